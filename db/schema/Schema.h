@@ -1,0 +1,56 @@
+#pragma once
+#include "platform/db/Db.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The schema installer: creates an empty database with every table, view and seed row, and
+// brings an older one up to date. Table text uses engine-neutral type tokens:
+//   {ID}       identity primary key (ord)        {TEXT}  case-insensitive text
+//   {NUM}      amount, price or quantity          {INT}   integer
+//   {DATETIME} date and time                      {DATE}  date
+//   {BLOB}     binary                             {NOW}   default: the server's local time
+namespace schema {
+
+struct Table {
+    QString name;
+    QString columns;            // the text between the parentheses of CREATE TABLE
+    QStringList indexes;        // "CREATE [UNIQUE] INDEX ... ON ..." statements
+    QList<db::Stmt> seed;       // rows written when the table is created
+};
+
+struct View {
+    QString name;
+    QString select;             // the text after "AS"
+};
+
+struct Migration {
+    int number;                 // applied in order to databases below this version
+    QStringList statements;     // with type tokens
+};
+
+// Each subsystem contributes its own tables and views from a file of its own, registered with
+// QR_SCHEMA_PART(order, function); lower orders are created first (views may use earlier ones).
+struct Part {
+    QList<Table> tables;
+    QList<View> views;
+};
+using PartFn = Part (*)();
+bool registerPart(int order, const char* name, PartFn fn);
+QList<Part> allParts();
+QList<Migration> migrations();
+
+QString expand(const QString& tokens, db::Engine engine);
+int currentVersion();        // the version this program installs
+int installedVersion();      // the version of the open database, 0 when empty
+
+// Installs or upgrades the open database. Returns the password given to a newly created
+// "Admin" (empty when the operator existed already).
+QString install();
+
+} // namespace schema
+
+#define QR_SCHEMA_CAT2(a, b) a##b
+#define QR_SCHEMA_CAT(a, b) QR_SCHEMA_CAT2(a, b)
+#define QR_SCHEMA_PART(order, fn) \
+    static const bool QR_SCHEMA_CAT(qr_schema_part_, __LINE__) = schema::registerPart(order, #fn, &fn)

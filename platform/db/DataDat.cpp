@@ -1,0 +1,67 @@
+#include "platform/db/DataDat.h"
+#include "platform/db/Paths.h"
+#include "platform/db/Scrambler.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace datadat {
+
+QString filePath() { return paths::inProgram("data.dat"); }
+
+QString resolveSqliteFile(const QString& name)
+{
+    if (QFileInfo(name).isAbsolute()) return name;
+    return QDir(paths::programDir()).filePath(name);
+}
+
+Status read(const QString& path, const QString& section, db::ConnSettings* out)
+{
+    if (!QFileInfo::exists(path)) return Status::Missing;
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) return Status::Damaged;
+    ini.beginGroup(section);
+    try {
+        db::ConnSettings s;
+        s.driver = ini.value("Driver", "QPSQL").toString().trimmed().toUpper();
+        if (s.driver != "QSQLITE" && s.driver != "QPSQL") return Status::Damaged;
+        QString ip = DecodePwd(ini.value("IP").toString().trimmed());
+        s.database = DecodePwd(ini.value("Database").toString().trimmed());
+        s.user = DecodePwd(ini.value("user").toString().trimmed());
+        s.password = DecodePwd(ini.value("Password").toString().trimmed());
+        // "host", "host:port" or "host,port"
+        int sep = qMax(ip.lastIndexOf(':'), ip.lastIndexOf(','));
+        if (sep > 0) {
+            s.host = ip.left(sep);
+            s.port = ip.mid(sep + 1).toInt();
+        } else {
+            s.host = ip;
+        }
+        if (s.driver == "QSQLITE") s.database = resolveSqliteFile(s.database);
+        *out = s;
+        return Status::Ok;
+    } catch (const std::exception&) {
+        return Status::Damaged;
+    }
+}
+
+bool write(const QString& path, const db::ConnSettings& s)
+{
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.beginGroup("Data");
+        QString ip = s.port > 0 ? s.host + ':' + QString::number(s.port) : s.host;
+        ini.setValue("IP", EncodePwd(ip));
+        ini.setValue("Database", EncodePwd(s.database));
+        ini.setValue("user", EncodePwd(s.user));
+        ini.setValue("Password", EncodePwd(s.password));
+        ini.setValue("Driver", s.driver);
+        ini.endGroup();
+        ini.sync();
+        if (ini.status() != QSettings::NoError) return false;
+    }
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+}

@@ -1,0 +1,253 @@
+#include "platform/db/Db.h"
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace db {
+namespace {
+const char* const ConnName = "qr_main";
+ConnSettings g_settings;
+int g_txDepth = 0;
+
+void sqliteGetdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toLatin1();
+    sqlite3_result_text(ctx, now.constData(), now.size(), SQLITE_TRANSIENT);
+}
+
+DbError::Kind kindOf(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    if (engine() == Engine::PostgreSQL) {
+        if (code == "23505") return DbError::Unique;
+        if (code == "23503") return DbError::ForeignKey;
+        if (code.startsWith("08")) return DbError::Connection;
+        return DbError::Other;
+    }
+    bool ok = false;
+    int c = code.toInt(&ok);
+    if (!ok) return DbError::Other;
+    if (c == SQLITE_CONSTRAINT_UNIQUE || c == SQLITE_CONSTRAINT_PRIMARYKEY) return DbError::Unique;
+    if (c == SQLITE_CONSTRAINT_FOREIGNKEY) return DbError::ForeignKey;
+    return DbError::Other;
+}
+
+[[noreturn]] void raise(const QSqlError& e, const QString& sql)
+{
+    QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    Q_UNUSED(sql);
+    throw DbError(kindOf(e), msg, e.nativeErrorCode());
+}
+
+QVariant prepareValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return dateTimeText(v.toDateTime());
+    case QMetaType::QDate: return dateText(v.toDate());
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    default:
+        if (v.typeId() == qMetaTypeId<Fixed>()) return bindFixed(v.value<Fixed>());
+        return v;
+    }
+}
+
+void bindAll(QSqlQuery& q, const Params& params)
+{
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bindValue(':' + it.key(), prepareValue(it.value()));
+}
+
+void rawExec(const QString& sql)
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql)) raise(q.lastError(), sql);
+}
+}
+
+DbError::DbError(Kind kind, const QString& message, const QString& nativeCode)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_code(nativeCode) {}
+
+bool open(const ConnSettings& s, QString* error)
+{
+    close();
+    g_settings = s;
+    QSqlDatabase d = QSqlDatabase::addDatabase(s.driver, ConnName);
+    d.setDatabaseName(s.database);
+    if (s.driver == "QPSQL") {
+        d.setHostName(s.host);
+        if (s.port > 0) d.setPort(s.port);
+        d.setUserName(s.user);
+        d.setPassword(s.password);
+        d.setConnectOptions("connect_timeout=5");
+    } else {
+        d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+    }
+    if (!d.open()) {
+        if (error) *error = d.lastError().text();
+        return false;
+    }
+    try {
+        if (s.driver == "QSQLITE") {
+            QVariant h = d.driver()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+                auto* handle = *static_cast<sqlite3* const*>(h.data());
+                sqlite3_create_function_v2(handle, "getdate", 0, SQLITE_UTF8, nullptr, sqliteGetdate,
+                                           nullptr, nullptr, nullptr);
+                sqlite3_extended_result_codes(handle, 1);
+            }
+            rawExec("PRAGMA journal_mode=WAL");
+            rawExec("PRAGMA foreign_keys=ON");
+            rawExec("PRAGMA synchronous=NORMAL");
+        } else {
+            rawExec("SET client_min_messages TO warning");
+        }
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+void close()
+{
+    g_txDepth = 0;
+    if (QSqlDatabase::contains(ConnName)) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(ConnName, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(ConnName);
+    }
+}
+
+bool isOpen() { return QSqlDatabase::contains(ConnName) && QSqlDatabase::database(ConnName, false).isOpen(); }
+QSqlDatabase connection() { return QSqlDatabase::database(ConnName, false); }
+Engine engine() { return g_settings.driver == "QSQLITE" ? Engine::SQLite : Engine::PostgreSQL; }
+const ConnSettings& settings() { return g_settings; }
+
+QSqlQuery exec(const QString& sql, const Params& params)
+{
+    if (!isOpen()) throw DbError(DbError::Connection, QStringLiteral("数据库未连接"));
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) raise(q.lastError(), sql);
+        return q;
+    }
+    if (!q.prepare(sql)) raise(q.lastError(), sql);
+    bindAll(q, params);
+    if (!q.exec()) raise(q.lastError(), sql);
+    return q;
+}
+
+QVariant scalar(const QString& sql, const Params& params)
+{
+    QSqlQuery q = exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int execute(const QString& sql, const Params& params)
+{
+    QSqlQuery q = exec(sql, params);
+    return q.numRowsAffected();
+}
+
+QList<QSqlRecord> records(const QString& sql, const Params& params)
+{
+    QSqlQuery q = exec(sql, params);
+    QList<QSqlRecord> out;
+    while (q.next()) out.append(q.record());
+    return out;
+}
+
+QVariant insertReturning(const QString& sql, const Params& params) { return scalar(sql, params); }
+
+bool exists(const QString& sql, const Params& params)
+{
+    QSqlQuery q = exec(sql, params);
+    return q.next();
+}
+
+Transaction::Transaction()
+{
+    if (g_txDepth == 0) {
+        rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+        m_outer = true;
+    }
+    ++g_txDepth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done) return;
+    --g_txDepth;
+    if (m_outer) {
+        g_txDepth = 0;
+        try { rawExec("ROLLBACK"); } catch (...) {}
+    } else {
+        // an inner failure dooms the whole transaction: the outer guard rolls back
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done) return;
+    m_done = true;
+    --g_txDepth;
+    if (m_outer) {
+        try {
+            rawExec("COMMIT");
+        } catch (...) {
+            g_txDepth = 0;
+            try { rawExec("ROLLBACK"); } catch (...) {}
+            throw;
+        }
+    }
+}
+
+bool inTransaction() { return g_txDepth > 0; }
+
+void runInTransaction(const QList<Stmt>& statements)
+{
+    Transaction t;
+    for (const Stmt& s : statements) exec(s.sql, s.params);
+    t.commit();
+}
+
+QVariant bindFixed(Fixed f)
+{
+    if (engine() == Engine::PostgreSQL) return f.toString(4);
+    return f.toDouble();
+}
+
+QString dateTimeText(const QDateTime& dt) { return dt.toString("yyyy-MM-dd hh:mm:ss"); }
+QString dateText(const QDate& d) { return d.toString("yyyy-MM-dd"); }
+
+QDateTime toDateTime(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    QString s = v.toString().trimmed();
+    for (const char* f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
+        QDateTime dt = QDateTime::fromString(s, f);
+        if (dt.isValid()) return dt;
+    }
+    return QDateTime::fromString(s, Qt::ISODate);
+}
+
+QDate toDate(const QVariant& v) { return toDateTime(v).date(); }
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QDateTime serverNow() { return toDateTime(scalar("select getdate()")); }
+
+namespace dialect {
+QString forUpdate() { return engine() == Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString(); }
+QString castInt(const QString& expr) { return "CAST(" + expr + " AS INTEGER)"; }
+QString castText(const QString& expr) { return "CAST(" + expr + " AS TEXT)"; }
+QString lengthFn() { return QStringLiteral("length"); }
+}
+
+} // namespace db

@@ -1,0 +1,105 @@
+#pragma once
+#include "platform/db/Fixed.h"
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <stdexcept>
+
+// The one shared connection of the program and the helpers every window uses with it.
+// Every outside value enters SQL as a bound parameter (":name" in the text, "name" in Params).
+namespace db {
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct ConnSettings {
+    QString driver = "QPSQL";   // QSQLITE or QPSQL
+    QString host;
+    int port = 0;
+    QString database;           // SQLite: the file
+    QString user;
+    QString password;
+};
+
+class DbError : public std::runtime_error {
+public:
+    enum Kind { Other, Unique, ForeignKey, Connection };
+    DbError(Kind kind, const QString& message, const QString& nativeCode = {});
+    Kind kind() const { return m_kind; }
+    QString message() const { return m_message; }
+    QString nativeCode() const { return m_code; }
+private:
+    Kind m_kind;
+    QString m_message;
+    QString m_code;
+};
+
+using Params = QVariantMap;
+
+// Opens (or re-opens) the shared connection. False with the reason in *error.
+bool open(const ConnSettings& s, QString* error = nullptr);
+void close();
+bool isOpen();
+QSqlDatabase connection();
+Engine engine();
+const ConnSettings& settings();
+
+// Runs one statement; throws DbError. The query is positioned before the first row.
+QSqlQuery exec(const QString& sql, const Params& params = {});
+// First column of the first row, or an invalid QVariant when there is none.
+QVariant scalar(const QString& sql, const Params& params = {});
+// Rows affected.
+int execute(const QString& sql, const Params& params = {});
+// All rows as records.
+QList<QSqlRecord> records(const QString& sql, const Params& params = {});
+// An INSERT ... RETURNING <key>: the new key.
+QVariant insertReturning(const QString& sql, const Params& params = {});
+bool exists(const QString& sql, const Params& params = {});
+
+struct Stmt {
+    QString sql;
+    Params params;
+};
+
+// A save, delete or audit: one transaction on the shared connection. Nested guards join the
+// outer transaction. The destructor rolls back unless commit() was called.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+private:
+    bool m_outer = false;
+    bool m_done = false;
+};
+bool inTransaction();
+
+// A statement list run one by one inside one transaction: all or nothing.
+void runInTransaction(const QList<Stmt>& statements);
+
+// Values for binding.
+QVariant bindFixed(Fixed f);
+QString dateTimeText(const QDateTime& dt);   // "yyyy-MM-dd hh:mm:ss"
+QString dateText(const QDate& d);            // "yyyy-MM-dd"
+QDateTime toDateTime(const QVariant& v);
+QDate toDate(const QVariant& v);
+QString text(const QVariant& v);              // trimmed text, NULL as empty
+
+// The server's clock: getdate().
+QDateTime serverNow();
+
+// Where the two engines need different SQL. Nothing outside platform/db branches on the engine.
+namespace dialect {
+QString forUpdate();        // " FOR UPDATE" on PostgreSQL, empty on SQLite
+QString castInt(const QString& expr);     // text to integer
+QString castText(const QString& expr);
+QString lengthFn();         // "length"
+}
+
+} // namespace db

@@ -1,0 +1,155 @@
+#include "platform/db/Fixed.h"
+#include "platform/db/Db.h"
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+int64_t pow10(int n) { int64_t p = 1; while (n-- > 0) p *= 10; return p; }
+
+// a / b rounded half away from zero
+__int128 divRound(__int128 a, __int128 b)
+{
+    bool neg = (a < 0) != (b < 0);
+    if (a < 0) a = -a;
+    if (b < 0) b = -b;
+    __int128 q = (a + b / 2) / b;
+    return neg ? -q : q;
+}
+}
+
+Fixed Fixed::fromDouble(double d)
+{
+    if (!std::isfinite(d)) return Fixed();
+    // Go through the shortest decimal text so that 0.1 + 0.2 style noise never shifts a place.
+    return fromString(QString::number(d, 'f', 6));
+}
+
+Fixed Fixed::fromString(const QString& text, bool* ok)
+{
+    QString s = text.trimmed();
+    s.remove(',');
+    bool neg = false;
+    if (s.startsWith('-')) { neg = true; s.remove(0, 1); }
+    else if (s.startsWith('+')) s.remove(0, 1);
+    int dot = s.indexOf('.');
+    QString ip = dot < 0 ? s : s.left(dot);
+    QString fp = dot < 0 ? QString() : s.mid(dot + 1);
+    auto allDigits = [](const QString& t) {
+        for (QChar c : t) if (!c.isDigit() || c.unicode() > '9') return false;
+        return true;
+    };
+    if ((ip.isEmpty() && fp.isEmpty()) || !allDigits(ip) || !allDigits(fp) || ip.size() > 14) {
+        // Scientific notation and the like: let the double parser try.
+        bool dok = false;
+        double d = text.trimmed().toDouble(&dok);
+        if (ok) *ok = dok;
+        return dok ? fromString(QString::number(d, 'f', 6)) : Fixed();
+    }
+    __int128 v = 0;
+    for (QChar c : ip) v = v * 10 + (c.unicode() - '0');
+    int64_t frac = 0;
+    int places = 0;
+    for (QChar c : fp) {
+        if (places == 5) break;
+        frac = frac * 10 + (c.unicode() - '0');
+        ++places;
+    }
+    while (places < 5) { frac *= 10; ++places; }
+    // frac has five places: round the fifth half away from zero
+    int64_t four = (frac + 5) / 10;
+    v = v * Scale + four;
+    if (ok) *ok = true;
+    return fromRaw(int64_t(neg ? -v : v));
+}
+
+Fixed Fixed::fromVariant(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return Fixed();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromRaw(v.toLongLong() * Scale);
+    default:
+        if (v.canConvert<Fixed>() && v.typeId() == qMetaTypeId<Fixed>()) return v.value<Fixed>();
+        return fromString(v.toString());
+    }
+}
+
+QVariant Fixed::toVariant() const { return db::bindFixed(*this); }
+
+Fixed Fixed::rounded(int decimals) const
+{
+    if (decimals >= 4) return *this;
+    if (decimals < 0) decimals = 0;
+    int64_t unit = pow10(4 - decimals);
+    return fromRaw(int64_t(divRound(m_raw, unit)) * unit);
+}
+
+Fixed Fixed::truncated(int decimals) const
+{
+    if (decimals >= 4) return *this;
+    if (decimals < 0) decimals = 0;
+    int64_t unit = pow10(4 - decimals);
+    return fromRaw(m_raw / unit * unit);
+}
+
+QString Fixed::toString(int decimals) const
+{
+    if (decimals > 4) decimals = 4;
+    if (decimals < 0) decimals = 0;
+    Fixed r = rounded(decimals);
+    int64_t a = r.m_raw < 0 ? -r.m_raw : r.m_raw;
+    QString s = QString::number(a / Scale);
+    if (decimals > 0) {
+        QString f = QString::number(a % Scale).rightJustified(4, '0').left(decimals);
+        s += '.' + f;
+    }
+    if (r.m_raw < 0) s.prepend('-');
+    return s;
+}
+
+QString Fixed::format(const QString& fmtIn) const
+{
+    QString fmt = fmtIn.trimmed();
+    bool thousands = fmt.contains(',');
+    int dot = fmt.indexOf('.');
+    QString intPart = dot < 0 ? fmt : fmt.left(dot);
+    QString decPart = dot < 0 ? QString() : fmt.mid(dot + 1);
+    int required = 0, optional = 0;
+    for (QChar c : decPart) {
+        if (c == '0') ++required;
+        else if (c == '#') ++optional;
+    }
+    int places = qMin(4, required + optional);
+    QString s = toString(places);
+    bool neg = s.startsWith('-');
+    if (neg) s.remove(0, 1);
+    int sdot = s.indexOf('.');
+    QString ip = sdot < 0 ? s : s.left(sdot);
+    QString fp = sdot < 0 ? QString() : s.mid(sdot + 1);
+    while (fp.size() > required && fp.endsWith('0')) fp.chop(1);
+    if (!intPart.contains('0') && ip == "0") ip.clear();  // ".00" shows 0.5 as ".50"
+    if (thousands && ip.size() > 3) {
+        for (int i = ip.size() - 3; i > 0; i -= 3) ip.insert(i, ',');
+    }
+    QString out = fp.isEmpty() ? ip : ip + '.' + fp;
+    if (out.isEmpty()) out = "0";
+    bool allZero = rounded(places).isZero();
+    return neg && !allZero ? '-' + out : out;
+}
+
+Fixed Fixed::operator*(Fixed o) const
+{
+    return fromRaw(int64_t(divRound(__int128(m_raw) * o.m_raw, Scale)));
+}
+
+Fixed Fixed::operator/(Fixed o) const
+{
+    if (o.m_raw == 0) throw std::domain_error("division by zero");
+    return fromRaw(int64_t(divRound(__int128(m_raw) * Scale, o.m_raw)));
+}

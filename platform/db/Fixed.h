@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <compare>
+
+// Money, prices and quantities: a 64-bit integer of ten-thousandths, so that totals,
+// discounts, change and card balances add up exactly.
+class Fixed {
+public:
+    static constexpr int64_t Scale = 10000;
+    constexpr Fixed() = default;
+    constexpr Fixed(int units) : m_raw(int64_t(units) * Scale) {}
+    static constexpr Fixed fromRaw(int64_t raw) { Fixed f; f.m_raw = raw; return f; }
+    static Fixed fromDouble(double d);
+    // Exact for decimal text; false in *ok for anything that is not a number.
+    static Fixed fromString(const QString& s, bool* ok = nullptr);
+    // A database value (double, integer, decimal text, NULL as zero).
+    static Fixed fromVariant(const QVariant& v);
+
+    constexpr int64_t raw() const { return m_raw; }
+    double toDouble() const { return double(m_raw) / Scale; }
+    // The bound value for SQL.
+    QVariant toVariant() const;
+
+    // Half away from zero, the one rounding of the system.
+    Fixed rounded(int decimals) const;
+    Fixed truncated(int decimals) const;
+    // Plain text with exactly `decimals` places after rounding ("12.30").
+    QString toString(int decimals = 4) const;
+    // Display formats of the system: "0", "0.#", "0.####", ".00", "#,0.##".
+    QString format(const QString& fmt) const;
+
+    bool isZero() const { return m_raw == 0; }
+    bool isNegative() const { return m_raw < 0; }
+    Fixed abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+
+    Fixed operator-() const { return fromRaw(-m_raw); }
+    Fixed operator+(Fixed o) const { return fromRaw(m_raw + o.m_raw); }
+    Fixed operator-(Fixed o) const { return fromRaw(m_raw - o.m_raw); }
+    Fixed operator*(Fixed o) const;   // rounded to four places
+    Fixed operator/(Fixed o) const;   // rounded to four places; throws on zero
+    Fixed& operator+=(Fixed o) { m_raw += o.m_raw; return *this; }
+    Fixed& operator-=(Fixed o) { m_raw -= o.m_raw; return *this; }
+    auto operator<=>(const Fixed&) const = default;
+
+private:
+    int64_t m_raw = 0;
+};
+
+Q_DECLARE_METATYPE(Fixed)

@@ -1,0 +1,57 @@
+#include "shell/Startup.h"
+#include "platform/db/Db.h"
+#include "platform/ui/Msg.h"
+#include "shell/UFrmLogin.h"
+#include "shell/UFrmMain.h"
+#include "shell/Ufrm_Spalsh.h"
+#include <QApplication>
+
+namespace shell {
+
+int runProgram(QApplication& app)
+{
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QStringLiteral("【启睿超市收银系统】"));
+    ui::installChineseTranslations();
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
+    QApplication::setFont(f);
+
+    auto* splash = new Tfrm_Spalsh;
+    splash->show();
+    splash->repaint();
+    app.processEvents();
+
+    auto* main = new TFrmMain;
+    main->hide();
+    if (!main->FormCreate()) {
+        delete splash;
+        delete main;
+        db::close();
+        return 1;
+    }
+
+    int result = 0;
+    {
+        TFrmLogin login(splash);
+        result = login.exec();
+    }
+    if (result != QDialog::Accepted) {
+        delete splash;
+        delete main;
+        db::close();
+        return 0;
+    }
+    splash->Lbl_load->setText(QStringLiteral("正在加载系统模块,请等候..."));
+    splash->repaint();
+    app.processEvents();
+    delete splash;
+
+    main->showMaximized();
+    int rc = app.exec();
+    delete main;
+    db::close();
+    return rc;
+}
+
+}

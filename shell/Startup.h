@@ -1,0 +1,7 @@
+#pragma once
+class QApplication;
+
+namespace shell {
+// The program entry: splash, main window with the connection, login, menu, message loop.
+int runProgram(QApplication& app);
+}

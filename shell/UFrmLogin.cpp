@@ -1,0 +1,163 @@
+#include "shell/UFrmLogin.h"
+#include "platform/db/Db.h"
+#include "platform/db/Password.h"
+#include "platform/ui/Msg.h"
+#include "shell/UMyUtils.h"
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+
+TFrmLogin::TFrmLogin(QWidget* splash, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("FrmLogin");
+    setWindowTitle(QStringLiteral("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(420, 250);
+
+    auto* title = new QLabel(QStringLiteral("用户登录"), this);
+    title->setObjectName("LblTitle");
+    QFont tf(QStringLiteral("Noto Sans CJK SC"), 16, QFont::Bold);
+    title->setFont(tf);
+    title->setStyleSheet("color: white;");
+
+    auto* lu = new QLabel(QStringLiteral("用户码："), this);
+    auto* lp = new QLabel(QStringLiteral("口  令："), this);
+    for (QLabel* l : {lu, lp}) l->setStyleSheet("color: white;");
+    EdUser = new QLineEdit(this);
+    EdUser->setObjectName("EdUser");
+    EdUser->setMaxLength(15);
+    Edpassword = new QLineEdit(this);
+    Edpassword->setObjectName("Edpassword");
+    Edpassword->setEchoMode(QLineEdit::Password);
+    BBtnOk = new QPushButton(QStringLiteral("登录"), this);
+    BBtnOk->setObjectName("BBtnOk");
+    BitBtn1 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    // The picture buttons take no focus: a click leaves the focus where it was.
+    BBtnOk->setFocusPolicy(Qt::NoFocus);
+    BitBtn1->setFocusPolicy(Qt::NoFocus);
+    BBtnOk->setAutoDefault(false);
+    BitBtn1->setAutoDefault(false);
+
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(40, 24, 40, 24);
+    g->addWidget(title, 0, 0, 1, 3, Qt::AlignCenter);
+    g->setRowMinimumHeight(1, 16);
+    g->addWidget(lu, 2, 0);
+    g->addWidget(EdUser, 2, 1, 1, 2);
+    g->addWidget(lp, 3, 0);
+    g->addWidget(Edpassword, 3, 1, 1, 2);
+    g->setRowMinimumHeight(4, 12);
+    g->addWidget(BBtnOk, 5, 1);
+    g->addWidget(BitBtn1, 5, 2);
+
+    EdUser->installEventFilter(this);
+    Edpassword->installEventFilter(this);
+    connect(EdUser, &QLineEdit::textEdited, this, [this] {
+        // a new code: the earlier look-up no longer applies
+        m_showingName = false;
+        m_queryOpen = false;
+        m_row.reset();
+    });
+    connect(BBtnOk, &QPushButton::clicked, this, &TFrmLogin::BBtnOkClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+
+    LoginFailures = 0;
+    if (splash) move(splash->pos() + QPoint(271, 151));
+}
+
+void TFrmLogin::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x3E, 0x8B, 0xE3));
+    g.setColorAt(1, QColor(0x1E, 0x4E, 0x8C));
+    p.fillRect(rect(), g);
+}
+
+void TFrmLogin::showEvent(QShowEvent* ev)
+{
+    QDialog::showEvent(ev);
+    EdUser->setFocus();
+}
+
+bool TFrmLogin::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (ev->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (obj == EdUser) Edpassword->setFocus();   // the focus change runs the look-up
+            else if (obj == Edpassword) BBtnOkClick();
+            return true;
+        }
+    } else if (ev->type() == QEvent::FocusOut && obj == EdUser) {
+        lookUp();
+    }
+    return QDialog::eventFilter(obj, ev);
+}
+
+void TFrmLogin::lookUp()
+{
+    const QString code = EdUser->text().trimmed();
+    if (code.isEmpty() || m_showingName) return;
+    try {
+        auto rows = db::records("select * From Dict_Employee where Emp_code=:Emp_code and Static='0' "
+                                "and (counterno='' or counterno is null) ",
+                                {{"Emp_code", code}});
+        m_queryOpen = true;
+        m_row.reset();
+        if (!rows.isEmpty()) {
+            m_row = rows.first();
+            EdUser->setText(db::text(m_row->value("Emp_Name")));
+            m_showingName = true;
+        } else {
+            ui::message(QStringLiteral("用户无效或已停用。"), QStringLiteral("错误"), ui::Icon::Error);
+            EdUser->clear();
+            EdUser->setFocus();
+        }
+    } catch (const db::DbError&) {
+        // look-up errors are left to the OK button
+    }
+}
+
+void TFrmLogin::fail()
+{
+    ++LoginFailures;
+    if (LoginFailures > 3) ui::endProgram(1);
+}
+
+void TFrmLogin::BBtnOkClick()
+{
+    if (EdUser->text().trimmed().isEmpty()) {
+        ui::message(QStringLiteral("请输入用户码。"), QStringLiteral("错误"), ui::Icon::Error);
+        EdUser->setFocus();
+        return;
+    }
+    if (!m_queryOpen) lookUp();
+    if (!m_row) {
+        ui::message(QStringLiteral("用户码错误！"), QStringLiteral("错误"), ui::Icon::Error);
+        fail();
+        EdUser->clear();
+        EdUser->setFocus();
+        m_queryOpen = false;
+        m_showingName = false;
+        return;
+    }
+    if (!pwd::verify(db::text(m_row->value("Emp_Pwd")), Edpassword->text())) {
+        ui::message(QStringLiteral("口令错误！"), QStringLiteral("错误"), ui::Icon::Error);
+        fail();
+        Edpassword->clear();
+        Edpassword->setFocus();
+        return;
+    }
+    TCurrUser u;
+    u.Emp_Name = db::text(m_row->value("Emp_Name"));
+    u.Emp_Code = db::text(m_row->value("Emp_Code"));
+    u.Emp_Pwd = db::text(m_row->value("Emp_Pwd"));
+    u.RoleCode = db::text(m_row->value("RoleCode"));
+    u.dept_no = db::text(m_row->value("Dept_No"));
+    CurrUser = u;
+    LoginUser = u;
+    accept();
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/ui/Msg.h"
+#include <QApplication>
+#include <QDialog>
+#include <QList>
+#include <QTest>
+#include <functional>
+
+// Shared fixtures of the tests: a fresh database per test on the engine of the round
+// (SQLite, or PostgreSQL when QR_TEST_PG names a server), a fresh program folder, and a
+// scripted answerer for every message box and modal dialog.
+namespace qrtest {
+
+QString adminPassword();
+bool onPostgres();
+
+// A new empty database made by the schema installer, opened as the shared connection,
+// and a new program folder (bin/ INI files, data.dat).
+void freshDatabase();
+// The program folder of the current test.
+QString programDir();
+
+// Answers message boxes and dialogs as told, and records what was shown.
+class ScriptedAnswerer : public ui::Answerer {
+public:
+    ScriptedAnswerer();
+    ~ScriptedAnswerer() override;
+
+    QList<ui::Shown> shown;
+    QList<ui::Answer> answers;                          // used in order; then Yes / OK
+    QList<std::function<int(QDialog*)>> dialogs;        // used in order; then Rejected
+    QList<std::optional<QString>> inputs;               // nullopt: cancel
+    QStringList files;                                  // used in order; then cancelled
+    QStringList dialogTitles;
+    int endedWith = -1;
+
+    ui::Answer message(const ui::Shown& s) override;
+    bool input(const QString& caption, const QString& prompt, QString& value, bool masked) override;
+    QString fileName(bool save, const QString& caption, const QString& dir, const QString& filter) override;
+    int dialog(QDialog* d) override;
+    void endProgram(int code) override;
+
+    QStringList texts() const;
+    QString lastText() const;
+    void clear();
+};
+
+// A widget of the window by its objectName; fails the test when it is missing.
+template <class T>
+T* find(QObject* root, const QString& name)
+{
+    T* w = root->findChild<T*>(name);
+    if (!w) qWarning("widget %s not found", qPrintable(name));
+    return w;
+}
+
+// Types the text into the focused widget as keys.
+void typeInto(QWidget* w, const QString& text);
+
+int runTests(int argc, char** argv, QObject* test);
+
+} // namespace qrtest
+
+#define QR_TEST_MAIN(TestClass)                                   \
+    int main(int argc, char** argv)                               \
+    {                                                             \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                  \
+        qputenv("QR_FAST_PWHASH", "1");                           \
+        QApplication app(argc, argv);                             \
+        TestClass tc;                                             \
+        return qrtest::runTests(argc, argv, &tc);                 \
+    }
+
+#define FIND(Type, var, root, name)                               \
+    Type* var = qrtest::find<Type>(root, name);                   \
+    QVERIFY2(var, "missing widget " name)

@@ -1,0 +1,74 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include "db/schema/Schema.h"
+
+class TestDb : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qrtest::freshDatabase(); }
+
+    void statementListIsAllOrNothing()
+    {
+        db::execute("insert into Base_sdset(code,istrue) values('keep','1')");
+        QList<db::Stmt> list{
+            {"insert into Base_sdset(code,istrue) values(:c,'1')", {{"c", "new1"}}},
+            {"update Base_sdset set istrue='9' where code='keep'", {}},
+            {"insert into Base_sdset(code,istrue) values(:c,'1')", {{"c", "KEEP"}}},   // taken, case ignored
+        };
+        try {
+            db::runInTransaction(list);
+            QFAIL("the duplicate code was accepted");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.kind(), db::DbError::Unique);
+        }
+        QVERIFY(!db::exists("select 1 from Base_sdset where code='new1'"));
+        QCOMPARE(db::scalar("select istrue from Base_sdset where code='keep'").toString(), QString("1"));
+        QVERIFY(!db::inTransaction());
+    }
+
+    void guardRollsBackOnException()
+    {
+        try {
+            db::Transaction t;
+            db::execute("insert into Base_sdset(code,istrue) values('x1','1')");
+            throw std::runtime_error("window failed");
+        } catch (const std::runtime_error&) {
+        }
+        QVERIFY(!db::exists("select 1 from Base_sdset where code='x1'"));
+        db::Transaction t2;
+        db::execute("insert into Base_sdset(code,istrue) values('x2','1')");
+        t2.commit();
+        QVERIFY(db::exists("select 1 from Base_sdset where code='X2'"));
+    }
+
+    void boundValuesAreNeverSql()
+    {
+        const QString evil = "a'); delete from Base_sdset; --";
+        db::execute("insert into Base_sdset(code,istrue) values(:c,'1')", {{"c", evil}});
+        QCOMPARE(db::scalar("select code from Base_sdset where code=:c", {{"c", evil}}).toString(), evil);
+        QVERIFY(db::scalar("select count(*) from Base_sdset").toInt() >= 5);
+    }
+
+    void getdateIsServerLocalTime()
+    {
+        QDateTime now = db::serverNow();
+        QVERIFY(now.isValid());
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 5);
+        db::execute("insert into T_Operlog(Emp_code,Oper,dt,lsh) values('a','修改',getdate(),'1')");
+        QVERIFY(db::exists("select 1 from T_Operlog where date(dt) >= :d", {{"d", QDate::currentDate().addDays(-1)}}));
+    }
+
+    void fixedRoundTripsThroughTheDatabase()
+    {
+        db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
+        for (const char* s : {"0.1", "12345678.9999", "-0.0005", "3"}) {
+            Fixed f = Fixed::fromString(s);
+            db::execute("insert into tfix(v) values(:v)", {{"v", QVariant::fromValue(f)}});
+            QCOMPARE(Fixed::fromVariant(db::scalar("select max(v) from tfix where v=:v", {{"v", QVariant::fromValue(f)}})), f);
+        }
+    }
+};
+
+QR_TEST_MAIN(TestDb)
+#include "tst_db.moc"
