@@ -1,0 +1,206 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/Password.h"
+#include "shell/UFrmLogin.h"
+#include "shell/UFrmSys_gxPwd.h"
+#include "shell/UMyUtils.h"
+#include "shell/UfrmLock.h"
+#include <QSignalSpy>
+
+using qrtest::ScriptedAnswerer;
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+    void addOperator(const QString& code, const QString& name, const QString& password,
+                     const QString& stat = "0", const QVariant& counter = QVariant())
+    {
+        db::execute("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,RoleCode,Dept_No,static,counterno) "
+                    "values(:c,:n,:p,'R1','D01',:s,:k)",
+                    {{"c", code}, {"n", name}, {"p", pwd::hash(password)}, {"s", stat}, {"k", counter}});
+    }
+
+    // Types a code, leaves the field with Enter, types the password and presses Enter.
+    void login(TFrmLogin& dlg, const QString& code, const QString& password)
+    {
+        dlg.EdUser->setFocus();
+        dlg.EdUser->selectAll();
+        QTest::keyClicks(dlg.EdUser, code);
+        QTest::keyClick(dlg.EdUser, Qt::Key_Return);
+        dlg.Edpassword->setFocus();
+        QTest::keyClicks(dlg.Edpassword, password);
+        QTest::keyClick(dlg.Edpassword, Qt::Key_Return);
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+    }
+
+    void adminLogsInAndFillsBothUsers()
+    {
+        ScriptedAnswerer a;
+        TFrmLogin dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        login(dlg, "admin", qrtest::adminPassword());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(CurrUser.Emp_Code, QString("Admin"));
+        QCOMPARE(LoginUser.Emp_Code, QString("Admin"));
+        QVERIFY(pwd::verify(CurrUser.Emp_Pwd, qrtest::adminPassword()));
+        QVERIFY(CurrUser.Emp_Pwd != qrtest::adminPassword());
+    }
+
+    void operatorsThatMayNotLogIn_data()
+    {
+        QTest::addColumn<QString>("stat");
+        QTest::addColumn<QVariant>("counter");
+        QTest::newRow("disabled") << "1" << QVariant();
+        QTest::newRow("cashier of a site") << "0" << QVariant("S01");
+    }
+
+    void operatorsThatMayNotLogIn()
+    {
+        QFETCH(QString, stat);
+        QFETCH(QVariant, counter);
+        addOperator("u1", "张三", "pw", stat, counter);
+        ScriptedAnswerer a;
+        TFrmLogin dlg;
+        dlg.show();
+        login(dlg, "u1", "pw");
+        QVERIFY(a.texts().contains("用户无效或已停用。"));
+        QVERIFY(a.texts().contains("用户码错误！"));
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        QVERIFY(dlg.EdUser->text().isEmpty());
+    }
+
+    void lookUpShowsNameAndLeavingAgainKeepsIt()
+    {
+        addOperator("u1", "张三", "pw");
+        ScriptedAnswerer a;
+        TFrmLogin dlg;
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.EdUser->setFocus();
+        QTest::keyClicks(dlg.EdUser, "u1");
+        dlg.Edpassword->setFocus();
+        QCOMPARE(dlg.EdUser->text(), QString("张三"));
+        dlg.EdUser->setFocus();
+        dlg.Edpassword->setFocus();   // leaving once more
+        QCOMPARE(dlg.EdUser->text(), QString("张三"));
+        QVERIFY(a.shown.isEmpty());
+        QTest::keyClicks(dlg.Edpassword, "pw");
+        dlg.BBtnOk->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrUser.Emp_Code, QString("u1"));
+        QCOMPARE(CurrUser.dept_no, QString("D01"));
+    }
+
+    void okWithFocusInCodeFieldLooksUpFirst()
+    {
+        addOperator("u1", "张三", "pw");
+        ScriptedAnswerer a;
+        TFrmLogin dlg;
+        dlg.show();
+        dlg.EdUser->setFocus();
+        QTest::keyClicks(dlg.EdUser, "u1");
+        dlg.Edpassword->setText("pw");
+        dlg.BBtnOk->click();    // the button takes no focus
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+
+    void passwordComparisonIsExact()
+    {
+        addOperator("u1", "张三", "Secret");
+        ScriptedAnswerer a;
+        TFrmLogin dlg;
+        dlg.show();
+        login(dlg, "u1", "secret");
+        QCOMPARE(a.lastText(), QString("口令错误！"));
+        QVERIFY(dlg.Edpassword->text().isEmpty());
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        QCOMPARE(dlg.LoginFailures, 1);
+    }
+
+    void fourthFailureEndsTheProgram()
+    {
+        addOperator("u1", "张三", "pw");
+        ScriptedAnswerer a;
+        TFrmLogin dlg;
+        dlg.show();
+        dlg.EdUser->setFocus();
+        dlg.BBtnOk->click();   // empty code: not counted
+        QCOMPARE(a.lastText(), QString("请输入用户码。"));
+        for (int i = 1; i <= 3; ++i) {
+            dlg.EdUser->clear();
+            dlg.Edpassword->clear();
+            login(dlg, "u1", "bad");
+            QCOMPARE(dlg.LoginFailures, i);
+            QCOMPARE(a.endedWith, -1);
+            dlg.EdUser->clear();
+        }
+        dlg.EdUser->setFocus();
+        QTest::keyClicks(dlg.EdUser, "nobody");
+        dlg.BBtnOk->click();
+        QCOMPARE(dlg.LoginFailures, 4);
+        QCOMPARE(a.endedWith, 1);
+    }
+
+    void lockUnlocksOnlyWithTheExactPassword()
+    {
+        addOperator("u1", "张三", "abc");
+        CurrUser.Emp_Code = "u1";
+        CurrUser.Emp_Pwd = db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString();
+        ScriptedAnswerer a;
+        TfrmLock lock;
+        lock.show();
+        QSignalSpy spy(&lock, &TfrmLock::unlocked);
+        QTest::keyClicks(lock.Edit1, "ABC");
+        QTest::keyClick(lock.Edit1, Qt::Key_Return);
+        QCOMPARE(a.lastText(), QString("解锁密码错误"));
+        QCOMPARE(spy.count(), 0);
+        lock.Edit1->setText("abc");
+        QTest::keyClick(lock.Edit1, Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void passwordChange()
+    {
+        addOperator("u1", "张三", "old");
+        CurrUser.Emp_Code = "u1";
+        CurrUser.Emp_Name = "张三";
+        ScriptedAnswerer a;
+        TFrmSys_gxPwd dlg;
+        dlg.show();
+        QCOMPARE(dlg.Edt_name->text(), QString("张三"));
+
+        dlg.Edt_oldpwd->setText("wrong");
+        dlg.Edt_newpwd->setText("new");
+        dlg.BtnSave->click();
+        QCOMPARE(a.lastText(), QString("口令错误，不能修改口令！"));
+        QVERIFY(dlg.Edt_oldpwd->text().isEmpty());
+        QVERIFY(pwd::verify(db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString(), "old"));
+
+        dlg.Edt_oldpwd->setText("old");
+        dlg.Edt_newpwd->setText("  new pw ");
+        dlg.BtnSave->click();
+        QCOMPARE(a.lastText(), QString("口令修改成功！"));
+        const QString stored = db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString();
+        QVERIFY(pwd::verify(stored, "new pw"));
+        QVERIFY(pwd::verify(CurrUser.Emp_Pwd, "new pw"));
+        QVERIFY(pwd::verify(LoginUser.Emp_Pwd, "new pw"));
+        QVERIFY(dlg.isVisible());
+
+        // an empty new password is accepted
+        dlg.Edt_oldpwd->setText("new pw");
+        dlg.Edt_newpwd->clear();
+        dlg.BtnSave->click();
+        QVERIFY(pwd::verify(db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString(), ""));
+    }
+};
+
+QR_TEST_MAIN(TestLogin)
+#include "tst_login.moc"

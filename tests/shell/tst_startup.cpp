@@ -1,0 +1,157 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/DataDat.h"
+#include "platform/db/Paths.h"
+#include "shell/UFrmMain.h"
+#include "shell/UMyUtils.h"
+#include <QSettings>
+
+using qrtest::ScriptedAnswerer;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    void writeDataDatForThisDatabase()
+    {
+        QVERIFY(datadat::write(datadat::filePath(), db::settings()));
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+    }
+
+    void missingConnectionFile()
+    {
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(!main.FormCreate());
+        QCOMPARE(a.texts(), QStringList({"没有找到Data.dat配置文件", "无法连接服务器,请检查下网络或者配置！"}));
+        QCOMPARE(a.shown[0].caption, QString("提示框"));
+        QCOMPARE(a.shown[1].caption, QString("提示"));
+    }
+
+    void damagedConnectionFile()
+    {
+        writeDataDatForThisDatabase();
+        {
+            QSettings ini(datadat::filePath(), QSettings::IniFormat);
+            ini.remove("Data/Password");   // an empty value does not unscramble
+        }
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(!main.FormCreate());
+        QCOMPARE(a.texts(), QStringList({"Data.dat配置文件出错", "无法连接服务器,请检查下网络或者配置！"}));
+    }
+
+    void connectionFileKeepsValuesScrambledAndPrivate()
+    {
+        writeDataDatForThisDatabase();
+        QFile f(datadat::filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(!text.contains(db::settings().database));
+        QCOMPARE(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        db::ConnSettings back;
+        QCOMPARE(datadat::read(datadat::filePath(), "Data", &back), datadat::Status::Ok);
+        QCOMPARE(back.database, db::settings().database);
+        QCOMPARE(back.driver, db::settings().driver);
+    }
+
+    void goodStartFixesSettings()
+    {
+        writeDataDatForThisDatabase();
+        db::execute("update Base_sdset set istrue='0' where code='sdfs'");
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(main.FormCreate());
+        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(SysSet.PriceFmt, QString("0.####"));
+        QCOMPARE(SysSet.MoneyFmt, QString("0.#"));
+        QCOMPARE(SysSet.NumFmt, QString("0"));
+        QCOMPARE(SysSet.FormTopHeight, 0);
+        QCOMPARE(main.CustLabel, QString("客  户："));
+        QCOMPARE(main.SdsetFlags, QString("0010"));
+        QCOMPARE(main.SdfsFlag, QString("0"));
+        QCOMPARE(SysSet.InitDay, 30);
+        QVERIFY(qAbs(ServerTime.secsTo(QDateTime::currentDateTime())) < 5);
+        QSettings ini(paths::inBin("SysData.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value("INPUTPORT/InitDay").toString(), QString("30"));
+        QVERIFY(!ini.value("INPUTPORT/DpPath").toString().isEmpty());
+    }
+
+    void sysDataInitDay_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("zero keeps 30") << "0" << 30;
+        QTest::newRow("text keeps 30") << "abc" << 30;
+        QTest::newRow("negative is taken") << "-5" << -5;
+        QTest::newRow("number") << " 12 " << 12;
+    }
+
+    void sysDataInitDay()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        writeDataDatForThisDatabase();
+        {
+            QSettings ini(paths::inBin("SysData.ini"), QSettings::IniFormat);
+            ini.setValue("INPUTPORT/InitDay", stored);
+            ini.setValue("INPUTPORT/DpPath", "  ");
+        }
+        TFrmMain main;
+        QVERIFY(main.FormCreate());
+        QCOMPARE(SysSet.InitDay, expected);
+        QCOMPARE(SysSet.DpPath, TSysSet().DpPath);
+    }
+
+    void getDisplayFormat_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("thousands");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("fmt");
+        QTest::newRow("0") << 0 << false << true << "0";
+        QTest::newRow("1") << 1 << false << true << "0.#";
+        QTest::newRow("4") << 4 << false << true << "0.####";
+        QTest::newRow("2 thousands") << 2 << true << true << "#,0.##";
+        QTest::newRow("-1 unchanged") << -1 << false << false << "keep";
+    }
+
+    void getDisplayFormat()
+    {
+        QFETCH(int, decimals);
+        QFETCH(bool, thousands);
+        QFETCH(bool, ok);
+        QFETCH(QString, fmt);
+        QString out = "keep";
+        QCOMPARE(GetDisplayFormat(decimals, out, '0', thousands), ok);
+        QCOMPARE(out, fmt);
+    }
+
+    void getSdset()
+    {
+        QString out;
+        GetSdset("1", out);
+        QCOMPARE(out, QString("1010"));
+        db::execute("delete from Base_sdset where code in ('tmfs','sdfs')");
+        db::execute("update Base_sdset set istrue='1' where code='slkz'");
+        GetSdset("1", out);
+        QCOMPARE(out, QString("0011"));
+        db::execute("delete from Base_sdset");
+        GetSdset("1", out);
+        QVERIFY(out.isEmpty());
+    }
+
+    void serverClockAdvancesOneSecondATick()
+    {
+        ServerTime = QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59));
+        ServerClock::instance().tick();
+        QCOMPARE(ServerTime, QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0)));
+    }
+};
+
+QR_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
