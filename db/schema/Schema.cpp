@@ -105,9 +105,11 @@ QString install()
     const int before = installedVersion();
     if (!tableExists("qr_schema")) db::execute("CREATE TABLE qr_schema (version INTEGER NOT NULL)");
     QList<Part> parts = allParts();
+    bool operatorsCreated = false;
     for (const Part& p : parts) {
         for (const Table& tb : p.tables) {
             if (tableExists(tb.name)) continue;
+            if (tb.name.compare("dict_employee", Qt::CaseInsensitive) == 0) operatorsCreated = true;
             db::execute(expand("CREATE TABLE " + tb.name + " (" + tb.columns + ")", e));
             for (const QString& ix : tb.indexes) db::execute(expand(ix, e));
             for (const db::Stmt& s : tb.seed) db::execute(expand(s.sql, e), s.params);
@@ -125,7 +127,8 @@ QString install()
     for (const View& v : views) db::execute(expand("CREATE VIEW " + v.name + " AS " + v.select, e));
     db::execute("delete from qr_schema");
     db::execute("insert into qr_schema(version) values(:v)", {{"v", currentVersion()}});
-    QString admin = createAdmin();
+    // The first operator comes with the database, never later.
+    QString admin = operatorsCreated ? createAdmin() : QString();
     t.commit();
     return admin;
 }

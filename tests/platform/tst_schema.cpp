@@ -1,0 +1,53 @@
+#include "tests/common/TestHarness.h"
+#include "db/schema/Schema.h"
+#include "platform/db/Password.h"
+
+class TestSchema : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qrtest::freshDatabase(); }
+
+    void freshDatabaseHasVersionAndFirstOperator()
+    {
+        QCOMPARE(schema::installedVersion(), schema::currentVersion());
+        const QString stored = db::scalar("select Emp_Pwd from dict_employee where Emp_Code='Admin'").toString();
+        QVERIFY(stored.startsWith("$argon2id$"));
+        QVERIFY(pwd::verify(stored, qrtest::adminPassword()));
+    }
+
+    void installAgainKeepsRowsAndAddsMissingTables()
+    {
+        db::execute("insert into Base_sdset(code,istrue) values('extra','1')");
+        db::execute("drop table T_Operlog");   // as in a database of an older program
+        db::execute("delete from dict_employee where Emp_Code='Admin'");
+        QVERIFY(schema::install().isEmpty());
+        QVERIFY(db::exists("select 1 from Base_sdset where code='extra'"));
+        QCOMPARE(db::scalar("select count(*) from T_Operlog").toInt(), 0);
+        // the first operator is made with the database only, never again later
+        QVERIFY(!db::exists("select 1 from dict_employee where Emp_Code='Admin'"));
+    }
+
+    void textComparesWithoutCaseAndCodesAreUnique()
+    {
+        db::execute("insert into dict_employee(Emp_Code,Emp_Name,static) values('ab1','x','0')");
+        QVERIFY(db::exists("select 1 from dict_employee where Emp_Code='AB1'"));
+        try {
+            db::execute("insert into dict_employee(Emp_Code,Emp_Name,static) values('AB1','y','0')");
+            QFAIL("a code differing only in case was accepted");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.kind(), db::DbError::Unique);
+        }
+    }
+
+    void identityKeyComesFromReturning()
+    {
+        const int a = db::insertReturning("insert into T_Operlog(Emp_code,Oper,lsh) values('a','修改','1') returning ord").toInt();
+        const int b = db::insertReturning("insert into T_Operlog(Emp_code,Oper,lsh) values('a','删除','2') returning ord").toInt();
+        QVERIFY(a > 0);
+        QCOMPARE(b, a + 1);
+        QVERIFY(db::toDateTime(db::scalar("select dt from T_Operlog where ord=:o", {{"o", a}})).isValid());
+    }
+};
+
+QR_TEST_MAIN(TestSchema)
+#include "tst_schema.moc"
