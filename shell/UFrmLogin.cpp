@@ -74,6 +74,8 @@ void TFrmLogin::paintEvent(QPaintEvent*)
     g.setColorAt(0, QColor(0x3E, 0x8B, 0xE3));
     g.setColorAt(1, QColor(0x1E, 0x4E, 0x8C));
     p.fillRect(rect(), g);
+    p.setPen(QColor(0xDD, 0xE8, 0xF5));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TFrmLogin::showEvent(QShowEvent* ev)
