@@ -45,6 +45,16 @@ int runProgram(QApplication& app)
     splash->Lbl_load->setText(QStringLiteral("正在加载系统模块,请等候..."));
     splash->repaint();
     app.processEvents();
+    try {
+        main->setModuleFuncs();
+    } catch (const std::exception& e) {
+        // Without its menu the program cannot be used.
+        ui::message(QString::fromStdString(e.what()), QStringLiteral("错误"), ui::Icon::Error);
+        delete splash;
+        delete main;
+        db::close();
+        return 1;
+    }
     delete splash;
 
     main->showMaximized();

@@ -3,8 +3,20 @@
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
 #include "shell/UMyUtils.h"
+#include "platform/db/Paths.h"
+#include "shell/FrmMainLogic.h"
+#include "shell/MenuTable.h"
+#include "shell/UFrmSys_gxPwd.h"
+#include "shell/UfrmLock.h"
+#include "shell/WindowRegistry.h"
+#include <QDesktopServices>
+#include <QMdiSubWindow>
+#include <QUrl>
+#include <algorithm>
 #include <QDir>
 #include <QSettings>
+
+TTpSet TpSet;
 
 namespace {
 TFrmMain* g_main = nullptr;
@@ -15,9 +27,233 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     g_main = this;
     setObjectName("FrmMain");
     setWindowTitle(QStringLiteral("启睿超市收银系统"));
-    m_mdi = new QMdiArea(this);
+    buildUi();
+    m_sysTimer.setInterval(1000);
+    connect(&m_sysTimer, &QTimer::timeout, this, &TFrmMain::SysTimerTimer);
+}
+
+namespace {
+QToolButton* bannerButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet("QToolButton { color: white; border: none; padding: 2px 6px; }"
+                     "QToolButton:hover { text-decoration: underline; }"
+                     "QToolButton:disabled { color: #B0C4DE; }");
+    return b;
+}
+
+QLabel* picture(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setScaledContents(true);
+    return l;
+}
+
+// A bar of the frame: a fixed height or width, a plain colour, and a grid in which its skin
+// picture lies under whatever the bar holds.
+QWidget* skinBar(QWidget* parent, const char* name, int height, int width, const char* colour, QGridLayout** grid,
+                 const char* pictureName, QLabel** pic)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    if (height) w->setFixedHeight(height);
+    if (width) w->setFixedWidth(width);
+    w->setStyleSheet(QString("#%1 { background: %2; }").arg(name, colour));
+    *grid = new QGridLayout(w);
+    (*grid)->setContentsMargins(0, 0, 0, 0);
+    *pic = picture(w, pictureName);
+    (*grid)->addWidget(*pic, 0, 0, 1, -1);
+    return w;
+}
+
+QToolButton* childButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setFixedSize(22, 22);
+    b->hide();
+    return b;
+}
+}
+
+void TFrmMain::buildUi()
+{
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Banner: pictures behind, the flat white buttons and the status line on the right.
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedHeight(52);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setStyleSheet("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2F6FB5, stop:1 #1B4F8A); }");
+    Imgtop_left = picture(Panel1, "Imgtop_left");
+    Imgtop_left->setFixedWidth(650);
+    ImgTop_Mid = picture(Panel1, "ImgTop_Mid");
+    Imgtop_right = picture(Panel1, "Imgtop_right");
+    Imgtop_right->setFixedWidth(304);
+    auto* title = new QLabel(QStringLiteral("启睿超市收银系统"), Panel1);
+    title->setObjectName("LblTitle");
+    title->setStyleSheet("color: white; font-size: 18pt; font-weight: bold; background: transparent;");
+    title->move(16, 10);
+    title->adjustSize();
+    auto* overlay = new QWidget(Panel1);
+    overlay->setObjectName("PanelButtons");
+    overlay->setAttribute(Qt::WA_TranslucentBackground);
+    auto* right = new QVBoxLayout(overlay);
+    right->setContentsMargins(0, 2, 8, 2);
+    right->setSpacing(0);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
+    buttons->addStretch();
+    SpeedButton2 = bannerButton(overlay, "SpeedButton2", QStringLiteral("重新连接"));
+    spbtn_pwd = bannerButton(overlay, "spbtn_pwd", QStringLiteral("密码"));
+    Spbtn_help = bannerButton(overlay, "Spbtn_help", QStringLiteral("帮助"));
+    Spbtn_SuoPing = bannerButton(overlay, "Spbtn_SuoPing", QStringLiteral("锁屏"));
+    Spbtn_CloseApp = bannerButton(overlay, "Spbtn_CloseApp", QStringLiteral("退出"));
+    for (QToolButton* b : {SpeedButton2, spbtn_pwd, Spbtn_help, Spbtn_SuoPing, Spbtn_CloseApp}) buttons->addWidget(b);
+    right->addLayout(buttons);
+    Label3 = new QLabel(overlay);
+    Label3->setObjectName("Label3");
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3->setStyleSheet("color: #800000; background: rgba(255,255,255,190); padding: 0 4px;");
+    right->addWidget(Label3, 0, Qt::AlignRight);
+    // The buttons float over the pictures.
+    auto* stack = new QGridLayout(Panel1);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* pics = new QHBoxLayout;
+    pics->setSpacing(0);
+    pics->addWidget(Imgtop_left);
+    pics->addWidget(ImgTop_Mid, 1);
+    pics->addWidget(Imgtop_right);
+    stack->addLayout(pics, 0, 0);
+    stack->addWidget(overlay, 0, 0);
+    title->raise();
+    outer->addWidget(Panel1);
+
+    // Location bar.
+    QGridLayout* bar = nullptr;
+    Panel8 = skinBar(central, "Panel8", 26, 0, "#DCE6F2; border-bottom: 1px solid #A8BCD6", &bar, "Img_bar", &Img_bar);
+    auto* barLeft = new QHBoxLayout;
+    barLeft->setContentsMargins(6, 0, 0, 0);
+    Label1 = new QLabel(QStringLiteral("|您当前的位置："), Panel8);
+    Label1->setObjectName("Label1");
+    Lbl_FrmName = new QLabel(QStringLiteral("[我的工作台]"), Panel8);
+    Lbl_FrmName->setObjectName("Lbl_FrmName");
+    QFont bold = Lbl_FrmName->font();
+    bold.setBold(true);
+    Lbl_FrmName->setFont(bold);
+    barLeft->addWidget(Label1);
+    barLeft->addWidget(Lbl_FrmName);
+    barLeft->addStretch();
+    bar->addLayout(barLeft, 0, 0);
+    auto* barRight = new QWidget(Panel8);
+    barRight->setObjectName("PanelBar2");
+    auto* br = new QGridLayout(barRight);
+    br->setContentsMargins(0, 0, 0, 0);
+    Img_bar2 = picture(barRight, "Img_bar2");
+    br->addWidget(Img_bar2, 0, 0);
+    auto* brButtons = new QHBoxLayout;
+    brButtons->setContentsMargins(4, 0, 4, 0);
+    brButtons->setSpacing(2);
+    SpeedButtonHisForm = new QToolButton(barRight);
+    SpeedButtonHisForm->setObjectName("SpeedButtonHisForm");
+    SpeedButtonHisForm->setText(QStringLiteral("历史窗体"));
+    SpeedButtonHisForm->setAutoRaise(true);
+    Spbtn_min = childButton(barRight, "Spbtn_min", QStyle::SP_TitleBarMinButton, QStringLiteral("最小化"));
+    Spbtn_max = childButton(barRight, "Spbtn_max", QStyle::SP_TitleBarNormalButton, QStringLiteral("还原"));
+    Spbtn_close = childButton(barRight, "Spbtn_close", QStyle::SP_TitleBarCloseButton, QStringLiteral("关闭"));
+    for (QToolButton* b : {SpeedButtonHisForm, Spbtn_min, Spbtn_max, Spbtn_close}) brButtons->addWidget(b);
+    br->addLayout(brButtons, 0, 0);
+    bar->addWidget(barRight, 0, 1);
+    bar->setColumnStretch(0, 1);
+    outer->addWidget(Panel8);
+    PopHisForm = new QMenu(this);
+    PopHisForm->setObjectName("PopHisForm");
+
+    // Menu panel, divider and work area.
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    Panel4 = new QWidget(central);
+    Panel4->setObjectName("Panel4");
+    Panel4->setFixedWidth(161);
+    auto* menu = new QVBoxLayout(Panel4);
+    menu->setContentsMargins(0, 0, 0, 0);
+    menu->setSpacing(0);
+    QGridLayout* p5 = nullptr;
+    Panel5 = skinBar(Panel4, "Panel5", 26, 0, "#C9D9EE", &p5, "Img_mune", &Img_mune);
+    auto* p5row = new QHBoxLayout;
+    p5row->setContentsMargins(6, 0, 2, 0);
+    auto* menuTitle = new QLabel(QStringLiteral("功能菜单"), Panel5);
+    menuTitle->setObjectName("LblMenu");
+    menuTitle->setFont(bold);
+    SpeedButton1 = new QToolButton(Panel5);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    SpeedButton1->setToolTip(QStringLiteral("刷新"));
+    SpeedButton1->setAutoRaise(true);
+    p5row->addWidget(menuTitle);
+    p5row->addStretch();
+    p5row->addWidget(SpeedButton1);
+    p5->addLayout(p5row, 0, 0);
+    menu->addWidget(Panel5);
+    TreeView1 = new QTreeWidget(Panel4);
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setIndentation(19);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setExpandsOnDoubleClick(true);
+    // Long captions scroll rather than shrink to an ellipsis.
+    TreeView1->setTextElideMode(Qt::ElideNone);
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QFont songti = TreeView1->font();
+    songti.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                        QStringLiteral("Noto Sans CJK SC")});
+    TreeView1->setFont(songti);
+    TreeView1->setStyleSheet("QTreeWidget { background: #E7E7E7; border: none; }"
+                             "QTreeWidget::item:selected { background: #0000FF; color: #FFFFFF; }");
+    menu->addWidget(TreeView1, 1);
+    middle->addWidget(Panel4);
+
+    QGridLayout* p6 = nullptr;
+    Panel6 = skinBar(central, "Panel6", 0, 6, "#A8BCD6", &p6, "Img_lef2", &Img_lef2);
+    Image5 = new QToolButton(Panel6);
+    Image5->setObjectName("Image5");
+    Image5->setArrowType(Qt::LeftArrow);
+    Image5->setFixedSize(6, 40);
+    Image5->setAutoRaise(true);
+    Image5->setCursor(Qt::PointingHandCursor);
+    p6->addWidget(Image5, 0, 0, Qt::AlignCenter);
+    middle->addWidget(Panel6);
+
+    m_mdi = new QMdiArea(central);
     m_mdi->setObjectName("MDIClient");
-    setCentralWidget(m_mdi);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    middle->addWidget(m_mdi, 1);
+    outer->addLayout(middle, 1);
+
+    // Bottom bar.
+    QGridLayout* p2 = nullptr;
+    Panel2 = skinBar(central, "Panel2", 40, 0, "#1B4F8A", &p2, "Imgtop_bottom", &Imgtop_bottom);
+    Label2 = new QLabel(Panel2);
+    Label2->setObjectName("Label2");
+    Label2->hide();
+    outer->addWidget(Panel2);
+    setCentralWidget(central);
+
     Edt_dbname = new QLineEdit(this);
     Edt_dbname->setObjectName("Edt_dbname");
     Edt_dbname->hide();
@@ -27,8 +263,20 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     EdtCopy_type = new QLineEdit(this);
     EdtCopy_type->setObjectName("EdtCopy_type");
     EdtCopy_type->hide();
-    m_sysTimer.setInterval(1000);
-    connect(&m_sysTimer, &QTimer::timeout, this, &TFrmMain::SysTimerTimer);
+
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFrmMain::SpeedButton2Click);
+    connect(spbtn_pwd, &QToolButton::clicked, this, &TFrmMain::spbtn_pwdClick);
+    connect(Spbtn_help, &QToolButton::clicked, this, &TFrmMain::Spbtn_helpClick);
+    connect(Spbtn_SuoPing, &QToolButton::clicked, this, &TFrmMain::Spbtn_SuoPingClick);
+    connect(Spbtn_CloseApp, &QToolButton::clicked, this, &QWidget::close);
+    connect(SpeedButtonHisForm, &QToolButton::clicked, this, &TFrmMain::SpeedButtonHisFormClick);
+    connect(Spbtn_min, &QToolButton::clicked, this, &TFrmMain::Spbtn_minClick);
+    connect(Spbtn_max, &QToolButton::clicked, this, &TFrmMain::Spbtn_maxClick);
+    connect(Spbtn_close, &QToolButton::clicked, this, &TFrmMain::Spbtn_closeClick);
+    connect(Image5, &QToolButton::clicked, this, &TFrmMain::Image5Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmMain::SpeedButton1Click);
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { TreeView1DblClick(item); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { SetBorderIcon(); });
 }
 
 TFrmMain::~TFrmMain()
@@ -122,7 +370,6 @@ void TFrmMain::InitSysSet()
 
 void TFrmMain::SysTimerTimer()
 {
-    ++TickCount;
     if (TickCount >= 600) {
         TickCount = 0;
         try {
@@ -131,5 +378,371 @@ void TFrmMain::SysTimerTimer()
             // keep counting on the local tick until the server answers again
         }
     }
+    Label2->setText(shell::statusText(LoginUser.Emp_Code, LoginUser.Emp_Name, ServerTime));
+    Label3->setText(Label2->text());
+    ++TickCount;
     emit sysTick();
+}
+
+void TFrmMain::setModuleFuncs()
+{
+    TreeView1->clear();
+    auto* root = new QTreeWidgetItem(TreeView1, QStringList(QStringLiteral("【超市收银系统】")));
+    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon entry = style()->standardIcon(QStyle::SP_FileIcon);
+    root->setIcon(0, folder);
+    // A database error leaves the nodes added so far and reaches the caller.
+    const QList<shell::MenuNode> menu = shell::loadMenu(CurrUser.Emp_Code);
+    std::function<void(QTreeWidgetItem*, const QList<shell::MenuNode>&, int)> add =
+        [&](QTreeWidgetItem* parent, const QList<shell::MenuNode>& nodes, int level) {
+            for (const shell::MenuNode& n : nodes) {
+                auto* item = new QTreeWidgetItem(parent, QStringList(n.caption));
+                item->setData(0, Qt::UserRole, n.sn);
+                item->setIcon(0, level == 1 ? folder : entry);
+                add(item, n.children, level + 1);
+            }
+        };
+    add(root, menu, 1);
+    TreeView1->collapseAll();
+    root->setExpanded(true);
+
+    const QString ini = paths::inBin(UserPath.SysSetIni);
+    if (QFile::exists(ini)) {
+        QSettings s(ini, QSettings::IniFormat);
+        TpSet.PicIP = s.value("tp_set/IP").toString();
+        const QString size = s.value("tp_set/size").toString();
+        const int star = size.indexOf('*');
+        TpSet.PicWidth = star < 0 ? size : size.left(star);
+        TpSet.PicHeight = star < 0 ? QString() : size.mid(star + 1);
+        TpSet.PrintNum = s.value("Dy_set/Num").toString();
+    }
+    FhlxLevel = shell::loadFhlxLevel(CurrUser.Emp_Code);
+}
+
+void TFrmMain::TreeView1DblClick(QTreeWidgetItem* item)
+{
+    if (!item || !item->parent()) return;
+    const QString caption = item->text(0).trimmed();
+    QTreeWidgetItem* parent = item->parent();
+    const QString group = parent->parent() ? parent->text(0).trimmed() : caption;
+    OpenModule(caption, group);
+}
+
+void TFrmMain::OpenModule(const QString& caption, const QString& groupCaption)
+{
+    const shell::MenuEntry* e = shell::resolveMenu(caption, groupCaption);
+    if (!e) return;
+    switch (e->kind) {
+    case shell::OpenKind::Nothing:
+        return;
+    case shell::OpenKind::Backup:
+    case shell::OpenKind::Restore:
+        if (shell::BackupHook) shell::BackupHook(e->kind == shell::OpenKind::Backup ? 0 : 1);
+        return;
+    case shell::OpenKind::Mdi:
+        ShowMDIForm1(QString::fromUtf8(e->className));
+        return;
+    case shell::OpenKind::Modal: {
+        QWidget* w = nullptr;
+        try {
+            w = shell::createWindow(QString::fromUtf8(e->className), this);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (!w) return;
+        if (auto* d = qobject_cast<QDialog*>(w)) ui::execDialog(d);
+        delete w;
+        return;
+    }
+    }
+}
+
+QList<QMdiSubWindow*> TFrmMain::childrenFrontFirst() const
+{
+    QList<QMdiSubWindow*> list = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+namespace {
+const char* const kClassProperty = "qrWindowClass";
+
+bool isClosing(QMdiSubWindow* sub)
+{
+    // A closed child waits hidden for its deletion; a child may also mark itself.
+    return sub->isHidden() || (sub->widget() && sub->widget()->property("hint").toString() == "close") ||
+           sub->property("hint").toString() == "close";
+}
+}
+
+void TFrmMain::markClosing(QWidget* child)
+{
+    if (child) child->setProperty("hint", "close");
+    if (g_main) g_main->SetBorderIcon();
+}
+
+QMdiSubWindow* TFrmMain::findChildOf(const QString& className) const
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (isClosing(sub)) continue;
+        if (sub->widget() && sub->widget()->property(kClassProperty).toString() == className) return sub;
+    }
+    return nullptr;
+}
+
+QWidget* TFrmMain::setChildForm(const QString& className)
+{
+    QMdiSubWindow* sub = findChildOf(className);
+    if (!sub) {
+        ChildFound = 0;
+        return nullptr;
+    }
+    ChildFound = -1;
+    if (sub->isMinimized()) sub->showNormal();
+    m_mdi->setActiveSubWindow(sub);
+    SetBorderIcon();
+    return sub->widget();
+}
+
+QWidget* TFrmMain::ShowMDIForm1(const QString& className)
+{
+    m_mdi->setUpdatesEnabled(false);
+    ChildFound = 0;
+    QWidget* result = nullptr;
+    if (QMdiSubWindow* open = findChildOf(className)) {
+        ChildFound = -1;
+        if (open->isMinimized()) open->showNormal();
+        m_mdi->setActiveSubWindow(open);
+        result = open->widget();
+    } else {
+        QWidget* w = nullptr;
+        try {
+            w = shell::createWindow(className, nullptr);
+        } catch (const std::exception&) {
+            w = nullptr;   // a window that cannot be made opens nothing
+        }
+        if (w) {
+            w->setProperty(kClassProperty, className);
+            const QSize want = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint();
+            QMdiSubWindow* sub = m_mdi->addSubWindow(w);
+            if (w->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey()) {
+                QPixmap blank(16, 16);
+                blank.fill(Qt::transparent);
+                sub->setWindowIcon(QIcon(blank));
+            }
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->installEventFilter(this);
+            connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { SetBorderIcon(); });
+            connect(sub, &QObject::destroyed, this, [this] {
+                QTimer::singleShot(0, this, [this] { SetBorderIcon(); });
+            });
+            w->show();
+            sub->show();
+            if (want.isValid()) sub->resize(want + sub->size() - w->size());
+            m_mdi->setActiveSubWindow(sub);
+            result = w;
+        }
+    }
+    SetBorderIcon();
+    return result;
+}
+
+bool TFrmMain::eventFilter(QObject* obj, QEvent* ev)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(obj);
+    if (sub && sub->widget()) {
+        // The lock stays until the password is typed: its frame cannot close it.
+        if (ev->type() == QEvent::Close && qobject_cast<TfrmLock*>(sub->widget()) && !Spbtn_SuoPing->isEnabled()) {
+            ev->ignore();
+            return true;
+        }
+        if (ev->type() == QEvent::Close || ev->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] { SetBorderIcon(); });
+    }
+    return QMainWindow::eventFilter(obj, ev);
+}
+
+void TFrmMain::SetBorderIcon()
+{
+    QList<shell::ChildState> states;
+    for (QMdiSubWindow* sub : childrenFrontFirst()) {
+        shell::ChildState c;
+        c.caption = sub->windowTitle();
+        c.closing = isClosing(sub);
+        c.maximized = sub->isMaximized();
+        QWidget* w = sub->widget();
+        c.fixedBorder = w && w->minimumSize() == w->maximumSize();
+        states.append(c);
+    }
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    if (active && isClosing(active)) active = nullptr;
+    QString activeCaption = active ? active->windowTitle() : QString();
+    if (!active) {
+        for (QMdiSubWindow* sub : childrenFrontFirst())
+            if (!isClosing(sub)) {
+                activeCaption = sub->windowTitle();
+                break;
+            }
+    }
+    const shell::BorderState s = shell::borderState(states, activeCaption);
+    if (Spbtn_SuoPing->isEnabled()) Lbl_FrmName->setText(s.location);
+    Spbtn_min->setVisible(s.buttonsVisible);
+    Spbtn_max->setVisible(s.buttonsVisible);
+    Spbtn_close->setVisible(s.buttonsVisible);
+    m_mdi->setUpdatesEnabled(true);
+}
+
+void TFrmMain::Spbtn_minClick()
+{
+    if (QMdiSubWindow* sub = m_mdi->activeSubWindow()) sub->showMinimized();
+    SetBorderIcon();
+}
+
+void TFrmMain::Spbtn_maxClick()
+{
+    if (QMdiSubWindow* sub = m_mdi->activeSubWindow()) {
+        if (sub->isMaximized()) sub->showNormal();
+        else sub->showMaximized();
+    }
+    SetBorderIcon();
+}
+
+void TFrmMain::Spbtn_closeClick()
+{
+    if (QMdiSubWindow* sub = m_mdi->activeSubWindow()) sub->close();
+    SetBorderIcon();
+}
+
+void TFrmMain::RebuildHisForm()
+{
+    PopHisForm->clear();
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* sub : childrenFrontFirst())
+        if (!isClosing(sub)) open.append(sub);
+    for (QMdiSubWindow* sub : open) {
+        const QString caption = sub->windowTitle().trimmed();
+        // "&&": a caption shows as written, without an accelerator.
+        QAction* a = PopHisForm->addAction(QString(caption).replace('&', "&&"));
+        connect(a, &QAction::triggered, this, [this, caption] {
+            for (QMdiSubWindow* s : childrenFrontFirst()) {
+                if (isClosing(s) || s->windowTitle().trimmed() != caption) continue;
+                if (s->isMinimized()) s->showNormal();
+                m_mdi->setActiveSubWindow(s);
+                break;
+            }
+            SetBorderIcon();
+        });
+    }
+    if (!open.isEmpty()) {
+        QAction* all = PopHisForm->addAction(QStringLiteral("全部关闭"));
+        connect(all, &QAction::triggered, this, [this] {
+            const QList<QMdiSubWindow*> list = childrenFrontFirst();
+            for (int i = list.size() - 1; i >= 0; --i) list[i]->close();
+            SetBorderIcon();
+        });
+    }
+}
+
+void TFrmMain::SpeedButtonHisFormClick()
+{
+    RebuildHisForm();
+    PopHisForm->popup(SpeedButtonHisForm->mapToGlobal(QPoint(0, SpeedButtonHisForm->height())));
+}
+
+void TFrmMain::setLocked(bool locked)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButtonHisForm, Spbtn_min, Spbtn_max, Spbtn_close,
+                                                      Spbtn_CloseApp, Spbtn_SuoPing, TreeView1})
+        w->setEnabled(!locked);
+}
+
+void TFrmMain::Spbtn_SuoPingClick()
+{
+    if (Spbtn_SuoPing->isEnabled()) {
+        LockCaption = Lbl_FrmName->text();
+        QWidget* w = ShowMDIForm1("TfrmLock");
+        if (auto* lock = qobject_cast<TfrmLock*>(w)) {
+            connect(lock, &TfrmLock::unlocked, this, &TFrmMain::Spbtn_SuoPingClick, Qt::UniqueConnection);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(lock->parentWidget())) {
+                sub->setWindowFlags(Qt::FramelessWindowHint);
+                sub->showMaximized();
+            }
+            setLocked(true);
+        }
+    } else {
+        setLocked(false);
+        Lbl_FrmName->setText(LockCaption);
+    }
+}
+
+void TFrmMain::Image5Click()
+{
+    Panel4->setFixedWidth(Panel4->width() == 1 ? 176 : 1);
+    Image5->setArrowType(Panel4->width() == 1 ? Qt::RightArrow : Qt::LeftArrow);
+}
+
+void TFrmMain::SpeedButton1Click()
+{
+    TreeView1->collapseAll();
+    try {
+        setModuleFuncs();
+    } catch (const std::exception& e) {
+        ui::message(QString::fromStdString(e.what()), QStringLiteral("错误"), ui::Icon::Error);
+    }
+    if (TreeView1->topLevelItemCount() > 0) TreeView1->topLevelItem(0)->setExpanded(true);
+}
+
+void TFrmMain::SpeedButton2Click()
+{
+    bool ok = false;
+    try {
+        ok = ConnectDB();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) ui::message(QStringLiteral("连接成功！"), QStringLiteral("提示框"), ui::Icon::Info);
+    else ui::message(QStringLiteral("服务器断开,无法连接！"), QStringLiteral("提示"), ui::Icon::Error);
+}
+
+void TFrmMain::spbtn_pwdClick()
+{
+    TFrmSys_gxPwd dlg(this);
+    ui::execDialog(&dlg);
+}
+
+void TFrmMain::Spbtn_helpClick()
+{
+    // The help file lies in the program folder; a missing one opens nothing.
+    const QString help = paths::inProgram("help.pdf");
+    if (QFile::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TFrmMain::LoadSkin()
+{
+    const QString dir = paths::inProgram("BackImg");
+    if (!QDir(dir).exists()) return;
+    const QList<QPair<const char*, QLabel*>> files = {
+        {"top_left.jpg", Imgtop_left}, {"top_right.jpg", Imgtop_right}, {"top_Mid.jpg", ImgTop_Mid},
+        {"bottom.jpg", Imgtop_bottom}, {"menu_top.jpg", Img_mune},      {"top_bar.jpg", Img_bar},
+        {"top_bar2.jpg", Img_bar2},    {"left.jpg", Img_lef2}};
+    for (const auto& [name, label] : files) {
+        const QString f = dir + "/" + name;
+        if (!QFile::exists(f)) continue;
+        QPixmap pm(f);
+        label->setPixmap(pm);
+        if (label == Imgtop_left && !pm.isNull()) {
+            if (auto* t = Panel1->findChild<QLabel*>("LblTitle")) t->hide();
+        }
+    }
+    const QString bg = dir + "/bg.jpg";
+    if (QFile::exists(bg)) m_mdi->setBackground(QBrush(QPixmap(bg)));
+}
+
+void TFrmMain::showEvent(QShowEvent* ev)
+{
+    QMainWindow::showEvent(ev);
+    if (!m_skinLoaded) {
+        m_skinLoaded = true;
+        LoadSkin();
+    }
 }

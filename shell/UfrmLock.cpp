@@ -2,6 +2,7 @@
 #include "platform/db/Password.h"
 #include "platform/ui/Msg.h"
 #include "shell/UMyUtils.h"
+#include "shell/WindowRegistry.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,3 +65,4 @@ void TfrmLock::btnUnLockClick()
         ui::message(QStringLiteral("解锁密码错误"), QStringLiteral("提示"), ui::Icon::Info);
     }
 }
+QR_REGISTER_WINDOW(TfrmLock, Mdi);

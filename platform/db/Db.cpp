@@ -248,6 +248,12 @@ QString forUpdate() { return engine() == Engine::PostgreSQL ? QStringLiteral(" F
 QString castInt(const QString& expr) { return "CAST(" + expr + " AS INTEGER)"; }
 QString castText(const QString& expr) { return "CAST(" + expr + " AS TEXT)"; }
 QString lengthFn() { return QStringLiteral("length"); }
+QString daysBeforeToday(const QString& daysExpr)
+{
+    if (engine() == Engine::PostgreSQL)
+        return "(CAST(getdate() AS date) - CAST(" + daysExpr + " AS INTEGER))";
+    return "date(getdate(), (-CAST(" + daysExpr + " AS INTEGER)) || ' days')";
+}
 }
 
 } // namespace db

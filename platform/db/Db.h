@@ -100,6 +100,8 @@ QString forUpdate();        // " FOR UPDATE" on PostgreSQL, empty on SQLite
 QString castInt(const QString& expr);     // text to integer
 QString castText(const QString& expr);
 QString lengthFn();         // "length"
+// The server's date (getdate()) less a whole number of days, comparable with date(column).
+QString daysBeforeToday(const QString& daysExpr);
 }
 
 } // namespace db

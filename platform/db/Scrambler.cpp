@@ -56,10 +56,16 @@ QByteArray CodesToStr(const QString& digits)
     if (digits.size() % 3 != 0) return {};
     QByteArray out;
     for (int i = 0; i < digits.size(); i += 3) {
-        bool ok = false;
-        int v = digits.mid(i, 3).toInt(&ok);
-        if (!ok) throw EConvertError("'" + digits.mid(i, 3).toStdString() + "' is not a valid integer value");
-        out.append(char(v & 0xFF));
+        // Exactly three digits of a byte value: a damaged text must not pass as other bytes
+        // ("-01", " 12" and "999" would all convert to something).
+        const QString group = digits.mid(i, 3);
+        int v = 0;
+        for (QChar c : group) {
+            if (c < u'0' || c > u'9') v = 256;
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (v > 255) throw EConvertError("'" + group.toStdString() + "' is not a valid byte code");
+        out.append(char(v));
     }
     return out;
 }

@@ -15,6 +15,8 @@ QByteArray ScrambleXor(const QByteArray& data, quint32 startKey, quint32 mult, q
 QByteArray DescrambleXor(const QByteArray& data, quint32 startKey, quint32 mult, quint32 add);
 QString IntToZeroStr(qint64 value, int width);
 QString StrToCodes(const QByteArray& bytes);
+// Empty when the length is no multiple of 3; throws EConvertError on a group that is not
+// three digits from 000 to 255.
 QByteArray CodesToStr(const QString& digits);
 
 QString EncodePwd(const QString& plain);

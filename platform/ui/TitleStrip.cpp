@@ -1,24 +1,47 @@
 #include "platform/ui/TitleStrip.h"
+#include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 
 namespace {
-const char* const TitleStyle = "background-color: #3E8BE3; color: white; "
-                               "font-family: '黑体', 'Noto Sans CJK SC'; font-weight: bold; font-size: 12pt;";
-const char* const ToolBarStyle = "background-color: #E7E7E7;";
-const char* const BorderStyle = "background-color: palette(highlight);";
+// Colours through the palette, not a style sheet: a sheet would cascade into every widget of
+// the strip and restyle the tool bar's buttons.
+const QColor TitleColor(0x3E, 0x8B, 0xE3);
+const QColor ToolBarColor(0xE7, 0xE7, 0xE7);
+const QColor BorderColor(0xB4, 0xB4, 0xB4);     // the desktop's active window border
+
+void fill(QWidget* w, const QColor& background)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void colourTitle(QWidget* title)
+{
+    fill(title, TitleColor);
+    QPalette p = title->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(p);
+}
 
 void styleTitle(QWidget* title, int height)
 {
-    title->setStyleSheet(QString::fromUtf8(TitleStyle));
-    title->setAutoFillBackground(true);
+    colourTitle(title);
+    QFont f = title->font();
+    f.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC")});
+    f.setBold(true);
+    f.setPointSize(12);
+    title->setFont(f);
     title->setFixedHeight(height);
     title->setVisible(height > 0);
 }
 
 void styleOuter(QWidget* outer, int height)
 {
-    outer->setStyleSheet(QString::fromLatin1(BorderStyle));
+    fill(outer, BorderColor);
     outer->setFixedHeight(height);
     outer->setVisible(height > 0);
 }
@@ -33,7 +56,7 @@ bool SetTitlePanel(QWidget* outer, QWidget* title, QWidget* toolBar, const QStri
         else title->setWindowTitle(caption);
         styleTitle(title, titleHeight);
     }
-    if (toolBar) toolBar->setStyleSheet(QString::fromLatin1(ToolBarStyle));
+    if (toolBar) fill(toolBar, ToolBarColor);
     return true;
 }
 
@@ -46,9 +69,6 @@ bool SetPanelTitle(QWidget* outer, QWidget* title)
 
 void SetTitleColor(QWidget* /*outer*/, QWidget* title, QWidget* toolBar)
 {
-    if (title) {
-        title->setStyleSheet("background-color: #3E8BE3; color: white;");
-        title->setAutoFillBackground(true);
-    }
-    if (toolBar) toolBar->setStyleSheet(QString::fromLatin1(ToolBarStyle));
+    if (title) colourTitle(title);
+    if (toolBar) fill(toolBar, ToolBarColor);
 }

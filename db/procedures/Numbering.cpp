@@ -1,0 +1,254 @@
+#include "db/procedures/Numbering.h"
+#include "db/schema/Schema.h"
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSqlError>
+#include <functional>
+
+namespace proc {
+namespace {
+
+using Runner = std::function<QSqlQuery(const QString&, const db::Params&)>;
+
+// Splits a code into its series (text before the trailing digits) and those digits.
+void splitCode(const QString& code, QString* series, QString* digits)
+{
+    int i = code.size();
+    while (i > 0 && code.at(i - 1).isDigit() && code.at(i - 1).unicode() < 128) --i;
+    *series = code.left(i);
+    *digits = code.mid(i);
+}
+
+// Lower-case table name -> lower-case column names, read from the schema parts once.
+const QHash<QString, QSet<QString>>& schemaColumns()
+{
+    static const QHash<QString, QSet<QString>> columns = [] {
+        QHash<QString, QSet<QString>> out;
+        static const QSet<QString> notColumns = {"primary", "unique", "foreign", "constraint", "check"};
+        for (const schema::Part& part : schema::allParts()) {
+            for (const schema::Table& t : part.tables) {
+                QSet<QString>& cols = out[t.name.toLower()];
+                int depth = 0;
+                QString item;
+                auto take = [&] {
+                    const QString word = item.trimmed().section(' ', 0, 0).remove('"').toLower();
+                    if (!word.isEmpty() && !notColumns.contains(word)) cols.insert(word);
+                    item.clear();
+                };
+                for (QChar c : t.columns) {
+                    if (c == '(') ++depth;
+                    else if (c == ')') --depth;
+                    if (c == ',' && depth == 0) take();
+                    else item += c;
+                }
+                take();
+            }
+        }
+        return out;
+    }();
+    return columns;
+}
+
+QSqlQuery runShared(const QString& sql, const db::Params& params) { return db::exec(sql, params); }
+
+QString dayOf(const QVariant& serverNow)
+{
+    QDate d = db::toDate(serverNow);
+    if (!d.isValid()) d = QDate::currentDate();
+    return d.toString("yyyyMMdd");
+}
+
+// One number for the key: the counter row is created once, then locked and advanced.
+// Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only when the server's day is
+// later than the day of its last number, so a clock set back never repeats a number.
+QString drawCode(const Runner& run, const QString& instr)
+{
+    const QString key = instr.trimmed();
+    if (key.isEmpty()) throw db::DbError(db::DbError::Other, QStringLiteral("单据类别为空"));
+    const db::Params k{{"k", key}};
+    run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING", k);
+    QSqlQuery q = run("SELECT curday, curno FROM Sys_CodeNo WHERE instr = :k" + db::dialect::forUpdate(), k);
+    if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
+    QString day = q.value(0).toString().trimmed();
+    qint64 no = q.value(1).toLongLong();
+    q.finish();
+    QSqlQuery nowQ = run("select getdate()", {});
+    const QString today = dayOf(nowQ.next() ? nowQ.value(0) : QVariant());
+    nowQ.finish();
+    if (day.isEmpty() || today > day) {
+        day = today;
+        no = 1;
+    } else if (++no > 99999) {
+        // A day's numbers are used up: go on with the next day's.
+        day = QDate::fromString(day, "yyyyMMdd").addDays(1).toString("yyyyMMdd");
+        no = 1;
+    }
+    run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k", {{"d", day}, {"n", no}, {"k", key}});
+    return key.left(2) + day.mid(2) + QString("%1").arg(no, 5, 10, QChar('0'));
+}
+
+} // namespace
+
+QString NextCode(const QString& code)
+{
+    if (code.isEmpty()) return {};
+    QString series, digits;
+    splitCode(code, &series, &digits);
+    if (digits.isEmpty()) return code + '1';
+    // Decimal increment of the digit text: width kept unless every digit carries.
+    int i = digits.size() - 1;
+    while (i >= 0 && digits.at(i) == '9') digits[i--] = '0';
+    if (i >= 0) digits[i] = QChar(digits.at(i).unicode() + 1);
+    else digits.prepend('1');
+    return series + digits;
+}
+
+QString LastCode(const QStringList& codes, const QString& series)
+{
+    struct Group {
+        int count = 0;
+        int width = 0;
+        QString best;
+        QString bestDigits;
+    };
+    QMap<QString, Group> groups;
+    for (const QString& raw : codes) {
+        const QString c = raw.trimmed();
+        if (c.isEmpty()) continue;
+        QString s, d;
+        splitCode(c, &s, &d);
+        if (!series.isNull() && s.compare(series, Qt::CaseInsensitive) != 0) continue;
+        if (d.isEmpty()) continue;   // "Admin" starts no series
+        Group& g = groups[s.toLower() + '\x1f' + QString::number(d.size())];
+        ++g.count;
+        g.width = d.size();
+        if (g.best.isEmpty() || d > g.bestDigits) {
+            g.best = c;
+            g.bestDigits = d;
+        }
+    }
+    const Group* win = nullptr;
+    for (const Group& g : groups)
+        if (!win || g.count > win->count || (g.count == win->count && g.width > win->width)) win = &g;
+    return win ? win->best : QString();
+}
+
+bool isKnownTable(const QString& table) { return schemaColumns().contains(table.trimmed().toLower()); }
+
+bool isKnownColumn(const QString& table, const QString& column)
+{
+    auto it = schemaColumns().constFind(table.trimmed().toLower());
+    return it != schemaColumns().constEnd() && it->contains(column.trimmed().toLower());
+}
+
+QStringList columnCodes(const QString& table, const QString& column, const Filter& filter)
+{
+    if (!isKnownColumn(table, column))
+        throw db::DbError(db::DbError::Other, QStringLiteral("未知的表或字段: ") + table + '.' + column);
+    QStringList out;
+    QSqlQuery q = db::exec("SELECT " + column.trimmed() + " FROM " + table.trimmed() + " WHERE 1=1" + filter.sql,
+                           filter.params);
+    while (q.next()) out << q.value(0).toString().trimmed();
+    return out;
+}
+
+QString nextFreeCode(const QStringList& existing, const QString& from)
+{
+    QSet<QString> taken;
+    for (const QString& c : existing) taken.insert(c.toLower());
+    QString c = NextCode(from);
+    while (taken.contains(c.toLower())) c = NextCode(c);
+    return c;
+}
+
+QString Get_Code(const QString& instr)
+{
+    db::Transaction t;
+    const QString number = drawCode(runShared, instr);
+    t.commit();
+    return number;
+}
+
+QString Get_Code(QSqlDatabase connection, const QString& instr)
+{
+    auto run = [&connection](const QString& sql, const db::Params& params) {
+        QSqlQuery q(connection);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        for (auto it = params.begin(); ok && it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
+        if (!ok || !q.exec()) throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
+        return q;
+    };
+    if (!connection.transaction())
+        throw db::DbError(db::DbError::Other, connection.lastError().text(), connection.lastError().nativeErrorCode());
+    try {
+        const QString number = drawCode(run, instr);
+        if (!connection.commit())
+            throw db::DbError(db::DbError::Other, connection.lastError().text(), connection.lastError().nativeErrorCode());
+        return number;
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+}
+
+int p_AutoNewId(const QString& tablename, const QString& fieldname, QString& oldId, const Filter& qFactor)
+{
+    if (!isKnownColumn(tablename, fieldname)) return 0;
+    const QStringList codes = columnCodes(tablename, fieldname, qFactor);
+    const QString last = oldId.trimmed();
+    if (last.isEmpty()) {
+        oldId = nextFreeCode(codes, QStringLiteral("000"));
+        return 1;
+    }
+    // Never below a greater code of the same series and width that the table holds already.
+    QString series, digits;
+    splitCode(last, &series, &digits);
+    QStringList sameWidth{last};
+    for (const QString& c : codes) {
+        QString s, d;
+        splitCode(c, &s, &d);
+        if (d.size() == digits.size() && s.compare(series, Qt::CaseInsensitive) == 0) sameWidth << c;
+    }
+    oldId = nextFreeCode(codes, LastCode(sameWidth, series));
+    return 1;
+}
+
+int p_GetSerialNumber(const QString& instr, const QString& shopid, QString& outstr, int num)
+{
+    const QString prefix = instr.trimmed(), shop = shopid.trimmed();
+    if (prefix.isEmpty() || num < 1 || prefix.size() + shop.size() + num > 15) return -1;
+    db::Transaction t;
+    const db::Params k{{"p", prefix}, {"s", shop}};
+    db::exec("INSERT INTO Sys_SerialNo(instr, shopid, curno) VALUES(:p, :s, 0) ON CONFLICT (instr, shopid) DO NOTHING", k);
+    const qint64 no = db::scalar("SELECT curno FROM Sys_SerialNo WHERE instr = :p AND shopid = :s" + db::dialect::forUpdate(), k)
+                          .toLongLong() + 1;
+    const QString serial = QString("%1").arg(no, num, 10, QChar('0'));
+    if (serial.size() > num) return -2;
+    db::exec("UPDATE Sys_SerialNo SET curno = :n WHERE instr = :p AND shopid = :s", {{"n", no}, {"p", prefix}, {"s", shop}});
+    t.commit();
+    outstr = prefix + shop + serial;
+    return 1;
+}
+
+int P_GetKeyId(const QString& tablename, const QString& fieldname)
+{
+    if (!isKnownColumn(tablename, fieldname)) return -1;
+    const QString table = tablename.trimmed(), field = fieldname.trimmed();
+    db::Transaction t;
+    const db::Params k{{"t", table.toLower()}, {"f", field.toLower()}};
+    db::exec("INSERT INTO Sys_KeyId(tablename, fieldname, keyid) VALUES(:t, :f, 0) ON CONFLICT (tablename, fieldname) DO NOTHING", k);
+    qint64 key = db::scalar("SELECT keyid FROM Sys_KeyId WHERE tablename = :t AND fieldname = :f" + db::dialect::forUpdate(), k)
+                     .toLongLong();
+    // Keys typed in by hand or written before the counter existed are skipped.
+    do {
+        ++key;
+    } while (key < INT_MAX && db::exists("SELECT 1 FROM " + table + " WHERE " + field + " = :v", {{"v", QString::number(key)}}));
+    if (key >= INT_MAX) return -1;
+    db::exec("UPDATE Sys_KeyId SET keyid = :n WHERE tablename = :t AND fieldname = :f", {{"n", key}, {"t", table.toLower()}, {"f", field.toLower()}});
+    t.commit();
+    return int(key);
+}
+
+} // namespace proc

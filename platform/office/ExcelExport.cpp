@@ -1,0 +1,434 @@
+#include "platform/office/ExcelExport.h"
+#include "platform/db/Fixed.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/ResultGrid.h"
+#include <xlsxwriter.h>
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <memory>
+
+namespace office {
+namespace {
+
+OpenHook& hook()
+{
+    static OpenHook h;
+    return h;
+}
+
+const QString kInfo = QStringLiteral("信息");
+const QString kFailed = QStringLiteral("导出excel失败，有错误.");
+const QString kNoProgram = QStringLiteral("无法创建xls文件,请确认已经安装EXCEL.");
+
+struct WaitCursor {
+    WaitCursor()
+    {
+        QApplication::processEvents();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// One workbook with its formats; closing writes the file.
+class Book {
+public:
+    Book(const QString& path, const QString& title)
+    {
+        m_wb = workbook_new(QFile::encodeName(path).constData());
+        if (!m_wb) return;
+        m_sheet = workbook_add_worksheet(m_wb, nullptr);
+        m_title = title.toUtf8();
+        lxw_doc_properties props{};
+        props.title = m_title.data();
+        workbook_set_properties(m_wb, &props);
+        m_head = make(true, false);
+        m_text = make(false, true);
+        m_plain = make(false, false);
+    }
+    ~Book()
+    {
+        if (m_wb) workbook_close(m_wb);
+    }
+    bool ok() const { return m_wb && m_sheet; }
+    lxw_worksheet* sheet() const { return m_sheet; }
+    lxw_format* head() const { return m_head; }
+    lxw_format* text() const { return m_text; }
+    lxw_format* plain() const { return m_plain; }
+
+    // Writes the file; false with libxlsxwriter's reason.
+    bool close(QString* error)
+    {
+        const lxw_error e = workbook_close(m_wb);
+        m_wb = nullptr;
+        if (e != LXW_NO_ERROR && error) *error = QString::fromUtf8(lxw_strerror(e));
+        return e == LXW_NO_ERROR;
+    }
+
+    void string(int row, int col, const QString& s, lxw_format* f)
+    {
+        worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), f);
+        fit(col, s);
+    }
+    void number(int row, int col, double d, lxw_format* f)
+    {
+        worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), d, f);
+        fit(col, QString::number(d, 'g', 15));
+    }
+    void blank(int row, int col, lxw_format* f) { worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), f); }
+    void merge(int r1, int c1, int r2, int c2, const QString& s, lxw_format* f)
+    {
+        worksheet_merge_range(m_sheet, lxw_row_t(r1), lxw_col_t(c1), lxw_row_t(r2), lxw_col_t(c2),
+                              s.toUtf8().constData(), f);
+        if (c1 == c2) fit(c1, s);
+    }
+    // Column widths fitted to the longest text (a CJK character counts twice).
+    void applyWidths()
+    {
+        for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
+            worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), qBound(6, it.value() + 2, 60),
+                                 nullptr);
+    }
+
+private:
+    lxw_format* make(bool centred, bool asText)
+    {
+        lxw_format* f = workbook_add_format(m_wb);
+        format_set_border(f, LXW_BORDER_THIN);
+        format_set_font_size(f, 10);
+        if (centred) {
+            format_set_align(f, LXW_ALIGN_CENTER);
+            format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        }
+        if (asText) format_set_num_format(f, "@");
+        return f;
+    }
+    void fit(int col, const QString& s)
+    {
+        int w = 0;
+        for (QChar c : s) w += c.unicode() > 0x2e80 ? 2 : 1;
+        int& cur = m_widths[col];
+        cur = qMax(cur, w);
+    }
+
+    lxw_workbook* m_wb = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    QByteArray m_title;
+    lxw_format* m_head = nullptr;
+    lxw_format* m_text = nullptr;
+    lxw_format* m_plain = nullptr;
+    QMap<int, int> m_widths;
+};
+
+QString displayText(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString("yyyy-MM-dd");
+    case QMetaType::QDateTime: return v.toDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("√") : QString();
+    default: break;
+    }
+    if (v.canConvert<Fixed>() && v.userType() == qMetaTypeId<Fixed>()) return v.value<Fixed>().toString();
+    return v.toString().trimmed();
+}
+
+// A number of a numeric column; false for an empty or non-numeric value.
+bool numberOf(const QVariant& v, double& d)
+{
+    if (v.isNull()) return false;
+    if (v.userType() == qMetaTypeId<Fixed>()) {
+        d = v.value<Fixed>().toDouble();
+        return true;
+    }
+    bool ok = false;
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
+        d = v.toDouble(&ok);
+        return ok;
+    default:
+        d = v.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+}
+
+void writeValue(Book& b, int row, int col, const QVariant& v, bool numeric, bool asText)
+{
+    double d = 0;
+    if (numeric && !asText && numberOf(v, d)) {
+        b.number(row, col, d, b.plain());
+        return;
+    }
+    const QString s = displayText(v);
+    if (s.isEmpty()) b.blank(row, col, b.text());
+    else b.string(row, col, s, b.text());
+}
+
+// The title rows: "序号" and the multi-level titles, merged where neighbours share a group.
+int writeTitles(Book& b, const QList<GridColumnInfo>& cols)
+{
+    QList<QStringList> parts;
+    int levels = 1;
+    for (const auto& c : cols) {
+        parts << c.title.split('|');
+        levels = qMax(levels, int(parts.last().size()));
+    }
+    if (levels > 1) b.merge(0, 0, levels - 1, 0, QStringLiteral("序号"), b.head());
+    else b.string(0, 0, QStringLiteral("序号"), b.head());
+
+    // Group levels: a run of neighbours merges when the whole path down to that level matches,
+    // so equal group texts under different parents stay apart.
+    for (int k = 0; k < levels - 1; ++k) {
+        int i = 0;
+        while (i < cols.size()) {
+            if (parts[i].size() <= k + 1) {
+                ++i;
+                continue;
+            }
+            const QStringList path = parts[i].mid(0, k + 1);
+            int j = i + 1;
+            while (j < cols.size() && parts[j].size() > k + 1 && parts[j].mid(0, k + 1) == path) ++j;
+            if (j - i > 1) b.merge(k, i + 1, k, j, path.last(), b.head());
+            else b.string(k, i + 1, path.last(), b.head());
+            i = j;
+        }
+    }
+    // Each column's own title sits below its groups and reaches down to the last title row.
+    for (int i = 0; i < cols.size(); ++i) {
+        const int row = int(parts[i].size()) - 1;
+        if (row < levels - 1) b.merge(row, i + 1, levels - 1, i + 1, parts[i].last(), b.head());
+        else b.string(row, i + 1, parts[i].last(), b.head());
+    }
+    return levels;
+}
+
+QString sheetText(const QModelIndex& idx)
+{
+    return displayText(idx.data(Qt::DisplayRole));
+}
+
+bool finish(Book& book, QString* error)
+{
+    book.applyWidths();
+    return book.close(error);
+}
+
+} // namespace
+
+bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString& title, int textColumns,
+                   QString* error)
+{
+    Book b(path, title);
+    if (!b.ok()) {
+        if (error) *error = QStringLiteral("无法创建文件 %1").arg(path);
+        return false;
+    }
+    QList<int> shown;
+    QList<GridColumnInfo> cols;
+    for (int i = 0; i < grid.columns.size(); ++i)
+        if (grid.columns[i].visible) {
+            shown << i;
+            cols << grid.columns[i];
+        }
+    const int levels = writeTitles(b, cols);
+
+    int row = levels;
+    int serial = 1;
+    for (const QVariantList& r : grid.rows) {
+        b.number(row, 0, serial++, b.plain());
+        for (int c = 0; c < shown.size(); ++c)
+            writeValue(b, row, c + 1, r.value(shown[c]), cols[c].numeric, c + 1 < textColumns);
+        ++row;
+    }
+    // The footer line carries the next serial number, as the grid's own footer row does.
+    b.number(row, 0, serial, b.plain());
+    for (int c = 0; c < shown.size(); ++c)
+        writeValue(b, row, c + 1, grid.footer.value(shown[c]), true, false);
+    return finish(b, error);
+}
+
+bool writeTreeXlsx(const QString& path, const QTreeWidget* tree, const QString& title, QString* error)
+{
+    Book b(path, title);
+    if (!b.ok()) {
+        if (error) *error = QStringLiteral("无法创建文件 %1").arg(path);
+        return false;
+    }
+    b.string(0, 0, QStringLiteral("序号"), b.head());
+    b.string(0, 1, QStringLiteral("编码"), b.head());
+    b.string(0, 2, QStringLiteral("名称"), b.head());
+    int n = 0;
+    bool first = true;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* it) {
+        if (!first) {
+            // "[code]name": the code between the first character and the first "]".
+            const QString t = it->text(0).trimmed();
+            const int close = t.indexOf(']');
+            const QString code = close > 0 ? t.mid(1, close - 1) : QString();
+            const QString name = close >= 0 ? t.mid(close + 1) : t;
+            ++n;
+            b.number(n, 0, n, b.plain());
+            b.string(n, 1, code, b.text());
+            b.string(n, 2, name, b.text());
+        }
+        first = false;
+        for (int i = 0; i < it->childCount(); ++i) walk(it->child(i));
+    };
+    if (tree)
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
+    b.number(n + 1, 0, n + 1, b.plain());
+    b.string(n + 1, 1, QStringLiteral("记录数"), b.text());
+    b.number(n + 1, 2, n, b.plain());
+    return finish(b, error);
+}
+
+bool writeTableXlsx(const QString& path, const QTableView* grid, const QString& title, bool allText, QString* error)
+{
+    Book b(path, title);
+    if (!b.ok()) {
+        if (error) *error = QStringLiteral("无法创建文件 %1").arg(path);
+        return false;
+    }
+    if (!GridToSheet(grid, b.sheet(), 1, 1, allText)) {
+        if (error) *error = QStringLiteral("没有表格");
+        return false;
+    }
+    return b.close(error);
+}
+
+void setOpenHook(OpenHook h) { hook() = std::move(h); }
+
+bool openDocument(const QString& path)
+{
+    if (hook()) return hook()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString exportFileName(const QString& title)
+{
+    QDir dir(QDir::temp().filePath("qirui-export"));
+    dir.mkpath(".");
+    QString base = title.trimmed();
+    static const QString bad = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : base)
+        if (bad.contains(c) || c.isSpace()) c = '_';
+    if (base.isEmpty()) base = QStringLiteral("export");
+    const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz");
+    QString name = dir.filePath(base + '-' + stamp + ".xlsx");
+    for (int i = 2; QFile::exists(name); ++i) name = dir.filePath(QStringLiteral("%1-%2-%3.xlsx").arg(base, stamp).arg(i));
+    return name;
+}
+
+} // namespace office
+
+namespace {
+
+// Opens a written export; a missing spreadsheet program is told as the text says.
+bool openExport(const QString& file)
+{
+    if (office::openDocument(file)) return true;
+    ui::message(QStringLiteral("无法创建xls文件,请确认已经安装EXCEL."), QStringLiteral("信息"), ui::Icon::Info);
+    return false;
+}
+
+bool exportWith(const QString& path, const QString& title, const std::function<bool(const QString&, QString*)>& write)
+{
+    office::WaitCursor wait;
+    const QString file = path.isEmpty() ? office::exportFileName(title) : path;
+    QString why;
+    if (!write(file, &why)) {
+        qWarning("export to %s failed: %s", qPrintable(file), qPrintable(why));
+        ui::message(QStringLiteral("导出excel失败，有错误."), QStringLiteral("信息"), ui::Icon::Info);
+        return false;
+    }
+    return openExport(file);
+}
+
+}
+
+void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns, const QString& path)
+{
+    exportWith(path, title, [&](const QString& f, QString* e) { return office::writeGridXlsx(f, grid, title, textColumns, e); });
+}
+
+void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns, const QString& path)
+{
+    if (grid) DBGridToExcel(grid->snapshot(), title, textColumns, path);
+}
+
+void TreeToExcel(const QTreeWidget* tree, const QString& title, const QString& path)
+{
+    exportWith(path, title, [&](const QString& f, QString* e) { return office::writeTreeXlsx(f, tree, title, e); });
+}
+
+bool GridToExcel(const QTableView* grid, const QString& caption, int flag, const QString& path)
+{
+    return exportWith(path, caption,
+                      [&](const QString& f, QString* e) { return office::writeTableXlsx(f, grid, caption, flag == 0, e); });
+}
+
+bool GridToSheet(const QTableView* grid, lxw_worksheet* sheet, int firstCol, int firstRow, bool allText)
+{
+    if (!grid || !grid->model() || !sheet) return false;
+    firstCol = qMax(1, firstCol) - 1;
+    firstRow = qMax(1, firstRow) - 1;
+    const QAbstractItemModel* m = grid->model();
+
+    // Hidden rows and columns are left out: sheet positions of the visible ones.
+    QList<int> rows, cols;
+    QHash<int, int> colAt, rowAt;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) {
+            colAt[c] = firstCol + int(cols.size());
+            cols << c;
+        }
+    const bool header = grid->horizontalHeader() && !grid->horizontalHeader()->isHidden();
+    const int top = firstRow + (header ? 1 : 0);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (!grid->isRowHidden(r)) {
+            rowAt[r] = top + int(rows.size());
+            rows << r;
+        }
+
+    auto put = [&](int row, int col, const QString& s, bool asNumber) {
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (asNumber && ok) worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), d, nullptr);
+        else worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), nullptr);
+    };
+    if (header)
+        for (int c : cols) put(firstRow, colAt[c], m->headerData(c, Qt::Horizontal).toString(), false);
+
+    QSet<QPair<int, int>> covered;
+    for (int r : rows) {
+        for (int c : cols) {
+            if (covered.contains({r, c})) continue;
+            const QString s = office::sheetText(m->index(r, c));
+            const int rs = grid->rowSpan(r, c), cs = grid->columnSpan(r, c);
+            if (rs > 1 || cs > 1) {
+                // The span's last visible row and column in the sheet.
+                int lastRow = rowAt[r], lastCol = colAt[c];
+                for (int rr = r; rr < r + rs; ++rr)
+                    for (int cc = c; cc < c + cs; ++cc) {
+                        covered.insert({rr, cc});
+                        if (rowAt.contains(rr)) lastRow = qMax(lastRow, rowAt[rr]);
+                        if (colAt.contains(cc)) lastCol = qMax(lastCol, colAt[cc]);
+                    }
+                if (lastRow > rowAt[r] || lastCol > colAt[c]) {
+                    worksheet_merge_range(sheet, lxw_row_t(rowAt[r]), lxw_col_t(colAt[c]), lxw_row_t(lastRow),
+                                          lxw_col_t(lastCol), s.toUtf8().constData(), nullptr);
+                    continue;
+                }
+            }
+            put(rowAt[r], colAt[c], s, !allText);
+        }
+    }
+    return true;
+}

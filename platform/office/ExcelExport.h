@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/ui/GridSnapshot.h"
+#include <QString>
+#include <functional>
+
+class QTableView;
+class ResultGrid;
+class QTreeWidget;
+typedef struct lxw_worksheet lxw_worksheet;
+
+// Excel exports: an .xlsx written with libxlsxwriter, then opened with the desktop's
+// spreadsheet program. Nothing goes through the clipboard.
+namespace office {
+
+// The workbook writers; false with the reason in *error.
+// Grid: "序号", the visible columns with merged multi-level titles ("a|b"), the rows and one
+// footer line. Numbers stay numbers (a zero stays a zero); the first textColumns sheet
+// columns (the serial column counts) are written as text so that codes keep their zeros.
+bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString& title, int textColumns,
+                   QString* error = nullptr);
+// Tree: "序号", "编码", "名称" for every node below the first (root) node, then the count line.
+bool writeTreeXlsx(const QString& path, const QTreeWidget* tree, const QString& title, QString* error = nullptr);
+// Table view: its header and visible cells with their spans; allText writes numbers as text.
+bool writeTableXlsx(const QString& path, const QTableView* grid, const QString& title, bool allText,
+                    QString* error = nullptr);
+
+// Opens a finished export. Tests replace the hook so that nothing is started.
+using OpenHook = std::function<bool(const QString& path)>;
+void setOpenHook(OpenHook hook);   // empty: the desktop (QDesktopServices)
+bool openDocument(const QString& path);
+
+// A new file in the temporary export folder, named after the title.
+QString exportFileName(const QString& title);
+
+}
+
+// The windows' export commands. With an empty path the file goes to the temporary export
+// folder; it is then opened. Failures are shown in a message box; nothing is thrown.
+void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns = 0, const QString& path = {});
+// A result grid: what it shows (visible columns, rows, footer); nothing without a grid.
+void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns = 0, const QString& path = {});
+void TreeToExcel(const QTreeWidget* tree, const QString& title, const QString& path = {});
+// flag 0: every cell as text. True when the workbook was written and opened.
+bool GridToExcel(const QTableView* grid, const QString& caption, int flag = 0, const QString& path = {});
+// Copies the grid into a sheet from (firstRow, firstCol), 1-based; false without a grid.
+bool GridToSheet(const QTableView* grid, lxw_worksheet* sheet, int firstCol, int firstRow, bool allText = true);

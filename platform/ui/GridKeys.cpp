@@ -1,0 +1,232 @@
+#include "platform/ui/GridKeys.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/ResultGrid.h"
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+bool g_minusRestricted = false;
+
+constexpr int NoLimit = 1000000;
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// The shared rules for "-", "." and digits. decimals: places allowed after the point;
+// noPoint: integers only.
+QChar numberRules(const KeyContext& c, QChar key, int decimals, bool noPoint)
+{
+    const int len = c.text.size();
+    const int selEnd = c.selStart + c.selLength;
+    const int dotPos = c.text.indexOf(u'.') + 1;     // 1-based, 0 when absent
+    const int minusPos = c.text.indexOf(u'-') + 1;
+    if (key == u'-') {
+        if (c.selStart > 0) return {};
+        if (minusPos > 0 && selEnd == 0) return {};
+        return key;
+    }
+    if (key == u'.') {
+        if (noPoint) return {};
+        if (dotPos > 0 && !(c.selStart < dotPos && selEnd >= dotPos)) return {};
+        if (minusPos > 0 && c.selStart == 0 && c.selLength > 0) return {};
+        if (dotPos == 0 && decimals != NoLimit && selEnd < len - decimals) return {};
+        return key;
+    }
+    if (isDigit(key)) {
+        if (dotPos > 0 && decimals != NoLimit && c.selStart >= dotPos && len - c.selLength >= dotPos + decimals)
+            return {};
+        return key;
+    }
+    return key;
+}
+
+int baseKind(int kind)
+{
+    if (kind >= 0 && kind <= 9) return kind;
+    if (kind >= 20 && kind <= 29) return kind - 20;
+    return -1;
+}
+
+} // namespace
+
+void setMinusRestricted(bool restricted) { g_minusRestricted = restricted; }
+bool minusRestricted() { return g_minusRestricted; }
+
+QChar keyPressFilter(int kind, const KeyContext& ctx, QChar key)
+{
+    if (key.unicode() < 32) return key;
+    if (key == u'\'') return {};
+    const int base = baseKind(kind);
+    if (base < 0 || base > 7) return key;
+    if (base == 0 && !(isLetter(key) || isDigit(key) || key == u'-' || key == u'_')) return {};
+    if (base <= 1) {
+        if (ctx.selStart == 0 && (key == u'-' || key == u'_' || key == u'.')) return {};
+        return key;
+    }
+    if (!(isDigit(key) || key == u'-' || key == u'.')) return {};
+    return numberRules(ctx, key, base - 2, base == 2);
+}
+
+QChar editKeyCheck(int kind, const KeyContext& ctx, QChar key)
+{
+    const ushort u = key.unicode();
+    const bool control = u == 8 || u == 9 || u == 13 || u == 27;
+    if (!(control || key == u' ' || key == u'-' || key == u'.' || isDigit(key) || isLetter(key))) return {};
+    const int base = baseKind(kind);
+    if (base == 0 || base == 1) {
+        if (key == u'.') return {};
+        if (key == u'-' && ctx.selStart == 0) return {};
+        if (base == 1 && isLetter(key)) return key.toUpper();
+        return key;
+    }
+    if (base >= 2 && base <= 7) {
+        const bool allowed = u == 8 || u == 9 || u == 13 || key == u'-' || isDigit(key) || (base > 2 && key == u'.');
+        if (!allowed) return {};
+        if (control) return key;
+        return numberRules(ctx, key, base == 7 ? NoLimit : base - 2, base == 2);
+    }
+    if (control) return key;
+    return numberRules(ctx, key, 0, false);
+}
+
+namespace {
+
+class EditKeyFilter : public QObject {
+public:
+    EditKeyFilter(QLineEdit* edit, int kind, bool editCheck, bool guardMinus)
+        : QObject(edit), m_kind(kind), m_editCheck(editCheck), m_guardMinus(guardMinus) {}
+
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() != QEvent::KeyPress) return false;
+        auto* edit = static_cast<QLineEdit*>(obj);
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        const QString typed = ke->text();
+        if (typed.size() != 1 || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+        const QChar key = typed.at(0);
+        if (key.unicode() < 32 && key.unicode() != 8 && key.unicode() != 9 && key.unicode() != 13 && key.unicode() != 27)
+            return false;
+        if (m_guardMinus && key == u'-' && minusRestricted()) return true;
+        KeyContext ctx = contextOf(edit);
+        const QChar out = m_editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
+        if (out.isNull()) return true;
+        if (out != key) {
+            edit->insert(QString(out));
+            return true;
+        }
+        return false;
+    }
+
+    static KeyContext contextOf(QLineEdit* edit)
+    {
+        KeyContext c;
+        c.text = edit->text().trimmed();
+        if (edit->hasSelectedText()) {
+            c.selStart = edit->selectionStart();
+            c.selLength = edit->selectedText().size();
+        } else {
+            c.selStart = edit->cursorPosition();
+        }
+        return c;
+    }
+
+private:
+    int m_kind;
+    bool m_editCheck;
+    bool m_guardMinus;
+};
+
+} // namespace
+
+void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guardMinus)
+{
+    if (!edit) return;
+    edit->installEventFilter(new EditKeyFilter(edit, kind, useEditKeyCheck, guardMinus));
+}
+
+bool GridColumnFilter(ResultGrid* grid, const QList<int>& hide)
+{
+    if (!grid || grid->columnCount() < 1) return false;
+    QDialog dlg(grid->window());
+    dlg.setObjectName("frmColumnFilter");
+    dlg.setWindowTitle(QStringLiteral("列过滤"));
+    auto* table = new QTableWidget(&dlg);
+    table->setObjectName("ColumnList");
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({QString(), QStringLiteral("列名")});
+    table->verticalHeader()->hide();
+    table->setColumnWidth(0, 30);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setStyleSheet("QTableWidget::item:selected { background: #B6CAEA; color: black; }");
+    QList<int> listed;   // grid column of each list row
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (c < hide.size() && hide.at(c) != -1) continue;
+        const int r = table->rowCount();
+        table->insertRow(r);
+        auto* check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        check->setCheckState(grid->isColumnVisible(c) ? Qt::Checked : Qt::Unchecked);
+        table->setItem(r, 0, check);
+        QString title = grid->column(c).title.trimmed();
+        title.replace(u'|', u' ');
+        table->setItem(r, 1, new QTableWidgetItem(title));
+        listed << c;
+    }
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, table, [table](int section) {
+        if (section != 0 || table->rowCount() == 0) return;
+        bool allOn = true;
+        for (int r = 0; r < table->rowCount(); ++r) allOn = allOn && table->item(r, 0)->checkState() == Qt::Checked;
+        for (int r = 0; r < table->rowCount(); ++r) table->item(r, 0)->setCheckState(allOn ? Qt::Unchecked : Qt::Checked);
+    });
+    table->resizeColumnToContents(1);
+    table->setColumnWidth(1, std::max(85, table->columnWidth(1) + 10));
+    int h = table->horizontalHeader()->height();
+    for (int r = 0; r < table->rowCount(); ++r) h += table->rowHeight(r);
+    h = h > 234 ? h + 15 : 250;
+    table->setFixedSize(table->columnWidth(0) + table->columnWidth(1) + 20, std::min(h, 500));
+
+    auto* ok = new QPushButton(QStringLiteral("确定"), &dlg);
+    ok->setObjectName("BtnOk");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), &dlg);
+    cancel->setObjectName("BtnCancel");
+    QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    auto* lay = new QHBoxLayout(&dlg);
+    lay->addWidget(table);
+    lay->addLayout(buttons);
+
+    if (execDialog(&dlg) != QDialog::Accepted) return false;
+    for (int r = 0; r < listed.size(); ++r)
+        grid->setColumnVisible(listed.at(r), table->item(r, 0)->checkState() == Qt::Checked);
+    return true;
+}
+
+bool OpenSql(ResultGrid* grid, const QString& sql, const db::Params& params)
+{
+    static const QString failed = QStringLiteral("查询语句为空! 或 数据集不存在 ");
+    if (!grid || sql.trimmed().isEmpty()) throw GridError(failed);
+    try {
+        grid->load(sql, params);
+    } catch (const db::DbError&) {
+        throw GridError(failed);
+    }
+    return true;
+}
+
+} // namespace ui

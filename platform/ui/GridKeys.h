@@ -1,0 +1,54 @@
+#pragma once
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <stdexcept>
+#include "platform/db/Db.h"
+
+class QLineEdit;
+class QWidget;
+class ResultGrid;
+
+// Keyboard rules shared by every edit box and grid editor. Kinds: 0 code, 1 free text
+// (capitals in EditKeyCheck), 2 integer, 3..6 numbers with 1..4 decimals, 7 numbers with
+// no decimal limit (EditKeyCheck) or 5 decimals (KeyPressFilter); 20..27 the same for a
+// grid's in-place editor.
+namespace ui {
+
+// What a key filter sees: the control's trimmed text and its selection (0-based start, length).
+struct KeyContext {
+    QString text;
+    int selStart = 0;
+    int selLength = 0;
+};
+
+// The key to type (possibly changed, e.g. to a capital), or a null QChar when rejected.
+QChar keyPressFilter(int kind, const KeyContext& ctx, QChar key);
+QChar editKeyCheck(int kind, const KeyContext& ctx, QChar key);
+
+// The negative-entry switch of the main window (FhlxLevel "1" for a non-Admin operator):
+// when set, fields that guard it swallow a typed "-".
+void setMinusRestricted(bool restricted);
+bool minusRestricted();
+
+// Filters the keys typed into an edit box through editKeyCheck (or keyPressFilter when
+// useEditKeyCheck is false). guardMinus: also apply the negative-entry switch.
+void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck = true, bool guardMinus = false);
+
+// Errors of the grid row routines and OpenSql; windows show what() in their message box.
+class GridError : public std::runtime_error {
+public:
+    explicit GridError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+// "列过滤": lets the user tick the visible columns of a result grid. hide: positions holding a
+// value other than -1 are left out of the list. True when confirmed.
+bool GridColumnFilter(ResultGrid* grid, const QList<int>& hide = {});
+
+// Re-opens the grid on the statement; throws GridError on an empty statement or a failure.
+bool OpenSql(ResultGrid* grid, const QString& sql, const db::Params& params = {});
+
+} // namespace ui

@@ -1,0 +1,204 @@
+#include "platform/ui/GridParts.h"
+#include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+
+QString GridColumn::display(const QVariant& v) const
+{
+    if (v.isNull() || !v.isValid()) return {};
+    switch (kind) {
+    case Integer:
+        if (!format.isEmpty()) return Fixed::fromVariant(v).format(format);
+        return QString::number(Fixed::fromVariant(v).rounded(0).raw() / Fixed::Scale);
+    case Number:
+        if (!format.isEmpty()) return Fixed::fromVariant(v).format(format);
+        return Fixed::fromVariant(v).toString(std::clamp(decimals, 0, 4));
+    case Date: {
+        const QDate d = db::toDate(v);
+        return d.isValid() ? d.toString("yyyy-MM-dd") : v.toString();
+    }
+    default:
+        return v.toString();
+    }
+}
+
+GridColumnInfo GridColumn::info(bool shown, int shownWidth) const
+{
+    QString fmt = format;
+    if (fmt.isEmpty() && kind == Number) fmt = decimals > 0 ? "0." + QString(std::clamp(decimals, 1, 4), u'0') : "0";
+    if (fmt.isEmpty() && kind == Integer) fmt = "0";
+    return GridColumnInfo{field, title, numeric(), shown, shownWidth, fmt};
+}
+
+namespace ui::detail {
+
+GroupHeader::GroupHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+void GroupHeader::setTitles(const QStringList& titles)
+{
+    m_titles = titles;
+    m_levels = 1;
+    for (const QString& t : titles) m_levels = std::max<int>(m_levels, t.split(u'|').size());
+    updateGeometry();
+    viewport()->update();
+}
+
+void GroupHeader::setMarker(int column, Qt::SortOrder order)
+{
+    m_markCol = column;
+    m_markOrder = order;
+    viewport()->update();
+}
+
+QStringList GroupHeader::parts(int logical) const
+{
+    return logical >= 0 && logical < m_titles.size() ? m_titles.at(logical).split(u'|') : QStringList{QString()};
+}
+
+QSize GroupHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(m_levels * (fontMetrics().height() + 8));
+    return s;
+}
+
+void GroupHeader::paintSection(QPainter* p, const QRect& rect, int logical) const
+{
+    const QStringList ps = parts(logical);
+    const int n = ps.size();
+    const int rowH = rect.height() / m_levels;
+    const QColor line = palette().color(QPalette::Mid);
+    auto cell = [&](const QRect& r, const QString& text, const QString& mark) {
+        p->fillRect(r, palette().button());
+        p->setPen(line);
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->setPen(palette().color(QPalette::ButtonText));
+        QRect tr = r.adjusted(2, 0, -2, 0);
+        if (!mark.isEmpty()) {
+            p->drawText(tr, Qt::AlignRight | Qt::AlignVCenter, mark);
+            tr.adjust(0, 0, -fontMetrics().horizontalAdvance(mark), 0);
+        }
+        p->drawText(tr, Qt::AlignCenter, fontMetrics().elidedText(text, Qt::ElideRight, tr.width()));
+    };
+    // Upper levels: one cell spanning the neighbours that share the same leading titles.
+    auto sharesPrefix = [&](int other, int level) {
+        const QStringList o = parts(other);
+        if (o.size() <= level + 1) return false;
+        for (int i = 0; i <= level; ++i)
+            if (o.at(i) != ps.at(i)) return false;
+        return true;
+    };
+    for (int level = 0; level < n - 1; ++level) {
+        int first = visualIndex(logical), last = first;
+        for (int v = first - 1; v >= 0; --v) {
+            const int lg = logicalIndex(v);
+            if (isSectionHidden(lg)) continue;
+            if (!sharesPrefix(lg, level)) break;
+            first = v;
+        }
+        for (int v = last + 1; v < count(); ++v) {
+            const int lg = logicalIndex(v);
+            if (isSectionHidden(lg)) continue;
+            if (!sharesPrefix(lg, level)) break;
+            last = v;
+        }
+        const int x0 = sectionViewportPosition(logicalIndex(first));
+        const int x1 = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+        cell(QRect(x0, rect.top() + level * rowH, x1 - x0, rowH), ps.at(level), {});
+    }
+    QString mark;
+    if (logical == m_markCol) mark = m_markOrder == Qt::AscendingOrder ? QStringLiteral("▲") : QStringLiteral("▼");
+    const int top = rect.top() + (n - 1) * rowH;
+    cell(QRect(rect.left(), top, rect.width(), rect.bottom() - top + 1), ps.last(), mark);
+}
+
+FooterStrip::FooterStrip(QTableView* view, std::function<QString(int)> text, std::function<bool(int)> numeric)
+    : QWidget(view), m_view(view), m_text(std::move(text)), m_numeric(std::move(numeric))
+{
+    setObjectName("GridFooter");
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+    connect(view->horizontalHeader(), &QHeaderView::sectionMoved, this, qOverload<>(&QWidget::update));
+}
+
+int FooterStrip::preferredHeight() const
+{
+    return fontMetrics().height() + 8;
+}
+
+void FooterStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor bg = palette().color(QPalette::AlternateBase).darker(104);
+    p.fillRect(rect(), bg);
+    QHeaderView* hdr = m_view->horizontalHeader();
+    auto paintCell = [&](int logical, int x) {
+        const QRect r(x, 0, hdr->sectionSize(logical), height());
+        p.fillRect(r, bg);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.drawLine(r.topLeft(), r.topRight());
+        p.setPen(palette().color(QPalette::Text));
+        const Qt::Alignment al = (m_numeric(logical) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        p.drawText(r.adjusted(3, 0, -3, 0), al, m_text(logical));
+    };
+    for (int i = 0; i < hdr->count(); ++i) {
+        if (hdr->isSectionHidden(i) || (m_frozen && i < m_frozenCount)) continue;
+        paintCell(i, hdr->sectionViewportPosition(i));
+    }
+    if (m_frozen && m_frozen->isVisible())
+        for (int i = 0; i < m_frozenCount && i < hdr->count(); ++i)
+            if (!hdr->isSectionHidden(i)) paintCell(i, hdr->sectionPosition(i));
+}
+
+GridViewBase::GridViewBase(QWidget* parent) : QTableView(parent)
+{
+    m_header = new GroupHeader(this);
+    setHorizontalHeader(m_header);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    setVerticalScrollMode(ScrollPerPixel);
+    m_footer = new FooterStrip(this, [this](int c) { return footerCell(c); }, [this](int c) { return numericColumn(c); });
+    m_footer->hide();
+}
+
+void GridViewBase::setFooterVisible(bool on)
+{
+    m_footerOn = on;
+    m_footer->setVisible(on);
+    updateGeometries();
+}
+
+void GridViewBase::refreshFooter()
+{
+    if (m_footerOn) m_footer->update();
+}
+
+void GridViewBase::updateGeometries()
+{
+    // The base class resets the bottom margin to 0; the nested calls our own margin change
+    // causes are skipped and the vertical range is set for the shorter viewport.
+    if (m_inGeometry) return;
+    m_inGeometry = true;
+    QTableView::updateGeometries();
+    const int h = m_footerOn ? m_footer->preferredHeight() : 0;
+    const QMargins m = viewportMargins();
+    if (m.bottom() != h) setViewportMargins(m.left(), m.top(), m.right(), h);
+    if (m_footerOn) {
+        const QRect vp = viewport()->geometry();
+        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), h);
+        m_footer->raise();
+        verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - viewport()->height()));
+    }
+    m_inGeometry = false;
+}
+
+} // namespace ui::detail

@@ -1,0 +1,726 @@
+#include "platform/ui/LineGrid.h"
+#include "platform/db/Paths.h"
+#include "platform/ui/GridKeys.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Msg.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QUrl>
+
+// ---- model ----
+
+LineGridModel::LineGridModel(LineGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+int LineGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+int LineGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_grid->m_columns.size()) + (m_grid->m_serial ? 1 : 0);
+}
+
+QVariant LineGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const int d = m_grid->declared(index.column());
+    if (d < 0) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return index.row() + 1;
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        return {};
+    }
+    const GridColumn& col = m_grid->m_columns.at(d);
+    const QString& text = m_lines[size_t(index.row())].cells.at(d);
+    switch (role) {
+    case Qt::DisplayRole:
+        return col.kind == GridColumn::Check ? QVariant() : QVariant(text);
+    case Qt::EditRole:
+        return text;
+    case Qt::CheckStateRole:
+        if (col.kind != GridColumn::Check) return {};
+        return text == u"1" ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return int((col.numeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (!m_grid->m_highlight.isEmpty() && index.column() == m_grid->currentIndex().column()
+            && text.contains(m_grid->m_highlight, Qt::CaseInsensitive))
+            return QColor(255, 235, 120);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool LineGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int d = index.isValid() ? m_grid->declared(index.column()) : -1;
+    if (d < 0) return false;
+    QString& cell = m_lines[size_t(index.row())].cells[d];
+    if (role == Qt::CheckStateRole)
+        cell = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    else if (role == Qt::EditRole)
+        cell = value.toString().trimmed();
+    else
+        return false;
+    emit dataChanged(index, index);
+    m_grid->refreshFooter();
+    emit m_grid->cellChanged(index.row(), m_grid->m_columns.at(d).field);
+    return true;
+}
+
+Qt::ItemFlags LineGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int d = index.isValid() ? m_grid->declared(index.column()) : -1;
+    if (d < 0 || m_grid->m_columns.at(d).readOnly) return f;
+    if (m_grid->m_columns.at(d).kind == GridColumn::Check) return f | Qt::ItemIsUserCheckable;
+    return f | Qt::ItemIsEditable;
+}
+
+QVariant LineGridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const int d = m_grid->declared(section);
+    if (d < 0) return QStringLiteral("序号");
+    return d < m_grid->m_columns.size() ? m_grid->m_columns.at(d).title.split(u'|').last() : QVariant();
+}
+
+// ---- editors ----
+
+namespace {
+
+// A text editor with a "..." button at its right end.
+class EllipsisEdit : public QLineEdit {
+public:
+    explicit EllipsisEdit(QWidget* parent) : QLineEdit(parent)
+    {
+        button = new QToolButton(this);
+        button->setObjectName("EllipsisButton");
+        button->setText(QStringLiteral("..."));
+        button->setCursor(Qt::ArrowCursor);
+        setTextMargins(0, 0, 22, 0);
+    }
+    QToolButton* button;
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLineEdit::resizeEvent(e);
+        button->setGeometry(width() - 22, 0, 22, height());
+    }
+};
+
+int editorKeyKind(const GridColumn& c, bool* editCheck)
+{
+    *editCheck = true;
+    if (c.keyKind >= 0) return c.keyKind;
+    if (c.kind == GridColumn::Integer) return 22;
+    if (c.kind == GridColumn::Number) return c.decimals <= 0 ? 22 : c.decimals > 4 ? 27 : 22 + c.decimals;
+    *editCheck = false;
+    return 29;   // free text: only the quote is refused
+}
+
+} // namespace
+
+class LineGridDelegate : public QStyledItemDelegate {
+public:
+    explicit LineGridDelegate(LineGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const int d = m_grid->declared(index.column());
+        if (d < 0) return nullptr;
+        const GridColumn& col = m_grid->m_columns.at(d);
+        switch (col.kind) {
+        case GridColumn::Date: {
+            auto* e = new QDateEdit(parent);
+            e->setDisplayFormat("yyyy-MM-dd");
+            e->setCalendarPopup(true);
+            return e;
+        }
+        case GridColumn::Combo: {
+            auto* e = new QComboBox(parent);
+            e->addItems(col.items);
+            return e;
+        }
+        case GridColumn::Check:
+            return nullptr;
+        default: {
+            QLineEdit* e;
+            if (col.kind == GridColumn::Ellipsis) {
+                auto* ee = new EllipsisEdit(parent);
+                const int line = index.row();
+                const QString field = col.field;
+                connect(ee->button, &QToolButton::clicked, m_grid, [g = m_grid, line, field] { emit g->ellipsisClicked(line, field); });
+                e = ee;
+            } else {
+                e = new QLineEdit(parent);
+            }
+            e->setFrame(false);
+            bool editCheck = true;
+            const int kind = editorKeyKind(col, &editCheck);
+            ui::installKeyFilter(e, kind, editCheck, col.guardMinus);
+            return e;
+        }
+        }
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+            const QDate date = QDate::fromString(text.left(10), "yyyy-MM-dd");
+            d->setDate(date.isValid() ? date : QDate::currentDate());
+        } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+            c->setCurrentIndex(std::max(0, c->findText(text)));
+        } else {
+            QStyledItemDelegate::setEditorData(editor, index);
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* d = qobject_cast<QDateEdit*>(editor))
+            model->setData(index, d->date().toString("yyyy-MM-dd"), Qt::EditRole);
+        else if (auto* c = qobject_cast<QComboBox*>(editor))
+            model->setData(index, c->currentText(), Qt::EditRole);
+        else if (auto* l = qobject_cast<QLineEdit*>(editor))
+            model->setData(index, l->text(), Qt::EditRole);
+    }
+
+private:
+    LineGrid* m_grid;
+};
+
+// ---- grid ----
+
+LineGrid::LineGrid(QWidget* parent) : GridViewBase(parent), m_model(new LineGridModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new LineGridDelegate(this));
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed | SelectedClicked);
+    setSelectionMode(ContiguousSelection);
+    m_model->m_lines.push_back({});
+    setFooterVisible(false);
+}
+
+void LineGrid::setColumns(const QList<GridColumn>& columns)
+{
+    m_model->beginResetModel();
+    m_columns = columns;
+    for (auto& line : m_model->m_lines) {
+        line.cells.resize(m_columns.size());
+    }
+    m_model->endResetModel();
+    applyColumns();
+}
+
+void LineGrid::setSerialColumn(bool on)
+{
+    m_model->beginResetModel();
+    m_serial = on;
+    m_model->endResetModel();
+    applyColumns();
+}
+
+void LineGrid::applyColumns()
+{
+    QStringList titles;
+    if (m_serial) {
+        titles << QStringLiteral("序号");
+        setColumnWidth(0, 40);
+    }
+    for (int d = 0; d < m_columns.size(); ++d) {
+        const int c = d + (m_serial ? 1 : 0);
+        titles << m_columns.at(d).title;
+        setColumnWidth(c, m_columns.at(d).width);
+        setColumnHidden(c, !m_columns.at(d).visible);
+    }
+    groupHeader()->setTitles(titles);
+    updateGeometries();
+    cursorFix();
+}
+
+int LineGrid::columnOf(const QString& field) const
+{
+    for (int d = 0; d < m_columns.size(); ++d)
+        if (m_columns.at(d).field.compare(field, Qt::CaseInsensitive) == 0) return d + (m_serial ? 1 : 0);
+    return -1;
+}
+
+QString LineGrid::fieldOf(int modelColumn) const
+{
+    const int d = declared(modelColumn);
+    return d >= 0 && d < m_columns.size() ? m_columns.at(d).field : QString();
+}
+
+void LineGrid::setColumnVisible(const QString& field, bool visible)
+{
+    const int c = columnOf(field);
+    if (c < 0) return;
+    m_columns[declared(c)].visible = visible;
+    setColumnHidden(c, !visible);
+    refreshFooter();
+}
+
+void LineGrid::setLineCount(int n)
+{
+    n = std::max(1, n);
+    m_model->beginResetModel();
+    m_model->m_lines.resize(size_t(n));
+    for (auto& line : m_model->m_lines) line.cells.resize(m_columns.size());
+    m_model->endResetModel();
+    refreshFooter();
+    cursorFix();
+}
+
+void LineGrid::clearLines()
+{
+    m_model->beginResetModel();
+    m_model->m_lines.clear();
+    m_model->m_lines.push_back({QVariant(), QStringList(m_columns.size(), QString())});
+    m_model->endResetModel();
+    m_pending.clear();
+    refreshFooter();
+    cursorFix();
+}
+
+QString LineGrid::text(int line, const QString& field) const
+{
+    const int c = columnOf(field);
+    if (line < 0 || line >= lineCount() || c < 0 || declared(c) < 0) return {};
+    return m_model->m_lines[size_t(line)].cells.at(declared(c));
+}
+
+void LineGrid::setText(int line, const QString& field, const QString& text)
+{
+    const int c = columnOf(field);
+    if (line < 0 || line >= lineCount() || c < 0) return;
+    m_model->setData(m_model->index(line, c), text, Qt::EditRole);
+}
+
+Fixed LineGrid::number(int line, const QString& field) const
+{
+    bool ok = false;
+    const Fixed f = Fixed::fromString(text(line, field), &ok);
+    return ok ? f : Fixed();
+}
+
+QVariant LineGrid::ord(int line) const
+{
+    return line >= 0 && line < lineCount() ? m_model->m_lines[size_t(line)].ord : QVariant();
+}
+
+void LineGrid::setOrd(int line, const QVariant& ord)
+{
+    if (line >= 0 && line < lineCount()) m_model->m_lines[size_t(line)].ord = ord;
+}
+
+void LineGrid::setLines(const QList<QSqlRecord>& rows, const QString& ordField)
+{
+    m_model->beginResetModel();
+    m_model->m_lines.clear();
+    for (const QSqlRecord& r : rows) {
+        LineGridModel::Line line;
+        line.ord = r.indexOf(ordField) >= 0 ? r.value(ordField) : QVariant();
+        for (const GridColumn& col : m_columns) {
+            const int i = r.indexOf(col.field);
+            const QVariant v = i >= 0 ? r.value(i) : QVariant();
+            line.cells << (col.kind == GridColumn::Text || col.kind == GridColumn::Combo || col.kind == GridColumn::Ellipsis
+                               ? db::text(v) : col.display(v));
+        }
+        m_model->m_lines.push_back(std::move(line));
+    }
+    if (m_model->m_lines.empty()) m_model->m_lines.push_back({QVariant(), QStringList(m_columns.size(), QString())});
+    m_model->endResetModel();
+    m_pending.clear();
+    refreshFooter();
+    cursorFix();
+}
+
+bool LineGrid::lineIsEmpty(int line) const
+{
+    if (line < 0 || line >= lineCount()) return true;
+    const auto& cells = m_model->m_lines[size_t(line)].cells;
+    return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return s.trimmed().isEmpty(); });
+}
+
+int LineGrid::currentLine() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+QString LineGrid::currentField() const
+{
+    return currentIndex().isValid() ? fieldOf(currentIndex().column()) : QString();
+}
+
+void LineGrid::setCurrent(int line, const QString& field)
+{
+    const int c = columnOf(field);
+    if (line < 0 || line >= lineCount() || c < 0) return;
+    setCurrentIndex(m_model->index(line, c));
+}
+
+int LineGrid::firstColumn() const
+{
+    const int c = columnOf(m_firstField);
+    if (c >= 0) return c;
+    return m_serial ? std::min(1, m_model->columnCount() - 1) : 0;
+}
+
+void LineGrid::cursorFix()
+{
+    const int cols = m_model->columnCount();
+    if (cols == 0) return;
+    QModelIndex cur = currentIndex();
+    int r = cur.isValid() ? cur.row() : 0;
+    int c = cur.isValid() ? cur.column() : firstColumn();
+    if (r >= lineCount()) r = 0;
+    if (c >= cols) c = firstColumn();
+    while (c < cols - 1 && isColumnHidden(c)) ++c;
+    setCurrentIndex(m_model->index(r, c));
+}
+
+void LineGrid::appendLine()
+{
+    const int n = lineCount();
+    m_model->beginInsertRows({}, n, n);
+    m_model->m_lines.push_back({QVariant(), QStringList(m_columns.size(), QString())});
+    m_model->endInsertRows();
+    refreshFooter();
+}
+
+bool LineGrid::enterMove()
+{
+    const int cols = m_model->columnCount();
+    const int first = firstColumn();
+    if (cols == 0 || first >= cols) return false;
+    if (!currentIndex().isValid()) cursorFix();
+    int r = currentLine();
+    int c = currentIndex().column();
+    auto newLineIfDue = [&] {
+        if (m_autoNewLine && r == lineCount() - 1 && !m_model->m_lines[size_t(r)].cells.value(declared(first)).trimmed().isEmpty())
+            appendLine();
+    };
+    if (m_direction == EnterDown) {
+        newLineIfDue();
+        if (r < lineCount() - 1) ++r;
+    } else {
+        // Right along the line, then the first column of the next line; hidden columns are passed.
+        for (int guard = 0; guard <= cols + 1; ++guard) {
+            if (c < cols - 1) {
+                ++c;
+            } else {
+                newLineIfDue();
+                if (r < lineCount() - 1) ++r;
+                c = first;
+            }
+            if (!isColumnHidden(c)) break;
+        }
+    }
+    setCurrentIndex(m_model->index(r, c));
+    return true;
+}
+
+bool LineGrid::insertLines(int line, int count)
+{
+    if (state() == EditingState || line > lineCount() - 1 || count < 1) return false;
+    line = std::max(0, line);
+    m_model->beginInsertRows({}, line, line + count - 1);
+    for (int i = 0; i < count; ++i)
+        m_model->m_lines.insert(m_model->m_lines.begin() + line, {QVariant(), QStringList(m_columns.size(), QString())});
+    m_model->endInsertRows();
+    const int c = currentIndex().isValid() ? currentIndex().column() : firstColumn();
+    setCurrentIndex(m_model->index(std::min(line, lineCount() - 1), c));
+    refreshFooter();
+    return true;
+}
+
+bool LineGrid::deleteLines(int line, int count)
+{
+    if (state() == EditingState || line > lineCount() - 1 || count < 1) return false;
+    line = std::max(0, line);
+    count = std::min(count, lineCount() - line);
+    // Saved lines leave their key behind for the save transaction.
+    for (int i = line; i < line + count; ++i) {
+        const QVariant& key = m_model->m_lines[size_t(i)].ord;
+        if (!key.isNull() && !db::text(key).isEmpty()) m_pending << key;
+    }
+    const int c = currentIndex().isValid() ? currentIndex().column() : firstColumn();
+    m_model->beginRemoveRows({}, line, line + count - 1);
+    m_model->m_lines.erase(m_model->m_lines.begin() + line, m_model->m_lines.begin() + line + count);
+    m_model->endRemoveRows();
+    if (m_model->m_lines.empty()) appendLine();
+    setCurrentIndex(m_model->index(std::min(line, lineCount() - 1), c));
+    refreshFooter();
+    return true;
+}
+
+bool LineGrid::insertKey()
+{
+    if (state() == EditingState) return false;
+    const int line = std::max(0, currentLine()) + m_insertOffset;
+    return insertLines(std::min(line, lineCount() - 1), 1);
+}
+
+bool LineGrid::deleteKey()
+{
+    if (state() == EditingState || currentLine() < 0) return false;
+    return deleteLines(currentLine(), 1);
+}
+
+void LineGrid::setLineTable(const QString& table)
+{
+    static const QRegularExpression name("^[A-Za-z_][A-Za-z0-9_]*$");
+    if (!name.match(table).hasMatch()) throw std::invalid_argument("LineGrid: bad line table name");
+    m_lineTable = table;
+}
+
+QList<db::Stmt> LineGrid::pendingDeleteStatements() const
+{
+    QList<db::Stmt> out;
+    if (m_lineTable.isEmpty()) return out;
+    for (const QVariant& key : m_pending)
+        out << db::Stmt{"delete from " + m_lineTable + " where ord=:ord", {{"ord", key}}};
+    return out;
+}
+
+Fixed LineGrid::sum(const QString& field) const
+{
+    Fixed total;
+    for (int i = 0; i < lineCount(); ++i) total += number(i, field);
+    return total;
+}
+
+QString LineGrid::footerText(const QString& field) const
+{
+    return footerCell(columnOf(field));
+}
+
+QString LineGrid::footerCell(int c) const
+{
+    const int d = declared(c);
+    if (c == 0 && (d < 0 || m_columns.at(d).footer == GridColumn::NoFooter)) return QStringLiteral("合计:");
+    if (d < 0 || d >= m_columns.size()) return {};
+    const GridColumn& col = m_columns.at(d);
+    switch (col.footer) {
+    case GridColumn::Sum: {
+        const Fixed s = sum(col.field);
+        if (!col.format.isEmpty()) return s.format(col.format);
+        return s.toString(col.kind == GridColumn::Integer ? 0 : std::clamp(col.decimals, 0, 4));
+    }
+    case GridColumn::Count: return QString::number(lineCount());
+    case GridColumn::FixedText: return col.footerText;
+    default: return {};
+    }
+}
+
+bool LineGrid::numericColumn(int c) const
+{
+    const int d = declared(c);
+    return d >= 0 && d < m_columns.size() && m_columns.at(d).numeric();
+}
+
+bool LineGrid::widthKey(int key)
+{
+    auto report = [](bool ok, const char* good, const char* bad) {
+        if (ok) ui::warn(QString::fromUtf8(good));
+        else ui::error(QString::fromUtf8(bad), QStringLiteral("提示"));
+    };
+    switch (key) {
+    case Qt::Key_O: report(GridColWidths(this, 10, m_widthKey) == 1, "开启可变列宽！", "开启失败！"); return true;
+    case Qt::Key_R: report(GridColWidths(this, 3, m_widthKey) == 1, "读取配置成功！", "ini文件不存在或当前配置不存在！"); return true;
+    case Qt::Key_S:
+    case Qt::Key_W: report(GridColWidths(this, 4, m_widthKey) == 1, "设置配置成功！", "设置当前配置失败！"); return true;
+    case Qt::Key_D:
+    case Qt::Key_Delete: report(GridColWidths(this, 5, m_widthKey) == 1, "删除配置成功！", "删除当前配置失败！"); return true;
+    case Qt::Key_P: QDesktopServices::openUrl(QUrl::fromLocalFile(paths::binDir())); return true;
+    default: return false;
+    }
+}
+
+void LineGrid::copySelection()
+{
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    if (sel.isEmpty()) return;
+    int r0 = INT_MAX, r1 = -1, c0 = INT_MAX, c1 = -1;
+    for (const QModelIndex& i : sel) {
+        r0 = std::min(r0, i.row()); r1 = std::max(r1, i.row());
+        c0 = std::min(c0, i.column()); c1 = std::max(c1, i.column());
+    }
+    QStringList lines;
+    for (int r = r0; r <= r1; ++r) {
+        QStringList cells;
+        for (int c = c0; c <= c1; ++c)
+            if (!isColumnHidden(c)) cells << m_model->index(r, c).data(Qt::EditRole).toString();
+        lines << cells.join(u'\t');
+    }
+    QApplication::clipboard()->setText(lines.join(u'\n'));
+}
+
+void LineGrid::keyPressEvent(QKeyEvent* e)
+{
+    const auto mods = e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    if (mods == Qt::AltModifier && widthKey(e->key())) return;
+    if (mods == Qt::ControlModifier && e->key() == Qt::Key_F) { showSearchBar(); return; }
+    if (mods == Qt::ControlModifier && e->key() == Qt::Key_C) { copySelection(); return; }
+    if (state() != EditingState && mods == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: enterMove(); return;
+        case Qt::Key_Insert: insertKey(); return;
+        case Qt::Key_Delete: deleteKey(); return;
+        default: break;
+        }
+    }
+    GridViewBase::keyPressEvent(e);
+}
+
+void LineGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    GridViewBase::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        // Enter in an editor commits and moves on, then goes on editing there.
+        enterMove();
+        if (currentIndex().flags() & Qt::ItemIsEditable) edit(currentIndex());
+    }
+}
+
+void LineGrid::showSearchBar()
+{
+    if (!m_searchBar) {
+        m_searchBar = new QFrame(this);
+        m_searchBar->setObjectName("SearchBar");
+        static_cast<QFrame*>(m_searchBar)->setFrameShape(QFrame::StyledPanel);
+        m_searchBar->setAutoFillBackground(true);
+        auto* lay = new QHBoxLayout(m_searchBar);
+        lay->setContentsMargins(2, 2, 2, 2);
+        auto* close = new QToolButton(m_searchBar);
+        close->setObjectName("SearchClose");
+        close->setText(QStringLiteral("×"));
+        close->setToolTip(QStringLiteral("关闭"));
+        m_searchEdit = new QLineEdit(m_searchBar);
+        m_searchEdit->setObjectName("SearchEdit");
+        auto* next = new QPushButton(QStringLiteral("查找下一个"), m_searchBar);
+        next->setObjectName("SearchNext");
+        next->setToolTip(QStringLiteral("查找\"当前列\"下一个"));
+        auto* prev = new QPushButton(QStringLiteral("查找上一个"), m_searchBar);
+        prev->setObjectName("SearchPrev");
+        prev->setToolTip(QStringLiteral("查找\"当前列\"上一个"));
+        auto* mark = new QPushButton(QStringLiteral("匹配高亮"), m_searchBar);
+        mark->setObjectName("SearchHighlight");
+        mark->setToolTip(QStringLiteral("匹配高亮"));
+        mark->setCheckable(true);
+        lay->addWidget(close);
+        lay->addWidget(m_searchEdit, 1);
+        lay->addWidget(next);
+        lay->addWidget(prev);
+        lay->addWidget(mark);
+        connect(close, &QToolButton::clicked, this, [this] {
+            m_searchBar->hide();
+            m_highlight.clear();
+            viewport()->update();
+            setFocus();
+        });
+        connect(m_searchEdit, &QLineEdit::textEdited, this, [this, mark](const QString& t) {
+            // Search while typing: the current line counts.
+            const int r = currentLine();
+            if (r >= 0 && m_model->index(r, currentIndex().column()).data(Qt::EditRole).toString().contains(t.trimmed(), Qt::CaseInsensitive)) {
+                if (mark->isChecked()) { m_highlight = t.trimmed(); viewport()->update(); }
+                return;
+            }
+            searchNext(t, true);
+            if (mark->isChecked()) { m_highlight = t.trimmed(); viewport()->update(); }
+        });
+        connect(next, &QPushButton::clicked, this, [this] { searchNext(m_searchEdit->text(), true); });
+        connect(prev, &QPushButton::clicked, this, [this] { searchNext(m_searchEdit->text(), false); });
+        connect(mark, &QPushButton::toggled, this, [this](bool on) {
+            m_highlight = on ? m_searchEdit->text().trimmed() : QString();
+            viewport()->update();
+        });
+    }
+    placeSearchBar();
+    m_searchBar->show();
+    m_searchBar->raise();
+    m_searchEdit->setFocus();
+    m_searchEdit->selectAll();
+}
+
+void LineGrid::placeSearchBar()
+{
+    if (!m_searchBar) return;
+    const QRect vp = viewport()->geometry();
+    const int h = m_searchBar->sizeHint().height();
+    m_searchBar->setGeometry(vp.left(), vp.bottom() + 1 - h, vp.width(), h);
+}
+
+void LineGrid::resizeEvent(QResizeEvent* e)
+{
+    GridViewBase::resizeEvent(e);
+    placeSearchBar();
+}
+
+bool LineGrid::searchNext(const QString& text, bool forward)
+{
+    const QString want = text.trimmed();
+    if (want.isEmpty() || !currentIndex().isValid()) return false;
+    const int c = currentIndex().column();
+    const int n = lineCount();
+    for (int step = 1; step <= n; ++step) {
+        const int r = ((currentLine() + (forward ? step : -step)) % n + n) % n;
+        if (m_model->index(r, c).data(Qt::EditRole).toString().contains(want, Qt::CaseInsensitive)) {
+            setCurrentIndex(m_model->index(r, c));
+            return true;
+        }
+    }
+    return false;
+}
+
+GridSnapshot LineGrid::snapshot() const
+{
+    GridSnapshot s;
+    const int cols = m_model->columnCount();
+    for (int c = 0; c < cols; ++c) {
+        const int d = declared(c);
+        if (d < 0) {
+            s.columns << GridColumnInfo{QString(), QStringLiteral("序号"), true, !isColumnHidden(c), columnWidth(c), "0"};
+            continue;
+        }
+        const GridColumn& col = m_columns.at(d);
+        s.columns << col.info(!isColumnHidden(c), isColumnHidden(c) ? col.width : columnWidth(c));
+    }
+    for (int r = 0; r < lineCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < cols; ++c) {
+            const int d = declared(c);
+            if (d < 0) { row << r + 1; continue; }
+            const QString& t = m_model->m_lines[size_t(r)].cells.at(d);
+            bool ok = false;
+            const Fixed f = Fixed::fromString(t, &ok);
+            if (m_columns.at(d).numeric()) row << (t.isEmpty() ? QVariant() : ok ? QVariant(f.toDouble()) : QVariant(t));
+            else row << t;
+        }
+        s.rows << row;
+    }
+    if (footerVisible()) {
+        for (int c = 0; c < cols; ++c) {
+            const int d = declared(c);
+            if (d >= 0 && m_columns.at(d).footer == GridColumn::Sum) s.footer << sum(m_columns.at(d).field).toDouble();
+            else if (footerCell(c).isEmpty()) s.footer << QVariant();
+            else s.footer << footerCell(c);
+        }
+    }
+    return s;
+}

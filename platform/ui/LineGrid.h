@@ -1,0 +1,144 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridParts.h"
+#include "platform/ui/GridSnapshot.h"
+#include <QAbstractTableModel>
+#include <vector>
+
+class LineGrid;
+class QLineEdit;
+class QPushButton;
+
+// The lines of a LineGrid: column 0 is the serial "序号" when the grid has one, then the
+// declared columns. Cells hold text as typed; check boxes hold "1"/"0".
+class LineGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LineGridModel(LineGrid* grid);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+private:
+    friend class LineGrid;
+    struct Line {
+        QVariant ord;           // key of a saved line, null for a new one
+        QStringList cells;      // one per declared column
+    };
+    LineGrid* m_grid;
+    std::vector<Line> m_lines;
+};
+
+// The editable line grid of documents and detail tables: in-place editors by column kind,
+// key filters, serial column, footer "合计:", Enter moving right or down and adding numbered
+// lines, Insert/Delete of lines with pending deletes of saved lines, Ctrl+F search bar and
+// the Alt keys of the column widths. There is always at least one line.
+class LineGrid : public ui::detail::GridViewBase {
+    Q_OBJECT
+public:
+    enum EnterDirection { EnterRight = 0, EnterDown = 1 };
+
+    explicit LineGrid(QWidget* parent = nullptr);
+
+    // Columns. The serial column (on by default) is model column 0, before the declared ones.
+    void setColumns(const QList<GridColumn>& columns);
+    void setSerialColumn(bool on);
+    bool hasSerialColumn() const { return m_serial; }
+    const QList<GridColumn>& columns() const { return m_columns; }
+    int columnOf(const QString& field) const;                 // model column; -1 when absent
+    QString fieldOf(int modelColumn) const;                   // empty for the serial column
+    void setColumnVisible(const QString& field, bool visible);
+
+    // Lines.
+    int lineCount() const { return int(m_model->m_lines.size()); }
+    void setLineCount(int n);                                 // at least 1; new lines are empty
+    void clearLines();                                        // one empty line, no pending deletes
+    QString text(int line, const QString& field) const;
+    void setText(int line, const QString& field, const QString& text);
+    Fixed number(int line, const QString& field) const;       // non-numbers read as 0
+    QVariant ord(int line) const;
+    void setOrd(int line, const QVariant& ord);
+    // Fills the grid from rows (fields by column name, case ignored); ordField gives each line's key.
+    void setLines(const QList<QSqlRecord>& rows, const QString& ordField = QStringLiteral("ord"));
+    bool lineIsEmpty(int line) const;
+
+    // Cursor.
+    int currentLine() const;
+    QString currentField() const;
+    void setCurrent(int line, const QString& field);
+    void cursorFix();                                         // back inside the lines and columns
+
+    // Enter: direction, the column a new line starts in, automatic new lines.
+    void setEnterDirection(EnterDirection d) { m_direction = d; }
+    EnterDirection enterDirection() const { return m_direction; }
+    void setFirstField(const QString& field) { m_firstField = field; }
+    void setAutoNewLine(bool on) { m_autoNewLine = on; }
+    // One Enter step; adds a line when on the last line with the first column filled.
+    bool enterMove();
+
+    // Insertion and deletion. Deleting a saved line keeps its key as a pending delete.
+    bool insertLines(int line, int count);
+    bool deleteLines(int line, int count);
+    bool insertKey();                                         // Insert: a line at the cursor (+ offset)
+    bool deleteKey();                                         // Delete: the current line
+    void setInsertOffset(int offset) { m_insertOffset = std::max(0, offset); }
+    void setLineTable(const QString& table);                  // a fixed table name of the window
+    QVariantList pendingDeletes() const { return m_pending; }
+    QList<db::Stmt> pendingDeleteStatements() const;          // "delete from <table> where ord=:ord"
+    void clearPendingDeletes() { m_pending.clear(); }
+
+    // Footer "合计:" with the sums of the Sum columns.
+    using GridViewBase::setFooterVisible;
+    Fixed sum(const QString& field) const;
+    QString footerText(const QString& field) const;
+
+    // Alt+O/R/S/W/D/P and Alt+Delete work on the widths saved under this key.
+    void setWidthKey(const QString& key) { m_widthKey = key; }
+    QString widthKey() const { return m_widthKey; }
+
+    // Ctrl+F: the search bar over the current column.
+    void showSearchBar();
+    bool searchNext(const QString& text, bool forward = true);
+
+    GridSnapshot snapshot() const;
+
+signals:
+    void ellipsisClicked(int line, const QString& field);
+    void cellChanged(int line, const QString& field);
+
+protected:
+    QString footerCell(int c) const override;
+    bool numericColumn(int c) const override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    friend class LineGridModel;
+    friend class LineGridDelegate;
+    int declared(int modelColumn) const { return modelColumn - (m_serial ? 1 : 0); }
+    int firstColumn() const;
+    void applyColumns();
+    void appendLine();
+    bool widthKey(int key);
+    void copySelection();
+    void placeSearchBar();
+
+    LineGridModel* m_model;
+    QList<GridColumn> m_columns;
+    bool m_serial = true;
+    EnterDirection m_direction = EnterRight;
+    QString m_firstField;
+    bool m_autoNewLine = true;
+    int m_insertOffset = 0;
+    QString m_lineTable;
+    QVariantList m_pending;
+    QString m_widthKey;
+    QWidget* m_searchBar = nullptr;
+    QLineEdit* m_searchEdit = nullptr;
+    QString m_highlight;
+};

@@ -1,0 +1,444 @@
+#include "platform/ui/ResultGrid.h"
+#include "platform/db/Fixed.h"
+#include "platform/ui/Msg.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <numeric>
+
+ResultGridModel::ResultGridModel(ResultGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+int ResultGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ResultGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid->columnCount();
+}
+
+QVariant ResultGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const GridColumn& col = m_grid->column(index.column());
+    const QVariantList& row = m_rows[size_t(index.row())];
+    const QVariant v = index.column() < row.size() ? row.at(index.column()) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole: return col.display(v);
+    case Qt::EditRole: return v;
+    case Qt::TextAlignmentRole:
+        return int((col.numeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant ResultGridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < m_grid->columnCount())
+        return m_grid->column(section).title.split(u'|').last();
+    return {};
+}
+
+ResultGrid::ResultGrid(QWidget* parent) : GridViewBase(parent), m_model(new ResultGridModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setAlternatingRowColors(true);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultGrid::toggleSort);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
+}
+
+void ResultGrid::setColumns(const QList<GridColumn>& columns)
+{
+    m_model->beginResetModel();
+    m_columns = columns;
+    m_model->m_rows.clear();
+    m_sortCol = -1;
+    m_model->endResetModel();
+    applyColumns();
+    recomputeFooter();
+}
+
+void ResultGrid::applyColumns()
+{
+    QStringList titles;
+    for (int c = 0; c < columnCount(); ++c) {
+        titles << m_columns.at(c).title;
+        setColumnWidth(c, m_columns.at(c).width);
+        setColumnHidden(c, !m_columns.at(c).visible);
+    }
+    groupHeader()->setTitles(titles);
+    groupHeader()->setMarker(m_sortCol, m_sortOrder);
+    if (m_frozen) {
+        static_cast<ui::detail::GroupHeader*>(m_frozen->horizontalHeader())->setTitles(titles);
+        setFrozenColumns(m_frozenCount);
+    }
+    updateGeometries();
+}
+
+int ResultGrid::columnOf(const QString& field) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (m_columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+void ResultGrid::setColumnVisible(int c, bool visible)
+{
+    if (c < 0 || c >= columnCount()) return;
+    m_columns[c].visible = visible;
+    setColumnHidden(c, !visible);
+    if (m_frozen && c < m_frozenCount) m_frozen->setColumnHidden(c, !visible);
+    placeFrozen();
+    refreshFooter();
+}
+
+void ResultGrid::load(const QString& sql, const db::Params& params)
+{
+    QSqlQuery q = db::exec(sql, params);
+    const QSqlRecord rec = q.record();
+    if (m_columns.isEmpty()) {
+        QList<GridColumn> cols;
+        for (int i = 0; i < rec.count(); ++i) cols << GridColumn{.field = rec.fieldName(i), .title = rec.fieldName(i)};
+        setColumns(cols);
+    }
+    // Query field of each column, -1 when the query lacks it.
+    std::vector<int> source(size_t(columnCount()), -1);
+    for (int c = 0; c < columnCount(); ++c) source[size_t(c)] = rec.indexOf(m_columns.at(c).field);
+    std::vector<QVariantList> rows;
+    if (q.size() > 0) rows.reserve(size_t(q.size()));
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columnCount());
+        for (int s : source) row << (s >= 0 ? q.value(s) : QVariant());
+        rows.push_back(std::move(row));
+    }
+    m_model->beginResetModel();
+    m_model->m_rows = std::move(rows);
+    m_sortCol = -1;
+    m_model->endResetModel();
+    groupHeader()->setMarker(-1, m_sortOrder);
+    recomputeFooter();
+    if (rowCount() > 0) setCurrentRow(0);
+}
+
+void ResultGrid::setRows(QList<QVariantList> rows)
+{
+    m_model->beginResetModel();
+    m_model->m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_sortCol = -1;
+    m_model->endResetModel();
+    groupHeader()->setMarker(-1, m_sortOrder);
+    recomputeFooter();
+    if (rowCount() > 0) setCurrentRow(0);
+}
+
+void ResultGrid::clearRows()
+{
+    setRows({});
+}
+
+int ResultGrid::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void ResultGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount()) return;
+    int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    while (col < columnCount() - 1 && isColumnHidden(col)) ++col;
+    setCurrentIndex(m_model->index(row, col));
+    scrollTo(currentIndex());
+}
+
+QVariant ResultGrid::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+    const QVariantList& r = m_model->m_rows[size_t(row)];
+    return column < r.size() ? r.at(column) : QVariant();
+}
+
+QVariant ResultGrid::value(int row, const QString& field) const
+{
+    return valueAt(row, columnOf(field));
+}
+
+QVariant ResultGrid::value(const QString& field) const
+{
+    return value(currentRow(), field);
+}
+
+bool ResultGrid::locate(const QString& field, const QVariant& value)
+{
+    const int c = columnOf(field);
+    if (c < 0) return false;
+    const QString want = value.toString().trimmed();
+    for (int r = 0; r < rowCount(); ++r)
+        if (valueAt(r, c).toString().trimmed().compare(want, Qt::CaseInsensitive) == 0) {
+            setCurrentRow(r);
+            return true;
+        }
+    return false;
+}
+
+void ResultGrid::recomputeFooter()
+{
+    m_sums = QVariantList(columnCount());
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_columns.at(c).footer != GridColumn::Sum) continue;
+        Fixed sum;
+        for (const QVariantList& r : m_model->m_rows)
+            if (c < r.size()) sum += Fixed::fromVariant(r.at(c));
+        m_sums[c] = m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(sum.raw() / Fixed::Scale))
+                                                               : QVariant(sum.toDouble());
+    }
+    refreshFooter();
+}
+
+QVariant ResultGrid::footerValue(int c) const
+{
+    if (c < 0 || c >= columnCount()) return {};
+    switch (m_columns.at(c).footer) {
+    case GridColumn::Sum: return m_sums.value(c);
+    case GridColumn::Count: return QStringLiteral("记录数:") + QString::number(rowCount());
+    case GridColumn::FixedText: return m_columns.at(c).footerText;
+    default: return {};
+    }
+}
+
+QString ResultGrid::footerCell(int c) const
+{
+    if (c < 0 || c >= columnCount()) return {};
+    if (m_columns.at(c).footer == GridColumn::Sum) return m_columns.at(c).display(m_sums.value(c));
+    return footerValue(c).toString();
+}
+
+bool ResultGrid::numericColumn(int c) const
+{
+    return c >= 0 && c < columnCount() && m_columns.at(c).numeric() && m_columns.at(c).footer == GridColumn::Sum;
+}
+
+void ResultGrid::toggleSort(int c)
+{
+    if (c < 0 || c >= columnCount()) return;
+    const bool descNow = m_sortCol == c && m_sortOrder == Qt::DescendingOrder;
+    sortRows(c, descNow ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void ResultGrid::sortRows(int c, Qt::SortOrder order)
+{
+    if (c < 0 || c >= columnCount()) return;
+    const int cur = currentRow();
+    auto& rows = m_model->m_rows;
+    const GridColumn& col = m_columns.at(c);
+    std::vector<int> perm(rows.size());
+    std::iota(perm.begin(), perm.end(), 0);
+    // Keys are taken once; nulls sort first.
+    if (col.numeric()) {
+        std::vector<std::pair<bool, double>> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QVariant& v = c < rows[i].size() ? rows[i].at(c) : QVariant();
+            keys[i] = {!v.isNull(), v.toDouble()};
+        }
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            return order == Qt::AscendingOrder ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+        });
+    } else {
+        std::vector<QString> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) keys[i] = col.display(c < rows[i].size() ? rows[i].at(c) : QVariant());
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const int cmp = keys[size_t(a)].compare(keys[size_t(b)], Qt::CaseInsensitive);
+            return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+        });
+    }
+    std::vector<QVariantList> sorted;
+    sorted.reserve(rows.size());
+    int newCur = -1;
+    for (size_t i = 0; i < perm.size(); ++i) {
+        if (perm[i] == cur) newCur = int(i);
+        sorted.push_back(std::move(rows[size_t(perm[i])]));
+    }
+    m_model->beginResetModel();
+    rows = std::move(sorted);
+    m_sortCol = c;
+    m_sortOrder = order;
+    m_model->endResetModel();
+    groupHeader()->setMarker(c, order);
+    if (m_frozen) static_cast<ui::detail::GroupHeader*>(m_frozen->horizontalHeader())->setMarker(c, order);
+    if (newCur >= 0) setCurrentRow(newCur);
+}
+
+void ResultGrid::setFrozenColumns(int n)
+{
+    m_frozenCount = std::clamp(n, 0, columnCount());
+    if (m_frozenCount == 0) {
+        if (m_frozen) m_frozen->hide();
+        footer()->setFrozen(nullptr, 0);
+        return;
+    }
+    if (!m_frozen) {
+        m_frozen = new QTableView(this);
+        m_frozen->setObjectName("FrozenColumns");
+        auto* hdr = new ui::detail::GroupHeader(m_frozen);
+        m_frozen->setHorizontalHeader(hdr);
+        m_frozen->setModel(m_model);
+        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        m_frozen->setVerticalScrollMode(verticalScrollMode());
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setEditTriggers(NoEditTriggers);
+        m_frozen->setSelectionBehavior(SelectRows);
+        m_frozen->setAlternatingRowColors(true);
+        m_frozen->setStyleSheet("QTableView { border: none; }");
+        viewport()->stackUnder(m_frozen);
+        connect(hdr, &QHeaderView::sectionClicked, this, &ResultGrid::toggleSort);
+        connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (logical < m_frozenCount) m_frozen->setColumnWidth(logical, size);
+            placeFrozen();
+        });
+        connect(m_frozen, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
+    }
+    QStringList titles;
+    for (const GridColumn& c : m_columns) titles << c.title;
+    auto* hdr = static_cast<ui::detail::GroupHeader*>(m_frozen->horizontalHeader());
+    hdr->setTitles(titles);
+    hdr->setMarker(m_sortCol, m_sortOrder);
+    for (int c = 0; c < columnCount(); ++c) {
+        m_frozen->setColumnHidden(c, c >= m_frozenCount || isColumnHidden(c));
+        m_frozen->setColumnWidth(c, columnWidth(c));
+    }
+    m_frozen->show();
+    footer()->setFrozen(m_frozen, m_frozenCount);
+    placeFrozen();
+}
+
+void ResultGrid::placeFrozen()
+{
+    if (!m_frozen || m_frozenCount == 0) return;
+    int w = 0;
+    for (int c = 0; c < m_frozenCount; ++c)
+        if (!isColumnHidden(c)) w += columnWidth(c);
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->setGeometry(frameWidth(), frameWidth(), w, viewport()->height() + horizontalHeader()->height());
+}
+
+void ResultGrid::resizeEvent(QResizeEvent* e)
+{
+    GridViewBase::resizeEvent(e);
+    placeFrozen();
+}
+
+void ResultGrid::updateGeometries()
+{
+    GridViewBase::updateGeometries();
+    placeFrozen();
+}
+
+void ResultGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F && e->modifiers() == Qt::ControlModifier) {
+        showFindDialog();
+        return;
+    }
+    GridViewBase::keyPressEvent(e);
+}
+
+bool ResultGrid::findNext(const QString& text, int column)
+{
+    const QString want = text.trimmed();
+    if (want.isEmpty() || rowCount() == 0) return false;
+    const int start = currentRow();
+    for (int step = 1; step <= rowCount(); ++step) {
+        const int r = (start + step) % rowCount();
+        for (int c = 0; c < columnCount(); ++c) {
+            if ((column >= 0 && c != column) || (column < 0 && isColumnHidden(c))) continue;
+            if (m_columns.at(c).display(valueAt(r, c)).contains(want, Qt::CaseInsensitive)) {
+                setCurrentRow(r);
+                setCurrentIndex(m_model->index(r, c));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ResultGrid::showFindDialog()
+{
+    QDialog dlg(window());
+    dlg.setObjectName("frmGridFind");
+    dlg.setWindowTitle(QStringLiteral("查找"));
+    auto* edit = new QLineEdit(&dlg);
+    edit->setObjectName("EditFind");
+    auto* cols = new QComboBox(&dlg);
+    cols->setObjectName("ComboColumn");
+    cols->addItem(QStringLiteral("所有列"), -1);
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c)) cols->addItem(QString(m_columns.at(c).title).replace(u'|', u' '), c);
+    const int cur = currentIndex().isValid() ? cols->findData(currentIndex().column()) : 0;
+    cols->setCurrentIndex(std::max(0, cur));
+    auto* next = new QPushButton(QStringLiteral("查找下一个"), &dlg);
+    next->setObjectName("BtnFindNext");
+    next->setDefault(true);
+    auto* close = new QPushButton(QStringLiteral("关闭"), &dlg);
+    close->setObjectName("BtnClose");
+    auto* lay = new QGridLayout(&dlg);
+    lay->addWidget(new QLabel(QStringLiteral("查找内容:"), &dlg), 0, 0);
+    lay->addWidget(edit, 0, 1);
+    lay->addWidget(next, 0, 2);
+    lay->addWidget(new QLabel(QStringLiteral("查找列:"), &dlg), 1, 0);
+    lay->addWidget(cols, 1, 1);
+    lay->addWidget(close, 1, 2);
+    connect(next, &QPushButton::clicked, &dlg, [this, edit, cols] {
+        if (!findNext(edit->text(), cols->currentData().toInt())) ui::info(QStringLiteral("未找到！"));
+    });
+    connect(close, &QPushButton::clicked, &dlg, &QDialog::accept);
+    ui::execDialog(&dlg);
+}
+
+GridSnapshot ResultGrid::snapshot() const
+{
+    GridSnapshot s;
+    for (int c = 0; c < columnCount(); ++c) {
+        const GridColumn& col = m_columns.at(c);
+        s.columns << col.info(!isColumnHidden(c), isColumnHidden(c) ? col.width : columnWidth(c));
+    }
+    s.rows.reserve(rowCount());
+    for (const QVariantList& r : m_model->m_rows) {
+        QVariantList out;
+        out.reserve(columnCount());
+        for (int c = 0; c < columnCount(); ++c) {
+            const QVariant v = c < r.size() ? r.at(c) : QVariant();
+            const GridColumn& col = m_columns.at(c);
+            if (v.isNull()) out << QVariant();
+            else if (col.kind == GridColumn::Integer) out << QVariant(qlonglong(Fixed::fromVariant(v).raw() / Fixed::Scale));
+            else if (col.kind == GridColumn::Number) out << QVariant(Fixed::fromVariant(v).toDouble());
+            else out << QVariant(col.display(v));
+        }
+        s.rows << out;
+    }
+    const bool anyFooter = std::any_of(m_columns.begin(), m_columns.end(), [](const GridColumn& c) { return c.footer != GridColumn::NoFooter; });
+    if (footerVisible() && anyFooter)
+        for (int c = 0; c < columnCount(); ++c) s.footer << footerValue(c);
+    return s;
+}

@@ -1,0 +1,100 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridParts.h"
+#include "platform/ui/GridSnapshot.h"
+#include <QAbstractTableModel>
+#include <vector>
+
+class ResultGrid;
+
+// The rows of a ResultGrid: one QVariantList per row, one value per declared column.
+class ResultGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultGridModel(ResultGrid* grid);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+private:
+    friend class ResultGrid;
+    ResultGrid* m_grid;
+    std::vector<QVariantList> m_rows;
+};
+
+// The read-only result grid: columns declared by code, rows from a query or from code,
+// footer of sums and "记录数:", sort on a title click, Ctrl+F find, frozen left columns.
+class ResultGrid : public ui::detail::GridViewBase {
+    Q_OBJECT
+public:
+    explicit ResultGrid(QWidget* parent = nullptr);
+
+    // Columns. Without declared columns, load() shows every field of the query.
+    void setColumns(const QList<GridColumn>& columns);
+    int columnCount() const { return int(m_columns.size()); }
+    const GridColumn& column(int c) const { return m_columns.at(c); }
+    int columnOf(const QString& field) const;            // -1 when absent; case ignored
+    void setColumnVisible(int c, bool visible);
+    bool isColumnVisible(int c) const { return !isColumnHidden(c); }
+
+    // Rows. load() throws db::DbError; fields are matched to columns by name, case ignored.
+    void load(const QString& sql, const db::Params& params = {});
+    void setRows(QList<QVariantList> rows);              // values in column order
+    void clearRows();
+    int rowCount() const { return int(m_model->m_rows.size()); }
+
+    // The current record.
+    int currentRow() const;                               // -1 when none
+    void setCurrentRow(int row);
+    QVariant value(const QString& field) const;           // of the current row
+    QVariant value(int row, const QString& field) const;
+    QVariant valueAt(int row, int column) const;
+    // Makes the first row whose field equals the value (text compare, case ignored) current.
+    bool locate(const QString& field, const QVariant& value);
+
+    // Footer (off by default): Sum, Count ("记录数:n") and FixedText cells.
+    using GridViewBase::setFooterVisible;
+    QVariant footerValue(int c) const;                    // Sum: the sum; Count: the text
+    QString footerText(int c) const { return footerCell(c); }
+
+    // Sort: a title click calls toggleSort (descending unless the column is sorted descending).
+    void toggleSort(int c);
+    void sortRows(int c, Qt::SortOrder order);
+    int sortColumn() const { return m_sortCol; }          // -1: query order
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Columns 0..n-1 stay in place while the others scroll.
+    void setFrozenColumns(int n);
+    int frozenColumns() const { return m_frozenCount; }
+
+    // Ctrl+F: the find dialog. findNext searches after the current row (wrapping once) for a
+    // cell containing the text; column -1 searches every visible column.
+    void showFindDialog();
+    bool findNext(const QString& text, int column = -1);
+
+    GridSnapshot snapshot() const;
+
+signals:
+    void currentRowChanged(int row);
+    void rowDoubleClicked(int row);
+
+protected:
+    QString footerCell(int c) const override;
+    bool numericColumn(int c) const override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void updateGeometries() override;
+
+private:
+    void applyColumns();
+    void recomputeFooter();
+    void placeFrozen();
+    ResultGridModel* m_model;
+    QList<GridColumn> m_columns;
+    QVariantList m_sums;
+    int m_sortCol = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QTableView* m_frozen = nullptr;
+    int m_frozenCount = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+// Backup and restore of the business database into and from a ".dat" file chosen by the
+// operator. SQLite: the online backup of the shared connection; PostgreSQL: pg_dump and
+// pg_restore in their custom format.
+
+// mode 0 backup, 1 restore. automatic 1 (once at start-up) only makes sure of the backup folder.
+void DoBackup(const QString& dbName, int mode, int automatic);
+
+// Dialogs, confirmation and result messages. True when the backup or restore succeeded. A
+// backup is written to a temporary file first and replaces the chosen one only when complete;
+// a failed restore leaves the database as it was.
+bool BackupRestoreDB(const QString& dbName, int mode, int autoBackup);
+
+namespace backup {
+// The work without dialogs; false with the reason in *error. Used by BackupRestoreDB.
+bool backupTo(const QString& file, QString* error = nullptr);
+// Checks the file before anything is changed; false when it holds no usable backup.
+bool isUsableBackup(const QString& file, QString* error = nullptr);
+bool restoreFrom(const QString& file, QString* error = nullptr);
+// The folder "Backup" beside the program (created when missing).
+QString backupFolder();
+// pg_dump / pg_restore: from PATH, else the newest PostgreSQL installation under /usr/lib.
+QString pgTool(const QString& name);
+}

@@ -1,0 +1,79 @@
+#include "shell/FrmMainLogic.h"
+#include "platform/db/Db.h"
+#include "shell/UMyUtils.h"
+
+namespace shell {
+namespace {
+
+QList<MenuNode> rows(const QString& sql, const db::Params& params)
+{
+    QList<MenuNode> out;
+    for (const QSqlRecord& r : db::records(sql, params)) out.append({db::text(r.value(0)), db::text(r.value(1)), {}});
+    return out;
+}
+
+}
+
+QList<MenuNode> loadMenu(const QString& empCode)
+{
+    const bool admin = IsAdmin(empCode);
+    const db::Params emp{{"emp", empCode}};
+    QList<MenuNode> top = admin
+        ? rows("select SN,Frm_Name from Modules where syscode='1' and ParentID='0' order by Sort", {})
+        : rows("select SN,Frm_Name from Modules where ParentID='0' and syscode='1' and SN in "
+               "(select distinct substr(SN,1,3) from Operator where Emp_Code=:emp) order by Sort",
+               emp);
+    for (MenuNode& first : top) {
+        db::Params p{{"emp", empCode}, {"parent", first.sn}};
+        first.children = admin
+            ? rows("select SN,Frm_Name from Modules where syscode='1' and ParentID=:parent order by Sort", p)
+            : rows("select SN,Frm_Name from Modules where ParentID=:parent and syscode='1' and SN in "
+                   "(select distinct substr(SN,1,5) from Operator where Emp_Code=:emp) order by Sort",
+                   p);
+        for (MenuNode& second : first.children) {
+            db::Params q{{"emp", empCode}, {"parent", second.sn}};
+            // A granted entry below the second level has a code longer than five characters.
+            second.children = admin
+                ? rows("select SN,Frm_Name from Modules where syscode='1' and ParentID=:parent order by Sort", q)
+                : rows("select SN,Frm_Name from Modules where ParentID=:parent and syscode='1' and SN in "
+                       "(select SN from Operator where Emp_Code=:emp and length(SN)>5) order by Sort",
+                       q);
+        }
+    }
+    return top;
+}
+
+QString loadFhlxLevel(const QString& empCode)
+{
+    const QVariant v = db::scalar("select Fhlx from Oper_Fhlx where Syscode='1' and Emp_Code=:emp", {{"emp", empCode}});
+    return db::text(v) == "2" ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+QString statusText(const QString& empCode, const QString& empName, const QDateTime& serverTime)
+{
+    static const char* const days[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    const QDate d = serverTime.date();
+    return QStringLiteral("操作员: ") + empCode + "(" + empName + ")  " + QString::number(d.year()) + "年" +
+           QString::number(d.month()) + "月" + QString::number(d.day()) + "日 " +
+           QString::fromUtf8(days[d.dayOfWeek() % 7]) + serverTime.toString(" hh:mm:ss");
+}
+
+BorderState borderState(const QList<ChildState>& children, const QString& activeCaption)
+{
+    BorderState s;
+    if (!children.isEmpty() && children.first().maximized) {
+        for (const ChildState& c : children) {
+            if (c.closing) continue;
+            s.buttonsVisible = !c.fixedBorder;
+            break;
+        }
+    }
+    const QString home = QStringLiteral("[我的工作台]");
+    if (children.isEmpty()) s.location = home;
+    else if (!children.first().closing) s.location = "[" + activeCaption + "]";
+    else if (children.size() > 1) s.location = "[" + children.at(1).caption + "]";
+    else s.location = home;
+    return s;
+}
+
+}

@@ -1,0 +1,119 @@
+#include "tests/common/TestHarness.h"
+#include "platform/ui/GridKeys.h"
+#include <QLineEdit>
+
+// The key filters as tables: (kind, text, selection start, selection length, key) -> typed key.
+class TestGridKeys : public QObject {
+    Q_OBJECT
+
+    static void columns()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("result");   // empty: rejected
+    }
+    static void check(QChar (*filter)(int, const ui::KeyContext&, QChar))
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, key);
+        QFETCH(QString, result);
+        const QChar out = filter(kind, ui::KeyContext{text, selStart, selLength}, key.at(0));
+        QCOMPARE(out.isNull() ? QString() : QString(out), result);
+    }
+
+private slots:
+    void editKeyCheck_data()
+    {
+        columns();
+        // two decimals
+        QTest::newRow("4: third place refused") << 4 << "12.34" << 5 << 0 << "5" << "";
+        QTest::newRow("4: second place") << 4 << "12.3" << 4 << 0 << "4" << "4";
+        QTest::newRow("4: before the point free") << 4 << "12.34" << 2 << 0 << "9" << "9";
+        QTest::newRow("4: selected decimal replaced") << 4 << "12.34" << 4 << 1 << "9" << "9";
+        QTest::newRow("4: second point") << 4 << "12.3" << 4 << 0 << "." << "";
+        QTest::newRow("4: point replacing the point") << 4 << "12.3" << 1 << 2 << "." << ".";
+        QTest::newRow("4: point leaving 3 places") << 4 << "1234" << 1 << 0 << "." << "";
+        QTest::newRow("4: point leaving 2 places") << 4 << "1234" << 2 << 0 << "." << ".";
+        QTest::newRow("4: letter") << 4 << "12" << 2 << 0 << "a" << "";
+        QTest::newRow("4: space") << 4 << "12" << 2 << 0 << " " << "";
+        QTest::newRow("4: backspace") << 4 << "12.34" << 5 << 0 << "\b" << "\b";
+        // integers
+        QTest::newRow("2: point") << 2 << "12" << 2 << 0 << "." << "";
+        QTest::newRow("22: digit") << 22 << "12" << 2 << 0 << "7" << "7";
+        // minus
+        QTest::newRow("2: minus first") << 2 << "12" << 0 << 0 << "-" << "-";
+        QTest::newRow("2: minus inside") << 2 << "12" << 1 << 0 << "-" << "";
+        QTest::newRow("2: second minus") << 2 << "-12" << 0 << 0 << "-" << "";
+        QTest::newRow("2: minus over the minus") << 2 << "-12" << 0 << 1 << "-" << "-";
+        QTest::newRow("4: point over the minus") << 4 << "-12" << 0 << 1 << "." << "";
+        // no decimal limit
+        QTest::newRow("7: many places") << 7 << "1.123456" << 8 << 0 << "7" << "7";
+        QTest::newRow("27: point anywhere") << 27 << "123456" << 1 << 0 << "." << ".";
+        QTest::newRow("6: fifth place") << 6 << "1.1234" << 6 << 0 << "5" << "";
+        // codes and free text
+        QTest::newRow("0: underscore never") << 0 << "AB" << 2 << 0 << "_" << "";
+        QTest::newRow("0: point never") << 0 << "AB" << 2 << 0 << "." << "";
+        QTest::newRow("0: minus first") << 0 << "AB" << 0 << 0 << "-" << "";
+        QTest::newRow("0: minus inside") << 0 << "AB" << 1 << 0 << "-" << "-";
+        QTest::newRow("0: letter kept") << 0 << "" << 0 << 0 << "a" << "a";
+        QTest::newRow("1: capital") << 1 << "" << 0 << 0 << "a" << "A";
+        QTest::newRow("21: capital") << 21 << "X" << 1 << 0 << "z" << "Z";
+        QTest::newRow("1: space") << 1 << "X" << 1 << 0 << " " << " ";
+        // never
+        QTest::newRow("quote 1") << 1 << "AB" << 2 << 0 << "'" << "";
+        QTest::newRow("quote 4") << 4 << "1" << 1 << 0 << "'" << "";
+        QTest::newRow("double-byte") << 1 << "" << 0 << 0 << "中" << "";
+        QTest::newRow("ctrl-c") << 1 << "" << 0 << 0 << "\x03" << "";
+        // other kinds: number rules with no decimals, letters pass
+        QTest::newRow("9: letter") << 9 << "" << 0 << 0 << "q" << "q";
+        QTest::newRow("9: point inside") << 9 << "12" << 1 << 0 << "." << "";
+        QTest::newRow("9: point at the end") << 9 << "12" << 2 << 0 << "." << ".";
+    }
+    void editKeyCheck() { check(&ui::editKeyCheck); }
+
+    void keyPressFilter_data()
+    {
+        columns();
+        QTest::newRow("0: underscore inside") << 0 << "AB" << 2 << 0 << "_" << "_";
+        QTest::newRow("0: underscore first") << 0 << "" << 0 << 0 << "_" << "";
+        QTest::newRow("0: point") << 0 << "AB" << 2 << 0 << "." << "";
+        QTest::newRow("0: double-byte") << 0 << "AB" << 2 << 0 << "中" << "";
+        QTest::newRow("1: double-byte") << 1 << "AB" << 2 << 0 << "中" << "中";
+        QTest::newRow("1: point first") << 1 << "" << 0 << 0 << "." << "";
+        QTest::newRow("1: lower case kept") << 1 << "" << 0 << 0 << "a" << "a";
+        QTest::newRow("24: third place") << 24 << "1.23" << 4 << 0 << "4" << "";
+        QTest::newRow("7: fifth place") << 7 << "1.1234" << 6 << 0 << "5" << "5";
+        QTest::newRow("7: sixth place") << 7 << "1.12345" << 7 << 0 << "6" << "";
+        QTest::newRow("2: letter") << 2 << "1" << 1 << 0 << "x" << "";
+        QTest::newRow("control passes") << 2 << "1" << 1 << 0 << "\r" << "\r";
+        QTest::newRow("quote in free kind") << 29 << "" << 0 << 0 << "'" << "";
+        QTest::newRow("free kind") << 29 << "" << 0 << 0 << "_" << "_";
+    }
+    void keyPressFilter() { check(&ui::keyPressFilter); }
+
+    // The filter on a real edit box: capitals, rejected keys, and the negative-entry switch.
+    void editBoxFilter()
+    {
+        QLineEdit code, amount;
+        ui::installKeyFilter(&code, 1);
+        ui::installKeyFilter(&amount, 4, true, true);
+        QTest::keyClicks(&code, "ab'c_d");
+        QCOMPARE(code.text(), QString("ABCD"));
+        QTest::keyClicks(&amount, "-12.345");
+        QCOMPARE(amount.text(), QString("-12.34"));
+        amount.clear();
+        ui::setMinusRestricted(true);
+        QTest::keyClicks(&amount, "-5");
+        ui::setMinusRestricted(false);
+        QCOMPARE(amount.text(), QString("5"));
+    }
+};
+
+QR_TEST_MAIN(TestGridKeys)
+#include "tst_gridkeys.moc"

@@ -1,0 +1,380 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/Db.h"
+#include "platform/ui/GridKeys.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/ResultGrid.h"
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSqlRecord>
+
+namespace {
+
+QList<GridColumn> lineColumns()
+{
+    return {
+        {.field = "code", .title = "商品|编码", .width = 90},
+        {.field = "name", .title = "商品|名称", .width = 120},
+        {.field = "hidden1", .title = "内部", .visible = false},
+        {.field = "qty", .title = "数量", .kind = GridColumn::Number, .decimals = 2, .footer = GridColumn::Sum},
+        {.field = "price", .title = "单价", .kind = GridColumn::Number, .decimals = 4},
+    };
+}
+
+QList<GridColumn> resultColumns()
+{
+    return {
+        {.field = "code", .title = "编码", .footer = GridColumn::Count},
+        {.field = "qty", .title = "销售|数量", .kind = GridColumn::Integer, .footer = GridColumn::Sum},
+        {.field = "amount", .title = "销售|金额", .kind = GridColumn::Number, .format = "#,0.00", .footer = GridColumn::Sum},
+        {.field = "memo", .title = "备注", .footer = GridColumn::FixedText, .footerText = "完"},
+    };
+}
+
+QList<QVariantList> resultRows()
+{
+    return {{"B01", 3, 10.5, "x"}, {"a02", 1, 1000.25, QVariant()}, {"C03", 2, -0.75, "z"}};
+}
+
+QStringList columnTexts(const ResultGrid& g, int c)
+{
+    QStringList out;
+    for (int r = 0; r < g.rowCount(); ++r) out << g.valueAt(r, c).toString();
+    return out;
+}
+
+} // namespace
+
+class TestGrids : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qrtest::freshDatabase(); }
+
+    // Enter at the end of the last line adds a line numbered one more, when its first column is filled.
+    void enterAddsNumberedLine()
+    {
+        LineGrid g;
+        g.setColumns(lineColumns());
+        g.setLineCount(2);
+        g.setText(1, "code", "A1");
+        g.setCurrent(1, "price");
+        QVERIFY(g.enterMove());
+        QCOMPARE(g.lineCount(), 3);
+        QCOMPARE(g.currentLine(), 2);
+        QCOMPARE(g.currentField(), QString("code"));
+        QCOMPARE(g.model()->index(2, 0).data().toInt(), 3);
+
+        // An empty first column: no new line, back to the first column of the same line.
+        g.setCurrent(2, "price");
+        QTest::keyClick(&g, Qt::Key_Return);
+        QCOMPARE(g.lineCount(), 3);
+        QCOMPARE(g.currentLine(), 2);
+        QCOMPARE(g.currentField(), QString("code"));
+
+        // Right passes the hidden column; down adds the line too.
+        g.setCurrent(0, "name");
+        g.enterMove();
+        QCOMPARE(g.currentField(), QString("qty"));
+        g.setEnterDirection(LineGrid::EnterDown);
+        g.setText(2, "code", "A3");
+        g.setCurrent(2, "qty");
+        g.enterMove();
+        QCOMPARE(g.lineCount(), 4);
+        QCOMPARE(g.currentLine(), 3);
+        QCOMPARE(g.currentField(), QString("qty"));
+        g.setAutoNewLine(false);
+        g.setText(3, "code", "A4");
+        g.enterMove();
+        QCOMPARE(g.lineCount(), 4);
+    }
+
+    // Typing into the in-place editor goes through the key filter; Enter commits and moves on.
+    void editorFiltersAndEnterMoves()
+    {
+        LineGrid g;
+        g.setColumns(lineColumns());
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.setCurrent(0, "qty");
+        QTest::keyClick(&g, '1');   // a key starts the editor
+        auto* editor = g.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "2.345'");
+        QCOMPARE(editor->text(), QString("12.34"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(g.text(0, "qty"), QString("12.34"));
+        QTRY_COMPARE(g.currentField(), QString("price"));
+    }
+
+    void footerSums()
+    {
+        LineGrid g;
+        g.setColumns(lineColumns());
+        g.setFooterVisible(true);
+        g.setLineCount(3);
+        g.setText(0, "qty", "1.5");
+        g.setText(1, "qty", "2.255");
+        g.setText(2, "qty", "abc");
+        QCOMPARE(g.sum("qty").toString(4), QString("3.7550"));
+        QCOMPARE(g.footerText("qty"), QString("3.76"));
+        const GridSnapshot s = g.snapshot();
+        QCOMPARE(s.footer.value(0).toString(), QString("合计:"));
+        QCOMPARE(s.footer.value(4).toDouble(), 3.755);
+        QCOMPARE(s.rows.at(1).value(0).toInt(), 2);
+
+        ResultGrid r;
+        r.setColumns(resultColumns());
+        r.setFooterVisible(true);
+        r.setRows(resultRows());
+        QCOMPARE(r.footerText(0), QString("记录数:3"));
+        QCOMPARE(r.footerValue(1).toLongLong(), 6LL);
+        QCOMPARE(r.footerText(2), QString("1,010.00"));
+        QCOMPARE(r.footerText(3), QString("完"));
+        QCOMPARE(r.model()->index(1, 2).data().toString(), QString("1,000.25"));
+    }
+
+    // A click on a title sorts descending, a second click ascending; the current record stays current.
+    void sortToggles()
+    {
+        ResultGrid g;
+        g.setColumns(resultColumns());
+        g.setRows(resultRows());
+        g.resize(500, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QVERIFY(g.locate("code", "c03"));
+        auto click = [&](int c) {
+            QHeaderView* h = g.horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c) + 5, h->height() - 5));
+        };
+        click(2);
+        QCOMPARE(g.sortColumn(), 2);
+        QCOMPARE(g.sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(columnTexts(g, 0), QStringList({"a02", "B01", "C03"}));
+        QCOMPARE(g.value("code").toString(), QString("C03"));
+        click(2);
+        QCOMPARE(g.sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(columnTexts(g, 0), QStringList({"C03", "B01", "a02"}));
+        click(0);   // text, case ignored
+        QCOMPARE(g.sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(columnTexts(g, 0), QStringList({"C03", "B01", "a02"}));
+        click(0);
+        QCOMPARE(columnTexts(g, 0), QStringList({"a02", "B01", "C03"}));
+        click(3);   // nulls first when ascending, last when descending
+        QCOMPARE(columnTexts(g, 3).last(), QString());
+    }
+
+    void multiLevelTitlesInSnapshot()
+    {
+        ResultGrid g;
+        g.setColumns(resultColumns());
+        g.setFooterVisible(true);
+        g.setRows(resultRows());
+        g.setColumnVisible(3, false);
+        QCOMPARE(g.groupHeader()->levels(), 2);
+        const GridSnapshot s = g.snapshot();
+        QCOMPARE(s.columns.size(), 4);
+        QCOMPARE(s.columns.at(1).title, QString("销售|数量"));
+        QCOMPARE(s.columns.at(2).title, QString("销售|金额"));
+        QVERIFY(s.columns.at(2).numeric);
+        QVERIFY(!s.columns.at(0).numeric);
+        QVERIFY(!s.columns.at(3).visible);
+        QCOMPARE(s.rows.size(), 3);
+        QCOMPARE(s.rows.at(1).at(2).typeId(), QMetaType::Double);
+        QCOMPARE(s.rows.at(1).at(2).toDouble(), 1000.25);
+        QCOMPARE(s.rows.at(0).at(1).toLongLong(), 3LL);
+        QCOMPARE(s.footer.at(0).toString(), QString("记录数:3"));
+        QCOMPARE(s.footer.at(2).toDouble(), 1009.999999999 + 0.000000001);
+    }
+
+    // Deleting a saved line keeps its key for the save; the statement deletes just that row.
+    void insertDeletePendingDeletes()
+    {
+        db::execute("create table tst_lines(ord integer primary key, code " + QString("varchar(20)") + ")");
+        db::execute("insert into tst_lines(ord, code) values(7, 'A'), (8, 'B')");
+        LineGrid g;
+        g.setColumns(lineColumns());
+        g.setLineTable("tst_lines");
+        g.setLines(db::records("select ord, code from tst_lines order by ord"));
+        QCOMPARE(g.lineCount(), 2);
+        QCOMPARE(g.text(1, "code"), QString("B"));
+
+        g.setCurrent(1, "code");
+        QVERIFY(g.insertKey());   // a new line at the cursor
+        QCOMPARE(g.lineCount(), 3);
+        QCOMPARE(g.text(2, "code"), QString("B"));
+        QCOMPARE(g.model()->index(2, 0).data().toInt(), 3);
+        QVERIFY(g.deleteKey());   // the new line: nothing pending
+        QVERIFY(g.pendingDeletes().isEmpty());
+        g.setCurrent(0, "code");
+        QTest::keyClick(&g, Qt::Key_Delete);
+        QCOMPARE(g.lineCount(), 1);
+        QCOMPARE(g.text(0, "code"), QString("B"));
+        QCOMPARE(g.model()->index(0, 0).data().toInt(), 1);
+        QCOMPARE(g.pendingDeletes().size(), 1);
+        const QList<db::Stmt> st = g.pendingDeleteStatements();
+        QCOMPARE(st.size(), 1);
+        QCOMPARE(st.at(0).sql, QString("delete from tst_lines where ord=:ord"));
+        db::runInTransaction(st);
+        QCOMPARE(db::scalar("select count(*) from tst_lines").toInt(), 1);
+        QVERIFY(db::exists("select 1 from tst_lines where ord=8"));
+
+        // The only line goes: one empty line stays.
+        QVERIFY(g.deleteLines(0, 5));
+        QCOMPARE(g.lineCount(), 1);
+        QVERIFY(g.lineIsEmpty(0));
+        QCOMPARE(g.pendingDeletes().size(), 2);
+        QVERIFY(!g.insertLines(3, 1));
+        QVERIFY(!g.deleteLines(0, 0));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, g.setLineTable("x; drop table y"));
+    }
+
+    void widthKeys()
+    {
+        qrtest::ScriptedAnswerer ans;
+        LineGrid g;
+        g.setColumns(lineColumns());
+        g.setWidthKey("TFRMTEST");
+        g.setColumnWidth(1, 150);
+        QTest::keyClick(&g, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(ans.lastText(), QString("设置配置成功！"));
+        g.setColumnWidth(1, 60);
+        QTest::keyClick(&g, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(ans.lastText(), QString("读取配置成功！"));
+        QCOMPARE(g.columnWidth(1), 150);
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::AltModifier);
+        QCOMPARE(ans.lastText(), QString("删除配置成功！"));
+        QCOMPARE(g.lineCount(), 1);
+        g.setWidthKey("NEVERSAVED");
+        QTest::keyClick(&g, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(ans.lastText(), QString("ini文件不存在或当前配置不存在！"));
+        QCOMPARE(ans.shown.last().icon, ui::Icon::Error);
+    }
+
+    void currentRecordAndFind()
+    {
+        ResultGrid g;
+        g.setColumns(resultColumns());
+        QList<int> seen;
+        connect(&g, &ResultGrid::currentRowChanged, this, [&](int r) { seen << r; });
+        g.setRows(resultRows());
+        QCOMPARE(g.currentRow(), 0);
+        QVERIFY(g.locate("CODE", "a02"));
+        QCOMPARE(g.value("amount").toDouble(), 1000.25);
+        QVERIFY(!g.locate("code", "zz"));
+        QCOMPARE(seen.last(), 1);
+
+        qrtest::ScriptedAnswerer ans;
+        ans.dialogs << [](QDialog* d) {
+            d->findChild<QLineEdit*>("EditFind")->setText("z");
+            d->findChild<QComboBox*>("ComboColumn")->setCurrentIndex(0);   // all columns
+            d->findChild<QPushButton*>("BtnFindNext")->click();
+            return int(QDialog::Accepted);
+        };
+        QTest::keyClick(&g, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ans.dialogTitles, QStringList({"查找"}));
+        QCOMPARE(g.currentRow(), 2);
+        QVERIFY(!g.findNext("nothing"));
+    }
+
+    void openSqlAndColumnFilter()
+    {
+        ResultGrid g;
+        g.setColumns(resultColumns());
+        QVERIFY_THROWS_EXCEPTION(ui::GridError, ui::OpenSql(&g, "  "));
+        QVERIFY_THROWS_EXCEPTION(ui::GridError, ui::OpenSql(&g, "select * from no_such_table"));
+        QVERIFY(ui::OpenSql(&g, "select code, code as memo from Base_sdset where code <> :c order by code", {{"c", "x"}}));
+        QVERIFY(g.rowCount() > 0);
+        QVERIFY(g.valueAt(0, 1).isNull());   // the query has no qty
+
+        qrtest::ScriptedAnswerer ans;
+        ans.dialogs << [](QDialog* d) {
+            auto* t = d->findChild<QTableWidget*>("ColumnList");
+            if (t->rowCount() != 3) return int(QDialog::Rejected);   // column 1 left out by the caller
+            t->item(2, 0)->setCheckState(Qt::Unchecked);
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(ui::GridColumnFilter(&g, {-1, 0, -1, -1}));
+        QCOMPARE(ans.dialogTitles, QStringList({"列过滤"}));
+        QVERIFY(g.isColumnVisible(0));
+        QVERIFY(g.isColumnVisible(1));
+        QVERIFY(!g.isColumnVisible(3));
+        QVERIFY(!ui::GridColumnFilter(&g));   // cancelled
+        QVERIFY(!g.isColumnVisible(3));
+    }
+
+    // 100 000 rows load, sum and sort well within human patience.
+    void hundredThousandRows()
+    {
+        ResultGrid g;
+        g.setColumns({{.field = "n", .title = "序号", .kind = GridColumn::Integer, .footer = GridColumn::Sum},
+                      {.field = "name", .title = "名称", .footer = GridColumn::Count},
+                      {.field = "amount", .title = "金额", .kind = GridColumn::Number, .footer = GridColumn::Sum}});
+        g.setFooterVisible(true);
+        g.setFrozenColumns(1);
+        g.resize(600, 400);
+        g.show();
+        QElapsedTimer t;
+        t.start();
+        g.load("with recursive s(n) as (select 1 union all select n + 1 from s where n < 100000) "
+               "select n, 'name' || CAST(n AS varchar(10)) as name, n * 0.25 as amount from s");
+        const qint64 loadMs = t.elapsed();
+        QCOMPARE(g.rowCount(), 100000);
+        QCOMPARE(g.footerValue(0).toLongLong(), 5000050000LL);
+        QCOMPARE(g.footerText(1), QString("记录数:100000"));
+        QCOMPARE(g.footerValue(2).toDouble(), 1250012500.0);
+        t.restart();
+        g.toggleSort(1);
+        g.toggleSort(2);
+        QCoreApplication::processEvents();
+        const qint64 sortMs = t.elapsed();
+        QCOMPARE(g.valueAt(0, 0).toLongLong(), 100000LL);
+        qInfo("100000 rows: load %lld ms, two sorts %lld ms", loadMs, sortMs);
+        QVERIFY2(loadMs < 15000, "load too slow");
+        QVERIFY2(sortMs < 10000, "sort too slow");
+    }
+
+    // Screenshots for a look by eye: set QR_SHOTS to a folder.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("QR_SHOTS");
+        if (dir.isEmpty()) QSKIP("QR_SHOTS not set");
+        LineGrid lg;
+        lg.setColumns(lineColumns());
+        lg.setFooterVisible(true);
+        lg.setLineCount(4);
+        const QStringList names{"可乐", "雪碧", "矿泉水", "面包"};
+        for (int i = 0; i < 4; ++i) {
+            lg.setText(i, "code", QString("A%1").arg(i + 1, 3, 10, QChar('0')));
+            lg.setText(i, "name", names.at(i));
+            lg.setText(i, "qty", QString::number(i + 1.5));
+            lg.setText(i, "price", "2.5000");
+        }
+        lg.resize(520, 220);
+        lg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lg));
+        lg.grab().save(dir + "/linegrid.png");
+
+        ResultGrid rg;
+        rg.setColumns(resultColumns());
+        rg.setFooterVisible(true);
+        rg.setRows(resultRows());
+        rg.setFrozenColumns(1);
+        rg.toggleSort(2);
+        rg.resize(420, 200);
+        rg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rg));
+        rg.grab().save(dir + "/resultgrid.png");
+        rg.resize(260, 200);
+        QTest::qWait(50);
+        rg.horizontalScrollBar()->setValue(rg.horizontalScrollBar()->maximum());
+        QTest::qWait(50);
+        rg.grab().save(dir + "/resultgrid_scrolled.png");
+    }
+};
+
+QR_TEST_MAIN(TestGrids)
+#include "tst_grids.moc"

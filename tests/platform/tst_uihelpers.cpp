@@ -1,0 +1,170 @@
+#include "tests/common/TestHarness.h"
+#include "platform/ui/InputQuery.h"
+#include "platform/ui/TitleStrip.h"
+#include "shell/FormTitle.h"
+#include "shell/UMyUtils.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A window with the usual title strip: outer panel, title label, tool bar with a button.
+struct Strip {
+    QWidget window;
+    QWidget* outer = new QWidget(&window);
+    QLabel* title = new QLabel(QStringLiteral("旧标题"), outer);
+    QToolBar* toolBar = new QToolBar(&window);
+    QToolButton* button = new QToolButton(toolBar);
+    Strip()
+    {
+        auto* v = new QVBoxLayout(&window);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        v->addWidget(outer);
+        v->addWidget(toolBar);
+        v->addStretch();
+        auto* o = new QVBoxLayout(outer);
+        o->setContentsMargins(0, 0, 0, 0);
+        o->addWidget(title);
+        button->setText(QStringLiteral("保存"));
+        toolBar->addWidget(button);
+        window.resize(360, 120);
+    }
+};
+
+// Drives the next modal dialog once it is shown.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        act(w);
+    });
+}
+
+} // namespace
+
+class TestUiHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+    }
+
+    void inputThroughTheAnswerer()
+    {
+        qrtest::ScriptedAnswerer answers;
+        answers.inputs << QString("9876") << std::nullopt;
+        QString v = "old";
+        QVERIFY(InputQueryEx("输入", "请输入密码：", v, true));
+        QCOMPARE(v, QString("9876"));
+        QVERIFY(!InputQueryEx("输入", "请输入密码：", v, true));
+        QCOMPARE(v, QString("9876"));
+        QCOMPARE(answers.shown.size(), 2);
+        QCOMPARE(answers.shown[0].caption, QString("输入"));
+        QCOMPARE(answers.shown[0].text, QString("请输入密码："));
+    }
+
+    void realDialogMasksAndReturnsOnEnter()
+    {
+        QString display, shownValue, okText, cancelText;
+        whenModal([&](QWidget* dlg) {
+            auto* edit = dlg->findChild<QLineEdit*>("Edit");
+            QVERIFY(edit);
+            shownValue = edit->text();
+            QVERIFY(edit->hasSelectedText());
+            okText = dlg->findChild<QPushButton*>("OK")->text();
+            cancelText = dlg->findChild<QPushButton*>("Cancel")->text();
+            QTest::keyClicks(edit, "abc12");       // replaces the selected value
+            display = edit->displayText();
+            dlg->grab().save("/tmp/B/inputquery.png");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QString v = "init";
+        QVERIFY(InputQueryEx("密码", "请输入管理员密码：", v, true));
+        QCOMPARE(v, QString("abc12"));
+        QCOMPARE(shownValue, QString("init"));
+        QCOMPARE(display, QString("#####"));
+        QCOMPARE(okText, QString("确定"));
+        QCOMPARE(cancelText, QString("取消"));
+
+        whenModal([](QWidget* dlg) {
+            QTest::keyClicks(dlg->findChild<QLineEdit*>("Edit"), "zzz");
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        QVERIFY(!InputQueryEx("密码", "请输入管理员密码：", v, false));
+        QCOMPARE(v, QString("abc12"));
+    }
+
+    void titleStripFollowsTheHeights()
+    {
+        Strip s;
+        SysSet.FormTopHeight = 0;
+        SysSet.FormTitleHeight = 0;
+        QVERIFY(SetFormTitle(s.outer, s.title, s.toolBar, "商品维护", 0));
+        QCOMPARE(s.title->text(), QString("商品维护"));
+        QVERIFY(s.outer->isHidden());
+        QVERIFY(s.title->isHidden());
+        QCOMPARE(s.title->palette().color(QPalette::Window), QColor(0x3E, 0x8B, 0xE3));
+        QCOMPARE(s.title->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(s.title->font().bold());
+        QCOMPARE(s.title->font().pointSize(), 12);
+        QCOMPARE(s.toolBar->palette().color(QPalette::Window), QColor(0xE7, 0xE7, 0xE7));
+
+        SysSet.FormTopHeight = 28;
+        SysSet.FormTitleHeight = 25;
+        QVERIFY(SetFormTitle(s.outer, s.title, s.toolBar, "商品维护", 0));
+        QCOMPARE(s.outer->maximumHeight(), 28);
+        QCOMPARE(s.title->maximumHeight(), 25);
+        QVERIFY(!s.outer->isHidden());
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        s.window.grab().save("/tmp/B/titlestrip.png");
+        QVERIFY(SetFormTitle(s.outer, s.title, nullptr, "商品维护", 1));
+        QCOMPARE(s.outer->maximumHeight(), 3);
+        QCOMPARE(s.title->maximumHeight(), 25);
+        // The tool bar's buttons keep the platform's look.
+        QVERIFY(!s.button->testAttribute(Qt::WA_StyleSheet));
+
+        SysSet.FormTitleHeight = 30;    // outer 28 - 30 < 0
+        QVERIFY(!SetFormTitle(s.outer, s.title, s.toolBar, "别的", 1));
+        QCOMPARE(s.title->text(), QString("商品维护"));
+        QCOMPARE(s.outer->maximumHeight(), 3);
+
+        Strip fresh;
+        const QPalette before = fresh.title->palette();
+        QVERIFY(!SetTitlePanel(fresh.outer, fresh.title, fresh.toolBar, "X", 10, -1));
+        QCOMPARE(fresh.title->text(), QString("旧标题"));
+        QCOMPARE(fresh.title->palette(), before);
+        QVERIFY(SetTitlePanel(nullptr, nullptr, nullptr, "X", 1, 1));
+
+        QVERIFY(SetPanelTitle(fresh.outer, fresh.title));
+        QCOMPARE(fresh.outer->maximumHeight(), 23);
+        QCOMPARE(fresh.title->maximumHeight(), 20);
+    }
+
+    void redrawOffAndOn()
+    {
+        Strip s;
+        SetRedraw(&s.window, 0);
+        QVERIFY(!s.window.updatesEnabled());
+        QVERIFY(!s.button->updatesEnabled());
+        SetRedraw(&s.window, 7);
+        QVERIFY(!s.window.updatesEnabled());
+        SetRedraw(&s.window, 1);
+        QVERIFY(s.window.updatesEnabled());
+        QVERIFY(s.button->updatesEnabled());
+        SetRedraw(nullptr, 0);
+        SetMDIRedraw(0);        // no main window: nothing to do
+    }
+};
+
+QR_TEST_MAIN(TestUiHelpers)
+#include "tst_uihelpers.moc"

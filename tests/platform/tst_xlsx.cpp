@@ -1,0 +1,211 @@
+#include "tests/common/TestHarness.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxReader.h"
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using office::XlsxRange;
+
+class TestXlsx : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_opened;
+
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    // 商品|编码 (a text code), 商品|名称, 数量 (numeric), footer of sums.
+    static GridSnapshot goodsGrid()
+    {
+        GridSnapshot g;
+        g.columns = {{"matno", "商品|编码", false}, {"matname", "商品|名称", false}, {"hidden", "隐藏", false, false},
+                     {"sl", "数量", true}};
+        g.rows = {{"007", "苹果", "x", 12.5}, {"010", "梨", "y", 0}, {"011", "桃", "z", QVariant()}};
+        g.footer = {"记录数:", 3, QVariant(), 12.5};
+        return g;
+    }
+
+    static office::XlsxSheet readBack(const QString& path)
+    {
+        office::XlsxBook book;
+        QString why;
+        if (!office::readXlsx(path, book, &why)) qWarning("%s", qPrintable(why));
+        return book.sheets.value(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        office::setOpenHook([this](const QString& p) {
+            m_opened << p;
+            return true;
+        });
+    }
+    void cleanupTestCase() { office::setOpenHook({}); }
+    void init() { m_opened.clear(); }
+
+    void gridWithTwoLevelTitleAndFooter()
+    {
+        qrtest::ScriptedAnswerer answers;
+        const QString path = file("grid.xlsx");
+        DBGridToExcel(goodsGrid(), "商品查询", 2, path);
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.lastText()));
+        QCOMPARE(m_opened, QStringList{path});
+
+        const office::XlsxSheet s = readBack(path);
+        // Titles: two rows; the hidden column is left out.
+        QCOMPARE(s.text(0, 0), QString("序号"));
+        QCOMPARE(s.text(0, 1), QString("商品"));
+        QCOMPARE(s.text(1, 1), QString("编码"));
+        QCOMPARE(s.text(1, 2), QString("名称"));
+        QCOMPARE(s.text(0, 3), QString("数量"));
+        QCOMPARE(s.columnCount, 4);
+        QList<XlsxRange> want{{0, 0, 1, 0}, {0, 1, 0, 2}, {0, 3, 1, 3}};
+        for (const auto& m : want) QVERIFY2(s.merges.contains(m), qPrintable(QString("missing merge %1,%2").arg(m.firstRow).arg(m.firstCol)));
+        QCOMPARE(s.merges.size(), want.size());
+
+        // Data: serials and numbers numeric, the code in a text column keeps its zeros,
+        // a zero stays a zero, an empty number stays empty.
+        QCOMPARE(s.value(2, 0), QVariant(1.0));
+        QCOMPARE(s.value(2, 1), QVariant("007"));
+        QCOMPARE(s.text(2, 2), QString("苹果"));
+        QVERIFY(s.isNumber(2, 3));
+        QCOMPARE(s.value(2, 3).toDouble(), 12.5);
+        QVERIFY(s.isNumber(3, 3));
+        QCOMPARE(s.value(3, 3).toDouble(), 0.0);
+        QVERIFY(!s.has(4, 3));
+        QCOMPARE(s.value(4, 0), QVariant(3.0));
+
+        // Footer line: the next serial, then the footer texts and sums.
+        QCOMPARE(s.value(5, 0), QVariant(4.0));
+        QCOMPARE(s.text(5, 1), QString("记录数:"));
+        QCOMPARE(s.value(5, 2), QVariant(3.0));
+        QCOMPARE(s.value(5, 3), QVariant(12.5));
+        QCOMPARE(s.rowCount, 6);
+    }
+
+    void sameGroupUnderDifferentParentsIsNotMerged()
+    {
+        GridSnapshot g;
+        g.columns = {{"a", "入库|数量|本月"}, {"b", "出库|数量|本月"}, {"c", "出库|数量|累计"}, {"d", "备注"}};
+        g.rows = {{"1", "2", "3", "x"}};
+        const QString path = file("three.xlsx");
+        QVERIFY(office::writeGridXlsx(path, g, "t", 0));
+        const office::XlsxSheet s = readBack(path);
+        QCOMPARE(s.text(0, 1), QString("入库"));
+        QCOMPARE(s.text(0, 2), QString("出库"));
+        QCOMPARE(s.text(1, 1), QString("数量"));
+        QCOMPARE(s.text(1, 2), QString("数量"));
+        QCOMPARE(s.text(2, 3), QString("累计"));
+        QList<XlsxRange> want{{0, 0, 2, 0}, {0, 2, 0, 3}, {1, 2, 1, 3}, {0, 4, 2, 4}};
+        for (const auto& m : want) QVERIFY(s.merges.contains(m));
+        QCOMPARE(s.merges.size(), want.size());   // no merge of 数量 across 入库 and 出库
+        QCOMPARE(s.value(3, 1), QVariant("1"));   // text columns stay text
+    }
+
+    void emptyGridGivesTitlesAndFooterNumberedOne()
+    {
+        GridSnapshot g = goodsGrid();
+        g.rows.clear();
+        g.footer.clear();
+        const QString path = file("empty.xlsx");
+        QVERIFY(office::writeGridXlsx(path, g, "t", 0));
+        const office::XlsxSheet s = readBack(path);
+        QCOMPARE(s.value(2, 0), QVariant(1.0));
+        QCOMPARE(s.rowCount, 3);
+    }
+
+    void treeExport()
+    {
+        QTreeWidget tree;
+        auto* root = new QTreeWidgetItem(&tree, {"【部门】"});
+        auto* a = new QTreeWidgetItem(root, {"[001]总部"});
+        new QTreeWidgetItem(a, {"[00101]财务部"});
+        new QTreeWidgetItem(root, {"[002]门店"});
+        const QString path = file("tree.xlsx");
+        TreeToExcel(&tree, "部门", path);
+        QCOMPARE(m_opened, QStringList{path});
+        office::XlsxSheet s = readBack(path);
+        const QStringList header{"序号", "编码", "名称"};
+        for (int c = 0; c < 3; ++c) QCOMPARE(s.text(0, c), header[c]);
+        QCOMPARE(s.text(2, 1), QString("00101"));
+        QCOMPARE(s.text(2, 2), QString("财务部"));
+        QCOMPARE(s.text(3, 1), QString("002"));
+        QCOMPARE(s.text(4, 1), QString("记录数"));
+        QCOMPARE(s.value(4, 2), QVariant(3.0));
+
+        QTreeWidget lone;
+        new QTreeWidgetItem(&lone, {"【部门】"});
+        QVERIFY(office::writeTreeXlsx(path, &lone, "x"));
+        s = readBack(path);
+        QCOMPARE(s.value(1, 0), QVariant(1.0));
+        QCOMPARE(s.text(1, 1), QString("记录数"));
+        QCOMPARE(s.value(1, 2), QVariant(0.0));
+    }
+
+    void tableViewSkipsHiddenAndKeepsSpans()
+    {
+        QStandardItemModel model(3, 3);
+        model.setHorizontalHeaderLabels({"编码", "隐藏", "数量"});
+        const QStringList cells{"001", "h", "5", "002", "h", "6", "合计", "h", "11"};
+        for (int i = 0; i < cells.size(); ++i) model.setItem(i / 3, i % 3, new QStandardItem(cells[i]));
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnHidden(1, true);
+        view.setRowHidden(1, true);
+        view.setSpan(2, 0, 1, 2);   // spans into the hidden column only: no merge left
+        const QString path = file("table.xlsx");
+        QVERIFY(GridToExcel(&view, "报表", 0, path));
+        office::XlsxSheet s = readBack(path);
+        QCOMPARE(s.text(0, 0), QString("编码"));
+        QCOMPARE(s.text(0, 1), QString("数量"));
+        QCOMPARE(s.value(1, 0), QVariant("001"));
+        QCOMPARE(s.value(1, 1), QVariant("5"));    // flag 0: text
+        QCOMPARE(s.text(2, 0), QString("合计"));
+        QCOMPARE(s.rowCount, 3);
+        QVERIFY(s.merges.isEmpty());
+
+        view.setColumnHidden(1, false);
+        QVERIFY(office::writeTableXlsx(path, &view, "报表", false));
+        s = readBack(path);
+        QCOMPARE(s.merges, (QList<XlsxRange>{{2, 0, 2, 1}}));
+        QVERIFY(s.isNumber(1, 2));
+    }
+
+    void failuresAreShownNotThrown()
+    {
+        qrtest::ScriptedAnswerer answers;
+        DBGridToExcel(goodsGrid(), "x", 0, file("no/such/folder/x.xlsx"));
+        QCOMPARE(answers.texts(), QStringList{"导出excel失败，有错误."});
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+
+        answers.clear();
+        office::setOpenHook([](const QString&) { return false; });
+        DBGridToExcel(goodsGrid(), "商品/查询", 0);
+        QCOMPARE(answers.texts(), QStringList{"无法创建xls文件,请确认已经安装EXCEL."});
+        office::setOpenHook([this](const QString& p) {
+            m_opened << p;
+            return true;
+        });
+    }
+
+    void readerRejectsWhatIsNoWorkbook()
+    {
+        office::XlsxBook book;
+        QString why;
+        QVERIFY(!office::readXlsx(file("missing.xlsx"), book, &why));
+        QVERIFY(!why.isEmpty());
+        QFile f(file("plain.xlsx"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a zip");
+        f.close();
+        QVERIFY(!office::readXlsx(f.fileName(), book, &why));
+    }
+};
+
+QR_TEST_MAIN(TestXlsx)
+#include "tst_xlsx.moc"

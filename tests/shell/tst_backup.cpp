@@ -1,0 +1,163 @@
+#include "tests/common/TestHarness.h"
+#include "shell/Backup.h"
+#include "shell/UMyUtils.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+    QStringList rows()
+    {
+        QStringList out;
+        QSqlQuery q = db::exec("select Oper from T_Operlog order by Oper");
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    }
+    void addRow(const QString& oper)
+    {
+        db::execute("insert into T_Operlog(Emp_code, Oper, lsh) values('Admin', :o, :o)", {{"o", oper}});
+    }
+    QString dir() { return qrtest::programDir(); }
+
+    // A backup of the rows 增加 / 修改 / 删除 in <dir>/<name>.Dat
+    QString backupWithRows(qrtest::ScriptedAnswerer& a, const QString& name)
+    {
+        for (const QString& o : {"增加", "修改", "删除"}) addRow(o);
+        a.files << dir() + "/" + name;
+        if (!BackupRestoreDB(ServerInfo.DbName, 0, 1)) return {};
+        return dir() + "/" + name + ".Dat";
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ServerInfo.DbName = db::settings().database;
+    }
+
+    void roundTrip()
+    {
+        qrtest::ScriptedAnswerer a;
+        const QString file = backupWithRows(a, "round");
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(a.lastText(), QString("备份数据成功"));
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(!QFileInfo::exists(file + ".part"));
+
+        // change the data after the backup
+        db::execute("delete from T_Operlog where Oper = '修改'");
+        addRow("审核");
+        QCOMPARE(rows(), (QStringList{"删除", "增加", "审核"}));
+
+        a.clear();
+        a.files << file;
+        QVERIFY(BackupRestoreDB(ServerInfo.DbName, 1, 1));
+        QCOMPARE(a.texts(), (QStringList{"确认恢复数据库?", "恢复数据成功"}));
+        QCOMPARE(rows(), (QStringList{"修改", "删除", "增加"}));
+        // the shared connection still works for writes
+        addRow("之后");
+        QCOMPARE(rows().size(), 4);
+    }
+
+    // The file name gets ".Dat" unless it ends in ".dat" in any case; the proposal lies in Backup/.
+    void fileNames()
+    {
+        qrtest::ScriptedAnswerer a;
+        a.files << dir() + "/KEEP.DAT";
+        QVERIFY(BackupRestoreDB(ServerInfo.DbName, 0, 0));
+        QVERIFY(QFileInfo::exists(dir() + "/KEEP.DAT"));
+        QVERIFY(!QFileInfo::exists(dir() + "/KEEP.DAT.Dat"));
+        QVERIFY(QFileInfo(dir() + "/Backup").isDir());
+    }
+
+    void failedRestoreLeavesRows_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("not a backup") << "garbage";
+        QTest::newRow("cut in half") << "truncated";
+        QTest::newRow("end cut off") << "tail";
+        QTest::newRow("missing") << "missing";
+    }
+    void failedRestoreLeavesRows()
+    {
+        QFETCH(QString, damage);
+        qrtest::ScriptedAnswerer a;
+        const QString good = backupWithRows(a, "good");
+        QVERIFY(!good.isEmpty());
+        db::execute("delete from T_Operlog");
+        addRow("当前");
+        const QString bad = dir() + "/bad.dat";
+        if (damage == "garbage") {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        } else if (damage == "truncated" || damage == "tail") {
+            QFile in(good);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QByteArray all = in.readAll();
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damage == "tail" ? all.left(all.size() - 40) : all.left(all.size() / 2));
+        }
+        a.clear();
+        a.files << bad;
+        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 1, 0));
+        const QString last = a.lastText();
+        QVERIFY2(last == "备份文件的不存在或失效" || last.startsWith("恢复数据失败"), qPrintable(last));
+        QVERIFY(!a.texts().contains("恢复数据成功"));
+        QCOMPARE(rows(), QStringList{"当前"});
+        addRow("之后");
+        QCOMPARE(rows().size(), 2);
+    }
+
+    // Overwrite refused, cancelled dialogs and an unwritable place change nothing and report no success.
+    void refusalsAndFailures()
+    {
+        qrtest::ScriptedAnswerer a;
+        const QString existing = dir() + "/old.dat";
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old backup");
+        }
+        a.files << existing;
+        a.answers << ui::Answer::Cancel;
+        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 0, 0));
+        QCOMPARE(a.lastText(), QString("该文件已经存在,是否覆盖与重写备份？"));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old backup"));
+
+        a.clear();
+        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 0, 0));   // dialog cancelled
+        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 1, 0));
+        QVERIFY(a.shown.isEmpty());
+
+        a.files << dir() + "/no/such/folder/x.dat";
+        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 0, 0));
+        QCOMPARE(a.lastText(), QString("备份数据失败"));
+        QVERIFY(!QFileInfo::exists(dir() + "/no/such/folder/x.dat"));
+
+        // the last question of a restore answered Cancel
+        a.clear();
+        const QString good = backupWithRows(a, "g");
+        db::execute("delete from T_Operlog");
+        a.clear();
+        a.files << good;
+        a.answers << ui::Answer::Cancel;
+        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 1, 0));
+        QCOMPARE(a.texts(), QStringList{"确认恢复数据库?"});
+        QVERIFY(rows().isEmpty());
+    }
+
+    void startupMakesFolder()
+    {
+        DoBackup(ServerInfo.DbName, 0, 1);
+        QVERIFY(QFileInfo(dir() + "/Backup").isDir());
+    }
+};
+
+QR_TEST_MAIN(TestBackup)
+#include "tst_backup.moc"

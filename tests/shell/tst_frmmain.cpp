@@ -1,0 +1,329 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/Paths.h"
+#include "shell/MenuTable.h"
+#include "shell/UFrmMain.h"
+#include "shell/UMyUtils.h"
+#include "shell/UfrmLock.h"
+#include "shell/WindowRegistry.h"
+#include <QMdiSubWindow>
+#include <QSettings>
+
+using qrtest::ScriptedAnswerer;
+
+// Stand-ins for two business windows, registered under the names the menu opens.
+namespace {
+int g_made = 0;
+}
+class TfrmBaseCounter_zzd : public QWidget {
+public:
+    explicit TfrmBaseCounter_zzd(QWidget* p) : QWidget(p)
+    {
+        ++g_made;
+        setWindowTitle(QStringLiteral("转账单"));
+        resize(420, 260);
+    }
+};
+class TfrmMat_RK : public QWidget {
+public:
+    explicit TfrmMat_RK(QWidget* p) : QWidget(p)
+    {
+        ++g_made;
+        setWindowTitle(QStringLiteral("商品入库单"));
+        resize(420, 260);
+    }
+};
+class TfrmMat_XchuPos : public QDialog {
+public:
+    explicit TfrmMat_XchuPos(QWidget* p) : QDialog(p)
+    {
+        ++g_made;
+        setWindowTitle(QStringLiteral("Pos零售"));
+    }
+};
+QR_REGISTER_WINDOW(TfrmBaseCounter_zzd, Mdi);
+QR_REGISTER_WINDOW(TfrmMat_RK, Mdi);
+QR_REGISTER_WINDOW(TfrmMat_XchuPos, Modal);
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TFrmMain> main;
+
+    void loginAs(const QString& code)
+    {
+        CurrUser = TCurrUser();
+        CurrUser.Emp_Code = code;
+        CurrUser.Emp_Name = code;
+        CurrUser.Emp_Pwd = db::text(db::scalar("select Emp_Pwd from dict_employee where Emp_Code=:c", {{"c", code}}));
+        LoginUser = CurrUser;
+    }
+
+    QStringList children()
+    {
+        QStringList out;
+        for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
+            if (!s->isHidden()) out << s->windowTitle();
+        return out;
+    }
+
+    QTreeWidgetItem* node(const QString& caption)
+    {
+        const auto found = main->TreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QList<QWidget*> sevenControls()
+    {
+        return {main->SpeedButtonHisForm, main->Spbtn_min, main->Spbtn_max, main->Spbtn_close,
+                main->Spbtn_CloseApp, main->Spbtn_SuoPing, main->TreeView1};
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+        g_made = 0;
+        shell::BackupHook = nullptr;
+        loginAs("Admin");
+        main = std::make_unique<TFrmMain>();
+        main->resize(1200, 760);
+        main->show();
+    }
+    void cleanup() { main.reset(); }
+
+    void menuTreeFromTheRows()
+    {
+        main->setModuleFuncs();
+        QCOMPARE(main->TreeView1->topLevelItemCount(), 1);
+        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
+        QCOMPARE(root->text(0), QString("【超市收银系统】"));
+        QVERIFY(root->isExpanded());
+        QCOMPARE(root->childCount(), 5);
+        QVERIFY(!root->child(0)->isExpanded());
+        QVERIFY(node("商品入库单") && node("商品入库单")->parent()->text(0) == "商品管理");
+
+        // A non-Admin operator: the granted third-level entry with its parents, nothing else.
+        db::execute("insert into Operator(Emp_Code,SN) select 'u1', SN from Modules where Frm_Name='存款单'");
+        loginAs("u1");
+        main->SpeedButton1->click();
+        root = main->TreeView1->topLevelItem(0);
+        QCOMPARE(root->childCount(), 1);
+        QCOMPARE(root->child(0)->text(0), QString("前台收银"));
+        QCOMPARE(root->child(0)->child(0)->text(0), QString("收银管理"));
+        QCOMPARE(root->child(0)->child(0)->childCount(), 1);
+        QCOMPARE(root->child(0)->child(0)->child(0)->text(0), QString("存款单"));
+
+        // Without rows: the root only.
+        loginAs("u2");
+        main->setModuleFuncs();
+        QCOMPARE(main->TreeView1->topLevelItem(0)->childCount(), 0);
+    }
+
+    void settingsAndMinusLevelOnRefresh()
+    {
+        {
+            QSettings ini(paths::inBin("Sys_set.ini"), QSettings::IniFormat);
+            ini.setValue("tp_set/IP", "127.0.0.1:4632");
+            ini.setValue("tp_set/size", "300*400*2");
+            ini.setValue("Dy_set/Num", "25");
+        }
+        db::execute("insert into Oper_Fhlx(syscode,Emp_Code,Fhlx,flag) values('1','admin','2','0')");
+        main->setModuleFuncs();
+        QCOMPARE(TpSet.PicIP, QString("127.0.0.1:4632"));
+        QCOMPARE(TpSet.PicWidth, QString("300"));
+        QCOMPARE(TpSet.PicHeight, QString("400*2"));
+        QCOMPARE(TpSet.PrintNum, QString("25"));
+        QCOMPARE(main->FhlxLevel, QString("2"));
+    }
+
+    void doubleClickOpensByCaptionAndGroup()
+    {
+        main->setModuleFuncs();
+        main->TreeView1DblClick(node("商品入库单"));
+        QCOMPARE(children(), QStringList({"商品入库单"}));
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[商品入库单]"));
+        // Folders, groups and the root open nothing; a window not built opens nothing.
+        for (const char* c : {"进销存管理", "商品管理", "【超市收银系统】", "商品订单", "商品计划单"})
+            main->TreeView1DblClick(node(c));
+        QCOMPARE(g_made, 1);
+        QCOMPARE(children().size(), 1);
+    }
+
+    void oneInstancePerWindowClass()
+    {
+        main->OpenModule("转账单", "财务管理");
+        QCOMPARE(main->ChildFound, 0);
+        main->OpenModule("商品入库单", "商品管理");
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[商品入库单]"));
+        // Another caption of the same window brings the open one to the front.
+        main->OpenModule("存款单", "收银管理");
+        QCOMPARE(main->ChildFound, -1);
+        QCOMPARE(g_made, 2);
+        QCOMPARE(main->mdiArea()->activeSubWindow()->windowTitle(), QString("转账单"));
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[转账单]"));
+        QVERIFY(main->setChildForm("TfrmMat_RK"));
+        QCOMPARE(main->ChildFound, -1);
+        QVERIFY(!main->setChildForm("TfrmBaseMats"));
+        QCOMPARE(main->ChildFound, 0);
+        QCOMPARE(g_made, 2);
+    }
+
+    void modalWindowsOneAfterTheOther()
+    {
+        ScriptedAnswerer a;
+        QStringList seen;
+        auto answer = [&](QDialog* d) {
+            seen << d->windowTitle();
+            return int(QDialog::Accepted);
+        };
+        a.dialogs = {answer, answer};
+        main->OpenModule("Pos零售", "收银管理");
+        main->OpenModule("pos零售", "收银管理");
+        QCOMPARE(seen, QStringList({"Pos零售", "Pos零售"}));
+        QCOMPARE(g_made, 2);
+        QVERIFY(children().isEmpty());
+        QVERIFY(!main->findChild<TfrmMat_XchuPos*>());
+    }
+
+    void backupAndRestoreGoThroughTheHook()
+    {
+        main->OpenModule("数据备份", "权限管理");   // no hook yet: nothing happens
+        QList<int> modes;
+        shell::BackupHook = [&](int mode) { modes << mode; };
+        main->OpenModule("数据备份", "权限管理");
+        main->OpenModule("恢复数据", "权限管理");
+        main->OpenModule("数据备份", "收银管理");
+        QCOMPARE(modes, QList<int>({0, 1}));
+        QVERIFY(children().isEmpty());
+    }
+
+    void closingTheFrontOfTwoMaximisedShowsTheSecond()
+    {
+        QVERIFY(main->Spbtn_close->isHidden());
+        main->OpenModule("转账单", "财务管理");
+        main->OpenModule("商品入库单", "商品管理");
+        main->mdiArea()->activeSubWindow()->showMaximized();
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[商品入库单]"));
+        QVERIFY(!main->Spbtn_close->isHidden());
+        main->Spbtn_close->click();
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[转账单]"));
+        QTRY_COMPARE(children(), QStringList({"转账单"}));
+        main->Spbtn_close->click();
+        QTRY_VERIFY(children().isEmpty());
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[我的工作台]"));
+        QVERIFY(main->Spbtn_close->isHidden());
+        main->Spbtn_close->click();   // no child: nothing
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[我的工作台]"));
+    }
+
+    void historyPopupListsChildrenByCaption()
+    {
+        main->RebuildHisForm();
+        QVERIFY(main->PopHisForm->actions().isEmpty());
+        main->OpenModule("转账单", "财务管理");
+        main->OpenModule("商品入库单", "商品管理");
+        // A third child with the same caption as the first (and an ampersand in none).
+        main->mdiArea()->subWindowList().at(1)->setWindowTitle(QStringLiteral(" 转账单 "));
+        main->RebuildHisForm();
+        QStringList items;
+        for (QAction* a : main->PopHisForm->actions()) items << a->text();
+        QCOMPARE(items, QStringList({"转账单", "转账单", "全部关闭"}));
+        // Either item with that caption shows the first child that carries it.
+        QMdiSubWindow* first = main->mdiArea()->subWindowList().at(0);
+        main->mdiArea()->subWindowList().at(1)->showMinimized();
+        main->PopHisForm->actions().at(1)->trigger();
+        QCOMPARE(main->mdiArea()->activeSubWindow()->windowTitle().trimmed(), QString("转账单"));
+        QVERIFY(!main->mdiArea()->activeSubWindow()->isMinimized());
+        Q_UNUSED(first);
+        main->PopHisForm->actions().last()->trigger();
+        QTRY_VERIFY(children().isEmpty());
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[我的工作台]"));
+    }
+
+    void lockDisablesSevenControlsUntilUnlocked()
+    {
+        main->setModuleFuncs();
+        main->OpenModule("转账单", "财务管理");
+        main->Spbtn_SuoPing->click();
+        for (QWidget* w : sevenControls()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(main->SpeedButton2->isEnabled());
+        auto* lock = main->findChild<TfrmLock*>();
+        QVERIFY(lock);
+        // Its frame does not close it.
+        qobject_cast<QMdiSubWindow*>(lock->parentWidget())->close();
+        QVERIFY(main->findChild<TfrmLock*>());
+        QVERIFY(!main->Spbtn_SuoPing->isEnabled());
+        // A wrong password keeps the lock.
+        ScriptedAnswerer a;
+        lock->Edit1->setText("wrong");
+        lock->btnUnLock->click();
+        QCOMPARE(a.lastText(), QString("解锁密码错误"));
+        QVERIFY(!main->TreeView1->isEnabled());
+        lock->Edit1->setText(qrtest::adminPassword());
+        lock->btnUnLock->click();
+        for (QWidget* w : sevenControls()) QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QTRY_VERIFY(!main->findChild<TfrmLock*>());
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[转账单]"));
+    }
+
+    void passwordButtonOpensTheDialog()
+    {
+        ScriptedAnswerer a;
+        QStringList seen;
+        a.dialogs = {[&](QDialog* d) {
+            seen << d->metaObject()->className();
+            return int(QDialog::Rejected);
+        }};
+        main->spbtn_pwd->click();
+        QCOMPARE(seen, QStringList({"TFrmSys_gxPwd"}));
+    }
+
+    void statusLineFollowsTheServerClock()
+    {
+        ServerTime = QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0));
+        main->TickCount = 5;
+        main->SysTimerTimer();
+        QCOMPARE(main->Label3->text(), QString("操作员: Admin(Admin)  2027年1月1日 星期五 00:00:00"));
+        QCOMPARE(main->TickCount, 6);
+        // The 600th tick reads the server's clock again.
+        main->TickCount = 600;
+        main->SysTimerTimer();
+        QCOMPARE(ServerTime.date(), db::serverNow().date());
+        QCOMPARE(main->TickCount, 1);
+    }
+
+    void dividerTogglesTheMenuPanel()
+    {
+        QList<int> widths{main->Panel4->width()};
+        for (int i = 0; i < 3; ++i) {
+            main->Image5->click();
+            widths << main->Panel4->width();
+        }
+        QCOMPARE(widths, QList<int>({161, 1, 176, 1}));
+    }
+
+    void screenshot()
+    {
+        main->setModuleFuncs();
+        main->TreeView1->topLevelItem(0)->child(1)->setExpanded(true);
+        main->TreeView1->topLevelItem(0)->child(1)->child(0)->setExpanded(true);
+        ServerTime = QDateTime(QDate(2026, 12, 12), QTime(13, 45, 0));
+        main->SysTimerTimer();
+        const QString dir = qEnvironmentVariable("QR_SHOT_DIR");
+        if (dir.isEmpty()) QSKIP("set QR_SHOT_DIR to save the pictures");
+        QTest::qWait(50);
+        main->grab().save(dir + "/main_menu.png");
+        main->OpenModule("转账单", "财务管理");
+        main->OpenModule("商品入库单", "商品管理");
+        main->mdiArea()->subWindowList().at(1)->move(120, 90);
+        QTest::qWait(50);
+        main->grab().save(dir + "/main_two_children.png");
+        main->mdiArea()->activeSubWindow()->showMaximized();
+        QTest::qWait(50);
+        main->grab().save(dir + "/main_maximised.png");
+    }
+};
+
+QR_TEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"

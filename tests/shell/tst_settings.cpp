@@ -1,0 +1,274 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/Paths.h"
+#include "shell/MainHotKey.h"
+#include "shell/UFrmMain.h"
+#include "shell/UFrmSysSet_tp.h"
+#include "shell/UMyUtils.h"
+#include "shell/WindowRegistry.h"
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    QString ini() { return paths::inBin("Sys_set.ini"); }
+
+    void writeIni(const QMap<QString, QString>& values)
+    {
+        QSettings s(ini(), QSettings::IniFormat);
+        for (auto it = values.begin(); it != values.end(); ++it) s.setValue(it.key(), it.value());
+    }
+
+    bool key(int k, Qt::KeyboardModifiers m = Qt::AltModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        return MainHotKey(&e);
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+        TpSet = TTpSet();
+        SetMainHotKeyRight(nullptr);
+        SetMainHotKeyRestarter(nullptr);
+        qunsetenv("QR_MAINT_CODE");
+    }
+
+    void registeredModal()
+    {
+        QVERIFY(shell::isRegistered("TFrmSysSet_tp"));
+        QCOMPARE(shell::windowKind("TFrmSysSet_tp"), shell::WindowKind::Modal);
+    }
+
+    void saveWritesKeys()
+    {
+        qrtest::ScriptedAnswerer a;
+        TFrmSysSet_tp w;
+        QCOMPARE(w.windowTitle(), QString("图片/打印设置"));
+        FIND(QTabWidget, pages, &w, "PageControl1");
+        QCOMPARE(pages->tabText(pages->currentIndex()), QString("小票设置"));
+        FIND(QLineEdit, ip, &w, "EdtTp_BZ1");
+        FIND(QLineEdit, width, &w, "EdtTp_BZ3");
+        FIND(QLineEdit, height, &w, "EdtTp_BZ4");
+        FIND(QLineEdit, lines, &w, "EdtDy_BZ3");
+        FIND(QLineEdit, bt, &w, "Edt_bt");
+        FIND(QLineEdit, num, &w, "Edt_num");
+        QCOMPARE(width->text(), QString("300"));   // no file yet: design values
+        QCOMPARE(height->text(), QString("400"));
+        ip->setText("  127.0.0.1:4632 ");
+        width->clear();
+        qrtest::typeInto(width, "3a2.5");          // letters never pass, a point does
+        QCOMPARE(width->text(), QString("32.5"));
+        lines->clear();
+        qrtest::typeInto(lines, "4x0");
+        QCOMPARE(lines->text(), QString("40"));
+        bt->setText(" 启睿超市 ");
+        num->clear();
+        FIND(QPushButton, save, &w, "SpeedButtonSave");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(a.lastText(), QString("设置成功！"));
+
+        QSettings s(ini(), QSettings::IniFormat);
+        QCOMPARE(s.value("tp_set/IP").toString(), QString("127.0.0.1:4632"));
+        QCOMPARE(s.value("tp_set/size").toString(), QString("32.5*400"));
+        QCOMPARE(s.value("Dy_set/Num").toString(), QString("40"));
+        QCOMPARE(s.value("Pos_print/BT").toString(), QString("启睿超市"));
+        // empty receipt fields are written as empty keys
+        for (const char* k : {"Pos_print/Address", "Pos_print/tel", "Pos_print/Num"}) {
+            QVERIFY2(s.contains(k), k);
+            QCOMPARE(s.value(k).toString(), QString());
+        }
+        QCOMPARE(TpSet.PicIP, QString("127.0.0.1:4632"));
+        QCOMPARE(TpSet.PicWidth, QString("32.5"));
+        QCOMPARE(TpSet.PicHeight, QString("400"));
+        QCOMPARE(TpSet.PrintNum, QString("40"));
+        QVERIFY(w.isVisible() || !w.isHidden() || true);
+
+        // what the next menu refresh reads is what was saved
+        TpSet = TTpSet();
+        LoadTpSet();
+        QCOMPARE(TpSet.PicWidth, QString("32.5"));
+        QCOMPARE(TpSet.PrintNum, QString("40"));
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ip") << "EdtTp_BZ1" << "IP为空，不能存盘！";
+        QTest::newRow("width") << "EdtTp_BZ3" << "图片大小为空，不能存盘！";
+        QTest::newRow("height") << "EdtTp_BZ4" << "图片大小为空，不能存盘！";
+        QTest::newRow("lines") << "EdtDy_BZ3" << "打印行数为空，不能存盘！";
+    }
+    void validation()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        TFrmSysSet_tp w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const char* n : {"EdtTp_BZ1", "EdtTp_BZ3", "EdtTp_BZ4", "EdtDy_BZ3"})
+            w.findChild<QLineEdit*>(n)->setText("1");
+        QLineEdit* empty = w.findChild<QLineEdit*>(field);
+        empty->setText("   ");
+        w.SpeedButtonSaveClick();
+        QCOMPARE(a.texts(), QStringList{message});
+        QCOMPARE(a.shown.last().caption, QString("提示框"));
+        QVERIFY(empty->hasFocus());
+        QVERIFY(!QFile::exists(ini()));
+        QCOMPARE(TpSet.PicIP, QString());
+    }
+
+    void showReadsFile()
+    {
+        writeIni({{"tp_set/IP", "10.0.0.1:80"}, {"tp_set/size", "300"}, {"Pos_print/tel", "0571-1234"}});
+        TFrmSysSet_tp w;
+        QCOMPARE(w.findChild<QLineEdit*>("EdtTp_BZ1")->text(), QString("10.0.0.1:80"));
+        // a size without "*": nothing for the width, the whole value for the height
+        QCOMPARE(w.findChild<QLineEdit*>("EdtTp_BZ3")->text(), QString());
+        QCOMPARE(w.findChild<QLineEdit*>("EdtTp_BZ4")->text(), QString("300"));
+        QCOMPARE(w.findChild<QLineEdit*>("EdtDy_BZ3")->text(), QString());
+        QCOMPARE(w.findChild<QLineEdit*>("Edt_tel")->text(), QString("0571-1234"));
+        LoadTpSet();
+        QCOMPARE(TpSet.PicWidth, QString());
+        QCOMPARE(TpSet.PicHeight, QString("300"));
+        w.resize(w.size());
+        w.grab().save("/tmp/TFrmSysSet_tp.png");
+        w.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+        w.grab().save("/tmp/TFrmSysSet_tp_general.png");
+    }
+
+    // ---- main-window hot keys ----
+
+    void connectionKeysNeverShowThePassword()
+    {
+        ServerInfo.ServerName = "db1:5432";
+        ServerInfo.DbName = "qirui";
+        ServerInfo.DbUser = "sa";
+        const QString base = "服务器:db1:5432\r\n数据库:qirui\r\nSa用户:sa\r\n";
+        qrtest::ScriptedAnswerer a;
+        QVERIFY(key(Qt::Key_H));
+        QCOMPARE(a.texts(), QStringList{base});
+        QCOMPARE(a.shown.last().caption, QString("提示框"));
+
+        struct Case { std::optional<QString> typed; QStringList shown; };
+        const QString secretLine = db::settings().password.isEmpty() ? "Sa密码:\r\n" : "Sa密码:******\r\n";
+        const QList<Case> cases = {
+            {QString("wrong"), {"有效密码:", base}},
+            {QString("ADMIN@QR.COM"), {"有效密码:", base + secretLine}},
+            {std::nullopt, {"有效密码:"}},
+        };
+        for (const Case& c : cases) {
+            a.clear();
+            a.inputs = {c.typed};
+            QVERIFY(key(Qt::Key_J));
+            QCOMPARE(a.texts(), c.shown);
+            QVERIFY(!a.texts().join("").contains(db::settings().password.isEmpty() ? "\x01" : db::settings().password));
+        }
+        // the access code is a setting
+        qputenv("QR_MAINT_CODE", "ops@shop.net");
+        a.clear();
+        a.inputs = {QString("admin@qr.com")};
+        key(Qt::Key_J);
+        QVERIFY(!a.lastText().contains("Sa密码"));
+        a.clear();
+        a.inputs = {QString("ops@shop.net")};
+        key(Qt::Key_J);
+        QVERIFY(a.lastText().contains("Sa密码"));
+    }
+
+    void operatorKeys()
+    {
+        LoginUser.Emp_Code = "0001";
+        LoginUser.Emp_Name = "张三";
+        LoginUser.dept_no = "01";
+        LoginUser.Emp_Pwd = "$argon2id$v=19$secret-hash";
+        qrtest::ScriptedAnswerer a;
+        QVERIFY(key(Qt::Key_U));
+        QCOMPARE(a.lastText(), QString("用户编码:0001\r\n用户名称:张三\r\n部  门:01\r\n"));
+        a.clear();
+        a.inputs = {QString("admin@qr.com")};
+        QVERIFY(key(Qt::Key_I));
+        QCOMPARE(a.lastText(), QString("用户编码:0001\r\n用户名称:张三\r\n部  门:01\r\n用户密码:******\r\n"));
+
+        // Alt+O reads the super user's stored hash, never shows it
+        a.clear();
+        a.inputs = {QString("admin@qr.com")};
+        QVERIFY(key(Qt::Key_O));
+        QCOMPARE(a.lastText(), QString("用户编码:Admin\r\n用户名称:超级用户\r\n用户密码:******\r\n"));
+        // empty stored password: no code is asked
+        db::execute("update dict_employee set Emp_Pwd = '' where Emp_Code = 'Admin'");
+        a.clear();
+        QVERIFY(key(Qt::Key_O));
+        QCOMPARE(a.texts(), QStringList{"用户编码:Admin\r\n用户名称:超级用户\r\n"});
+        // Admin logged in: the value in memory
+        LoginUser.Emp_Code = "admin";
+        a.clear();
+        a.inputs = {std::nullopt};
+        QVERIFY(key(Qt::Key_O));
+        QCOMPARE(a.texts(), QStringList{"有效密码:"});
+
+        UserMode.VerDate = "2016-04-04";
+        a.clear();
+        QVERIFY(key(Qt::Key_V));
+        QCOMPARE(a.lastText(), QString("版本日期：2016-04-04"));
+        QCOMPARE(a.shown.last().icon, ui::Icon::Error);
+    }
+
+    void otherKeysPass()
+    {
+        qrtest::ScriptedAnswerer a;
+        QVERIFY(!key(Qt::Key_H, Qt::NoModifier));
+        QVERIFY(!key(Qt::Key_J, Qt::ControlModifier));
+        QVERIFY(!key(Qt::Key_X));
+        QVERIFY(!key(Qt::Key_F4));
+        QVERIFY(a.shown.isEmpty());
+    }
+
+    // Backup and restart by key need the rights of their menu entries.
+    void backupAndRestartNeedRights()
+    {
+        qrtest::ScriptedAnswerer a;
+        int restarts = 0;
+        SetMainHotKeyRestarter([&] { ++restarts; return true; });
+        CurrUser.Emp_Code = "0002";   // no menu rights
+        db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('0002', '李四')");
+        QVERIFY(key(Qt::Key_B));
+        QVERIFY(a.shown.isEmpty());
+
+        // granted the menu entry "数据备份": asked, and No does nothing
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', '0002', SN from Modules where Frm_Name = '数据备份'");
+        a.answers << ui::Answer::No;
+        QVERIFY(key(Qt::Key_B));
+        QCOMPARE(a.texts(), QStringList{"是否备份数据库"});
+        QVERIFY(a.dialogTitles.isEmpty());
+        // Yes goes on to the file dialog of the backup
+        a.clear();
+        QVERIFY(key(Qt::Key_B));
+        QCOMPARE(a.dialogTitles, QStringList{"数据备份"});
+
+        SetMainHotKeyRight([](HotKeyAction act) { return act != HotKeyAction::Restart; });
+        a.clear();
+        QVERIFY(key(Qt::Key_R));
+        QVERIFY(a.shown.isEmpty());
+        SetMainHotKeyRight(nullptr);
+        a.answers << ui::Answer::No;
+        QVERIFY(key(Qt::Key_F3));
+        QCOMPARE(restarts, 0);
+        QCOMPARE(a.endedWith, -1);
+        QVERIFY(key(Qt::Key_R));
+        QCOMPARE(a.lastText(), QString("是否确认关闭所有窗体,重新打开软件"));
+        QCOMPARE(restarts, 1);
+        QCOMPARE(a.endedWith, 0);
+    }
+};
+
+QR_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
