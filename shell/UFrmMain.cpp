@@ -1,4 +1,7 @@
 #include "shell/UFrmMain.h"
+#include "shell/Backup.h"
+#include "shell/MainHotKey.h"
+#include "shell/UFrmSysSet_tp.h"
 #include "db/schema/Schema.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
@@ -28,6 +31,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName("FrmMain");
     setWindowTitle(QStringLiteral("启睿超市收银系统"));
     buildUi();
+    shell::BackupHook = [](int mode) { DoBackup(ServerInfo.DbName, mode, 0); };
+    // Key preview: the maintenance keys work whichever child has the focus.
+    qApp->installEventFilter(this);
     m_sysTimer.setInterval(1000);
     connect(&m_sysTimer, &QTimer::timeout, this, &TFrmMain::SysTimerTimer);
 }
@@ -406,16 +412,7 @@ void TFrmMain::setModuleFuncs()
     TreeView1->collapseAll();
     root->setExpanded(true);
 
-    const QString ini = paths::inBin(UserPath.SysSetIni);
-    if (QFile::exists(ini)) {
-        QSettings s(ini, QSettings::IniFormat);
-        TpSet.PicIP = s.value("tp_set/IP").toString();
-        const QString size = s.value("tp_set/size").toString();
-        const int star = size.indexOf('*');
-        TpSet.PicWidth = star < 0 ? size : size.left(star);
-        TpSet.PicHeight = star < 0 ? QString() : size.mid(star + 1);
-        TpSet.PrintNum = s.value("Dy_set/Num").toString();
-    }
+    LoadTpSet();
     FhlxLevel = shell::loadFhlxLevel(CurrUser.Emp_Code);
 }
 
@@ -549,6 +546,11 @@ QWidget* TFrmMain::ShowMDIForm1(const QString& className)
 
 bool TFrmMain::eventFilter(QObject* obj, QEvent* ev)
 {
+    if (ev->type() == QEvent::KeyPress && obj->isWidgetType() && static_cast<QWidget*>(obj)->window() == this
+        && Spbtn_SuoPing->isEnabled() && MainHotKey(static_cast<QKeyEvent*>(ev))) {
+        TreeView1->setFocus();
+        return true;
+    }
     auto* sub = qobject_cast<QMdiSubWindow*>(obj);
     if (sub && sub->widget()) {
         // The lock stays until the password is typed: its frame cannot close it.

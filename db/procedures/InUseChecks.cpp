@@ -23,7 +23,8 @@ const Ref kSupplierRefs[] = {
 bool namedIn(const Ref& r, const QString& value)
 {
     const QString table = QString::fromLatin1(r.table), column = QString::fromLatin1(r.column);
-    if (db::connection().record(table).indexOf(column) < 0) return false;
+    // Unquoted names are stored in lower case by PostgreSQL; SQLite ignores the case.
+    if (db::connection().record(table.toLower()).indexOf(column) < 0) return false;
     return db::exists("select 1 from " + table + " where " + column + " = :v", {{"v", value}});
 }
 

@@ -188,7 +188,14 @@ private slots:
 
     void backupAndRestoreGoThroughTheHook()
     {
-        main->OpenModule("数据备份", "权限管理");   // no hook yet: nothing happens
+        {
+            // the main window's own hook asks for the file; a cancelled dialog does nothing
+            ScriptedAnswerer a;
+            main->OpenModule("数据备份", "权限管理");
+            main->OpenModule("恢复数据", "权限管理");
+            QCOMPARE(a.dialogTitles, QStringList({"数据备份", "恢复数据"}));
+            QVERIFY(a.shown.isEmpty());
+        }
         QList<int> modes;
         shell::BackupHook = [&](int mode) { modes << mode; };
         main->OpenModule("数据备份", "权限管理");
@@ -196,6 +203,17 @@ private slots:
         main->OpenModule("数据备份", "收银管理");
         QCOMPARE(modes, QList<int>({0, 1}));
         QVERIFY(children().isEmpty());
+    }
+
+    void maintenanceKeysReachTheMainWindowUnlessLocked()
+    {
+        ScriptedAnswerer a;
+        QTest::keyClick(main->TreeView1, Qt::Key_V, Qt::AltModifier);
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY(a.lastText().startsWith("版本日期："));
+        main->Spbtn_SuoPing->click();
+        QTest::keyClick(main->TreeView1, Qt::Key_V, Qt::AltModifier);
+        QCOMPARE(a.texts().size(), 1);
     }
 
     void closingTheFrontOfTwoMaximisedShowsTheSecond()

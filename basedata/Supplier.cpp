@@ -1,0 +1,101 @@
+#include "basedata/Supplier.h"
+#include "db/procedures/InUseChecks.h"
+#include "shell/Codes.h"
+#include "shell/OperLog.h"
+
+namespace basedata::supplier {
+
+namespace {
+const QString kCaption = QStringLiteral("供应商维护");
+const QString kCodeTaken = QStringLiteral("供应商编号重复，不能存盘！");
+}
+
+QString categoryName(const QString& lb)
+{
+    if (lb.trimmed().isEmpty()) return {};
+    return db::text(db::scalar("select Lbname from baseSupplierLb where Lb = :lb", {{"lb", lb.trimmed()}}));
+}
+
+std::optional<Refusal> checkSave(EditState state, Row& row)
+{
+    for (QString* s : {&row.SupplierNo, &row.SupplierName, &row.Manager, &row.Lb, &row.Tel, &row.Fax, &row.ZipCode,
+                       &row.KaifuHang, &row.ZhangHao, &row.Address, &row.Remark})
+        *s = s->trimmed();
+    row.SupplierNo = row.SupplierNo.toUpper();
+    if (row.SupplierNo.isEmpty()) return Refusal{QStringLiteral("供应商编号为空，不能存盘！"), Code};
+    if (row.SupplierName.isEmpty()) return Refusal{QStringLiteral("供应商名称为空，不能存盘！"), Name};
+    if (categoryName(row.Lb).isEmpty()) return Refusal{QStringLiteral("供应商类型为空，不能存盘！"), Category};
+    if (state == EditState::Insert
+        && db::exists("select 1 from baseSupplier where SupplierNo = :c", {{"c", row.SupplierNo}}))
+        return Refusal{kCodeTaken, Code};
+    return std::nullopt;
+}
+
+QList<db::Stmt> saveStatements(EditState state, const Row& row)
+{
+    const db::Params p{{"no", row.SupplierNo}, {"name", row.SupplierName}, {"man", row.Manager},
+                       {"cl", row.cldate.isValid() ? db::dateText(row.cldate) : QString()},
+                       {"lb", row.Lb}, {"tel", row.Tel}, {"fax", row.Fax}, {"zip", row.ZipCode},
+                       {"bank", row.KaifuHang}, {"acct", row.ZhangHao}, {"addr", row.Address},
+                       {"remark", row.Remark}, {"st", row.static_}, {"cr", row.crdate}};
+    if (state == EditState::Insert)
+        return {{"insert into baseSupplier(SupplierNo,SupplierName,Manager,cldate,Lb,Tel,Fax,ZipCode,KaifuHang,"
+                 "ZhangHao,Address,Remark,static,crdate,discount) "
+                 "values(:no,:name,:man,:cl,:lb,:tel,:fax,:zip,:bank,:acct,:addr,:remark,:st,:cr,1)",
+                 p}};
+    return {operlog::record(QStringLiteral("修改"), kCaption, row.SupplierNo),
+            {"update baseSupplier set SupplierName=:name, Manager=:man, cldate=:cl, Lb=:lb, Tel=:tel, Fax=:fax, "
+             "ZipCode=:zip, KaifuHang=:bank, ZhangHao=:acct, Address=:addr, Remark=:remark, static=:st, "
+             "discount=COALESCE(discount, 1) where SupplierNo=:no",
+             p}};
+}
+
+void save(EditState state, const Row& row) { db::runInTransaction(saveStatements(state, row)); }
+
+QString saveError(const db::DbError& e) { return dbErrorText(e, kCodeTaken); }
+
+std::optional<Refusal> checkDelete(const QString& code)
+{
+    QString bRet;
+    proc::p_delSupplier(code.trimmed(), bRet);
+    if (bRet == QLatin1String("1")) return Refusal{QStringLiteral("该记录已生效，无法删除！")};
+    return std::nullopt;
+}
+
+void remove(const QString& code)
+{
+    db::runInTransaction({operlog::record(QStringLiteral("删除"), kCaption, code),
+                          {"delete from baseSupplier where SupplierNo = :c", {{"c", code.trimmed()}}}});
+}
+
+QString deleteError(const db::DbError& e)
+{
+    return e.kind() == db::DbError::ForeignKey ? QStringLiteral("  有相关记录存在，不能删除!  ")
+                                               : QStringLiteral("删除时发生错误！");
+}
+
+QString proposeCode()
+{
+    const QString last =
+        db::text(db::scalar("select SupplierNo from baseSupplier order by SupplierNo desc limit 1"));
+    if (last.isEmpty()) return QStringLiteral("0001");
+    return proc::nextFreeCode(proc::columnCodes("baseSupplier", "SupplierNo"), last);
+}
+
+db::Stmt listStatement(const QString& lb) { return {"select * from baseSupplier where lb = :lb", {{"lb", lb}}}; }
+
+db::Stmt chooserStatement(const QString& code, const QString& name, const std::optional<QString>& category)
+{
+    db::Stmt s{"select supplierno,suppliername from basesupplier where static='0' and supplierno like :code "
+               "and suppliername like :name",
+               {{"code", "%" + code.trimmed() + "%"}, {"name", "%" + name.trimmed() + "%"}}};
+    if (category) {
+        // The root lists the suppliers without a category.
+        s.sql += category->isEmpty() ? " and (lb = '' or lb is null)" : " and lb = :lb";
+        if (!category->isEmpty()) s.params.insert("lb", *category);
+    }
+    s.sql += " order by supplierno";
+    return s;
+}
+
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include "db/schema/Schema.h"
+#include "platform/db/Db.h"
+#include "shell/UMyUtils.h"
+#include "tests/common/TestHarness.h"
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolButton>
+
+// Rows that make a code "in use": a referencing table gets one row that holds the value. Tables
+// that later subsystems own may not exist yet; then a minimal one stands in for them.
+namespace bdtest {
+
+inline void referTo(const QString& table, const QString& column, const QString& value)
+{
+    QSqlRecord rec = db::connection().record(table.toLower());
+    if (rec.indexOf(column) < 0) {
+        db::execute(schema::expand("create table " + table + " (" + column + " {TEXT})", db::engine()));
+        rec = db::connection().record(table.toLower());
+    }
+    // The real table may want more: every required column without a default gets a value.
+    static int serial = 0;
+    QStringList cols{column}, marks{":v"};
+    db::Params p{{"v", value}};
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        if (f.name().compare(column, Qt::CaseInsensitive) == 0 || f.name().compare("ord", Qt::CaseInsensitive) == 0
+            || f.requiredStatus() != QSqlField::Required || !f.defaultValue().toString().isEmpty()
+            || f.isAutoValue())
+            continue;
+        const QString key = "r" + QString::number(i);
+        const int t = f.metaType().id();
+        QVariant v = QStringLiteral("R%1").arg(++serial);
+        if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double) v = 0;
+        else if (t == QMetaType::QDate || t == QMetaType::QDateTime) v = QStringLiteral("2020-01-01");
+        cols << f.name();
+        marks << ":" + key;
+        p.insert(key, v);
+    }
+    db::execute("insert into " + table + "(" + cols.join(',') + ") values(" + marks.join(',') + ")", p);
+}
+
+inline int logRows(const QString& oper, const QString& form, const QString& key)
+{
+    return db::scalar("select count(*) from T_Operlog where Oper=:o and Formname=:f and lsh=:k",
+                      {{"o", oper}, {"f", form}, {"k", key}})
+        .toInt();
+}
+
+// Types text as keys; characters beyond ASCII arrive as key events that carry only their text,
+// as an input method delivers them.
+inline void typeKeys(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(w, ch.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// A double-click as a person makes it: the first click selects, the second opens.
+inline void doubleClick(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Clicks a tool-bar button of a window; it must be there and enabled.
+inline void clickTool(QWidget* window, const QString& name)
+{
+    auto* b = window->findChild<QToolButton*>(name);
+    QVERIFY2(b && b->isEnabled(), qPrintable(name));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A fresh database with an operator logged in, whose code and name the log rows carry.
+inline void freshDatabaseAsAdmin()
+{
+    qrtest::freshDatabase();
+    CurrUser.Emp_Code = "Admin";
+    CurrUser.Emp_Name = "系统管理员";
+}
+
+inline int allLogRows() { return db::scalar("select count(*) from T_Operlog").toInt(); }
+
+}
