@@ -1,6 +1,9 @@
 #include "basedata/Store.h"
+#include "basedata/CategoryRecord.h"
 #include "shell/Codes.h"
 #include "shell/OperLog.h"
+
+using namespace codetable;
 
 namespace basedata::store {
 
@@ -9,11 +12,7 @@ const QString kCaption = QStringLiteral("仓库维护");
 const QString kCodeTaken = QStringLiteral("仓库编号重复，不能存盘！");
 }
 
-QString typeName(const QString& lb)
-{
-    if (lb.trimmed().isEmpty()) return {};
-    return db::text(db::scalar("select lbname from basestorelb where lb = :lb", {{"lb", lb.trimmed()}}));
-}
+QString typeName(const QString& lb) { return catrecord::categoryName("basestorelb", lb); }
 
 std::optional<Refusal> checkSave(EditState state, Row& row)
 {
@@ -69,15 +68,11 @@ QList<db::Stmt> deleteStatements(const QString& code)
 
 void remove(const QString& code) { db::runInTransaction(deleteStatements(code)); }
 
-QString deleteError(const db::DbError& e)
-{
-    return e.kind() == db::DbError::ForeignKey ? QStringLiteral("  有相关记录存在，不能删除!  ")
-                                               : QStringLiteral("删除时发生错误！");
-}
+QString deleteError(const db::DbError& e) { return catrecord::deleteError(e); }
 
 QString proposeCode() { return ProposeNextCode("basestore", "StoreNo"); }
 
-db::Stmt listStatement(const QString& lb) { return {"select * from basestore where lb = :lb", {{"lb", lb}}}; }
+db::Stmt listStatement(const QString& lb) { return catrecord::listStatement("basestore", lb); }
 
 db::Stmt chooserStatement(const QString& code, const QString& name, const QString& chooseMode,
                           const QString& inputMode, const std::optional<QString>& type)

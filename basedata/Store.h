@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CodeTable.h"
+#include "shell/CodeTable.h"
 #include <QDate>
 
 // Warehouses (basestore): the checks and statements behind the warehouse window and chooser.
@@ -19,13 +19,13 @@ enum Field { Code = 0, Name = 1, Type = 2 };
 QString typeName(const QString& lb);
 
 // Refusals before the transaction, in the window's order; trims the row's texts.
-std::optional<Refusal> checkSave(EditState state, Row& row);
-QList<db::Stmt> saveStatements(EditState state, const Row& row);
-void save(EditState state, const Row& row);
+std::optional<codetable::Refusal> checkSave(codetable::EditState state, Row& row);
+QList<db::Stmt> saveStatements(codetable::EditState state, const Row& row);
+void save(codetable::EditState state, const Row& row);
 QString saveError(const db::DbError& e);
 
 // A warehouse that holds stock or documents is refused.
-std::optional<Refusal> checkDelete(const QString& code);
+std::optional<codetable::Refusal> checkDelete(const QString& code);
 QList<db::Stmt> deleteStatements(const QString& code);
 void remove(const QString& code);
 QString deleteError(const db::DbError& e);

@@ -1,7 +1,10 @@
 #include "basedata/Supplier.h"
+#include "basedata/CategoryRecord.h"
 #include "db/procedures/InUseChecks.h"
 #include "shell/Codes.h"
 #include "shell/OperLog.h"
+
+using namespace codetable;
 
 namespace basedata::supplier {
 
@@ -10,11 +13,7 @@ const QString kCaption = QStringLiteral("供应商维护");
 const QString kCodeTaken = QStringLiteral("供应商编号重复，不能存盘！");
 }
 
-QString categoryName(const QString& lb)
-{
-    if (lb.trimmed().isEmpty()) return {};
-    return db::text(db::scalar("select Lbname from baseSupplierLb where Lb = :lb", {{"lb", lb.trimmed()}}));
-}
+QString categoryName(const QString& lb) { return catrecord::categoryName("baseSupplierLb", lb); }
 
 std::optional<Refusal> checkSave(EditState state, Row& row)
 {
@@ -68,11 +67,7 @@ void remove(const QString& code)
                           {"delete from baseSupplier where SupplierNo = :c", {{"c", code.trimmed()}}}});
 }
 
-QString deleteError(const db::DbError& e)
-{
-    return e.kind() == db::DbError::ForeignKey ? QStringLiteral("  有相关记录存在，不能删除!  ")
-                                               : QStringLiteral("删除时发生错误！");
-}
+QString deleteError(const db::DbError& e) { return catrecord::deleteError(e); }
 
 QString proposeCode()
 {
@@ -82,7 +77,7 @@ QString proposeCode()
     return proc::nextFreeCode(proc::columnCodes("baseSupplier", "SupplierNo"), last);
 }
 
-db::Stmt listStatement(const QString& lb) { return {"select * from baseSupplier where lb = :lb", {{"lb", lb}}}; }
+db::Stmt listStatement(const QString& lb) { return catrecord::listStatement("baseSupplier", lb); }
 
 db::Stmt chooserStatement(const QString& code, const QString& name, const std::optional<QString>& category)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CodeTable.h"
+#include "shell/CodeTable.h"
 #include <QDate>
 
 // Suppliers (baseSupplier): the checks and statements behind the supplier window and chooser.
@@ -18,15 +18,15 @@ enum Field { Code = 0, Name = 1, Category = 2 };
 QString categoryName(const QString& lb);
 
 // Refusals before the transaction, in the window's order; trims the texts.
-std::optional<Refusal> checkSave(EditState state, Row& row);
+std::optional<codetable::Refusal> checkSave(codetable::EditState state, Row& row);
 // An edit writes its "修改" log row first; a new row gets discount 1, an edit keeps the
 // stored discount and level and sets a missing discount to 1.
-QList<db::Stmt> saveStatements(EditState state, const Row& row);
-void save(EditState state, const Row& row);
+QList<db::Stmt> saveStatements(codetable::EditState state, const Row& row);
+void save(codetable::EditState state, const Row& row);
 QString saveError(const db::DbError& e);
 
 // p_delSupplier: a supplier named by a document or payment is refused.
-std::optional<Refusal> checkDelete(const QString& code);
+std::optional<codetable::Refusal> checkDelete(const QString& code);
 void remove(const QString& code);
 QString deleteError(const db::DbError& e);
 

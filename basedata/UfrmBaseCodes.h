@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CodeTableForm.h"
+#include "shell/CodeTableForm.h"
 
 // The flat code-table windows of the goods and store data.
 

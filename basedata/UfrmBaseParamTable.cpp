@@ -27,7 +27,7 @@ TfrmBaseParamTable::TfrmBaseParamTable(const QString& caption, const QString& ta
     if (auto* l = qobject_cast<QLabel*>(Panel3->layout()->itemAt(Panel3->layout()->count() - 2)->widget()))
         l->setVisible(ShowStatus);
     CheckBox1->setChecked(autoCode);
-    setState(basedata::EditState::Browse);
+    setState(codetable::EditState::Browse);
     reload({});
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CodeTableForm.h"
+#include "shell/CodeTableForm.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,52 +1,26 @@
 #pragma once
-#include "basedata/BaseDataForm.h"
+#include "basedata/CategoryRecordForm.h"
 #include "basedata/Store.h"
 
-class QComboBox;
-class QDateEdit;
 class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
-// Warehouses under their types: the type tree, the warehouses of the chosen type and the fields
-// of the current warehouse.
-class TfrmStore : public TBaseDataForm {
+// Warehouses under their types; a warehouse holds finished goods or raw material.
+class TfrmStore : public TCategoryRecordForm {
     Q_OBJECT
 public:
     explicit TfrmStore(QWidget* parent = nullptr);
 
-    QTreeWidget* TreeView1 = nullptr;
-    QLineEdit* DBEdit3 = nullptr;   // code
-    QLineEdit* DBEdit4;     // name
-    QLineEdit* DBEdit6;     // person in charge
-    QDateEdit* wwDBDateTimePicker1;
-    QComboBox* wwDBLookupCombo1;
-    QLineEdit* Edit1;       // the type's name
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QLineEdit* DBEdit5;     // address
-    QLineEdit* DBEdit8;     // remark
-    QCheckBox* wwCheckBox1; // disabled
+    QRadioButton* RadioButton1 = nullptr;   // finished goods
+    QRadioButton* RadioButton2 = nullptr;   // raw material
+    QLineEdit* DBEdit5 = nullptr;   // address
+    QLineEdit* DBEdit8 = nullptr;   // remark
 
 public slots:
     void SpeedButtonAddClick() override;
-    void SpeedButtonEditClick() override;
-    void SpeedButtonSaveClick() override;
-    void SpeedButtonCancelClick() override;
-    void SpeedButtonDeleteClick() override;
-    void SpeedButtonRefreshClick() override;
-    void LoadTree();
     void OpenStoreTypes();
 
 protected:
     void applyState(bool browsing) override;
     void showCurrent() override;
-
-private:
-    QString selectedType() const;       // "#%#@" for the root or no node
-    void loadList(const QString& code = {});
-    void loadTypes();
-    void setDate(const QDate& d);
-    QDate date() const;
-    QString m_crdate;
+    std::optional<codetable::Refusal> saveRecord(QString& code) override;
 };

@@ -1,9 +1,10 @@
 #pragma once
-#include "basedata/CodeTableForm.h"
+#include "shell/CodeTableForm.h"
 
 // Member levels. "A", "B" and "C" stand for the three wholesale prices and are never deleted.
 class TfrmBaseCounterLevel : public TCodeTableForm {
     Q_OBJECT
 public:
     explicit TfrmBaseCounterLevel(QWidget* parent = nullptr);
+    static codetable::CodeTableDesc descriptor();
 };

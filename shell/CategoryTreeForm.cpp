@@ -114,38 +114,12 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
     PanelTop = frame.PanelTop;
     CoolBar1 = frame.CoolBar1;
     ToolBar1 = frame.ToolBar1;
-    const struct {
-        const char* name;
-        const char* text;
-        void (TCategoryTreeForm::*handler)();
-    } buttons[] = {
-        {"SpeedButtonAdd", " 增加 ", &TCategoryTreeForm::SpeedButtonAddClick},
-        {"SpeedButtonEdit", " 修改 ", &TCategoryTreeForm::SpeedButtonEditClick},
-        {"SpeedButtonSave", " 保存 ", &TCategoryTreeForm::SpeedButtonSaveClick},
-        {"SpeedButtonCancel", " 取消 ", &TCategoryTreeForm::SpeedButtonCancelClick},
-        {"SpeedButtonDelete", " 删除 ", &TCategoryTreeForm::SpeedButtonDeleteClick},
-        {"SpeedButtonRefresh", " 刷新 ", &TCategoryTreeForm::SpeedButtonRefreshClick},
-        {nullptr, nullptr, nullptr},
-        {"SpeedButtonFirst", " 最前 ", &TCategoryTreeForm::SpeedButtonFirstClick},
-        {"SpeedButtonUp", " 向前 ", &TCategoryTreeForm::SpeedButtonUpClick},
-        {"SpeedButtonNext", " 向后 ", &TCategoryTreeForm::SpeedButtonNextClick},
-        {"SpeedButtonLast", " 最后 ", &TCategoryTreeForm::SpeedButtonLastClick},
-        {"SpeedButtonExcel", " 导出 ", &TCategoryTreeForm::SpeedButtonExcelClick},
-        {nullptr, nullptr, nullptr},
-        {"SpeedButtonExit", " 退出 ", &TCategoryTreeForm::SpeedButtonExitClick},
-    };
-    for (const auto& b : buttons) {
-        if (!b.name) {
-            ToolBar1->addSeparator();
-            continue;
-        }
-        auto* tb = new QToolButton(ToolBar1);
-        tb->setObjectName(b.name);
-        tb->setText(QString::fromUtf8(b.text));
-        tb->setAutoRaise(true);
-        ToolBar1->addWidget(tb);
-        connect(tb, &QToolButton::clicked, this, b.handler);
-    }
+    addRecordButtons(ToolBar1, {[this] { SpeedButtonAddClick(); }, [this] { SpeedButtonEditClick(); },
+                                [this] { SpeedButtonSaveClick(); }, [this] { SpeedButtonCancelClick(); },
+                                [this] { SpeedButtonDeleteClick(); }, [this] { SpeedButtonRefreshClick(); },
+                                [this] { SpeedButtonFirstClick(); }, [this] { SpeedButtonUpClick(); },
+                                [this] { SpeedButtonNextClick(); }, [this] { SpeedButtonLastClick(); },
+                                [this] { SpeedButtonExcelClick(); }, [this] { SpeedButtonExitClick(); }});
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     TreeView1 = new CategoryTreeView(this, split);
@@ -484,11 +458,7 @@ void TCategoryTreeForm::SpeedButtonExcelClick()
     if (root && root->childCount() > 0) TreeToExcel(TreeView1, m_desc.caption);
 }
 
-void TCategoryTreeForm::SpeedButtonExitClick()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else close();
-}
+void TCategoryTreeForm::SpeedButtonExitClick() { exitForm(this); }
 
 void TCategoryTreeForm::N1Click()
 {
@@ -557,20 +527,7 @@ void TCategoryTreeForm::TreeView1DragDrop(QTreeWidgetItem* target)
     showRow(m_dragCode);
 }
 
-void TCategoryTreeForm::closeEvent(QCloseEvent* e)
-{
-    if (m_state != EditState::Browse
-        && ui::message(QStringLiteral("您还未保存，确定退出吗？"), QStringLiteral("提示"), ui::Icon::Question,
-                       ui::Buttons::YesNo) != ui::Answer::Yes) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    if (TFrmMain* main = TFrmMain::instance()) {
-        TFrmMain::markClosing(this);
-        main->SetBorderIcon();
-    }
-}
+void TCategoryTreeForm::closeEvent(QCloseEvent* e) { closeRecordForm(this, e, m_state != EditState::Browse); }
 
 bool TCategoryTreeForm::eventFilter(QObject* o, QEvent* e)
 {

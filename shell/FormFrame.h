@@ -1,8 +1,14 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <array>
+#include <functional>
 
+class QAction;
+class QCloseEvent;
 class QLabel;
 class QToolBar;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -18,3 +24,17 @@ struct FormFrame {
 
 // Adds both to layout (the form's outer layout) and colours the title strip.
 FormFrame addFormFrame(QWidget* form, QVBoxLayout* layout, const QString& caption);
+
+// The tool bar of the record windows: " 增加 " ... " 刷新 ", " 最前 " ... " 导出 ", " 退出 ", with a
+// separator between the groups. Handlers in that order (add, edit, save, cancel, delete, refresh,
+// first, up, next, last, export, exit).
+struct RecordButtons {
+    QHash<QString, QToolButton*> byName;
+    QAction* lastSeparator = nullptr;   // before " 退出 ", where members insert their own buttons
+};
+RecordButtons addRecordButtons(QToolBar* bar, const std::array<std::function<void()>, 12>& handlers);
+
+// " 退出 ": closes the MDI child that holds the form, or the form itself.
+void exitForm(QWidget* form);
+// The close of a record window: while editing, closes only when the user confirms.
+void closeRecordForm(QWidget* form, QCloseEvent* e, bool editing);

@@ -1,6 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/basedata/BaseDataFixture.h"
-#include "basedata/CodeTableForm.h"
+#include "shell/CodeTableForm.h"
 #include "basedata/CodeTables.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/ResultGrid.h"

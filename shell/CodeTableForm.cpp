@@ -1,4 +1,4 @@
-#include "basedata/CodeTableForm.h"
+#include "shell/CodeTableForm.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-using basedata::EditState;
+using codetable::EditState;
 
-TCodeTableForm::TCodeTableForm(basedata::CodeTableDesc desc, QWidget* parent)
+TCodeTableForm::TCodeTableForm(codetable::CodeTableDesc desc, QWidget* parent)
     : TBaseDataForm(desc.caption, parent), m_table(std::move(desc))
 {
     QStringList names;
@@ -19,7 +19,7 @@ TCodeTableForm::TCodeTableForm(basedata::CodeTableDesc desc, QWidget* parent)
     reload({});
 }
 
-TCodeTableForm::TCodeTableForm(basedata::CodeTableDesc desc, const QStringList& editNames, QWidget* parent)
+TCodeTableForm::TCodeTableForm(codetable::CodeTableDesc desc, const QStringList& editNames, QWidget* parent)
     : TBaseDataForm(desc.caption, parent), m_table(std::move(desc)), m_paramDesign(true)
 {
     build(editNames);

@@ -1,18 +1,18 @@
 #pragma once
-#include "basedata/BaseDataForm.h"
-#include "basedata/CodeTable.h"
+#include "shell/BaseDataForm.h"
+#include "shell/CodeTable.h"
 
 class QCheckBox;
 class QLineEdit;
 
 // The code-table window: the list of a code table, the fields of its current row and the tool
 // bar. One design for the flat members (edits DBEdit1, DBEdit2, ...) and, configured by
-// TfrmBaseParamTable, for the parametrised ones.
+// a member, for the parametrised ones.
 class TCodeTableForm : public TBaseDataForm {
     Q_OBJECT
 public:
-    TCodeTableForm(basedata::CodeTableDesc desc, QWidget* parent);
-    const basedata::CodeTable& table() const { return m_table; }
+    TCodeTableForm(codetable::CodeTableDesc desc, QWidget* parent);
+    const codetable::CodeTable& table() const { return m_table; }
 
 public slots:
     void SpeedButtonAddClick() override;
@@ -23,8 +23,8 @@ public slots:
     void SpeedButtonRefreshClick() override;
 
 protected:
-    // For TfrmBaseParamTable: the edits carry the given names, and no row is appended on add.
-    TCodeTableForm(basedata::CodeTableDesc desc, const QStringList& editNames, QWidget* parent);
+    // For the parametrised design: the edits carry the given names, and no row is appended on add.
+    TCodeTableForm(codetable::CodeTableDesc desc, const QStringList& editNames, QWidget* parent);
     // The code proposed on add; empty leaves the code to the user.
     virtual QString proposeCode();
     void applyState(bool browsing) override;
@@ -32,7 +32,7 @@ protected:
     void reload(const QString& code);
     QString currentCode() const;
 
-    basedata::CodeTable m_table;
+    codetable::CodeTable m_table;
     QList<QLineEdit*> m_edits;
     bool m_paramDesign = false;
     QString m_status = QStringLiteral("0");   // the loaded status of the row (parametrised)

@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CodeTable.h"
+#include "shell/CodeTable.h"
 #include <QHash>
 #include <QWidget>
 
@@ -22,7 +22,7 @@ public:
 
     // "goBrowse", "goInsert", "goEditor" (or the member's own texts).
     QString EditMode;
-    basedata::EditState state() const { return m_state; }
+    codetable::EditState state() const { return m_state; }
 
     QToolButton* button(const QString& objectName) const;
 
@@ -46,9 +46,9 @@ protected:
     // A widget left of the list (the warehouse window's type tree).
     void setLeftOfGrid(QWidget* w);
     // EditMode's text for browse, insert and edit.
-    virtual QString stateText(basedata::EditState s) const { return m_stateTexts.value(int(s)); }
+    virtual QString stateText(codetable::EditState s) const { return m_stateTexts.value(int(s)); }
     QStringList m_stateTexts{QStringLiteral("goBrowse"), QStringLiteral("goInsert"), QStringLiteral("goEditor")};
-    void setState(basedata::EditState s);
+    void setState(codetable::EditState s);
     // Enables the tool bar and the list; members extend it for their fields.
     virtual void applyState(bool browsing);
     // The row's fields into the edits (after every move in the list).
@@ -68,7 +68,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
     QString m_caption;
-    basedata::EditState m_state = basedata::EditState::Browse;
+    codetable::EditState m_state = codetable::EditState::Browse;
     QWidget* TopPanel = nullptr;
     QLabel* PanelTop = nullptr;
     QWidget* CoolBar1 = nullptr;
@@ -80,7 +80,6 @@ protected:
     int m_panelRow = 0;
 
 private:
-    QToolButton* makeButton(const QString& name, const QString& text);
     class QSplitter* m_splitter = nullptr;
     QHash<QString, QToolButton*> m_buttons;
     class QAction* m_lastSeparator = nullptr;

@@ -1,14 +1,12 @@
-#include "basedata/BaseDataForm.h"
-#include "platform/db/Paths.h"
+#include "shell/BaseDataForm.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
-#include "platform/ui/TitleStrip.h"
+#include "shell/FormFrame.h"
 #include "shell/UFrmMain.h"
 #include "shell/UMyUtils.h"
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using basedata::EditState;
+using codetable::EditState;
 
 TBaseDataForm::TBaseDataForm(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption)
 {
@@ -30,62 +28,20 @@ TBaseDataForm::TBaseDataForm(const QString& caption, QWidget* parent) : QWidget(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    TopPanel = new QWidget(this);
-    TopPanel->setObjectName("TopPanel");
-    auto* topLay = new QVBoxLayout(TopPanel);
-    topLay->setContentsMargins(0, 0, 0, 0);
-    PanelTop = new QLabel(caption, TopPanel);
-    PanelTop->setObjectName("PanelTop");
-    PanelTop->setAlignment(Qt::AlignCenter);
-    topLay->addWidget(PanelTop);
-    outer->addWidget(TopPanel);
-
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName("CoolBar1");
-    auto* coolLay = new QVBoxLayout(CoolBar1);
-    coolLay->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new QToolBar(CoolBar1);
-    ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    coolLay->addWidget(ToolBar1);
-    outer->addWidget(CoolBar1);
-    // The optional skin of the tool strip.
-    const QString skin = paths::inProgram("BackImg/top1.bmp");
-    if (QFile::exists(skin)) {
-        CoolBar1->setAttribute(Qt::WA_StyledBackground);
-        CoolBar1->setStyleSheet("#CoolBar1 { border-image: url(" + skin + ") 0 0 0 0 stretch stretch; }");
-        ToolBar1->setStyleSheet("QToolBar { background: transparent; border: none; }");
-    }
-
-    using Slot = void (TBaseDataForm::*)();
-    const struct {
-        const char* name;
-        const char* text;
-        Slot slot;
-    } buttons[] = {
-        {"SpeedButtonAdd", " 增加 ", &TBaseDataForm::SpeedButtonAddClick},
-        {"SpeedButtonEdit", " 修改 ", &TBaseDataForm::SpeedButtonEditClick},
-        {"SpeedButtonSave", " 保存 ", &TBaseDataForm::SpeedButtonSaveClick},
-        {"SpeedButtonCancel", " 取消 ", &TBaseDataForm::SpeedButtonCancelClick},
-        {"SpeedButtonDelete", " 删除 ", &TBaseDataForm::SpeedButtonDeleteClick},
-        {"SpeedButtonRefresh", " 刷新 ", &TBaseDataForm::SpeedButtonRefreshClick},
-        {nullptr, nullptr, nullptr},
-        {"SpeedButtonFirst", " 最前 ", &TBaseDataForm::SpeedButtonFirstClick},
-        {"SpeedButtonUp", " 向前 ", &TBaseDataForm::SpeedButtonUpClick},
-        {"SpeedButtonNext", " 向后 ", &TBaseDataForm::SpeedButtonNextClick},
-        {"SpeedButtonLast", " 最后 ", &TBaseDataForm::SpeedButtonLastClick},
-        {"SpeedButtonExcel", " 导出 ", &TBaseDataForm::SpeedButtonExcelClick},
-        {nullptr, nullptr, nullptr},
-        {"SpeedButtonExit", " 退出 ", &TBaseDataForm::SpeedButtonExitClick},
-    };
-    for (const auto& b : buttons) {
-        if (!b.name) {
-            m_lastSeparator = ToolBar1->addSeparator();
-            continue;
-        }
-        const Slot slot = b.slot;
-        connect(makeButton(b.name, QString::fromUtf8(b.text)), &QToolButton::clicked, this, [this, slot] { (this->*slot)(); });
-    }
+    const FormFrame frame = addFormFrame(this, outer, caption);
+    TopPanel = frame.TopPanel;
+    PanelTop = frame.PanelTop;
+    CoolBar1 = frame.CoolBar1;
+    ToolBar1 = frame.ToolBar1;
+    const RecordButtons buttons = addRecordButtons(
+        ToolBar1, {[this] { SpeedButtonAddClick(); }, [this] { SpeedButtonEditClick(); },
+                   [this] { SpeedButtonSaveClick(); }, [this] { SpeedButtonCancelClick(); },
+                   [this] { SpeedButtonDeleteClick(); }, [this] { SpeedButtonRefreshClick(); },
+                   [this] { SpeedButtonFirstClick(); }, [this] { SpeedButtonUpClick(); },
+                   [this] { SpeedButtonNextClick(); }, [this] { SpeedButtonLastClick(); },
+                   [this] { SpeedButtonExcelClick(); }, [this] { SpeedButtonExitClick(); }});
+    m_buttons = buttons.byName;
+    m_lastSeparator = buttons.lastSeparator;
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     DBGridEh1 = new ResultGrid(m_splitter);
@@ -119,19 +75,7 @@ TBaseDataForm::TBaseDataForm(const QString& caption, QWidget* parent) : QWidget(
     StatusBar1->setAutoFillBackground(true);
     outer->addWidget(StatusBar1);
 
-    SetTitlePanel(TopPanel, PanelTop, CoolBar1, caption, SysSet.FormTopHeight, SysSet.FormTitleHeight);
     EditMode = m_stateTexts.value(int(EditState::Browse));
-}
-
-QToolButton* TBaseDataForm::makeButton(const QString& name, const QString& text)
-{
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setAutoRaise(true);
-    ToolBar1->addWidget(b);
-    m_buttons.insert(name, b);
-    return b;
 }
 
 QToolButton* TBaseDataForm::addToolButton(const QString& objectName, const QString& text)
@@ -235,26 +179,9 @@ void TBaseDataForm::SpeedButtonExcelClick()
     DBGridToExcel(DBGridEh1->snapshot(), m_caption, 2);
 }
 
-void TBaseDataForm::SpeedButtonExitClick()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else close();
-}
+void TBaseDataForm::SpeedButtonExitClick() { exitForm(this); }
 
-void TBaseDataForm::closeEvent(QCloseEvent* e)
-{
-    if (m_state != EditState::Browse
-        && ui::message(QStringLiteral("您还未保存，确定退出吗？"), QStringLiteral("提示"), ui::Icon::Question,
-                       ui::Buttons::YesNo) != ui::Answer::Yes) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    if (TFrmMain* main = TFrmMain::instance()) {
-        TFrmMain::markClosing(this);
-        main->SetBorderIcon();
-    }
-}
+void TBaseDataForm::closeEvent(QCloseEvent* e) { closeRecordForm(this, e, m_state != EditState::Browse); }
 
 bool TBaseDataForm::eventFilter(QObject* o, QEvent* e)
 {

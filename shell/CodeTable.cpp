@@ -1,9 +1,9 @@
-#include "basedata/CodeTable.h"
+#include "shell/CodeTable.h"
 #include "shell/Codes.h"
 #include "shell/OperLog.h"
 #include "shell/SqlFragment.h"
 
-namespace basedata {
+namespace codetable {
 
 QString dbErrorText(const db::DbError& e, const QString& codeTaken)
 {
@@ -12,6 +12,28 @@ QString dbErrorText(const db::DbError& e, const QString& codeTaken)
     case db::DbError::Unique: return codeTaken;
     default: return QStringLiteral("  数据存贮错误!  ");
     }
+}
+
+CodeTableDesc describe(const QString& caption, const QString& table, QList<FieldDesc> fields, const QString& what)
+{
+    CodeTableDesc d;
+    d.caption = caption;
+    d.table = table;
+    d.fields = std::move(fields);
+    d.emptyCode = what + "编码不能为空,请输入编码";
+    d.emptyName = what + "名称不能为空,请输入名称";
+    d.codeTaken = what + "编码不能为重复,请输入唯一编码";
+    return d;
+}
+
+CodeTableDesc levelTable(const QString& caption, const QString& table, const QString& what)
+{
+    CodeTableDesc d = describe(caption, table,
+                               {{"等级编号：", "lev"}, {"等级名称：", "levName"}, {"备    注：", "Remark"}}, what);
+    d.orderBy = "lev";
+    d.parentColumn = "Parentid";
+    d.codeKeyFilter = true;
+    return d;
 }
 
 CodeTable::CodeTable(CodeTableDesc desc) : m_desc(std::move(desc))

@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/InUse.h"
+#include "shell/InUse.h"
 #include "platform/db/Db.h"
 #include <QList>
 #include <QSqlRecord>
@@ -9,7 +9,7 @@
 
 // The code tables: small tables of a code, a name and a few text columns, kept in windows of
 // one design. A member is a descriptor; this is the logic behind its window, without widgets.
-namespace basedata {
+namespace codetable {
 
 enum class EditState { Browse, Insert, Edit };
 
@@ -94,5 +94,10 @@ inline QString notNull(const QString& s) { return s.isNull() ? QStringLiteral(""
 // The text the database refusal of a base-data window shows: a broken reference, a taken
 // code, anything else.
 QString dbErrorText(const db::DbError& e, const QString& codeTaken);
+
+// A member whose save messages name what the table keeps ("备注编码不能为空,...").
+CodeTableDesc describe(const QString& caption, const QString& table, QList<FieldDesc> fields, const QString& what);
+// A level table (supplier and member levels): code, name and remark, filtered code keys.
+CodeTableDesc levelTable(const QString& caption, const QString& table, const QString& what);
 
 }

@@ -1,4 +1,4 @@
-#include "basedata/InUse.h"
+#include "shell/InUse.h"
 #include <QSqlRecord>
 #include "platform/db/Db.h"
 #include "shell/SqlFragment.h"
