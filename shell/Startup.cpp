@@ -5,6 +5,7 @@
 #include "shell/UFrmMain.h"
 #include "shell/Ufrm_Spalsh.h"
 #include <QApplication>
+#include <QScreen>
 
 namespace shell {
 
@@ -57,6 +58,8 @@ int runProgram(QApplication& app)
     }
     delete splash;
 
+    // Without a window manager (a bare X server) maximising alone leaves the default size.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     int rc = app.exec();
     delete main;
