@@ -54,7 +54,6 @@ TFrmSys_gxPwd::TFrmSys_gxPwd(QWidget* parent) : QDialog(parent)
     setMinimumWidth(340);
 
     SetPanelTitle(outer, titlePanel);
-    titlePanel->setStyleSheet(titlePanel->styleSheet() + QStringLiteral("background-color: #3E8BE3; color: white;"));
     connect(BtnSave, &QPushButton::clicked, this, &TFrmSys_gxPwd::BtnSaveClick);
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
