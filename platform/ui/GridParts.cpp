@@ -1,6 +1,7 @@
 #include "platform/ui/GridParts.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include <QAbstractButton>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
@@ -166,6 +167,9 @@ GridViewBase::GridViewBase(QWidget* parent) : QTableView(parent)
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerPixel);
+    // Without a row header the corner button has no place; the base layout that hides it never runs.
+    for (QAbstractButton* b : findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) b->hide();
     m_footer = new FooterStrip(this, [this](int c) { return footerCell(c); }, [this](int c) { return numericColumn(c); });
     m_footer->hide();
 }
@@ -184,21 +188,48 @@ void GridViewBase::refreshFooter()
 
 void GridViewBase::updateGeometries()
 {
-    // The base class resets the bottom margin to 0; the nested calls our own margin change
-    // causes are skipped and the vertical range is set for the shorter viewport.
+    // The table view's own layout sets the viewport margins with no room for the footer; adding
+    // it afterwards toggled the margins on every pass, the scroll bar appeared and vanished with
+    // them, and the resize that followed laid the grid out again without end. So the layout is
+    // done here in one pass: margins that already hold the footer, header geometries, and scroll
+    // ranges from the final viewport. A pass changes the margins only when the header or footer
+    // height changes, and a scroll bar that appears only makes the viewport smaller, so the
+    // passes that follow a resize come to rest.
     if (m_inGeometry) return;
     m_inGeometry = true;
-    QTableView::updateGeometries();
-    const int h = m_footerOn ? m_footer->preferredHeight() : 0;
-    const QMargins m = viewportMargins();
-    if (m.bottom() != h) setViewportMargins(m.left(), m.top(), m.right(), h);
+    ++m_layoutPasses;
+    QHeaderView* vh = verticalHeader();
+    QHeaderView* hh = horizontalHeader();
+    int left = 0;
+    if (!vh->isHidden()) left = std::min(std::max(vh->minimumWidth(), vh->sizeHint().width()), vh->maximumWidth());
+    int top = 0;
+    if (!hh->isHidden()) top = std::min(std::max(hh->minimumHeight(), hh->sizeHint().height()), hh->maximumHeight());
+    const int foot = m_footerOn ? m_footer->preferredHeight() : 0;
+    const QMargins want = isRightToLeft() ? QMargins(0, top, left, foot) : QMargins(left, top, 0, foot);
+    if (viewportMargins() != want) setViewportMargins(want);
+
+    const QRect vp = viewport()->geometry();
+    vh->setGeometry(isRightToLeft() ? vp.right() + 1 : vp.left() - left, vp.top(), left, vp.height());
+    if (vh->isHidden()) QMetaObject::invokeMethod(vh, "updateGeometries");
+    hh->setGeometry(vp.left(), vp.top() - top, vp.width(), top);
+    if (hh->isHidden()) QMetaObject::invokeMethod(hh, "updateGeometries");
+
+    const QSize size = viewport()->size();
+    QScrollBar* hbar = horizontalScrollBar();
+    hbar->setPageStep(size.width());
+    hbar->setSingleStep(std::max(1, size.width() / 20));
+    hbar->setRange(0, std::max(0, hh->length() - size.width()));
+    QScrollBar* vbar = verticalScrollBar();
+    vbar->setPageStep(size.height());
+    vbar->setSingleStep(std::max(1, vh->defaultSectionSize()));
+    vbar->setRange(0, std::max(0, vh->length() - size.height()));
+
     if (m_footerOn) {
-        const QRect vp = viewport()->geometry();
-        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), h);
+        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), foot);
         m_footer->raise();
-        verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - viewport()->height()));
     }
     m_inGeometry = false;
+    QAbstractItemView::updateGeometries();
 }
 
 } // namespace ui::detail

@@ -56,6 +56,8 @@ public:
     void setFooterVisible(bool on);
     bool footerVisible() const { return m_footerOn; }
     GroupHeader* groupHeader() const { return m_header; }
+    // How often the grid has laid itself out; tests use it to see that the layout comes to rest.
+    int layoutPasses() const { return m_layoutPasses; }
 protected:
     virtual QString footerCell(int column) const = 0;
     virtual bool numericColumn(int column) const = 0;
@@ -67,6 +69,7 @@ private:
     FooterStrip* m_footer;
     bool m_footerOn = false;
     bool m_inGeometry = false;
+    int m_layoutPasses = 0;
 };
 
 } // namespace ui::detail

@@ -1,0 +1,81 @@
+#include "tests/common/TestHarness.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/ResultGrid.h"
+#include "shell/UFrmMain.h"
+#include "shell/UMyUtils.h"
+#include "shell/WindowRegistry.h"
+#include <QMdiSubWindow>
+
+// Every grid of every window of the program, with 0 to 40 rows at window heights from 150 to
+// 900 pixels, must finish its layout: a grid that lays itself out without end freezes the program.
+class TestAllGrids : public QObject {
+    Q_OBJECT
+
+    static bool settles(ui::detail::GridViewBase* g)
+    {
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        const int before = g->layoutPasses();
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        return g->layoutPasses() == before;
+    }
+
+    static void fill(ui::detail::GridViewBase* g, int rows)
+    {
+        if (auto* line = qobject_cast<LineGrid*>(g)) {
+            line->setLineCount(std::max(1, rows));
+        } else if (auto* result = qobject_cast<ResultGrid*>(g)) {
+            QList<QVariantList> data;
+            for (int r = 0; r < rows; ++r) {
+                QVariantList row;
+                for (int c = 0; c < result->columnCount(); ++c) row << QStringLiteral("%1").arg(r);
+                data << row;
+            }
+            result->setRows(data);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+        CurrUser = TCurrUser();
+        CurrUser.Emp_Code = CurrUser.Emp_Name = "Admin";
+        LoginUser = CurrUser;
+    }
+
+    void everyGridSettles()
+    {
+        qrtest::ScriptedAnswerer answers;
+        TFrmMain main;
+        main.resize(1200, 960);
+        main.show();
+        int grids = 0;
+        for (const QString& cls : shell::registeredWindows()) {
+            QWidget* w = shell::createWindow(cls, nullptr);
+            if (!w) continue;
+            std::unique_ptr<QWidget> owner(w);
+            w->show();
+            const auto found = w->findChildren<ui::detail::GridViewBase*>();
+            if (found.isEmpty()) continue;
+            w->setUpdatesEnabled(false);
+            for (ui::detail::GridViewBase* g : found) {
+                ++grids;
+                for (int rows = 0; rows <= 40; ++rows) {
+                    fill(g, rows);
+                    for (int h = 150; h <= 900; h += rows % 5 == 0 ? 1 : 7) {
+                        w->resize(std::max(w->width(), 400), h);
+                        if (!settles(g))
+                            QFAIL(qPrintable(QStringLiteral("%1/%2: no rest at %3 rows, height %4")
+                                                 .arg(cls, g->objectName()).arg(rows).arg(h)));
+                    }
+                }
+            }
+        }
+        qInfo("%d grids", grids);
+        QVERIFY(grids > 0);
+    }
+};
+
+QR_TEST_MAIN(TestAllGrids)
+#include "tst_allgrids.moc"
