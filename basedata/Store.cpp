@@ -44,9 +44,9 @@ QList<db::Stmt> saveStatements(EditState state, const Row& row)
                  p}};
     }
     return {operlog::record(QStringLiteral("修改"), kCaption, row.StoreNo),
-            {"update basestore set StoreName=:name, Address=:addr, Manager=:man, Lb=:lb, cldate=:cl, static=:st, "
-             "flag=:flag, Remark=:remark where StoreNo=:no",
-             p}};
+            db::affectingRow({"update basestore set StoreName=:name, Address=:addr, Manager=:man, Lb=:lb, cldate=:cl, "
+                              "static=:st, flag=:flag, Remark=:remark where StoreNo=:no",
+                              p})};
 }
 
 void save(EditState state, const Row& row) { db::runInTransaction(saveStatements(state, row)); }
@@ -63,7 +63,7 @@ std::optional<Refusal> checkDelete(const QString& code)
 QList<db::Stmt> deleteStatements(const QString& code)
 {
     return {operlog::record(QStringLiteral("删除"), kCaption, code),
-            {"delete from basestore where StoreNo = :c", {{"c", code.trimmed()}}}};
+            db::affectingRow({"delete from basestore where StoreNo = :c", {{"c", code.trimmed()}}})};
 }
 
 void remove(const QString& code) { db::runInTransaction(deleteStatements(code)); }

@@ -43,10 +43,11 @@ QList<db::Stmt> saveStatements(EditState state, const Row& row)
                  "values(:no,:name,:man,:cl,:lb,:tel,:fax,:zip,:bank,:acct,:addr,:remark,:st,:cr,1)",
                  p}};
     return {operlog::record(QStringLiteral("修改"), kCaption, row.SupplierNo),
-            {"update baseSupplier set SupplierName=:name, Manager=:man, cldate=:cl, Lb=:lb, Tel=:tel, Fax=:fax, "
-             "ZipCode=:zip, KaifuHang=:bank, ZhangHao=:acct, Address=:addr, Remark=:remark, static=:st, "
-             "discount=COALESCE(discount, 1) where SupplierNo=:no",
-             p}};
+            db::affectingRow(
+                {"update baseSupplier set SupplierName=:name, Manager=:man, cldate=:cl, Lb=:lb, Tel=:tel, Fax=:fax, "
+                 "ZipCode=:zip, KaifuHang=:bank, ZhangHao=:acct, Address=:addr, Remark=:remark, static=:st, "
+                 "discount=COALESCE(discount, 1) where SupplierNo=:no",
+                 p})};
 }
 
 void save(EditState state, const Row& row) { db::runInTransaction(saveStatements(state, row)); }
@@ -64,7 +65,7 @@ std::optional<Refusal> checkDelete(const QString& code)
 void remove(const QString& code)
 {
     db::runInTransaction({operlog::record(QStringLiteral("删除"), kCaption, code),
-                          {"delete from baseSupplier where SupplierNo = :c", {{"c", code.trimmed()}}}});
+                          db::affectingRow({"delete from baseSupplier where SupplierNo = :c", {{"c", code.trimmed()}}})});
 }
 
 QString deleteError(const db::DbError& e) { return catrecord::deleteError(e); }

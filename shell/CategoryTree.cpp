@@ -112,9 +112,10 @@ void save(const TreeDesc& d, EditState state, const Row& row)
         return;
     }
     db::runInTransaction({operlog::record(QStringLiteral("修改"), d.caption, row.code),
-                          {"update " + t + " set " + checked(d.nameCol) + "=:name, Remark=:remark, "
-                               + checked(d.parentCol) + "=:parent where " + checked(d.codeCol) + "=:code",
-                           p}});
+                          db::affectingRow({"update " + t + " set " + checked(d.nameCol) + "=:name, Remark=:remark, "
+                                                + checked(d.parentCol) + "=:parent where " + checked(d.codeCol)
+                                                + "=:code",
+                                            p})});
 }
 
 QString saveError(const TreeDesc& d, const db::DbError& e)
@@ -122,6 +123,7 @@ QString saveError(const TreeDesc& d, const db::DbError& e)
     switch (e.kind()) {
     case db::DbError::ForeignKey: return QStringLiteral("  有相关记录存在，不能更改!  ");
     case db::DbError::Unique: return d.codeTaken;
+    case db::DbError::RowGone: return e.message();
     default: return QStringLiteral("  数据存贮错误!  ");
     }
 }
@@ -142,12 +144,14 @@ std::optional<Refusal> checkDelete(const TreeDesc& d, const QString& code)
 void remove(const TreeDesc& d, const QString& code)
 {
     db::runInTransaction({operlog::record(QStringLiteral("删除"), d.caption, code),
-                          {"delete from " + checked(d.table) + " where " + checked(d.codeCol) + " = :c",
-                           {{"c", code.trimmed()}}}});
+                          db::affectingRow({"delete from " + checked(d.table) + " where " + checked(d.codeCol)
+                                                + " = :c",
+                                            {{"c", code.trimmed()}}})});
 }
 
 QString deleteError(const db::DbError& e)
 {
+    if (e.kind() == db::DbError::RowGone) return e.message();
     return e.kind() == db::DbError::ForeignKey ? QStringLiteral("  有相关记录存在，不能删除!  ")
                                                : QStringLiteral("删除时发生错误！");
 }
@@ -156,12 +160,10 @@ bool moveTo(const TreeDesc& d, const QString& code, const QString& newParent)
 {
     db::Transaction t;
     if (parentRefusal(d, EditState::Edit, code, newParent)) return false;
-    const int n = db::execute("update " + checked(d.table) + " set " + checked(d.parentCol) + " = :p where "
-                                  + checked(d.codeCol) + " = :c",
-                              {{"p", newParent.trimmed()}, {"c", code.trimmed()}});
-    if (n == 0) return false;
-    const db::Stmt log = operlog::record(QStringLiteral("修改"), d.caption, code);
-    db::execute(log.sql, log.params);
+    db::runInTransaction({db::affectingRow({"update " + checked(d.table) + " set " + checked(d.parentCol)
+                                                + " = :p where " + checked(d.codeCol) + " = :c",
+                                            {{"p", newParent.trimmed()}, {"c", code.trimmed()}}}),
+                          operlog::record(QStringLiteral("修改"), d.caption, code)});
     t.commit();
     return true;
 }

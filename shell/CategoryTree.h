@@ -93,7 +93,8 @@ void remove(const TreeDesc& d, const QString& code);
 QString deleteError(const db::DbError& e);
 
 // Re-parents code under newParent (empty: the first level) with its "修改" log row, in one
-// transaction, after the shape checks. False when no row changed.
+// transaction, after the shape checks. False when the shape checks refuse; throws RowGone when
+// the row is no longer there.
 bool moveTo(const TreeDesc& d, const QString& code, const QString& newParent);
 
 // The code proposed for a new row: the next after the table's greatest, "001" on an empty table.

@@ -10,6 +10,7 @@ QString dbErrorText(const db::DbError& e, const QString& codeTaken)
     switch (e.kind()) {
     case db::DbError::ForeignKey: return QStringLiteral("  有相关记录存在，不能更改!  ");
     case db::DbError::Unique: return codeTaken;
+    case db::DbError::RowGone: return e.message();
     default: return QStringLiteral("  数据存贮错误!  ");
     }
 }
@@ -104,7 +105,8 @@ QList<db::Stmt> CodeTable::saveStatements(EditState state, const QStringList& va
         out << db::Stmt{"insert into " + m_desc.table + "(" + cols.join(',') + ") values(" + marks.join(',') + ")", p};
     } else {
         out << operlog::record(QStringLiteral("修改"), m_desc.caption, values.value(0));
-        out << db::Stmt{"update " + m_desc.table + " set " + sets.join(", ") + " where " + m_desc.codeColumn() + " = :f0", p};
+        out << db::affectingRow(
+            {"update " + m_desc.table + " set " + sets.join(", ") + " where " + m_desc.codeColumn() + " = :f0", p});
     }
     return out;
 }
@@ -132,7 +134,8 @@ std::optional<Refusal> CodeTable::checkDelete(const QString& code, const QString
 QList<db::Stmt> CodeTable::deleteStatements(const QString& code) const
 {
     return {operlog::record(QStringLiteral("删除"), m_desc.caption, code),
-            {"delete from " + m_desc.table + " where " + m_desc.codeColumn() + " = :c", {{"c", code.trimmed()}}}};
+            db::affectingRow({"delete from " + m_desc.table + " where " + m_desc.codeColumn() + " = :c",
+                              {{"c", code.trimmed()}}})};
 }
 
 void CodeTable::remove(const QString& code) const { db::runInTransaction(deleteStatements(code)); }

@@ -68,11 +68,17 @@ BorderState borderState(const QList<ChildState>& children, const QString& active
             break;
         }
     }
-    const QString home = QStringLiteral("[我的工作台]");
-    if (children.isEmpty()) s.location = home;
-    else if (!children.first().closing) s.location = "[" + activeCaption + "]";
-    else if (children.size() > 1) s.location = "[" + children.at(1).caption + "]";
-    else s.location = home;
+    s.location = QStringLiteral("[我的工作台]");
+    if (!children.isEmpty() && !children.first().closing) {
+        s.location = "[" + activeCaption + "]";
+        return s;
+    }
+    // Several may be closing at once (all closed, or closed by a restore).
+    for (const ChildState& c : children)
+        if (!c.closing) {
+            s.location = "[" + c.caption + "]";
+            break;
+        }
     return s;
 }
 

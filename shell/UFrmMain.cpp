@@ -14,6 +14,9 @@
 #include "shell/WindowRegistry.h"
 #include <QDesktopServices>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QUrl>
 #include <algorithm>
 #include <QDir>
@@ -31,7 +34,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName("FrmMain");
     setWindowTitle(QStringLiteral("启睿超市收银系统"));
     buildUi();
-    shell::BackupHook = [](int mode) { DoBackup(ServerInfo.DbName, mode, 0); };
+    shell::BackupHook = [this](int mode) {
+        // After a restore the open windows may show rows that are gone.
+        if (BackupRestoreDB(ServerInfo.DbName, mode, 0) && mode == 1) closeBusinessWindows();
+    };
     // Key preview: the maintenance keys work whichever child has the focus.
     qApp->installEventFilter(this);
     m_sysTimer.setInterval(1000);
@@ -188,12 +194,13 @@ void TFrmMain::buildUi()
     PopHisForm = new QMenu(this);
     PopHisForm->setObjectName("PopHisForm");
 
-    // Menu panel, divider and work area.
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    Panel4 = new QWidget(central);
+    // Menu panel, and the work area with its divider, side by side in a splitter.
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(3);
+    Panel4 = new QWidget(Splitter1);
     Panel4->setObjectName("Panel4");
-    Panel4->setFixedWidth(161);
+    Panel4->setMinimumWidth(161);
     auto* menu = new QVBoxLayout(Panel4);
     menu->setContentsMargins(0, 0, 0, 0);
     menu->setSpacing(0);
@@ -231,10 +238,15 @@ void TFrmMain::buildUi()
     TreeView1->setStyleSheet("QTreeWidget { background: #E7E7E7; border: none; }"
                              "QTreeWidget::item:selected { background: #0000FF; color: #FFFFFF; }");
     menu->addWidget(TreeView1, 1);
-    middle->addWidget(Panel4);
+    Splitter1->addWidget(Panel4);
 
+    auto* work = new QWidget(Splitter1);
+    work->setObjectName("PanelWork");
+    auto* middle = new QHBoxLayout(work);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
     QGridLayout* p6 = nullptr;
-    Panel6 = skinBar(central, "Panel6", 0, 6, "#A8BCD6", &p6, "Img_lef2", &Img_lef2);
+    Panel6 = skinBar(work, "Panel6", 0, 6, "#A8BCD6", &p6, "Img_lef2", &Img_lef2);
     Image5 = new QToolButton(Panel6);
     Image5->setObjectName("Image5");
     Image5->setArrowType(Qt::LeftArrow);
@@ -244,12 +256,24 @@ void TFrmMain::buildUi()
     p6->addWidget(Image5, 0, 0, Qt::AlignCenter);
     middle->addWidget(Panel6);
 
-    m_mdi = new QMdiArea(central);
+    m_mdi = new QMdiArea(work);
     m_mdi->setObjectName("MDIClient");
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Closing a window brings back the one that was in front before it.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Each window is maximised by ShowMDIForm1 once its own size is known, so that "还原"
+    // gives that size back; activation alone changes no window's state.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     middle->addWidget(m_mdi, 1);
-    outer->addLayout(middle, 1);
+    Splitter1->addWidget(work);
+    // The menu folds away (Image5, or dragged past half its width); the work area never does.
+    Splitter1->setCollapsible(0, true);
+    Splitter1->setCollapsible(1, false);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({m_menuWidth, 1000});
+    outer->addWidget(Splitter1, 1);
 
     // Bottom bar.
     QGridLayout* p2 = nullptr;
@@ -283,6 +307,7 @@ void TFrmMain::buildUi()
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrmMain::SpeedButton1Click);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { TreeView1DblClick(item); });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { SetBorderIcon(); });
+    connect(Splitter1, &QSplitter::splitterMoved, this, &TFrmMain::updateMenuArrow);
 }
 
 TFrmMain::~TFrmMain()
@@ -411,9 +436,44 @@ void TFrmMain::setModuleFuncs()
     add(root, menu, 1);
     TreeView1->collapseAll();
     root->setExpanded(true);
+    fitMenuWidth();
 
     LoadTpSet();
     FhlxLevel = shell::loadFhlxLevel(CurrUser.Emp_Code);
+}
+
+void TFrmMain::fitMenuWidth()
+{
+    // Measured as the view draws its items, for every item whether expanded or not, so that
+    // opening a group never cuts a caption.
+    QStyleOptionViewItem opt;
+    opt.initFrom(TreeView1);
+    opt.widget = TreeView1;
+    opt.font = TreeView1->font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    const int icon = TreeView1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, TreeView1);
+    opt.decorationSize = TreeView1->iconSize().isValid() ? TreeView1->iconSize() : QSize(icon, icon);
+    opt.decorationPosition = QStyleOptionViewItem::Left;
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QAbstractItemModel* model = TreeView1->model();
+    const int step = TreeView1->indentation();
+    int widest = 0;
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex idx = model->index(r, 0, parent);
+            const int indent = step * (depth + (TreeView1->rootIsDecorated() ? 1 : 0));
+            widest = qMax(widest, indent + TreeView1->itemDelegateForIndex(idx)->sizeHint(opt, idx).width());
+            walk(idx, depth + 1);
+        }
+    };
+    walk({}, 0);
+    const int scrollBar = TreeView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeView1);
+    const int need = qMax(161, widest + 2 * TreeView1->frameWidth() + scrollBar + 4);
+    Panel4->setMinimumWidth(need);
+    m_menuWidth = qMax(m_menuWidth, need);
+    const QList<int> sizes = Splitter1->sizes();
+    if (sizes.value(0) > 0 && sizes.value(0) < need)
+        Splitter1->setSizes({need, qMax(0, sizes.value(0) + sizes.value(1) - need)});
 }
 
 void TFrmMain::TreeView1DblClick(QTreeWidgetItem* item)
@@ -463,6 +523,7 @@ QList<QMdiSubWindow*> TFrmMain::childrenFrontFirst() const
 
 namespace {
 const char* const kClassProperty = "qrWindowClass";
+const char* const kFrameClosing = "qrFrameClosing";
 
 bool isClosing(QMdiSubWindow* sub)
 {
@@ -535,7 +596,10 @@ QWidget* TFrmMain::ShowMDIForm1(const QString& className)
             });
             w->show();
             sub->show();
+            // The size the window asks for is what "还原" gives back; it opens filling the work
+            // area, so that windows opened from one another stack instead of overlapping.
             if (want.isValid()) sub->resize(want + sub->size() - w->size());
+            if (w->minimumSize() != w->maximumSize()) sub->showMaximized();
             m_mdi->setActiveSubWindow(sub);
             result = w;
         }
@@ -558,8 +622,29 @@ bool TFrmMain::eventFilter(QObject* obj, QEvent* ev)
             ev->ignore();
             return true;
         }
+        // The frame asks its window first; that close is the frame's own.
+        if (ev->type() == QEvent::Close) sub->setProperty(kFrameClosing, true);
         if (ev->type() == QEvent::Close || ev->type() == QEvent::Hide)
             QTimer::singleShot(0, this, [this] { SetBorderIcon(); });
+    } else if (ev->type() == QEvent::Close && obj->isWidgetType()) {
+        // A window that closes itself (its own close button) must take its frame along, or
+        // an empty frame stays behind and the menu opens a second copy.
+        auto* inner = static_cast<QWidget*>(obj);
+        auto* frame = qobject_cast<QMdiSubWindow*>(inner->parentWidget());
+        if (frame && frame->widget() == inner && frame->mdiArea() == m_mdi) {
+            if (frame->property(kFrameClosing).toBool()) {
+                frame->setProperty(kFrameClosing, false);
+            } else {
+                // Whether the window agreed to close shows only afterwards: hidden or gone.
+                const bool wasShown = !inner->isHidden();
+                QTimer::singleShot(0, this, [this, frame = QPointer<QMdiSubWindow>(frame),
+                                             widget = QPointer<QWidget>(inner), wasShown] {
+                    if (!frame || (widget && !(wasShown && widget->isHidden()))) return;
+                    frame->close();
+                    SetBorderIcon();
+                });
+            }
+        }
     }
     return QMainWindow::eventFilter(obj, ev);
 }
@@ -592,6 +677,17 @@ void TFrmMain::SetBorderIcon()
     Spbtn_max->setVisible(s.buttonsVisible);
     Spbtn_close->setVisible(s.buttonsVisible);
     m_mdi->setUpdatesEnabled(true);
+}
+
+void TFrmMain::closeBusinessWindows()
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (qobject_cast<TfrmLock*>(sub->widget())) continue;
+        // Gone at once for the location bar and the history list; deleted by the event loop.
+        sub->hide();
+        sub->deleteLater();
+    }
+    SetBorderIcon();
 }
 
 void TFrmMain::Spbtn_minClick()
@@ -679,8 +775,21 @@ void TFrmMain::Spbtn_SuoPingClick()
 
 void TFrmMain::Image5Click()
 {
-    Panel4->setFixedWidth(Panel4->width() == 1 ? 176 : 1);
-    Image5->setArrowType(Panel4->width() == 1 ? Qt::RightArrow : Qt::LeftArrow);
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (sizes.value(0) > 0) {
+        m_menuWidth = sizes.value(0);
+        Splitter1->setSizes({0, total});
+    } else {
+        const int w = qMax(m_menuWidth, Panel4->minimumWidth());
+        Splitter1->setSizes({w, qMax(0, total - w)});
+    }
+    updateMenuArrow();
+}
+
+void TFrmMain::updateMenuArrow()
+{
+    Image5->setArrowType(Splitter1->sizes().value(0) == 0 ? Qt::RightArrow : Qt::LeftArrow);
 }
 
 void TFrmMain::SpeedButton1Click()

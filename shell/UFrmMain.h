@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 class QMdiSubWindow;
+class QSplitter;
 
 // The picture and print settings of this installation, read from Sys_set.ini.
 struct TTpSet {
@@ -48,6 +49,9 @@ public:
     void SetBorderIcon();
     // A child about to close marks itself so that the location bar no longer counts it.
     static void markClosing(QWidget* child);
+    // Closes every business window at once, without their questions (after a restore their
+    // rows may be gone); the lock stays.
+    void closeBusinessWindows();
 
     // Switches and label texts fixed at start-up.
     bool DayXmVisible = false;
@@ -93,6 +97,7 @@ public:
     QToolButton* Spbtn_min = nullptr;
     QToolButton* Spbtn_max = nullptr;
     QToolButton* Spbtn_close = nullptr;
+    QSplitter* Splitter1 = nullptr;     // the menu panel and the work area
     QWidget* Panel4 = nullptr;
     QWidget* Panel5 = nullptr;
     QLabel* Img_mune = nullptr;
@@ -134,8 +139,12 @@ private:
     QList<QMdiSubWindow*> childrenFrontFirst() const;
     QMdiSubWindow* findChildOf(const QString& className) const;
     void setLocked(bool locked);
+    // The menu panel's least width: its widest caption, every level expanded.
+    void fitMenuWidth();
+    void updateMenuArrow();
 
     QMdiArea* m_mdi = nullptr;
     QTimer m_sysTimer;
     bool m_skinLoaded = false;
+    int m_menuWidth = 176;   // the menu's width before Image5 folded it away
 };

@@ -208,10 +208,19 @@ void Transaction::commit()
 
 bool inTransaction() { return g_txDepth > 0; }
 
+Stmt affectingRow(Stmt s)
+{
+    s.mustAffectRow = true;
+    return s;
+}
+
 void runInTransaction(const QList<Stmt>& statements)
 {
     Transaction t;
-    for (const Stmt& s : statements) exec(s.sql, s.params);
+    for (const Stmt& s : statements) {
+        QSqlQuery q = exec(s.sql, s.params);
+        if (s.mustAffectRow && q.numRowsAffected() == 0) throw DbError(DbError::RowGone, QStringLiteral("该记录已不存在,请刷新后重试！"));
+    }
     t.commit();
 }
 

@@ -27,7 +27,9 @@ struct ConnSettings {
 
 class DbError : public std::runtime_error {
 public:
-    enum Kind { Other, Unique, ForeignKey, Connection };
+    // RowGone: an update or delete that had to change a row found none (another desk or a
+    // restore removed it); the message says so.
+    enum Kind { Other, Unique, ForeignKey, Connection, RowGone };
     DbError(Kind kind, const QString& message, const QString& nativeCode = {});
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
@@ -63,7 +65,13 @@ bool exists(const QString& sql, const Params& params = {});
 struct Stmt {
     QString sql;
     Params params;
+    // An update or delete of the row a window shows: when no row matches, runInTransaction
+    // throws RowGone and nothing of the list stays written.
+    bool mustAffectRow = false;
 };
+
+// The same statement, refused when it changes no row.
+Stmt affectingRow(Stmt s);
 
 // A save, delete or audit: one transaction on the shared connection. Nested guards join the
 // outer transaction. The destructor rolls back unless commit() was called.
@@ -80,7 +88,8 @@ private:
 };
 bool inTransaction();
 
-// A statement list run one by one inside one transaction: all or nothing.
+// A statement list run one by one inside one transaction: all or nothing. A statement marked
+// mustAffectRow that changes no row rolls the whole list back and throws RowGone.
 void runInTransaction(const QList<Stmt>& statements);
 
 // Values for binding.

@@ -8,7 +8,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -22,10 +24,6 @@ OpenHook& hook()
     static OpenHook h;
     return h;
 }
-
-const QString kInfo = QStringLiteral("信息");
-const QString kFailed = QStringLiteral("导出excel失败，有错误.");
-const QString kNoProgram = QStringLiteral("无法创建xls文件,请确认已经安装EXCEL.");
 
 struct WaitCursor {
     WaitCursor()
@@ -311,44 +309,47 @@ bool openDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-QString exportFileName(const QString& title)
+QString proposedExportPath(const QString& title)
 {
-    QDir dir(QDir::temp().filePath("qirui-export"));
-    dir.mkpath(".");
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty()) dir = QDir::homePath();
     QString base = title.trimmed();
     static const QString bad = QStringLiteral("/\\:*?\"<>|");
     for (QChar& c : base)
         if (bad.contains(c) || c.isSpace()) c = '_';
     if (base.isEmpty()) base = QStringLiteral("export");
-    const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz");
-    QString name = dir.filePath(base + '-' + stamp + ".xlsx");
-    for (int i = 2; QFile::exists(name); ++i) name = dir.filePath(QStringLiteral("%1-%2-%3.xlsx").arg(base, stamp).arg(i));
-    return name;
+    return QDir(dir).filePath(base + ".xlsx");
 }
 
 } // namespace office
 
 namespace {
 
-// Opens a written export; a missing spreadsheet program is told as the text says.
-bool openExport(const QString& file)
-{
-    if (office::openDocument(file)) return true;
-    ui::message(QStringLiteral("无法创建xls文件,请确认已经安装EXCEL."), QStringLiteral("信息"), ui::Icon::Info);
-    return false;
-}
-
 bool exportWith(const QString& path, const QString& title, const std::function<bool(const QString&, QString*)>& write)
 {
-    office::WaitCursor wait;
-    const QString file = path.isEmpty() ? office::exportFileName(title) : path;
+    QString file = path;
+    if (file.isEmpty()) {
+        file = ui::saveFileName(QStringLiteral("导出到Excel"), office::proposedExportPath(title),
+                                QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        if (file.isEmpty()) return false;
+        if (QFileInfo(file).suffix().compare("xlsx", Qt::CaseInsensitive) != 0) file += ".xlsx";
+    }
     QString why;
-    if (!write(file, &why)) {
+    bool written = false;
+    {
+        office::WaitCursor wait;
+        written = write(file, &why);
+    }
+    if (!written) {
         qWarning("export to %s failed: %s", qPrintable(file), qPrintable(why));
         ui::message(QStringLiteral("导出excel失败，有错误."), QStringLiteral("信息"), ui::Icon::Info);
         return false;
     }
-    return openExport(file);
+    ui::message(QStringLiteral("已导出到: ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
+                QStringLiteral("信息"), ui::Icon::Info);
+    // Without a spreadsheet program the file is still there, where the message says.
+    if (!office::openDocument(file)) qInfo("no program opened %s", qPrintable(file));
+    return true;
 }
 
 }

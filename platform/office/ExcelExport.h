@@ -8,8 +8,8 @@ class ResultGrid;
 class QTreeWidget;
 typedef struct lxw_worksheet lxw_worksheet;
 
-// Excel exports: an .xlsx written with libxlsxwriter, then opened with the desktop's
-// spreadsheet program. Nothing goes through the clipboard.
+// Excel exports: an .xlsx written with libxlsxwriter where the operator chooses, then opened
+// with the desktop's spreadsheet program when there is one. Nothing goes through the clipboard.
 namespace office {
 
 // The workbook writers; false with the reason in *error.
@@ -29,18 +29,20 @@ using OpenHook = std::function<bool(const QString& path)>;
 void setOpenHook(OpenHook hook);   // empty: the desktop (QDesktopServices)
 bool openDocument(const QString& path);
 
-// A new file in the temporary export folder, named after the title.
-QString exportFileName(const QString& title);
+// The file the save dialog proposes: named after the title, in the user's documents folder.
+QString proposedExportPath(const QString& title);
 
 }
 
-// The windows' export commands. With an empty path the file goes to the temporary export
-// folder; it is then opened. Failures are shown in a message box; nothing is thrown.
+// The windows' export commands. With an empty path the operator chooses the file in a save
+// dialog (cancelled: nothing is written or said). The operator is told where the file is, then
+// it is opened; no spreadsheet program is no failure. A failed write is shown in a message box;
+// nothing is thrown.
 void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns = 0, const QString& path = {});
 // A result grid: what it shows (visible columns, rows, footer); nothing without a grid.
 void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns = 0, const QString& path = {});
 void TreeToExcel(const QTreeWidget* tree, const QString& title, const QString& path = {});
-// flag 0: every cell as text. True when the workbook was written and opened.
+// flag 0: every cell as text. True when the workbook was written.
 bool GridToExcel(const QTableView* grid, const QString& caption, int flag = 0, const QString& path = {});
 // Copies the grid into a sheet from (firstRow, firstCol), 1-based; false without a grid.
 bool GridToSheet(const QTableView* grid, lxw_worksheet* sheet, int firstCol, int firstRow, bool allText = true);

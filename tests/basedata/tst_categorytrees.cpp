@@ -366,6 +366,47 @@ private slots:
         QVERIFY(!nodeOf(win.w->TreeView1, "F"));
     }
 
+    // Rows removed behind the window's back (another desk, a restore): delete, save of an
+    // edit and a drag tell so and write nothing, no log row either.
+    void changeOfAGoneRowIsRefused_data() { addMemberRows(); }
+    void changeOfAGoneRowIsRefused()
+    {
+        QFETCH(QString, window);
+        const QString gone = "该记录已不存在,请刷新后重试！";
+        qrtest::ScriptedAnswerer a;
+        TreeWindow win(window);
+        win.rows({{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}});
+        auto removeBehind = [&](const QString& code) {
+            db::execute("delete from " + win.d.table + " where " + win.d.codeCol + "=:c", {{"c", code}});
+        };
+
+        win.select("A");
+        removeBehind("A");
+        win.click("SpeedButtonDelete");
+        QCOMPARE(a.texts().size(), 2);   // the question, then the refusal
+        QCOMPARE(a.lastText(), gone);
+
+        a.clear();
+        win.select("B");
+        removeBehind("B");
+        win.click("SpeedButtonEdit");
+        win.type(win.w->DBEdit4, "新名");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{gone});
+
+        removeBehind("C");
+        if (win.w->N1) {
+            a.clear();
+            win.click("SpeedButtonCancel");
+            win.w->N1->trigger();
+            QVERIFY(win.w->TreeView1StartDrag(nodeOf(win.w->TreeView1, "C")));
+            win.w->TreeView1DragDrop(nodeOf(win.w->TreeView1, "D"));
+            QCOMPARE(a.lastText(), gone);
+        }
+        QCOMPARE(win.count(), 1);
+        QCOMPARE(bdtest::allLogRows(), 0);
+    }
+
     void dragReparents_data()
     {
         QTest::addColumn<QString>("window");
@@ -438,10 +479,13 @@ private slots:
     {
         QString path;
         office::setOpenHook([&](const QString& p) { return path = p, true; });
+        qrtest::ScriptedAnswerer a;
+        a.files << qrtest::programDir() + "/tree.xlsx";
         TreeWindow win("TfrmBaseMats_lb");
         win.rows({{"A", ""}, {"B", "A"}});
         win.click("SpeedButtonExcel");
         office::setOpenHook({});
+        QCOMPARE(path, qrtest::programDir() + "/tree.xlsx");
         QVERIFY(QFile::exists(path));
     }
 

@@ -249,6 +249,39 @@ private slots:
         QCOMPARE(db::text(win.grid()->value(m.codeCol)), QString("002"));
     }
 
+    // Rows removed behind the window's back (another desk, a restore): a delete or a save of
+    // an edit tells so and writes nothing, no log row either.
+    void changeOfAGoneRowIsRefused_data() { members_data(); }
+    void changeOfAGoneRowIsRefused()
+    {
+        QFETCH(QString, cls);
+        const Member m = memberNamed(cls);
+        insertRow(m, "001", "一");
+        insertRow(m, "002", "二");
+        qrtest::ScriptedAnswerer a;
+        Window win(m);
+        auto removeBehind = [&](const QString& code) {
+            db::execute("delete from " + m.table + " where " + m.codeCol + "=:c", {{"c", code}});
+        };
+        const QString gone = "该记录已不存在,请刷新后重试！";
+
+        win.select("002");
+        removeBehind("002");
+        win.click("SpeedButtonDelete");
+        QCOMPARE(a.texts(), (QStringList{"是否确认删除该数据", gone}));
+
+        a.clear();
+        win.select("001");
+        removeBehind("001");
+        win.click("SpeedButtonEdit");
+        win.type(win.name(), "改");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{gone});
+        QCOMPARE(win.w->EditMode, QString("goEditor"));
+        QCOMPARE(rowsOf(m), 0);
+        QCOMPARE(bdtest::allLogRows(), 0);
+    }
+
     void deleteInUseIsRefused_data() { members_data(); }
     void deleteInUseIsRefused()
     {
@@ -584,13 +617,16 @@ private slots:
             return true;
         });
         qrtest::ScriptedAnswerer a;
+        const QString path = qrtest::programDir() + "/remarks.xlsx";
+        a.files << path;
         Window win(m);
         win.click("SpeedButtonExcel");
         office::setOpenHook({});
-        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
-        QCOMPARE(opened.size(), 1);
-        QVERIFY(QFileInfo(opened[0]).size() > 0);
-        QVERIFY(opened[0].endsWith(".xlsx"));
+        QCOMPARE(a.dialogDirs.size(), 1);
+        QVERIFY(a.dialogDirs[0].endsWith("/备注说明.xlsx"));
+        QCOMPARE(a.texts(), QStringList{"已导出到: " + path});
+        QCOMPARE(opened, QStringList{path});
+        QVERIFY(QFileInfo(path).size() > 0);
     }
 
     void screenshot()

@@ -212,6 +212,28 @@ private slots:
         QCOMPARE(win.grid()->rowCount(), 1);   // the type stays chosen
     }
 
+    // Warehouses removed behind the window's back: delete and the save of an edit tell so and
+    // write nothing, no log row either.
+    void changeOfAGoneWarehouseIsRefused()
+    {
+        const QString gone = "该记录已不存在,请刷新后重试！";
+        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01'),('A02','新店','01')");
+        qrtest::ScriptedAnswerer a;
+        StoreWindow win;
+        win.chooseType("01");
+        db::execute("delete from basestore");
+        win.click("SpeedButtonDelete");
+        QCOMPARE(a.lastText(), gone);
+        a.clear();
+        QVERIFY(win.grid()->locate("StoreNo", "A02"));
+        win.click("SpeedButtonEdit");
+        win.type(win.w->DBEdit4, "改名");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{gone});
+        QCOMPARE(stores(), 0);
+        QCOMPARE(bdtest::allLogRows(), 0);
+    }
+
     void cancelAndClose()
     {
         db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01')");

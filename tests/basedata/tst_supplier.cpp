@@ -240,6 +240,28 @@ private slots:
         QCOMPARE(bdtest::allLogRows(), 1);
     }
 
+    // Suppliers removed behind the window's back: delete and the save of an edit tell so and
+    // write nothing, no log row either.
+    void changeOfAGoneSupplierIsRefused()
+    {
+        const QString gone = "该记录已不存在,请刷新后重试！";
+        db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('0001','甲','01'),('0002','乙','01')");
+        qrtest::ScriptedAnswerer a;
+        SupplierWindow win;
+        win.choose("01");
+        db::execute("delete from baseSupplier");
+        win.click("SpeedButtonDelete");
+        QCOMPARE(a.lastText(), gone);
+        a.clear();
+        QVERIFY(win.grid()->locate("SupplierNo", "0002"));
+        win.click("SpeedButtonEdit");
+        win.type(win.w->DBEdit4, "乙厂");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{gone});
+        QCOMPARE(suppliers(), 0);
+        QCOMPARE(bdtest::allLogRows(), 0);
+    }
+
     void chooserListsSuppliersInUse()
     {
         db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb,static) values"

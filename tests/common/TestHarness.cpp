@@ -204,9 +204,10 @@ bool ScriptedAnswerer::input(const QString& caption, const QString& prompt, QStr
     return true;
 }
 
-QString ScriptedAnswerer::fileName(bool, const QString& caption, const QString&, const QString&)
+QString ScriptedAnswerer::fileName(bool, const QString& caption, const QString& dir, const QString&)
 {
     dialogTitles << caption;
+    dialogDirs << dir;
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 
@@ -232,6 +233,7 @@ void ScriptedAnswerer::clear()
 {
     shown.clear();
     dialogTitles.clear();
+    dialogDirs.clear();
 }
 
 void typeInto(QWidget* w, const QString& text)

@@ -33,6 +33,7 @@ public:
     QList<std::optional<QString>> inputs;               // nullopt: cancel
     QStringList files;                                  // used in order; then cancelled
     QStringList dialogTitles;
+    QStringList dialogDirs;                             // where each file dialog started
     int endedWith = -1;
 
     ui::Answer message(const ui::Shown& s) override;

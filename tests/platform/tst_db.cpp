@@ -27,6 +27,44 @@ private slots:
         QVERIFY(!db::inTransaction());
     }
 
+    // A change marked as needing its row refuses the whole list when the row is gone; an
+    // unmarked one that changes nothing is no error.
+    void changeOfAGoneRowUndoesTheList_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("refused");
+        const QString update = "update Base_sdset set istrue='2' where code=:c";
+        const QString remove = "delete from Base_sdset where code=:c";
+        QTest::newRow("update of a row") << update << "KEEP" << true << false;
+        QTest::newRow("update of a gone row") << update << "gone" << true << true;
+        QTest::newRow("delete of a row") << remove << "keep" << true << false;
+        QTest::newRow("delete of a gone row") << remove << "gone" << true << true;
+        QTest::newRow("unmarked, nothing changed") << remove << "gone" << false << false;
+    }
+    void changeOfAGoneRowUndoesTheList()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, code);
+        QFETCH(bool, marked);
+        QFETCH(bool, refused);
+        db::execute("insert into Base_sdset(code,istrue) values('keep','1')");
+        const db::Stmt change{sql, {{"c", code}}};
+        const QList<db::Stmt> list{{"insert into T_Operlog(Emp_code,Oper,lsh) values('a','修改','keep')", {}},
+                                   marked ? db::affectingRow(change) : change};
+        try {
+            db::runInTransaction(list);
+            QVERIFY(!refused);
+        } catch (const db::DbError& e) {
+            QVERIFY2(refused, qPrintable(e.message()));
+            QCOMPARE(e.kind(), db::DbError::RowGone);
+            QCOMPARE(e.message(), QString("该记录已不存在,请刷新后重试！"));
+        }
+        QCOMPARE(db::scalar("select count(*) from T_Operlog").toInt(), refused ? 0 : 1);
+        QVERIFY(!db::inTransaction());
+    }
+
     void guardRollsBackOnException()
     {
         try {

@@ -2,6 +2,7 @@
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -52,7 +53,7 @@ private slots:
         qrtest::ScriptedAnswerer answers;
         const QString path = file("grid.xlsx");
         DBGridToExcel(goodsGrid(), "商品查询", 2, path);
-        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.lastText()));
+        QCOMPARE(answers.texts(), QStringList{"已导出到: " + QDir::toNativeSeparators(path)});
         QCOMPARE(m_opened, QStringList{path});
 
         const office::XlsxSheet s = readBack(path);
@@ -126,6 +127,7 @@ private slots:
         new QTreeWidgetItem(a, {"[00101]财务部"});
         new QTreeWidgetItem(root, {"[002]门店"});
         const QString path = file("tree.xlsx");
+        qrtest::ScriptedAnswerer answers;
         TreeToExcel(&tree, "部门", path);
         QCOMPARE(m_opened, QStringList{path});
         office::XlsxSheet s = readBack(path);
@@ -158,6 +160,7 @@ private slots:
         view.setRowHidden(1, true);
         view.setSpan(2, 0, 1, 2);   // spans into the hidden column only: no merge left
         const QString path = file("table.xlsx");
+        qrtest::ScriptedAnswerer answers;
         QVERIFY(GridToExcel(&view, "报表", 0, path));
         office::XlsxSheet s = readBack(path);
         QCOMPARE(s.text(0, 0), QString("编码"));
@@ -175,6 +178,42 @@ private slots:
         QVERIFY(s.isNumber(1, 2));
     }
 
+    // The save dialog starts in the documents folder with the title as the name; the file goes
+    // where the operator chose, the operator is told where, then it is opened.
+    void exportGoesWhereTheOperatorChooses_data()
+    {
+        QTest::addColumn<QString>("chosen");     // empty: the dialog is cancelled
+        QTest::addColumn<QString>("written");
+        QTest::newRow("chosen file") << "out.xlsx" << "out.xlsx";
+        QTest::newRow("suffix added") << "商品 清单" << "商品 清单.xlsx";
+        QTest::newRow("other suffix kept, .xlsx added") << "清单.xls" << "清单.xls.xlsx";
+        QTest::newRow("cancelled") << "" << "";
+    }
+    void exportGoesWhereTheOperatorChooses()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        qrtest::ScriptedAnswerer answers;
+        if (!chosen.isEmpty()) answers.files << file(chosen);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        DBGridToExcel(goodsGrid(), "商品/查询 表", 2);
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(answers.dialogDirs, QStringList{QDir(docs).filePath("商品_查询_表.xlsx")});
+        if (written.isEmpty()) {
+            QVERIFY(answers.shown.isEmpty());
+            QVERIFY(m_opened.isEmpty());
+            QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+            return;
+        }
+        const QString path = file(written);
+        QCOMPARE(answers.texts(), QStringList{"已导出到: " + QDir::toNativeSeparators(path)});
+        QCOMPARE(m_opened, QStringList{path});
+        QCOMPARE(readBack(path).value(2, 1), QVariant("007"));
+        QFile::remove(path);
+    }
+
+    // A failed write is told and opens nothing; no spreadsheet program to open the written
+    // file is no failure.
     void failuresAreShownNotThrown()
     {
         qrtest::ScriptedAnswerer answers;
@@ -185,8 +224,12 @@ private slots:
 
         answers.clear();
         office::setOpenHook([](const QString&) { return false; });
-        DBGridToExcel(goodsGrid(), "商品/查询", 0);
-        QCOMPARE(answers.texts(), QStringList{"无法创建xls文件,请确认已经安装EXCEL."});
+        answers.files << file("noprogram.xlsx");
+        QTreeWidget tree;
+        new QTreeWidgetItem(new QTreeWidgetItem(&tree, {"【部门】"}), {"[001]总部"});
+        TreeToExcel(&tree, "部门");
+        QCOMPARE(answers.texts(), QStringList{"已导出到: " + QDir::toNativeSeparators(file("noprogram.xlsx"))});
+        QVERIFY(QFileInfo(file("noprogram.xlsx")).size() > 0);
         office::setOpenHook([this](const QString& p) {
             m_opened << p;
             return true;

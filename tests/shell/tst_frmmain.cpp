@@ -1,12 +1,18 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Paths.h"
+#include "shell/Backup.h"
 #include "shell/MenuTable.h"
 #include "shell/UFrmMain.h"
 #include "shell/UMyUtils.h"
 #include "shell/UfrmLock.h"
 #include "shell/WindowRegistry.h"
+#include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 using qrtest::ScriptedAnswerer;
 
@@ -40,9 +46,31 @@ public:
         setWindowTitle(QStringLiteral("Pos零售"));
     }
 };
+class TfrmMat_LL : public QWidget {
+public:
+    explicit TfrmMat_LL(QWidget* p) : QWidget(p) { setWindowTitle(QStringLiteral("领料单")); }
+};
+// A window with a close button of its own, as a person's click on it closes the window
+// itself rather than its frame; it may refuse, as a window with unsaved rows does.
+class TfrmSelfClose : public QWidget {
+public:
+    static inline bool refuse = false;
+    explicit TfrmSelfClose(QWidget* p) : QWidget(p)
+    {
+        setWindowTitle(QStringLiteral("自关窗体"));
+        auto* b = new QToolButton(this);
+        b->setObjectName("BtnClose");
+        b->setText(QStringLiteral("关闭"));
+        connect(b, &QToolButton::clicked, this, &QWidget::close);
+    }
+protected:
+    void closeEvent(QCloseEvent* e) override { e->setAccepted(!refuse); }
+};
 QR_REGISTER_WINDOW(TfrmBaseCounter_zzd, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_RK, Mdi);
+QR_REGISTER_WINDOW(TfrmMat_LL, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_XchuPos, Modal);
+QR_REGISTER_WINDOW(TfrmSelfClose, Mdi);
 
 class TestFrmMain : public QObject {
     Q_OBJECT
@@ -70,6 +98,12 @@ class TestFrmMain : public QObject {
     {
         const auto found = main->TreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QString front() const
+    {
+        QMdiSubWindow* s = main->mdiArea()->activeSubWindow();
+        return s ? s->windowTitle() : QString();
     }
 
     QList<QWidget*> sevenControls()
@@ -311,14 +345,156 @@ private slots:
         QCOMPARE(main->TickCount, 1);
     }
 
-    void dividerTogglesTheMenuPanel()
+    void dividerFoldsTheMenuPanelInTheSplitter()
     {
-        QList<int> widths{main->Panel4->width()};
+        main->setModuleFuncs();
+        FIND(QSplitter, splitter, main.get(), "Splitter1");
+        QCOMPARE(splitter->widget(0), main->Panel4);
+        QVERIFY(splitter->widget(1)->isAncestorOf(main->mdiArea()));
+        const int open = main->Panel4->width();
+        QVERIFY(open >= main->Panel4->minimumWidth());
+        QList<int> widths{open};
+        QList<Qt::ArrowType> arrows{main->Image5->arrowType()};
         for (int i = 0; i < 3; ++i) {
             main->Image5->click();
-            widths << main->Panel4->width();
+            widths << splitter->sizes().at(0);
+            arrows << main->Image5->arrowType();
         }
-        QCOMPARE(widths, QList<int>({161, 1, 176, 1}));
+        QCOMPARE(widths, QList<int>({open, 0, open, 0}));
+        QCOMPARE(arrows, QList<Qt::ArrowType>({Qt::LeftArrow, Qt::RightArrow, Qt::LeftArrow, Qt::RightArrow}));
+        // Dragged wider, it unfolds to where it was dragged.
+        main->Image5->click();
+        splitter->setSizes({open + 60, splitter->sizes().at(1) - 60});
+        main->Image5->click();
+        main->Image5->click();
+        QCOMPARE(splitter->sizes().at(0), open + 60);
+    }
+
+    // Every caption, each group opened, shows whole in the menu panel as the main window opens.
+    void menuCaptionsFitThePanel()
+    {
+        main->setModuleFuncs();
+        main->TreeView1->expandAll();
+        QApplication::processEvents();
+        QTreeWidget* tree = main->TreeView1;
+        const QFontMetrics fm(tree->font());
+        const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        QStringList cut;
+        int third = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            if (item->parent() && item->parent()->parent() && item->parent()->parent()->parent()) ++third;
+            const QRect r = tree->visualItemRect(item);
+            if (r.left() + icon + fm.horizontalAdvance(item->text(0)) > tree->viewport()->width()) cut << item->text(0);
+        }
+        QVERIFY(third > 20);
+        QVERIFY(node("供应商维护") && node("备注说明"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+        QCOMPARE(tree->horizontalScrollBar()->maximum(), 0);
+    }
+
+    void businessWindowsOpenMaximised()
+    {
+        main->OpenModule("转账单", "财务管理");
+        QMdiSubWindow* first = main->mdiArea()->activeSubWindow();
+        QVERIFY(first->isMaximized());
+        QCOMPARE(first->geometry(), main->mdiArea()->viewport()->rect());
+        for (QToolButton* b : {main->Spbtn_min, main->Spbtn_max, main->Spbtn_close}) QVERIFY(!b->isHidden());
+        main->OpenModule("商品入库单", "商品管理");
+        QVERIFY(main->mdiArea()->activeSubWindow()->isMaximized());
+        QCOMPARE(front(), QString("商品入库单"));
+        // "还原" gives the size the window asked for.
+        main->Spbtn_max->click();
+        QVERIFY(!main->mdiArea()->activeSubWindow()->isMaximized());
+        QCOMPARE(main->mdiArea()->activeSubWindow()->widget()->size(), QSize(420, 260));
+        QVERIFY(main->Spbtn_close->isHidden());
+    }
+
+    // Closing the front window brings back the one that was in front before it, not the
+    // next one by opening order.
+    void closingBringsBackThePreviousFront()
+    {
+        main->OpenModule("转账单", "财务管理");
+        main->OpenModule("商品入库单", "商品管理");
+        main->OpenModule("商品领料单", "商品管理");
+        main->OpenModule("存款单", "收银管理");   // 转账单 again, to the front
+        QCOMPARE(front(), QString("转账单"));
+        main->Spbtn_close->click();
+        QTRY_COMPARE(children().size(), 2);
+        QCOMPARE(front(), QString("领料单"));
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[领料单]"));
+        QVERIFY(main->mdiArea()->activeSubWindow()->isMaximized());
+        main->setChildForm("TfrmMat_RK");
+        main->setChildForm("TfrmMat_LL");
+        main->Spbtn_close->click();
+        QTRY_COMPARE(children(), QStringList{"商品入库单"});
+        QCOMPARE(front(), QString("商品入库单"));
+    }
+
+    // A window's own close button takes its frame along; a refused close keeps both.
+    void ownCloseButtonClosesTheFrame_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("operation log") << "TfrmTLogoperQ" << false;
+        QTest::newRow("hidden on close") << "TfrmSelfClose" << false;
+        QTest::newRow("refused") << "TfrmSelfClose" << true;
+    }
+    void ownCloseButtonClosesTheFrame()
+    {
+        QFETCH(QString, cls);
+        QFETCH(bool, refuse);
+        TfrmSelfClose::refuse = refuse;
+        main->OpenModule("转账单", "财务管理");
+        QWidget* w = main->ShowMDIForm1(cls);
+        QVERIFY(w);
+        const QString caption = w->windowTitle();
+        FIND(QToolButton, close, w, "BtnClose");
+        QTest::mouseClick(close, Qt::LeftButton);
+        const QStringList want = refuse ? QStringList{"转账单", caption} : QStringList{"转账单"};
+        QTRY_COMPARE(children(), want);
+        QTest::qWait(20);
+        QCOMPARE(children(), want);
+        main->RebuildHisForm();
+        QStringList items;
+        for (QAction* a : main->PopHisForm->actions()) items << a->text();
+        QCOMPARE(items, QStringList(want.crbegin(), want.crend()) << "全部关闭");
+        QCOMPARE(front(), want.last());
+        // Opened again: one copy.
+        main->ShowMDIForm1(cls);
+        QCOMPARE(children().count(caption), 1);
+        TfrmSelfClose::refuse = false;
+    }
+
+    // A restore closes the business windows (they may show rows it removed); a backup or a
+    // cancelled restore leaves them.
+    void restoreClosesTheOpenWindows()
+    {
+        ServerInfo.DbName = db::settings().database;
+        ScriptedAnswerer a;
+        const QString file = qrtest::programDir() + "/b.dat";
+        a.files << file;
+        main->OpenModule("转账单", "财务管理");
+        main->OpenModule("商品入库单", "商品管理");
+        main->OpenModule("数据备份", "权限管理");
+        QCOMPARE(a.lastText(), QString("备份数据成功"));
+        QCOMPARE(children().size(), 2);
+
+        a.files << file;
+        a.answers << ui::Answer::Cancel;
+        main->OpenModule("恢复数据", "权限管理");
+        QCOMPARE(a.lastText(), QString("确认恢复数据库?"));
+        QCOMPARE(children().size(), 2);
+
+        a.files << file;
+        main->OpenModule("恢复数据", "权限管理");
+        QCOMPARE(a.lastText(), QString("恢复数据成功"));
+        QVERIFY(children().isEmpty());
+        QCOMPARE(main->Lbl_FrmName->text(), QString("[我的工作台]"));
+        QVERIFY(main->Spbtn_close->isHidden());
+        QTRY_VERIFY(main->mdiArea()->subWindowList().isEmpty());
+        main->OpenModule("转账单", "财务管理");
+        QCOMPARE(children(), QStringList{"转账单"});
     }
 
     void screenshot()
@@ -334,12 +510,12 @@ private slots:
         main->grab().save(dir + "/main_menu.png");
         main->OpenModule("转账单", "财务管理");
         main->OpenModule("商品入库单", "商品管理");
-        main->mdiArea()->subWindowList().at(1)->move(120, 90);
-        QTest::qWait(50);
-        main->grab().save(dir + "/main_two_children.png");
-        main->mdiArea()->activeSubWindow()->showMaximized();
         QTest::qWait(50);
         main->grab().save(dir + "/main_maximised.png");
+        main->Spbtn_max->click();
+        main->mdiArea()->activeSubWindow()->move(120, 90);
+        QTest::qWait(50);
+        main->grab().save(dir + "/main_two_children.png");
     }
 };
 

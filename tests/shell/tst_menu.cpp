@@ -283,6 +283,11 @@ private slots:
             << QList<C>{{"商品入库单", true, true, false}, {"会员维护", false, true, false}} << "[会员维护]" << true;
         QTest::newRow("front closing, next fixed")
             << QList<C>{{"商品入库单", true, true, false}, {"会员维护", false, true, true}} << "[会员维护]" << false;
+        QTest::newRow("all closing")
+            << QList<C>{{"商品入库单", true, true, false}, {"会员维护", true, true, false}} << "[我的工作台]" << false;
+        QTest::newRow("two closing in front")
+            << QList<C>{{"商品入库单", true, true, false}, {"会员维护", true, true, false}, {"领料单", false, true, false}}
+            << "[领料单]" << true;
         QTest::newRow("second not maximised matters not")
             << QList<C>{{"商品入库单", false, false, false}, {"会员维护", false, true, false}} << "[商品入库单]" << false;
     }

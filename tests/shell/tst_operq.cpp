@@ -276,11 +276,14 @@ private slots:
             return true;
         });
         QVERIFY(shell::isRegistered("TfrmTLogoperQ"));
+        qrtest::ScriptedAnswerer answers;
+        answers.files << qrtest::programDir() + "/log.xlsx";
         QScopedPointer<QWidget> w(shell::createWindow("TfrmTLogoperQ"));
         w->show();
         FIND(QToolButton, exportButton, w.data(), "BtnExport");
         QTest::mouseClick(exportButton, Qt::LeftButton);
         QVERIFY(opened.isEmpty());
+        QVERIFY(answers.dialogTitles.isEmpty());
         QTest::mouseClick(w->findChild<QToolButton*>("BtnQuery"), Qt::LeftButton);
         QTest::mouseClick(exportButton, Qt::LeftButton);
         office::setOpenHook({});
