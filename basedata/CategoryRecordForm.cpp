@@ -206,6 +206,7 @@ void TCategoryRecordForm::showCurrent()
 
 void TCategoryRecordForm::SpeedButtonAddClick()
 {
+    m_codeBeforeAdd = value(m_desc.codeField);
     setState(EditState::Insert);
     for (const auto& f : m_fields) f.first->clear();
     setDate({});
@@ -255,7 +256,8 @@ void TCategoryRecordForm::SpeedButtonCancelClick()
 {
     if (m_state == EditState::Browse) return;
     if (!ui::ask(QStringLiteral("是否确认放弃保存数据"), QStringLiteral("提示框"))) return;
-    const QString keep = m_state == EditState::Edit ? DBEdit3->text().trimmed() : QString();
+    // An edit stays on its record; a cancelled add goes back to the record it started from.
+    const QString keep = m_state == EditState::Edit ? DBEdit3->text().trimmed() : m_codeBeforeAdd;
     setState(EditState::Browse);
     loadList(keep);
 }

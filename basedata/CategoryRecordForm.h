@@ -90,4 +90,5 @@ private:
 
     CategoryRecordDesc m_desc;
     QList<QPair<QLineEdit*, QString>> m_fields;
+    QString m_codeBeforeAdd;   // the current record when 增加 was clicked
 };

@@ -81,6 +81,7 @@ QString TCodeTableForm::proposeCode() { return m_table.proposeCode(); }
 
 void TCodeTableForm::SpeedButtonAddClick()
 {
+    m_codeBeforeAdd = currentCode();
     setState(EditState::Insert);
     for (QLineEdit* e : m_edits) e->clear();
     m_status = QStringLiteral("0");
@@ -142,7 +143,8 @@ void TCodeTableForm::SpeedButtonCancelClick()
 {
     if (m_state == EditState::Browse) return;
     if (!ui::ask(QStringLiteral("是否确认放弃保存数据"), QStringLiteral("提示框"))) return;
-    const QString keep = m_state == EditState::Edit ? m_edits[0]->text().trimmed() : QString();
+    // An edit stays on its row; a cancelled add goes back to the row it started from.
+    const QString keep = m_state == EditState::Edit ? m_edits[0]->text().trimmed() : m_codeBeforeAdd;
     setState(EditState::Browse);
     reload(keep);
 }

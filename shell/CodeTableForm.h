@@ -36,6 +36,7 @@ protected:
     QList<QLineEdit*> m_edits;
     bool m_paramDesign = false;
     QString m_status = QStringLiteral("0");   // the loaded status of the row (parametrised)
+    QString m_codeBeforeAdd;                  // the current row when 增加 was clicked
 
 private:
     void build(const QStringList& editNames);

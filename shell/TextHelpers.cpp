@@ -1,6 +1,7 @@
 #include "shell/TextHelpers.h"
 #include "PinyinSecondLevel.h"
 #include <QDate>
+#include <QRegularExpression>
 #include <array>
 
 namespace {
@@ -80,7 +81,10 @@ QString MoneyToCn(Fixed amount)
 
 bool IsDate(const QString& text)
 {
-    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid();
+    // Month and day may come without their leading zero, as people type them.
+    static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    return m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
 }
 
 QChar GetPyChar(uchar first, uchar second)

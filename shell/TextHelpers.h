@@ -10,7 +10,8 @@
 // zero), so the words always match the figure shown beside them. 0 gives "元整", 0.50 "元伍角整".
 QString MoneyToCn(Fixed amount);
 
-// True when the text is a date in the program's format "yyyy-MM-dd".
+// True when the text is a real date written "yyyy-MM-dd"; month and day may have one digit
+// ("2016-4-4").
 bool IsDate(const QString& text);
 
 // The pinyin initial of one GB2312 character given as its two GBK bytes: an upper-case letter,

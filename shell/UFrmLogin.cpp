@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 TFrmLogin::TFrmLogin(QWidget* splash, QWidget* parent) : QDialog(parent)
 {
@@ -94,7 +95,11 @@ bool TFrmLogin::eventFilter(QObject* obj, QEvent* ev)
             return true;
         }
     } else if (ev->type() == QEvent::FocusOut && obj == EdUser) {
-        lookUp();
+        // Only leaving the field counts: the message box of a look-up run by 登录 takes the
+        // activation from the dialog, and that must not look the code up a second time.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(ev)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason)
+            lookUp();
     }
     return QDialog::eventFilter(obj, ev);
 }
@@ -102,7 +107,8 @@ bool TFrmLogin::eventFilter(QObject* obj, QEvent* ev)
 void TFrmLogin::lookUp()
 {
     const QString code = EdUser->text().trimmed();
-    if (code.isEmpty() || m_showingName) return;
+    if (code.isEmpty() || m_showingName || m_lookingUp) return;
+    const QScopedValueRollback guard(m_lookingUp, true);
     try {
         auto rows = db::records("select * From Dict_Employee where Emp_code=:Emp_code and Static='0' "
                                 "and (counterno='' or counterno is null) ",

@@ -28,6 +28,7 @@ private:
     void lookUp();          // leaving EdUser
     void fail();
     bool m_queryOpen = false;
+    bool m_lookingUp = false;
     bool m_showingName = false;     // EdUser shows the found operator's name, not a code
     std::optional<QSqlRecord> m_row;
 };

@@ -20,7 +20,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <QDir>
-#include <QSettings>
 
 TTpSet TpSet;
 
@@ -376,19 +375,7 @@ void TFrmMain::InitSysSet()
     SysSet.FormTitleHeight = 0;
 
     SysSet.InitDay = 30;
-    {
-        QSettings ini(IniFile(UserPath.SysDataIni), QSettings::IniFormat);
-        if (ini.childGroups().contains("INPUTPORT")) {
-            bool ok = false;
-            int d = ini.value("INPUTPORT/InitDay").toString().trimmed().toInt(&ok);
-            if (ok && d != 0) SysSet.InitDay = d;
-            QString p = ini.value("INPUTPORT/DpPath").toString().trimmed();
-            if (!p.isEmpty()) SysSet.DpPath = p;
-        } else {
-            ini.setValue("INPUTPORT/InitDay", "30");
-            ini.setValue("INPUTPORT/DpPath", SysSet.DpPath);
-        }
-    }
+    ReadSysDataIni();
 
     TickCount = 0;
     SyncServerTime();

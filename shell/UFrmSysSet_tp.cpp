@@ -1,5 +1,6 @@
 #include "shell/UFrmSysSet_tp.h"
 #include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
 #include "shell/UFrmMain.h"
 #include "shell/UMyUtils.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,10 +46,10 @@ QLabel* hint(const QString& text)
 
 void LoadTpSet()
 {
-    QSettings ini(iniPath(), QSettings::IniFormat);
-    TpSet.PicIP = ini.value("tp_set/IP").toString();
-    splitSize(ini.value("tp_set/size").toString(), &TpSet.PicWidth, &TpSet.PicHeight);
-    TpSet.PrintNum = ini.value("Dy_set/Num").toString();
+    const ini::PlainIni ini(iniPath());
+    TpSet.PicIP = ini.read("tp_set", "IP");
+    splitSize(ini.read("tp_set", "size"), &TpSet.PicWidth, &TpSet.PicHeight);
+    TpSet.PrintNum = ini.read("Dy_set", "Num");
 }
 
 TFrmSysSet_tp::TFrmSysSet_tp(QWidget* parent) : QDialog(parent)
@@ -145,17 +145,17 @@ TFrmSysSet_tp::TFrmSysSet_tp(QWidget* parent) : QDialog(parent)
 void TFrmSysSet_tp::FormShow()
 {
     if (!QFileInfo::exists(iniPath())) return;   // the design values stay
-    QSettings ini(iniPath(), QSettings::IniFormat);
-    EdtTp_BZ1->setText(ini.value("tp_set/IP").toString());
+    const ini::PlainIni ini(iniPath());
+    EdtTp_BZ1->setText(ini.read("tp_set", "IP"));
     QString w, h;
-    splitSize(ini.value("tp_set/size").toString(), &w, &h);
+    splitSize(ini.read("tp_set", "size"), &w, &h);
     EdtTp_BZ3->setText(w);
     EdtTp_BZ4->setText(h);
-    EdtDy_BZ3->setText(ini.value("Dy_set/Num").toString());
-    Edt_bt->setText(ini.value("Pos_print/BT").toString());
-    Edt_address->setText(ini.value("Pos_print/Address").toString());
-    Edt_tel->setText(ini.value("Pos_print/tel").toString());
-    Edt_num->setText(ini.value("Pos_print/Num").toString());
+    EdtDy_BZ3->setText(ini.read("Dy_set", "Num"));
+    Edt_bt->setText(ini.read("Pos_print", "BT"));
+    Edt_address->setText(ini.read("Pos_print", "Address"));
+    Edt_tel->setText(ini.read("Pos_print", "tel"));
+    Edt_num->setText(ini.read("Pos_print", "Num"));
 }
 
 void TFrmSysSet_tp::showEvent(QShowEvent* e)
@@ -181,16 +181,15 @@ void TFrmSysSet_tp::SpeedButtonSaveClick()
     if (lines.isEmpty()) { showPage0(); refuse(QStringLiteral("打印行数为空，不能存盘！"), EdtDy_BZ3); return; }
 
     {
-        QSettings ini(iniPath(), QSettings::IniFormat);
-        ini.setValue("tp_set/IP", ip);
-        ini.setValue("tp_set/size", width + '*' + height);
-        ini.setValue("Dy_set/Num", lines);
-        ini.setValue("Pos_print/BT", Edt_bt->text().trimmed());
-        ini.setValue("Pos_print/Address", Edt_address->text().trimmed());
-        ini.setValue("Pos_print/tel", Edt_tel->text().trimmed());
-        ini.setValue("Pos_print/Num", Edt_num->text().trimmed());
-        ini.sync();
-        if (ini.status() != QSettings::NoError) {
+        ini::PlainIni ini(iniPath());
+        ini.write("tp_set", "IP", ip);
+        ini.write("tp_set", "size", width + '*' + height);
+        ini.write("Dy_set", "Num", lines);
+        ini.write("Pos_print", "BT", Edt_bt->text().trimmed());
+        ini.write("Pos_print", "Address", Edt_address->text().trimmed());
+        ini.write("Pos_print", "tel", Edt_tel->text().trimmed());
+        ini.write("Pos_print", "Num", Edt_num->text().trimmed());
+        if (!ini.save()) {
             ui::message(QStringLiteral("无法写入 ") + iniPath(), QStringLiteral("错误"), ui::Icon::Error);
             return;
         }

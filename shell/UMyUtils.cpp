@@ -2,7 +2,9 @@
 #include "platform/db/DataDat.h"
 #include "platform/db/Db.h"
 #include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
+#include <QFileInfo>
 
 TSysSet SysSet;
 TUserMode UserMode;
@@ -44,6 +46,22 @@ bool IsAdmin(const QString& empCode) { return empCode.trimmed().compare("Admin",
 
 QString IniFile(const QString& name) { return paths::inBin(name); }
 
+void ReadSysDataIni()
+{
+    ini::PlainIni ini(IniFile(UserPath.SysDataIni));
+    if (ini.sectionExists("INPUTPORT")) {
+        bool ok = false;
+        const int d = ini.read("INPUTPORT", "InitDay").trimmed().toInt(&ok);
+        if (ok && d != 0) SysSet.InitDay = d;
+        const QString p = ini.read("INPUTPORT", "DpPath").trimmed();
+        if (!p.isEmpty()) SysSet.DpPath = p;
+        return;
+    }
+    ini.write("INPUTPORT", "InitDay", QString::number(SysSet.InitDay));
+    ini.write("INPUTPORT", "DpPath", SysSet.DpPath);
+    ini.save();
+}
+
 bool OpenConnection(const QString& section)
 {
     db::ConnSettings s;
@@ -57,6 +75,8 @@ bool OpenConnection(const QString& section)
     case datadat::Status::Ok:
         break;
     }
+    // Opening creates a missing SQLite file: an empty database would pass for the shop's.
+    if (s.driver == QLatin1String("QSQLITE") && !QFileInfo(s.database).isFile()) return false;
     return db::open(s);
 }
 

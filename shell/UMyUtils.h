@@ -93,3 +93,7 @@ void GetSdset(const QString& sysCode, QString& out);
 
 // Full path of an INI file of bin/ (created on demand).
 QString IniFile(const QString& name);
+
+// [INPUTPORT] of bin/SysData.ini: InitDay (kept unless a number other than 0) and DpPath (kept
+// when blank) into SysSet. Without the section, the values in force are written to it.
+void ReadSysDataIni();

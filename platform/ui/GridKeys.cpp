@@ -2,12 +2,17 @@
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -101,6 +106,9 @@ QChar editKeyCheck(int kind, const KeyContext& ctx, QChar key)
 
 namespace {
 
+// The rules hold for whatever reaches the box, not only for single keys: a paste (keys,
+// context menu, middle button) and an input method's commit are filtered as if their
+// characters were typed one by one at the cursor. Drops are not taken.
 class EditKeyFilter : public QObject {
 public:
     EditKeyFilter(QLineEdit* edit, int kind, bool editCheck, bool guardMinus)
@@ -108,23 +116,107 @@ public:
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
-        if (ev->type() != QEvent::KeyPress) return false;
         auto* edit = static_cast<QLineEdit*>(obj);
-        auto* ke = static_cast<QKeyEvent*>(ev);
+        switch (ev->type()) {
+        case QEvent::KeyPress: return keyPress(edit, static_cast<QKeyEvent*>(ev));
+        case QEvent::InputMethod: return inputMethod(edit, static_cast<QInputMethodEvent*>(ev));
+        case QEvent::ContextMenu: return contextMenu(edit, static_cast<QContextMenuEvent*>(ev));
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            if (me->button() != Qt::MiddleButton || edit->isReadOnly() || !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            edit->deselect();
+            edit->insert(allowed(edit, QGuiApplication::clipboard()->text(QClipboard::Selection)));
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    bool keyPress(QLineEdit* edit, QKeyEvent* ke)
+    {
+        if (ke->matches(QKeySequence::Paste)) {
+            if (edit->isReadOnly()) return false;
+            paste(edit);
+            return true;
+        }
         const QString typed = ke->text();
         if (typed.size() != 1 || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
         const QChar key = typed.at(0);
         if (key.unicode() < 32 && key.unicode() != 8 && key.unicode() != 9 && key.unicode() != 13 && key.unicode() != 27)
             return false;
-        if (m_guardMinus && key == u'-' && minusRestricted()) return true;
-        KeyContext ctx = contextOf(edit);
-        const QChar out = m_editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
+        const QChar out = check(contextOf(edit), key);
         if (out.isNull()) return true;
         if (out != key) {
             edit->insert(QString(out));
             return true;
         }
         return false;
+    }
+
+    bool inputMethod(QLineEdit* edit, QInputMethodEvent* ie)
+    {
+        if (m_forwarding || ie->commitString().isEmpty()) return false;
+        const QString kept = allowed(edit, ie->commitString());
+        if (kept == ie->commitString()) return false;
+        QInputMethodEvent filtered(ie->preeditString(), ie->attributes());
+        filtered.setCommitString(kept, ie->replacementStart(), ie->replacementLength());
+        const QScopedValueRollback forwarding(m_forwarding, true);
+        QCoreApplication::sendEvent(edit, &filtered);
+        return true;
+    }
+
+    bool contextMenu(QLineEdit* edit, QContextMenuEvent* ce)
+    {
+        // A window's own menu for the box stays as it is.
+        if (edit->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+        QMenu* menu = edit->createStandardContextMenu();
+        if (!menu) return false;
+        if (QAction* paste = pasteAction(menu)) {
+            QObject::disconnect(paste, nullptr, edit, nullptr);
+            QObject::connect(paste, &QAction::triggered, edit, [this, edit] { this->paste(edit); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(ce->globalPos());
+        return true;
+    }
+
+    // Newer Qt names the entry; older releases are known by its (translated) caption.
+    static QAction* pasteAction(QMenu* menu)
+    {
+        const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("edit-paste") || a->text().section(u'\t', 0, 0) == caption) return a;
+        return nullptr;
+    }
+
+    void paste(QLineEdit* edit) { edit->insert(allowed(edit, QGuiApplication::clipboard()->text())); }
+
+    QChar check(const KeyContext& ctx, QChar key) const
+    {
+        if (m_guardMinus && key == u'-' && minusRestricted()) return {};
+        return m_editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
+    }
+
+    // What of the text the kind lets in at the edit's cursor (replacing its selection).
+    QString allowed(QLineEdit* edit, const QString& text) const
+    {
+        QString line = edit->text();
+        int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        int replaced = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
+        QString kept;
+        for (const QChar ch : text) {
+            // Line breaks and tabs of a pasted text are no characters of a field.
+            if (ch.unicode() < 32 || ch.unicode() == 127) continue;
+            const QChar out = check(KeyContext{line.trimmed(), at, replaced}, ch);
+            if (out.isNull()) continue;
+            line.replace(at, replaced, out);
+            ++at;
+            replaced = 0;
+            kept += out;
+        }
+        return kept;
     }
 
     static KeyContext contextOf(QLineEdit* edit)
@@ -140,10 +232,10 @@ public:
         return c;
     }
 
-private:
     int m_kind;
     bool m_editCheck;
     bool m_guardMinus;
+    bool m_forwarding = false;
 };
 
 } // namespace
@@ -151,6 +243,7 @@ private:
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guardMinus)
 {
     if (!edit) return;
+    edit->setAcceptDrops(false);
     edit->installEventFilter(new EditKeyFilter(edit, kind, useEditKeyCheck, guardMinus));
 }
 

@@ -32,7 +32,8 @@ void setMinusRestricted(bool restricted);
 bool minusRestricted();
 
 // Filters the keys typed into an edit box through editKeyCheck (or keyPressFilter when
-// useEditKeyCheck is false). guardMinus: also apply the negative-entry switch.
+// useEditKeyCheck is false); pasted text and input-method commits are filtered the same way,
+// as if typed, and the box takes no drops. guardMinus: also apply the negative-entry switch.
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck = true, bool guardMinus = false);
 
 // Errors of the grid row routines and OpenSql; windows show what() in their message box.

@@ -188,6 +188,26 @@ private slots:
         QCOMPARE(win.count(), 1);
     }
 
+    // A cancelled add goes back to the node that was current.
+    void cancelledAddReturnsToTheNode_data() { addMemberRows(); }
+    void cancelledAddReturnsToTheNode()
+    {
+        QFETCH(QString, window);
+        qrtest::ScriptedAnswerer a;
+        TreeWindow win(window);
+        win.rows({{"A", ""}, {"B", ""}, {"C", ""}});
+        win.select("B");
+        win.click("SpeedButtonAdd");
+        win.type(win.w->DBEdit4, "不要了");
+        if (win.d.cancelAsks) a.answers << ui::Answer::Yes;
+        win.click("SpeedButtonCancel");
+        QCOMPARE(win.w->EditMode, QString("浏览"));
+        QCOMPARE(win.w->TreeView1->currentItem(), nodeOf(win.w->TreeView1, "B"));
+        QCOMPARE(win.w->DBEdit3->text(), QString("B"));
+        QCOMPARE(win.w->DBEdit4->text(), QString("名B"));
+        QCOMPARE(win.count(), 3);
+    }
+
     void codeKeys_data() { addMemberRows(); }
     void codeKeys()
     {

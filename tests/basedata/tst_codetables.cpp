@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include "shell/WindowRegistry.h"
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <functional>
@@ -351,6 +353,31 @@ private slots:
         QCOMPARE(bdtest::allLogRows(), 0);
     }
 
+    // A cancelled add goes back to the row that was current, not to the first one.
+    void cancelledAddReturnsToTheRow_data() { members_data(); }
+    void cancelledAddReturnsToTheRow()
+    {
+        QFETCH(QString, cls);
+        const Member m = memberNamed(cls);
+        insertRow(m, "001", "一");
+        insertRow(m, "002", "二");
+        insertRow(m, "003", "三");
+        qrtest::ScriptedAnswerer a;
+        Window win(m);
+        win.select("002");
+        win.click("SpeedButtonAdd");
+        win.type(win.name(), "不要了");
+        win.click("SpeedButtonCancel");
+        QCOMPARE(a.texts(), QStringList{"是否确认放弃保存数据"});
+        QCOMPARE(win.w->EditMode, QString("goBrowse"));
+        QCOMPARE(win.grid()->rowCount(), 3);
+        QCOMPARE(win.grid()->currentRow(), 1);
+        QCOMPARE(db::text(win.grid()->value(m.codeCol)), QString("002"));
+        QCOMPARE(win.code()->text(), QString("002"));
+        QCOMPARE(win.name()->text(), QString("二"));
+        QCOMPARE(rowsOf(m), 3);
+    }
+
     void closingWhileEditingAsks_data() { members_data(); }
     void closingWhileEditingAsks()
     {
@@ -452,6 +479,15 @@ private slots:
         QCOMPARE(win.code()->text(), QString("ab1 2"));
         bdtest::typeKeys(win.code(), "级");
         QCOMPARE(win.code()->text(), QString("ab1 2"));
+        // Pasted and input-method text obeys the same rules.
+        QGuiApplication::clipboard()->setText("'c.级-3_");
+        QTest::keyClick(win.code(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(win.code()->text(), QString("ab1 2c-3"));
+        win.code()->clear();
+        QInputMethodEvent commit;
+        commit.setCommitString("-一级d'4");
+        QApplication::sendEvent(win.code(), &commit);
+        QCOMPARE(win.code()->text(), QString("d4"));
         // Enter moves on to the next field.
         QTest::keyClick(win.code(), Qt::Key_Return);
         QVERIFY(win.w->focusWidget() == win.name());

@@ -255,6 +255,26 @@ private slots:
         QVERIFY(db::exists("select 1 from basestore where StoreName='老店'"));
     }
 
+    // A cancelled add goes back to the warehouse that was current.
+    void cancelledAddReturnsToTheWarehouse()
+    {
+        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('001','一店','01'),('002','二店','01'),"
+                    "('003','三店','01')");
+        qrtest::ScriptedAnswerer a;
+        StoreWindow win;
+        win.chooseType("01");
+        QVERIFY(win.grid()->locate("StoreNo", "002"));
+        win.click("SpeedButtonAdd");
+        win.type(win.w->DBEdit4, "不要了");
+        win.click("SpeedButtonCancel");
+        QCOMPARE(a.texts(), QStringList{"是否确认放弃保存数据"});
+        QCOMPARE(win.w->EditMode, QString("浏览"));
+        QCOMPARE(win.grid()->currentRow(), 1);
+        QCOMPARE(win.w->DBEdit3->text(), QString("002"));
+        QCOMPARE(win.w->DBEdit4->text(), QString("二店"));
+        QCOMPARE(stores(), 3);
+    }
+
     void screenshot()
     {
         if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QSKIP("screenshots on request");

@@ -1,6 +1,11 @@
 #include "tests/common/TestHarness.h"
 #include "platform/ui/GridKeys.h"
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
 
 // The key filters as tables: (kind, text, selection start, selection length, key) -> typed key.
 class TestGridKeys : public QObject {
@@ -112,6 +117,80 @@ private slots:
         QTest::keyClicks(&amount, "-5");
         ui::setMinusRestricted(false);
         QCOMPARE(amount.text(), QString("5"));
+    }
+
+    // Text that arrives at once obeys the same rules as typed keys: a paste by keys or by the
+    // context menu and an input method's commit, each at the cursor or over the selection.
+    void textArrivingAtOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("guardMinus");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("arriving");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("code") << 0 << false << "" << 0 << 0 << "-a'b.1 2级_\n" << "ab1 2";
+        QTest::newRow("code, minus inside") << 0 << false << "AB" << 1 << 0 << "-x-" << "A-x-B";
+        QTest::newRow("free text in capitals") << 1 << false << "" << 0 << 0 << "ab'c_d\tё" << "ABCD";
+        QTest::newRow("two decimals") << 4 << false << "" << 0 << 0 << "-12.345" << "-12.34";
+        QTest::newRow("no third decimal") << 4 << false << "12.34" << 5 << 0 << "9" << "12.34";
+        QTest::newRow("over the selection") << 4 << false << "12.34" << 0 << 5 << "7.5x6" << "7.56";
+        QTest::newRow("integer with separators") << 2 << false << "" << 0 << 0 << "1,234.5" << "12345";
+        QTest::newRow("minus kept out") << 4 << true << "" << 0 << 0 << "-5" << "5";
+        QTest::newRow("grid editor kind") << 20 << false << "" << 0 << 0 << "a.b-1" << "ab-1";
+    }
+    void textArrivingAtOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, guardMinus);
+        QFETCH(QString, before);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, arriving);
+        QFETCH(QString, after);
+        ui::setMinusRestricted(guardMinus);
+        auto cleanup = qScopeGuard([] { ui::setMinusRestricted(false); });
+        QWidget top;
+        auto* edit = new QLineEdit(&top);
+        ui::installKeyFilter(edit, kind, true, guardMinus);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        auto prepare = [&] {
+            edit->setText(before);
+            if (selLength > 0) edit->setSelection(selStart, selLength);
+            else edit->setCursorPosition(selStart);
+        };
+        QGuiApplication::clipboard()->setText(arriving);
+
+        prepare();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), after);
+
+        prepare();
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(edit->text(), after);
+
+        prepare();
+        QInputMethodEvent commit;
+        commit.setCommitString(arriving);
+        QApplication::sendEvent(edit, &commit);
+        QCOMPARE(edit->text(), after);
+
+        prepare();
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(edit, &menuAsked);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QList<QAction*> entries = menu->actions();
+        const auto paste = std::find_if(entries.begin(), entries.end(),
+                                        [](QAction* a) { return a->text().startsWith("&Paste"); });
+        QVERIFY(paste != entries.end());
+        (*paste)->trigger();
+        menu->close();
+        QCOMPARE(edit->text(), after);
+
+        QVERIFY(!edit->acceptDrops());
     }
 };
 

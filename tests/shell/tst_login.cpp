@@ -76,6 +76,54 @@ private slots:
         QVERIFY(dlg.EdUser->text().isEmpty());
     }
 
+    // An unknown code is told once, however the operator leaves the field, even though the
+    // message box takes the activation from the dialog while it is up.
+    void unknownCodeIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("failures");
+        QTest::newRow("Enter") << "enter" << QStringList{"用户无效或已停用。"} << 0;
+        QTest::newRow("click into the password") << "password" << QStringList{"用户无效或已停用。"} << 0;
+        QTest::newRow("登录") << "ok" << QStringList{"用户无效或已停用。", "用户码错误！"} << 1;
+    }
+    void unknownCodeIsToldOnce()
+    {
+        QFETCH(QString, leave);
+        QFETCH(QStringList, told);
+        QFETCH(int, failures);
+        // As a real box: another window is active while the message shows.
+        struct ModalBoxAnswerer : ScriptedAnswerer {
+            ui::Answer message(const ui::Shown& s) override
+            {
+                QWidget* back = QApplication::activeWindow();
+                QDialog box;
+                box.show();
+                box.activateWindow();
+                (void)QTest::qWaitForWindowActive(&box);
+                box.hide();
+                if (back) {
+                    back->activateWindow();
+                    (void)QTest::qWaitForWindowActive(back);
+                }
+                return ScriptedAnswerer::message(s);
+            }
+        } a;
+        TFrmLogin dlg;
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.EdUser->setFocus();
+        QTest::keyClicks(dlg.EdUser, "nobody");
+        if (leave == "enter") QTest::keyClick(dlg.EdUser, Qt::Key_Return);
+        else if (leave == "password") QTest::mouseClick(dlg.Edpassword, Qt::LeftButton);
+        else QTest::mouseClick(dlg.BBtnOk, Qt::LeftButton);
+        QCOMPARE(a.texts(), told);
+        QVERIFY(dlg.EdUser->text().isEmpty());
+        QVERIFY(dlg.EdUser->hasFocus());
+        QCOMPARE(dlg.LoginFailures, failures);
+    }
+
     void lookUpShowsNameAndLeavingAgainKeepsIt()
     {
         addOperator("u1", "张三", "pw");

@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
 #include "shell/MainHotKey.h"
 #include "shell/UFrmMain.h"
 #include "shell/UFrmSysSet_tp.h"
@@ -9,7 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 class TestSettings : public QObject {
@@ -17,10 +18,17 @@ class TestSettings : public QObject {
 
     QString ini() { return paths::inBin("Sys_set.ini"); }
 
-    void writeIni(const QMap<QString, QString>& values)
+    // The file as a person or another program wrote it.
+    void writeIni(const QString& text)
     {
-        QSettings s(ini(), QSettings::IniFormat);
-        for (auto it = values.begin(); it != values.end(); ++it) s.setValue(it.key(), it.value());
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QStringList iniLines()
+    {
+        QFile f(ini());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
     }
 
     bool key(int k, Qt::KeyboardModifiers m = Qt::AltModifier)
@@ -74,15 +82,15 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(a.lastText(), QString("设置成功！"));
 
-        QSettings s(ini(), QSettings::IniFormat);
-        QCOMPARE(s.value("tp_set/IP").toString(), QString("127.0.0.1:4632"));
-        QCOMPARE(s.value("tp_set/size").toString(), QString("32.5*400"));
-        QCOMPARE(s.value("Dy_set/Num").toString(), QString("40"));
-        QCOMPARE(s.value("Pos_print/BT").toString(), QString("启睿超市"));
+        const ini::PlainIni s(ini());
+        QCOMPARE(s.read("tp_set", "IP"), QString("127.0.0.1:4632"));
+        QCOMPARE(s.read("tp_set", "size"), QString("32.5*400"));
+        QCOMPARE(s.read("Dy_set", "Num"), QString("40"));
+        QCOMPARE(s.read("Pos_print", "BT"), QString("启睿超市"));
         // empty receipt fields are written as empty keys
-        for (const char* k : {"Pos_print/Address", "Pos_print/tel", "Pos_print/Num"}) {
-            QVERIFY2(s.contains(k), k);
-            QCOMPARE(s.value(k).toString(), QString());
+        for (const char* k : {"Address", "tel", "Num"}) {
+            QVERIFY2(s.keyExists("Pos_print", k), k);
+            QCOMPARE(s.read("Pos_print", k), QString());
         }
         QCOMPARE(TpSet.PicIP, QString("127.0.0.1:4632"));
         QCOMPARE(TpSet.PicWidth, QString("32.5"));
@@ -128,7 +136,7 @@ private slots:
 
     void showReadsFile()
     {
-        writeIni({{"tp_set/IP", "10.0.0.1:80"}, {"tp_set/size", "300"}, {"Pos_print/tel", "0571-1234"}});
+        writeIni("[tp_set]\nIP=10.0.0.1:80\nsize=300\n[Pos_print]\ntel=0571-1234\n");
         TFrmSysSet_tp w;
         QCOMPARE(w.findChild<QLineEdit*>("EdtTp_BZ1")->text(), QString("10.0.0.1:80"));
         // a size without "*": nothing for the width, the whole value for the height
@@ -143,6 +151,45 @@ private slots:
         w.grab().save("/tmp/TFrmSysSet_tp.png");
         w.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
         w.grab().save("/tmp/TFrmSysSet_tp_general.png");
+    }
+
+    // The receipt texts are kept as typed: commas and semicolons are no separators or comments,
+    // a section is found whatever its case, comments and other keys stay.
+    void receiptTextsSurviveSaveAndReload()
+    {
+        writeIni("; 小票与图片\n[TP_SET]\nIP=\"10.0.0.1:80\"\nsize=300*400\n[dy_set]\nNum=30\n"
+                 "[POS_PRINT]\nBT=旧标题\nFooter=谢谢惠顾\n");
+        const QString title = "启睿超市,中山店;欢迎光临";
+        const QString address = "中山路1号, 3栋; 101室 \"东门\"";
+        {
+            qrtest::ScriptedAnswerer a;
+            TFrmSysSet_tp w;
+            QCOMPARE(w.findChild<QLineEdit*>("EdtTp_BZ1")->text(), QString("10.0.0.1:80"));   // quotes dropped
+            QCOMPARE(w.findChild<QLineEdit*>("EdtDy_BZ3")->text(), QString("30"));
+            QCOMPARE(w.findChild<QLineEdit*>("Edt_bt")->text(), QString("旧标题"));
+            w.findChild<QLineEdit*>("Edt_bt")->setText(title);
+            w.findChild<QLineEdit*>("Edt_address")->setText(address);
+            w.SpeedButtonSaveClick();
+            QCOMPARE(a.texts(), QStringList{"设置成功！"});
+        }
+        const QStringList lines = iniLines();
+        QVERIFY2(lines.contains("BT=" + title), qPrintable(lines.join('|')));
+        QVERIFY(lines.contains("Address=" + address));
+        QVERIFY(lines.contains("IP=10.0.0.1:80"));
+        QVERIFY(lines.contains("; 小票与图片"));
+        QVERIFY(lines.contains("Footer=谢谢惠顾"));
+        for (const char* section : {"tp_set", "dy_set", "pos_print"})
+            QCOMPARE(lines.filter(QRegularExpression(QString("^\\[%1\\]$").arg(section),
+                                                     QRegularExpression::CaseInsensitiveOption)).size(), 1);
+
+        TFrmSysSet_tp again;
+        QCOMPARE(again.findChild<QLineEdit*>("Edt_bt")->text(), title);
+        QCOMPARE(again.findChild<QLineEdit*>("Edt_address")->text(), address);
+        TpSet = TTpSet();
+        LoadTpSet();
+        QCOMPARE(TpSet.PicIP, QString("10.0.0.1:80"));
+        QCOMPARE(TpSet.PicWidth, QString("300"));
+        QCOMPARE(TpSet.PrintNum, QString("30"));
     }
 
     // ---- main-window hot keys ----

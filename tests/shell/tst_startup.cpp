@@ -3,6 +3,7 @@
 #include "platform/db/Paths.h"
 #include "shell/UFrmMain.h"
 #include "shell/UMyUtils.h"
+#include <QFileInfo>
 #include <QSettings>
 
 using qrtest::ScriptedAnswerer;
@@ -43,6 +44,30 @@ private slots:
         TFrmMain main;
         QVERIFY(!main.FormCreate());
         QCOMPARE(a.texts(), QStringList({"Data.dat配置文件出错", "无法连接服务器,请检查下网络或者配置！"}));
+    }
+
+    // Only the first run of the embedded database creates it; a data.dat naming a file
+    // that is not there is a failed connection, and no file appears.
+    void missingDatabaseFileIsNotCreated_data()
+    {
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("relative to the program") << false;
+        QTest::newRow("absolute") << true;
+    }
+    void missingDatabaseFileIsNotCreated()
+    {
+        QFETCH(bool, absolute);
+        db::ConnSettings s;
+        s.driver = "QSQLITE";
+        s.database = absolute ? qrtest::programDir() + "/gone.db" : QStringLiteral("gone.db");
+        QVERIFY(datadat::write(datadat::filePath(), s));
+        const QString file = datadat::resolveSqliteFile(s.database);
+        QVERIFY(!QFileInfo::exists(file));
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(!main.FormCreate());
+        QCOMPARE(a.texts(), QStringList{"无法连接服务器,请检查下网络或者配置！"});
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     void connectionFileKeepsValuesScrambledAndPrivate()
@@ -105,6 +130,41 @@ private slots:
         QVERIFY(main.FormCreate());
         QCOMPARE(SysSet.InitDay, expected);
         QCOMPARE(SysSet.DpPath, TSysSet().DpPath);
+    }
+
+    // SysData.ini is a plain INI: the section is found whatever its case, a path keeps its
+    // commas, and what is written back carries no quotes.
+    void sysDataIniIsPlain()
+    {
+        const QString file = paths::inBin("SysData.ini");
+        auto text = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        auto put = [&](const QString& t) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(t.toUtf8());
+        };
+
+        // No file: the values in force are written, the path as it stands.
+        SysSet.InitDay = 30;
+        ReadSysDataIni();
+        QCOMPARE(text(), QString("[INPUTPORT]\nInitDay=30\nDpPath=" + TSysSet().DpPath + "\n"));
+
+        const QString path = "/opt/labels/glabels-batch --opt=a,b;c";
+        put("[InputPort]\nInitDay= 12\nDpPath=" + path + "\n");
+        ReadSysDataIni();
+        QCOMPARE(SysSet.InitDay, 12);
+        QCOMPARE(SysSet.DpPath, path);
+        QCOMPARE(text(), QString("[InputPort]\nInitDay= 12\nDpPath=" + path + "\n"));   // nothing added
+
+        // A quoted value, as other programs write a path with blanks.
+        ResetUnitStart();
+        put("[inputport]\nDpPath=\"/opt/my labels/print\"\n");
+        ReadSysDataIni();
+        QCOMPARE(SysSet.DpPath, QString("/opt/my labels/print"));
+        QCOMPARE(SysSet.InitDay, TSysSet().InitDay);
     }
 
     void getDisplayFormat_data()

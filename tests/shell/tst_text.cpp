@@ -201,11 +201,25 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("date");
         QTest::newRow("program format") << "2016-04-04" << true;
+        QTest::newRow("blanks around") << " 2016-04-04 " << true;
+        QTest::newRow("unpadded") << "2016-4-4" << true;
+        QTest::newRow("day unpadded") << "2016-04-4" << true;
+        QTest::newRow("month unpadded") << "2016-4-04" << true;
+        QTest::newRow("end of year unpadded") << "2016-12-31" << true;
         QTest::newRow("leap day") << "2000-02-29" << true;
+        QTest::newRow("leap day unpadded") << "2016-2-29" << true;
         QTest::newRow("no such day") << "2016-02-30" << false;
-        QTest::newRow("no leap day") << "1900-02-29" << false;
+        QTest::newRow("no such day unpadded") << "2016-2-30" << false;
+        QTest::newRow("no leap day") << "1900-2-29" << false;
+        QTest::newRow("month 13") << "2016-13-1" << false;
+        QTest::newRow("day 0") << "2016-4-0" << false;
+        QTest::newRow("three-digit day") << "2016-04-004" << false;
+        QTest::newRow("two-digit year") << "16-4-4" << false;
+        QTest::newRow("year 0") << "0000-01-01" << false;
         QTest::newRow("other separator") << "2016/04/04" << false;
         QTest::newRow("with time") << "2016-04-04 10:00:00" << false;
+        QTest::newRow("full-width digits") << "２０１６-４-４" << false;
+        QTest::newRow("sign") << "2016-+4-4" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("text") << "today" << false;
     }
