@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CodeTable.h"
+#include "families/codetable/CodeTable.h"
 
 // The members of the two code-table designs.
 namespace basedata {

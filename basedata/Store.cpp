@@ -1,7 +1,7 @@
 #include "basedata/Store.h"
-#include "basedata/CategoryRecord.h"
-#include "shell/Codes.h"
-#include "shell/OperLog.h"
+#include "families/record/CategoryRecord.h"
+#include "core/Codes.h"
+#include "core/OperLog.h"
 
 using namespace codetable;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CodeTable.h"
+#include "families/codetable/CodeTable.h"
 #include <QDate>
 
 // Warehouses (basestore): the checks and statements behind the warehouse window and chooser.

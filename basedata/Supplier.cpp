@@ -1,8 +1,8 @@
 #include "basedata/Supplier.h"
-#include "basedata/CategoryRecord.h"
+#include "families/record/CategoryRecord.h"
 #include "db/procedures/InUseChecks.h"
-#include "shell/Codes.h"
-#include "shell/OperLog.h"
+#include "core/Codes.h"
+#include "core/OperLog.h"
 
 using namespace codetable;
 

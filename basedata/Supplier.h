@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CodeTable.h"
+#include "families/codetable/CodeTable.h"
 #include <QDate>
 
 // Suppliers (baseSupplier): the checks and statements behind the supplier window and chooser.

@@ -1,6 +1,6 @@
 #pragma once
-#include "basedata/ListChooser.h"
-#include "shell/SqlFragment.h"
+#include "families/chooser/ListChooser.h"
+#include "core/SqlFragment.h"
 
 class QStatusBar;
 

@@ -1,7 +1,7 @@
 #include "basedata/UfrmBaseCodes.h"
 #include "basedata/CodeTables.h"
 #include "platform/ui/ResultGrid.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 using namespace basedata;
 

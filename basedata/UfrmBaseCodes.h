@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CodeTableForm.h"
+#include "families/codetable/CodeTableForm.h"
 
 // The flat code-table windows of the goods and store data.
 

@@ -1,9 +1,9 @@
 #include "basedata/UfrmBaseParamTable.h"
 #include "basedata/CodeTables.h"
 #include "platform/ui/ResultGrid.h"
-#include "shell/Codes.h"
-#include "shell/UMyUtils.h"
-#include "shell/WindowRegistry.h"
+#include "core/Codes.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -53,7 +53,7 @@ void TfrmBaseParamTable::showCurrent()
 }
 
 TfrmBaseUnit::TfrmBaseUnit(QWidget* parent)
-    : TfrmBaseParamTable("单位维护", "BaseUnit", true, true, inuse::Kind::Unit, SysSet.UnitAutoCode, parent)
+    : TfrmBaseParamTable("单位维护", "BaseUnit", true, true, inuse::Kind::Unit, core::session().SysSet.UnitAutoCode, parent)
 {
 }
 

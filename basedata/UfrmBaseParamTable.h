@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CodeTableForm.h"
+#include "families/codetable/CodeTableForm.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,5 +1,5 @@
 #include "basedata/UfrmCategoryChoosers.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

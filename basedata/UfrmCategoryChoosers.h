@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/TreeChooser.h"
+#include "families/chooser/TreeChooser.h"
 
 // Goods-category and supplier-category choosers.
 class TfrmbaseMatsLbQ : public TTreeChooser {

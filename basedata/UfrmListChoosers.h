@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/ListChooser.h"
+#include "families/chooser/ListChooser.h"
 
 class QDateEdit;
 class QTableWidget;

@@ -1,5 +1,5 @@
 #include "basedata/ufrmBaseMats_lb.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 cattree::TreeDesc TfrmBaseMats_lb::descriptor()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CategoryTreeForm.h"
+#include "families/tree/CategoryTreeForm.h"
 
 // Goods categories (baseMats_lb), three levels.
 class TfrmBaseMats_lb : public TCategoryTreeForm {

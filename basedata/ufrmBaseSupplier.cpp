@@ -1,7 +1,7 @@
 #include "basedata/ufrmBaseSupplier.h"
 #include "platform/ui/Msg.h"
-#include "shell/TreeChooser.h"
-#include "shell/WindowRegistry.h"
+#include "families/chooser/TreeChooser.h"
+#include "core/WindowRegistry.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,7 +80,7 @@ std::optional<codetable::Refusal> TfrmBaseSupplier::saveRecord(QString& code)
 void TfrmBaseSupplier::wwDBLookupCombo1DblClick()
 {
     if (m_state == EditState::Browse) return;
-    std::unique_ptr<QWidget> w(shell::createWindow("TfrmBSLchoose", this));
+    std::unique_ptr<QWidget> w(core::createWindow("TfrmBSLchoose", this));
     auto* chooser = qobject_cast<TTreeChooser*>(w.get());
     if (!chooser) return;
     chooser->TreeDepth = 3;

@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CategoryRecordForm.h"
+#include "families/record/CategoryRecordForm.h"
 #include "basedata/Supplier.h"
 
 // Suppliers under their categories; a double click in the category field opens its chooser.

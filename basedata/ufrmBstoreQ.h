@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CategoryListChooser.h"
+#include "families/chooser/CategoryListChooser.h"
 
 // Picks one warehouse. ChooseMode "ck" keeps the finished-goods warehouses, "mat" the
 // raw-material ones; InputMode "Input" keeps the warehouses in use. Edit1 returns storeno.

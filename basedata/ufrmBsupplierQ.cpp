@@ -1,6 +1,6 @@
 #include "basedata/ufrmBsupplierQ.h"
 #include "basedata/Supplier.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 

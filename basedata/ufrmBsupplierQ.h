@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CategoryListChooser.h"
+#include "families/chooser/CategoryListChooser.h"
 
 // Picks one supplier in use. Edit1 returns supplierno.
 class TfrmBsupplierQ : public TCategoryListChooser {

@@ -1,5 +1,5 @@
 #include "basedata/ufrmStore.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>

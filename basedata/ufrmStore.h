@@ -1,5 +1,5 @@
 #pragma once
-#include "basedata/CategoryRecordForm.h"
+#include "families/record/CategoryRecordForm.h"
 #include "basedata/Store.h"
 
 class QRadioButton;

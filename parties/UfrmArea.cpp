@@ -1,5 +1,5 @@
 #include "parties/UfrmArea.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 cattree::TreeDesc TfrmArea::descriptor()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CategoryTreeForm.h"
+#include "families/tree/CategoryTreeForm.h"
 
 // Areas (basequyu), three levels.
 class TfrmArea : public TCategoryTreeForm {

@@ -1,6 +1,7 @@
 #include "parties/UfrmAreachoose.h"
-#include "shell/UFrmMain.h"
-#include "shell/WindowRegistry.h"
+#include "core/Session.h"
+#include "core/WindowHost.h"
+#include "core/WindowRegistry.h"
 #include <QLabel>
 
 namespace {
@@ -39,9 +40,8 @@ TreeChooserDesc areaMulti()
 
 TreeChooserDesc typeSingle()
 {
-    const TFrmMain* main = TFrmMain::instance();
     TreeChooserDesc d =
-        types(main ? main->CustName + QStringLiteral(" 类型选择") : QStringLiteral("会员类型选择"));
+        types(core::host() ? core::session().Switches.CustName + QStringLiteral(" 类型选择") : QStringLiteral("会员类型选择"));
     d.firstLevelCollapsed = true;
     d.leafOnlyClick = true;
     d.leafOnlyDblClick = true;

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/TreeChooser.h"
+#include "families/chooser/TreeChooser.h"
 
 // Area and member-type choosers: one code (TreeDepth, SkipCode) or a quoted list.
 class TfrmAreachoose : public TTreeChooser {

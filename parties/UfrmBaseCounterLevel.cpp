@@ -1,5 +1,5 @@
 #include "parties/UfrmBaseCounterLevel.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 codetable::CodeTableDesc TfrmBaseCounterLevel::descriptor()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/CodeTableForm.h"
+#include "families/codetable/CodeTableForm.h"
 
 // Member levels. "A", "B" and "C" stand for the three wholesale prices and are never deleted.
 class TfrmBaseCounterLevel : public TCodeTableForm {

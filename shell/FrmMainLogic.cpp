@@ -1,6 +1,6 @@
 #include "shell/FrmMainLogic.h"
 #include "platform/db/Db.h"
-#include "shell/UMyUtils.h"
+#include "core/UMyUtils.h"
 
 namespace shell {
 namespace {

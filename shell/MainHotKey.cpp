@@ -2,8 +2,8 @@
 #include "platform/db/Db.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Msg.h"
-#include "shell/Backup.h"
-#include "shell/UMyUtils.h"
+#include "admin/Backup.h"
+#include "core/UMyUtils.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -22,7 +22,7 @@ bool defaultRight(HotKeyAction action)
 {
     switch (action) {
     case HotKeyAction::Backup: return MenuCaptionGranted(QStringLiteral("数据备份"));
-    case HotKeyAction::Restart: return !CurrUser.Emp_Code.trimmed().isEmpty();
+    case HotKeyAction::Restart: return !core::session().CurrUser.Emp_Code.trimmed().isEmpty();
     }
     return false;
 }
@@ -51,14 +51,14 @@ void show(const QString& text) { ui::message(text, Caption, ui::Icon::Info); }
 
 QString connectionText()
 {
-    return QStringLiteral("服务器:") + ServerInfo.ServerName + CRLF + QStringLiteral("数据库:") + ServerInfo.DbName + CRLF
-           + QStringLiteral("Sa用户:") + ServerInfo.DbUser + CRLF;
+    return QStringLiteral("服务器:") + core::session().ServerInfo.ServerName + CRLF + QStringLiteral("数据库:") + core::session().ServerInfo.DbName + CRLF
+           + QStringLiteral("Sa用户:") + core::session().ServerInfo.DbUser + CRLF;
 }
 
 QString userText()
 {
-    return QStringLiteral("用户编码:") + LoginUser.Emp_Code + CRLF + QStringLiteral("用户名称:") + LoginUser.Emp_Name + CRLF
-           + QStringLiteral("部  门:") + LoginUser.dept_no + CRLF;
+    return QStringLiteral("用户编码:") + core::session().LoginUser.Emp_Code + CRLF + QStringLiteral("用户名称:") + core::session().LoginUser.Emp_Name + CRLF
+           + QStringLiteral("部  门:") + core::session().LoginUser.dept_no + CRLF;
 }
 
 bool restartProgram()
@@ -79,7 +79,7 @@ void SetMainHotKeyRestarter(std::function<bool()> restarter) { g_restarter = std
 
 bool MenuCaptionGranted(const QString& caption)
 {
-    const QString emp = CurrUser.Emp_Code.trimmed();
+    const QString emp = core::session().CurrUser.Emp_Code.trimmed();
     if (emp.isEmpty()) return false;
     if (IsAdmin(emp)) return true;
     return db::exists("select 1 from Operator o join Modules m on m.SN = o.SN "
@@ -102,26 +102,26 @@ bool MainHotKey(QKeyEvent* e)
     case Qt::Key_U:
     case Qt::Key_I: {
         QString text = userText();
-        if (e->key() == Qt::Key_I && !appendSecret(text, QStringLiteral("用户密码:"), !LoginUser.Emp_Pwd.isEmpty()))
+        if (e->key() == Qt::Key_I && !appendSecret(text, QStringLiteral("用户密码:"), !core::session().LoginUser.Emp_Pwd.isEmpty()))
             return true;
         show(text);
         return true;
     }
     case Qt::Key_O: {
         QString text = QStringLiteral("用户编码:Admin") + CRLF + QStringLiteral("用户名称:超级用户") + CRLF;
-        const QString stored = IsAdmin(LoginUser.Emp_Code)
-                                   ? LoginUser.Emp_Pwd
+        const QString stored = IsAdmin(core::session().LoginUser.Emp_Code)
+                                   ? core::session().LoginUser.Emp_Pwd
                                    : db::text(db::scalar("select Emp_pwd from dict_employee where Emp_code = 'Admin'"));
         if (!stored.trimmed().isEmpty() && !appendSecret(text, QStringLiteral("用户密码:"), true)) return true;
         show(text);
         return true;
     }
     case Qt::Key_V:
-        ui::message(QStringLiteral("版本日期：") + UserMode.VerDate, QStringLiteral("提示"), ui::Icon::Error);
+        ui::message(QStringLiteral("版本日期：") + core::session().UserMode.VerDate, QStringLiteral("提示"), ui::Icon::Error);
         return true;
     case Qt::Key_B:
         if (!allowed(HotKeyAction::Backup)) return true;
-        if (ui::ask(QStringLiteral("是否备份数据库"), Caption)) DoBackup(ServerInfo.DbName.trimmed(), 0, 0);
+        if (ui::ask(QStringLiteral("是否备份数据库"), Caption)) DoBackup(core::session().ServerInfo.DbName.trimmed(), 0, 0);
         return true;
     case Qt::Key_P:
         // The program's folder in the desktop's file manager; errors are ignored.

@@ -2,7 +2,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Password.h"
 #include "platform/ui/Msg.h"
-#include "shell/UMyUtils.h"
+#include "core/UMyUtils.h"
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,7 +165,7 @@ void TFrmLogin::BBtnOkClick()
     u.Emp_Pwd = db::text(m_row->value("Emp_Pwd"));
     u.RoleCode = db::text(m_row->value("RoleCode"));
     u.dept_no = db::text(m_row->value("Dept_No"));
-    CurrUser = u;
-    LoginUser = u;
+    core::session().CurrUser = u;
+    core::session().LoginUser = u;
     accept();
 }

@@ -1,17 +1,18 @@
 #include "shell/UFrmMain.h"
-#include "shell/Backup.h"
+#include "admin/Backup.h"
 #include "shell/MainHotKey.h"
-#include "shell/UFrmSysSet_tp.h"
+#include "admin/UFrmSysSet_tp.h"
 #include "db/schema/Schema.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
-#include "shell/UMyUtils.h"
+#include "core/UMyUtils.h"
 #include "platform/db/Paths.h"
 #include "shell/FrmMainLogic.h"
-#include "shell/MenuTable.h"
-#include "shell/UFrmSys_gxPwd.h"
+#include "db/schema/MenuTable.h"
+#include "admin/UFrmSys_gxPwd.h"
 #include "shell/UfrmLock.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
+#include "families/frame/FormTitle.h"
 #include <QDesktopServices>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -21,22 +22,16 @@
 #include <algorithm>
 #include <QDir>
 
-TTpSet TpSet;
 
 namespace {
-TFrmMain* g_main = nullptr;
 }
 
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
 {
-    g_main = this;
+    core::session().host = this;
     setObjectName("FrmMain");
     setWindowTitle(QStringLiteral("启睿超市收银系统"));
     buildUi();
-    shell::BackupHook = [this](int mode) {
-        // After a restore the open windows may show rows that are gone.
-        if (BackupRestoreDB(ServerInfo.DbName, mode, 0) && mode == 1) closeBusinessWindows();
-    };
     // Key preview: the maintenance keys work whichever child has the focus.
     qApp->installEventFilter(this);
     m_sysTimer.setInterval(1000);
@@ -311,10 +306,18 @@ void TFrmMain::buildUi()
 
 TFrmMain::~TFrmMain()
 {
-    if (g_main == this) g_main = nullptr;
+    if (core::session().host == this) core::session().host = nullptr;
 }
 
-TFrmMain* TFrmMain::instance() { return g_main; }
+TFrmMain* TFrmMain::instance() { return dynamic_cast<TFrmMain*>(core::host()); }
+
+void TFrmMain::setRedraw(bool on) { SetRedraw(m_mdi, on ? 1 : 0); }
+
+void TFrmMain::runBackup(int mode)
+{
+    // After a restore the open windows may show rows that are gone.
+    if (BackupRestoreDB(core::session().ServerInfo.DbName, mode, 0) && mode == 1) closeBusinessWindows();
+}
 
 bool TFrmMain::FormCreate()
 {
@@ -332,7 +335,7 @@ bool TFrmMain::FormCreate()
     try {
         // Bring an older database up to this program's tables.
         schema::install();
-        Edt_dbname->setText(ServerInfo.DbName);
+        Edt_dbname->setText(core::session().ServerInfo.DbName);
         InitSysSet();
     } catch (const std::exception& e) {
         // A start-up that cannot read the server must not go on with half the settings.
@@ -344,46 +347,46 @@ bool TFrmMain::FormCreate()
 
 void TFrmMain::InitSysSet()
 {
-    DayXmVisible = false;
-    LpJfVisible = false;
-    CashDeskLabel = QStringLiteral("收银台：");
-    CashDeskName = QStringLiteral("收银台");
-    CustLabel = QStringLiteral("客  户：");
-    CustName = QStringLiteral("客户");
-    GgVisible = false;
-    BarcodeJumpCol = 9;
-    AutoCode = true;
-    UserMode.UseCgUnit = false;
-    UserMode.CgDiscount = false;
-    YkDiscount = true;
-    XsDiscount = false;
+    core::session().Switches.DayXmVisible = false;
+    core::session().Switches.LpJfVisible = false;
+    core::session().Switches.CashDeskLabel = QStringLiteral("收银台：");
+    core::session().Switches.CashDeskName = QStringLiteral("收银台");
+    core::session().Switches.CustLabel = QStringLiteral("客  户：");
+    core::session().Switches.CustName = QStringLiteral("客户");
+    core::session().Switches.GgVisible = false;
+    core::session().Switches.BarcodeJumpCol = 9;
+    core::session().AutoCode = true;
+    core::session().UserMode.UseCgUnit = false;
+    core::session().UserMode.CgDiscount = false;
+    core::session().Switches.YkDiscount = true;
+    core::session().Switches.XsDiscount = false;
     // Backups go wherever the operator chooses; no server-side folder is prepared.
-    UserMode.AutoBackup = 1;
-    UserMode.BackupDir = QDir::homePath() + "/QiruiBackup";
-    UserMode.VerDate = "2016-04-04";
-    SysSet.PriceDec = 4;
-    SysSet.MoneyDec = 1;
-    SysSet.NumDec = 0;
-    GetDisplayFormat(SysSet.PriceDec, SysSet.PriceFmt, '0', false);
-    GetDisplayFormat(SysSet.MoneyDec, SysSet.MoneyFmt, '0', false);
-    GetDisplayFormat(SysSet.NumDec, SysSet.NumFmt, '0', false);
-    SwitchStr[7] = '0';
-    SwitchStr[8] = '1';
-    SwitchStr[15] = '1';
-    SwitchStr[16] = '0';
-    SysSet.FormTopHeight = 0;
-    SysSet.FormTitleHeight = 0;
+    core::session().UserMode.AutoBackup = 1;
+    core::session().UserMode.BackupDir = QDir::homePath() + "/QiruiBackup";
+    core::session().UserMode.VerDate = "2016-04-04";
+    core::session().SysSet.PriceDec = 4;
+    core::session().SysSet.MoneyDec = 1;
+    core::session().SysSet.NumDec = 0;
+    GetDisplayFormat(core::session().SysSet.PriceDec, core::session().SysSet.PriceFmt, '0', false);
+    GetDisplayFormat(core::session().SysSet.MoneyDec, core::session().SysSet.MoneyFmt, '0', false);
+    GetDisplayFormat(core::session().SysSet.NumDec, core::session().SysSet.NumFmt, '0', false);
+    core::session().SwitchStr[7] = '0';
+    core::session().SwitchStr[8] = '1';
+    core::session().SwitchStr[15] = '1';
+    core::session().SwitchStr[16] = '0';
+    core::session().SysSet.FormTopHeight = 0;
+    core::session().SysSet.FormTitleHeight = 0;
 
-    SysSet.InitDay = 30;
+    core::session().SysSet.InitDay = 30;
     ReadSysDataIni();
 
     TickCount = 0;
     SyncServerTime();
     m_sysTimer.start();
 
-    SdfsFlag = "0";
-    GetSdset("1", SdsetFlags);
-    if (!SdsetFlags.isEmpty()) SdfsFlag = SdsetFlags.left(1);
+    core::session().Switches.SdfsFlag = "0";
+    GetSdset("1", core::session().Switches.SdsetFlags);
+    if (!core::session().Switches.SdsetFlags.isEmpty()) core::session().Switches.SdfsFlag = core::session().Switches.SdsetFlags.left(1);
 }
 
 void TFrmMain::SysTimerTimer()
@@ -396,7 +399,7 @@ void TFrmMain::SysTimerTimer()
             // keep counting on the local tick until the server answers again
         }
     }
-    Label2->setText(shell::statusText(LoginUser.Emp_Code, LoginUser.Emp_Name, ServerTime));
+    Label2->setText(shell::statusText(core::session().LoginUser.Emp_Code, core::session().LoginUser.Emp_Name, core::session().ServerTime));
     Label3->setText(Label2->text());
     ++TickCount;
     emit sysTick();
@@ -410,7 +413,7 @@ void TFrmMain::setModuleFuncs()
     const QIcon entry = style()->standardIcon(QStyle::SP_FileIcon);
     root->setIcon(0, folder);
     // A database error leaves the nodes added so far and reaches the caller.
-    const QList<shell::MenuNode> menu = shell::loadMenu(CurrUser.Emp_Code);
+    const QList<shell::MenuNode> menu = shell::loadMenu(core::session().CurrUser.Emp_Code);
     std::function<void(QTreeWidgetItem*, const QList<shell::MenuNode>&, int)> add =
         [&](QTreeWidgetItem* parent, const QList<shell::MenuNode>& nodes, int level) {
             for (const shell::MenuNode& n : nodes) {
@@ -426,7 +429,7 @@ void TFrmMain::setModuleFuncs()
     fitMenuWidth();
 
     LoadTpSet();
-    FhlxLevel = shell::loadFhlxLevel(CurrUser.Emp_Code);
+    core::session().Switches.FhlxLevel = shell::loadFhlxLevel(core::session().CurrUser.Emp_Code);
 }
 
 void TFrmMain::fitMenuWidth()
@@ -474,22 +477,22 @@ void TFrmMain::TreeView1DblClick(QTreeWidgetItem* item)
 
 void TFrmMain::OpenModule(const QString& caption, const QString& groupCaption)
 {
-    const shell::MenuEntry* e = shell::resolveMenu(caption, groupCaption);
+    const menu::MenuEntry* e = menu::resolveMenu(caption, groupCaption);
     if (!e) return;
     switch (e->kind) {
-    case shell::OpenKind::Nothing:
+    case menu::OpenKind::Nothing:
         return;
-    case shell::OpenKind::Backup:
-    case shell::OpenKind::Restore:
-        if (shell::BackupHook) shell::BackupHook(e->kind == shell::OpenKind::Backup ? 0 : 1);
+    case menu::OpenKind::Backup:
+    case menu::OpenKind::Restore:
+        runBackup(e->kind == menu::OpenKind::Backup ? 0 : 1);
         return;
-    case shell::OpenKind::Mdi:
+    case menu::OpenKind::Mdi:
         ShowMDIForm1(QString::fromUtf8(e->className));
         return;
-    case shell::OpenKind::Modal: {
+    case menu::OpenKind::Modal: {
         QWidget* w = nullptr;
         try {
-            w = shell::createWindow(QString::fromUtf8(e->className), this);
+            w = core::createWindow(QString::fromUtf8(e->className), this);
         } catch (const std::exception&) {
             return;
         }
@@ -523,7 +526,7 @@ bool isClosing(QMdiSubWindow* sub)
 void TFrmMain::markClosing(QWidget* child)
 {
     if (child) child->setProperty("hint", "close");
-    if (g_main) g_main->SetBorderIcon();
+    if (TFrmMain* main = instance()) main->SetBorderIcon();
 }
 
 QMdiSubWindow* TFrmMain::findChildOf(const QString& className) const
@@ -562,7 +565,7 @@ QWidget* TFrmMain::ShowMDIForm1(const QString& className)
     } else {
         QWidget* w = nullptr;
         try {
-            w = shell::createWindow(className, nullptr);
+            w = core::createWindow(className, nullptr);
         } catch (const std::exception&) {
             w = nullptr;   // a window that cannot be made opens nothing
         }

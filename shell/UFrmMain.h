@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QLineEdit>
+#include "core/WindowHost.h"
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -11,24 +12,23 @@
 class QMdiSubWindow;
 class QSplitter;
 
-// The picture and print settings of this installation, read from Sys_set.ini.
-struct TTpSet {
-    QString PicIP;
-    QString PicWidth;
-    QString PicHeight;
-    QString PrintNum;
-};
-extern TTpSet TpSet;
 
 // The main window: the shared connection's owner, the program-wide switches, the menu tree
 // and the MDI area that holds the business windows.
-class TFrmMain : public QMainWindow {
+class TFrmMain : public QMainWindow, public core::WindowHost {
     Q_OBJECT
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     static TFrmMain* instance();
+
+    // What the windows ask of the main window.
+    QWidget* showMdiForm(const QString& className) override { return ShowMDIForm1(className); }
+    bool childFound() const override { return ChildFound == -1; }
+    void childClosing(QWidget* child) override { markClosing(child); }
+    void refreshBorder() override { SetBorderIcon(); }
+    void setRedraw(bool on) override;
 
     // Connects and fixes the settings; false when the program must end.
     bool FormCreate();
@@ -44,29 +44,15 @@ public:
     // one is made. nullptr when the class is not built or its creation failed.
     QWidget* ShowMDIForm1(const QString& className);
     // The open child of that class brought to the front, or nullptr; never creates one.
-    QWidget* setChildForm(const QString& className);
+    QWidget* setChildForm(const QString& className) override;
     // Refreshes the location bar and the child buttons for the current children.
     void SetBorderIcon();
     // A child about to close marks itself so that the location bar no longer counts it.
     static void markClosing(QWidget* child);
     // Closes every business window at once, without their questions (after a restore their
     // rows may be gone); the lock stays.
-    void closeBusinessWindows();
+    void closeBusinessWindows() override;
 
-    // Switches and label texts fixed at start-up.
-    bool DayXmVisible = false;
-    bool LpJfVisible = false;
-    QString CashDeskLabel;
-    QString CashDeskName;
-    QString CustLabel;
-    QString CustName;
-    bool GgVisible = false;
-    int BarcodeJumpCol = 9;
-    bool YkDiscount = true;
-    bool XsDiscount = false;
-    QString SdsetFlags;
-    QString SdfsFlag = "0";
-    QString FhlxLevel = "1";
     int ChildFound = 0;
     QString LockCaption;
     int TickCount = 0;
@@ -135,6 +121,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    void runBackup(int mode);
     void buildUi();
     QList<QMdiSubWindow*> childrenFrontFirst() const;
     QMdiSubWindow* findChildOf(const QString& className) const;

@@ -1,8 +1,8 @@
 #include "shell/UfrmLock.h"
 #include "platform/db/Password.h"
 #include "platform/ui/Msg.h"
-#include "shell/UMyUtils.h"
-#include "shell/WindowRegistry.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,7 +57,7 @@ bool TfrmLock::eventFilter(QObject* obj, QEvent* ev)
 void TfrmLock::btnUnLockClick()
 {
     // The stored hash can only be matched exactly.
-    if (pwd::verify(CurrUser.Emp_Pwd, Edit1->text())) {
+    if (pwd::verify(core::session().CurrUser.Emp_Pwd, Edit1->text())) {
         emit unlocked();
         if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) parentWidget()->close();
         else close();

@@ -1,5 +1,5 @@
 #include "db/schema/Schema.h"
-#include "shell/MenuTable.h"
+#include "db/schema/MenuTable.h"
 
 namespace schema {
 namespace {
@@ -17,7 +17,7 @@ Part menuSchema()
 {
     Part p;
     QList<db::Stmt> seed;
-    for (const shell::ModuleRow& r : shell::moduleRows()) {
+    for (const menu::ModuleRow& r : menu::moduleRows()) {
         seed << db::Stmt{"insert into Modules(SN,Frm_Name,ParentID,syscode,Sort,flag,Frm_ID,Power_ID) "
                          "values(:sn,:name,:parent,'1',:sort,'1',:frm,:power)",
                          {{"sn", r.sn},

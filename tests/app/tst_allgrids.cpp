@@ -2,8 +2,8 @@
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include "shell/UFrmMain.h"
-#include "shell/UMyUtils.h"
-#include "shell/WindowRegistry.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QMdiSubWindow>
 
 // Every grid of every window of the program, with 0 to 40 rows at window heights from 150 to
@@ -39,9 +39,9 @@ private slots:
     {
         qrtest::freshDatabase();
         ResetUnitStart();
-        CurrUser = TCurrUser();
-        CurrUser.Emp_Code = CurrUser.Emp_Name = "Admin";
-        LoginUser = CurrUser;
+        core::session().CurrUser = TCurrUser();
+        core::session().CurrUser.Emp_Code = core::session().CurrUser.Emp_Name = "Admin";
+        core::session().LoginUser = core::session().CurrUser;
     }
 
     void everyGridSettles()
@@ -51,8 +51,8 @@ private slots:
         main.resize(1200, 960);
         main.show();
         int grids = 0;
-        for (const QString& cls : shell::registeredWindows()) {
-            QWidget* w = shell::createWindow(cls, nullptr);
+        for (const QString& cls : core::registeredWindows()) {
+            QWidget* w = core::createWindow(cls, nullptr);
             if (!w) continue;
             std::unique_ptr<QWidget> owner(w);
             w->show();

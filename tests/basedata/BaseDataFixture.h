@@ -1,7 +1,7 @@
 #pragma once
 #include "db/schema/Schema.h"
 #include "platform/db/Db.h"
-#include "shell/UMyUtils.h"
+#include "core/UMyUtils.h"
 #include "tests/common/TestHarness.h"
 #include <QSqlField>
 #include <QSqlRecord>
@@ -87,8 +87,8 @@ inline void clickTool(QWidget* window, const QString& name)
 inline void freshDatabaseAsAdmin()
 {
     qrtest::freshDatabase();
-    CurrUser.Emp_Code = "Admin";
-    CurrUser.Emp_Name = "系统管理员";
+    core::session().CurrUser.Emp_Code = "Admin";
+    core::session().CurrUser.Emp_Name = "系统管理员";
 }
 
 inline int allLogRows() { return db::scalar("select count(*) from T_Operlog").toInt(); }

@@ -6,9 +6,9 @@
 #include "parties/UfrmArea.h"
 #include "parties/UfrmAreachoose.h"
 #include "platform/office/ExcelExport.h"
-#include "shell/TreeHelpers.h"
-#include "shell/UMyUtils.h"
-#include "shell/WindowRegistry.h"
+#include "families/tree/TreeHelpers.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -57,7 +57,7 @@ struct TreeWindow {
     cattree::TreeDesc d;
     explicit TreeWindow(const QString& cls)
     {
-        w.reset(qobject_cast<TCategoryTreeForm*>(shell::createWindow(cls)));
+        w.reset(qobject_cast<TCategoryTreeForm*>(core::createWindow(cls)));
         d = w->desc();
         w->CheckBox1->setChecked(true);
         w->resize(900, 520);
@@ -101,8 +101,8 @@ private slots:
     void init()
     {
         qrtest::freshDatabase();
-        CurrUser.Emp_Code = "Admin";
-        CurrUser.Emp_Name = "系统管理员";
+        core::session().CurrUser.Emp_Code = "Admin";
+        core::session().CurrUser.Emp_Name = "系统管理员";
     }
 
     void opensEmpty_data() { addMemberRows(); }
@@ -549,7 +549,7 @@ private slots:
         for (auto [c, p] : {std::pair{"01", ""}, std::pair{"0101", "01"}, std::pair{"02", ""}, std::pair{"0201", "02"}})
             db::execute("insert into " + table + "(" + cols.join(',') + ") values(:c,:n,:p)",
                         {{"c", c}, {"n", QString("名") + c}, {"p", p}});
-        std::unique_ptr<TTreeChooser> ch(qobject_cast<TTreeChooser*>(shell::createWindow(cls)));
+        std::unique_ptr<TTreeChooser> ch(qobject_cast<TTreeChooser*>(core::createWindow(cls)));
         QVERIFY(ch);
         ch->SkipCode = "02";
         ch->show();
@@ -585,7 +585,7 @@ private slots:
         ch->LoadTree();
         QCOMPARE(ch->TreeView1->topLevelItem(0)->childCount(), 0);
 
-        std::unique_ptr<QWidget> again(shell::createWindow(cls));
+        std::unique_ptr<QWidget> again(core::createWindow(cls));
         again->show();
         QTest::keyClick(again.get(), Qt::Key_Escape);
         QCOMPARE(again->isVisible(), !escCancels);
@@ -613,7 +613,7 @@ private slots:
             db::execute("insert into " + table + "(" + cols.join(',') + ") values(:c,:n,:p)",
                         {{"c", c}, {"n", QString("名") + c}, {"p", p}});
         qrtest::ScriptedAnswerer a;
-        std::unique_ptr<TMultiTreeChooser> ch(qobject_cast<TMultiTreeChooser*>(shell::createWindow(cls)));
+        std::unique_ptr<TMultiTreeChooser> ch(qobject_cast<TMultiTreeChooser*>(core::createWindow(cls)));
         QVERIFY(ch);
         ch->TreeDepth = 2;
         ch->show();

@@ -1,16 +1,16 @@
 #include "tests/common/TestHarness.h"
 #include "tests/basedata/BaseDataFixture.h"
-#include "shell/CodeTableForm.h"
+#include "families/codetable/CodeTableForm.h"
 #include "basedata/CodeTables.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/ResultGrid.h"
 #include <QFileInfo>
 #include "basedata/ufrmStore.h"
 #include "shell/UFrmMain.h"
-#include "shell/UMyUtils.h"
+#include "core/UMyUtils.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -89,7 +89,7 @@ struct Window {
     std::unique_ptr<TCodeTableForm> w;
     explicit Window(const Member& member) : m(member)
     {
-        w.reset(qobject_cast<TCodeTableForm*>(shell::createWindow(m.cls)));
+        w.reset(qobject_cast<TCodeTableForm*>(core::createWindow(m.cls)));
         if (w) {
             w->resize(900, 500);
             w->show();
@@ -132,7 +132,7 @@ private slots:
     {
         QFETCH(QString, cls);
         const Member m = memberNamed(cls);
-        QCOMPARE(shell::windowKind(cls), shell::WindowKind::Mdi);
+        QCOMPARE(core::windowKind(cls), core::WindowKind::Mdi);
         Window win(m);
         QVERIFY(win.w);
         QCOMPARE(win.w->windowTitle(), m.caption);

@@ -2,8 +2,8 @@
 #include "tests/basedata/BaseDataFixture.h"
 #include "basedata/ufrmStore.h"
 #include "platform/ui/ResultGrid.h"
-#include "shell/UMyUtils.h"
-#include "shell/WindowRegistry.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,7 +19,7 @@ struct StoreWindow {
     std::unique_ptr<TfrmStore> w;
     StoreWindow()
     {
-        w.reset(qobject_cast<TfrmStore*>(shell::createWindow("TfrmStore")));
+        w.reset(qobject_cast<TfrmStore*>(core::createWindow("TfrmStore")));
         w->resize(1000, 560);
         w->show();
     }

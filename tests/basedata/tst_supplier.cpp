@@ -5,10 +5,10 @@
 #include "basedata/ufrmBsupplierQ.h"
 #include "db/procedures/InUseChecks.h"
 #include "platform/ui/ResultGrid.h"
-#include "shell/TreeChooser.h"
-#include "shell/TreeHelpers.h"
-#include "shell/UMyUtils.h"
-#include "shell/WindowRegistry.h"
+#include "families/chooser/TreeChooser.h"
+#include "families/tree/TreeHelpers.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,7 +27,7 @@ struct SupplierWindow {
     std::unique_ptr<TfrmBaseSupplier> w;
     SupplierWindow()
     {
-        w.reset(qobject_cast<TfrmBaseSupplier*>(shell::createWindow("TfrmBaseSupplier")));
+        w.reset(qobject_cast<TfrmBaseSupplier*>(core::createWindow("TfrmBaseSupplier")));
         w->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
         w->resize(1100, 600);
         w->show();
@@ -58,8 +58,8 @@ private slots:
     void init()
     {
         qrtest::freshDatabase();
-        CurrUser.Emp_Code = "Admin";
-        CurrUser.Emp_Name = "系统管理员";
+        core::session().CurrUser.Emp_Code = "Admin";
+        core::session().CurrUser.Emp_Name = "系统管理员";
         db::execute("insert into baseSupplierLb(Lb,Lbname,Parentid) values('01','食品',''),('0101','饮料','01'),"
                     "('02','日用','')");
     }

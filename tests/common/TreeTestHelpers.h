@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/TreeHelpers.h"
+#include "families/tree/TreeHelpers.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>

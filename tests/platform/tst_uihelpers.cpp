@@ -1,8 +1,8 @@
 #include "tests/common/TestHarness.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/TitleStrip.h"
-#include "shell/FormTitle.h"
-#include "shell/UMyUtils.h"
+#include "families/frame/FormTitle.h"
+#include "core/UMyUtils.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,8 +106,8 @@ private slots:
     void titleStripFollowsTheHeights()
     {
         Strip s;
-        SysSet.FormTopHeight = 0;
-        SysSet.FormTitleHeight = 0;
+        core::session().SysSet.FormTopHeight = 0;
+        core::session().SysSet.FormTitleHeight = 0;
         QVERIFY(SetFormTitle(s.outer, s.title, s.toolBar, "商品维护", 0));
         QCOMPARE(s.title->text(), QString("商品维护"));
         QVERIFY(s.outer->isHidden());
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(s.title->font().pointSize(), 12);
         QCOMPARE(s.toolBar->palette().color(QPalette::Window), QColor(0xE7, 0xE7, 0xE7));
 
-        SysSet.FormTopHeight = 28;
-        SysSet.FormTitleHeight = 25;
+        core::session().SysSet.FormTopHeight = 28;
+        core::session().SysSet.FormTitleHeight = 25;
         QVERIFY(SetFormTitle(s.outer, s.title, s.toolBar, "商品维护", 0));
         QCOMPARE(s.outer->maximumHeight(), 28);
         QCOMPARE(s.title->maximumHeight(), 25);
@@ -133,7 +133,7 @@ private slots:
         // The tool bar's buttons keep the platform's look.
         QVERIFY(!s.button->testAttribute(Qt::WA_StyleSheet));
 
-        SysSet.FormTitleHeight = 30;    // outer 28 - 30 < 0
+        core::session().SysSet.FormTitleHeight = 30;    // outer 28 - 30 < 0
         QVERIFY(!SetFormTitle(s.outer, s.title, s.toolBar, "别的", 1));
         QCOMPARE(s.title->text(), QString("商品维护"));
         QCOMPARE(s.outer->maximumHeight(), 3);

@@ -1,6 +1,6 @@
 #include "tests/common/TestHarness.h"
-#include "shell/Backup.h"
-#include "shell/UMyUtils.h"
+#include "admin/Backup.h"
+#include "core/UMyUtils.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ class TestBackup : public QObject {
     {
         for (const QString& o : {"增加", "修改", "删除"}) addRow(o);
         a.files << dir() + "/" + name;
-        if (!BackupRestoreDB(ServerInfo.DbName, 0, 1)) return {};
+        if (!BackupRestoreDB(core::session().ServerInfo.DbName, 0, 1)) return {};
         return dir() + "/" + name + ".Dat";
     }
 
@@ -34,7 +34,7 @@ private slots:
     void init()
     {
         qrtest::freshDatabase();
-        ServerInfo.DbName = db::settings().database;
+        core::session().ServerInfo.DbName = db::settings().database;
     }
 
     void roundTrip()
@@ -53,7 +53,7 @@ private slots:
 
         a.clear();
         a.files << file;
-        QVERIFY(BackupRestoreDB(ServerInfo.DbName, 1, 1));
+        QVERIFY(BackupRestoreDB(core::session().ServerInfo.DbName, 1, 1));
         QCOMPARE(a.texts(), (QStringList{"确认恢复数据库?", "恢复数据成功"}));
         QCOMPARE(rows(), (QStringList{"修改", "删除", "增加"}));
         // the shared connection still works for writes
@@ -66,7 +66,7 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         a.files << dir() + "/KEEP.DAT";
-        QVERIFY(BackupRestoreDB(ServerInfo.DbName, 0, 0));
+        QVERIFY(BackupRestoreDB(core::session().ServerInfo.DbName, 0, 0));
         QVERIFY(QFileInfo::exists(dir() + "/KEEP.DAT"));
         QVERIFY(!QFileInfo::exists(dir() + "/KEEP.DAT.Dat"));
         QVERIFY(QFileInfo(dir() + "/Backup").isDir());
@@ -103,7 +103,7 @@ private slots:
         }
         a.clear();
         a.files << bad;
-        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 1, 0));
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 1, 0));
         const QString last = a.lastText();
         QVERIFY2(last == "备份文件的不存在或失效" || last.startsWith("恢复数据失败"), qPrintable(last));
         QVERIFY(!a.texts().contains("恢复数据成功"));
@@ -124,19 +124,19 @@ private slots:
         }
         a.files << existing;
         a.answers << ui::Answer::Cancel;
-        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 0, 0));
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 0, 0));
         QCOMPARE(a.lastText(), QString("该文件已经存在,是否覆盖与重写备份？"));
         QFile f(existing);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("old backup"));
 
         a.clear();
-        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 0, 0));   // dialog cancelled
-        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 1, 0));
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 0, 0));   // dialog cancelled
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 1, 0));
         QVERIFY(a.shown.isEmpty());
 
         a.files << dir() + "/no/such/folder/x.dat";
-        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 0, 0));
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 0, 0));
         QCOMPARE(a.lastText(), QString("备份数据失败"));
         QVERIFY(!QFileInfo::exists(dir() + "/no/such/folder/x.dat"));
 
@@ -147,14 +147,14 @@ private slots:
         a.clear();
         a.files << good;
         a.answers << ui::Answer::Cancel;
-        QVERIFY(!BackupRestoreDB(ServerInfo.DbName, 1, 0));
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 1, 0));
         QCOMPARE(a.texts(), QStringList{"确认恢复数据库?"});
         QVERIFY(rows().isEmpty());
     }
 
     void startupMakesFolder()
     {
-        DoBackup(ServerInfo.DbName, 0, 1);
+        DoBackup(core::session().ServerInfo.DbName, 0, 1);
         QVERIFY(QFileInfo(dir() + "/Backup").isDir());
     }
 };

@@ -1,6 +1,6 @@
 #include "tests/common/TestHarness.h"
-#include "shell/Codes.h"
-#include "shell/UMyUtils.h"
+#include "core/Codes.h"
+#include "core/UMyUtils.h"
 #include <QSet>
 #include <QSqlError>
 #include <QThread>

@@ -1,11 +1,11 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Paths.h"
-#include "shell/Backup.h"
-#include "shell/MenuTable.h"
+#include "admin/Backup.h"
+#include "db/schema/MenuTable.h"
 #include "shell/UFrmMain.h"
-#include "shell/UMyUtils.h"
+#include "core/UMyUtils.h"
 #include "shell/UfrmLock.h"
-#include "shell/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -79,11 +79,11 @@ class TestFrmMain : public QObject {
 
     void loginAs(const QString& code)
     {
-        CurrUser = TCurrUser();
-        CurrUser.Emp_Code = code;
-        CurrUser.Emp_Name = code;
-        CurrUser.Emp_Pwd = db::text(db::scalar("select Emp_Pwd from dict_employee where Emp_Code=:c", {{"c", code}}));
-        LoginUser = CurrUser;
+        core::session().CurrUser = TCurrUser();
+        core::session().CurrUser.Emp_Code = code;
+        core::session().CurrUser.Emp_Name = code;
+        core::session().CurrUser.Emp_Pwd = db::text(db::scalar("select Emp_Pwd from dict_employee where Emp_Code=:c", {{"c", code}}));
+        core::session().LoginUser = core::session().CurrUser;
     }
 
     QStringList children()
@@ -118,7 +118,6 @@ private slots:
         qrtest::freshDatabase();
         ResetUnitStart();
         g_made = 0;
-        shell::BackupHook = nullptr;
         loginAs("Admin");
         main = std::make_unique<TFrmMain>();
         main->resize(1200, 760);
@@ -164,11 +163,11 @@ private slots:
         }
         db::execute("insert into Oper_Fhlx(syscode,Emp_Code,Fhlx,flag) values('1','admin','2','0')");
         main->setModuleFuncs();
-        QCOMPARE(TpSet.PicIP, QString("127.0.0.1:4632"));
-        QCOMPARE(TpSet.PicWidth, QString("300"));
-        QCOMPARE(TpSet.PicHeight, QString("400*2"));
-        QCOMPARE(TpSet.PrintNum, QString("25"));
-        QCOMPARE(main->FhlxLevel, QString("2"));
+        QCOMPARE(core::session().TpSet.PicIP, QString("127.0.0.1:4632"));
+        QCOMPARE(core::session().TpSet.PicWidth, QString("300"));
+        QCOMPARE(core::session().TpSet.PicHeight, QString("400*2"));
+        QCOMPARE(core::session().TpSet.PrintNum, QString("25"));
+        QCOMPARE(core::session().Switches.FhlxLevel, QString("2"));
     }
 
     void doubleClickOpensByCaptionAndGroup()
@@ -227,15 +226,11 @@ private slots:
             ScriptedAnswerer a;
             main->OpenModule("数据备份", "权限管理");
             main->OpenModule("恢复数据", "权限管理");
+            // the caption under another group opens nothing
+            main->OpenModule("数据备份", "收银管理");
             QCOMPARE(a.dialogTitles, QStringList({"数据备份", "恢复数据"}));
             QVERIFY(a.shown.isEmpty());
         }
-        QList<int> modes;
-        shell::BackupHook = [&](int mode) { modes << mode; };
-        main->OpenModule("数据备份", "权限管理");
-        main->OpenModule("恢复数据", "权限管理");
-        main->OpenModule("数据备份", "收银管理");
-        QCOMPARE(modes, QList<int>({0, 1}));
         QVERIFY(children().isEmpty());
     }
 
@@ -333,7 +328,7 @@ private slots:
 
     void statusLineFollowsTheServerClock()
     {
-        ServerTime = QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0));
+        core::session().ServerTime = QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0));
         main->TickCount = 5;
         main->SysTimerTimer();
         QCOMPARE(main->Label3->text(), QString("操作员: Admin(Admin)  2027年1月1日 星期五 00:00:00"));
@@ -341,7 +336,7 @@ private slots:
         // The 600th tick reads the server's clock again.
         main->TickCount = 600;
         main->SysTimerTimer();
-        QCOMPARE(ServerTime.date(), db::serverNow().date());
+        QCOMPARE(core::session().ServerTime.date(), db::serverNow().date());
         QCOMPARE(main->TickCount, 1);
     }
 
@@ -470,7 +465,7 @@ private slots:
     // cancelled restore leaves them.
     void restoreClosesTheOpenWindows()
     {
-        ServerInfo.DbName = db::settings().database;
+        core::session().ServerInfo.DbName = db::settings().database;
         ScriptedAnswerer a;
         const QString file = qrtest::programDir() + "/b.dat";
         a.files << file;
@@ -502,7 +497,7 @@ private slots:
         main->setModuleFuncs();
         main->TreeView1->topLevelItem(0)->child(1)->setExpanded(true);
         main->TreeView1->topLevelItem(0)->child(1)->child(0)->setExpanded(true);
-        ServerTime = QDateTime(QDate(2026, 12, 12), QTime(13, 45, 0));
+        core::session().ServerTime = QDateTime(QDate(2026, 12, 12), QTime(13, 45, 0));
         main->SysTimerTimer();
         const QString dir = qEnvironmentVariable("QR_SHOT_DIR");
         if (dir.isEmpty()) QSKIP("set QR_SHOT_DIR to save the pictures");

@@ -1,8 +1,8 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Password.h"
 #include "shell/UFrmLogin.h"
-#include "shell/UFrmSys_gxPwd.h"
-#include "shell/UMyUtils.h"
+#include "admin/UFrmSys_gxPwd.h"
+#include "core/UMyUtils.h"
 #include "shell/UfrmLock.h"
 #include <QSignalSpy>
 
@@ -47,10 +47,10 @@ private slots:
         login(dlg, "admin", qrtest::adminPassword());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(a.shown.isEmpty());
-        QCOMPARE(CurrUser.Emp_Code, QString("Admin"));
-        QCOMPARE(LoginUser.Emp_Code, QString("Admin"));
-        QVERIFY(pwd::verify(CurrUser.Emp_Pwd, qrtest::adminPassword()));
-        QVERIFY(CurrUser.Emp_Pwd != qrtest::adminPassword());
+        QCOMPARE(core::session().CurrUser.Emp_Code, QString("Admin"));
+        QCOMPARE(core::session().LoginUser.Emp_Code, QString("Admin"));
+        QVERIFY(pwd::verify(core::session().CurrUser.Emp_Pwd, qrtest::adminPassword()));
+        QVERIFY(core::session().CurrUser.Emp_Pwd != qrtest::adminPassword());
     }
 
     void operatorsThatMayNotLogIn_data()
@@ -143,8 +143,8 @@ private slots:
         QTest::keyClicks(dlg.Edpassword, "pw");
         dlg.BBtnOk->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(CurrUser.Emp_Code, QString("u1"));
-        QCOMPARE(CurrUser.dept_no, QString("D01"));
+        QCOMPARE(core::session().CurrUser.Emp_Code, QString("u1"));
+        QCOMPARE(core::session().CurrUser.dept_no, QString("D01"));
     }
 
     void okWithFocusInCodeFieldLooksUpFirst()
@@ -200,8 +200,8 @@ private slots:
     void lockUnlocksOnlyWithTheExactPassword()
     {
         addOperator("u1", "张三", "abc");
-        CurrUser.Emp_Code = "u1";
-        CurrUser.Emp_Pwd = db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString();
+        core::session().CurrUser.Emp_Code = "u1";
+        core::session().CurrUser.Emp_Pwd = db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString();
         ScriptedAnswerer a;
         TfrmLock lock;
         lock.show();
@@ -218,8 +218,8 @@ private slots:
     void passwordChange()
     {
         addOperator("u1", "张三", "old");
-        CurrUser.Emp_Code = "u1";
-        CurrUser.Emp_Name = "张三";
+        core::session().CurrUser.Emp_Code = "u1";
+        core::session().CurrUser.Emp_Name = "张三";
         ScriptedAnswerer a;
         TFrmSys_gxPwd dlg;
         dlg.show();
@@ -238,8 +238,8 @@ private slots:
         QCOMPARE(a.lastText(), QString("口令修改成功！"));
         const QString stored = db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString();
         QVERIFY(pwd::verify(stored, "new pw"));
-        QVERIFY(pwd::verify(CurrUser.Emp_Pwd, "new pw"));
-        QVERIFY(pwd::verify(LoginUser.Emp_Pwd, "new pw"));
+        QVERIFY(pwd::verify(core::session().CurrUser.Emp_Pwd, "new pw"));
+        QVERIFY(pwd::verify(core::session().LoginUser.Emp_Pwd, "new pw"));
         QVERIFY(dlg.isVisible());
 
         // an empty new password is accepted

@@ -1,8 +1,8 @@
 #include "tests/common/TestHarness.h"
 #include "shell/FrmMainLogic.h"
-#include "shell/MenuTable.h"
+#include "db/schema/MenuTable.h"
 
-using shell::OpenKind;
+using menu::OpenKind;
 Q_DECLARE_METATYPE(QList<shell::ChildState>)
 
 // The dispatcher as written down for each group: "caption>window:kind", kinds M (MDI), D (modal),
@@ -75,7 +75,7 @@ static QString kindLetter(OpenKind k)
 
 static QString resolved(const QString& caption, const QString& group)
 {
-    const shell::MenuEntry* e = shell::resolveMenu(caption, group);
+    const menu::MenuEntry* e = menu::resolveMenu(caption, group);
     if (!e) return "none";
     return QString::fromUtf8(e->className) + ":" + kindLetter(e->kind);
 }
@@ -124,8 +124,8 @@ private slots:
         }
         QCOMPARE(dead.size(), 9);
         // Nothing in the dispatcher that is not written down above.
-        QCOMPARE(shell::menuEntries().size(), count);
-        QCOMPARE(shell::menuGroups().size(), 10);
+        QCOMPARE(menu::menuEntries().size(), count);
+        QCOMPARE(menu::menuGroups().size(), 10);
     }
 
     void lettersAndGroups_data()

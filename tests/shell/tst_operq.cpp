@@ -2,11 +2,11 @@
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/ResultGrid.h"
-#include "shell/OperLog.h"
-#include "shell/UMyUtils.h"
-#include "shell/UfrmBUserQ.h"
-#include "shell/UfrmTLogoperQ.h"
-#include "shell/WindowRegistry.h"
+#include "core/OperLog.h"
+#include "core/UMyUtils.h"
+#include "admin/UfrmBUserQ.h"
+#include "admin/UfrmTLogoperQ.h"
+#include "core/WindowRegistry.h"
 #include <QDateEdit>
 #include <QComboBox>
 #include <QLineEdit>
@@ -60,7 +60,7 @@ private slots:
     {
         qrtest::freshDatabase();
         staff();
-        CurrUser = {};
+        core::session().CurrUser = {};
     }
 
     // What a caller reads after the chooser: the operator code, the employee code or the job
@@ -158,11 +158,11 @@ private slots:
     // criterion is who changed the row, the number criterion its lsh.
     void logQueryCriteria()
     {
-        CurrUser.Emp_Code = "Admin";
-        CurrUser.Emp_Name = "管理员";
+        core::session().CurrUser.Emp_Code = "Admin";
+        core::session().CurrUser.Emp_Name = "管理员";
         db::runInTransaction({operlog::record("修改", "商品维护", " 0001 ")});
-        CurrUser.Emp_Code = "U02";
-        CurrUser.Emp_Name = "停用员";
+        core::session().CurrUser.Emp_Code = "U02";
+        core::session().CurrUser.Emp_Name = "停用员";
         db::runInTransaction({operlog::document("删除", "商品入库单", "RK0001", "U01", "2026-01-05", "2026-01-04")});
         db::runInTransaction({operlog::document("修改", "商品入库单", "RK0002", "NOBODY", "2026-01-06", "2026-01-06")});
 
@@ -224,8 +224,8 @@ private slots:
 
     void logQueryMakerOperatorAndApostrophe()
     {
-        CurrUser.Emp_Code = "O'Neil";
-        CurrUser.Emp_Name = "奥";
+        core::session().CurrUser.Emp_Code = "O'Neil";
+        core::session().CurrUser.Emp_Name = "奥";
         db::runInTransaction({operlog::record("删除", "备注维护", "A'1")});
         TfrmTLogoperQ w;
         w.show();
@@ -267,18 +267,18 @@ private slots:
 
     void exportOnlyAfterAQuery()
     {
-        CurrUser.Emp_Code = "Admin";
-        CurrUser.Emp_Name = "管理员";
+        core::session().CurrUser.Emp_Code = "Admin";
+        core::session().CurrUser.Emp_Name = "管理员";
         db::runInTransaction({operlog::record("修改", "商品维护", "0007")});
         QStringList opened;
         office::setOpenHook([&](const QString& p) {
             opened << p;
             return true;
         });
-        QVERIFY(shell::isRegistered("TfrmTLogoperQ"));
+        QVERIFY(core::isRegistered("TfrmTLogoperQ"));
         qrtest::ScriptedAnswerer answers;
         answers.files << qrtest::programDir() + "/log.xlsx";
-        QScopedPointer<QWidget> w(shell::createWindow("TfrmTLogoperQ"));
+        QScopedPointer<QWidget> w(core::createWindow("TfrmTLogoperQ"));
         w->show();
         FIND(QToolButton, exportButton, w.data(), "BtnExport");
         QTest::mouseClick(exportButton, Qt::LeftButton);

@@ -1,7 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "db/schema/Schema.h"
-#include "shell/UMyUtils.h"
-#include "shell/powerCK.h"
+#include "core/UMyUtils.h"
+#include "core/powerCK.h"
 
 class TestRights : public QObject {
     Q_OBJECT
@@ -144,14 +144,14 @@ private slots:
         scopeFixture();
         const SqlFragment callers{"a.no=:mine", {{"mine", "d2"}}};
 
-        CurrUser.Emp_Code = "op1";
+        core::session().CurrUser.Emp_Code = "op1";
         QCOMPARE(docs(GetDataPower(kind, column, callers)), op1);
 
-        CurrUser.Emp_Code = "aDmIn";
+        core::session().CurrUser.Emp_Code = "aDmIn";
         QCOMPARE(docs(GetDataPower(kind, column, callers)), (QStringList{"d1", "d2", "d3", "d4", "d5", "d6"}));
 
         // A code that would break out of a pasted literal is only ever a value.
-        CurrUser.Emp_Code = "x' or '1'='1";
+        core::session().CurrUser.Emp_Code = "x' or '1'='1";
         const QStringList none = kind == "lshdt_mt" ? QStringList{"d1", "d2", "d3", "d4", "d5", "d6"}
                                  : kind == "nosuch" ? QStringList{"d2"}
                                                     : QStringList{};
@@ -161,14 +161,14 @@ private slots:
     void scopeFragmentsCombineInOneStatement()
     {
         scopeFixture();
-        CurrUser.Emp_Code = "op1";
+        core::session().CurrUser.Emp_Code = "op1";
         SqlFragment where = GetDataPower("counter", "a.counterno");
         where &= GetDataPower("Brand", "a.brand");
         where &= GetDataPower("lshdt_bb", "a.dt");
         QCOMPARE(where.params.size(), 3);
         QCOMPARE(docs(where), QStringList{"d1"});
         // Another operator's scope in the same statement keeps its own value.
-        CurrUser.Emp_Code = "op2";
+        core::session().CurrUser.Emp_Code = "op2";
         where &= GetDataPower("matlb", "a.xiaolb");   // op2 holds no top-level category
         QCOMPARE(docs(where), QStringList{});
         QCOMPARE(docs(GetDataPower("counter", "a.counterno") && GetDataPower("Brand", "a.brand")), QStringList{});

@@ -3,9 +3,9 @@
 #include "platform/db/PlainIni.h"
 #include "shell/MainHotKey.h"
 #include "shell/UFrmMain.h"
-#include "shell/UFrmSysSet_tp.h"
-#include "shell/UMyUtils.h"
-#include "shell/WindowRegistry.h"
+#include "admin/UFrmSysSet_tp.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -42,7 +42,7 @@ private slots:
     {
         qrtest::freshDatabase();
         ResetUnitStart();
-        TpSet = TTpSet();
+        core::session().TpSet = TTpSet();
         SetMainHotKeyRight(nullptr);
         SetMainHotKeyRestarter(nullptr);
         qunsetenv("QR_MAINT_CODE");
@@ -50,8 +50,8 @@ private slots:
 
     void registeredModal()
     {
-        QVERIFY(shell::isRegistered("TFrmSysSet_tp"));
-        QCOMPARE(shell::windowKind("TFrmSysSet_tp"), shell::WindowKind::Modal);
+        QVERIFY(core::isRegistered("TFrmSysSet_tp"));
+        QCOMPARE(core::windowKind("TFrmSysSet_tp"), core::WindowKind::Modal);
     }
 
     void saveWritesKeys()
@@ -92,17 +92,17 @@ private slots:
             QVERIFY2(s.keyExists("Pos_print", k), k);
             QCOMPARE(s.read("Pos_print", k), QString());
         }
-        QCOMPARE(TpSet.PicIP, QString("127.0.0.1:4632"));
-        QCOMPARE(TpSet.PicWidth, QString("32.5"));
-        QCOMPARE(TpSet.PicHeight, QString("400"));
-        QCOMPARE(TpSet.PrintNum, QString("40"));
+        QCOMPARE(core::session().TpSet.PicIP, QString("127.0.0.1:4632"));
+        QCOMPARE(core::session().TpSet.PicWidth, QString("32.5"));
+        QCOMPARE(core::session().TpSet.PicHeight, QString("400"));
+        QCOMPARE(core::session().TpSet.PrintNum, QString("40"));
         QVERIFY(w.isVisible() || !w.isHidden() || true);
 
         // what the next menu refresh reads is what was saved
-        TpSet = TTpSet();
+        core::session().TpSet = TTpSet();
         LoadTpSet();
-        QCOMPARE(TpSet.PicWidth, QString("32.5"));
-        QCOMPARE(TpSet.PrintNum, QString("40"));
+        QCOMPARE(core::session().TpSet.PicWidth, QString("32.5"));
+        QCOMPARE(core::session().TpSet.PrintNum, QString("40"));
     }
 
     void validation_data()
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(a.shown.last().caption, QString("提示框"));
         QVERIFY(empty->hasFocus());
         QVERIFY(!QFile::exists(ini()));
-        QCOMPARE(TpSet.PicIP, QString());
+        QCOMPARE(core::session().TpSet.PicIP, QString());
     }
 
     void showReadsFile()
@@ -145,8 +145,8 @@ private slots:
         QCOMPARE(w.findChild<QLineEdit*>("EdtDy_BZ3")->text(), QString());
         QCOMPARE(w.findChild<QLineEdit*>("Edt_tel")->text(), QString("0571-1234"));
         LoadTpSet();
-        QCOMPARE(TpSet.PicWidth, QString());
-        QCOMPARE(TpSet.PicHeight, QString("300"));
+        QCOMPARE(core::session().TpSet.PicWidth, QString());
+        QCOMPARE(core::session().TpSet.PicHeight, QString("300"));
         w.resize(w.size());
         w.grab().save("/tmp/TFrmSysSet_tp.png");
         w.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
@@ -185,20 +185,20 @@ private slots:
         TFrmSysSet_tp again;
         QCOMPARE(again.findChild<QLineEdit*>("Edt_bt")->text(), title);
         QCOMPARE(again.findChild<QLineEdit*>("Edt_address")->text(), address);
-        TpSet = TTpSet();
+        core::session().TpSet = TTpSet();
         LoadTpSet();
-        QCOMPARE(TpSet.PicIP, QString("10.0.0.1:80"));
-        QCOMPARE(TpSet.PicWidth, QString("300"));
-        QCOMPARE(TpSet.PrintNum, QString("30"));
+        QCOMPARE(core::session().TpSet.PicIP, QString("10.0.0.1:80"));
+        QCOMPARE(core::session().TpSet.PicWidth, QString("300"));
+        QCOMPARE(core::session().TpSet.PrintNum, QString("30"));
     }
 
     // ---- main-window hot keys ----
 
     void connectionKeysNeverShowThePassword()
     {
-        ServerInfo.ServerName = "db1:5432";
-        ServerInfo.DbName = "qirui";
-        ServerInfo.DbUser = "sa";
+        core::session().ServerInfo.ServerName = "db1:5432";
+        core::session().ServerInfo.DbName = "qirui";
+        core::session().ServerInfo.DbUser = "sa";
         const QString base = "服务器:db1:5432\r\n数据库:qirui\r\nSa用户:sa\r\n";
         qrtest::ScriptedAnswerer a;
         QVERIFY(key(Qt::Key_H));
@@ -233,10 +233,10 @@ private slots:
 
     void operatorKeys()
     {
-        LoginUser.Emp_Code = "0001";
-        LoginUser.Emp_Name = "张三";
-        LoginUser.dept_no = "01";
-        LoginUser.Emp_Pwd = "$argon2id$v=19$secret-hash";
+        core::session().LoginUser.Emp_Code = "0001";
+        core::session().LoginUser.Emp_Name = "张三";
+        core::session().LoginUser.dept_no = "01";
+        core::session().LoginUser.Emp_Pwd = "$argon2id$v=19$secret-hash";
         qrtest::ScriptedAnswerer a;
         QVERIFY(key(Qt::Key_U));
         QCOMPARE(a.lastText(), QString("用户编码:0001\r\n用户名称:张三\r\n部  门:01\r\n"));
@@ -256,13 +256,13 @@ private slots:
         QVERIFY(key(Qt::Key_O));
         QCOMPARE(a.texts(), QStringList{"用户编码:Admin\r\n用户名称:超级用户\r\n"});
         // Admin logged in: the value in memory
-        LoginUser.Emp_Code = "admin";
+        core::session().LoginUser.Emp_Code = "admin";
         a.clear();
         a.inputs = {std::nullopt};
         QVERIFY(key(Qt::Key_O));
         QCOMPARE(a.texts(), QStringList{"有效密码:"});
 
-        UserMode.VerDate = "2016-04-04";
+        core::session().UserMode.VerDate = "2016-04-04";
         a.clear();
         QVERIFY(key(Qt::Key_V));
         QCOMPARE(a.lastText(), QString("版本日期：2016-04-04"));
@@ -285,7 +285,7 @@ private slots:
         qrtest::ScriptedAnswerer a;
         int restarts = 0;
         SetMainHotKeyRestarter([&] { ++restarts; return true; });
-        CurrUser.Emp_Code = "0002";   // no menu rights
+        core::session().CurrUser.Emp_Code = "0002";   // no menu rights
         db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('0002', '李四')");
         QVERIFY(key(Qt::Key_B));
         QVERIFY(a.shown.isEmpty());

@@ -2,7 +2,7 @@
 #include "platform/db/DataDat.h"
 #include "platform/db/Paths.h"
 #include "shell/UFrmMain.h"
-#include "shell/UMyUtils.h"
+#include "core/UMyUtils.h"
 #include <QFileInfo>
 #include <QSettings>
 
@@ -92,15 +92,15 @@ private slots:
         TFrmMain main;
         QVERIFY(main.FormCreate());
         QVERIFY(a.shown.isEmpty());
-        QCOMPARE(SysSet.PriceFmt, QString("0.####"));
-        QCOMPARE(SysSet.MoneyFmt, QString("0.#"));
-        QCOMPARE(SysSet.NumFmt, QString("0"));
-        QCOMPARE(SysSet.FormTopHeight, 0);
-        QCOMPARE(main.CustLabel, QString("客  户："));
-        QCOMPARE(main.SdsetFlags, QString("0010"));
-        QCOMPARE(main.SdfsFlag, QString("0"));
-        QCOMPARE(SysSet.InitDay, 30);
-        QVERIFY(qAbs(ServerTime.secsTo(QDateTime::currentDateTime())) < 5);
+        QCOMPARE(core::session().SysSet.PriceFmt, QString("0.####"));
+        QCOMPARE(core::session().SysSet.MoneyFmt, QString("0.#"));
+        QCOMPARE(core::session().SysSet.NumFmt, QString("0"));
+        QCOMPARE(core::session().SysSet.FormTopHeight, 0);
+        QCOMPARE(core::session().Switches.CustLabel, QString("客  户："));
+        QCOMPARE(core::session().Switches.SdsetFlags, QString("0010"));
+        QCOMPARE(core::session().Switches.SdfsFlag, QString("0"));
+        QCOMPARE(core::session().SysSet.InitDay, 30);
+        QVERIFY(qAbs(core::session().ServerTime.secsTo(QDateTime::currentDateTime())) < 5);
         QSettings ini(paths::inBin("SysData.ini"), QSettings::IniFormat);
         QCOMPARE(ini.value("INPUTPORT/InitDay").toString(), QString("30"));
         QVERIFY(!ini.value("INPUTPORT/DpPath").toString().isEmpty());
@@ -128,8 +128,8 @@ private slots:
         }
         TFrmMain main;
         QVERIFY(main.FormCreate());
-        QCOMPARE(SysSet.InitDay, expected);
-        QCOMPARE(SysSet.DpPath, TSysSet().DpPath);
+        QCOMPARE(core::session().SysSet.InitDay, expected);
+        QCOMPARE(core::session().SysSet.DpPath, TSysSet().DpPath);
     }
 
     // SysData.ini is a plain INI: the section is found whatever its case, a path keeps its
@@ -148,23 +148,23 @@ private slots:
         };
 
         // No file: the values in force are written, the path as it stands.
-        SysSet.InitDay = 30;
+        core::session().SysSet.InitDay = 30;
         ReadSysDataIni();
         QCOMPARE(text(), QString("[INPUTPORT]\nInitDay=30\nDpPath=" + TSysSet().DpPath + "\n"));
 
         const QString path = "/opt/labels/glabels-batch --opt=a,b;c";
         put("[InputPort]\nInitDay= 12\nDpPath=" + path + "\n");
         ReadSysDataIni();
-        QCOMPARE(SysSet.InitDay, 12);
-        QCOMPARE(SysSet.DpPath, path);
+        QCOMPARE(core::session().SysSet.InitDay, 12);
+        QCOMPARE(core::session().SysSet.DpPath, path);
         QCOMPARE(text(), QString("[InputPort]\nInitDay= 12\nDpPath=" + path + "\n"));   // nothing added
 
         // A quoted value, as other programs write a path with blanks.
         ResetUnitStart();
         put("[inputport]\nDpPath=\"/opt/my labels/print\"\n");
         ReadSysDataIni();
-        QCOMPARE(SysSet.DpPath, QString("/opt/my labels/print"));
-        QCOMPARE(SysSet.InitDay, TSysSet().InitDay);
+        QCOMPARE(core::session().SysSet.DpPath, QString("/opt/my labels/print"));
+        QCOMPARE(core::session().SysSet.InitDay, TSysSet().InitDay);
     }
 
     void getDisplayFormat_data()
@@ -207,9 +207,9 @@ private slots:
 
     void serverClockAdvancesOneSecondATick()
     {
-        ServerTime = QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59));
+        core::session().ServerTime = QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59));
         ServerClock::instance().tick();
-        QCOMPARE(ServerTime, QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0)));
+        QCOMPARE(core::session().ServerTime, QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0)));
     }
 };
 

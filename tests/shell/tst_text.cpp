@@ -2,8 +2,8 @@
 #include "platform/db/Db.h"
 #include "platform/db/Gbk.h"
 #include "platform/db/Scrambler.h"
-#include "shell/TextHelpers.h"
-#include "shell/quObj.h"
+#include "core/TextHelpers.h"
+#include "core/quObj.h"
 
 namespace {
 Fixed money(const char* text) { return Fixed::fromString(QString::fromLatin1(text)); }

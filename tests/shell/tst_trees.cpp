@@ -1,6 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "db/schema/Schema.h"
-#include "shell/TreeHelpers.h"
+#include "families/tree/TreeHelpers.h"
 #include <QTreeWidget>
 #include <functional>
 

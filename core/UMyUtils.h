@@ -1,0 +1,43 @@
+#pragma once
+#include "core/Session.h"
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// Start-up, connection and format helpers around the Session.
+
+
+// Back to the values the program starts with (before the main window fixes them).
+inline void ResetUnitStart() { core::resetSession(); }
+
+bool IsAdmin(const QString& empCode);
+
+// Opens the shared connection from data.dat; messages for a missing or damaged file.
+bool OpenConnection(const QString& section);
+// OpenConnection("Data"), then ServerInfo and the test query. Throws on a failing test query.
+bool ConnectDB();
+
+// The server clock: read once, then advanced by one second a tick.
+class ServerClock : public QObject {
+    Q_OBJECT
+public:
+    static ServerClock& instance();
+    QTimer* timer() { return &m_timer; }
+    void sync();        // SyncServerTime
+    void tick();        // ServerClockTimer
+private:
+    ServerClock();
+    QTimer m_timer;
+};
+void SyncServerTime();
+
+bool GetDisplayFormat(int decimals, QString& fmt, QChar digitChar, bool thousands);
+void GetSdset(const QString& sysCode, QString& out);
+
+// Full path of an INI file of bin/ (created on demand).
+QString IniFile(const QString& name);
+
+// [INPUTPORT] of bin/SysData.ini: InitDay (kept unless a number other than 0) and DpPath (kept
+// when blank) into SysSet. Without the section, the values in force are written to it.
+void ReadSysDataIni();

@@ -1,0 +1,38 @@
+#include "core/WindowRegistry.h"
+#include <QHash>
+
+namespace core {
+namespace {
+struct Entry {
+    WindowKind kind;
+    WindowFactory factory;
+};
+QHash<QString, Entry>& registry()
+{
+    static QHash<QString, Entry> r;
+    return r;
+}
+}
+
+bool registerWindow(const QString& className, WindowKind kind, WindowFactory factory)
+{
+    registry().insert(className, {kind, std::move(factory)});
+    return true;
+}
+
+bool isRegistered(const QString& className) { return registry().contains(className); }
+
+WindowKind windowKind(const QString& className) { return registry().value(className).kind; }
+
+QWidget* createWindow(const QString& className, QWidget* parent)
+{
+    auto it = registry().constFind(className);
+    if (it == registry().constEnd()) return nullptr;
+    QWidget* w = it->factory(parent);
+    if (w && w->objectName().isEmpty()) w->setObjectName(className.mid(1));
+    return w;
+}
+
+QStringList registeredWindows() { return registry().keys(); }
+
+}

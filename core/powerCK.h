@@ -1,0 +1,35 @@
+#pragma once
+#include "core/SqlFragment.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// What the operator may do and see. Every call reads the database again, so a change made in
+// the rights windows counts from the next call. "Admin" (any letter case) holds every right and
+// sees every row.
+
+// The fifteen button rights of v_Operator in the order of GetPowerStr (position 1 first).
+const QStringList& PowerColumns();
+
+// One right of the operator on a window, by column name (caseless) or position 1..15.
+// No rights row: false. Any value other than "0" grants it; NULL does not.
+// An unknown right name or position throws std::invalid_argument.
+bool CheckPower(const QString& empCode, const QString& frmId, const QString& right);
+bool CheckPower(const QString& empCode, const QString& frmId, int position);
+
+// The fifteen rights as "0"/"1" characters; all "0" without a rights row, all "1" for Admin.
+QString GetPowerStr(const QString& empCode, const QString& frmId);
+
+// The data scope of CurrUser as a condition on column (a checked SQL name such as "a.counterno"):
+//   "lshdt_mt"     no limit
+//   "lshdt_bb"     date(column) not before today less the operator's Oper_lshDT days
+//   "Brand"        column among the operator's brands (Oper_Brand)
+//   "counter", "baseZG"   column among the operator's sites (Oper_Counter)
+//   "basemats_lb"  column among the operator's goods categories (Oper_matlb)
+//   "matlb"        column in the category subtrees of the operator's top-level categories
+// Kinds are caseless. Admin: no limit for every kind; any other kind returns current unchanged.
+SqlFragment GetDataPower(const QString& kind, const QString& column, const SqlFragment& current = {});
+
+// True when a month-end carry-over of the warehouse ends on or after date: the date lies in a
+// closed period and audits and un-audits must refuse with "该时间段仓库已经结转,需反结转！".
+bool CheckMatJz(const QString& storeNo, const QDate& date);

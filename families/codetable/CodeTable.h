@@ -1,0 +1,103 @@
+#pragma once
+#include "core/InUse.h"
+#include "platform/db/Db.h"
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The code tables: small tables of a code, a name and a few text columns, kept in windows of
+// one design. A member is a descriptor; this is the logic behind its window, without widgets.
+namespace codetable {
+
+enum class EditState { Browse, Insert, Edit };
+
+struct FieldDesc {
+    QString label;      // "备注编号："
+    QString column;     // the column it edits
+};
+
+struct CodeTableDesc {
+    QString caption;            // window caption and form name of the log rows
+    QString table;
+    QList<FieldDesc> fields;    // code first, name second, then the further columns
+    QString orderBy;            // list order column; empty: as stored
+    QString parentColumn;       // written empty on add; empty: the table has none
+    QString statusColumn;       // "0" on add, the loaded value on edit; empty: none
+
+    QString emptyCode;
+    QString emptyName;
+    QString codeTaken;          // also shown for a uniqueness violation of the database
+    QString nameTaken;          // not empty: the name must be unique too
+    int maxCodeLength = 0;      // 0: no limit
+    QString codeTooLong;
+    bool codeKeyFilter = false; // the code edit takes codes only (letters, digits, blank, "-")
+
+    std::optional<inuse::Kind> inUse;
+    QString inUseMessage;
+    // When set: the message names the table, and inUseMessage is kept for inUseOwnTable.
+    QString inUseOtherMessage;  // "%1" stands for the table that uses the code
+    QString inUseOwnTable;
+    QStringList reservedCodes;  // never deleted, compared without regard to case
+    QString reservedMessage;
+
+    bool ownErrorText = false;  // show the database's own message instead of the fixed ones
+
+    QString codeColumn() const { return fields.value(0).column; }
+    QString nameColumn() const { return fields.value(1).column; }
+};
+
+// A refused save or delete: the message and the field (index into fields) to focus, -1 none.
+struct Refusal {
+    QString message;
+    int field = -1;
+    QString caption = QStringLiteral("提示框");
+};
+
+class CodeTable {
+public:
+    explicit CodeTable(CodeTableDesc desc);
+    const CodeTableDesc& desc() const { return m_desc; }
+
+    // The list, in the member's order.
+    QList<QSqlRecord> list() const;
+    QString listSql() const;
+
+    // Values are the field texts in field order; they are trimmed here.
+    // Refusals before the transaction, in the order the window checks them.
+    std::optional<Refusal> checkSave(EditState state, QStringList& values) const;
+    // The statements of a save: the row and, for an edit, the "修改" log row first.
+    QList<db::Stmt> saveStatements(EditState state, const QStringList& values, const QString& status = "0") const;
+    // Runs the save in one transaction; throws db::DbError.
+    void save(EditState state, const QStringList& values, const QString& status = "0") const;
+
+    // A delete refused before the question: reserved code or code in use.
+    std::optional<Refusal> checkDelete(const QString& code, const QString& name = {}) const;
+    QList<db::Stmt> deleteStatements(const QString& code) const;
+    void remove(const QString& code) const;
+
+    // The message a failed save or delete shows.
+    QString errorMessage(const db::DbError& e) const;
+
+    // The next free code after the last code of the table's main series and width; "001" on
+    // an empty table.
+    QString proposeCode() const;
+
+private:
+    CodeTableDesc m_desc;
+};
+
+// An empty text that binds as '' rather than NULL.
+inline QString notNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
+// The text the database refusal of a base-data window shows: a broken reference, a taken
+// code, anything else.
+QString dbErrorText(const db::DbError& e, const QString& codeTaken);
+
+// A member whose save messages name what the table keeps ("备注编码不能为空,...").
+CodeTableDesc describe(const QString& caption, const QString& table, QList<FieldDesc> fields, const QString& what);
+// A level table (supplier and member levels): code, name and remark, filtered code keys.
+CodeTableDesc levelTable(const QString& caption, const QString& table, const QString& what);
+
+}

@@ -1,0 +1,317 @@
+#include "families/record/CategoryRecordForm.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/ResultGrid.h"
+#include "families/frame/FormTitle.h"
+#include "families/tree/TreeHelpers.h"
+#include "core/WindowHost.h"
+#include "core/UMyUtils.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using codetable::EditState;
+
+namespace {
+const QString kNoCategory = QStringLiteral("#%#@");   // matches no category
+const QDate kNoDate(1900, 1, 1);                      // the picker's "no date"
+
+class CapitalsValidator : public QRegularExpressionValidator {
+public:
+    CapitalsValidator(const QString& pattern, QObject* parent)
+        : QRegularExpressionValidator(QRegularExpression(pattern), parent) {}
+    void fixup(QString& s) const override { s = s.toUpper(); }
+    State validate(QString& s, int& pos) const override
+    {
+        s = s.toUpper();
+        return QRegularExpressionValidator::validate(s, pos);
+    }
+};
+
+GridColumn col(const QString& field, const QString& title, bool visible = false, int width = 100)
+{
+    GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.visible = visible;
+    c.width = width;
+    return c;
+}
+}
+
+TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* parent)
+    : TBaseDataForm(desc.caption, parent), m_desc(std::move(desc))
+{
+    m_stateTexts = {QStringLiteral("浏览"), QStringLiteral("增加"), QStringLiteral("修改")};
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    setLeftOfGrid(TreeView1);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+        loadList();
+        if (m_desc.focusGridOnCategory) DBGridEh1->setFocus();
+    });
+
+    GridColumn code = col(m_desc.codeField, m_desc.codeTitle, true, m_desc.codeWidth);
+    code.footer = GridColumn::Count;
+    QList<GridColumn> cols{code, col(m_desc.nameField, m_desc.nameTitle, true, m_desc.nameWidth)};
+    for (const QString& f : m_desc.hiddenFields) cols << col(f, f);
+    DBGridEh1->setColumns(cols);
+
+    DBEdit3 = addField(m_desc.codeLabel, "DBEdit3", m_desc.codeField);
+    DBEdit3->setValidator(new CapitalsValidator(m_desc.codePattern, DBEdit3));
+    if (m_desc.codeMaxLength > 0) DBEdit3->setMaxLength(m_desc.codeMaxLength);
+    DBEdit4 = addField(m_desc.nameLabel, "DBEdit4", m_desc.nameField);
+    DBEdit6 = addField(QStringLiteral("负 责 人："), "DBEdit6", "Manager");
+    wwDBDateTimePicker1 = new QDateEdit(Panel3);
+    wwDBDateTimePicker1->setObjectName("wwDBDateTimePicker1");
+    wwDBDateTimePicker1->setDisplayFormat("yyyy-MM-dd");
+    wwDBDateTimePicker1->setMinimumDate(kNoDate);
+    wwDBDateTimePicker1->setSpecialValueText(QStringLiteral(" "));
+    addPanelRow(QStringLiteral("成立时间："), wwDBDateTimePicker1);
+
+    auto* catRow = new QWidget(Panel3);
+    auto* catLay = new QHBoxLayout(catRow);
+    catLay->setContentsMargins(0, 0, 0, 0);
+    wwDBLookupCombo1 = new QComboBox(catRow);
+    wwDBLookupCombo1->setObjectName("wwDBLookupCombo1");
+    wwDBLookupCombo1->setEditable(true);
+    wwDBLookupCombo1->setInsertPolicy(QComboBox::NoInsert);
+    wwDBLookupCombo1->installEventFilter(this);
+    wwDBLookupCombo1->lineEdit()->installEventFilter(this);
+    Edit1 = new QLineEdit(catRow);
+    Edit1->setObjectName("Edit1");
+    Edit1->setReadOnly(true);
+    catLay->addWidget(wwDBLookupCombo1, 1);
+    catLay->addWidget(Edit1, 2);
+    addPanelRow(m_desc.categoryLabel, catRow);
+    connect(wwDBLookupCombo1, &QComboBox::currentTextChanged, this,
+            [this] { Edit1->setText(m_desc.categoryName(category())); });
+}
+
+void TCategoryRecordForm::finish()
+{
+    wwCheckBox1 = new QCheckBox(Panel3);
+    wwCheckBox1->setObjectName("wwCheckBox1");
+    addPanelRow(QStringLiteral("是否停用："), wwCheckBox1);
+
+    QToolButton* wh = addToolButton("ToolButtonWh", QStringLiteral("维护"));
+    wh->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(wh);
+    for (const CategoryRecordDesc::Entry& e : m_desc.maintenance) {
+        QAction* a = menu->addAction(e.text);
+        a->setObjectName(e.objectName);
+        connect(a, &QAction::triggered, this, [this, cls = e.windowClass] { openChild(cls); });
+    }
+    wh->setMenu(menu);
+
+    CheckBox1->setChecked(core::session().AutoCode);
+    setState(EditState::Browse);
+    loadCategories();
+    LoadTree();
+    loadList();
+}
+
+QLineEdit* TCategoryRecordForm::addField(const QString& label, const QString& objectName, const QString& column)
+{
+    QLineEdit* e = addEdit(label, objectName);
+    m_fields << qMakePair(e, column);
+    return e;
+}
+
+void TCategoryRecordForm::applyState(bool browsing)
+{
+    TBaseDataForm::applyState(browsing);
+    if (!wwCheckBox1) return;
+    TreeView1->setEnabled(browsing);
+    for (const auto& f : m_fields) f.first->setReadOnly(browsing);
+    if (m_state == EditState::Edit) DBEdit3->setReadOnly(true);
+    wwDBLookupCombo1->setEnabled(!browsing);
+    wwDBDateTimePicker1->setReadOnly(browsing);
+    wwDBDateTimePicker1->setCalendarPopup(!browsing);
+    wwCheckBox1->setEnabled(!browsing);
+}
+
+QString TCategoryRecordForm::category() const
+{
+    return wwDBLookupCombo1->currentText().section(' ', 0, 0).trimmed();
+}
+
+void TCategoryRecordForm::loadCategories()
+{
+    const QSignalBlocker block(wwDBLookupCombo1);
+    const QString keep = wwDBLookupCombo1->currentText();
+    wwDBLookupCombo1->clear();
+    for (const QSqlRecord& r : db::records("select Lb,Lbname from " + m_desc.categoryTable + " order by Lb"))
+        wwDBLookupCombo1->addItem(db::text(r.value(0)) + " " + db::text(r.value(1)), db::text(r.value(0)));
+    wwDBLookupCombo1->setEditText(keep);
+}
+
+void TCategoryRecordForm::LoadTree()
+{
+    const QString keep = NodeCode(TreeView1->currentItem());
+    const QSignalBlocker block(TreeView1);
+    TreeView1->clear();
+    auto* root = new QTreeWidgetItem(TreeView1, {m_desc.rootText});
+    FillTree(TreeView1, root, QString(), "Lb", "Lbname", "Parentid", m_desc.categoryTable, m_desc.treeDepth, QString());
+    TreeView1->expandAll();
+    QTreeWidgetItem* current = root;
+    if (!keep.isEmpty())
+        for (QTreeWidgetItemIterator it(root); *it; ++it)
+            if ((*it)->parent() && NodeCode(*it).compare(keep, Qt::CaseInsensitive) == 0) {
+                current = *it;
+                break;
+            }
+    TreeView1->setCurrentItem(current);
+}
+
+QString TCategoryRecordForm::selectedCategory() const
+{
+    QTreeWidgetItem* n = TreeView1->currentItem();
+    return n && n->parent() ? NodeCode(n) : kNoCategory;
+}
+
+void TCategoryRecordForm::loadList(const QString& code)
+{
+    const db::Stmt s = m_desc.listStatement(selectedCategory());
+    reloadList(s.sql, s.params, m_desc.codeField, code);
+}
+
+void TCategoryRecordForm::setDate(const QDate& d) { wwDBDateTimePicker1->setDate(d.isValid() ? d : kNoDate); }
+QDate TCategoryRecordForm::date() const
+{
+    return wwDBDateTimePicker1->date() == kNoDate ? QDate() : wwDBDateTimePicker1->date();
+}
+
+QString TCategoryRecordForm::value(const QString& field) const
+{
+    return DBGridEh1->currentRow() >= 0 ? db::text(DBGridEh1->value(field)) : QString();
+}
+
+void TCategoryRecordForm::showCurrent()
+{
+    for (const auto& [edit, column] : m_fields) edit->setText(value(column));
+    wwDBLookupCombo1->setEditText(value("Lb"));
+    Edit1->setText(m_desc.categoryName(value("Lb")));
+    setDate(QDate::fromString(value("cldate").left(10), "yyyy-MM-dd"));
+    wwCheckBox1->setChecked(value("static") == "1");
+    m_crdate = value("crdate");
+}
+
+void TCategoryRecordForm::SpeedButtonAddClick()
+{
+    m_codeBeforeAdd = value(m_desc.codeField);
+    setState(EditState::Insert);
+    for (const auto& f : m_fields) f.first->clear();
+    setDate({});
+    wwCheckBox1->setChecked(false);
+    m_crdate = db::dateText(db::serverNow().date());
+    const QString cat = selectedCategory();
+    wwDBLookupCombo1->setEditText(cat == kNoCategory ? QString() : cat);
+    Edit1->setText(m_desc.categoryName(category()));
+    DBEdit3->setFocus();
+    if (CheckBox1->isChecked()) {
+        try {
+            DBEdit3->setText(m_desc.proposeCode());
+            DBEdit4->setFocus();
+        } catch (const std::exception& e) {
+            ui::error(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void TCategoryRecordForm::SpeedButtonEditClick()
+{
+    if (DBEdit3->text().trimmed().isEmpty()) {
+        ui::message(QStringLiteral("没有选中相应的%1无法修改信息").arg(m_desc.what), QStringLiteral("提示信息"),
+                    ui::Icon::Info);
+        return;
+    }
+    setState(EditState::Edit);
+    DBEdit4->setFocus();
+}
+
+void TCategoryRecordForm::SpeedButtonSaveClick()
+{
+    if (m_state == EditState::Browse) return;
+    QString code;
+    if (auto r = saveRecord(code)) {
+        QWidget* focus = r->field == 1   ? static_cast<QWidget*>(DBEdit4)
+                         : r->field == 2 ? static_cast<QWidget*>(wwDBLookupCombo1)
+                                         : static_cast<QWidget*>(DBEdit3);
+        refuse(r->message, focus);
+        return;
+    }
+    setState(EditState::Browse);
+    loadList(code);
+}
+
+void TCategoryRecordForm::SpeedButtonCancelClick()
+{
+    if (m_state == EditState::Browse) return;
+    if (!ui::ask(QStringLiteral("是否确认放弃保存数据"), QStringLiteral("提示框"))) return;
+    // An edit stays on its record; a cancelled add goes back to the record it started from.
+    const QString keep = m_state == EditState::Edit ? DBEdit3->text().trimmed() : m_codeBeforeAdd;
+    setState(EditState::Browse);
+    loadList(keep);
+}
+
+void TCategoryRecordForm::SpeedButtonDeleteClick()
+{
+    const QString code = DBEdit3->text().trimmed();
+    if (code.isEmpty()) {
+        ui::message(QStringLiteral("没有选中相应的%1无法删除信息").arg(m_desc.what), QStringLiteral("提示信息"),
+                    ui::Icon::Info);
+        return;
+    }
+    auto ask = [&] {
+        return ui::message(QStringLiteral("确定删除“%1”%2吗？").arg(code, m_desc.what), QStringLiteral("询问框"),
+                           ui::Icon::Question, ui::Buttons::OkCancel) == ui::Answer::Ok;
+    };
+    if (m_desc.askBeforeCheckDelete && !ask()) return;
+    if (auto r = m_desc.checkDelete(code)) {
+        refuse(r->message);
+        return;
+    }
+    if (!m_desc.askBeforeCheckDelete && !ask()) return;
+    try {
+        m_desc.remove(code);
+    } catch (const db::DbError& e) {
+        refuse(m_desc.deleteError(e));
+        return;
+    }
+    LoadTree();
+    loadList();
+}
+
+void TCategoryRecordForm::SpeedButtonRefreshClick()
+{
+    const QString keep = DBEdit3->text().trimmed();
+    LoadTree();
+    loadList(keep);
+    loadCategories();
+}
+
+bool TCategoryRecordForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (wwDBLookupCombo1 && o == wwDBLookupCombo1->lineEdit() && e->type() == QEvent::MouseButtonDblClick
+        && categoryDoubleClicked())
+        return true;
+    return TBaseDataForm::eventFilter(o, e);
+}
+
+void TCategoryRecordForm::openChild(const QString& windowClass)
+{
+    core::WindowHost* host = core::host();
+    if (!host) return;
+    SetMDIRedraw(0);
+    if (!host->setChildForm(windowClass)) host->showMdiForm(windowClass);
+    SetMDIRedraw(1);
+    host->refreshBorder();
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include "families/frame/BaseDataForm.h"
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QTreeWidget;
+
+// Records under a category tree (warehouses, suppliers): the tree, the records of the chosen
+// category and the fields of the current record. Members add their further fields and the
+// logic of their table.
+struct CategoryRecordDesc {
+    QString caption;
+    QString what;                   // "仓库": names the record in the messages
+    QString rootText;
+    QString categoryTable;          // columns Lb, Lbname, Parentid
+    int treeDepth = 1;
+    QString codeField, codeTitle;
+    int codeWidth = 100;
+    QString nameField, nameTitle;
+    int nameWidth = 180;
+    QStringList hiddenFields;       // the further columns of the list
+    QString codeLabel, nameLabel, categoryLabel;
+    QString codePattern;            // what the code edit takes (turned to capitals)
+    int codeMaxLength = 0;          // 0: no limit
+    bool focusGridOnCategory = false;
+    bool askBeforeCheckDelete = true;   // else the in-use check comes before the question
+    struct Entry {
+        QString objectName, text, windowClass;
+    };
+    QList<Entry> maintenance;       // the entries of the " 维护" button
+    // The logic of the member's table.
+    QString (*categoryName)(const QString& lb) = nullptr;
+    db::Stmt (*listStatement)(const QString& lb) = nullptr;
+    QString (*proposeCode)() = nullptr;
+    std::optional<codetable::Refusal> (*checkDelete)(const QString& code) = nullptr;
+    void (*remove)(const QString& code) = nullptr;
+    QString (*deleteError)(const db::DbError& e) = nullptr;
+};
+
+class TCategoryRecordForm : public TBaseDataForm {
+    Q_OBJECT
+public:
+    QTreeWidget* TreeView1 = nullptr;
+    QLineEdit* DBEdit3 = nullptr;   // code
+    QLineEdit* DBEdit4 = nullptr;   // name
+    QLineEdit* DBEdit6 = nullptr;   // person in charge
+    QDateEdit* wwDBDateTimePicker1 = nullptr;
+    QComboBox* wwDBLookupCombo1 = nullptr;  // category
+    QLineEdit* Edit1 = nullptr;     // the category's name
+    QCheckBox* wwCheckBox1 = nullptr;   // disabled
+
+public slots:
+    void SpeedButtonAddClick() override;
+    void SpeedButtonEditClick() override;
+    void SpeedButtonSaveClick() override;
+    void SpeedButtonCancelClick() override;
+    void SpeedButtonDeleteClick() override;
+    void SpeedButtonRefreshClick() override;
+    void LoadTree();
+
+protected:
+    // Builds the frame up to the category; the member adds its fields and then calls finish().
+    TCategoryRecordForm(CategoryRecordDesc desc, QWidget* parent);
+    void finish();
+    // A text field stored in the column; cleared on add, read-only while browsing.
+    QLineEdit* addField(const QString& label, const QString& objectName, const QString& column);
+
+    // Checks and saves the fields; a refusal names the field to focus (0 code, 1 name,
+    // 2 category). On success code is the saved code.
+    virtual std::optional<codetable::Refusal> saveRecord(QString& code) = 0;
+    // A double click in the category field; true when handled.
+    virtual bool categoryDoubleClicked() { return false; }
+
+    void applyState(bool browsing) override;
+    void showCurrent() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+    QString category() const;
+    QDate date() const;
+    QString value(const QString& field) const;   // of the current row, empty when none
+    QString m_crdate;
+
+private:
+    QString selectedCategory() const;   // "#%#@" for the root or no node
+    void loadList(const QString& code = {});
+    void loadCategories();
+    void setDate(const QDate& d);
+    void openChild(const QString& windowClass);
+
+    CategoryRecordDesc m_desc;
+    QList<QPair<QLineEdit*, QString>> m_fields;
+    QString m_codeBeforeAdd;   // the current record when 增加 was clicked
+};

@@ -1,0 +1,183 @@
+#include "families/tree/CategoryTree.h"
+#include "core/Codes.h"
+#include "core/OperLog.h"
+#include "core/SqlFragment.h"
+#include "families/tree/TreeHelpers.h"
+#include <QSet>
+#include <QSqlRecord>
+
+namespace cattree {
+
+using sqlident::checked;
+
+namespace {
+
+QString parentOf(const TreeDesc& d, const QString& code)
+{
+    return db::text(db::scalar("select " + checked(d.parentCol) + " from " + checked(d.table) + " where "
+                                   + checked(d.codeCol) + " = :c",
+                               {{"c", code.trimmed()}}));
+}
+
+bool hasColumn(const UseRef& u)
+{
+    // Unquoted names are stored in lower case by PostgreSQL; SQLite ignores the case.
+    return db::connection().record(u.table.toLower()).indexOf(u.column) >= 0;
+}
+
+}
+
+QString nameOf(const TreeDesc& d, const QString& code)
+{
+    if (code.trimmed().isEmpty()) return {};
+    return db::text(db::scalar("select " + checked(d.nameCol) + " from " + checked(d.table) + " where "
+                                   + checked(d.codeCol) + " = :c",
+                               {{"c", code.trimmed()}}));
+}
+
+bool exists(const TreeDesc& d, const QString& code)
+{
+    if (code.trimmed().isEmpty()) return false;
+    return db::exists("select 1 from " + checked(d.table) + " where " + checked(d.codeCol) + " = :c",
+                      {{"c", code.trimmed()}});
+}
+
+int levelOf(const TreeDesc& d, const QString& code)
+{
+    QSet<QString> seen;
+    int level = 0;
+    for (QString c = code.trimmed(); !c.isEmpty() && !seen.contains(c.toLower()) && exists(d, c);
+         c = parentOf(d, c)) {
+        seen.insert(c.toLower());
+        ++level;
+    }
+    return level;
+}
+
+int heightOf(const TreeDesc& d, const QString& code)
+{
+    return GetMaxLevel(code.trimmed(), d.codeCol, d.parentCol, d.table, 1);
+}
+
+bool isInSubtree(const TreeDesc& d, const QString& node, const QString& ancestor)
+{
+    QSet<QString> seen;
+    const QString a = ancestor.trimmed();
+    for (QString c = node.trimmed(); !c.isEmpty() && !seen.contains(c.toLower()); c = parentOf(d, c)) {
+        if (c.compare(a, Qt::CaseInsensitive) == 0) return true;
+        seen.insert(c.toLower());
+    }
+    return false;
+}
+
+std::optional<Refusal> parentRefusal(const TreeDesc& d, EditState state, const QString& code, const QString& parent)
+{
+    const QString p = parent.trimmed();
+    if (p.isEmpty()) return std::nullopt;
+    const bool editing = state == EditState::Edit && !code.trimmed().isEmpty();
+    const QString box = QStringLiteral("提示框");
+    if (editing && p.compare(code.trimmed(), Qt::CaseInsensitive) == 0) return Refusal{d.selfParent, box, ParentField};
+    if (editing && isInSubtree(d, p, code))
+        return Refusal{QStringLiteral("所属上级不能是其子孙节点"), box, ParentField};
+    const int level = levelOf(d, p);
+    if (level + 1 > d.maxLevel) return Refusal{QStringLiteral("所属上级不能是最后一层节点"), box, ParentField};
+    if (editing && level + heightOf(d, code) > d.maxLevel)
+        return Refusal{QStringLiteral("超出限制的层数,请重新输入"), box, ParentField};
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkSave(const TreeDesc& d, EditState state, Row& row)
+{
+    row.code = row.code.trimmed().toUpper();
+    row.name = row.name.trimmed();
+    row.remark = row.remark.trimmed();
+    row.parent = row.parent.trimmed();
+    const QString box = QStringLiteral("提示框");
+    if (row.code.isEmpty()) return Refusal{d.emptyCode, box, CodeField};
+    if (row.name.isEmpty()) return Refusal{d.emptyName, box, NameField};
+    if (!row.parent.isEmpty() && !exists(d, row.parent)) return Refusal{d.badParent, box, ParentField};
+    if (state == EditState::Insert && exists(d, row.code)) return Refusal{d.codeTaken, box, CodeField};
+    // The tree's shape: a cycle or a level below maxLevel is never saved.
+    return parentRefusal(d, state, row.code, row.parent);
+}
+
+void save(const TreeDesc& d, EditState state, const Row& row)
+{
+    const db::Params p{{"code", row.code}, {"name", row.name}, {"remark", row.remark}, {"parent", row.parent}};
+    const QString t = checked(d.table);
+    if (state == EditState::Insert) {
+        db::runInTransaction({{"insert into " + t + "(" + checked(d.codeCol) + "," + checked(d.nameCol)
+                                   + ",Remark," + checked(d.parentCol) + ") values(:code,:name,:remark,:parent)",
+                               p}});
+        return;
+    }
+    db::runInTransaction({operlog::record(QStringLiteral("修改"), d.caption, row.code),
+                          db::affectingRow({"update " + t + " set " + checked(d.nameCol) + "=:name, Remark=:remark, "
+                                                + checked(d.parentCol) + "=:parent where " + checked(d.codeCol)
+                                                + "=:code",
+                                            p})});
+}
+
+QString saveError(const TreeDesc& d, const db::DbError& e)
+{
+    switch (e.kind()) {
+    case db::DbError::ForeignKey: return QStringLiteral("  有相关记录存在，不能更改!  ");
+    case db::DbError::Unique: return d.codeTaken;
+    case db::DbError::RowGone: return e.message();
+    default: return QStringLiteral("  数据存贮错误!  ");
+    }
+}
+
+std::optional<Refusal> checkDelete(const TreeDesc& d, const QString& code)
+{
+    const QString c = code.trimmed();
+    if (db::exists("select 1 from " + checked(d.table) + " where " + checked(d.parentCol) + " = :c", {{"c", c}}))
+        return Refusal{d.hasChildren, QStringLiteral("警告")};
+    for (const UseRef& u : d.uses) {
+        if (!hasColumn(u)) continue;   // a table of a later subsystem counts once it is there
+        if (db::exists("select 1 from " + checked(u.table) + " where " + checked(u.column) + " = :c", {{"c", c}}))
+            return Refusal{d.inUse, QStringLiteral("警告")};
+    }
+    return std::nullopt;
+}
+
+void remove(const TreeDesc& d, const QString& code)
+{
+    db::runInTransaction({operlog::record(QStringLiteral("删除"), d.caption, code),
+                          db::affectingRow({"delete from " + checked(d.table) + " where " + checked(d.codeCol)
+                                                + " = :c",
+                                            {{"c", code.trimmed()}}})});
+}
+
+QString deleteError(const db::DbError& e)
+{
+    if (e.kind() == db::DbError::RowGone) return e.message();
+    return e.kind() == db::DbError::ForeignKey ? QStringLiteral("  有相关记录存在，不能删除!  ")
+                                               : QStringLiteral("删除时发生错误！");
+}
+
+bool moveTo(const TreeDesc& d, const QString& code, const QString& newParent)
+{
+    db::Transaction t;
+    if (parentRefusal(d, EditState::Edit, code, newParent)) return false;
+    db::runInTransaction({db::affectingRow({"update " + checked(d.table) + " set " + checked(d.parentCol)
+                                                + " = :p where " + checked(d.codeCol) + " = :c",
+                                            {{"p", newParent.trimmed()}, {"c", code.trimmed()}}}),
+                          operlog::record(QStringLiteral("修改"), d.caption, code)});
+    t.commit();
+    return true;
+}
+
+QString proposeCode(const TreeDesc& d)
+{
+    const QString last = db::text(db::scalar("select " + checked(d.codeCol) + " from " + checked(d.table)
+                                              + " order by " + checked(d.codeCol) + " desc limit 1"));
+    if (last.isEmpty()) return QStringLiteral("001");
+    // The next free code: never one the table holds already.
+    QStringList taken;
+    QSqlQuery q = db::exec("select " + checked(d.codeCol) + " from " + checked(d.table));
+    while (q.next()) taken << db::text(q.value(0));
+    return proc::nextFreeCode(taken, last);
+}
+
+}

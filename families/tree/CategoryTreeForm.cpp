@@ -1,0 +1,550 @@
+#include "families/tree/CategoryTreeForm.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/ui/Msg.h"
+#include "families/frame/FormFrame.h"
+#include "families/chooser/TreeChooser.h"
+#include "families/tree/TreeHelpers.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <memory>
+
+using cattree::EditState;
+
+namespace {
+
+const QString kNoRow = QStringLiteral("#%#@");   // the root: matches no row
+
+// Letters, digits and the member's extra characters, turned to capitals.
+class CodeValidator : public QRegularExpressionValidator {
+public:
+    CodeValidator(const QString& extra, QObject* parent)
+        : QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9" + QRegularExpression::escape(extra) + "]*"),
+                                      parent)
+    {
+    }
+    State validate(QString& s, int& pos) const override
+    {
+        s = s.toUpper();
+        return QRegularExpressionValidator::validate(s, pos);
+    }
+};
+
+// The tree takes its own drags only, and only where the window allows the drop; the window
+// moves the node itself after the database agreed.
+class CategoryTreeView : public QTreeWidget {
+public:
+    CategoryTreeView(TCategoryTreeForm* form, QWidget* parent) : QTreeWidget(parent), m_form(form) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (m_form->DragMode && e->button() == Qt::LeftButton) m_form->TreeView1StartDrag(itemAt(e->position().toPoint()));
+        QTreeWidget::mousePressEvent(e);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (e->source() == this) e->acceptProposedAction();
+        else e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (e->source() == this && m_form->TreeView1DragOver(itemAt(e->position().toPoint()))) e->acceptProposedAction();
+        else e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        QTreeWidgetItem* target = itemAt(e->position().toPoint());
+        // Copy: the view must not remove the dragged row itself.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        if (e->source() == this) m_form->TreeView1DragDrop(target);
+    }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+
+private:
+    TCategoryTreeForm* m_form;
+};
+
+QList<QTreeWidgetItem*> allNodes(QTreeWidget* tree)
+{
+    QList<QTreeWidgetItem*> out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) out << *it;
+    return out;
+}
+
+bool isBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor)
+{
+    for (const QTreeWidgetItem* n = node; n; n = n->parent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+}
+
+TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
+    : QWidget(parent), m_desc(std::move(desc))
+{
+    MaxLevel = m_desc.maxLevel;
+    setWindowTitle(m_desc.caption);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    const FormFrame frame = addFormFrame(this, outer, m_desc.caption);
+    TopPanel = frame.TopPanel;
+    PanelTop = frame.PanelTop;
+    CoolBar1 = frame.CoolBar1;
+    ToolBar1 = frame.ToolBar1;
+    addRecordButtons(ToolBar1, {[this] { SpeedButtonAddClick(); }, [this] { SpeedButtonEditClick(); },
+                                [this] { SpeedButtonSaveClick(); }, [this] { SpeedButtonCancelClick(); },
+                                [this] { SpeedButtonDeleteClick(); }, [this] { SpeedButtonRefreshClick(); },
+                                [this] { SpeedButtonFirstClick(); }, [this] { SpeedButtonUpClick(); },
+                                [this] { SpeedButtonNextClick(); }, [this] { SpeedButtonLastClick(); },
+                                [this] { SpeedButtonExcelClick(); }, [this] { SpeedButtonExitClick(); }});
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    TreeView1 = new CategoryTreeView(this, split);
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
+    TreeView1->setDragEnabled(false);
+    if (m_desc.selectedBlue)
+        TreeView1->setStyleSheet("QTreeWidget::item:selected { background: #0000FF; color: white; }");
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* n) {
+        showRow(n && n->parent() ? NodeCode(n) : kNoRow);
+    });
+    split->addWidget(TreeView1);
+
+    auto* panel = new QWidget(split);
+    panel->setObjectName("Panel3");
+    auto* grid = new QGridLayout(panel);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    int row = 0;
+    auto addRow = [&](const QString& label, QWidget* field, QWidget* extra = nullptr) {
+        auto* l = new QLabel(label, panel);
+        l->setBuddy(field);
+        grid->addWidget(l, row, 0, Qt::AlignRight);
+        grid->addWidget(field, row, 1, 1, extra ? 1 : 2);
+        if (extra) grid->addWidget(extra, row, 2);
+        field->installEventFilter(this);
+        ++row;
+    };
+    auto edit = [&](const char* name) {
+        auto* e = new QLineEdit(panel);
+        e->setObjectName(name);
+        return e;
+    };
+    CheckBox1 = new QCheckBox(panel);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setChecked(m_desc.autoCodeSetting ? core::session().AutoCode : true);
+    addRow(QStringLiteral("系统默认："), CheckBox1);
+    DBEdit3 = edit("DBEdit3");
+    DBEdit3->setValidator(new CodeValidator(m_desc.codeExtraChars, DBEdit3));
+    DBEdit3->setMaxLength(15);
+    addRow(m_desc.codeLabel, DBEdit3);
+    DBEdit4 = edit("DBEdit4");
+    addRow(m_desc.nameLabel, DBEdit4);
+    DBEdit8 = edit("DBEdit8");
+    addRow(m_desc.remarkLabel, DBEdit8);
+    DBEdit1 = edit("DBEdit1");
+    Edit2 = edit("Edit2");
+    Edit2->setReadOnly(true);
+    addRow(m_desc.parentLabel, DBEdit1, Edit2);
+    grid->setRowStretch(row, 1);
+    connect(DBEdit1, &QLineEdit::textChanged, this, [this] { parentChanged(); });
+    split->addWidget(panel);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    outer->addWidget(split, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    for (QLabel*& p : m_panels) {
+        p = new QLabel(StatusBar1);
+        StatusBar1->addWidget(p, 1);
+    }
+    outer->addWidget(StatusBar1);
+
+    if (m_desc.canDrag) {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName("PopupMenu1");
+        N1 = PopupMenu1->addAction(QStringLiteral("拖动"));
+        N1->setObjectName("N1");
+        N2 = PopupMenu1->addAction(QStringLiteral("停止"));
+        N2->setObjectName("N2");
+        connect(N1, &QAction::triggered, this, &TCategoryTreeForm::N1Click);
+        connect(N2, &QAction::triggered, this, &TCategoryTreeForm::N2Click);
+        TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(TreeView1, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& p) { PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(p)); });
+        m_panels[0]->setText(QStringLiteral("拖动状态"));
+        m_panels[1]->setText(QStringLiteral("停止"));
+        m_panels[2]->setText(QStringLiteral("右键点击左边树形窗口 切换拖动状态"));
+    }
+
+    setState(EditState::Browse);
+    LoadTree();
+    showRow(kNoRow);
+}
+
+QToolButton* TCategoryTreeForm::button(const QString& objectName) const
+{
+    return ToolBar1->findChild<QToolButton*>(objectName);
+}
+
+QString TCategoryTreeForm::statusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
+}
+
+void TCategoryTreeForm::setState(EditState s)
+{
+    m_state = s;
+    EditMode = s == EditState::Insert ? QStringLiteral("增加")
+               : s == EditState::Edit ? QStringLiteral("修改")
+                                      : QStringLiteral("浏览");
+    if (s == EditState::Browse) SetBrowseState();
+    else SetEditState();
+}
+
+void TCategoryTreeForm::SetBrowseState()
+{
+    for (QToolButton* b : ToolBar1->findChildren<QToolButton*>()) b->setEnabled(true);
+    button("SpeedButtonSave")->setEnabled(false);
+    button("SpeedButtonCancel")->setEnabled(false);
+    TreeView1->setEnabled(true);
+    for (QLineEdit* e : {DBEdit3, DBEdit4, DBEdit8, DBEdit1}) e->setReadOnly(true);
+}
+
+void TCategoryTreeForm::SetEditState()
+{
+    for (QToolButton* b : ToolBar1->findChildren<QToolButton*>()) b->setEnabled(false);
+    button("SpeedButtonSave")->setEnabled(true);
+    button("SpeedButtonCancel")->setEnabled(true);
+    TreeView1->setEnabled(false);
+    for (QLineEdit* e : {DBEdit4, DBEdit8, DBEdit1}) e->setReadOnly(false);
+    // The code of a saved row never changes.
+    DBEdit3->setReadOnly(m_state != EditState::Insert);
+}
+
+void TCategoryTreeForm::LoadTree()
+{
+    const QSignalBlocker block(TreeView1);
+    TreeView1->clear();
+    m_dragNode = nullptr;
+    auto* root = new QTreeWidgetItem(TreeView1, {m_desc.rootText});
+    FillTree(TreeView1, root, QString(), m_desc.codeCol, m_desc.nameCol, m_desc.parentCol, m_desc.table, MaxLevel,
+             QString());
+    TreeView1->expandAll();
+    TreeView1->setCurrentItem(nullptr);
+}
+
+void TCategoryTreeForm::showRow(const QString& code)
+{
+    QStringList v(4);
+    const QString sql = "select " + m_desc.codeCol + "," + m_desc.nameCol + ",Remark," + m_desc.parentCol + " from "
+                        + m_desc.table + " where " + m_desc.codeCol + " = :c";
+    if (!code.isEmpty()) {
+        QSqlQuery q = db::exec(sql, {{"c", code}});
+        if (q.next())
+            for (int i = 0; i < 4; ++i) v[i] = db::text(q.value(i));
+    }
+    m_rowCode = v[0];
+    DBEdit3->setText(v[0]);
+    DBEdit4->setText(v[1]);
+    DBEdit8->setText(v[2]);
+    DBEdit1->setText(v[3]);
+    Edit2->setText(cattree::nameOf(m_desc, v[3]));
+}
+
+void TCategoryTreeForm::refuse(const cattree::Refusal& r)
+{
+    ui::message(r.message, r.caption, ui::Icon::Warning);
+    if (QWidget* w = fieldWidget(r.field)) w->setFocus();
+}
+
+QWidget* TCategoryTreeForm::fieldWidget(int field) const
+{
+    switch (field) {
+    case cattree::CodeField: return DBEdit3;
+    case cattree::NameField: return DBEdit4;
+    case cattree::ParentField: return DBEdit1;
+    default: return nullptr;
+    }
+}
+
+void TCategoryTreeForm::parentChanged()
+{
+    const QString parent = DBEdit1->text().trimmed();
+    Edit2->setText(cattree::nameOf(m_desc, parent));
+    if (m_state == EditState::Browse || !cattree::exists(m_desc, parent)) return;
+    const QString own = DBEdit3->text().trimmed();
+    const bool editing = m_state == EditState::Edit;
+    std::optional<cattree::Refusal> r;
+    switch (m_desc.parentCheck) {
+    case cattree::ParentCheck::None: return;
+    case cattree::ParentCheck::OwnCode:
+        if (editing && parent.compare(own, Qt::CaseInsensitive) == 0) r = cattree::Refusal{m_desc.selfParent};
+        break;
+    case cattree::ParentCheck::Full: {
+        if (editing && parent.compare(own, Qt::CaseInsensitive) == 0) {
+            r = cattree::Refusal{m_desc.selfParent};
+            break;
+        }
+        const QString node = "[" + parent + "]" + Edit2->text();
+        if (!FindNode(TreeView1, node)) {
+            ui::message("该" + node + "在树状图中不存在或不显示出来,请选择左边树状中的节点", QStringLiteral("提示"),
+                        ui::Icon::Info);
+            DBEdit1->clear();
+            return;
+        }
+        r = cattree::parentRefusal(m_desc, m_state, own, parent);
+        break;
+    }
+    }
+    if (!r) return;
+    ui::message(r->message, QStringLiteral("提示框"), ui::Icon::Warning);
+    DBEdit1->clear();
+}
+
+void TCategoryTreeForm::DBEdit1DblClick()
+{
+    if (m_state == EditState::Browse) return;
+    const bool editing = m_state == EditState::Edit;
+    const QString own = DBEdit3->text().trimmed();
+    std::unique_ptr<QWidget> w(core::createWindow(m_desc.chooserClass, this));
+    auto* chooser = qobject_cast<TTreeChooser*>(w.get());
+    if (!chooser) return;
+    const int height = editing ? cattree::heightOf(m_desc, own) : 1;
+    chooser->TreeDepth = std::max(0, MaxLevel - height);
+    if (editing) chooser->SkipCode = own;
+    ui::execDialog(chooser);
+    const QString picked = chooser->Edit1->text().trimmed();
+    if (!chooser->Picked || picked.isEmpty()) return;
+    if (editing && picked.compare(own, Qt::CaseInsensitive) == 0) {
+        ui::message(m_desc.selfParent, QStringLiteral("提示框"), ui::Icon::Warning);
+        DBEdit1->clear();
+        return;
+    }
+    DBEdit1->setText(picked);
+}
+
+void TCategoryTreeForm::SpeedButtonAddClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    const int level = node ? GetNodeLevel(node) : 0;
+    QString parent;
+    if (level >= 1 && level <= MaxLevel - 1) parent = NodeCode(node);
+    else if (level >= MaxLevel) parent = NodeCode(node->parent());
+    setState(EditState::Insert);
+    DBEdit3->clear();
+    DBEdit4->clear();
+    DBEdit8->clear();
+    DBEdit1->setText(parent);
+    DBEdit3->setFocus();
+    if (CheckBox1->isChecked()) {
+        DBEdit3->setText(cattree::proposeCode(m_desc));
+        DBEdit4->setFocus();
+    }
+}
+
+void TCategoryTreeForm::SpeedButtonEditClick()
+{
+    if (DBEdit3->text().trimmed().isEmpty()) {
+        ui::message(m_desc.noRowEdit, m_desc.noRowCaption, ui::Icon::Info);
+        return;
+    }
+    setState(EditState::Edit);
+    DBEdit4->setFocus();
+}
+
+void TCategoryTreeForm::SpeedButtonSaveClick()
+{
+    if (m_state == EditState::Browse) return;
+    cattree::Row row{DBEdit3->text(), DBEdit4->text(), DBEdit8->text(), DBEdit1->text()};
+    if (auto r = cattree::checkSave(m_desc, m_state, row)) {
+        refuse(*r);
+        return;
+    }
+    try {
+        cattree::save(m_desc, m_state, row);
+    } catch (const db::DbError& e) {
+        refuse({cattree::saveError(m_desc, e), QStringLiteral("提示框"), cattree::CodeField});
+        return;
+    }
+    setState(EditState::Browse);
+    LoadTree();
+    showRow(row.code);
+}
+
+void TCategoryTreeForm::SpeedButtonCancelClick()
+{
+    if (m_state == EditState::Browse) return;
+    if (m_desc.cancelAsks && !ui::ask(QStringLiteral("是否确认放弃保存数据"), QStringLiteral("提示框"))) return;
+    setState(EditState::Browse);
+    showRow(m_rowCode);
+}
+
+void TCategoryTreeForm::SpeedButtonDeleteClick()
+{
+    const QString code = DBEdit3->text().trimmed();
+    if (code.isEmpty()) {
+        ui::message(m_desc.noRowDelete, m_desc.noRowCaption, ui::Icon::Info);
+        return;
+    }
+    if (auto r = cattree::checkDelete(m_desc, code)) {
+        refuse(*r);
+        return;
+    }
+    const QString named = m_desc.questionNamesNode ? "[" + code + "]" + DBEdit4->text().trimmed() : code;
+    if (ui::message(m_desc.deleteQuestion.arg(named), QStringLiteral("询问框"), ui::Icon::Question,
+                    ui::Buttons::OkCancel) != ui::Answer::Ok)
+        return;
+    try {
+        cattree::remove(m_desc, code);
+    } catch (const db::DbError& e) {
+        ui::message(cattree::deleteError(e), QStringLiteral("提示框"), ui::Icon::Warning);
+        return;
+    }
+    LoadTree();
+    showRow(kNoRow);
+}
+
+void TCategoryTreeForm::SpeedButtonRefreshClick()
+{
+    LoadTree();
+    showRow(m_rowCode);
+}
+
+void TCategoryTreeForm::moveSelection(int step, bool toEnd)
+{
+    const QList<QTreeWidgetItem*> nodes = allNodes(TreeView1);
+    if (nodes.isEmpty()) return;
+    const int at = nodes.indexOf(TreeView1->currentItem());
+    int to = 0;
+    if (at >= 0) to = toEnd ? (step < 0 ? 0 : int(nodes.size()) - 1) : qBound(0, at + step, int(nodes.size()) - 1);
+    TreeView1->setCurrentItem(nodes[to]);
+}
+
+void TCategoryTreeForm::SpeedButtonFirstClick() { moveSelection(-1, true); }
+void TCategoryTreeForm::SpeedButtonUpClick() { moveSelection(-1, false); }
+void TCategoryTreeForm::SpeedButtonNextClick() { moveSelection(1, false); }
+void TCategoryTreeForm::SpeedButtonLastClick() { moveSelection(1, true); }
+
+void TCategoryTreeForm::SpeedButtonExcelClick()
+{
+    QTreeWidgetItem* root = TreeView1->topLevelItem(0);
+    if (root && root->childCount() > 0) TreeToExcel(TreeView1, m_desc.caption);
+}
+
+void TCategoryTreeForm::SpeedButtonExitClick() { exitForm(this); }
+
+void TCategoryTreeForm::N1Click()
+{
+    DragMode = true;
+    m_panels[1]->setText(QStringLiteral("拖动"));
+    for (const char* name : {"SpeedButtonAdd", "SpeedButtonDelete", "SpeedButtonRefresh", "SpeedButtonEdit",
+                             "SpeedButtonExit", "SpeedButtonFirst", "SpeedButtonUp", "SpeedButtonNext",
+                             "SpeedButtonLast", "SpeedButtonExcel"})
+        button(name)->setEnabled(false);
+    TreeView1->setDragEnabled(true);
+}
+
+void TCategoryTreeForm::N2Click()
+{
+    DragMode = false;
+    m_dragNode = nullptr;
+    m_panels[1]->setText(QStringLiteral("停止"));
+    TreeView1->setDragEnabled(false);
+    SetBrowseState();
+}
+
+bool TCategoryTreeForm::TreeView1StartDrag(QTreeWidgetItem* node)
+{
+    if (!DragMode || !node || GetNodeLevel(node) < 1) return false;
+    TreeView1->setCurrentItem(node);
+    m_dragNode = node;
+    m_dragCode = NodeCode(node);
+    return true;
+}
+
+bool TCategoryTreeForm::TreeView1DragOver(QTreeWidgetItem* target) const
+{
+    if (!DragMode || !m_dragNode || !target) return false;
+    if (target == m_dragNode->parent() || isBelow(target, m_dragNode)) return false;
+    const int height = m_dragNode->childCount() == 0 ? 1 : cattree::heightOf(m_desc, m_dragCode);
+    return GetNodeLevel(target) <= MaxLevel - height;
+}
+
+void TCategoryTreeForm::TreeView1DragDrop(QTreeWidgetItem* target)
+{
+    if (!TreeView1DragOver(target)) return;
+    if (GetNodeLevel(target) >= MaxLevel || target == TreeView1->currentItem()) return;
+    if (!ui::ask(QStringLiteral("是否确认保存此拖动"), QStringLiteral("提示框"))) return;
+    const QString newParent = target->parent() ? NodeCode(target) : QString();
+    // The rows may have changed since the tree was loaded: the database decides.
+    if (auto r = cattree::parentRefusal(m_desc, EditState::Edit, m_dragCode, newParent)) {
+        ui::message(r->message, r->caption, ui::Icon::Warning);
+        return;
+    }
+    bool moved = false;
+    try {
+        moved = cattree::moveTo(m_desc, m_dragCode, newParent);
+    } catch (const db::DbError& e) {
+        ui::message(cattree::saveError(m_desc, e), QStringLiteral("提示框"), ui::Icon::Warning);
+        return;
+    }
+    QTreeWidgetItem* node = m_dragNode;
+    if (moved && node->parent()) {
+        const QSignalBlocker block(TreeView1);
+        node->parent()->removeChild(node);
+        target->addChild(node);
+        TreeView1->setCurrentItem(node);
+        target->setExpanded(true);
+    }
+    node->setExpanded(true);
+    showRow(m_dragCode);
+}
+
+void TCategoryTreeForm::closeEvent(QCloseEvent* e) { closeRecordForm(this, e, m_state != EditState::Browse); }
+
+bool TCategoryTreeForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == DBEdit1 && e->type() == QEvent::MouseButtonDblClick) {
+        DBEdit1DblClick();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+        // The parent is set by the add preset or the chooser; Backspace empties it.
+        if (o == DBEdit1 && !m_desc.parentTyping && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
+            if (k->key() == Qt::Key_Backspace && m_state != EditState::Browse) DBEdit1->clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
