@@ -18,11 +18,11 @@ std::optional<Refusal> checkSave(EditState state, Row& row)
 {
     for (QString* s : {&row.StoreNo, &row.StoreName, &row.Manager, &row.Lb, &row.Address, &row.Remark}) *s = s->trimmed();
     row.StoreNo = row.StoreNo.toUpper();
-    if (row.StoreNo.isEmpty()) return Refusal{QStringLiteral("仓库编号为空，不能存盘！"), Code};
-    if (row.StoreName.isEmpty()) return Refusal{QStringLiteral("仓库名称为空，不能存盘！"), Name};
-    if (typeName(row.Lb).isEmpty()) return Refusal{QStringLiteral("仓库类型错误，不能存盘！"), Type};
+    if (row.StoreNo.isEmpty()) return Refusal{.message = QStringLiteral("仓库编号为空，不能存盘！"), .field = Code};
+    if (row.StoreName.isEmpty()) return Refusal{.message = QStringLiteral("仓库名称为空，不能存盘！"), .field = Name};
+    if (typeName(row.Lb).isEmpty()) return Refusal{.message = QStringLiteral("仓库类型错误，不能存盘！"), .field = Type};
     if (state == EditState::Insert && db::exists("select 1 from basestore where storeno = :c", {{"c", row.StoreNo}}))
-        return Refusal{kCodeTaken, Code};
+        return Refusal{.message = kCodeTaken, .field = Code};
     return std::nullopt;
 }
 
@@ -56,7 +56,7 @@ QString saveError(const db::DbError& e) { return dbErrorText(e, kCodeTaken); }
 std::optional<Refusal> checkDelete(const QString& code)
 {
     if (!inuse::usedIn(inuse::Kind::Store, code).isEmpty())
-        return Refusal{QStringLiteral("  有相关记录存在，不能删除!  ")};
+        return Refusal{.message = QStringLiteral("  有相关记录存在，不能删除!  ")};
     return std::nullopt;
 }
 

@@ -21,12 +21,12 @@ std::optional<Refusal> checkSave(EditState state, Row& row)
                        &row.KaifuHang, &row.ZhangHao, &row.Address, &row.Remark})
         *s = s->trimmed();
     row.SupplierNo = row.SupplierNo.toUpper();
-    if (row.SupplierNo.isEmpty()) return Refusal{QStringLiteral("供应商编号为空，不能存盘！"), Code};
-    if (row.SupplierName.isEmpty()) return Refusal{QStringLiteral("供应商名称为空，不能存盘！"), Name};
-    if (categoryName(row.Lb).isEmpty()) return Refusal{QStringLiteral("供应商类型为空，不能存盘！"), Category};
+    if (row.SupplierNo.isEmpty()) return Refusal{.message = QStringLiteral("供应商编号为空，不能存盘！"), .field = Code};
+    if (row.SupplierName.isEmpty()) return Refusal{.message = QStringLiteral("供应商名称为空，不能存盘！"), .field = Name};
+    if (categoryName(row.Lb).isEmpty()) return Refusal{.message = QStringLiteral("供应商类型为空，不能存盘！"), .field = Category};
     if (state == EditState::Insert
         && db::exists("select 1 from baseSupplier where SupplierNo = :c", {{"c", row.SupplierNo}}))
-        return Refusal{kCodeTaken, Code};
+        return Refusal{.message = kCodeTaken, .field = Code};
     return std::nullopt;
 }
 
@@ -58,7 +58,7 @@ std::optional<Refusal> checkDelete(const QString& code)
 {
     QString bRet;
     proc::p_delSupplier(code.trimmed(), bRet);
-    if (bRet == QLatin1String("1")) return Refusal{QStringLiteral("该记录已生效，无法删除！")};
+    if (bRet == QLatin1String("1")) return Refusal{.message = QStringLiteral("该记录已生效，无法删除！")};
     return std::nullopt;
 }
 

@@ -71,7 +71,7 @@ std::optional<codetable::Refusal> TfrmBaseSupplier::saveRecord(QString& code)
     try {
         sp::save(m_state, row);
     } catch (const db::DbError& e) {
-        return codetable::Refusal{sp::saveError(e), sp::Code};
+        return codetable::Refusal{.message = sp::saveError(e), .field = sp::Code};
     }
     code = row.SupplierNo;
     return std::nullopt;

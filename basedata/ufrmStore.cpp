@@ -96,7 +96,7 @@ std::optional<codetable::Refusal> TfrmStore::saveRecord(QString& code)
     try {
         st::save(m_state, row);
     } catch (const db::DbError& e) {
-        return codetable::Refusal{st::saveError(e), st::Code};
+        return codetable::Refusal{.message = st::saveError(e), .field = st::Code};
     }
     code = row.StoreNo;
     return std::nullopt;

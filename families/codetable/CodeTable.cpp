@@ -60,13 +60,13 @@ std::optional<Refusal> CodeTable::checkSave(EditState state, QStringList& values
     for (QString& v : values) v = v.trimmed();
     while (values.size() < m_desc.fields.size()) values << QString();
     const QString code = values.value(0), name = values.value(1);
-    if (code.isEmpty()) return Refusal{m_desc.emptyCode, 0};
-    if (m_desc.maxCodeLength > 0 && code.size() > m_desc.maxCodeLength) return Refusal{m_desc.codeTooLong, 0};
-    if (name.isEmpty()) return Refusal{m_desc.emptyName, 1};
+    if (code.isEmpty()) return Refusal{.message = m_desc.emptyCode, .field = 0};
+    if (m_desc.maxCodeLength > 0 && code.size() > m_desc.maxCodeLength) return Refusal{.message = m_desc.codeTooLong, .field = 0};
+    if (name.isEmpty()) return Refusal{.message = m_desc.emptyName, .field = 1};
     const QString codeCol = m_desc.codeColumn(), nameCol = m_desc.nameColumn();
     if (state == EditState::Insert
         && db::exists("select 1 from " + m_desc.table + " where " + codeCol + " = :c", {{"c", code}}))
-        return Refusal{m_desc.codeTaken, 0};
+        return Refusal{.message = m_desc.codeTaken, .field = 0};
     if (!m_desc.nameTaken.isEmpty()) {
         QString sql = "select 1 from " + m_desc.table + " where " + nameCol + " = :n";
         db::Params p{{"n", name}};
@@ -74,7 +74,7 @@ std::optional<Refusal> CodeTable::checkSave(EditState state, QStringList& values
             sql += " and " + codeCol + " <> :c";
             p.insert("c", code);
         }
-        if (db::exists(sql, p)) return Refusal{m_desc.nameTaken, 1};
+        if (db::exists(sql, p)) return Refusal{.message = m_desc.nameTaken, .field = 1};
     }
     return std::nullopt;
 }
@@ -120,13 +120,13 @@ std::optional<Refusal> CodeTable::checkDelete(const QString& code, const QString
 {
     const QString c = code.trimmed();
     for (const QString& r : m_desc.reservedCodes)
-        if (c.compare(r, Qt::CaseInsensitive) == 0) return Refusal{m_desc.reservedMessage, -1, QStringLiteral("提示")};
+        if (c.compare(r, Qt::CaseInsensitive) == 0) return Refusal{.message = m_desc.reservedMessage, .caption = QStringLiteral("提示")};
     if (m_desc.inUse) {
         const QString table = inuse::usedIn(*m_desc.inUse, c, name);
         if (table.isEmpty()) return std::nullopt;
         if (!m_desc.inUseOtherMessage.isEmpty() && table.compare(m_desc.inUseOwnTable, Qt::CaseInsensitive) != 0)
-            return Refusal{m_desc.inUseOtherMessage.arg(table)};
-        return Refusal{m_desc.inUseMessage};
+            return Refusal{.message = m_desc.inUseOtherMessage.arg(table)};
+        return Refusal{.message = m_desc.inUseMessage};
     }
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Record.h"
 #include "core/InUse.h"
 #include "platform/db/Db.h"
 #include <QList>
@@ -11,7 +12,8 @@
 // one design. A member is a descriptor; this is the logic behind its window, without widgets.
 namespace codetable {
 
-enum class EditState { Browse, Insert, Edit };
+using core::EditState;
+using core::Refusal;
 
 struct FieldDesc {
     QString label;      // "备注编号："
@@ -49,11 +51,6 @@ struct CodeTableDesc {
 };
 
 // A refused save or delete: the message and the field (index into fields) to focus, -1 none.
-struct Refusal {
-    QString message;
-    int field = -1;
-    QString caption = QStringLiteral("提示框");
-};
 
 class CodeTable {
 public:

@@ -76,13 +76,13 @@ std::optional<Refusal> parentRefusal(const TreeDesc& d, EditState state, const Q
     if (p.isEmpty()) return std::nullopt;
     const bool editing = state == EditState::Edit && !code.trimmed().isEmpty();
     const QString box = QStringLiteral("提示框");
-    if (editing && p.compare(code.trimmed(), Qt::CaseInsensitive) == 0) return Refusal{d.selfParent, box, ParentField};
+    if (editing && p.compare(code.trimmed(), Qt::CaseInsensitive) == 0) return Refusal{.message = d.selfParent, .caption = box, .field = ParentField};
     if (editing && isInSubtree(d, p, code))
-        return Refusal{QStringLiteral("所属上级不能是其子孙节点"), box, ParentField};
+        return Refusal{.message = QStringLiteral("所属上级不能是其子孙节点"), .caption = box, .field = ParentField};
     const int level = levelOf(d, p);
-    if (level + 1 > d.maxLevel) return Refusal{QStringLiteral("所属上级不能是最后一层节点"), box, ParentField};
+    if (level + 1 > d.maxLevel) return Refusal{.message = QStringLiteral("所属上级不能是最后一层节点"), .caption = box, .field = ParentField};
     if (editing && level + heightOf(d, code) > d.maxLevel)
-        return Refusal{QStringLiteral("超出限制的层数,请重新输入"), box, ParentField};
+        return Refusal{.message = QStringLiteral("超出限制的层数,请重新输入"), .caption = box, .field = ParentField};
     return std::nullopt;
 }
 
@@ -93,10 +93,10 @@ std::optional<Refusal> checkSave(const TreeDesc& d, EditState state, Row& row)
     row.remark = row.remark.trimmed();
     row.parent = row.parent.trimmed();
     const QString box = QStringLiteral("提示框");
-    if (row.code.isEmpty()) return Refusal{d.emptyCode, box, CodeField};
-    if (row.name.isEmpty()) return Refusal{d.emptyName, box, NameField};
-    if (!row.parent.isEmpty() && !exists(d, row.parent)) return Refusal{d.badParent, box, ParentField};
-    if (state == EditState::Insert && exists(d, row.code)) return Refusal{d.codeTaken, box, CodeField};
+    if (row.code.isEmpty()) return Refusal{.message = d.emptyCode, .caption = box, .field = CodeField};
+    if (row.name.isEmpty()) return Refusal{.message = d.emptyName, .caption = box, .field = NameField};
+    if (!row.parent.isEmpty() && !exists(d, row.parent)) return Refusal{.message = d.badParent, .caption = box, .field = ParentField};
+    if (state == EditState::Insert && exists(d, row.code)) return Refusal{.message = d.codeTaken, .caption = box, .field = CodeField};
     // The tree's shape: a cycle or a level below maxLevel is never saved.
     return parentRefusal(d, state, row.code, row.parent);
 }
@@ -132,11 +132,11 @@ std::optional<Refusal> checkDelete(const TreeDesc& d, const QString& code)
 {
     const QString c = code.trimmed();
     if (db::exists("select 1 from " + checked(d.table) + " where " + checked(d.parentCol) + " = :c", {{"c", c}}))
-        return Refusal{d.hasChildren, QStringLiteral("警告")};
+        return Refusal{.message = d.hasChildren, .caption = QStringLiteral("警告")};
     for (const UseRef& u : d.uses) {
         if (!hasColumn(u)) continue;   // a table of a later subsystem counts once it is there
         if (db::exists("select 1 from " + checked(u.table) + " where " + checked(u.column) + " = :c", {{"c", c}}))
-            return Refusal{d.inUse, QStringLiteral("警告")};
+            return Refusal{.message = d.inUse, .caption = QStringLiteral("警告")};
     }
     return std::nullopt;
 }

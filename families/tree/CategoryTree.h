@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Record.h"
 #include "platform/db/Db.h"
 #include <QList>
 #include <QString>
@@ -9,7 +10,8 @@
 // window, without widgets. Table and column names come from the member's descriptor.
 namespace cattree {
 
-enum class EditState { Browse, Insert, Edit };
+using core::EditState;
+using core::Refusal;
 
 // What a change of the parent field checks at once (a save always checks the tree's shape).
 enum class ParentCheck {
@@ -56,11 +58,6 @@ struct TreeDesc {
 // The field a refusal puts the focus on.
 enum Field { NoField = -1, CodeField = 0, NameField = 1, ParentField = 3 };
 
-struct Refusal {
-    QString message;
-    QString caption = QStringLiteral("提示框");
-    int field = NoField;
-};
 
 // The row's name, empty when there is no such row.
 QString nameOf(const TreeDesc& d, const QString& code);

@@ -304,11 +304,11 @@ void TCategoryTreeForm::parentChanged()
     switch (m_desc.parentCheck) {
     case cattree::ParentCheck::None: return;
     case cattree::ParentCheck::OwnCode:
-        if (editing && parent.compare(own, Qt::CaseInsensitive) == 0) r = cattree::Refusal{m_desc.selfParent};
+        if (editing && parent.compare(own, Qt::CaseInsensitive) == 0) r = cattree::Refusal{.message = m_desc.selfParent};
         break;
     case cattree::ParentCheck::Full: {
         if (editing && parent.compare(own, Qt::CaseInsensitive) == 0) {
-            r = cattree::Refusal{m_desc.selfParent};
+            r = cattree::Refusal{.message = m_desc.selfParent};
             break;
         }
         const QString node = "[" + parent + "]" + Edit2->text();

@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include "shell/UFrmMain.h"
@@ -39,9 +40,7 @@ private slots:
     {
         qrtest::freshDatabase();
         ResetUnitStart();
-        core::session().CurrUser = TCurrUser();
-        core::session().CurrUser.Emp_Code = core::session().CurrUser.Emp_Name = "Admin";
-        core::session().LoginUser = core::session().CurrUser;
+        qrtest::loginAs("Admin");
     }
 
     void everyGridSettles()

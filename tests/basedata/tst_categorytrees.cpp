@@ -1,6 +1,6 @@
 #include "tests/common/TestHarness.h"
-#include "tests/common/TreeTestHelpers.h"
-#include "tests/basedata/BaseDataFixture.h"
+#include "tests/common/WindowDriver.h"
+#include "tests/common/WindowDriver.h"
 #include "basedata/UfrmCategoryChoosers.h"
 #include "basedata/ufrmBaseMats_lb.h"
 #include "parties/UfrmArea.h"
@@ -101,8 +101,7 @@ private slots:
     void init()
     {
         qrtest::freshDatabase();
-        core::session().CurrUser.Emp_Code = "Admin";
-        core::session().CurrUser.Emp_Name = "系统管理员";
+        qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
     }
 
     void opensEmpty_data() { addMemberRows(); }
@@ -156,7 +155,7 @@ private slots:
             select = code;
         }
         QCOMPARE(GetNodeLevel(nodeOf(win.w->TreeView1, QString("%1").arg(max + 1, 3, 10, QChar('0')))), max);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void saveRefusals_data() { addMemberRows(); }
@@ -326,7 +325,7 @@ private slots:
             QCOMPARE(win.w->Edit2->text(), QString("名X"));
             win.click("SpeedButtonSave");
             QCOMPARE(win.parentOf("A"), QString("X"));
-            QCOMPARE(bdtest::logRows("修改", win.d.caption, "A"), 1);
+            QCOMPARE(qrtest::logRows("修改", win.d.caption, "A"), 1);
         }
     }
 
@@ -344,8 +343,8 @@ private slots:
         win.click("SpeedButtonSave");
         QVERIFY(a.shown.isEmpty());
         QCOMPARE(db::text(db::scalar("select " + win.d.nameCol + " from " + win.d.table)), QString("新名"));
-        QCOMPARE(bdtest::allLogRows(), 1);
-        QCOMPARE(bdtest::logRows("修改", win.d.caption, "A"), 1);
+        QCOMPARE(qrtest::allLogRows(), 1);
+        QCOMPARE(qrtest::logRows("修改", win.d.caption, "A"), 1);
     }
 
     // A node with children or in use is refused with the member's message before the
@@ -358,7 +357,7 @@ private slots:
         qrtest::ScriptedAnswerer a;
         TreeWindow win(window);
         win.rows({{"A", ""}, {"B", "A"}, {"U", ""}, {"F", ""}});
-        bdtest::referTo(m.useTable, m.useColumn, "U");
+        qrtest::referTo(m.useTable, m.useColumn, "U");
 
         win.select("A");
         win.click("SpeedButtonDelete");
@@ -369,7 +368,7 @@ private slots:
         win.click("SpeedButtonDelete");
         QCOMPARE(a.texts(), QStringList{win.d.inUse});
         QCOMPARE(win.count(), 4);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
 
         a.clear();
         a.answers << ui::Answer::Cancel;
@@ -382,7 +381,7 @@ private slots:
         win.click("SpeedButtonDelete");
         QCOMPARE(win.count(), 3);
         QVERIFY(!db::exists("select 1 from " + win.d.table + " where " + win.d.codeCol + "='F'"));
-        QCOMPARE(bdtest::logRows("删除", win.d.caption, "F"), 1);
+        QCOMPARE(qrtest::logRows("删除", win.d.caption, "F"), 1);
         QVERIFY(!nodeOf(win.w->TreeView1, "F"));
     }
 
@@ -424,7 +423,7 @@ private slots:
             QCOMPARE(a.lastText(), gone);
         }
         QCOMPARE(win.count(), 1);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void dragReparents_data()
@@ -453,13 +452,13 @@ private slots:
         QCOMPARE(a.texts(), QStringList{"是否确认保存此拖动"});
         QCOMPARE(win.parentOf("B"), QString("D"));
         QCOMPARE(nodeOf(w->TreeView1, "B")->parent(), nodeOf(w->TreeView1, "D"));
-        QCOMPARE(bdtest::logRows("修改", win.d.caption, "B"), 1);
+        QCOMPARE(qrtest::logRows("修改", win.d.caption, "B"), 1);
 
         // Onto the root: a first-level row.
         QVERIFY(w->TreeView1StartDrag(nodeOf(w->TreeView1, "B")));
         w->TreeView1DragDrop(w->TreeView1->topLevelItem(0));
         QCOMPARE(win.parentOf("B"), QString(""));
-        QCOMPARE(bdtest::logRows("修改", win.d.caption, "B"), 2);
+        QCOMPARE(qrtest::logRows("修改", win.d.caption, "B"), 2);
 
         // Refused drops: onto itself, its own parent, its descendants, a last-level node, and
         // a node with children onto the second level.
@@ -479,7 +478,7 @@ private slots:
         a.answers << ui::Answer::No;
         w->TreeView1DragDrop(nodeOf(w->TreeView1, "D"));
         QCOMPARE(win.parentOf("A"), QString(""));
-        QCOMPARE(bdtest::allLogRows(), 2);
+        QCOMPARE(qrtest::allLogRows(), 2);
 
         w->N2->trigger();
         QVERIFY(!w->DragMode);

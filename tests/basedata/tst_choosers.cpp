@@ -1,5 +1,5 @@
 #include "tests/common/TestHarness.h"
-#include "tests/basedata/BaseDataFixture.h"
+#include "tests/common/WindowDriver.h"
 #include "basedata/UfrmBPartQ.h"
 #include "basedata/UfrmListChoosers.h"
 #include "basedata/ufrmBstoreQ.h"
@@ -34,7 +34,7 @@ void clickButton(QDialog* d, const char* name)
 void typeInto(QLineEdit* e, const QString& text)
 {
     e->setFocus();
-    bdtest::typeKeys(e, text);
+    qrtest::typeKeys(e, text);
 }
 
 QStringList column(const ResultGrid* g, const QString& field)
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, result);
         TFrmBseasonQ q;
         runChooser(&q, [&](QDialog* d) {
-            for (int row : ticked) bdtest::doubleClick(q.StringGrid2, q.StringGrid2->model()->index(row, 1));
+            for (int row : ticked) qrtest::doubleClick(q.StringGrid2, q.StringGrid2->model()->index(row, 1));
             clickButton(d, "BitBtn1");
         });
         QCOMPARE(q.Edit1->text(), result);
@@ -196,7 +196,7 @@ private slots:
             QVERIFY(d->isVisible());
             q.Edtcode->clear();
             typeInto(q.Edtcode, "4");
-            bdtest::doubleClick(q.grid(), q.grid()->model()->index(0, 0));
+            qrtest::doubleClick(q.grid(), q.grid()->model()->index(0, 0));
         });
         QCOMPARE(q.Picked, quint8(1));
         QCOMPARE(q.Edit1->text(), QString("004"));

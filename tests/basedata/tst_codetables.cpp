@@ -1,5 +1,5 @@
 #include "tests/common/TestHarness.h"
-#include "tests/basedata/BaseDataFixture.h"
+#include "tests/common/WindowDriver.h"
 #include "families/codetable/CodeTableForm.h"
 #include "basedata/CodeTables.h"
 #include "platform/office/ExcelExport.h"
@@ -36,7 +36,7 @@ struct Member {
 QList<Member> members()
 {
     auto ref = [](const char* table, const char* column, bool byName) {
-        return [=](const QString& code, const QString& name) { bdtest::referTo(table, column, byName ? name : code); };
+        return [=](const QString& code, const QString& name) { qrtest::referTo(table, column, byName ? name : code); };
     };
     return {
         {"TfrmBaseRemark", "备注说明", "baseRemark", "CodeNo", "CodeName", false, "备注编码不能为重复,请输入唯一编码",
@@ -101,13 +101,13 @@ struct Window {
     void click(const QString& button) const
     {
         // The parametrised design names its add button speedbuttonAdd.
-        bdtest::clickTool(w.get(), m.param && button == "SpeedButtonAdd" ? QString("speedbuttonAdd") : button);
+        qrtest::clickTool(w.get(), m.param && button == "SpeedButtonAdd" ? QString("speedbuttonAdd") : button);
     }
     void type(QLineEdit* e, const QString& text) const
     {
         e->setFocus();
         e->selectAll();
-        bdtest::typeKeys(e, text);
+        qrtest::typeKeys(e, text);
     }
     void select(const QString& codeValue) const { QVERIFY(grid()->locate(m.codeCol, codeValue)); }
     void autoCode(bool on) const { w->findChild<QCheckBox*>("CheckBox1")->setChecked(on); }
@@ -118,7 +118,7 @@ struct Window {
 class TestCodeTables : public QObject {
     Q_OBJECT
 private slots:
-    void init() { bdtest::freshDatabaseAsAdmin(); }
+    void init() { qrtest::freshDatabaseAsAdmin(); }
 
     void members_data()
     {
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(win.grid()->rowCount(), 1);
         QCOMPARE(db::text(win.grid()->value(m.codeCol)), QString("001"));
         QVERIFY(win.code()->isReadOnly());
-        QCOMPARE(bdtest::allLogRows(), 0);   // adding writes no log row
+        QCOMPARE(qrtest::allLogRows(), 0);   // adding writes no log row
         if (m.param)
             QVERIFY(db::exists("select 1 from " + m.table + " where codeno='001' and status='0' and parentid=''"));
     }
@@ -245,8 +245,8 @@ private slots:
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
         QCOMPARE(nameOf(m, "002"), QString("贰"));
         QCOMPARE(nameOf(m, "001"), QString("一"));
-        QCOMPARE(bdtest::allLogRows(), 1);
-        QCOMPARE(bdtest::logRows("修改", m.caption, "002"), 1);
+        QCOMPARE(qrtest::allLogRows(), 1);
+        QCOMPARE(qrtest::logRows("修改", m.caption, "002"), 1);
         QCOMPARE(db::text(db::scalar("select Emp_code from T_Operlog")), QString("Admin"));
         QCOMPARE(db::text(win.grid()->value(m.codeCol)), QString("002"));
     }
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(a.texts(), QStringList{gone});
         QCOMPARE(win.w->EditMode, QString("goEditor"));
         QCOMPARE(rowsOf(m), 0);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void deleteInUseIsRefused_data() { members_data(); }
@@ -298,7 +298,7 @@ private slots:
         win.click("SpeedButtonDelete");
         QCOMPARE(a.texts(), QStringList{m.inUseMessage});   // refused before the question
         QCOMPARE(rowsOf(m), 1);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void deleteFreeRowWritesOneLogRow_data() { members_data(); }
@@ -319,8 +319,8 @@ private slots:
         win.click("SpeedButtonDelete");
         QCOMPARE(rowsOf(m), 1);
         QVERIFY(nameOf(m, "002").isEmpty());
-        QCOMPARE(bdtest::allLogRows(), 1);
-        QCOMPARE(bdtest::logRows("删除", m.caption, "002"), 1);
+        QCOMPARE(qrtest::allLogRows(), 1);
+        QCOMPARE(qrtest::logRows("删除", m.caption, "002"), 1);
         QCOMPARE(win.grid()->rowCount(), 1);
     }
 
@@ -350,7 +350,7 @@ private slots:
         win.click("SpeedButtonCancel");
         QCOMPARE(win.grid()->rowCount(), 2);
         QCOMPARE(rowsOf(m), 2);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     // A cancelled add goes back to the row that was current, not to the first one.
@@ -414,13 +414,13 @@ private slots:
         win.click("SpeedButtonDelete");
         QCOMPARE(a.texts(), (QStringList{"是否确认删除该数据", "  有相关记录存在，不能更改!  "}));
         QVERIFY(db::exists("select 1 from baseJies where CodeNo='01'"));
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void settlementInUseNamesTheTable()
     {
         db::execute("insert into baseJies(CodeNo,CodeName) values('02','转账')");
-        bdtest::referTo("cust_imoney", "pay_no", "02");
+        qrtest::referTo("cust_imoney", "pay_no", "02");
         qrtest::ScriptedAnswerer a;
         Window win(memberNamed("TfrmBaseJies"));
         win.click("SpeedButtonDelete");
@@ -477,7 +477,7 @@ private slots:
         win.click("SpeedButtonAdd");
         win.type(win.code(), "-a'b.1 2");
         QCOMPARE(win.code()->text(), QString("ab1 2"));
-        bdtest::typeKeys(win.code(), "级");
+        qrtest::typeKeys(win.code(), "级");
         QCOMPARE(win.code()->text(), QString("ab1 2"));
         // Pasted and input-method text obeys the same rules.
         QGuiApplication::clipboard()->setText("'c.级-3_");

@@ -1,5 +1,5 @@
 #include "tests/common/TestHarness.h"
-#include "tests/basedata/BaseDataFixture.h"
+#include "tests/common/WindowDriver.h"
 #include "basedata/ufrmStore.h"
 #include "platform/ui/ResultGrid.h"
 #include "core/UMyUtils.h"
@@ -24,7 +24,7 @@ struct StoreWindow {
         w->show();
     }
     ResultGrid* grid() const { return w->findChild<ResultGrid*>("DBGridEh1"); }
-    void click(const char* name) const { bdtest::clickTool(w.get(), name); }
+    void click(const char* name) const { qrtest::clickTool(w.get(), name); }
     void chooseType(const QString& code) const
     {
         QTreeWidgetItem* root = w->TreeView1->topLevelItem(0);
@@ -37,7 +37,7 @@ struct StoreWindow {
     {
         e->setFocus();
         if (auto* le = qobject_cast<QLineEdit*>(e)) le->selectAll();
-        bdtest::typeKeys(e, text);
+        qrtest::typeKeys(e, text);
     }
 };
 
@@ -50,7 +50,7 @@ class TestStore : public QObject {
 private slots:
     void init()
     {
-        bdtest::freshDatabaseAsAdmin();
+        qrtest::freshDatabaseAsAdmin();
         db::execute("insert into basestoreLb(Lb,Lbname,ParentId) values('01','门店',''),('02','总仓','')");
     }
 
@@ -106,7 +106,7 @@ private slots:
                            "and Lb='01' and cldate='2020-05-06' and flag='2' and static='1' and crdate=:d",
                            {{"c", proposed}, {"d", db::dateText(db::serverNow().date())}}));
         QCOMPARE(db::text(win.grid()->value("StoreNo")), proposed);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void codeIsLettersAndDigitsInCapitals()
@@ -168,8 +168,8 @@ private slots:
         QVERIFY(a.shown.isEmpty());
         QVERIFY(db::exists("select 1 from basestore where StoreNo='A01' and StoreName='新店' and static='0' and flag='2' "
                            "and cldate='2019-01-02'"));
-        QCOMPARE(bdtest::allLogRows(), 1);
-        QCOMPARE(bdtest::logRows("修改", "仓库维护", "A01"), 1);
+        QCOMPARE(qrtest::allLogRows(), 1);
+        QCOMPARE(qrtest::logRows("修改", "仓库维护", "A01"), 1);
     }
 
     void deleteInUseIsRefused_data()
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, column);
         db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01')");
-        bdtest::referTo(table, column, "A01");
+        qrtest::referTo(table, column, "A01");
         qrtest::ScriptedAnswerer a;
         StoreWindow win;
         win.chooseType("01");
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(a.texts(), (QStringList{"确定删除“A01”仓库吗？", "  有相关记录存在，不能删除!  "}));
         QCOMPARE(a.shown[0].caption, QString("询问框"));
         QCOMPARE(stores(), 1);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void deleteFreeWarehouse()
@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(stores(), 2);
         win.click("SpeedButtonDelete");
         QCOMPARE(stores(), 1);
-        QCOMPARE(bdtest::logRows("删除", "仓库维护", "A01"), 1);
-        QCOMPARE(bdtest::allLogRows(), 1);
+        QCOMPARE(qrtest::logRows("删除", "仓库维护", "A01"), 1);
+        QCOMPARE(qrtest::allLogRows(), 1);
         QCOMPARE(win.grid()->rowCount(), 1);   // the type stays chosen
     }
 
@@ -231,7 +231,7 @@ private slots:
         win.click("SpeedButtonSave");
         QCOMPARE(a.texts(), QStringList{gone});
         QCOMPARE(stores(), 0);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void cancelAndClose()

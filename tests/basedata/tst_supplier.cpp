@@ -1,6 +1,6 @@
 #include "tests/common/TestHarness.h"
-#include "tests/common/TreeTestHelpers.h"
-#include "tests/basedata/BaseDataFixture.h"
+#include "tests/common/WindowDriver.h"
+#include "tests/common/WindowDriver.h"
 #include "basedata/ufrmBaseSupplier.h"
 #include "basedata/ufrmBsupplierQ.h"
 #include "db/procedures/InUseChecks.h"
@@ -58,8 +58,7 @@ private slots:
     void init()
     {
         qrtest::freshDatabase();
-        core::session().CurrUser.Emp_Code = "Admin";
-        core::session().CurrUser.Emp_Name = "系统管理员";
+        qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
         db::execute("insert into baseSupplierLb(Lb,Lbname,Parentid) values('01','食品',''),('0101','饮料','01'),"
                     "('02','日用','')");
     }
@@ -114,7 +113,7 @@ private slots:
                            "and cldate='2015-03-04' and static='0' and discount=1 and crdate=:d",
                            {{"c", proposed}, {"d", db::dateText(db::serverNow().date())}}));
         QCOMPARE(db::text(win.grid()->value("SupplierNo")), proposed);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void saveRefusals_data()
@@ -186,8 +185,8 @@ private slots:
         QVERIFY(a.shown.isEmpty());
         QVERIFY(db::exists("select 1 from baseSupplier where SupplierNo='0001' and SupplierName='甲厂' and static='0' "
                            "and D_level='A' and discount=0.95 and cldate='2010-01-02'"));
-        QCOMPARE(bdtest::allLogRows(), 1);
-        QCOMPARE(bdtest::logRows("修改", "供应商维护", "0001"), 1);
+        QCOMPARE(qrtest::allLogRows(), 1);
+        QCOMPARE(qrtest::logRows("修改", "供应商维护", "0001"), 1);
 
         win.grid()->locate("SupplierNo", "0002");
         win.click("SpeedButtonEdit");
@@ -207,7 +206,7 @@ private slots:
     {
         QFETCH(QString, table);
         db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('0001','甲','01')");
-        bdtest::referTo(table, "sup_no", "0001");
+        qrtest::referTo(table, "sup_no", "0001");
         qrtest::ScriptedAnswerer a;
         SupplierWindow win;
         win.choose("01");
@@ -215,13 +214,13 @@ private slots:
         QCOMPARE(a.texts(), QStringList{"该记录已生效，无法删除！"});
         QCOMPARE(a.shown[0].caption, QString("提示框"));
         QCOMPARE(suppliers(), 1);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void deleteFreeSupplier()
     {
         db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('0001','甲','01'),('0002','乙','01')");
-        bdtest::referTo("Mat_RKmt", "sup_no", "0002");
+        qrtest::referTo("Mat_RKmt", "sup_no", "0002");
         QString bRet;
         proc::p_delSupplier("0001", bRet);
         QCOMPARE(bRet, QString("0"));
@@ -236,8 +235,8 @@ private slots:
         QCOMPARE(suppliers(), 2);
         win.click("SpeedButtonDelete");
         QCOMPARE(suppliers(), 1);
-        QCOMPARE(bdtest::logRows("删除", "供应商维护", "0001"), 1);
-        QCOMPARE(bdtest::allLogRows(), 1);
+        QCOMPARE(qrtest::logRows("删除", "供应商维护", "0001"), 1);
+        QCOMPARE(qrtest::allLogRows(), 1);
     }
 
     // Suppliers removed behind the window's back: delete and the save of an edit tell so and
@@ -259,7 +258,7 @@ private slots:
         win.click("SpeedButtonSave");
         QCOMPARE(a.texts(), QStringList{gone});
         QCOMPARE(suppliers(), 0);
-        QCOMPARE(bdtest::allLogRows(), 0);
+        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void chooserListsSuppliersInUse()

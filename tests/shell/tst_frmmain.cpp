@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include "platform/db/Paths.h"
 #include "admin/Backup.h"
 #include "db/schema/MenuTable.h"
@@ -79,11 +80,7 @@ class TestFrmMain : public QObject {
 
     void loginAs(const QString& code)
     {
-        core::session().CurrUser = TCurrUser();
-        core::session().CurrUser.Emp_Code = code;
-        core::session().CurrUser.Emp_Name = code;
-        core::session().CurrUser.Emp_Pwd = db::text(db::scalar("select Emp_Pwd from dict_employee where Emp_Code=:c", {{"c", code}}));
-        core::session().LoginUser = core::session().CurrUser;
+        qrtest::loginAs(code);
     }
 
     QStringList children()

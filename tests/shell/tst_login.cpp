@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include "platform/db/Password.h"
 #include "shell/UFrmLogin.h"
 #include "admin/UFrmSys_gxPwd.h"
@@ -218,8 +219,7 @@ private slots:
     void passwordChange()
     {
         addOperator("u1", "张三", "old");
-        core::session().CurrUser.Emp_Code = "u1";
-        core::session().CurrUser.Emp_Name = "张三";
+        qrtest::loginAs("u1", QStringLiteral("张三"));
         ScriptedAnswerer a;
         TFrmSys_gxPwd dlg;
         dlg.show();

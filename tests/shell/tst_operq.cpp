@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/ResultGrid.h"
@@ -158,11 +159,9 @@ private slots:
     // criterion is who changed the row, the number criterion its lsh.
     void logQueryCriteria()
     {
-        core::session().CurrUser.Emp_Code = "Admin";
-        core::session().CurrUser.Emp_Name = "管理员";
+        qrtest::loginAs("Admin", QStringLiteral("管理员"));
         db::runInTransaction({operlog::record("修改", "商品维护", " 0001 ")});
-        core::session().CurrUser.Emp_Code = "U02";
-        core::session().CurrUser.Emp_Name = "停用员";
+        qrtest::loginAs("U02", QStringLiteral("停用员"));
         db::runInTransaction({operlog::document("删除", "商品入库单", "RK0001", "U01", "2026-01-05", "2026-01-04")});
         db::runInTransaction({operlog::document("修改", "商品入库单", "RK0002", "NOBODY", "2026-01-06", "2026-01-06")});
 
@@ -224,8 +223,7 @@ private slots:
 
     void logQueryMakerOperatorAndApostrophe()
     {
-        core::session().CurrUser.Emp_Code = "O'Neil";
-        core::session().CurrUser.Emp_Name = "奥";
+        qrtest::loginAs("O'Neil", QStringLiteral("奥"));
         db::runInTransaction({operlog::record("删除", "备注维护", "A'1")});
         TfrmTLogoperQ w;
         w.show();
@@ -267,8 +265,7 @@ private slots:
 
     void exportOnlyAfterAQuery()
     {
-        core::session().CurrUser.Emp_Code = "Admin";
-        core::session().CurrUser.Emp_Name = "管理员";
+        qrtest::loginAs("Admin", QStringLiteral("管理员"));
         db::runInTransaction({operlog::record("修改", "商品维护", "0007")});
         QStringList opened;
         office::setOpenHook([&](const QString& p) {

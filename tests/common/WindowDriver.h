@@ -1,19 +1,34 @@
 #pragma once
+#include "core/Session.h"
 #include "db/schema/Schema.h"
+#include "families/tree/TreeHelpers.h"
 #include "platform/db/Db.h"
-#include "core/UMyUtils.h"
 #include "tests/common/TestHarness.h"
-#include <QSqlField>
-#include <QSqlRecord>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
-// Rows that make a code "in use": a referencing table gets one row that holds the value. Tables
-// that later subsystems own may not exist yet; then a minimal one stands in for them.
-namespace bdtest {
+// The one window driver of the tests: the operator through the Session, keys as a person types
+// them, clicks on tool buttons, trees by code, and the rows that make a code "in use".
+namespace qrtest {
+
+// The operator of the session, as a login sets it.
+inline void loginAs(const QString& code, const QString& name = {})
+{
+    TCurrUser u;
+    u.Emp_Code = code;
+    u.Emp_Name = name.isEmpty() ? code : name;
+    u.Emp_Pwd = db::text(db::scalar("select Emp_Pwd from dict_employee where Emp_Code=:c", {{"c", code}}));
+    core::setOperator(u);
+}
+
 
 inline void referTo(const QString& table, const QString& column, const QString& value)
 {
@@ -87,10 +102,29 @@ inline void clickTool(QWidget* window, const QString& name)
 inline void freshDatabaseAsAdmin()
 {
     qrtest::freshDatabase();
-    core::session().CurrUser.Emp_Code = "Admin";
-    core::session().CurrUser.Emp_Name = "系统管理员";
+    core::resetSession();
+    loginAs("Admin", QStringLiteral("系统管理员"));
 }
 
 inline int allLogRows() { return db::scalar("select count(*) from T_Operlog").toInt(); }
+
+
+
+// The node that holds code (caseless), or nullptr.
+inline QTreeWidgetItem* nodeOf(QTreeWidget* tree, const QString& code)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (NodeCode(*it).compare(code, Qt::CaseInsensitive) == 0) return *it;
+    return nullptr;
+}
+
+// Replaces the edit's text key by key; characters without a key of their own (Chinese) come
+// as typed text, as an input method delivers them.
+inline void retype(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    typeKeys(e, text);
+}
 
 }
