@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QStandardPaths>
 #include <cstdio>
@@ -66,7 +67,32 @@ struct SqliteFile {
         sqlite3_finalize(st);
         return out;
     }
+    // One statement with its values bound as ?1, ?2, ...
+    bool run(const char* sql, const QStringList& values, QString* error) const
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+            const QByteArray v = values[i].toUtf8();
+            rc = sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            if (error) *error = sqliteError(h, rc);
+            return false;
+        }
+        return true;
+    }
 };
+
+// The copy names the database it was taken from; the live database never holds this table.
+bool markSource(const SqliteFile& f, const QString& name, QString* error)
+{
+    return f.run("CREATE TABLE IF NOT EXISTS qr_backup_source (dbname TEXT)", {}, error)
+           && f.run("DELETE FROM qr_backup_source", {}, error)
+           && f.run("INSERT INTO qr_backup_source(dbname) VALUES(?1)", {name}, error);
+}
 
 // A database file of this program, whole: it opens, passes the quick check and has the
 // schema version table.
@@ -89,7 +115,7 @@ bool sqliteSizeMatches(const QString& file)
     return pages > 0 && quint64(in.size()) == pageSize * pages;
 }
 
-bool sqliteUsable(const QString& file, QString* error)
+bool sqliteUsable(const QString& file, QString* error, QString* source)
 {
     if (!sqliteSizeMatches(file)) {
         if (error) *error = QStringLiteral("database disk image is malformed");
@@ -106,6 +132,12 @@ bool sqliteUsable(const QString& file, QString* error)
         if (error) *error = err.isEmpty() ? QStringLiteral("qr_schema") : err;
         return false;
     }
+    const QString name = f.scalar("select dbname from qr_backup_source", &err).trimmed();
+    if (name.isEmpty()) {
+        if (error) *error = err.isEmpty() ? QStringLiteral("qr_backup_source") : err;
+        return false;
+    }
+    if (source) *source = name;
     return true;
 }
 
@@ -201,9 +233,10 @@ bool backupTo(const QString& file, QString* error)
         SqliteFile dst;
         ok = src && dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) && copyDatabase(dst.h, src, error);
         if (ok) dst.scalar("PRAGMA journal_mode=DELETE", nullptr);
+        ok = ok && markSource(dst, databaseName(), error);
         if (dst.h) sqlite3_close_v2(dst.h);
         dst.h = nullptr;
-        ok = ok && sqliteUsable(tmp, error);
+        ok = ok && sqliteUsable(tmp, error, nullptr);
     } else {
         ok = runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
              && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
@@ -215,20 +248,43 @@ bool backupTo(const QString& file, QString* error)
     return replaceFile(tmp, file, error);
 }
 
-bool isUsableBackup(const QString& file, QString* error)
+bool isUsableBackup(const QString& file, QString* error, QString* source)
 {
     if (!QFileInfo(file).isFile()) {
         if (error) *error = QStringLiteral("文件不存在");
         return false;
     }
-    if (db::engine() == db::Engine::SQLite) return sqliteUsable(file, error);
+    if (db::engine() == db::Engine::SQLite) return sqliteUsable(file, error, source);
     QByteArray list;
     if (!runPgTool("pg_restore", {"-l", file}, error, &list)) return false;
     if (!list.contains(" TABLE public qr_schema ")) {
         if (error) *error = QStringLiteral("qr_schema");
         return false;
     }
+    // The archive's header: ";     dbname: <the database dumped>"
+    static const QRegularExpression dbname(QStringLiteral("^;\\s*dbname:\\s*(\\S.*)$"),
+                                           QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = dbname.match(QString::fromUtf8(list));
+    if (!m.hasMatch()) {
+        if (error) *error = QStringLiteral("dbname");
+        return false;
+    }
+    if (source) *source = m.captured(1).trimmed();
     return true;
+}
+
+QString databaseName()
+{
+    const QString& name = db::settings().database;
+    return db::engine() == db::Engine::SQLite ? QFileInfo(name).completeBaseName() : name.trimmed();
+}
+
+QString otherDatabaseRefusal(const QString& source)
+{
+    const QString here = databaseName();
+    if (source.trimmed().compare(here, Qt::CaseInsensitive) == 0) return {};
+    return QStringLiteral("备份文件的逻辑名称:") + source.trimmed() + "\r"
+           + QStringLiteral("与要还原的数据库逻辑名称") + here + QStringLiteral("不一样");
 }
 
 bool restoreFrom(const QString& file, QString* error)
@@ -237,7 +293,13 @@ bool restoreFrom(const QString& file, QString* error)
         if (error) *error = QStringLiteral("事务未结束");
         return false;
     }
-    if (!isUsableBackup(file, error)) return false;
+    QString source;
+    if (!isUsableBackup(file, error, &source)) return false;
+    const QString refusal = otherDatabaseRefusal(source);
+    if (!refusal.isEmpty()) {
+        if (error) *error = refusal;
+        return false;
+    }
     if (db::engine() == db::Engine::SQLite) {
         SqliteFile src;
         if (!src.open(file, SQLITE_OPEN_READONLY, error)) return false;
@@ -245,6 +307,11 @@ bool restoreFrom(const QString& file, QString* error)
         if (!dst || !copyDatabase(dst, src.h, error)) return false;
         // The copied header carries the backup's journal mode; the live database keeps WAL.
         db::execute("PRAGMA journal_mode=WAL");
+        try {
+            db::execute("DROP TABLE IF EXISTS qr_backup_source");
+        } catch (const db::DbError&) {
+            // a left-over name is replaced by the next backup
+        }
         return true;
     }
     // One transaction: a restore that fails half way leaves the database as it was.
@@ -297,10 +364,15 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
         && ui::message(QStringLiteral("该文件不存在,还原数据库失败？"), QStringLiteral("提示："), ui::Icon::Question,
                        ui::Buttons::OkCancel) != ui::Answer::Ok)
         return false;
-    QString err;
-    if (!backup::isUsableBackup(file, &err)) {
+    QString err, source;
+    if (!backup::isUsableBackup(file, &err, &source)) {
         qWarning("not a usable backup: %s", qPrintable(err));
         ui::message(QStringLiteral("备份文件的不存在或失效"), QStringLiteral("提示框"), ui::Icon::Info);
+        return false;
+    }
+    const QString refusal = backup::otherDatabaseRefusal(source);
+    if (!refusal.isEmpty()) {
+        ui::message(refusal, QStringLiteral("提示框"), ui::Icon::Info);
         return false;
     }
     if (ui::message(QStringLiteral("确认恢复数据库?"), QStringLiteral("提示："), ui::Icon::Question, ui::Buttons::OkCancel)

@@ -15,10 +15,20 @@ bool BackupRestoreDB(const QString& dbName, int mode, int autoBackup);
 
 namespace backup {
 // The work without dialogs; false with the reason in *error. Used by BackupRestoreDB.
+// A backup carries the name of the database it was taken from: PostgreSQL's archive names it
+// in its header, an SQLite copy in its table qr_backup_source.
 bool backupTo(const QString& file, QString* error = nullptr);
-// Checks the file before anything is changed; false when it holds no usable backup.
-bool isUsableBackup(const QString& file, QString* error = nullptr);
+// Checks the file before anything is changed; false when it holds no usable backup or does not
+// name its database. *source: that database's name.
+bool isUsableBackup(const QString& file, QString* error = nullptr, QString* source = nullptr);
+// Also refuses, changing nothing, a backup of another database than the open one.
 bool restoreFrom(const QString& file, QString* error = nullptr);
+// The name of the open database as its backups carry it: the database name on PostgreSQL, the
+// file's name without folder and extension on SQLite.
+QString databaseName();
+// The refusal of a backup taken from the database `source`, or empty when that is the open
+// one (letter case ignored).
+QString otherDatabaseRefusal(const QString& source);
 // The folder "Backup" beside the program (created when missing).
 QString backupFolder();
 // pg_dump / pg_restore: from PATH, else the newest PostgreSQL installation under /usr/lib.

@@ -1,6 +1,5 @@
 #include "admin/UFrmSys_gxPwd.h"
-#include "platform/db/Db.h"
-#include "platform/db/Password.h"
+#include "admin/Password.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/TitleStrip.h"
 #include "core/UMyUtils.h"
@@ -69,19 +68,18 @@ void TFrmSys_gxPwd::BtnSaveClick()
 {
     try {
         const QString code = core::session().CurrUser.Emp_Code.trimmed();
-        const QString stored = db::text(db::scalar("select Emp_Pwd From Dict_Employee where Emp_code=:c ", {{"c", code}}));
-        if (!pwd::verify(stored, Edt_oldpwd->text())) {
+        const admin::PasswordChange done =
+            admin::changePassword(code, Edt_oldpwd->text(), Edt_newpwd->text().trimmed());
+        if (!done.changed) {
             ui::message(QStringLiteral("口令错误，不能修改口令！"), QStringLiteral("错误"), ui::Icon::Error);
             Edt_oldpwd->clear();
             Edt_oldpwd->setFocus();
             return;
         }
         Edt_newpwd->setText(Edt_newpwd->text().trimmed());
-        const QString hashed = pwd::hash(Edt_newpwd->text());
-        db::execute("update Dict_Employee set Emp_Pwd=:p where Emp_code=:c ", {{"p", hashed}, {"c", code}});
         ui::message(QStringLiteral("口令修改成功！"), QStringLiteral("提示"), ui::Icon::Info);
-        core::session().CurrUser.Emp_Pwd = hashed;
-        core::session().LoginUser.Emp_Pwd = hashed;
+        core::session().CurrUser.Emp_Pwd = done.storedHash;
+        core::session().LoginUser.Emp_Pwd = done.storedHash;
     } catch (const std::exception& e) {
         ui::message(QString::fromStdString(e.what()), QStringLiteral("错误"), ui::Icon::Error);
     }

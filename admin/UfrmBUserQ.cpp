@@ -1,4 +1,5 @@
 #include "admin/UfrmBUserQ.h"
+#include "admin/UserList.h"
 #include "platform/ui/ResultGrid.h"
 #include "families/tree/TreeHelpers.h"
 #include <QFormLayout>
@@ -42,9 +43,9 @@ TfrmBUserQ::TfrmBUserQ(QWidget* parent) : QDialog(parent)
 
     wwDBGrid1 = new ResultGrid;
     wwDBGrid1->setObjectName("wwDBGrid1");
-    wwDBGrid1->setColumns({{"Emp_code", QStringLiteral("编码"), GridColumn::Text, 2, {}, 90},
-                           {"Emp_name", QStringLiteral("名称"), GridColumn::Text, 2, {}, 130},
-                           {"gh", QStringLiteral("工号"), GridColumn::Text, 2, {}, 90}});
+    wwDBGrid1->setColumns({{.field = "Emp_code", .title = QStringLiteral("编码"), .width = 90},
+                           {.field = "Emp_name", .title = QStringLiteral("名称"), .width = 130},
+                           {.field = "gh", .title = QStringLiteral("工号"), .width = 90}});
     wwDBGrid1->setAlternatingRowColors(true);
     QPalette pal = wwDBGrid1->palette();
     pal.setColor(QPalette::AlternateBase, QColor(0x99, 0xFF, 0xCC));
@@ -142,23 +143,14 @@ void TfrmBUserQ::filtersChanged()
 
 void TfrmBUserQ::OpenList()
 {
-    db::Params p{{"code", Edtcode->text().trimmed()}, {"name", Edtname->text().trimmed()}};
-    QString sql;
-    if (employeeMode()) {
-        sql = "select Emp_code,Emp_name,gh from BaseEmployee where Emp_code like '%' || :code || '%' "
-              "and COALESCE(Emp_name,'') like '%' || :name || '%' and COALESCE(gh,'') like '%' || :gh || '%' ";
-        p.insert("gh", Edtgh->text().trimmed());
-        if (AllEmployees.isEmpty()) sql += " and static='0' ";
-    } else {
-        // Every account, disabled ones and cashiers included.
-        sql = "select Emp_code,Emp_name from dict_employee where Emp_code like '%' || :code || '%' "
-              "and COALESCE(Emp_name,'') like '%' || :name || '%' ";
-    }
-    if (m_deptFilter) {
-        sql += " and Dept_no = :dept ";
-        p.insert("dept", m_dept);
-    }
-    wwDBGrid1->load(sql + " order by Emp_code ", p);
+    const auto list = admin::userListStatement({.employees = employeeMode(),
+                                                .departedToo = !AllEmployees.isEmpty(),
+                                                .code = Edtcode->text(),
+                                                .name = Edtname->text(),
+                                                .jobNumber = Edtgh->text(),
+                                                .byDepartment = m_deptFilter,
+                                                .department = m_dept});
+    wwDBGrid1->load(list.sql, list.params);
 }
 
 void TfrmBUserQ::TreeView1Click(QTreeWidgetItem* node)
@@ -174,7 +166,7 @@ void TfrmBUserQ::BitBtn5Click()
     if (wwDBGrid1->rowCount() > 0) {
         const int row = qMax(0, wwDBGrid1->currentRow());
         const QString field = ChooseMode.trimmed().compare("employee_gh", Qt::CaseInsensitive) == 0 ? "gh" : "Emp_code";
-        Edit1->setText(db::text(wwDBGrid1->value(row, field)));
+        Edit1->setText(wwDBGrid1->value(row, field).toString().trimmed());
     }
     Picked = 1;
     accept();

@@ -64,25 +64,6 @@ QWidget* toolBar(const char* name, std::initializer_list<QToolButton*> buttons)
 }
 }
 
-QString LogoperQuery::sql(const LogoperCriteria& c, db::Params& params)
-{
-    SqlFragment where;
-    auto add = [&](const QString& cond, const char* name, const QVariant& v) {
-        where &= SqlFragment(cond, {{name, v}});
-    };
-    if (c.from.isValid()) add("date(a.dt) >= :from", "from", c.from);
-    if (c.to.isValid()) add("date(a.dt) <= :to", "to", c.to);
-    if (!c.operatorCode.trimmed().isEmpty()) add("a.Emp_code = :emp", "emp", c.operatorCode.trimmed());
-    if (!c.number.trimmed().isEmpty()) add("a.lsh = :lsh", "lsh", c.number.trimmed());
-    if (!c.formName.trimmed().isEmpty()) add("a.Formname = :form", "form", c.formName.trimmed());
-    if (!c.oper.trimmed().isEmpty()) add("a.Oper = :oper", "oper", c.oper.trimmed());
-    params = where.params;
-    return " select a.Emp_code,a.Emp_name,a.Formname,a.dt,a.Oper,a.lsh,a.orderdate,"
-           "COALESCE(b.Emp_name,a.man_na) Manname,a.mandt Mandate "
-           " from T_Operlog a left join dict_employee b on b.Emp_code = a.man "
-           " where " + where.condition() + " order by a.dt desc, a.ord desc ";
-}
-
 TfrmTLogoperQ::TfrmTLogoperQ(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmTLogoperQ");
@@ -160,16 +141,16 @@ TfrmTLogoperQ::TfrmTLogoperQ(QWidget* parent) : QWidget(parent)
 
     DBGridEh2 = new ResultGrid;
     DBGridEh2->setObjectName("DBGridEh2");
-    GridColumn count{"Emp_name", QStringLiteral("操作员"), GridColumn::Text, 2, {}, 90};
-    count.footer = GridColumn::Count;
-    DBGridEh2->setColumns({count,
-                           {"Formname", QStringLiteral("窗体"), GridColumn::Text, 2, {}, 130},
-                           {"Oper", QStringLiteral("操作"), GridColumn::Text, 2, {}, 60},
-                           {"dt", QStringLiteral("操作时间"), GridColumn::Text, 2, {}, 140},
-                           {"lsh", QStringLiteral("流水号"), GridColumn::Text, 2, {}, 130},
-                           {"orderdate", QStringLiteral("日期"), GridColumn::Date, 2, {}, 90},
-                           {"Manname", QStringLiteral("制单人"), GridColumn::Text, 2, {}, 80},
-                           {"Mandate", QStringLiteral("制单日期"), GridColumn::Date, 2, {}, 90}});
+    DBGridEh2->setColumns({{.field = "Emp_name", .title = QStringLiteral("操作员"), .width = 90,
+                            .footer = GridColumn::Count},
+                           {.field = "Formname", .title = QStringLiteral("窗体"), .width = 130},
+                           {.field = "Oper", .title = QStringLiteral("操作"), .width = 60},
+                           {.field = "dt", .title = QStringLiteral("操作时间"), .width = 140},
+                           {.field = "lsh", .title = QStringLiteral("流水号"), .width = 130},
+                           {.field = "orderdate", .title = QStringLiteral("日期"), .kind = GridColumn::Date, .width = 90},
+                           {.field = "Manname", .title = QStringLiteral("制单人"), .width = 80},
+                           {.field = "Mandate", .title = QStringLiteral("制单日期"), .kind = GridColumn::Date,
+                            .width = 90}});
     DBGridEh2->setFooterVisible(true);
 
     auto* result = new QWidget;
@@ -218,32 +199,34 @@ void TfrmTLogoperQ::loadOperations()
         const QString keep = wwCB_oper->currentText();
         wwCB_oper->clear();
         wwCB_oper->addItem(QString());
-        for (const QSqlRecord& r : db::records("select distinct Oper from T_Operlog where Oper is not null order by Oper"))
-            wwCB_oper->addItem(db::text(r.value(0)));
+        wwCB_oper->addItems(admin::logOperations());
         wwCB_oper->setCurrentText(keep);
-    } catch (const db::DbError& e) {
-        ui::error(e.message());
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()));
     }
 }
 
-LogoperCriteria TfrmTLogoperQ::criteria() const
+admin::LogCriteria TfrmTLogoperQ::criteria() const
 {
-    return {dateOf(DTPorderdate), dateOf(DTPorderDate2), Edtman->text(), Edt_lsh->text(), Edtfrmname->text(),
-            wwCB_oper->currentText()};
+    return {.from = dateOf(DTPorderdate),
+            .to = dateOf(DTPorderDate2),
+            .operatorCode = Edtman->text(),
+            .number = Edt_lsh->text(),
+            .formName = Edtfrmname->text(),
+            .oper = wwCB_oper->currentText()};
 }
 
 void TfrmTLogoperQ::BtnQueryClick()
 {
-    db::Params p;
-    const QString sql = LogoperQuery::sql(criteria(), p);
+    const auto query = admin::logStatement(criteria());
     try {
         DBGridEh2->setUpdatesEnabled(false);
-        DBGridEh2->load(sql, p);
+        DBGridEh2->load(query.sql, query.params);
         DBGridEh2->setUpdatesEnabled(true);
         m_queried = true;
-    } catch (const db::DbError& e) {
+    } catch (const std::exception& e) {
         DBGridEh2->setUpdatesEnabled(true);
-        ui::error(e.message());
+        ui::error(QString::fromStdString(e.what()));
     }
 }
 
@@ -266,9 +249,7 @@ void TfrmTLogoperQ::BtnExportClick()
 void TfrmTLogoperQ::lookUpOperator()
 {
     const QString code = Edtman->text().trimmed();
-    Edtman_name->setText(code.isEmpty() ? QString()
-                                        : db::text(db::scalar("select Emp_name from dict_employee where Emp_code=:c",
-                                                              {{"c", code}})));
+    Edtman_name->setText(code.isEmpty() ? QString() : admin::operatorName(code));
 }
 
 void TfrmTLogoperQ::EdtmanDblClick()

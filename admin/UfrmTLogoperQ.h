@@ -1,6 +1,5 @@
 #pragma once
-#include "core/SqlFragment.h"
-#include <QDate>
+#include "admin/LogQuery.h"
 #include <QWidget>
 
 class QComboBox;
@@ -11,28 +10,13 @@ class QPushButton;
 class QTabWidget;
 class ResultGrid;
 
-// The criteria of the operation-log query, as plain data.
-struct LogoperCriteria {
-    QDate from, to;          // invalid: no limit
-    QString operatorCode;    // who made the change (T_Operlog.Emp_code)
-    QString number;          // lsh: document number or record code
-    QString formName;
-    QString oper;
-};
-
-// The query of the log: base-data rows (no maker) as well as document rows, newest first;
-// the maker's name joins on man as a left join.
-struct LogoperQuery {
-    static QString sql(const LogoperCriteria& c, db::Params& params);
-};
-
 // "操作日志查询": lists T_Operlog by date range, operator, number, window and operation.
 class TfrmTLogoperQ : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmTLogoperQ(QWidget* parent = nullptr);
 
-    LogoperCriteria criteria() const;
+    admin::LogCriteria criteria() const;
     void BtnQueryClick();       // 查询
     void BtnClearClick();       // 清空
     void BtnExportClick();      // 导出

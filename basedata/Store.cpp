@@ -1,9 +1,13 @@
 #include "basedata/Store.h"
+#include "families/codetable/CodeTable.h"
 #include "families/record/CategoryRecord.h"
 #include "core/Codes.h"
 #include "core/OperLog.h"
 
-using namespace codetable;
+using core::EditState;
+using core::Refusal;
+using codetable::dbErrorText;
+using codetable::notNull;
 
 namespace basedata::store {
 
@@ -67,8 +71,6 @@ QList<db::Stmt> deleteStatements(const QString& code)
 }
 
 void remove(const QString& code) { db::runInTransaction(deleteStatements(code)); }
-
-QString deleteError(const db::DbError& e) { return catrecord::deleteError(e); }
 
 QString proposeCode() { return ProposeNextCode("basestore", "StoreNo"); }
 

@@ -1,6 +1,8 @@
 #pragma once
-#include "families/codetable/CodeTable.h"
+#include "core/Record.h"
+#include "platform/db/Db.h"
 #include <QDate>
+#include <optional>
 
 // Warehouses (basestore): the checks and statements behind the warehouse window and chooser.
 namespace basedata::store {
@@ -19,16 +21,15 @@ enum Field { Code = 0, Name = 1, Type = 2 };
 QString typeName(const QString& lb);
 
 // Refusals before the transaction, in the window's order; trims the row's texts.
-std::optional<codetable::Refusal> checkSave(codetable::EditState state, Row& row);
-QList<db::Stmt> saveStatements(codetable::EditState state, const Row& row);
-void save(codetable::EditState state, const Row& row);
+std::optional<core::Refusal> checkSave(core::EditState state, Row& row);
+QList<db::Stmt> saveStatements(core::EditState state, const Row& row);
+void save(core::EditState state, const Row& row);
 QString saveError(const db::DbError& e);
 
 // A warehouse that holds stock or documents is refused.
-std::optional<codetable::Refusal> checkDelete(const QString& code);
+std::optional<core::Refusal> checkDelete(const QString& code);
 QList<db::Stmt> deleteStatements(const QString& code);
 void remove(const QString& code);
-QString deleteError(const db::DbError& e);
 
 QString proposeCode();
 

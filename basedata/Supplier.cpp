@@ -1,10 +1,13 @@
 #include "basedata/Supplier.h"
+#include "families/codetable/CodeTable.h"
 #include "families/record/CategoryRecord.h"
-#include "db/procedures/InUseChecks.h"
+#include "core/InUse.h"
 #include "core/Codes.h"
 #include "core/OperLog.h"
 
-using namespace codetable;
+using core::EditState;
+using core::Refusal;
+using codetable::dbErrorText;
 
 namespace basedata::supplier {
 
@@ -68,14 +71,9 @@ void remove(const QString& code)
                           db::affectingRow({"delete from baseSupplier where SupplierNo = :c", {{"c", code.trimmed()}}})});
 }
 
-QString deleteError(const db::DbError& e) { return catrecord::deleteError(e); }
-
 QString proposeCode()
 {
-    const QString last =
-        db::text(db::scalar("select SupplierNo from baseSupplier order by SupplierNo desc limit 1"));
-    if (last.isEmpty()) return QStringLiteral("0001");
-    return proc::nextFreeCode(proc::columnCodes("baseSupplier", "SupplierNo"), last);
+    return ProposeNextCode("baseSupplier", "SupplierNo", {}, QStringLiteral("0001"), {}, ProposeAfter::Greatest);
 }
 
 db::Stmt listStatement(const QString& lb) { return catrecord::listStatement("baseSupplier", lb); }

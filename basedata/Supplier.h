@@ -1,6 +1,8 @@
 #pragma once
-#include "families/codetable/CodeTable.h"
+#include "core/Record.h"
+#include "platform/db/Db.h"
 #include <QDate>
+#include <optional>
 
 // Suppliers (baseSupplier): the checks and statements behind the supplier window and chooser.
 namespace basedata::supplier {
@@ -18,17 +20,16 @@ enum Field { Code = 0, Name = 1, Category = 2 };
 QString categoryName(const QString& lb);
 
 // Refusals before the transaction, in the window's order; trims the texts.
-std::optional<codetable::Refusal> checkSave(codetable::EditState state, Row& row);
+std::optional<core::Refusal> checkSave(core::EditState state, Row& row);
 // An edit writes its "修改" log row first; a new row gets discount 1, an edit keeps the
 // stored discount and level and sets a missing discount to 1.
-QList<db::Stmt> saveStatements(codetable::EditState state, const Row& row);
-void save(codetable::EditState state, const Row& row);
+QList<db::Stmt> saveStatements(core::EditState state, const Row& row);
+void save(core::EditState state, const Row& row);
 QString saveError(const db::DbError& e);
 
 // p_delSupplier: a supplier named by a document or payment is refused.
-std::optional<codetable::Refusal> checkDelete(const QString& code);
+std::optional<core::Refusal> checkDelete(const QString& code);
 void remove(const QString& code);
-QString deleteError(const db::DbError& e);
 
 // "0001" on an empty table, else the next code after the greatest.
 QString proposeCode();

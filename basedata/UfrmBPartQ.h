@@ -2,14 +2,13 @@
 #include "families/chooser/ListChooser.h"
 #include "core/SqlFragment.h"
 
-class QStatusBar;
-
 // Picks a code from any table with a surrogate key ord: the caller names the table and its code
 // and name columns, may add a condition and a title, and may pre-fill the filters.
 class TfrmBPartQ : public TListChooser {
     Q_OBJECT
 public:
     explicit TfrmBPartQ(QWidget* parent = nullptr);
+    static ListChooserDesc descriptor();
     QString ChooseTitle;
     QString TableName;
     QString CodeField;

@@ -7,12 +7,6 @@ class TfrmBaseMats_lb : public TCategoryTreeForm {
 public:
     explicit TfrmBaseMats_lb(QWidget* parent = nullptr);
     static cattree::TreeDesc descriptor();
-};
-
-// Supplier categories (baseSupplierLb), three levels.
-class TfrmBaseSupplierLb : public TCategoryTreeForm {
-    Q_OBJECT
-public:
-    explicit TfrmBaseSupplierLb(QWidget* parent = nullptr);
-    static cattree::TreeDesc descriptor();
+    // The table, shared with the goods-category choosers.
+    static cattree::TreeTable table();
 };

@@ -8,43 +8,42 @@
 #include <QLineEdit>
 #include <memory>
 
-using codetable::EditState;
+using core::EditState;
 namespace sp = basedata::supplier;
 
-namespace {
-CategoryRecordDesc descriptor()
+CategoryRecordDesc TfrmBaseSupplier::descriptor()
 {
-    CategoryRecordDesc d;
-    d.caption = QStringLiteral("供应商维护");
-    d.what = QStringLiteral("供应商");
-    d.rootText = QStringLiteral("【供应商类别】");
-    d.categoryTable = "baseSupplierLb";
-    d.treeDepth = 3;
-    d.codeField = "SupplierNo";
-    d.codeTitle = QStringLiteral("供应商编码");
-    d.codeWidth = 110;
-    d.nameField = "SupplierName";
-    d.nameTitle = QStringLiteral("供应商名称");
-    d.nameWidth = 200;
-    d.hiddenFields = {"Manager", "cldate", "Lb", "Tel", "Fax", "ZipCode", "KaifuHang", "ZhangHao", "Address",
-                      "Remark", "static", "crdate"};
-    d.codeLabel = QStringLiteral("供应商编号：");
-    d.nameLabel = QStringLiteral("供应商名称：");
-    d.categoryLabel = QStringLiteral("供应商类型：");
-    d.codePattern = "[A-Za-z0-9-]*";
-    d.codeMaxLength = 15;
-    d.focusGridOnCategory = true;
-    d.askBeforeCheckDelete = false;
-    d.maintenance = {{"N_SupplierLb", QStringLiteral("供应商类别维护"), "TfrmBaseSupplierLb"},
-                     {"N_SupplierLevel", QStringLiteral("供应商等级维护"), "TfrmBaseSupplierLevel"}};
-    d.categoryName = sp::categoryName;
-    d.listStatement = sp::listStatement;
-    d.proposeCode = sp::proposeCode;
-    d.checkDelete = sp::checkDelete;
-    d.remove = sp::remove;
-    d.deleteError = sp::deleteError;
-    return d;
-}
+    return {
+        .caption = QStringLiteral("供应商维护"),
+        .what = QStringLiteral("供应商"),
+        .rootText = QStringLiteral("【供应商类别】"),
+        .categoryTable = "baseSupplierLb",
+        .treeDepth = 3,
+        .codeField = "SupplierNo",
+        .codeTitle = QStringLiteral("供应商编码"),
+        .codeWidth = 110,
+        .nameField = "SupplierName",
+        .nameTitle = QStringLiteral("供应商名称"),
+        .nameWidth = 200,
+        .hiddenFields = {"Manager", "cldate", "Lb", "Tel", "Fax", "ZipCode", "KaifuHang", "ZhangHao", "Address",
+                         "Remark", "static", "crdate"},
+        .codeLabel = QStringLiteral("供应商编号："),
+        .nameLabel = QStringLiteral("供应商名称："),
+        .categoryLabel = QStringLiteral("供应商类型："),
+        .codePattern = "[A-Za-z0-9-]*",
+        .codeMaxLength = 15,
+        .focusGridOnCategory = true,
+        .askBeforeCheckDelete = false,
+        .maintenance = {{.objectName = "N_SupplierLb", .text = QStringLiteral("供应商类别维护"),
+                         .windowClass = "TfrmBaseSupplierLb"},
+                        {.objectName = "N_SupplierLevel", .text = QStringLiteral("供应商等级维护"),
+                         .windowClass = "TfrmBaseSupplierLevel"}},
+        .categoryName = sp::categoryName,
+        .listStatement = sp::listStatement,
+        .proposeCode = sp::proposeCode,
+        .checkDelete = sp::checkDelete,
+        .remove = sp::remove,
+    };
 }
 
 TfrmBaseSupplier::TfrmBaseSupplier(QWidget* parent) : TCategoryRecordForm(descriptor(), parent)
@@ -59,19 +58,27 @@ TfrmBaseSupplier::TfrmBaseSupplier(QWidget* parent) : TCategoryRecordForm(descri
     finish();
 }
 
-
-std::optional<codetable::Refusal> TfrmBaseSupplier::saveRecord(QString& code)
+std::optional<core::Refusal> TfrmBaseSupplier::saveRecord(QString& code)
 {
-    sp::Row row{DBEdit3->text(), DBEdit4->text(), DBEdit6->text(), category(), DBEdit5->text(), DBEdit8->text(),
-                DBEdit7->text(), DBEdit2->text(),  DBEdit9->text(), DBEdit10->text(), DBEdit11->text()};
-    row.static_ = wwCheckBox1->isChecked() ? "1" : "0";
-    row.cldate = date();
-    row.crdate = m_crdate;
+    sp::Row row{.SupplierNo = DBEdit3->text(),
+                .SupplierName = DBEdit4->text(),
+                .Manager = DBEdit6->text(),
+                .Lb = category(),
+                .Tel = DBEdit5->text(),
+                .Fax = DBEdit8->text(),
+                .ZipCode = DBEdit7->text(),
+                .KaifuHang = DBEdit2->text(),
+                .ZhangHao = DBEdit9->text(),
+                .Address = DBEdit10->text(),
+                .Remark = DBEdit11->text(),
+                .cldate = date(),
+                .static_ = wwCheckBox1->isChecked() ? "1" : "0",
+                .crdate = m_crdate};
     if (auto r = sp::checkSave(m_state, row)) return r;
     try {
         sp::save(m_state, row);
     } catch (const db::DbError& e) {
-        return codetable::Refusal{.message = sp::saveError(e), .field = sp::Code};
+        return core::Refusal{.message = sp::saveError(e), .field = sp::Code};
     }
     code = row.SupplierNo;
     return std::nullopt;

@@ -7,6 +7,7 @@ class TfrmBaseSupplier : public TCategoryRecordForm {
     Q_OBJECT
 public:
     explicit TfrmBaseSupplier(QWidget* parent = nullptr);
+    static CategoryRecordDesc descriptor();
 
     QLineEdit* DBEdit5 = nullptr;   // telephone
     QLineEdit* DBEdit8 = nullptr;   // fax
@@ -22,6 +23,6 @@ public slots:
     void wwDBLookupCombo1DblClick();
 
 protected:
-    std::optional<codetable::Refusal> saveRecord(QString& code) override;
+    std::optional<core::Refusal> saveRecord(QString& code) override;
     bool categoryDoubleClicked() override;
 };

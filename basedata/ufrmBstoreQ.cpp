@@ -2,13 +2,20 @@
 #include "basedata/Store.h"
 #include <QLineEdit>
 
-TfrmBstoreQ::TfrmBstoreQ(QWidget* parent)
-    : TCategoryListChooser({QStringLiteral("仓库选择"), QStringLiteral("仓库编号："), QStringLiteral("【仓库类别】"),
-                            "basestoreLb", 1, "storeno", QStringLiteral("仓库编码"), 90, "storename",
-                            QStringLiteral("仓库名称"), 170, QSize(560, 420)},
-                           parent)
+ListChooserDesc TfrmBstoreQ::descriptor()
 {
+    return {.caption = "仓库选择",
+            .filters = {{.label = "仓库编号：", .objectName = "Edt_code"}, {.label = "名  称：", .objectName = "Edtname"}},
+            .columns = {{.field = "storeno", .title = "仓库编码", .width = 90},
+                        {.field = "storename", .title = "仓库名称", .width = 170}},
+            .resultField = "storeno",
+            .size = {560, 420},
+            .rootText = "【仓库类别】",
+            .categoryTable = "basestoreLb",
+            .treeDepth = 1};
 }
+
+TfrmBstoreQ::TfrmBstoreQ(QWidget* parent) : TCategoryListChooser(descriptor(), parent) {}
 
 db::Stmt TfrmBstoreQ::listStatement() const
 {

@@ -7,6 +7,7 @@ class TfrmBstoreQ : public TCategoryListChooser {
     Q_OBJECT
 public:
     explicit TfrmBstoreQ(QWidget* parent = nullptr);
+    static ListChooserDesc descriptor();
     QString ChooseMode;
     QString InputMode;
 

@@ -4,14 +4,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TfrmBsupplierQ::TfrmBsupplierQ(QWidget* parent)
-    : TCategoryListChooser({QStringLiteral("供应商选择"), QStringLiteral("供应商编号："),
-                            QStringLiteral("【供应商类别】"), "baseSupplierLb", 3, "supplierno",
-                            QStringLiteral("供应商编码"), 100, "suppliername", QStringLiteral("供应商名称"), 220,
-                            QSize(600, 440)},
-                           parent)
+ListChooserDesc TfrmBsupplierQ::descriptor()
 {
+    return {.caption = "供应商选择",
+            .filters = {{.label = "供应商编号：", .objectName = "Edt_code"}, {.label = "名  称：", .objectName = "Edtname"}},
+            .columns = {{.field = "supplierno", .title = "供应商编码", .width = 100},
+                        {.field = "suppliername", .title = "供应商名称", .width = 220}},
+            .resultField = "supplierno",
+            .size = {600, 440},
+            .rootText = "【供应商类别】",
+            .categoryTable = "baseSupplierLb",
+            .treeDepth = 3};
 }
+
+TfrmBsupplierQ::TfrmBsupplierQ(QWidget* parent) : TCategoryListChooser(descriptor(), parent) {}
 
 db::Stmt TfrmBsupplierQ::listStatement() const
 {

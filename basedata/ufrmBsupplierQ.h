@@ -6,6 +6,7 @@ class TfrmBsupplierQ : public TCategoryListChooser {
     Q_OBJECT
 public:
     explicit TfrmBsupplierQ(QWidget* parent = nullptr);
+    static ListChooserDesc descriptor();
 
 protected:
     db::Stmt listStatement() const override;

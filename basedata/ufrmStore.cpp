@@ -1,41 +1,39 @@
 #include "basedata/ufrmStore.h"
 #include "core/WindowRegistry.h"
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 
 namespace st = basedata::store;
 
-namespace {
-CategoryRecordDesc descriptor()
+CategoryRecordDesc TfrmStore::descriptor()
 {
-    CategoryRecordDesc d;
-    d.caption = QStringLiteral("仓库维护");
-    d.what = QStringLiteral("仓库");
-    d.rootText = QStringLiteral("【仓库类别】");
-    d.categoryTable = "basestorelb";
-    d.treeDepth = 1;
-    d.codeField = "StoreNo";
-    d.codeTitle = QStringLiteral("仓库编码");
-    d.codeWidth = 100;
-    d.nameField = "StoreName";
-    d.nameTitle = QStringLiteral("仓库名称");
-    d.nameWidth = 180;
-    d.hiddenFields = {"Address", "Manager", "Lb", "cldate", "static", "flag", "crdate", "Remark"};
-    d.codeLabel = QStringLiteral("仓库编号：");
-    d.nameLabel = QStringLiteral("仓库名称：");
-    d.categoryLabel = QStringLiteral("仓库类别：");
-    d.codePattern = "[A-Za-z0-9]*";
-    d.maintenance = {{"N_StoreType", QStringLiteral("仓库类别维护"), "TfrmStoreType"}};
-    d.categoryName = st::typeName;
-    d.listStatement = st::listStatement;
-    d.proposeCode = st::proposeCode;
-    d.checkDelete = st::checkDelete;
-    d.remove = st::remove;
-    d.deleteError = st::deleteError;
-    return d;
-}
+    return {
+        .caption = QStringLiteral("仓库维护"),
+        .what = QStringLiteral("仓库"),
+        .rootText = QStringLiteral("【仓库类别】"),
+        .categoryTable = "basestorelb",
+        .treeDepth = 1,
+        .codeField = "StoreNo",
+        .codeTitle = QStringLiteral("仓库编码"),
+        .codeWidth = 100,
+        .nameField = "StoreName",
+        .nameTitle = QStringLiteral("仓库名称"),
+        .nameWidth = 180,
+        .hiddenFields = {"Address", "Manager", "Lb", "cldate", "static", "flag", "crdate", "Remark"},
+        .codeLabel = QStringLiteral("仓库编号："),
+        .nameLabel = QStringLiteral("仓库名称："),
+        .categoryLabel = QStringLiteral("仓库类别："),
+        .codePattern = "[A-Za-z0-9]*",
+        .maintenance = {{.objectName = "N_StoreType", .text = QStringLiteral("仓库类别维护"), .windowClass = "TfrmStoreType"}},
+        .categoryName = st::typeName,
+        .listStatement = st::listStatement,
+        .proposeCode = st::proposeCode,
+        .checkDelete = st::checkDelete,
+        .remove = st::remove,
+    };
 }
 
 TfrmStore::TfrmStore(QWidget* parent) : TCategoryRecordForm(descriptor(), parent)
@@ -78,25 +76,23 @@ void TfrmStore::SpeedButtonAddClick()
     RadioButton1->setChecked(true);
 }
 
-
-std::optional<codetable::Refusal> TfrmStore::saveRecord(QString& code)
+std::optional<core::Refusal> TfrmStore::saveRecord(QString& code)
 {
-    st::Row row;
-    row.StoreNo = DBEdit3->text();
-    row.StoreName = DBEdit4->text();
-    row.Manager = DBEdit6->text();
-    row.Lb = category();
-    row.Address = DBEdit5->text();
-    row.Remark = DBEdit8->text();
-    row.static_ = wwCheckBox1->isChecked() ? "1" : "0";
-    row.cldate = date();
-    row.flag = RadioButton2->isChecked() ? "2" : "1";
-    row.crdate = m_crdate;
+    st::Row row{.StoreNo = DBEdit3->text(),
+                .StoreName = DBEdit4->text(),
+                .Manager = DBEdit6->text(),
+                .Lb = category(),
+                .Address = DBEdit5->text(),
+                .Remark = DBEdit8->text(),
+                .cldate = date(),
+                .flag = RadioButton2->isChecked() ? "2" : "1",
+                .static_ = wwCheckBox1->isChecked() ? "1" : "0",
+                .crdate = m_crdate};
     if (auto r = st::checkSave(m_state, row)) return r;
     try {
         st::save(m_state, row);
     } catch (const db::DbError& e) {
-        return codetable::Refusal{.message = st::saveError(e), .field = st::Code};
+        return core::Refusal{.message = st::saveError(e), .field = st::Code};
     }
     code = row.StoreNo;
     return std::nullopt;

@@ -9,6 +9,7 @@ class TfrmStore : public TCategoryRecordForm {
     Q_OBJECT
 public:
     explicit TfrmStore(QWidget* parent = nullptr);
+    static CategoryRecordDesc descriptor();
 
     QRadioButton* RadioButton1 = nullptr;   // finished goods
     QRadioButton* RadioButton2 = nullptr;   // raw material
@@ -22,5 +23,5 @@ public slots:
 protected:
     void applyState(bool browsing) override;
     void showCurrent() override;
-    std::optional<codetable::Refusal> saveRecord(QString& code) override;
+    std::optional<core::Refusal> saveRecord(QString& code) override;
 };

@@ -44,11 +44,17 @@ int GetKeyId(const QString& table, const QString& column, const TquObj& obj)
 }
 
 QString ProposeNextCode(const QString& table, const QString& column, const QString& series, const QString& firstCode,
-                        const Filter& filter)
+                        const Filter& filter, ProposeAfter after)
 {
+    // columnCodes refuses names outside the schema before any name reaches the SQL below.
     const QStringList codes = proc::columnCodes(table, column, filter);
     const QString prefix = series.trimmed();
-    const QString last = proc::LastCode(codes, prefix.isEmpty() ? QString() : prefix);
+    const QString last = after == ProposeAfter::Greatest
+                             ? db::text(db::scalar("SELECT " + column.trimmed() + " FROM " + table.trimmed()
+                                                       + " WHERE 1=1" + filter.sql + " ORDER BY " + column.trimmed()
+                                                       + " DESC LIMIT 1",
+                                                   filter.params))
+                             : proc::LastCode(codes, prefix.isEmpty() ? QString() : prefix);
     if (last.isEmpty()) {
         const QString first = prefix + firstCode;
         for (const QString& c : codes)

@@ -21,11 +21,17 @@ bool GetSerialNumber(const QString& prefix, const QString& shopId, QString& numb
 // object's connection. Throws EquObjError.
 int GetKeyId(const QString& table, const QString& column, const TquObj& obj = QuonObj());
 
-// The proposal of a code-table window for a new row: the next free code after the last code of
+// What a proposal continues from: the last code of the series (see proc::LastCode), or the
+// greatest code of the rows in the database's order, whatever its series and width (the tree
+// and supplier windows; the series then only leads the first code).
+enum class ProposeAfter { LastOfSeries, Greatest };
+
+// The proposal of a base-data window for a new row: the next free code after the last code of
 // the series (all codes when series is empty); firstCode (after the series) on an empty table.
 // Table and column must belong to the schema. Throws db::DbError otherwise.
 QString ProposeNextCode(const QString& table, const QString& column, const QString& series = {},
-                        const QString& firstCode = QStringLiteral("001"), const Filter& filter = {});
+                        const QString& firstCode = QStringLiteral("001"), const Filter& filter = {},
+                        ProposeAfter after = ProposeAfter::LastOfSeries);
 
 // A new document number for a six-character key, in the caller's transaction.
 inline QString GetDocCode(const QString& key) { return proc::Get_Code(key); }

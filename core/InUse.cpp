@@ -8,58 +8,76 @@ namespace {
 
 // Every table and column that stores one of the codes. Extend this list, nothing else.
 const Ref kRefs[] = {
-    {Kind::StoreType, "basestore", "Lb", false},
+    {.kind = Kind::StoreType, .table = "basestore", .column = "Lb"},
 
-    {Kind::SupplierLevel, "baseSupplier", "D_level", false},
+    {.kind = Kind::SupplierLevel, .table = "baseSupplier", .column = "D_level"},
 
-    {Kind::FeeItem, "Cust_Fydt", "fyno", false},
-    {Kind::FeeItem, "sup_Fydt", "fyno", false},
-    {Kind::FeeItem, "Cust_Fydt_gz", "fyno", false},
+    {.kind = Kind::FeeItem, .table = "Cust_Fydt", .column = "fyno"},
+    {.kind = Kind::FeeItem, .table = "sup_Fydt", .column = "fyno"},
+    {.kind = Kind::FeeItem, .table = "Cust_Fydt_gz", .column = "fyno"},
 
     // Supplier payments first: the window's own message names that table.
-    {Kind::Settlement, "sup_imoney", "pay_no", false},
-    {Kind::Settlement, "cust_imoney", "pay_no", false},
-    {Kind::Settlement, "cust_imoney_Gz", "pay_no", false},
-    {Kind::Settlement, "Vip_CZ", "Pay_no", false},
-    {Kind::Settlement, "basecounter_zzd", "pay_no", false},
-    {Kind::Settlement, "Vip_JZMt", "pay_no", false},
+    {.kind = Kind::Settlement, .table = "sup_imoney", .column = "pay_no"},
+    {.kind = Kind::Settlement, .table = "cust_imoney", .column = "pay_no"},
+    {.kind = Kind::Settlement, .table = "cust_imoney_Gz", .column = "pay_no"},
+    {.kind = Kind::Settlement, .table = "Vip_CZ", .column = "Pay_no"},
+    {.kind = Kind::Settlement, .table = "basecounter_zzd", .column = "pay_no"},
+    {.kind = Kind::Settlement, .table = "Vip_JZMt", .column = "pay_no"},
 
-    {Kind::MemberLevel, "baseCounter", "D_level", false},
+    {.kind = Kind::MemberLevel, .table = "baseCounter", .column = "D_level"},
 
-    {Kind::Unit, "BaseMats", "unit", true},
-    {Kind::Unit, "BaseMats_Unit", "unit", true},
+    {.kind = Kind::Unit, .table = "BaseMats", .column = "unit", .byName = true},
+    {.kind = Kind::Unit, .table = "BaseMats_Unit", .column = "unit", .byName = true},
 
-    {Kind::Payment, "baseCounter", "payment", true},
-    {Kind::Payment, "mat_xchumt", "payment", true},
-    {Kind::Payment, "Mat_Xthmt", "payment", true},
+    {.kind = Kind::Payment, .table = "baseCounter", .column = "payment", .byName = true},
+    {.kind = Kind::Payment, .table = "mat_xchumt", .column = "payment", .byName = true},
+    {.kind = Kind::Payment, .table = "Mat_Xthmt", .column = "payment", .byName = true},
 
-    {Kind::Delivery, "baseCounter", "delivery", true},
-    {Kind::Delivery, "mat_xchumt", "delivery", true},
-    {Kind::Delivery, "Mat_Xthmt", "delivery", true},
+    {.kind = Kind::Delivery, .table = "baseCounter", .column = "delivery", .byName = true},
+    {.kind = Kind::Delivery, .table = "mat_xchumt", .column = "delivery", .byName = true},
+    {.kind = Kind::Delivery, .table = "Mat_Xthmt", .column = "delivery", .byName = true},
 
-    {Kind::Store, "mat_kc", "storeno", false},
-    {Kind::Store, "Mat_jzmt", "StoreNo", false},
-    {Kind::Store, "baseCounter", "qd_no", false},
-    {Kind::Store, "Mat_CGmt", "storeno", false},
-    {Kind::Store, "Mat_RKmt", "storeno", false},
-    {Kind::Store, "Mat_THmt", "storeno", false},
-    {Kind::Store, "mat_xchumt", "storeno", false},
-    {Kind::Store, "Mat_Xthmt", "storeno", false},
-    {Kind::Store, "Mat_LLmt", "storeno", false},
-    {Kind::Store, "Mat_TLmt", "storeno", false},
-    {Kind::Store, "Mat_SYmt", "storeno", false},
-    {Kind::Store, "Mat_PDmt", "storeno", false},
-    {Kind::Store, "Mat_YKmt", "storeno", false},
-    {Kind::Store, "Mat_YKmt", "StoreRNo", false},
+    {.kind = Kind::Store, .table = "mat_kc", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_jzmt", .column = "StoreNo"},
+    {.kind = Kind::Store, .table = "baseCounter", .column = "qd_no"},
+    {.kind = Kind::Store, .table = "Mat_CGmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_RKmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_THmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "mat_xchumt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_Xthmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_LLmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_TLmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_SYmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_PDmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_YKmt", .column = "storeno"},
+    {.kind = Kind::Store, .table = "Mat_YKmt", .column = "StoreRNo"},
+
+    {.kind = Kind::Supplier, .table = "Mat_CGmt", .column = "sup_no"},     // purchase orders
+    {.kind = Kind::Supplier, .table = "Mat_RKmt", .column = "sup_no"},     // goods receipts
+    {.kind = Kind::Supplier, .table = "Mat_THmt", .column = "sup_no"},     // purchase returns
+    {.kind = Kind::Supplier, .table = "sup_imoney", .column = "sup_no"},   // supplier payments and payables
+    {.kind = Kind::Supplier, .table = "sup_Fydt", .column = "sup_no"},     // fee lines of supplier payments
+
+    {.kind = Kind::GoodsCategory, .table = "baseMats", .column = "xiaolb"},
+    {.kind = Kind::SupplierCategory, .table = "baseSupplier", .column = "lb"},
+    {.kind = Kind::Area, .table = "baseCounter", .column = "quyu"},
+    {.kind = Kind::MemberType, .table = "baseCounter", .column = "Lb"},
 };
 
+}
+
+QList<Ref> listed(Kind kind)
+{
+    QList<Ref> out;
+    for (const Ref& r : kRefs)
+        if (r.kind == kind) out << r;
+    return out;
 }
 
 QList<Ref> refs(Kind kind)
 {
     QList<Ref> out;
-    for (const Ref& r : kRefs) {
-        if (r.kind != kind) continue;
+    for (const Ref& r : listed(kind)) {
         // The database's own catalogue: a table of a later subsystem counts once it is there.
         // Unquoted names are stored in lower case by PostgreSQL; SQLite ignores the case.
         const QSqlRecord columns = db::connection().record(QString::fromLatin1(r.table).toLower());
@@ -78,6 +96,15 @@ QString usedIn(Kind kind, const QString& code, const QString& name)
         if (db::exists(sql, {{"v", value}})) return QString::fromLatin1(r.table);
     }
     return {};
+}
+
+}
+
+namespace proc {
+
+void p_delSupplier(const QString& supplierNo, QString& bRet)
+{
+    bRet = inuse::usedIn(inuse::Kind::Supplier, supplierNo).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
 }
 
 }

@@ -1,6 +1,10 @@
 #pragma once
 #include <QString>
 
+namespace db {
+class DbError;
+}
+
 // The words every record window shares.
 namespace core {
 
@@ -14,5 +18,9 @@ struct Refusal {
     QString caption = QStringLiteral("提示框");
     int field = -1;
 };
+
+// The message of a delete the database refused: the row gone, a row that still refers to it,
+// anything else.
+QString deleteErrorText(const db::DbError& e);
 
 }

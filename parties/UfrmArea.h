@@ -7,12 +7,6 @@ class TfrmArea : public TCategoryTreeForm {
 public:
     explicit TfrmArea(QWidget* parent = nullptr);
     static cattree::TreeDesc descriptor();
-};
-
-// Member types (basecounterlb), two levels; the parent field takes typed codes.
-class TFrmBaseCounterLb : public TCategoryTreeForm {
-    Q_OBJECT
-public:
-    explicit TFrmBaseCounterLb(QWidget* parent = nullptr);
-    static cattree::TreeDesc descriptor();
+    // The table, shared with the area choosers.
+    static cattree::TreeTable table();
 };

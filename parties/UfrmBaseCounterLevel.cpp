@@ -3,13 +3,18 @@
 
 codetable::CodeTableDesc TfrmBaseCounterLevel::descriptor()
 {
-    codetable::CodeTableDesc d = codetable::levelTable("会员等级", "baseCounterLevel", "等级");
-    d.inUse = inuse::Kind::MemberLevel;
-    d.inUseMessage = "该等级正在使用中不能为删除";
-    // The wholesale price levels of the sales documents.
-    d.reservedCodes = {"A", "B", "C"};
-    d.reservedMessage = "等级A/B/C 为系统预留等级（对应批发价1/2/3），不能删除！";
-    return d;
+    return {.caption = "会员等级",
+            .table = "baseCounterLevel",
+            .fields = codetable::levelFields(),
+            .orderBy = "lev",
+            .parentColumn = "Parentid",
+            .what = "等级",
+            .codeKeyFilter = true,
+            .inUse = inuse::Kind::MemberLevel,
+            .inUseMessage = "该等级正在使用中不能为删除",
+            // The wholesale price levels of the sales documents.
+            .reservedCodes = {"A", "B", "C"},
+            .reservedMessage = "等级A/B/C 为系统预留等级（对应批发价1/2/3），不能删除！"};
 }
 
 TfrmBaseCounterLevel::TfrmBaseCounterLevel(QWidget* parent) : TCodeTableForm(descriptor(), parent) {}

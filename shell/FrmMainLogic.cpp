@@ -1,5 +1,6 @@
 #include "shell/FrmMainLogic.h"
 #include "platform/db/Db.h"
+#include "db/schema/Schema.h"
 #include "core/UMyUtils.h"
 
 namespace shell {
@@ -14,24 +15,29 @@ QList<MenuNode> rows(const QString& sql, const db::Params& params)
 
 }
 
-QList<MenuNode> loadMenu(const QString& empCode)
+void loadMenu(const QString& empCode, QList<MenuNode>* menu)
 {
+    menu->clear();
     const bool admin = IsAdmin(empCode);
     const db::Params emp{{"emp", empCode}};
-    QList<MenuNode> top = admin
+    const QList<MenuNode> top = admin
         ? rows("select SN,Frm_Name from Modules where syscode='1' and ParentID='0' order by Sort", {})
         : rows("select SN,Frm_Name from Modules where ParentID='0' and syscode='1' and SN in "
                "(select distinct substr(SN,1,3) from Operator where Emp_Code=:emp) order by Sort",
                emp);
-    for (MenuNode& first : top) {
-        db::Params p{{"emp", empCode}, {"parent", first.sn}};
-        first.children = admin
+    for (const MenuNode& firstRow : top) {
+        menu->append(firstRow);
+        MenuNode& first = menu->last();
+        const db::Params p{{"emp", empCode}, {"parent", first.sn}};
+        const QList<MenuNode> groups = admin
             ? rows("select SN,Frm_Name from Modules where syscode='1' and ParentID=:parent order by Sort", p)
             : rows("select SN,Frm_Name from Modules where ParentID=:parent and syscode='1' and SN in "
                    "(select distinct substr(SN,1,5) from Operator where Emp_Code=:emp) order by Sort",
                    p);
-        for (MenuNode& second : first.children) {
-            db::Params q{{"emp", empCode}, {"parent", second.sn}};
+        for (const MenuNode& secondRow : groups) {
+            first.children.append(secondRow);
+            MenuNode& second = first.children.last();
+            const db::Params q{{"emp", empCode}, {"parent", second.sn}};
             // A granted entry below the second level has a code longer than five characters.
             second.children = admin
                 ? rows("select SN,Frm_Name from Modules where syscode='1' and ParentID=:parent order by Sort", q)
@@ -40,8 +46,33 @@ QList<MenuNode> loadMenu(const QString& empCode)
                        q);
         }
     }
-    return top;
 }
+
+QList<MenuNode> loadMenu(const QString& empCode)
+{
+    QList<MenuNode> menu;
+    loadMenu(empCode, &menu);
+    return menu;
+}
+
+bool menuCaptionGranted(const QString& empCode, const QString& caption)
+{
+    const QString emp = empCode.trimmed();
+    if (emp.isEmpty()) return false;
+    if (IsAdmin(emp)) return true;
+    return db::exists("select 1 from Operator o join Modules m on m.SN = o.SN "
+                      "where o.Emp_Code = :emp and o.syscode = '1' and m.Frm_Name = :caption",
+                      {{"emp", emp}, {"caption", caption}});
+}
+
+QString storedPassword(const QString& empCode)
+{
+    return db::text(db::scalar("select Emp_pwd from dict_employee where Emp_code = :emp", {{"emp", empCode}}));
+}
+
+bool serverPasswordSet() { return !db::settings().password.isEmpty(); }
+
+void upgradeSchema() { schema::install(); }
 
 QString loadFhlxLevel(const QString& empCode)
 {

@@ -14,10 +14,25 @@ struct MenuNode {
 
 // The three-level menu the operator may use. "Admin" (any letter case) gets every entry; any
 // other operator the folders and groups that lead to a granted entry, and the granted entries.
+// Nodes go into *menu as they are read, each before its children: when the database fails part
+// way, *menu keeps what was read so far and the DbError reaches the caller.
+void loadMenu(const QString& empCode, QList<MenuNode>* menu);
 QList<MenuNode> loadMenu(const QString& empCode);
+
+// True when the operator holds the menu entry of that caption (Admin holds every entry).
+bool menuCaptionGranted(const QString& empCode, const QString& caption);
 
 // "2" when the operator may type a minus sign, else "1".
 QString loadFhlxLevel(const QString& empCode);
+
+// The stored password hash of an operator account, empty when there is none.
+QString storedPassword(const QString& empCode);
+
+// Whether the connection of the program has a password.
+bool serverPasswordSet();
+
+// Brings an older database up to this program's tables.
+void upgradeSchema();
 
 // The status line for the operator at the server's time.
 QString statusText(const QString& empCode, const QString& empName, const QDateTime& serverTime);

@@ -1,5 +1,5 @@
 #include "shell/MainHotKey.h"
-#include "platform/db/Db.h"
+#include "shell/FrmMainLogic.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Msg.h"
 #include "admin/Backup.h"
@@ -9,25 +9,27 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString Caption = QStringLiteral("提示框");
 
-std::function<bool(HotKeyAction)> g_right;
-std::function<bool()> g_restarter;
-
 bool defaultRight(HotKeyAction action)
 {
+    const QString emp = core::session().CurrUser.Emp_Code.trimmed();
     switch (action) {
-    case HotKeyAction::Backup: return MenuCaptionGranted(QStringLiteral("数据备份"));
-    case HotKeyAction::Restart: return !core::session().CurrUser.Emp_Code.trimmed().isEmpty();
+    case HotKeyAction::Backup: return shell::menuCaptionGranted(emp, QStringLiteral("数据备份"));
+    case HotKeyAction::Restart: return !emp.isEmpty();
     }
     return false;
 }
 
-bool allowed(HotKeyAction action) { return g_right ? g_right(action) : defaultRight(action); }
+bool allowed(const HotKeyHooks& hooks, HotKeyAction action)
+{
+    return hooks.right ? hooks.right(action) : defaultRight(action);
+}
 
 // false: the dialog was cancelled (nothing is shown then).
 bool askAccessCode(bool* right)
@@ -74,27 +76,22 @@ QString MaintenanceAccessCode()
     return v.isEmpty() ? QStringLiteral("admin@qr.com") : v;
 }
 
-void SetMainHotKeyRight(std::function<bool(HotKeyAction)> right) { g_right = std::move(right); }
-void SetMainHotKeyRestarter(std::function<bool()> restarter) { g_restarter = std::move(restarter); }
-
-bool MenuCaptionGranted(const QString& caption)
+bool IsMainHotKey(const QKeyEvent* e)
 {
-    const QString emp = core::session().CurrUser.Emp_Code.trimmed();
-    if (emp.isEmpty()) return false;
-    if (IsAdmin(emp)) return true;
-    return db::exists("select 1 from Operator o join Modules m on m.SN = o.SN "
-                      "where o.Emp_Code = :emp and o.syscode = '1' and m.Frm_Name = :caption",
-                      {{"emp", emp}, {"caption", caption}});
+    static constexpr int keys[] = {Qt::Key_H, Qt::Key_J, Qt::Key_U, Qt::Key_I, Qt::Key_O,
+                                   Qt::Key_V, Qt::Key_B, Qt::Key_P, Qt::Key_R, Qt::Key_F3};
+    return e && (e->modifiers() & Qt::AltModifier)
+           && std::find(std::begin(keys), std::end(keys), e->key()) != std::end(keys);
 }
 
-bool MainHotKey(QKeyEvent* e)
+bool MainHotKey(QKeyEvent* e, const HotKeyHooks& hooks)
 {
-    if (!e || !(e->modifiers() & Qt::AltModifier)) return false;
+    if (!IsMainHotKey(e)) return false;
     switch (e->key()) {
     case Qt::Key_H:
     case Qt::Key_J: {
         QString text = connectionText();
-        if (e->key() == Qt::Key_J && !appendSecret(text, QStringLiteral("Sa密码:"), !db::settings().password.isEmpty()))
+        if (e->key() == Qt::Key_J && !appendSecret(text, QStringLiteral("Sa密码:"), shell::serverPasswordSet()))
             return true;
         show(text);
         return true;
@@ -111,7 +108,7 @@ bool MainHotKey(QKeyEvent* e)
         QString text = QStringLiteral("用户编码:Admin") + CRLF + QStringLiteral("用户名称:超级用户") + CRLF;
         const QString stored = IsAdmin(core::session().LoginUser.Emp_Code)
                                    ? core::session().LoginUser.Emp_Pwd
-                                   : db::text(db::scalar("select Emp_pwd from dict_employee where Emp_code = 'Admin'"));
+                                   : shell::storedPassword(QStringLiteral("Admin"));
         if (!stored.trimmed().isEmpty() && !appendSecret(text, QStringLiteral("用户密码:"), true)) return true;
         show(text);
         return true;
@@ -120,7 +117,7 @@ bool MainHotKey(QKeyEvent* e)
         ui::message(QStringLiteral("版本日期：") + core::session().UserMode.VerDate, QStringLiteral("提示"), ui::Icon::Error);
         return true;
     case Qt::Key_B:
-        if (!allowed(HotKeyAction::Backup)) return true;
+        if (!allowed(hooks, HotKeyAction::Backup)) return true;
         if (ui::ask(QStringLiteral("是否备份数据库"), Caption)) DoBackup(core::session().ServerInfo.DbName.trimmed(), 0, 0);
         return true;
     case Qt::Key_P:
@@ -129,9 +126,9 @@ bool MainHotKey(QKeyEvent* e)
         return true;
     case Qt::Key_R:
     case Qt::Key_F3:
-        if (!allowed(HotKeyAction::Restart)) return true;
+        if (!allowed(hooks, HotKeyAction::Restart)) return true;
         if (ui::ask(QStringLiteral("是否确认关闭所有窗体,重新打开软件"), Caption)) {
-            const bool started = g_restarter ? g_restarter() : restartProgram();
+            const bool started = hooks.restarter ? hooks.restarter() : restartProgram();
             if (started) ui::endProgram(0);
         }
         return true;

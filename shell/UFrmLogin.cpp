@@ -1,8 +1,6 @@
 #include "shell/UFrmLogin.h"
-#include "platform/db/Db.h"
-#include "platform/db/Password.h"
+#include "shell/Login.h"
 #include "platform/ui/Msg.h"
-#include "core/UMyUtils.h"
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,23 +107,18 @@ void TFrmLogin::lookUp()
     const QString code = EdUser->text().trimmed();
     if (code.isEmpty() || m_showingName || m_lookingUp) return;
     const QScopedValueRollback guard(m_lookingUp, true);
-    try {
-        auto rows = db::records("select * From Dict_Employee where Emp_code=:Emp_code and Static='0' "
-                                "and (counterno='' or counterno is null) ",
-                                {{"Emp_code", code}});
-        m_queryOpen = true;
-        m_row.reset();
-        if (!rows.isEmpty()) {
-            m_row = rows.first();
-            EdUser->setText(db::text(m_row->value("Emp_Name")));
-            m_showingName = true;
-        } else {
-            ui::message(QStringLiteral("用户无效或已停用。"), QStringLiteral("错误"), ui::Icon::Error);
-            EdUser->clear();
-            EdUser->setFocus();
-        }
-    } catch (const db::DbError&) {
-        // look-up errors are left to the OK button
+    const shell::LoginLookUp found = shell::findLoginOperator(code);
+    if (found.result == shell::LoginLookUp::Failed) return;   // look-up errors are left to the OK button
+    m_queryOpen = true;
+    m_row.reset();
+    if (found.result == shell::LoginLookUp::Found) {
+        m_row = found.user;
+        EdUser->setText(m_row->Emp_Name);
+        m_showingName = true;
+    } else {
+        ui::message(QStringLiteral("用户无效或已停用。"), QStringLiteral("错误"), ui::Icon::Error);
+        EdUser->clear();
+        EdUser->setFocus();
     }
 }
 
@@ -152,20 +145,13 @@ void TFrmLogin::BBtnOkClick()
         m_showingName = false;
         return;
     }
-    if (!pwd::verify(db::text(m_row->value("Emp_Pwd")), Edpassword->text())) {
+    if (!shell::passwordMatches(m_row->Emp_Pwd, Edpassword->text())) {
         ui::message(QStringLiteral("口令错误！"), QStringLiteral("错误"), ui::Icon::Error);
         fail();
         Edpassword->clear();
         Edpassword->setFocus();
         return;
     }
-    TCurrUser u;
-    u.Emp_Name = db::text(m_row->value("Emp_Name"));
-    u.Emp_Code = db::text(m_row->value("Emp_Code"));
-    u.Emp_Pwd = db::text(m_row->value("Emp_Pwd"));
-    u.RoleCode = db::text(m_row->value("RoleCode"));
-    u.dept_no = db::text(m_row->value("Dept_No"));
-    core::session().CurrUser = u;
-    core::session().LoginUser = u;
+    core::setOperator(*m_row);
     accept();
 }

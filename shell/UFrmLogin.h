@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
+#include "core/Session.h"
 #include <optional>
 
 // "用户登录": who the operator is. Four failed attempts end the program.
@@ -30,5 +30,5 @@ private:
     bool m_queryOpen = false;
     bool m_lookingUp = false;
     bool m_showingName = false;     // EdUser shows the found operator's name, not a code
-    std::optional<QSqlRecord> m_row;
+    std::optional<TCurrUser> m_row;     // the operator found for the code
 };

@@ -2,8 +2,6 @@
 #include "admin/Backup.h"
 #include "shell/MainHotKey.h"
 #include "admin/UFrmSysSet_tp.h"
-#include "db/schema/Schema.h"
-#include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
 #include "core/UMyUtils.h"
 #include "platform/db/Paths.h"
@@ -16,15 +14,13 @@
 #include <QDesktopServices>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
 #include <QUrl>
 #include <algorithm>
 #include <QDir>
 
-
-namespace {
-}
 
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
 {
@@ -309,8 +305,6 @@ TFrmMain::~TFrmMain()
     if (core::session().host == this) core::session().host = nullptr;
 }
 
-TFrmMain* TFrmMain::instance() { return dynamic_cast<TFrmMain*>(core::host()); }
-
 void TFrmMain::setRedraw(bool on) { SetRedraw(m_mdi, on ? 1 : 0); }
 
 void TFrmMain::runBackup(int mode)
@@ -334,7 +328,7 @@ bool TFrmMain::FormCreate()
     }
     try {
         // Bring an older database up to this program's tables.
-        schema::install();
+        shell::upgradeSchema();
         Edt_dbname->setText(core::session().ServerInfo.DbName);
         InitSysSet();
     } catch (const std::exception& e) {
@@ -412,8 +406,7 @@ void TFrmMain::setModuleFuncs()
     const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon entry = style()->standardIcon(QStyle::SP_FileIcon);
     root->setIcon(0, folder);
-    // A database error leaves the nodes added so far and reaches the caller.
-    const QList<shell::MenuNode> menu = shell::loadMenu(core::session().CurrUser.Emp_Code);
+    QList<shell::MenuNode> menu;
     std::function<void(QTreeWidgetItem*, const QList<shell::MenuNode>&, int)> add =
         [&](QTreeWidgetItem* parent, const QList<shell::MenuNode>& nodes, int level) {
             for (const shell::MenuNode& n : nodes) {
@@ -423,10 +416,20 @@ void TFrmMain::setModuleFuncs()
                 add(item, n.children, level + 1);
             }
         };
-    add(root, menu, 1);
-    TreeView1->collapseAll();
-    root->setExpanded(true);
-    fitMenuWidth();
+    auto showMenu = [&] {
+        add(root, menu, 1);
+        TreeView1->collapseAll();
+        root->setExpanded(true);
+        fitMenuWidth();
+    };
+    try {
+        shell::loadMenu(core::session().CurrUser.Emp_Code, &menu);
+    } catch (...) {
+        // A database error part way: the nodes read so far stay, and the caller is told.
+        showMenu();
+        throw;
+    }
+    showMenu();
 
     LoadTpSet();
     core::session().Switches.FhlxLevel = shell::loadFhlxLevel(core::session().CurrUser.Emp_Code);
@@ -526,7 +529,7 @@ bool isClosing(QMdiSubWindow* sub)
 void TFrmMain::markClosing(QWidget* child)
 {
     if (child) child->setProperty("hint", "close");
-    if (TFrmMain* main = instance()) main->SetBorderIcon();
+    SetBorderIcon();
 }
 
 QMdiSubWindow* TFrmMain::findChildOf(const QString& className) const
@@ -600,10 +603,22 @@ QWidget* TFrmMain::ShowMDIForm1(const QString& className)
 
 bool TFrmMain::eventFilter(QObject* obj, QEvent* ev)
 {
-    if (ev->type() == QEvent::KeyPress && obj->isWidgetType() && static_cast<QWidget*>(obj)->window() == this
-        && Spbtn_SuoPing->isEnabled() && MainHotKey(static_cast<QKeyEvent*>(ev))) {
-        TreeView1->setFocus();
-        return true;
+    // Key preview: the maintenance keys work wherever the focus is in this window, except where
+    // a business window uses the key for itself.
+    if (ev->type() == QEvent::KeyPress && obj->isWidgetType() && !m_offeringKey) {
+        auto* w = static_cast<QWidget*>(obj);
+        auto* k = static_cast<QKeyEvent*>(ev);
+        if (w->window() == this && Spbtn_SuoPing->isEnabled() && IsMainHotKey(k)) {
+            switch (m_mdi->isAncestorOf(w) ? offerKey(w, k) : KeyOffer::Left) {
+            case KeyOffer::Claimed: return false;
+            case KeyOffer::Taken: return true;
+            case KeyOffer::Left: break;
+            }
+            if (MainHotKey(k, hotKeyHooks)) {
+                TreeView1->setFocus();
+                return true;
+            }
+        }
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(obj);
     if (sub && sub->widget()) {
@@ -637,6 +652,21 @@ bool TFrmMain::eventFilter(QObject* obj, QEvent* ev)
         }
     }
     return QMainWindow::eventFilter(obj, ev);
+}
+
+TFrmMain::KeyOffer TFrmMain::offerKey(QWidget* focus, const QKeyEvent* key)
+{
+    const QScopedValueRollback guard(m_offeringKey, true);
+    // A widget that wants the key as typed says so when asked, as before a shortcut.
+    QKeyEvent claim(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text());
+    claim.ignore();
+    QCoreApplication::sendEvent(focus, &claim);
+    if (claim.isAccepted()) return KeyOffer::Claimed;
+    // Its own key handling (a grid's Alt keys) comes next; without its text the key is typed
+    // into no edit box.
+    QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), QString(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(focus, &press);
+    return press.isAccepted() ? KeyOffer::Taken : KeyOffer::Left;
 }
 
 void TFrmMain::SetBorderIcon()

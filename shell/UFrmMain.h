@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "core/WindowHost.h"
+#include "shell/MainHotKey.h"
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -20,8 +21,6 @@ class TFrmMain : public QMainWindow, public core::WindowHost {
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
-
-    static TFrmMain* instance();
 
     // What the windows ask of the main window.
     QWidget* showMdiForm(const QString& className) override { return ShowMDIForm1(className); }
@@ -48,7 +47,7 @@ public:
     // Refreshes the location bar and the child buttons for the current children.
     void SetBorderIcon();
     // A child about to close marks itself so that the location bar no longer counts it.
-    static void markClosing(QWidget* child);
+    void markClosing(QWidget* child);
     // Closes every business window at once, without their questions (after a restore their
     // rows may be gone); the lock stays.
     void closeBusinessWindows() override;
@@ -62,6 +61,9 @@ public:
     QLineEdit* EdtCopy_type = nullptr;
 
     QTimer* SysTimer() { return &m_sysTimer; }
+
+    // The rights and the restart of the maintenance keys; empty members take the defaults.
+    HotKeyHooks hotKeyHooks;
 
     // Banner, location bar, menu, divider and status line.
     QWidget* Panel1 = nullptr;
@@ -121,6 +123,9 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    // How a business window answers a key before the main window may use it.
+    enum class KeyOffer { Claimed, Taken, Left };
+    KeyOffer offerKey(QWidget* focus, const QKeyEvent* key);
     void runBackup(int mode);
     void buildUi();
     QList<QMdiSubWindow*> childrenFrontFirst() const;
@@ -133,5 +138,6 @@ private:
     QMdiArea* m_mdi = nullptr;
     QTimer m_sysTimer;
     bool m_skinLoaded = false;
+    bool m_offeringKey = false;   // a key is being offered to a business window
     int m_menuWidth = 176;   // the menu's width before Image5 folded it away
 };

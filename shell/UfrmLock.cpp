@@ -1,5 +1,5 @@
 #include "shell/UfrmLock.h"
-#include "platform/db/Password.h"
+#include "shell/Login.h"
 #include "platform/ui/Msg.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
@@ -57,7 +57,7 @@ bool TfrmLock::eventFilter(QObject* obj, QEvent* ev)
 void TfrmLock::btnUnLockClick()
 {
     // The stored hash can only be matched exactly.
-    if (pwd::verify(core::session().CurrUser.Emp_Pwd, Edit1->text())) {
+    if (shell::passwordMatches(core::session().CurrUser.Emp_Pwd, Edit1->text())) {
         emit unlocked();
         if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) parentWidget()->close();
         else close();

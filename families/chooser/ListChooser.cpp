@@ -9,66 +9,80 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TChooserDialog::TChooserDialog(const QString& caption, QWidget* parent) : QDialog(parent)
+TChooserDialog::TChooserDialog(ListChooserDesc desc, QWidget* parent) : QDialog(parent), m_desc(std::move(desc))
 {
-    setWindowTitle(caption);
-    m_layout = new QVBoxLayout(this);
-    m_filters = new QGridLayout;
-    m_layout->addLayout(m_filters);
+    setWindowTitle(m_desc.caption);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit1->hide();
-}
+    m_layout = new QVBoxLayout(this);
+    m_filters = new QGridLayout;
+    m_layout->addLayout(m_filters);
+    for (const ChooserFilter& f : m_desc.filters) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(f.objectName);
+        addFilterField(f.label, e);
+        m_filterEdits << e;
+    }
+    m_body = new QHBoxLayout;
+    m_layout->addLayout(m_body, 1);
 
-QLineEdit* TChooserDialog::addFilter(int row, int col, const QString& label, const QString& objectName)
-{
-    auto* e = new QLineEdit(this);
-    e->setObjectName(objectName);
-    auto* l = new QLabel(label, this);
-    l->setBuddy(e);
-    m_filters->addWidget(l, row, col * 2, Qt::AlignRight);
-    m_filters->addWidget(e, row, col * 2 + 1);
-    return e;
-}
-
-void TChooserDialog::addButtons(const QString& okName, const QString& okText, const QString& cancelName,
-                                const QString& cancelText)
-{
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(okName);
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(cancelText, this);
-    cancel->setObjectName(cancelName);
-    cancel->setAutoDefault(false);
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    m_ok = new QPushButton(m_desc.okText, this);
+    m_ok->setObjectName(m_desc.okName);
+    m_ok->setAutoDefault(false);
+    m_cancel = new QPushButton(m_desc.cancelText, this);
+    m_cancel->setObjectName(m_desc.cancelName);
+    m_cancel->setAutoDefault(false);
+    row->addWidget(m_ok);
+    row->addWidget(m_cancel);
     m_layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(m_desc.size);
 }
 
-TListChooser::TListChooser(const QString& caption, const QString& gridName, QWidget* parent)
-    : TChooserDialog(caption, parent)
+QLineEdit* TChooserDialog::filter(const QString& objectName) const
+{
+    for (QLineEdit* e : m_filterEdits)
+        if (e->objectName() == objectName) return e;
+    return nullptr;
+}
+
+void TChooserDialog::addFilterField(const QString& label, QWidget* field)
+{
+    auto* l = new QLabel(label, this);
+    l->setBuddy(field);
+    m_filters->addWidget(l, 0, m_filterColumn, Qt::AlignRight);
+    m_filters->addWidget(field, 0, m_filterColumn + 1);
+    m_filterColumn += 2;
+    if (m_ok) beforeButtons(field);
+}
+
+void TChooserDialog::beforeButtons(QWidget* w)
+{
+    setTabOrder(w, m_ok);
+    setTabOrder(m_ok, m_cancel);
+}
+
+TListChooser::TListChooser(ListChooserDesc desc, QWidget* parent) : TChooserDialog(std::move(desc), parent)
 {
     m_grid = new ResultGrid(this);
-    m_grid->setObjectName(gridName);
+    m_grid->setObjectName(m_desc.gridName);
+    if (!m_desc.columns.isEmpty()) m_grid->setColumns(m_desc.columns);
     m_grid->installEventFilter(this);
+    m_body->addWidget(m_grid, 1);
+    // The list comes first when the tab key goes round.
+    setTabOrder(Edit1, m_grid);
     connect(m_grid, &ResultGrid::rowDoubleClicked, this, [this](int) { confirm(); });
-    resize(520, 420);
+    for (QLineEdit* e : m_filterEdits)
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (m_shown) filterChanged();
+        });
 }
 
 QVariant TListChooser::value(const QString& field) const { return m_grid->value(field); }
-
-QString TListChooser::contains(const QLineEdit* filter) { return "%" + filter->text().trimmed() + "%"; }
-
-void TListChooser::watch(QLineEdit* filter)
-{
-    connect(filter, &QLineEdit::textChanged, this, [this] {
-        if (m_shown) refilter();
-    });
-}
 
 void TListChooser::runList(const db::Stmt& s)
 {

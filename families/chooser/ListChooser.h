@@ -1,12 +1,41 @@
 #pragma once
 #include "platform/db/Db.h"
+#include "platform/ui/GridColumn.h"
 #include <QDialog>
+#include <QList>
+#include <QSize>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class ResultGrid;
+
+// A filter edit above the list.
+struct ChooserFilter {
+    QString label;          // "备注编号："
+    QString objectName;     // "Edtcode"
+};
+
+// A member of the list-chooser family, written with designated initialisers; what it leaves
+// out keeps the defaults below.
+struct ListChooserDesc {
+    QString caption;
+    QList<ChooserFilter> filters;       // one row, left to right; typing into one runs the list again
+    QString gridName = QStringLiteral("wwDBGrid1");
+    QList<GridColumn> columns;          // empty: the member sets them
+    QString resultField;                // the column Edit1 returns
+    QString okName = QStringLiteral("BitBtn5");
+    QString okText = QStringLiteral("确定");
+    QString cancelName = QStringLiteral("BitBtn6");
+    QString cancelText = QStringLiteral("取消");
+    QSize size{520, 420};
+    // The category tree left of the list (TCategoryListChooser).
+    QString rootText;                   // "【仓库类别】"
+    QString categoryTable;
+    int treeDepth = 1;
+};
 
 // The chooser protocol: the caller creates the dialog, sets its public fields, shows it through
 // ui::execDialog and, when Picked is not zero, reads the hidden Edit1 (and, while the dialog
@@ -14,24 +43,36 @@ class ResultGrid;
 class TChooserDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TChooserDialog(const QString& caption, QWidget* parent = nullptr);
+    explicit TChooserDialog(ListChooserDesc desc, QWidget* parent = nullptr);
     quint8 Picked = 0;
     QLineEdit* Edit1 = nullptr;
 
 protected:
-    // "确定" and "取消" below the content.
-    void addButtons(const QString& okName, const QString& okText, const QString& cancelName, const QString& cancelText);
     virtual void confirm() = 0;
+    // The filter edit of that objectName.
+    QLineEdit* filter(const QString& objectName) const;
+    // A further labelled field on the filter row, after the filters.
+    void addFilterField(const QString& label, QWidget* field);
+    // Puts a widget made after the buttons before them when the tab key goes round.
+    void beforeButtons(QWidget* w);
+
+    ListChooserDesc m_desc;
     QVBoxLayout* m_layout = nullptr;
     QGridLayout* m_filters = nullptr;
-    QLineEdit* addFilter(int row, int col, const QString& label, const QString& objectName);
+    QHBoxLayout* m_body = nullptr;      // the content between the filters and the buttons
+    QList<QLineEdit*> m_filterEdits;
+
+private:
+    int m_filterColumn = 0;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 // A chooser over a list that narrows as the user types into its filters.
 class TListChooser : public TChooserDialog {
     Q_OBJECT
 public:
-    TListChooser(const QString& caption, const QString& gridName, QWidget* parent = nullptr);
+    explicit TListChooser(ListChooserDesc desc, QWidget* parent = nullptr);
     ResultGrid* grid() const { return m_grid; }
     // A column of the current row.
     QVariant value(const QString& field) const;
@@ -42,7 +83,9 @@ protected:
     // The list the dialog opens with (the filtered list unless a member differs).
     virtual db::Stmt firstStatement() const { return listStatement(); }
     // The column that Edit1 returns.
-    virtual QString resultField() const = 0;
+    virtual QString resultField() const { return m_desc.resultField; }
+    // Typing into a filter, once the dialog is shown.
+    virtual void filterChanged() { refilter(); }
     void runList(const db::Stmt& s);
     // After every run of the list.
     virtual void listChanged() {}
@@ -51,10 +94,6 @@ protected:
     void confirm() override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    // Typing into the edit runs the list again.
-    void watch(QLineEdit* filter);
-    // "%text%" for a like-condition on a bound value.
-    static QString contains(const QLineEdit* filter);
 
     ResultGrid* m_grid = nullptr;
     bool m_shown = false;

@@ -52,7 +52,7 @@ void loadTree(QTreeWidget* tree, const TreeChooserDesc& d, int depth, const QStr
 {
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, {d.rootText});
-    FillTree(tree, root, QString(), d.codeCol, d.nameCol, d.parentCol, d.table, depth, skip);
+    FillTree(tree, root, QString(), d.tree.codeCol, d.tree.nameCol, d.tree.parentCol, d.tree.table, depth, skip);
     tree->expandAll();
     if (d.firstLevelCollapsed)
         for (int i = 0; i < root->childCount(); ++i) root->child(i)->setExpanded(false);
@@ -240,12 +240,5 @@ QStringList quotedCodes(const QString& edit1)
 
 SqlFragment pickedCodesIn(const QString& column, const QString& edit1, const QString& table, const QString& codeCol)
 {
-    const QStringList picked = quotedCodes(edit1);
-    QStringList known;
-    if (!picked.isEmpty()) {
-        const SqlFragment in = SqlFragment::inList(sqlident::checked(codeCol), picked);
-        QSqlQuery q = db::exec("select " + codeCol + " from " + sqlident::checked(table) + " where " + in.sql, in.params);
-        while (q.next()) known << db::text(q.value(0));
-    }
-    return SqlFragment::inList(column, known);
+    return SqlFragment::inList(column, cattree::heldCodes({.table = table, .codeCol = codeCol}, quotedCodes(edit1)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/SqlFragment.h"
+#include "families/tree/CategoryTree.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -13,9 +14,11 @@ class QTreeWidgetItem;
 // The two choosers over a category tree: one code (TTreeChooser) or a list of codes
 // (TMultiTreeChooser). The caller creates the dialog, sets TreeDepth (and SkipCode), shows it
 // through ui::execDialog and, when Picked is not zero, reads the hidden Edit1.
+//
+// A member, written with designated initialisers; what it leaves out keeps the defaults below.
 struct TreeChooserDesc {
     QString caption;
-    QString table, codeCol, nameCol, parentCol;
+    cattree::TreeTable tree;
     QString rootText;               // "【区域】"
     bool firstLevelCollapsed = false;
     bool leafOnlyClick = false;     // a click fills Edit1 only on a node without children

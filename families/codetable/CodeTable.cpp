@@ -15,26 +15,28 @@ QString dbErrorText(const db::DbError& e, const QString& codeTaken)
     }
 }
 
-CodeTableDesc describe(const QString& caption, const QString& table, QList<FieldDesc> fields, const QString& what)
+QList<FieldDesc> levelFields()
 {
-    CodeTableDesc d;
-    d.caption = caption;
-    d.table = table;
-    d.fields = std::move(fields);
-    d.emptyCode = what + "编码不能为空,请输入编码";
-    d.emptyName = what + "名称不能为空,请输入名称";
-    d.codeTaken = what + "编码不能为重复,请输入唯一编码";
-    return d;
+    return {{.label = "等级编号：", .column = "lev"},
+            {.label = "等级名称：", .column = "levName"},
+            {.label = "备    注：", .column = "Remark"}};
 }
 
-CodeTableDesc levelTable(const QString& caption, const QString& table, const QString& what)
+CodeTableDesc paramTable(const ParamTableDesc& p)
 {
-    CodeTableDesc d = describe(caption, table,
-                               {{"等级编号：", "lev"}, {"等级名称：", "levName"}, {"备    注：", "Remark"}}, what);
-    d.orderBy = "lev";
-    d.parentColumn = "Parentid";
-    d.codeKeyFilter = true;
-    return d;
+    return {.caption = p.caption,
+            .table = p.table,
+            .fields = {{.label = "编    号：", .column = "codeno"},
+                       {.label = "名    称：", .column = "codename"},
+                       {.label = "备    注：", .column = "remark"}},
+            .orderBy = p.orderBy,
+            .parentColumn = "parentid",
+            .statusColumn = "status",
+            .autoNewId = true,
+            .nameTaken = p.uniqueName ? QStringLiteral("名称不能为重复,请输入唯一名称") : QString(),
+            .inUse = p.inUse,
+            .inUseMessage = "该编码正在使用中不能为删除",
+            .ownErrorText = true};
 }
 
 CodeTable::CodeTable(CodeTableDesc desc) : m_desc(std::move(desc))
@@ -147,7 +149,9 @@ QString CodeTable::errorMessage(const db::DbError& e) const
 
 QString CodeTable::proposeCode() const
 {
-    return ProposeNextCode(m_desc.table, m_desc.codeColumn());
+    if (!m_desc.autoNewId) return ProposeNextCode(m_desc.table, m_desc.codeColumn());
+    QString code;
+    return AutoNewId(m_desc.table, m_desc.codeColumn(), code) ? code : QString();
 }
 
 }

@@ -20,6 +20,7 @@ struct FieldDesc {
     QString column;     // the column it edits
 };
 
+// A member, written with designated initialisers; what it leaves out keeps the defaults below.
 struct CodeTableDesc {
     QString caption;            // window caption and form name of the log rows
     QString table;
@@ -27,10 +28,13 @@ struct CodeTableDesc {
     QString orderBy;            // list order column; empty: as stored
     QString parentColumn;       // written empty on add; empty: the table has none
     QString statusColumn;       // "0" on add, the loaded value on edit; empty: none
+    bool autoNewId = false;     // new codes from p_AutoNewId, else the next of the last code's series
 
-    QString emptyCode;
-    QString emptyName;
-    QString codeTaken;          // also shown for a uniqueness violation of the database
+    // What the table keeps, named by the save messages: "备注" gives "备注编码不能为空,请输入编码".
+    QString what;
+    QString emptyCode = what + QStringLiteral("编码不能为空,请输入编码");
+    QString emptyName = what + QStringLiteral("名称不能为空,请输入名称");
+    QString codeTaken = what + QStringLiteral("编码不能为重复,请输入唯一编码");  // also for the database's refusal
     QString nameTaken;          // not empty: the name must be unique too
     int maxCodeLength = 0;      // 0: no limit
     QString codeTooLong;
@@ -50,7 +54,22 @@ struct CodeTableDesc {
     QString nameColumn() const { return fields.value(1).column; }
 };
 
-// A refused save or delete: the message and the field (index into fields) to focus, -1 none.
+// The columns of a level table (supplier and member levels): code, name and remark.
+QList<FieldDesc> levelFields();
+
+// A member of the parametrised design: its table follows one column convention (ord, codeno,
+// codename, remark, status, parentid), so the member names only what differs.
+struct ParamTableDesc {
+    QString caption;
+    QString table;
+    QString orderBy;            // "ord" or empty: as stored
+    bool uniqueName = false;
+    std::optional<inuse::Kind> inUse;
+    bool autoCode = true;       // "系统默认：" ticked at start
+};
+
+// The code table behind a parametrised member.
+CodeTableDesc paramTable(const ParamTableDesc& p);
 
 class CodeTable {
 public:
@@ -77,8 +96,8 @@ public:
     // The message a failed save or delete shows.
     QString errorMessage(const db::DbError& e) const;
 
-    // The next free code after the last code of the table's main series and width; "001" on
-    // an empty table.
+    // The next free code after the last code of the table's main series and width, "001" on
+    // an empty table; with autoNewId, p_AutoNewId's code (empty when it gives none).
     QString proposeCode() const;
 
 private:
@@ -91,10 +110,5 @@ inline QString notNull(const QString& s) { return s.isNull() ? QStringLiteral(""
 // The text the database refusal of a base-data window shows: a broken reference, a taken
 // code, anything else.
 QString dbErrorText(const db::DbError& e, const QString& codeTaken);
-
-// A member whose save messages name what the table keeps ("备注编码不能为空,...").
-CodeTableDesc describe(const QString& caption, const QString& table, QList<FieldDesc> fields, const QString& what);
-// A level table (supplier and member levels): code, name and remark, filtered code keys.
-CodeTableDesc levelTable(const QString& caption, const QString& table, const QString& what);
 
 }

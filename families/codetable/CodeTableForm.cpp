@@ -28,21 +28,14 @@ TCodeTableForm::TCodeTableForm(codetable::CodeTableDesc desc, const QStringList&
 void TCodeTableForm::build(const QStringList& editNames)
 {
     const auto& d = m_table.desc();
-    QList<GridColumn> cols{GridColumn{d.codeColumn(), QStringLiteral("编码"), GridColumn::Text, 2, {}, 100, true,
-                                      false, GridColumn::Count},
-                           GridColumn{d.nameColumn(), QStringLiteral("名称"), GridColumn::Text, 2, {}, 200}};
+    QList<GridColumn> cols{{.field = d.codeColumn(), .title = "编码", .width = 100, .footer = GridColumn::Count},
+                           {.field = d.nameColumn(), .title = "名称", .width = 200}};
     // The other columns of the row travel hidden with it.
     QStringList hidden;
     for (int i = 2; i < d.fields.size(); ++i) hidden << d.fields[i].column;
     if (!d.statusColumn.isEmpty()) hidden << d.statusColumn;
     if (m_paramDesign) hidden << QStringLiteral("ord");
-    for (const QString& f : hidden) {
-        GridColumn c;
-        c.field = f;
-        c.title = f;
-        c.visible = false;
-        cols << c;
-    }
+    for (const QString& f : hidden) cols << GridColumn{.field = f, .title = f, .visible = false};
     DBGridEh1->setColumns(cols);
     for (int i = 0; i < d.fields.size(); ++i) m_edits << addEdit(d.fields[i].label, editNames.value(i));
     if (d.codeKeyFilter) ui::installKeyFilter(m_edits[0], 0);
@@ -77,8 +70,6 @@ void TCodeTableForm::applyState(bool browsing)
     if (m_state == EditState::Edit && !m_edits.isEmpty()) m_edits[0]->setReadOnly(true);
 }
 
-QString TCodeTableForm::proposeCode() { return m_table.proposeCode(); }
-
 void TCodeTableForm::SpeedButtonAddClick()
 {
     m_codeBeforeAdd = currentCode();
@@ -104,7 +95,7 @@ void TCodeTableForm::SpeedButtonAddClick()
     }
     QString code;
     try {
-        code = proposeCode();
+        code = m_table.proposeCode();
     } catch (const std::exception& e) {
         ui::error(QString::fromUtf8(e.what()));
     }

@@ -25,8 +25,6 @@ public slots:
 protected:
     // For the parametrised design: the edits carry the given names, and no row is appended on add.
     TCodeTableForm(codetable::CodeTableDesc desc, const QStringList& editNames, QWidget* parent);
-    // The code proposed on add; empty leaves the code to the user.
-    virtual QString proposeCode();
     void applyState(bool browsing) override;
     void showCurrent() override;
     void reload(const QString& code);

@@ -10,16 +10,19 @@ QString categoryName(const QString& categoryTable, const QString& lb)
                                {{"lb", lb.trimmed()}}));
 }
 
-db::Stmt listStatement(const QString& table, const QString& lb)
+QList<QPair<QString, QString>> categories(const QString& categoryTable)
 {
-    return {"select * from " + sqlident::checked(table) + " where lb = :lb", {{"lb", lb}}};
+    QList<QPair<QString, QString>> out;
+    for (const QSqlRecord& r : db::records("select Lb,Lbname from " + sqlident::checked(categoryTable) + " order by Lb"))
+        out << qMakePair(db::text(r.value(0)), db::text(r.value(1)));
+    return out;
 }
 
-QString deleteError(const db::DbError& e)
+db::Stmt listStatement(const QString& table, const QString& lb)
 {
-    if (e.kind() == db::DbError::RowGone) return e.message();
-    return e.kind() == db::DbError::ForeignKey ? QStringLiteral("  有相关记录存在，不能删除!  ")
-                                               : QStringLiteral("删除时发生错误！");
+    return {.sql = "select * from " + sqlident::checked(table) + " where lb = :lb", .params = {{"lb", lb}}};
 }
+
+QString today() { return db::dateText(db::serverNow().date()); }
 
 }

@@ -2,6 +2,7 @@
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "families/frame/FormTitle.h"
+#include "families/record/CategoryRecord.h"
 #include "families/tree/TreeHelpers.h"
 #include "core/WindowHost.h"
 #include "core/UMyUtils.h"
@@ -11,38 +12,15 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-using codetable::EditState;
+using core::EditState;
 
 namespace {
 const QString kNoCategory = QStringLiteral("#%#@");   // matches no category
 const QDate kNoDate(1900, 1, 1);                      // the picker's "no date"
-
-class CapitalsValidator : public QRegularExpressionValidator {
-public:
-    CapitalsValidator(const QString& pattern, QObject* parent)
-        : QRegularExpressionValidator(QRegularExpression(pattern), parent) {}
-    void fixup(QString& s) const override { s = s.toUpper(); }
-    State validate(QString& s, int& pos) const override
-    {
-        s = s.toUpper();
-        return QRegularExpressionValidator::validate(s, pos);
-    }
-};
-
-GridColumn col(const QString& field, const QString& title, bool visible = false, int width = 100)
-{
-    GridColumn c;
-    c.field = field;
-    c.title = title;
-    c.visible = visible;
-    c.width = width;
-    return c;
-}
 }
 
 TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* parent)
@@ -58,14 +36,15 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
         if (m_desc.focusGridOnCategory) DBGridEh1->setFocus();
     });
 
-    GridColumn code = col(m_desc.codeField, m_desc.codeTitle, true, m_desc.codeWidth);
-    code.footer = GridColumn::Count;
-    QList<GridColumn> cols{code, col(m_desc.nameField, m_desc.nameTitle, true, m_desc.nameWidth)};
-    for (const QString& f : m_desc.hiddenFields) cols << col(f, f);
+    QList<GridColumn> cols{
+        {.field = m_desc.codeField, .title = m_desc.codeTitle, .width = m_desc.codeWidth, .footer = GridColumn::Count},
+        {.field = m_desc.nameField, .title = m_desc.nameTitle, .width = m_desc.nameWidth}};
+    for (const QString& f : m_desc.hiddenFields)
+        cols << GridColumn{.field = f, .title = f, .width = 100, .visible = false};
     DBGridEh1->setColumns(cols);
 
     DBEdit3 = addField(m_desc.codeLabel, "DBEdit3", m_desc.codeField);
-    DBEdit3->setValidator(new CapitalsValidator(m_desc.codePattern, DBEdit3));
+    takeCapitals(DBEdit3, m_desc.codePattern);
     if (m_desc.codeMaxLength > 0) DBEdit3->setMaxLength(m_desc.codeMaxLength);
     DBEdit4 = addField(m_desc.nameLabel, "DBEdit4", m_desc.nameField);
     DBEdit6 = addField(QStringLiteral("负 责 人："), "DBEdit6", "Manager");
@@ -148,8 +127,8 @@ void TCategoryRecordForm::loadCategories()
     const QSignalBlocker block(wwDBLookupCombo1);
     const QString keep = wwDBLookupCombo1->currentText();
     wwDBLookupCombo1->clear();
-    for (const QSqlRecord& r : db::records("select Lb,Lbname from " + m_desc.categoryTable + " order by Lb"))
-        wwDBLookupCombo1->addItem(db::text(r.value(0)) + " " + db::text(r.value(1)), db::text(r.value(0)));
+    for (const auto& [lb, name] : basedata::catrecord::categories(m_desc.categoryTable))
+        wwDBLookupCombo1->addItem(lb + " " + name, lb);
     wwDBLookupCombo1->setEditText(keep);
 }
 
@@ -211,7 +190,7 @@ void TCategoryRecordForm::SpeedButtonAddClick()
     for (const auto& f : m_fields) f.first->clear();
     setDate({});
     wwCheckBox1->setChecked(false);
-    m_crdate = db::dateText(db::serverNow().date());
+    m_crdate = basedata::catrecord::today();
     const QString cat = selectedCategory();
     wwDBLookupCombo1->setEditText(cat == kNoCategory ? QString() : cat);
     Edit1->setText(m_desc.categoryName(category()));
@@ -242,10 +221,7 @@ void TCategoryRecordForm::SpeedButtonSaveClick()
     if (m_state == EditState::Browse) return;
     QString code;
     if (auto r = saveRecord(code)) {
-        QWidget* focus = r->field == 1   ? static_cast<QWidget*>(DBEdit4)
-                         : r->field == 2 ? static_cast<QWidget*>(wwDBLookupCombo1)
-                                         : static_cast<QWidget*>(DBEdit3);
-        refuse(r->message, focus);
+        refuse(*r);
         return;
     }
     setState(EditState::Browse);
@@ -276,14 +252,14 @@ void TCategoryRecordForm::SpeedButtonDeleteClick()
     };
     if (m_desc.askBeforeCheckDelete && !ask()) return;
     if (auto r = m_desc.checkDelete(code)) {
-        refuse(r->message);
+        refuse(*r);
         return;
     }
     if (!m_desc.askBeforeCheckDelete && !ask()) return;
     try {
         m_desc.remove(code);
     } catch (const db::DbError& e) {
-        refuse(m_desc.deleteError(e));
+        refuse(core::deleteErrorText(e));
         return;
     }
     LoadTree();
@@ -296,6 +272,16 @@ void TCategoryRecordForm::SpeedButtonRefreshClick()
     LoadTree();
     loadList(keep);
     loadCategories();
+}
+
+QWidget* TCategoryRecordForm::fieldWidget(int field) const
+{
+    switch (field) {
+    case CodeField: return DBEdit3;
+    case NameField: return DBEdit4;
+    case CategoryField: return wwDBLookupCombo1;
+    default: return nullptr;
+    }
 }
 
 bool TCategoryRecordForm::eventFilter(QObject* o, QEvent* e)

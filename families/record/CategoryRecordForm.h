@@ -1,5 +1,6 @@
 #pragma once
 #include "families/frame/BaseDataForm.h"
+#include <QStringList>
 #include <optional>
 
 class QComboBox;
@@ -7,8 +8,8 @@ class QDateEdit;
 class QTreeWidget;
 
 // Records under a category tree (warehouses, suppliers): the tree, the records of the chosen
-// category and the fields of the current record. Members add their further fields and the
-// logic of their table.
+// category and the fields of the current record. A member, written with designated
+// initialisers; what it leaves out keeps the defaults below.
 struct CategoryRecordDesc {
     QString caption;
     QString what;                   // "仓库": names the record in the messages
@@ -21,7 +22,7 @@ struct CategoryRecordDesc {
     int nameWidth = 180;
     QStringList hiddenFields;       // the further columns of the list
     QString codeLabel, nameLabel, categoryLabel;
-    QString codePattern;            // what the code edit takes (turned to capitals)
+    QString codePattern = QStringLiteral("[A-Za-z0-9]*");   // what the code edit takes (in capitals)
     int codeMaxLength = 0;          // 0: no limit
     bool focusGridOnCategory = false;
     bool askBeforeCheckDelete = true;   // else the in-use check comes before the question
@@ -33,14 +34,15 @@ struct CategoryRecordDesc {
     QString (*categoryName)(const QString& lb) = nullptr;
     db::Stmt (*listStatement)(const QString& lb) = nullptr;
     QString (*proposeCode)() = nullptr;
-    std::optional<codetable::Refusal> (*checkDelete)(const QString& code) = nullptr;
+    std::optional<core::Refusal> (*checkDelete)(const QString& code) = nullptr;
     void (*remove)(const QString& code) = nullptr;
-    QString (*deleteError)(const db::DbError& e) = nullptr;
 };
 
 class TCategoryRecordForm : public TBaseDataForm {
     Q_OBJECT
 public:
+    const CategoryRecordDesc& desc() const { return m_desc; }
+
     QTreeWidget* TreeView1 = nullptr;
     QLineEdit* DBEdit3 = nullptr;   // code
     QLineEdit* DBEdit4 = nullptr;   // name
@@ -66,14 +68,17 @@ protected:
     // A text field stored in the column; cleared on add, read-only while browsing.
     QLineEdit* addField(const QString& label, const QString& objectName, const QString& column);
 
-    // Checks and saves the fields; a refusal names the field to focus (0 code, 1 name,
-    // 2 category). On success code is the saved code.
-    virtual std::optional<codetable::Refusal> saveRecord(QString& code) = 0;
+    // The fields a refusal names: 0 code, 1 name, 2 category.
+    enum Field { CodeField = 0, NameField = 1, CategoryField = 2 };
+    // Checks and saves the fields; a refusal names the field to focus. On success code is the
+    // saved code.
+    virtual std::optional<core::Refusal> saveRecord(QString& code) = 0;
     // A double click in the category field; true when handled.
     virtual bool categoryDoubleClicked() { return false; }
 
     void applyState(bool browsing) override;
     void showCurrent() override;
+    QWidget* fieldWidget(int field) const override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
     QString category() const;

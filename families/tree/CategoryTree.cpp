@@ -4,7 +4,6 @@
 #include "core/SqlFragment.h"
 #include "families/tree/TreeHelpers.h"
 #include <QSet>
-#include <QSqlRecord>
 
 namespace cattree {
 
@@ -14,15 +13,9 @@ namespace {
 
 QString parentOf(const TreeDesc& d, const QString& code)
 {
-    return db::text(db::scalar("select " + checked(d.parentCol) + " from " + checked(d.table) + " where "
-                                   + checked(d.codeCol) + " = :c",
+    return db::text(db::scalar("select " + checked(d.tree.parentCol) + " from " + checked(d.tree.table) + " where "
+                                   + checked(d.tree.codeCol) + " = :c",
                                {{"c", code.trimmed()}}));
-}
-
-bool hasColumn(const UseRef& u)
-{
-    // Unquoted names are stored in lower case by PostgreSQL; SQLite ignores the case.
-    return db::connection().record(u.table.toLower()).indexOf(u.column) >= 0;
 }
 
 }
@@ -30,15 +23,15 @@ bool hasColumn(const UseRef& u)
 QString nameOf(const TreeDesc& d, const QString& code)
 {
     if (code.trimmed().isEmpty()) return {};
-    return db::text(db::scalar("select " + checked(d.nameCol) + " from " + checked(d.table) + " where "
-                                   + checked(d.codeCol) + " = :c",
+    return db::text(db::scalar("select " + checked(d.tree.nameCol) + " from " + checked(d.tree.table) + " where "
+                                   + checked(d.tree.codeCol) + " = :c",
                                {{"c", code.trimmed()}}));
 }
 
 bool exists(const TreeDesc& d, const QString& code)
 {
     if (code.trimmed().isEmpty()) return false;
-    return db::exists("select 1 from " + checked(d.table) + " where " + checked(d.codeCol) + " = :c",
+    return db::exists("select 1 from " + checked(d.tree.table) + " where " + checked(d.tree.codeCol) + " = :c",
                       {{"c", code.trimmed()}});
 }
 
@@ -56,7 +49,7 @@ int levelOf(const TreeDesc& d, const QString& code)
 
 int heightOf(const TreeDesc& d, const QString& code)
 {
-    return GetMaxLevel(code.trimmed(), d.codeCol, d.parentCol, d.table, 1);
+    return GetMaxLevel(code.trimmed(), d.tree.codeCol, d.tree.parentCol, d.tree.table, 1);
 }
 
 bool isInSubtree(const TreeDesc& d, const QString& node, const QString& ancestor)
@@ -104,16 +97,16 @@ std::optional<Refusal> checkSave(const TreeDesc& d, EditState state, Row& row)
 void save(const TreeDesc& d, EditState state, const Row& row)
 {
     const db::Params p{{"code", row.code}, {"name", row.name}, {"remark", row.remark}, {"parent", row.parent}};
-    const QString t = checked(d.table);
+    const QString t = checked(d.tree.table);
     if (state == EditState::Insert) {
-        db::runInTransaction({{"insert into " + t + "(" + checked(d.codeCol) + "," + checked(d.nameCol)
-                                   + ",Remark," + checked(d.parentCol) + ") values(:code,:name,:remark,:parent)",
+        db::runInTransaction({{"insert into " + t + "(" + checked(d.tree.codeCol) + "," + checked(d.tree.nameCol)
+                                   + ",Remark," + checked(d.tree.parentCol) + ") values(:code,:name,:remark,:parent)",
                                p}});
         return;
     }
     db::runInTransaction({operlog::record(QStringLiteral("修改"), d.caption, row.code),
-                          db::affectingRow({"update " + t + " set " + checked(d.nameCol) + "=:name, Remark=:remark, "
-                                                + checked(d.parentCol) + "=:parent where " + checked(d.codeCol)
+                          db::affectingRow({"update " + t + " set " + checked(d.tree.nameCol) + "=:name, Remark=:remark, "
+                                                + checked(d.tree.parentCol) + "=:parent where " + checked(d.tree.codeCol)
                                                 + "=:code",
                                             p})});
 }
@@ -131,37 +124,27 @@ QString saveError(const TreeDesc& d, const db::DbError& e)
 std::optional<Refusal> checkDelete(const TreeDesc& d, const QString& code)
 {
     const QString c = code.trimmed();
-    if (db::exists("select 1 from " + checked(d.table) + " where " + checked(d.parentCol) + " = :c", {{"c", c}}))
+    if (db::exists("select 1 from " + checked(d.tree.table) + " where " + checked(d.tree.parentCol) + " = :c", {{"c", c}}))
         return Refusal{.message = d.hasChildren, .caption = QStringLiteral("警告")};
-    for (const UseRef& u : d.uses) {
-        if (!hasColumn(u)) continue;   // a table of a later subsystem counts once it is there
-        if (db::exists("select 1 from " + checked(u.table) + " where " + checked(u.column) + " = :c", {{"c", c}}))
-            return Refusal{.message = d.inUse, .caption = QStringLiteral("警告")};
-    }
+    if (d.inUse && !inuse::usedIn(*d.inUse, c).isEmpty())
+        return Refusal{.message = d.inUseMessage, .caption = QStringLiteral("警告")};
     return std::nullopt;
 }
 
 void remove(const TreeDesc& d, const QString& code)
 {
     db::runInTransaction({operlog::record(QStringLiteral("删除"), d.caption, code),
-                          db::affectingRow({"delete from " + checked(d.table) + " where " + checked(d.codeCol)
+                          db::affectingRow({"delete from " + checked(d.tree.table) + " where " + checked(d.tree.codeCol)
                                                 + " = :c",
                                             {{"c", code.trimmed()}}})});
-}
-
-QString deleteError(const db::DbError& e)
-{
-    if (e.kind() == db::DbError::RowGone) return e.message();
-    return e.kind() == db::DbError::ForeignKey ? QStringLiteral("  有相关记录存在，不能删除!  ")
-                                               : QStringLiteral("删除时发生错误！");
 }
 
 bool moveTo(const TreeDesc& d, const QString& code, const QString& newParent)
 {
     db::Transaction t;
     if (parentRefusal(d, EditState::Edit, code, newParent)) return false;
-    db::runInTransaction({db::affectingRow({"update " + checked(d.table) + " set " + checked(d.parentCol)
-                                                + " = :p where " + checked(d.codeCol) + " = :c",
+    db::runInTransaction({db::affectingRow({"update " + checked(d.tree.table) + " set " + checked(d.tree.parentCol)
+                                                + " = :p where " + checked(d.tree.codeCol) + " = :c",
                                             {{"p", newParent.trimmed()}, {"c", code.trimmed()}}}),
                           operlog::record(QStringLiteral("修改"), d.caption, code)});
     t.commit();
@@ -170,14 +153,29 @@ bool moveTo(const TreeDesc& d, const QString& code, const QString& newParent)
 
 QString proposeCode(const TreeDesc& d)
 {
-    const QString last = db::text(db::scalar("select " + checked(d.codeCol) + " from " + checked(d.table)
-                                              + " order by " + checked(d.codeCol) + " desc limit 1"));
-    if (last.isEmpty()) return QStringLiteral("001");
-    // The next free code: never one the table holds already.
-    QStringList taken;
-    QSqlQuery q = db::exec("select " + checked(d.codeCol) + " from " + checked(d.table));
-    while (q.next()) taken << db::text(q.value(0));
-    return proc::nextFreeCode(taken, last);
+    return ProposeNextCode(d.tree.table, d.tree.codeCol, {}, QStringLiteral("001"), {}, ProposeAfter::Greatest);
+}
+
+Row readRow(const TreeDesc& d, const QString& code)
+{
+    if (code.isEmpty()) return {};
+    QSqlQuery q = db::exec("select " + checked(d.tree.codeCol) + "," + checked(d.tree.nameCol) + ",Remark,"
+                               + checked(d.tree.parentCol) + " from " + checked(d.tree.table) + " where "
+                               + checked(d.tree.codeCol) + " = :c",
+                           {{"c", code}});
+    if (!q.next()) return {};
+    return Row{.code = db::text(q.value(0)), .name = db::text(q.value(1)), .remark = db::text(q.value(2)),
+               .parent = db::text(q.value(3))};
+}
+
+QStringList heldCodes(const TreeTable& t, const QStringList& codes)
+{
+    QStringList held;
+    if (codes.isEmpty()) return held;
+    const SqlFragment in = SqlFragment::inList(checked(t.codeCol), codes);
+    QSqlQuery q = db::exec("select " + checked(t.codeCol) + " from " + checked(t.table) + " where " + in.sql, in.params);
+    while (q.next()) held << db::text(q.value(0));
+    return held;
 }
 
 }

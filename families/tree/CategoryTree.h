@@ -1,8 +1,10 @@
 #pragma once
+#include "core/InUse.h"
 #include "core/Record.h"
 #include "platform/db/Db.h"
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A category tree kept in one self-referencing code table (code, name, remark, parent code;
@@ -20,15 +22,15 @@ enum class ParentCheck {
     None        // only the parent's name
 };
 
-// A table and column that name a code of the tree: a row there keeps the code in use.
-struct UseRef {
-    QString table;
-    QString column;
+// The table of a tree: code, name and parent-code columns, names the SQL checks.
+struct TreeTable {
+    QString table, codeCol, nameCol, parentCol;
 };
 
+// A member, written with designated initialisers; what it leaves out keeps the defaults below.
 struct TreeDesc {
     QString caption;            // window caption and form name of the log rows
-    QString table, codeCol, nameCol, parentCol;
+    TreeTable tree;
     QString rootText;           // "【区域维护】"
     int maxLevel = 3;
     bool canDrag = true;
@@ -44,13 +46,14 @@ struct TreeDesc {
     QString codeLabel, nameLabel, remarkLabel = QStringLiteral("备    注："),
                                    parentLabel = QStringLiteral("所属上级：");
 
-    QString noRowEdit, noRowDelete;             // nothing selected
+    QString noRowEdit;                          // nothing selected
+    QString noRowDelete = noRowEdit;            // the edit's text unless the member gives one
     QString noRowCaption = QStringLiteral("提示信息");
     QString emptyCode, emptyName, badParent, codeTaken;
     QString selfParent;                         // "上级区域不能为本身"
     QString hasChildren;                        // "该区域有下级节点不能删除！"
-    QList<UseRef> uses;
-    QString inUse;                              // "该区域下有专柜不能删除！"
+    std::optional<inuse::Kind> inUse;           // where a code of the tree is in use
+    QString inUseMessage;                       // "该区域下有专柜不能删除！"
     QString deleteQuestion;                     // "%1" stands for the named row
     bool questionNamesNode = false;             // "%1" is "[code]name", else the code
 };
@@ -78,6 +81,8 @@ std::optional<Refusal> parentRefusal(const TreeDesc& d, EditState state, const Q
 struct Row {
     QString code, name, remark, parent;
 };
+// The stored row; empty when there is none.
+Row readRow(const TreeDesc& d, const QString& code);
 // Checks before the save, in the window's order; trims the texts and turns the code to capitals.
 std::optional<Refusal> checkSave(const TreeDesc& d, EditState state, Row& row);
 // The save in one transaction, an edit with its "修改" log row; throws db::DbError.
@@ -87,7 +92,6 @@ QString saveError(const TreeDesc& d, const db::DbError& e);
 // A row with children or in use cannot be deleted ("警告").
 std::optional<Refusal> checkDelete(const TreeDesc& d, const QString& code);
 void remove(const TreeDesc& d, const QString& code);
-QString deleteError(const db::DbError& e);
 
 // Re-parents code under newParent (empty: the first level) with its "修改" log row, in one
 // transaction, after the shape checks. False when the shape checks refuse; throws RowGone when
@@ -96,5 +100,8 @@ bool moveTo(const TreeDesc& d, const QString& code, const QString& newParent);
 
 // The code proposed for a new row: the next after the table's greatest, "001" on an empty table.
 QString proposeCode(const TreeDesc& d);
+
+// Of codes, those the table holds, as it holds them.
+QStringList heldCodes(const TreeTable& t, const QStringList& codes);
 
 }

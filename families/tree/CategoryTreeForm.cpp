@@ -1,29 +1,20 @@
 #include "families/tree/CategoryTreeForm.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/Msg.h"
-#include "families/frame/FormFrame.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/tree/TreeHelpers.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QRegularExpressionValidator>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QToolBar>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
 #include <memory>
 
 using cattree::EditState;
@@ -31,21 +22,6 @@ using cattree::EditState;
 namespace {
 
 const QString kNoRow = QStringLiteral("#%#@");   // the root: matches no row
-
-// Letters, digits and the member's extra characters, turned to capitals.
-class CodeValidator : public QRegularExpressionValidator {
-public:
-    CodeValidator(const QString& extra, QObject* parent)
-        : QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9" + QRegularExpression::escape(extra) + "]*"),
-                                      parent)
-    {
-    }
-    State validate(QString& s, int& pos) const override
-    {
-        s = s.toUpper();
-        return QRegularExpressionValidator::validate(s, pos);
-    }
-};
 
 // The tree takes its own drags only, and only where the window allows the drop; the window
 // moves the node itself after the database agreed.
@@ -100,28 +76,12 @@ bool isBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor)
 }
 
 TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
-    : QWidget(parent), m_desc(std::move(desc))
+    : TRecordFrame(desc.caption, parent), m_desc(std::move(desc))
 {
     MaxLevel = m_desc.maxLevel;
-    setWindowTitle(m_desc.caption);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    m_stateTexts = {QStringLiteral("浏览"), QStringLiteral("增加"), QStringLiteral("修改")};
 
-    const FormFrame frame = addFormFrame(this, outer, m_desc.caption);
-    TopPanel = frame.TopPanel;
-    PanelTop = frame.PanelTop;
-    CoolBar1 = frame.CoolBar1;
-    ToolBar1 = frame.ToolBar1;
-    addRecordButtons(ToolBar1, {[this] { SpeedButtonAddClick(); }, [this] { SpeedButtonEditClick(); },
-                                [this] { SpeedButtonSaveClick(); }, [this] { SpeedButtonCancelClick(); },
-                                [this] { SpeedButtonDeleteClick(); }, [this] { SpeedButtonRefreshClick(); },
-                                [this] { SpeedButtonFirstClick(); }, [this] { SpeedButtonUpClick(); },
-                                [this] { SpeedButtonNextClick(); }, [this] { SpeedButtonLastClick(); },
-                                [this] { SpeedButtonExcelClick(); }, [this] { SpeedButtonExitClick(); }});
-
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    TreeView1 = new CategoryTreeView(this, split);
+    TreeView1 = new CategoryTreeView(this, body());
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
@@ -131,59 +91,22 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* n) {
         showRow(n && n->parent() ? NodeCode(n) : kNoRow);
     });
-    split->addWidget(TreeView1);
+    setBody(TreeView1, 1, 1, 2);
 
-    auto* panel = new QWidget(split);
-    panel->setObjectName("Panel3");
-    auto* grid = new QGridLayout(panel);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    int row = 0;
-    auto addRow = [&](const QString& label, QWidget* field, QWidget* extra = nullptr) {
-        auto* l = new QLabel(label, panel);
-        l->setBuddy(field);
-        grid->addWidget(l, row, 0, Qt::AlignRight);
-        grid->addWidget(field, row, 1, 1, extra ? 1 : 2);
-        if (extra) grid->addWidget(extra, row, 2);
-        field->installEventFilter(this);
-        ++row;
-    };
-    auto edit = [&](const char* name) {
-        auto* e = new QLineEdit(panel);
-        e->setObjectName(name);
-        return e;
-    };
-    CheckBox1 = new QCheckBox(panel);
-    CheckBox1->setObjectName("CheckBox1");
     CheckBox1->setChecked(m_desc.autoCodeSetting ? core::session().AutoCode : true);
-    addRow(QStringLiteral("系统默认："), CheckBox1);
-    DBEdit3 = edit("DBEdit3");
-    DBEdit3->setValidator(new CodeValidator(m_desc.codeExtraChars, DBEdit3));
+    DBEdit3 = addEdit(m_desc.codeLabel, "DBEdit3");
+    // Letters, digits and the member's extra characters.
+    takeCapitals(DBEdit3, "[A-Za-z0-9" + QRegularExpression::escape(m_desc.codeExtraChars) + "]*");
     DBEdit3->setMaxLength(15);
-    addRow(m_desc.codeLabel, DBEdit3);
-    DBEdit4 = edit("DBEdit4");
-    addRow(m_desc.nameLabel, DBEdit4);
-    DBEdit8 = edit("DBEdit8");
-    addRow(m_desc.remarkLabel, DBEdit8);
-    DBEdit1 = edit("DBEdit1");
-    Edit2 = edit("Edit2");
+    DBEdit4 = addEdit(m_desc.nameLabel, "DBEdit4");
+    DBEdit8 = addEdit(m_desc.remarkLabel, "DBEdit8");
+    DBEdit1 = new QLineEdit(Panel3);
+    DBEdit1->setObjectName("DBEdit1");
+    Edit2 = new QLineEdit(Panel3);
+    Edit2->setObjectName("Edit2");
     Edit2->setReadOnly(true);
-    addRow(m_desc.parentLabel, DBEdit1, Edit2);
-    grid->setRowStretch(row, 1);
+    addPanelRow(m_desc.parentLabel, DBEdit1, Edit2);
     connect(DBEdit1, &QLineEdit::textChanged, this, [this] { parentChanged(); });
-    split->addWidget(panel);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
-    outer->addWidget(split, 1);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    for (QLabel*& p : m_panels) {
-        p = new QLabel(StatusBar1);
-        StatusBar1->addWidget(p, 1);
-    }
-    outer->addWidget(StatusBar1);
 
     if (m_desc.canDrag) {
         PopupMenu1 = new QMenu(this);
@@ -197,9 +120,9 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
         TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(TreeView1, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& p) { PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(p)); });
-        m_panels[0]->setText(QStringLiteral("拖动状态"));
-        m_panels[1]->setText(QStringLiteral("停止"));
-        m_panels[2]->setText(QStringLiteral("右键点击左边树形窗口 切换拖动状态"));
+        setStatusText(0, QStringLiteral("拖动状态"));
+        setStatusText(1, QStringLiteral("停止"));
+        setStatusText(2, QStringLiteral("右键点击左边树形窗口 切换拖动状态"));
     }
 
     setState(EditState::Browse);
@@ -207,44 +130,13 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
     showRow(kNoRow);
 }
 
-QToolButton* TCategoryTreeForm::button(const QString& objectName) const
+void TCategoryTreeForm::applyState(bool browsing)
 {
-    return ToolBar1->findChild<QToolButton*>(objectName);
-}
-
-QString TCategoryTreeForm::statusText(int panel) const
-{
-    return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
-}
-
-void TCategoryTreeForm::setState(EditState s)
-{
-    m_state = s;
-    EditMode = s == EditState::Insert ? QStringLiteral("增加")
-               : s == EditState::Edit ? QStringLiteral("修改")
-                                      : QStringLiteral("浏览");
-    if (s == EditState::Browse) SetBrowseState();
-    else SetEditState();
-}
-
-void TCategoryTreeForm::SetBrowseState()
-{
-    for (QToolButton* b : ToolBar1->findChildren<QToolButton*>()) b->setEnabled(true);
-    button("SpeedButtonSave")->setEnabled(false);
-    button("SpeedButtonCancel")->setEnabled(false);
-    TreeView1->setEnabled(true);
-    for (QLineEdit* e : {DBEdit3, DBEdit4, DBEdit8, DBEdit1}) e->setReadOnly(true);
-}
-
-void TCategoryTreeForm::SetEditState()
-{
-    for (QToolButton* b : ToolBar1->findChildren<QToolButton*>()) b->setEnabled(false);
-    button("SpeedButtonSave")->setEnabled(true);
-    button("SpeedButtonCancel")->setEnabled(true);
-    TreeView1->setEnabled(false);
-    for (QLineEdit* e : {DBEdit4, DBEdit8, DBEdit1}) e->setReadOnly(false);
+    TRecordFrame::applyState(browsing);
+    TreeView1->setEnabled(browsing);
+    for (QLineEdit* e : {DBEdit4, DBEdit8, DBEdit1}) e->setReadOnly(browsing);
     // The code of a saved row never changes.
-    DBEdit3->setReadOnly(m_state != EditState::Insert);
+    DBEdit3->setReadOnly(browsing || m_state != EditState::Insert);
 }
 
 void TCategoryTreeForm::LoadTree()
@@ -253,34 +145,21 @@ void TCategoryTreeForm::LoadTree()
     TreeView1->clear();
     m_dragNode = nullptr;
     auto* root = new QTreeWidgetItem(TreeView1, {m_desc.rootText});
-    FillTree(TreeView1, root, QString(), m_desc.codeCol, m_desc.nameCol, m_desc.parentCol, m_desc.table, MaxLevel,
-             QString());
+    FillTree(TreeView1, root, QString(), m_desc.tree.codeCol, m_desc.tree.nameCol, m_desc.tree.parentCol,
+             m_desc.tree.table, MaxLevel, QString());
     TreeView1->expandAll();
     TreeView1->setCurrentItem(nullptr);
 }
 
 void TCategoryTreeForm::showRow(const QString& code)
 {
-    QStringList v(4);
-    const QString sql = "select " + m_desc.codeCol + "," + m_desc.nameCol + ",Remark," + m_desc.parentCol + " from "
-                        + m_desc.table + " where " + m_desc.codeCol + " = :c";
-    if (!code.isEmpty()) {
-        QSqlQuery q = db::exec(sql, {{"c", code}});
-        if (q.next())
-            for (int i = 0; i < 4; ++i) v[i] = db::text(q.value(i));
-    }
-    m_rowCode = v[0];
-    DBEdit3->setText(v[0]);
-    DBEdit4->setText(v[1]);
-    DBEdit8->setText(v[2]);
-    DBEdit1->setText(v[3]);
-    Edit2->setText(cattree::nameOf(m_desc, v[3]));
-}
-
-void TCategoryTreeForm::refuse(const cattree::Refusal& r)
-{
-    ui::message(r.message, r.caption, ui::Icon::Warning);
-    if (QWidget* w = fieldWidget(r.field)) w->setFocus();
+    const cattree::Row row = cattree::readRow(m_desc, code);
+    m_rowCode = row.code;
+    DBEdit3->setText(row.code);
+    DBEdit4->setText(row.name);
+    DBEdit8->setText(row.remark);
+    DBEdit1->setText(row.parent);
+    Edit2->setText(cattree::nameOf(m_desc, row.parent));
 }
 
 QWidget* TCategoryTreeForm::fieldWidget(int field) const
@@ -381,7 +260,8 @@ void TCategoryTreeForm::SpeedButtonEditClick()
 void TCategoryTreeForm::SpeedButtonSaveClick()
 {
     if (m_state == EditState::Browse) return;
-    cattree::Row row{DBEdit3->text(), DBEdit4->text(), DBEdit8->text(), DBEdit1->text()};
+    cattree::Row row{.code = DBEdit3->text(), .name = DBEdit4->text(), .remark = DBEdit8->text(),
+                     .parent = DBEdit1->text()};
     if (auto r = cattree::checkSave(m_desc, m_state, row)) {
         refuse(*r);
         return;
@@ -389,7 +269,7 @@ void TCategoryTreeForm::SpeedButtonSaveClick()
     try {
         cattree::save(m_desc, m_state, row);
     } catch (const db::DbError& e) {
-        refuse({cattree::saveError(m_desc, e), QStringLiteral("提示框"), cattree::CodeField});
+        refuse(cattree::Refusal{.message = cattree::saveError(m_desc, e), .field = cattree::CodeField});
         return;
     }
     setState(EditState::Browse);
@@ -423,7 +303,7 @@ void TCategoryTreeForm::SpeedButtonDeleteClick()
     try {
         cattree::remove(m_desc, code);
     } catch (const db::DbError& e) {
-        ui::message(cattree::deleteError(e), QStringLiteral("提示框"), ui::Icon::Warning);
+        ui::message(core::deleteErrorText(e), QStringLiteral("提示框"), ui::Icon::Warning);
         return;
     }
     LoadTree();
@@ -457,12 +337,10 @@ void TCategoryTreeForm::SpeedButtonExcelClick()
     if (root && root->childCount() > 0) TreeToExcel(TreeView1, m_desc.caption);
 }
 
-void TCategoryTreeForm::SpeedButtonExitClick() { exitForm(this); }
-
 void TCategoryTreeForm::N1Click()
 {
     DragMode = true;
-    m_panels[1]->setText(QStringLiteral("拖动"));
+    setStatusText(1, QStringLiteral("拖动"));
     for (const char* name : {"SpeedButtonAdd", "SpeedButtonDelete", "SpeedButtonRefresh", "SpeedButtonEdit",
                              "SpeedButtonExit", "SpeedButtonFirst", "SpeedButtonUp", "SpeedButtonNext",
                              "SpeedButtonLast", "SpeedButtonExcel"})
@@ -474,9 +352,9 @@ void TCategoryTreeForm::N2Click()
 {
     DragMode = false;
     m_dragNode = nullptr;
-    m_panels[1]->setText(QStringLiteral("停止"));
+    setStatusText(1, QStringLiteral("停止"));
     TreeView1->setDragEnabled(false);
-    SetBrowseState();
+    applyState(true);
 }
 
 bool TCategoryTreeForm::TreeView1StartDrag(QTreeWidgetItem* node)
@@ -526,25 +404,19 @@ void TCategoryTreeForm::TreeView1DragDrop(QTreeWidgetItem* target)
     showRow(m_dragCode);
 }
 
-void TCategoryTreeForm::closeEvent(QCloseEvent* e) { closeRecordForm(this, e, m_state != EditState::Browse); }
-
 bool TCategoryTreeForm::eventFilter(QObject* o, QEvent* e)
 {
     if (o == DBEdit1 && e->type() == QEvent::MouseButtonDblClick) {
         DBEdit1DblClick();
         return true;
     }
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
-            focusNextChild();
-            return true;
-        }
-        // The parent is set by the add preset or the chooser; Backspace empties it.
-        if (o == DBEdit1 && !m_desc.parentTyping && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
-            if (k->key() == Qt::Key_Backspace && m_state != EditState::Browse) DBEdit1->clear();
+    // The parent is set by the add preset or the chooser; Backspace empties it.
+    if (o == DBEdit1 && !m_desc.parentTyping && e->type() == QEvent::KeyPress && !movesOn(e)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+            if (key == Qt::Key_Backspace && m_state != EditState::Browse) DBEdit1->clear();
             return true;
         }
     }
-    return QWidget::eventFilter(o, e);
+    return TRecordFrame::eventFilter(o, e);
 }

@@ -1,28 +1,20 @@
 #pragma once
+#include "families/frame/RecordFrame.h"
 #include "families/tree/CategoryTree.h"
-#include <QWidget>
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QStatusBar;
-class QToolBar;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The category tree window: the tree of one code table on the left, the fields of the chosen
-// row on the right, the tool bar " 增加 " ... " 退出 ". Members (areas, member types, goods and
-// supplier categories) give only their descriptor.
-class TCategoryTreeForm : public QWidget {
+// The category tree window: the record frame over the tree of one code table, the fields of the
+// chosen row beside it. Members (areas, member types, goods and supplier categories) give only
+// their descriptor.
+class TCategoryTreeForm : public TRecordFrame {
     Q_OBJECT
 public:
     TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent = nullptr);
     const cattree::TreeDesc& desc() const { return m_desc; }
 
-    QString EditMode;       // "浏览", "增加", "修改"
     bool DragMode = false;
     int MaxLevel = 3;
 
@@ -32,28 +24,25 @@ public:
     QLineEdit* DBEdit8 = nullptr;   // remark
     QLineEdit* DBEdit1 = nullptr;   // parent code
     QLineEdit* Edit2 = nullptr;     // parent name
-    QCheckBox* CheckBox1 = nullptr; // "系统默认": propose a code on add
-    QStatusBar* StatusBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* N1 = nullptr;          // 拖动
     QAction* N2 = nullptr;          // 停止
 
-    QToolButton* button(const QString& objectName) const;
-    QString statusText(int panel) const;
+    using TRecordFrame::CheckBox1;  // "系统默认": propose a code on add
+    using TRecordFrame::StatusBar1;
 
     // Handlers, public so that keys, menus and tests reach them as a click would.
-    void SpeedButtonAddClick();
-    void SpeedButtonEditClick();
-    void SpeedButtonSaveClick();
-    void SpeedButtonCancelClick();
-    void SpeedButtonDeleteClick();
-    void SpeedButtonRefreshClick();
-    void SpeedButtonFirstClick();
-    void SpeedButtonUpClick();
-    void SpeedButtonNextClick();
-    void SpeedButtonLastClick();
-    void SpeedButtonExcelClick();
-    void SpeedButtonExitClick();
+    void SpeedButtonAddClick() override;
+    void SpeedButtonEditClick() override;
+    void SpeedButtonSaveClick() override;
+    void SpeedButtonCancelClick() override;
+    void SpeedButtonDeleteClick() override;
+    void SpeedButtonRefreshClick() override;
+    void SpeedButtonFirstClick() override;
+    void SpeedButtonUpClick() override;
+    void SpeedButtonNextClick() override;
+    void SpeedButtonLastClick() override;
+    void SpeedButtonExcelClick() override;
     void LoadTree();
     void DBEdit1DblClick();
     void N1Click();
@@ -64,27 +53,17 @@ public:
     void TreeView1DragDrop(QTreeWidgetItem* target);
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void applyState(bool browsing) override;
+    QWidget* fieldWidget(int field) const override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void setState(cattree::EditState s);
-    void SetBrowseState();
-    void SetEditState();
     void showRow(const QString& code);
     void parentChanged();
-    void refuse(const cattree::Refusal& r);
     void moveSelection(int step, bool toEnd);
-    QWidget* fieldWidget(int field) const;
 
     cattree::TreeDesc m_desc;
-    cattree::EditState m_state = cattree::EditState::Browse;
     QString m_rowCode;          // the row the fields show, empty when none
     QString m_dragCode;
     QTreeWidgetItem* m_dragNode = nullptr;
-    QWidget* TopPanel = nullptr;
-    QLabel* PanelTop = nullptr;
-    QWidget* CoolBar1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QLabel* m_panels[3] = {};
 };

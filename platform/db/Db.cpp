@@ -9,6 +9,9 @@ namespace {
 const char* const ConnName = "qr_main";
 ConnSettings g_settings;
 int g_txDepth = 0;
+// An inner guard ended without commit: the work of the outer one is incomplete and must not
+// be committed.
+bool g_txDoomed = false;
 
 void sqliteGetdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -112,6 +115,7 @@ bool open(const ConnSettings& s, QString* error)
 void close()
 {
     g_txDepth = 0;
+    g_txDoomed = false;
     if (QSqlDatabase::contains(ConnName)) {
         {
             QSqlDatabase d = QSqlDatabase::database(ConnName, false);
@@ -184,9 +188,11 @@ Transaction::~Transaction()
     --g_txDepth;
     if (m_outer) {
         g_txDepth = 0;
+        g_txDoomed = false;
         try { rawExec("ROLLBACK"); } catch (...) {}
     } else {
-        // an inner failure dooms the whole transaction: the outer guard rolls back
+        // The caller may catch the inner failure and go on; the outer commit refuses then.
+        g_txDoomed = true;
     }
 }
 
@@ -195,14 +201,19 @@ void Transaction::commit()
     if (m_done) return;
     m_done = true;
     --g_txDepth;
-    if (m_outer) {
-        try {
-            rawExec("COMMIT");
-        } catch (...) {
-            g_txDepth = 0;
-            try { rawExec("ROLLBACK"); } catch (...) {}
-            throw;
-        }
+    if (!m_outer) return;
+    if (g_txDoomed) {
+        g_txDepth = 0;
+        g_txDoomed = false;
+        try { rawExec("ROLLBACK"); } catch (...) {}
+        throw DbError(DbError::Other, QStringLiteral("事务中有一步没有完成,全部操作已回滚！"));
+    }
+    try {
+        rawExec("COMMIT");
+    } catch (...) {
+        g_txDepth = 0;
+        try { rawExec("ROLLBACK"); } catch (...) {}
+        throw;
     }
 }
 

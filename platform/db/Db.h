@@ -74,7 +74,9 @@ struct Stmt {
 Stmt affectingRow(Stmt s);
 
 // A save, delete or audit: one transaction on the shared connection. Nested guards join the
-// outer transaction. The destructor rolls back unless commit() was called.
+// outer transaction. The destructor rolls back unless commit() was called. An inner guard that
+// ends without commit dooms the outer transaction, even where its failure was caught: the
+// outer commit() then rolls everything back and throws DbError saying so.
 class Transaction {
 public:
     Transaction();

@@ -1,10 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
-#include "tests/common/WindowDriver.h"
-#include "basedata/UfrmCategoryChoosers.h"
-#include "basedata/ufrmBaseMats_lb.h"
-#include "parties/UfrmArea.h"
-#include "parties/UfrmAreachoose.h"
+#include "families/chooser/TreeChooser.h"
+#include "families/tree/CategoryTreeForm.h"
 #include "platform/office/ExcelExport.h"
 #include "families/tree/TreeHelpers.h"
 #include "core/UMyUtils.h"
@@ -25,16 +22,16 @@ namespace {
 
 // What the test needs to know of a member beyond its descriptor.
 struct Member {
-    const char* window;
-    const char* useTable;
-    const char* useColumn;
+    const char* window = "";
+    const char* useTable = "";
+    const char* useColumn = "";
 };
 
 const Member kMembers[] = {
-    {"TfrmArea", "baseCounter", "quyu"},
-    {"TFrmBaseCounterLb", "baseCounter", "Lb"},
-    {"TfrmBaseMats_lb", "baseMats", "xiaolb"},
-    {"TfrmBaseSupplierLb", "baseSupplier", "lb"},
+    {.window = "TfrmArea", .useTable = "baseCounter", .useColumn = "quyu"},
+    {.window = "TFrmBaseCounterLb", .useTable = "baseCounter", .useColumn = "Lb"},
+    {.window = "TfrmBaseMats_lb", .useTable = "baseMats", .useColumn = "xiaolb"},
+    {.window = "TfrmBaseSupplierLb", .useTable = "baseSupplier", .useColumn = "lb"},
 };
 
 void addMemberRows()
@@ -80,17 +77,17 @@ struct TreeWindow {
     void rows(const QList<QPair<QString, QString>>& rows)
     {
         for (const auto& [code, parent] : rows)
-            db::execute("insert into " + d.table + "(" + d.codeCol + "," + d.nameCol + ",Remark," + d.parentCol
-                            + ") values(:c,:n,'',:p)",
+            db::execute("insert into " + d.tree.table + "(" + d.tree.codeCol + "," + d.tree.nameCol + ",Remark,"
+                            + d.tree.parentCol + ") values(:c,:n,'',:p)",
                         {{"c", code}, {"n", "名" + code}, {"p", parent}});
         w->LoadTree();
     }
     QString parentOf(const QString& code) const
     {
-        return db::text(db::scalar("select " + d.parentCol + " from " + d.table + " where " + d.codeCol + "=:c",
-                                   {{"c", code}}));
+        return db::text(db::scalar(
+            "select " + d.tree.parentCol + " from " + d.tree.table + " where " + d.tree.codeCol + "=:c", {{"c", code}}));
     }
-    int count() const { return db::scalar("select count(*) from " + d.table).toInt(); }
+    int count() const { return db::scalar("select count(*) from " + d.tree.table).toInt(); }
 };
 
 }
@@ -342,7 +339,7 @@ private slots:
         win.type(win.w->DBEdit4, "新名");
         win.click("SpeedButtonSave");
         QVERIFY(a.shown.isEmpty());
-        QCOMPARE(db::text(db::scalar("select " + win.d.nameCol + " from " + win.d.table)), QString("新名"));
+        QCOMPARE(db::text(db::scalar("select " + win.d.tree.nameCol + " from " + win.d.tree.table)), QString("新名"));
         QCOMPARE(qrtest::allLogRows(), 1);
         QCOMPARE(qrtest::logRows("修改", win.d.caption, "A"), 1);
     }
@@ -366,7 +363,7 @@ private slots:
         a.clear();
         win.select("U");
         win.click("SpeedButtonDelete");
-        QCOMPARE(a.texts(), QStringList{win.d.inUse});
+        QCOMPARE(a.texts(), QStringList{win.d.inUseMessage});
         QCOMPARE(win.count(), 4);
         QCOMPARE(qrtest::allLogRows(), 0);
 
@@ -380,7 +377,7 @@ private slots:
         QCOMPARE(win.count(), 4);
         win.click("SpeedButtonDelete");
         QCOMPARE(win.count(), 3);
-        QVERIFY(!db::exists("select 1 from " + win.d.table + " where " + win.d.codeCol + "='F'"));
+        QVERIFY(!db::exists("select 1 from " + win.d.tree.table + " where " + win.d.tree.codeCol + "='F'"));
         QCOMPARE(qrtest::logRows("删除", win.d.caption, "F"), 1);
         QVERIFY(!nodeOf(win.w->TreeView1, "F"));
     }
@@ -396,7 +393,7 @@ private slots:
         TreeWindow win(window);
         win.rows({{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}});
         auto removeBehind = [&](const QString& code) {
-            db::execute("delete from " + win.d.table + " where " + win.d.codeCol + "=:c", {{"c", code}});
+            db::execute("delete from " + win.d.tree.table + " where " + win.d.tree.codeCol + "=:c", {{"c", code}});
         };
 
         win.select("A");
@@ -467,8 +464,8 @@ private slots:
         QVERIFY(!w->TreeView1DragOver(w->TreeView1->topLevelItem(0)));
         QVERIFY(w->TreeView1StartDrag(nodeOf(w->TreeView1, "A")));
         QVERIFY(!w->TreeView1DragOver(nodeOf(w->TreeView1, "G")));
-        db::execute("insert into " + win.d.table + "(" + win.d.codeCol + "," + win.d.nameCol + ",Remark,"
-                    + win.d.parentCol + ") values('H','名H','','A')");
+        db::execute("insert into " + win.d.tree.table + "(" + win.d.tree.codeCol + "," + win.d.tree.nameCol + ",Remark,"
+                    + win.d.tree.parentCol + ") values('H','名H','','A')");
         w->LoadTree();
         QVERIFY(w->TreeView1StartDrag(nodeOf(w->TreeView1, "A")));
         QVERIFY(!w->TreeView1DragOver(nodeOf(w->TreeView1, "E")));

@@ -1,19 +1,27 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "basedata/UFrmBaseFyQ.h"
+#include "basedata/UFrmBseasonQ.h"
+#include "basedata/UfrmBHHQ.h"
 #include "basedata/UfrmBPartQ.h"
-#include "basedata/UfrmListChoosers.h"
+#include "basedata/UfrmBRemarkQ.h"
+#include "basedata/UfrmBSghQ.h"
 #include "basedata/ufrmBstoreQ.h"
+#include "basedata/ufrmBsupplierQ.h"
 #include "platform/ui/ResultGrid.h"
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
 
 namespace {
 
-// Shows the chooser as its caller would, lets the script act on it, and returns the result.
-int runChooser(QDialog* d, const std::function<void(QDialog*)>& act)
+// Shows the chooser as its caller would, lets the script act on it, and returns the result;
+// the texts of the message boxes it showed go to messages.
+int runChooser(QDialog* d, const std::function<void(QDialog*)>& act, QStringList* messages = nullptr)
 {
     qrtest::ScriptedAnswerer a;
     a.dialogs << [&](QDialog* dlg) {
@@ -21,7 +29,9 @@ int runChooser(QDialog* d, const std::function<void(QDialog*)>& act)
         act(dlg);
         return dlg->result();
     };
-    return ui::execDialog(d);
+    const int result = ui::execDialog(d);
+    if (messages) *messages = a.texts();
+    return result;
 }
 
 void clickButton(QDialog* d, const char* name)
@@ -44,12 +54,153 @@ QStringList column(const ResultGrid* g, const QString& field)
     return out;
 }
 
+// A member of the list-chooser family as its caller sets it up, over two rows of its table.
+struct Member {
+    QString caption;
+    std::function<std::unique_ptr<TListChooser>()> make;
+    std::function<void()> seed;
+    QString filter;     // a filter edit
+    QString typed;      // narrows the list to one row
+    QString picked;     // what Edit1 returns for that row
+};
+
+template <class T>
+std::unique_ptr<TListChooser> make()
+{
+    return std::make_unique<T>();
+}
+
+QMap<QString, Member> members()
+{
+    return {
+        {"TfrmBRemarkQ",
+         {.caption = "备注选择",
+          .make = make<TfrmBRemarkQ>,
+          .seed = [] { db::execute("insert into baseRemark(CodeNo,CodeName) values('01','加急'),('10','轻放')"); },
+          .filter = "Edtcode",
+          .typed = "10",
+          .picked = "轻放"}},
+        {"TfrmBHHQ",
+         {.caption = "货号选择",
+          .make = make<TfrmBHHQ>,
+          .seed = [] { db::execute("insert into basesizes(group_id,static) values('H100','0'),('H200','0')"); },
+          .filter = "Edtcode",
+          .typed = "200",
+          .picked = "H200"}},
+        {"TfrmBSghQ",
+         {.caption = "生管号选择",
+          .make = make<TfrmBSghQ>,
+          .seed =
+              [] {
+                  db::execute("insert into basesghmt(sgh,hh,orderdate,hjsl,flag) values('S1','H1',:d,10,'1'),"
+                              "('S2','H2',:d,20,'1')",
+                              {{"d", db::serverNow().date().addDays(-1)}});
+              },
+          .filter = "Edthh",
+          .typed = "H2",
+          .picked = "S2"}},
+        {"TFrmBaseFyQ",
+         {.caption = "费用查询",
+          .make = make<TFrmBaseFyQ>,
+          .seed = [] { db::execute("insert into basefy(FyNo,FyName) values('01','运费'),('101','杂费')"); },
+          .filter = "edtItem",
+          .typed = "10",
+          .picked = "101"}},
+        {"TfrmBPartQ",
+         {.caption = "单位选择",
+          .make =
+              [] {
+                  auto q = std::make_unique<TfrmBPartQ>();
+                  q->ChooseTitle = "单位选择";
+                  q->TableName = "BaseUnit";
+                  q->CodeField = "codeno";
+                  q->NameField = "codename";
+                  return std::unique_ptr<TListChooser>(std::move(q));
+              },
+          .seed = [] { db::execute("insert into BaseUnit(codeno,codename,status) values('001','个','0'),('002','箱','0')"); },
+          .filter = "Edtname",
+          .typed = "箱",
+          .picked = "002"}},
+        {"TfrmBstoreQ",
+         {.caption = "仓库选择",
+          .make = make<TfrmBstoreQ>,
+          .seed =
+              [] {
+                  db::execute("insert into basestore(StoreNo,StoreName,Lb,flag,static) values('C1','门店仓','','1','0'),"
+                              "('M1','原料仓','','2','0')");
+              },
+          .filter = "Edtname",
+          .typed = "原料",
+          .picked = "M1"}},
+        {"TfrmBsupplierQ",
+         {.caption = "供应商选择",
+          .make = make<TfrmBsupplierQ>,
+          .seed =
+              [] {
+                  db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb,static) values('0001','甲食品','','0'),"
+                              "('0002','乙日用','','0')");
+              },
+          .filter = "Edt_code",
+          .typed = "2",
+          .picked = "0002"}},
+    };
+}
+
 }
 
 class TestChoosers : public QObject {
     Q_OBJECT
 private slots:
     void init() { qrtest::freshDatabase(); }
+
+    void members_data()
+    {
+        QTest::addColumn<QString>("cls");
+        for (const QString& cls : members().keys()) QTest::newRow(qPrintable(cls)) << cls;
+    }
+
+    // Every member opens on all its rows under its caption; typing narrows the list, and Enter
+    // on the list returns the current row.
+    void typingNarrowsAndEnterPicks_data() { members_data(); }
+    void typingNarrowsAndEnterPicks()
+    {
+        QFETCH(QString, cls);
+        const Member m = members().value(cls);
+        m.seed();
+        std::unique_ptr<TListChooser> q = m.make();
+        QStringList messages;
+        const int result = runChooser(q.get(), [&](QDialog* d) {
+            QCOMPARE(d->windowTitle(), m.caption);
+            QCOMPARE(q->grid()->rowCount(), 2);
+            QVERIFY(d->focusWidget() == q->grid());
+            typeInto(d->findChild<QLineEdit*>(m.filter), m.typed);
+            QCOMPARE(q->grid()->rowCount(), 1);
+            QTest::keyClick(q->grid(), Qt::Key_Return);
+        }, &messages);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(q->Picked, quint8(1));
+        QCOMPARE(q->Edit1->text(), m.picked);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // Escape leaves Picked at 0; a quote typed into a filter is data: no row, no error.
+    void quoteListsNothingAndEscapeCancels_data() { members_data(); }
+    void quoteListsNothingAndEscapeCancels()
+    {
+        QFETCH(QString, cls);
+        const Member m = members().value(cls);
+        m.seed();
+        std::unique_ptr<TListChooser> q = m.make();
+        QStringList messages;
+        const int result = runChooser(q.get(), [&](QDialog* d) {
+            typeInto(d->findChild<QLineEdit*>(m.filter), "x'");
+            QCOMPARE(q->grid()->rowCount(), 0);
+            QTest::keyClick(d, Qt::Key_Escape);
+        }, &messages);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(q->Picked, quint8(0));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
 
     void remarkChooserReturnsTheText()
     {

@@ -1,7 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "families/codetable/CodeTableForm.h"
-#include "basedata/CodeTables.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/ResultGrid.h"
 #include <QFileInfo>

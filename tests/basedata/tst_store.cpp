@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <memory>
 
+// What the warehouse window adds to its family (tst_categoryrecords): the types' list, the
+// proposal, the kind of warehouse and the founding date.
 namespace {
 
 struct StoreWindow {
@@ -40,8 +42,6 @@ struct StoreWindow {
         qrtest::typeKeys(e, text);
     }
 };
-
-int stores() { return db::scalar("select count(*) from basestore").toInt(); }
 
 }
 
@@ -109,47 +109,6 @@ private slots:
         QCOMPARE(qrtest::allLogRows(), 0);
     }
 
-    void codeIsLettersAndDigitsInCapitals()
-    {
-        StoreWindow win;
-        win.w->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
-        win.click("SpeedButtonAdd");
-        win.type(win.w->DBEdit3, "ab-1'.c");
-        QCOMPARE(win.w->DBEdit3->text(), QString("AB1C"));
-    }
-
-    void saveRefusals_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no code") << "" << "店" << "01" << "仓库编号为空，不能存盘！";
-        QTest::newRow("no name") << "X9" << "" << "01" << "仓库名称为空，不能存盘！";
-        QTest::newRow("no such type") << "X9" << "店" << "09" << "仓库类型错误，不能存盘！";
-        QTest::newRow("taken") << "A01" << "店" << "01" << "仓库编号重复，不能存盘！";
-    }
-    void saveRefusals()
-    {
-        QFETCH(QString, code);
-        QFETCH(QString, name);
-        QFETCH(QString, type);
-        QFETCH(QString, message);
-        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01')");
-        qrtest::ScriptedAnswerer a;
-        StoreWindow win;
-        win.w->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
-        win.click("SpeedButtonAdd");
-        win.type(win.w->DBEdit3, code);
-        win.type(win.w->DBEdit4, name);
-        win.w->wwDBLookupCombo1->setEditText(type);
-        win.click("SpeedButtonSave");
-        QCOMPARE(a.texts(), QStringList{message});
-        QCOMPARE(a.shown[0].caption, QString("提示框"));
-        QCOMPARE(win.w->EditMode, QString("增加"));
-        QCOMPARE(stores(), 1);
-    }
-
     void editWritesOneLogRow()
     {
         db::execute("insert into basestore(StoreNo,StoreName,Lb,flag,static,cldate) values('A01','老店','01','2','1','2019-01-02')");
@@ -170,109 +129,6 @@ private slots:
                            "and cldate='2019-01-02'"));
         QCOMPARE(qrtest::allLogRows(), 1);
         QCOMPARE(qrtest::logRows("修改", "仓库维护", "A01"), 1);
-    }
-
-    void deleteInUseIsRefused_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("column");
-        QTest::newRow("stock") << "mat_kc" << "storeno";
-        QTest::newRow("receipt") << "Mat_RKmt" << "storeno";
-        QTest::newRow("transfer in") << "Mat_YKmt" << "StoreRNo";
-    }
-    void deleteInUseIsRefused()
-    {
-        QFETCH(QString, table);
-        QFETCH(QString, column);
-        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01')");
-        qrtest::referTo(table, column, "A01");
-        qrtest::ScriptedAnswerer a;
-        StoreWindow win;
-        win.chooseType("01");
-        win.click("SpeedButtonDelete");
-        QCOMPARE(a.texts(), (QStringList{"确定删除“A01”仓库吗？", "  有相关记录存在，不能删除!  "}));
-        QCOMPARE(a.shown[0].caption, QString("询问框"));
-        QCOMPARE(stores(), 1);
-        QCOMPARE(qrtest::allLogRows(), 0);
-    }
-
-    void deleteFreeWarehouse()
-    {
-        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01'),('A02','新店','01')");
-        qrtest::ScriptedAnswerer a;
-        a.answers << ui::Answer::Cancel;
-        StoreWindow win;
-        win.chooseType("01");
-        win.click("SpeedButtonDelete");
-        QCOMPARE(stores(), 2);
-        win.click("SpeedButtonDelete");
-        QCOMPARE(stores(), 1);
-        QCOMPARE(qrtest::logRows("删除", "仓库维护", "A01"), 1);
-        QCOMPARE(qrtest::allLogRows(), 1);
-        QCOMPARE(win.grid()->rowCount(), 1);   // the type stays chosen
-    }
-
-    // Warehouses removed behind the window's back: delete and the save of an edit tell so and
-    // write nothing, no log row either.
-    void changeOfAGoneWarehouseIsRefused()
-    {
-        const QString gone = "该记录已不存在,请刷新后重试！";
-        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01'),('A02','新店','01')");
-        qrtest::ScriptedAnswerer a;
-        StoreWindow win;
-        win.chooseType("01");
-        db::execute("delete from basestore");
-        win.click("SpeedButtonDelete");
-        QCOMPARE(a.lastText(), gone);
-        a.clear();
-        QVERIFY(win.grid()->locate("StoreNo", "A02"));
-        win.click("SpeedButtonEdit");
-        win.type(win.w->DBEdit4, "改名");
-        win.click("SpeedButtonSave");
-        QCOMPARE(a.texts(), QStringList{gone});
-        QCOMPARE(stores(), 0);
-        QCOMPARE(qrtest::allLogRows(), 0);
-    }
-
-    void cancelAndClose()
-    {
-        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('A01','老店','01')");
-        qrtest::ScriptedAnswerer a;
-        a.answers << ui::Answer::Yes << ui::Answer::No << ui::Answer::Yes;
-        StoreWindow win;
-        win.chooseType("01");
-        win.click("SpeedButtonEdit");
-        win.type(win.w->DBEdit4, "改名");
-        win.click("SpeedButtonCancel");
-        QCOMPARE(win.w->DBEdit4->text(), QString("老店"));
-        QCOMPARE(win.w->EditMode, QString("浏览"));
-        win.click("SpeedButtonAdd");
-        QVERIFY(!win.w->close());
-        QCOMPARE(a.shown.last().text, QString("您还未保存，确定退出吗？"));
-        QCOMPARE(a.shown.last().caption, QString("提示"));
-        QVERIFY(win.w->close());
-        QCOMPARE(stores(), 1);
-        QVERIFY(db::exists("select 1 from basestore where StoreName='老店'"));
-    }
-
-    // A cancelled add goes back to the warehouse that was current.
-    void cancelledAddReturnsToTheWarehouse()
-    {
-        db::execute("insert into basestore(StoreNo,StoreName,Lb) values('001','一店','01'),('002','二店','01'),"
-                    "('003','三店','01')");
-        qrtest::ScriptedAnswerer a;
-        StoreWindow win;
-        win.chooseType("01");
-        QVERIFY(win.grid()->locate("StoreNo", "002"));
-        win.click("SpeedButtonAdd");
-        win.type(win.w->DBEdit4, "不要了");
-        win.click("SpeedButtonCancel");
-        QCOMPARE(a.texts(), QStringList{"是否确认放弃保存数据"});
-        QCOMPARE(win.w->EditMode, QString("浏览"));
-        QCOMPARE(win.grid()->currentRow(), 1);
-        QCOMPARE(win.w->DBEdit3->text(), QString("002"));
-        QCOMPARE(win.w->DBEdit4->text(), QString("二店"));
-        QCOMPARE(stores(), 3);
     }
 
     void screenshot()

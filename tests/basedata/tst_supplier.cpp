@@ -1,9 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
-#include "tests/common/WindowDriver.h"
 #include "basedata/ufrmBaseSupplier.h"
 #include "basedata/ufrmBsupplierQ.h"
-#include "db/procedures/InUseChecks.h"
 #include "platform/ui/ResultGrid.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/tree/TreeHelpers.h"
@@ -19,6 +17,8 @@
 #include <QTreeWidgetItemIterator>
 #include <memory>
 
+// What the supplier window adds to its family (tst_categoryrecords): the nested categories, the
+// proposal, the category chooser, the kept discount and level, and the supplier chooser.
 namespace {
 
 using qrtest::nodeOf;
@@ -47,8 +47,6 @@ struct SupplierWindow {
     }
     void type(QLineEdit* e, const QString& text) const { qrtest::retype(e, text); }
 };
-
-int suppliers() { return db::scalar("select count(*) from baseSupplier").toInt(); }
 
 }
 
@@ -116,38 +114,6 @@ private slots:
         QCOMPARE(qrtest::allLogRows(), 0);
     }
 
-    void saveRefusals_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("category");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no code") << "" << "甲" << "01" << "供应商编号为空，不能存盘！";
-        QTest::newRow("no name") << "X9" << " " << "01" << "供应商名称为空，不能存盘！";
-        QTest::newRow("no such category") << "X9" << "甲" << "09" << "供应商类型为空，不能存盘！";
-        QTest::newRow("taken") << "A-01" << "甲" << "01" << "供应商编号重复，不能存盘！";
-    }
-    void saveRefusals()
-    {
-        QFETCH(QString, code);
-        QFETCH(QString, name);
-        QFETCH(QString, category);
-        QFETCH(QString, message);
-        db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('A-01','老','01')");
-        qrtest::ScriptedAnswerer a;
-        SupplierWindow win;
-        win.w->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
-        win.click("SpeedButtonAdd");
-        win.type(win.w->DBEdit3, code.toLower());
-        win.type(win.w->DBEdit4, name);
-        win.w->wwDBLookupCombo1->setEditText(category);
-        win.click("SpeedButtonSave");
-        QCOMPARE(a.texts(), QStringList{message});
-        QCOMPARE(a.shown[0].caption, QString("提示框"));
-        QCOMPARE(win.w->EditMode, QString("增加"));
-        QCOMPARE(suppliers(), 1);
-    }
-
     void categoryFromTheChooser()
     {
         qrtest::ScriptedAnswerer a;
@@ -192,73 +158,6 @@ private slots:
         win.click("SpeedButtonEdit");
         win.click("SpeedButtonSave");
         QVERIFY(db::exists("select 1 from baseSupplier where SupplierNo='0002' and discount=1"));
-    }
-
-    void deleteInUseIsRefused_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::newRow("purchase order") << "Mat_CGmt";
-        QTest::newRow("receipt") << "Mat_RKmt";
-        QTest::newRow("return") << "Mat_THmt";
-        QTest::newRow("payment") << "sup_imoney";
-    }
-    void deleteInUseIsRefused()
-    {
-        QFETCH(QString, table);
-        db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('0001','甲','01')");
-        qrtest::referTo(table, "sup_no", "0001");
-        qrtest::ScriptedAnswerer a;
-        SupplierWindow win;
-        win.choose("01");
-        win.click("SpeedButtonDelete");
-        QCOMPARE(a.texts(), QStringList{"该记录已生效，无法删除！"});
-        QCOMPARE(a.shown[0].caption, QString("提示框"));
-        QCOMPARE(suppliers(), 1);
-        QCOMPARE(qrtest::allLogRows(), 0);
-    }
-
-    void deleteFreeSupplier()
-    {
-        db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('0001','甲','01'),('0002','乙','01')");
-        qrtest::referTo("Mat_RKmt", "sup_no", "0002");
-        QString bRet;
-        proc::p_delSupplier("0001", bRet);
-        QCOMPARE(bRet, QString("0"));
-        proc::p_delSupplier("0002", bRet);
-        QCOMPARE(bRet, QString("1"));
-        qrtest::ScriptedAnswerer a;
-        a.answers << ui::Answer::Cancel;
-        SupplierWindow win;
-        win.choose("01");
-        win.click("SpeedButtonDelete");
-        QCOMPARE(a.texts(), QStringList{"确定删除“0001”供应商吗？"});
-        QCOMPARE(suppliers(), 2);
-        win.click("SpeedButtonDelete");
-        QCOMPARE(suppliers(), 1);
-        QCOMPARE(qrtest::logRows("删除", "供应商维护", "0001"), 1);
-        QCOMPARE(qrtest::allLogRows(), 1);
-    }
-
-    // Suppliers removed behind the window's back: delete and the save of an edit tell so and
-    // write nothing, no log row either.
-    void changeOfAGoneSupplierIsRefused()
-    {
-        const QString gone = "该记录已不存在,请刷新后重试！";
-        db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('0001','甲','01'),('0002','乙','01')");
-        qrtest::ScriptedAnswerer a;
-        SupplierWindow win;
-        win.choose("01");
-        db::execute("delete from baseSupplier");
-        win.click("SpeedButtonDelete");
-        QCOMPARE(a.lastText(), gone);
-        a.clear();
-        QVERIFY(win.grid()->locate("SupplierNo", "0002"));
-        win.click("SpeedButtonEdit");
-        win.type(win.w->DBEdit4, "乙厂");
-        win.click("SpeedButtonSave");
-        QCOMPARE(a.texts(), QStringList{gone});
-        QCOMPARE(suppliers(), 0);
-        QCOMPARE(qrtest::allLogRows(), 0);
     }
 
     void chooserListsSuppliersInUse()

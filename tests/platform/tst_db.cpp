@@ -80,6 +80,61 @@ private slots:
         QVERIFY(db::exists("select 1 from Base_sdset where code='X2'"));
     }
 
+    // An inner guard that ends without commit dooms the outer transaction even where its
+    // failure was caught: the outer commit says the work was rolled back, and nothing stays.
+    void innerFailureRollsBackTheOuter_data()
+    {
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("inner committed") << "commit" << false;
+        QTest::newRow("inner guard left by an exception") << "throw" << true;
+        QTest::newRow("inner guard left without commit") << "return" << true;
+        QTest::newRow("inner statement list refused") << "list" << true;
+    }
+    void innerFailureRollsBackTheOuter()
+    {
+        QFETCH(QString, inner);
+        QFETCH(bool, refused);
+        auto add = [](const char* code) {
+            db::execute("insert into Base_sdset(code,istrue) values(:c,'1')", {{"c", code}});
+        };
+        auto has = [](const char* code) { return db::exists("select 1 from Base_sdset where code=:c", {{"c", code}}); };
+        bool threw = false;
+        {
+            db::Transaction outer;
+            add("o1");
+            try {
+                if (inner == "list") {
+                    db::runInTransaction({{"insert into Base_sdset(code,istrue) values('i1','1')", {}},
+                                          db::affectingRow({"delete from Base_sdset where code='gone'", {}})});
+                } else {
+                    db::Transaction t;
+                    add("i1");
+                    if (inner == "throw") throw std::runtime_error("inner failed");
+                    if (inner == "commit") t.commit();
+                }
+            } catch (const std::exception&) {
+                // caught: the outer work goes on
+            }
+            add("o2");
+            QVERIFY(db::inTransaction());
+            try {
+                outer.commit();
+            } catch (const db::DbError& e) {
+                threw = true;
+                QVERIFY(e.message().contains("回滚"));
+            }
+        }
+        QCOMPARE(threw, refused);
+        for (const char* code : {"o1", "i1", "o2"}) QCOMPARE(has(code), !refused);
+        QVERIFY(!db::inTransaction());
+        // The next transaction starts clean.
+        db::Transaction next;
+        add("n1");
+        next.commit();
+        QVERIFY(has("n1"));
+    }
+
     void boundValuesAreNeverSql()
     {
         const QString evil = "a'); delete from Base_sdset; --";

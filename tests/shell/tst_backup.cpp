@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "admin/Backup.h"
 #include "core/UMyUtils.h"
+#include "db/schema/Schema.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,9 +57,49 @@ private slots:
         QVERIFY(BackupRestoreDB(core::session().ServerInfo.DbName, 1, 1));
         QCOMPARE(a.texts(), (QStringList{"确认恢复数据库?", "恢复数据成功"}));
         QCOMPARE(rows(), (QStringList{"修改", "删除", "增加"}));
+        // the name the backup carries stays in the file
+        QVERIFY(!db::connection().tables().contains("qr_backup_source", Qt::CaseInsensitive));
         // the shared connection still works for writes
         addRow("之后");
         QCOMPARE(rows().size(), 4);
+    }
+
+    // A backup names the database it was taken from; a restore into another database is
+    // refused with the names of both and changes nothing.
+    void backupOfAnotherDatabaseIsRefused()
+    {
+        const db::ConnSettings here = db::settings();
+        db::ConnSettings other = here;
+        if (qrtest::onPostgres()) {
+            other.database = here.database + "_other";
+            db::execute("DROP DATABASE IF EXISTS " + other.database);
+            db::execute("CREATE DATABASE " + other.database);
+        } else {
+            other.database = dir() + "/other.db";
+        }
+        QVERIFY(db::open(other));
+        schema::install();
+        qrtest::ScriptedAnswerer a;
+        const QString file = backupWithRows(a, "other");
+        QVERIFY(!file.isEmpty());
+        QVERIFY(db::open(here));
+        addRow("当前");
+
+        const QString otherName = qrtest::onPostgres() ? other.database : QString("other");
+        const QString hereName = qrtest::onPostgres() ? here.database : QString("qirui");
+        const QString refusal = "备份文件的逻辑名称:" + otherName + "\r与要还原的数据库逻辑名称" + hereName + "不一样";
+        a.clear();
+        a.files << file;
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 1, 0));
+        QCOMPARE(a.texts(), QStringList{refusal});
+        QCOMPARE(a.shown.last().caption, QString("提示框"));
+        QCOMPARE(rows(), QStringList{"当前"});
+        // Without the dialogs as well.
+        QString error;
+        QVERIFY(!backup::restoreFrom(file, &error));
+        QCOMPARE(error, refusal);
+        QCOMPARE(rows(), QStringList{"当前"});
+        if (qrtest::onPostgres()) db::execute("DROP DATABASE " + other.database);
     }
 
     // The file name gets ".Dat" unless it ends in ".dat" in any case; the proposal lies in Backup/.

@@ -59,6 +59,29 @@ private slots:
                  QString("0000001"));
     }
 
+    // The tree and supplier windows go on after the greatest code in the database's order,
+    // whatever its series and width, within the filter; never to a code the column holds.
+    void proposalAfterTheGreatest_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("empty") << QStringList() << "0001";
+        QTest::newRow("other widths and series") << QStringList{"0001", "0009", "A1"} << "A2";
+        QTest::newRow("letter case") << QStringList{"a5", "B1"} << "B2";
+        QTest::newRow("next one taken") << QStringList{"A10", "A9"} << "A11";
+    }
+    void proposalAfterTheGreatest()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QString, proposed);
+        for (const QString& c : codes)
+            db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values(:c,:c,'01')", {{"c", c}});
+        db::execute("insert into baseSupplier(SupplierNo,SupplierName,Lb) values('Z9','Z9','02')");
+        QCOMPARE(ProposeNextCode("baseSupplier", "SupplierNo", {}, "0001", Filter{" and Lb = :lb", {{"lb", "01"}}},
+                                 ProposeAfter::Greatest),
+                 proposed);
+    }
+
     void proposalRefusesUnknownNames()
     {
         for (const auto& tc : QList<QPair<QString, QString>>{{"dict_employee; drop table T_Operlog", "Emp_Code"},

@@ -7,7 +7,10 @@
 #include "core/UMyUtils.h"
 #include "shell/UfrmLock.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/LineGrid.h"
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QSettings>
@@ -67,7 +70,25 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override { e->setAccepted(!refuse); }
 };
+// A document window: a line grid with the Alt keys of its column widths, and an edit box.
+class TfrmGridDoc : public QWidget {
+public:
+    explicit TfrmGridDoc(QWidget* p) : QWidget(p)
+    {
+        setWindowTitle(QStringLiteral("明细单"));
+        auto* no = new QLineEdit(this);
+        no->setObjectName("EdtNo");
+        auto* grid = new LineGrid(this);
+        grid->setObjectName("DBGridEh1");
+        grid->setColumns({{.field = "Mat_code", .title = QStringLiteral("商品编码")}});
+        grid->setWidthKey("TfrmGridDoc");
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(no);
+        v->addWidget(grid);
+    }
+};
 QR_REGISTER_WINDOW(TfrmBaseCounter_zzd, Mdi);
+QR_REGISTER_WINDOW(TfrmGridDoc, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_RK, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_LL, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_XchuPos, Modal);
@@ -240,6 +261,75 @@ private slots:
         main->Spbtn_SuoPing->click();
         QTest::keyClick(main->TreeView1, Qt::Key_V, Qt::AltModifier);
         QCOMPARE(a.texts().size(), 1);
+    }
+
+    // A key that a business window takes for itself stays there; the main window's key fires
+    // only where nothing took it, inside a business window as well as in the menu.
+    void businessWindowKeysComeBeforeTheMainWindows_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grid Alt+O") << "DBGridEh1" << int(Qt::Key_O) << "开启可变列宽！";
+        QTest::newRow("grid Alt+R") << "DBGridEh1" << int(Qt::Key_R) << "ini文件不存在或当前配置不存在！";
+        QTest::newRow("grid Alt+Delete") << "DBGridEh1" << int(Qt::Key_Delete) << "删除当前配置失败！";
+        QTest::newRow("grid Alt+V, not the grid's") << "DBGridEh1" << int(Qt::Key_V) << "版本日期：2016-04-04";
+        QTest::newRow("edit box Alt+O") << "EdtNo" << int(Qt::Key_O) << "有效密码:";
+        QTest::newRow("menu Alt+O") << "TreeView1" << int(Qt::Key_O) << "有效密码:";
+        QTest::newRow("menu Alt+R") << "TreeView1" << int(Qt::Key_R) << "是否确认关闭所有窗体,重新打开软件";
+    }
+    void businessWindowKeysComeBeforeTheMainWindows()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        core::session().UserMode.VerDate = "2016-04-04";
+        int restarts = 0;
+        main->hotKeyHooks.restarter = [&] { ++restarts; return false; };
+        QWidget* doc = main->ShowMDIForm1("TfrmGridDoc");
+        QVERIFY(doc);
+        QWidget* target = where == "TreeView1" ? main->TreeView1 : doc->findChild<QWidget*>(where);
+        QVERIFY(target);
+        main->activateWindow();
+        target->setFocus();
+        ScriptedAnswerer a;
+        QTest::keyClick(target, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(a.texts(), QStringList{shown});
+        QCOMPARE(restarts, shown.startsWith("是否确认") ? 1 : 0);
+    }
+
+    // A refresh that fails part way shows the nodes read before the failure and says why.
+    void menuRefreshFailingPartWayKeepsWhatWasRead()
+    {
+        main->setModuleFuncs();
+        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
+        QVERIFY(root->childCount() > 2);
+        const QString firstFolder = root->child(0)->text(0);
+        const int firstGroups = root->child(0)->childCount();
+        QVERIFY(firstGroups > 0);
+        // The entries of the second folder's first group can no longer be read.
+        const QString group = db::text(db::scalar(
+            "select SN from Modules where ParentID = (select SN from Modules where ParentID='0' and syscode='1' "
+            "order by Sort limit 1 offset 1) and syscode='1' order by Sort limit 1"));
+        QVERIFY(!group.isEmpty());
+        const QString broken = qrtest::onPostgres() ? "CAST(CAST('x' || SN AS integer) AS text)" : "json('x' || SN)";
+        db::execute("alter table Modules rename to Modules_rows");
+        db::execute("create view Modules as select SN, ParentID, syscode, Sort, case when ParentID = '" + group
+                    + "' then " + broken + " else CAST(Frm_Name AS text) end as Frm_Name from Modules_rows");
+
+        ScriptedAnswerer a;
+        main->SpeedButton1->click();
+        QCOMPARE(a.shown.size(), 1);
+        QCOMPARE(a.shown.last().caption, QString("错误"));
+        root = main->TreeView1->topLevelItem(0);
+        QCOMPARE(root->text(0), QString("【超市收银系统】"));
+        QCOMPARE(root->childCount(), 2);
+        QCOMPARE(root->child(0)->text(0), firstFolder);
+        QCOMPARE(root->child(0)->childCount(), firstGroups);
+        QVERIFY(root->child(0)->child(0)->childCount() > 0);
+        QCOMPARE(root->child(1)->childCount(), 1);
+        QCOMPARE(root->child(1)->child(0)->childCount(), 0);
+        QVERIFY(root->isExpanded());
     }
 
     void closingTheFrontOfTwoMaximisedShowsTheSecond()

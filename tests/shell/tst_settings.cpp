@@ -31,10 +31,12 @@ class TestSettings : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
     }
 
+    HotKeyHooks hooks;
+
     bool key(int k, Qt::KeyboardModifiers m = Qt::AltModifier)
     {
         QKeyEvent e(QEvent::KeyPress, k, m);
-        return MainHotKey(&e);
+        return MainHotKey(&e, hooks);
     }
 
 private slots:
@@ -43,8 +45,7 @@ private slots:
         qrtest::freshDatabase();
         ResetUnitStart();
         core::session().TpSet = TTpSet();
-        SetMainHotKeyRight(nullptr);
-        SetMainHotKeyRestarter(nullptr);
+        hooks = {};
         qunsetenv("QR_MAINT_CODE");
     }
 
@@ -284,7 +285,7 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         int restarts = 0;
-        SetMainHotKeyRestarter([&] { ++restarts; return true; });
+        hooks.restarter = [&] { ++restarts; return true; };
         core::session().CurrUser.Emp_Code = "0002";   // no menu rights
         db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('0002', '李四')");
         QVERIFY(key(Qt::Key_B));
@@ -301,11 +302,11 @@ private slots:
         QVERIFY(key(Qt::Key_B));
         QCOMPARE(a.dialogTitles, QStringList{"数据备份"});
 
-        SetMainHotKeyRight([](HotKeyAction act) { return act != HotKeyAction::Restart; });
+        hooks.right = [](HotKeyAction act) { return act != HotKeyAction::Restart; };
         a.clear();
         QVERIFY(key(Qt::Key_R));
         QVERIFY(a.shown.isEmpty());
-        SetMainHotKeyRight(nullptr);
+        hooks.right = nullptr;
         a.answers << ui::Answer::No;
         QVERIFY(key(Qt::Key_F3));
         QCOMPARE(restarts, 0);

@@ -1,0 +1,20 @@
+#include "basedata/UfrmBHHQ.h"
+#include "basedata/Choosers.h"
+#include <QLineEdit>
+
+ListChooserDesc TfrmBHHQ::descriptor()
+{
+    return {.caption = "货号选择",
+            .filters = {{.label = "编 码：", .objectName = "Edtcode"}},
+            .columns = {{.field = "item", .title = "货号", .width = 200}},
+            .resultField = "item"};
+}
+
+TfrmBHHQ::TfrmBHHQ(QWidget* parent) : TListChooser(descriptor(), parent), Edtcode(filter("Edtcode"))
+{
+    Edtname = new QLineEdit(this);
+    Edtname->setObjectName("Edtname");
+    Edtname->hide();
+}
+
+db::Stmt TfrmBHHQ::listStatement() const { return basedata::choosers::itemNumbers(Edtcode->text(), InUseOnly); }

@@ -1,0 +1,192 @@
+#include "families/frame/RecordFrame.h"
+#include "platform/ui/Msg.h"
+#include "families/frame/FormFrame.h"
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using core::EditState;
+
+namespace {
+
+class CapitalsValidator : public QRegularExpressionValidator {
+public:
+    CapitalsValidator(const QString& pattern, QObject* parent)
+        : QRegularExpressionValidator(QRegularExpression(pattern), parent) {}
+    void fixup(QString& s) const override { s = s.toUpper(); }
+    State validate(QString& s, int& pos) const override
+    {
+        s = s.toUpper();
+        return QRegularExpressionValidator::validate(s, pos);
+    }
+};
+
+}
+
+TRecordFrame::TRecordFrame(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption)
+{
+    setWindowTitle(caption);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    const FormFrame frame = addFormFrame(this, outer, caption);
+    TopPanel = frame.TopPanel;
+    PanelTop = frame.PanelTop;
+    CoolBar1 = frame.CoolBar1;
+    ToolBar1 = frame.ToolBar1;
+    const RecordButtons buttons = addRecordButtons(
+        ToolBar1, {[this] { SpeedButtonAddClick(); }, [this] { SpeedButtonEditClick(); },
+                   [this] { SpeedButtonSaveClick(); }, [this] { SpeedButtonCancelClick(); },
+                   [this] { SpeedButtonDeleteClick(); }, [this] { SpeedButtonRefreshClick(); },
+                   [this] { SpeedButtonFirstClick(); }, [this] { SpeedButtonUpClick(); },
+                   [this] { SpeedButtonNextClick(); }, [this] { SpeedButtonLastClick(); },
+                   [this] { SpeedButtonExcelClick(); }, [this] { SpeedButtonExitClick(); }});
+    m_buttons = buttons.byName;
+    m_lastSeparator = buttons.lastSeparator;
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(m_splitter, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    for (QLabel*& p : m_panels) {
+        p = new QLabel(StatusBar1);
+        StatusBar1->addWidget(p, 1);
+    }
+    outer->addWidget(StatusBar1);
+
+    EditMode = m_stateTexts.value(int(EditState::Browse));
+}
+
+void TRecordFrame::setBody(QWidget* list, int listShare, int panelShare, int fieldColumns)
+{
+    m_fieldColumns = fieldColumns;
+    m_splitter->addWidget(list);
+    Panel3 = new QWidget(m_splitter);
+    Panel3->setObjectName("Panel3");
+    auto* grid = new QGridLayout(Panel3);
+    for (int c = 1; c <= fieldColumns; ++c) grid->setColumnStretch(c, 1);
+    CheckBox1 = new QCheckBox(Panel3);
+    CheckBox1->setObjectName("CheckBox1");
+    addPanelRow(QStringLiteral("系统默认："), CheckBox1);
+    m_splitter->addWidget(Panel3);
+    m_splitter->setStretchFactor(0, listShare);
+    m_splitter->setStretchFactor(1, panelShare);
+}
+
+QToolButton* TRecordFrame::addToolButton(const QString& objectName, const QString& text)
+{
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(objectName);
+    b->setText(text);
+    b->setAutoRaise(true);
+    ToolBar1->insertWidget(m_lastSeparator, b);
+    return b;
+}
+
+QToolButton* TRecordFrame::button(const QString& objectName) const
+{
+    // By the name it was made with, even when a member renamed it.
+    if (QToolButton* b = m_buttons.value(objectName)) return b;
+    return ToolBar1->findChild<QToolButton*>(objectName);
+}
+
+QString TRecordFrame::statusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
+}
+
+void TRecordFrame::setStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 3) m_panels[panel]->setText(text);
+}
+
+void TRecordFrame::setState(EditState s)
+{
+    m_state = s;
+    EditMode = stateText(s);
+    applyState(s == EditState::Browse);
+}
+
+void TRecordFrame::applyState(bool browsing)
+{
+    for (const char* name : {"SpeedButtonAdd", "SpeedButtonEdit", "SpeedButtonDelete", "SpeedButtonRefresh",
+                             "SpeedButtonFirst", "SpeedButtonUp", "SpeedButtonNext", "SpeedButtonLast",
+                             "SpeedButtonExcel", "SpeedButtonExit"})
+        button(name)->setEnabled(browsing);
+    button("SpeedButtonSave")->setEnabled(!browsing);
+    button("SpeedButtonCancel")->setEnabled(!browsing);
+}
+
+void TRecordFrame::addPanelRow(const QString& label, QWidget* field, QWidget* beside)
+{
+    auto* grid = static_cast<QGridLayout*>(Panel3->layout());
+    auto* l = new QLabel(label, Panel3);
+    l->setBuddy(field);
+    grid->addWidget(l, m_panelRow, 0, Qt::AlignRight);
+    grid->addWidget(field, m_panelRow, 1, 1, beside ? 1 : m_fieldColumns);
+    if (beside) grid->addWidget(beside, m_panelRow, 2);
+    grid->setRowStretch(m_panelRow, 0);
+    ++m_panelRow;
+    grid->setRowStretch(m_panelRow, 1);
+    field->installEventFilter(this);
+}
+
+QLineEdit* TRecordFrame::addEdit(const QString& label, const QString& objectName)
+{
+    auto* e = new QLineEdit(Panel3);
+    e->setObjectName(objectName);
+    addPanelRow(label, e);
+    return e;
+}
+
+void TRecordFrame::focusEdit(QWidget* w)
+{
+    if (w) w->setFocus();
+}
+
+void TRecordFrame::takeCapitals(QLineEdit* e, const QString& pattern)
+{
+    e->setValidator(new CapitalsValidator(pattern, e));
+}
+
+void TRecordFrame::refuse(const QString& message, QWidget* focus, const QString& caption)
+{
+    ui::message(message, caption, ui::Icon::Warning, ui::Buttons::Ok);
+    focusEdit(focus);
+}
+
+void TRecordFrame::refuse(const core::Refusal& r) { refuse(r.message, fieldWidget(r.field), r.caption); }
+
+QWidget* TRecordFrame::fieldWidget(int) const { return nullptr; }
+
+void TRecordFrame::SpeedButtonExitClick() { exitForm(this); }
+
+void TRecordFrame::closeEvent(QCloseEvent* e) { closeRecordForm(this, e, m_state != EditState::Browse); }
+
+bool TRecordFrame::movesOn(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
+}
+
+bool TRecordFrame::eventFilter(QObject* o, QEvent* e)
+{
+    if (movesOn(e)) {
+        focusNextChild();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}

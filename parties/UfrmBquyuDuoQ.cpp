@@ -1,0 +1,18 @@
+#include "parties/UfrmBquyuDuoQ.h"
+#include "parties/UfrmArea.h"
+#include "core/WindowRegistry.h"
+
+TreeChooserDesc TfrmBquyuDuoQ::descriptor()
+{
+    return {
+        .caption = QStringLiteral("区域多项选择"),
+        .tree = TfrmArea::table(),
+        .rootText = QStringLiteral("【区域】"),
+        .escCancels = true,
+        .alreadyPicked = QStringLiteral("该区域已选择!"),
+    };
+}
+
+TfrmBquyuDuoQ::TfrmBquyuDuoQ(QWidget* parent) : TMultiTreeChooser(descriptor(), parent) {}
+
+QR_REGISTER_WINDOW(TfrmBquyuDuoQ, Modal);

@@ -1,0 +1,17 @@
+#include "parties/UfrmCounterLbDuoQ.h"
+#include "parties/UFrmBaseCounterLb.h"
+#include "core/WindowRegistry.h"
+
+TreeChooserDesc TfrmCounterLbDuoQ::descriptor()
+{
+    return {
+        .caption = QStringLiteral("会员类型多选"),
+        .tree = TFrmBaseCounterLb::table(),
+        .rootText = QStringLiteral("【类型】"),
+        .alreadyPicked = QStringLiteral("该类型已选择!"),
+    };
+}
+
+TfrmCounterLbDuoQ::TfrmCounterLbDuoQ(QWidget* parent) : TMultiTreeChooser(descriptor(), parent) {}
+
+QR_REGISTER_WINDOW(TfrmCounterLbDuoQ, Modal);
