@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/Msg.h"
+#include "shell/ServerSetup.h"
 #include "shell/Startup.h"
 #include <QApplication>
 #include <QFile>
@@ -47,6 +48,17 @@ int main(int argc, char* argv[])
     if (args.size() >= 2 && args[0] == "--init-sqlite") {
         QCoreApplication core(argc, argv);
         return initSqlite(args[1]);
+    }
+    if (!args.isEmpty() && (args[0] == "--init-server" || args[0] == "--join-server")) {
+        QCoreApplication core(argc, argv);
+        return shell::runServerCommand(args[0] == "--init-server" ? shell::ServerCommand::Init : shell::ServerCommand::Join,
+                                       args.mid(1));
+    }
+    if (!args.isEmpty() && args[0] == "--check-start") {
+        // Shows nothing: no display needed.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return shell::checkStart();
     }
     QApplication app(argc, argv);
     return shell::runProgram(app);

@@ -1,12 +1,10 @@
 #include "basedata/ufrmBaseSupplier.h"
 #include "platform/ui/Msg.h"
-#include "families/chooser/TreeChooser.h"
 #include "core/WindowRegistry.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <memory>
 
 using core::EditState;
 namespace sp = basedata::supplier;
@@ -87,13 +85,8 @@ std::optional<core::Refusal> TfrmBaseSupplier::saveRecord(QString& code)
 void TfrmBaseSupplier::wwDBLookupCombo1DblClick()
 {
     if (m_state == EditState::Browse) return;
-    std::unique_ptr<QWidget> w(core::createWindow("TfrmBSLchoose", this));
-    auto* chooser = qobject_cast<TTreeChooser*>(w.get());
-    if (!chooser) return;
-    chooser->TreeDepth = 3;
-    ui::execDialog(chooser);
-    const QString picked = chooser->Edit1->text().trimmed();
-    if (chooser->Picked && !picked.isEmpty()) wwDBLookupCombo1->setEditText(picked);
+    const QString picked = pickCategory("TfrmBSLchoose");
+    if (!picked.isEmpty()) wwDBLookupCombo1->setEditText(picked);
 }
 
 bool TfrmBaseSupplier::categoryDoubleClicked()

@@ -62,6 +62,37 @@ const Ref kRefs[] = {
     {.kind = Kind::SupplierCategory, .table = "baseSupplier", .column = "lb"},
     {.kind = Kind::Area, .table = "baseCounter", .column = "quyu"},
     {.kind = Kind::MemberType, .table = "baseCounter", .column = "Lb"},
+
+    // Stock rows count while they hold a quantity or an amount; an emptied row goes with the item.
+    {.kind = Kind::Goods, .table = "mat_kc", .column = "matno", .when = "num <> 0 or alMoney <> 0"},
+    {.kind = Kind::Goods, .table = "Mat_CGdt", .column = "matno"},      // purchase orders
+    {.kind = Kind::Goods, .table = "Mat_RKdt", .column = "matno"},      // goods receipts
+    {.kind = Kind::Goods, .table = "Mat_THdt", .column = "matno"},      // purchase returns
+    {.kind = Kind::Goods, .table = "Mat_Sqdt", .column = "matno"},      // purchase requests
+    {.kind = Kind::Goods, .table = "mat_xchudt", .column = "matno"},    // sales notes and retail bills
+    {.kind = Kind::Goods, .table = "Mat_Xthdt", .column = "matno"},     // member returns
+    {.kind = Kind::Goods, .table = "Mat_YKdt", .column = "matno"},      // transfers
+    {.kind = Kind::Goods, .table = "Mat_SYdt", .column = "matno"},      // profit and loss
+    {.kind = Kind::Goods, .table = "Mat_PDdt", .column = "matno"},      // stocktakes
+    {.kind = Kind::Goods, .table = "Mat_LLdt", .column = "matno"},      // requisitions
+    {.kind = Kind::Goods, .table = "Mat_TLdt", .column = "matno"},      // material returns
+    {.kind = Kind::Goods, .table = "Mat_JZDT", .column = "matno"},      // month-end carry-over
+    {.kind = Kind::Goods, .table = "BaseSetMealMb", .column = "matno"}, // set-meal templates
+    {.kind = Kind::Goods, .table = "basecounter_SetMeal", .column = "matno"},   // members' set meals
+
+    {.kind = Kind::GoodsUnit, .table = "Mat_CGdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_RKdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_THdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_Sqdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "mat_xchudt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_Xthdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_YKdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_SYdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_PDdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_LLdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "Mat_TLdt", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "BaseSetMealMb", .column = "matno", .nameColumn = "unit"},
+    {.kind = Kind::GoodsUnit, .table = "basecounter_SetMeal", .column = "matno", .nameColumn = "unit"},
 };
 
 }
@@ -81,7 +112,9 @@ QList<Ref> refs(Kind kind)
         // The database's own catalogue: a table of a later subsystem counts once it is there.
         // Unquoted names are stored in lower case by PostgreSQL; SQLite ignores the case.
         const QSqlRecord columns = db::connection().record(QString::fromLatin1(r.table).toLower());
-        if (columns.indexOf(QString::fromLatin1(r.column)) >= 0) out << r;
+        if (columns.indexOf(QString::fromLatin1(r.column)) < 0) continue;
+        if (*r.nameColumn && columns.indexOf(QString::fromLatin1(r.nameColumn)) < 0) continue;
+        out << r;
     }
     return out;
 }
@@ -91,9 +124,17 @@ QString usedIn(Kind kind, const QString& code, const QString& name)
     for (const Ref& r : refs(kind)) {
         const QString value = (r.byName ? name : code).trimmed();
         if (value.isEmpty()) continue;
-        const QString sql = QStringLiteral("select 1 from %1 where %2 = :v")
-                                .arg(sqlident::checked(r.table), sqlident::checked(r.column));
-        if (db::exists(sql, {{"v", value}})) return QString::fromLatin1(r.table);
+        QString sql = QStringLiteral("select 1 from %1 where %2 = :v")
+                          .arg(sqlident::checked(r.table), sqlident::checked(r.column));
+        db::Params p{{"v", value}};
+        if (*r.nameColumn) {
+            if (name.trimmed().isEmpty()) continue;
+            sql += QStringLiteral(" and %1 = :n").arg(sqlident::checked(r.nameColumn));
+            p.insert("n", name.trimmed());
+        }
+        // A fixed condition of the list above, never an outside value.
+        if (*r.when) sql += QStringLiteral(" and (%1)").arg(QString::fromLatin1(r.when));
+        if (db::exists(sql, p)) return QString::fromLatin1(r.table);
     }
     return {};
 }
@@ -102,9 +143,24 @@ QString usedIn(Kind kind, const QString& code, const QString& name)
 
 namespace proc {
 
+namespace {
+QString answer(bool used) { return used ? QStringLiteral("1") : QStringLiteral("0"); }
+}
+
 void p_delSupplier(const QString& supplierNo, QString& bRet)
 {
-    bRet = inuse::usedIn(inuse::Kind::Supplier, supplierNo).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+    bRet = answer(!inuse::usedIn(inuse::Kind::Supplier, supplierNo).isEmpty());
+}
+
+void p_delMats(const QString& matno, const QString& colorid, QString& bRet)
+{
+    Q_UNUSED(colorid);
+    bRet = answer(!inuse::usedIn(inuse::Kind::Goods, matno).isEmpty());
+}
+
+void p_delMats_unit(const QString& matno, const QString& unit, QString& bRet)
+{
+    bRet = answer(!inuse::usedIn(inuse::Kind::GoodsUnit, matno, unit).isEmpty());
 }
 
 }

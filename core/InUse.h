@@ -22,7 +22,9 @@ enum class Kind {
     GoodsCategory,  // baseMats_lb.codeno
     SupplierCategory,   // baseSupplierLb.Lb
     Area,           // basequyu.CodeNo
-    MemberType      // basecounterlb.lb
+    MemberType,     // basecounterlb.lb
+    Goods,          // BaseMats.Matno: stock with a quantity or amount, and every line naming it
+    GoodsUnit       // BaseMats_Unit (matno, unit): lines naming the item in that unit
 };
 
 struct Ref {
@@ -30,6 +32,8 @@ struct Ref {
     const char* table = "";
     const char* column = "";
     bool byName = false;    // the column holds the name (codename), not the code
+    const char* nameColumn = "";    // also holds the name (the unit of a goods line)
+    const char* when = "";  // a row counts only when this holds (stock that is not zero)
 };
 
 // Every reference of the kind, as listed.
@@ -37,7 +41,8 @@ QList<Ref> listed(Kind kind);
 // Those of them whose table and column the database has.
 QList<Ref> refs(Kind kind);
 
-// The first table (as listed) that holds the code or name, or empty when none does.
+// The first table (as listed) that holds the code or name, or empty when none does. A reference
+// with a name column needs both: the code in its column and the name in the other.
 QString usedIn(Kind kind, const QString& code, const QString& name = {});
 
 }
@@ -48,5 +53,11 @@ namespace proc {
 // it as a database procedure; it answers from the list above, which lives a floor above the
 // procedures, so that the tables naming a supplier are listed once.
 void p_delSupplier(const QString& supplierNo, QString& bRet);
+
+// p_delMats: bRet "1" when a goods item is in use (stock or a line names it), else "0".
+// colorid is always empty; the goods window and its delete ask it before they change an item.
+void p_delMats(const QString& matno, const QString& colorid, QString& bRet);
+// p_delMats_unit: bRet "1" when a line names the item in that unit, else "0".
+void p_delMats_unit(const QString& matno, const QString& unit, QString& bRet);
 
 }

@@ -78,6 +78,13 @@ struct TMainSwitches {
     QString FhlxLevel = "1";
 };
 
+// The document clipboard: "复制" in a goods document keeps its number and line table here,
+// "粘贴" in a new document reads those lines and empties it.
+struct DocClipboard {
+    QString No;
+    QString CopyType;
+};
+
 namespace core {
 
 class WindowHost;
@@ -94,6 +101,7 @@ struct Session {
     TCurrUser LoginUser;
     TTpSet TpSet;
     TMainSwitches Switches;
+    DocClipboard Clipboard;
     // The main window while it exists; null in tests that open windows on their own.
     WindowHost* host = nullptr;
 };

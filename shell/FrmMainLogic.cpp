@@ -72,7 +72,7 @@ QString storedPassword(const QString& empCode)
 
 bool serverPasswordSet() { return !db::settings().password.isEmpty(); }
 
-void upgradeSchema() { schema::install(); }
+void upgradeSchema() { schema::upgradeIfOlder(); }
 
 QString loadFhlxLevel(const QString& empCode)
 {

@@ -31,7 +31,8 @@ QString storedPassword(const QString& empCode);
 // Whether the connection of the program has a password.
 bool serverPasswordSet();
 
-// Brings an older database up to this program's tables.
+// Brings an older database up to this program's tables; a current one is left alone. Throws
+// schema::NewerSchema for a database of a newer program.
 void upgradeSchema();
 
 // The status line for the operator at the server's time.

@@ -6,8 +6,41 @@
 #include "shell/Ufrm_Spalsh.h"
 #include <QApplication>
 #include <QScreen>
+#include <cstdio>
 
 namespace shell {
+namespace {
+
+// Shows the start-up's messages on the terminal; nothing there asks a question.
+class TerminalAnswerer : public ui::Answerer {
+public:
+    ui::Answer message(const ui::Shown& s) override
+    {
+        fprintf(stderr, "%s: %s\n", s.caption.toUtf8().constData(), s.text.toUtf8().constData());
+        if (s.buttons == ui::Buttons::Ok) return ui::Answer::Ok;
+        return s.buttons == ui::Buttons::OkCancel ? ui::Answer::Cancel : ui::Answer::No;
+    }
+    bool input(const QString&, const QString&, QString&, bool) override { return false; }
+    QString fileName(bool, const QString&, const QString&, const QString&) override { return {}; }
+    int dialog(QDialog*) override { return QDialog::Rejected; }
+    void endProgram(int) override {}
+};
+
+}
+
+int checkStart()
+{
+    TerminalAnswerer terminal;
+    ui::setAnswerer(&terminal);
+    bool ok = false;
+    {
+        TFrmMain main;
+        ok = main.FormCreate();
+    }
+    db::close();
+    ui::setAnswerer(nullptr);
+    return ok ? 0 : 1;
+}
 
 int runProgram(QApplication& app)
 {

@@ -97,12 +97,23 @@ int installedVersion()
     return db::scalar("select max(version) from qr_schema").toInt();
 }
 
-QString install()
+NewerSchema::NewerSchema(int installed, int program)
+    : std::runtime_error(QStringLiteral("数据库的版本(%1)比本程序的版本(%2)新,请先把本机的程序升级到新版本！")
+                             .arg(installed).arg(program).toStdString())
 {
+}
+
+namespace {
+
+// The key of the database-wide lock under which the schema is installed or upgraded.
+constexpr qint64 SchemaLockKey = 0x7172736368656d61;
+
+// Under the lock, inside the transaction; `before` read after the lock was taken.
+QString installLocked(int before)
+{
+    if (before > currentVersion()) throw NewerSchema(before, currentVersion());
     const db::Engine e = db::engine();
     createFunctions();
-    db::Transaction t;
-    const int before = installedVersion();
     if (!tableExists("qr_schema")) db::execute("CREATE TABLE qr_schema (version INTEGER NOT NULL)");
     QList<Part> parts = allParts();
     bool operatorsCreated = false;
@@ -119,18 +130,58 @@ QString install()
         if (before == 0 || m.number <= before) continue;
         for (const QString& s : m.statements) db::execute(expand(s, e));
     }
-    // Views are rebuilt every time, in reverse first so that dependent views go first.
+    // Views are rebuilt, in reverse first so that dependent views go first. Dropping a view
+    // waits for every transaction that read it: this is why a desk of the current version never
+    // comes here.
     QList<View> views;
     for (const Part& p : parts) views += p.views;
     for (int i = views.size() - 1; i >= 0; --i)
         db::execute("DROP VIEW IF EXISTS " + views[i].name + (e == db::Engine::PostgreSQL ? " CASCADE" : ""));
     for (const View& v : views) db::execute(expand("CREATE VIEW " + v.name + " AS " + v.select, e));
-    db::execute("delete from qr_schema");
-    db::execute("insert into qr_schema(version) values(:v)", {{"v", currentVersion()}});
+    // One row per version reached: the history of upgrades.
+    if (before != currentVersion())
+        db::execute("insert into qr_schema(version) values(:v)", {{"v", currentVersion()}});
     // The first operator comes with the database, never later.
-    QString admin = operatorsCreated ? createAdmin() : QString();
+    return operatorsCreated ? createAdmin() : QString();
+}
+
+}
+
+QString install()
+{
+    db::Transaction t;
+    db::lockDatabase(SchemaLockKey);
+    const QString admin = installLocked(installedVersion());
     t.commit();
     return admin;
+}
+
+bool upgradeIfOlder()
+{
+    // A plain read: nothing that a sale on another desk holds makes it wait.
+    const int seen = installedVersion();
+    if (seen > currentVersion()) throw NewerSchema(seen, currentVersion());
+    if (seen == currentVersion()) return false;
+    db::Transaction t;
+    db::lockDatabase(SchemaLockKey);
+    // Another desk may have upgraded it while this one waited for the lock.
+    const int before = installedVersion();
+    const bool upgrade = before != currentVersion();
+    if (upgrade) installLocked(before);   // refuses a newer one
+    t.commit();
+    return upgrade;
+}
+
+Contents contents()
+{
+    if (tableExists("qr_schema")) return Contents::Ours;
+    const bool any = db::engine() == db::Engine::SQLite
+        ? db::exists("select 1 from sqlite_master where type in ('table','view') and name not like 'sqlite_%'")
+        : db::exists("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                     "where c.relkind in ('r','p','v','m','f') "
+                     "and n.nspname not in ('pg_catalog','information_schema') "
+                     "and n.nspname not like 'pg_toast%' and n.nspname not like 'pg_temp%'");
+    return any ? Contents::Other : Contents::Empty;
 }
 
 QList<Migration> migrations()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 // The schema installer: creates an empty database with every table, view and seed row, and
 // brings an older one up to date. Table text uses engine-neutral type tokens:
@@ -44,9 +45,27 @@ QString expand(const QString& tokens, db::Engine engine);
 int currentVersion();        // the version this program installs
 int installedVersion();      // the version of the open database, 0 when empty
 
-// Installs or upgrades the open database. Returns the password given to a newly created
-// "Admin" (empty when the operator existed already).
+// The database was made by a newer program: this one does not know all its tables.
+// what() is the message the start-up shows.
+class NewerSchema : public std::runtime_error {
+public:
+    NewerSchema(int installed, int program);
+};
+
+// Installs or upgrades the open database under the database-wide lock: creates missing
+// tables, runs the migrations above the installed version, rebuilds the views. Returns the
+// password given to a newly created "Admin" (empty when the operator existed already).
+// Throws NewerSchema.
 QString install();
+
+// The start-up of a desk: a database of this program's version is only read (no lock, nothing
+// rebuilt, so running sales on other desks go on); an older one is upgraded once however many
+// desks start together. True when this desk upgraded it. Throws NewerSchema.
+bool upgradeIfOlder();
+
+// What the open database holds: nothing, this program's tables, or tables of another program.
+enum class Contents { Empty, Ours, Other };
+Contents contents();
 
 } // namespace schema
 

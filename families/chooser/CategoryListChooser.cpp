@@ -12,12 +12,12 @@ TCategoryListChooser::TCategoryListChooser(ListChooserDesc desc, QWidget* parent
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
     auto* root = new QTreeWidgetItem(TreeView1, {m_desc.rootText});
-    FillTree(TreeView1, root, QString(), "Lb", "Lbname", "parentid", m_desc.categoryTable, m_desc.treeDepth, QString());
-    TreeView1->expandAll();
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* n) {
-        m_category = n && n->parent() ? NodeCode(n) : QStringLiteral("");
-        refilter();
-    });
+    const QString& code = m_desc.categoryCodeCol;
+    FillTreeLevels(root, QString(), code, m_desc.categoryNameCol, m_desc.categoryParentCol, m_desc.categoryTable, code,
+                   m_desc.categoryScope ? m_desc.categoryScope() : SqlFragment(), m_desc.treeDepth, QString(), 0);
+    if (m_desc.treeExpanded) TreeView1->expandAll();
+    else root->setExpanded(true);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, &TCategoryListChooser::categoryClicked);
     m_body->insertWidget(0, TreeView1, 1);
     m_body->setStretchFactor(m_grid, 2);
     beforeButtons(TreeView1);
@@ -29,8 +29,23 @@ TCategoryListChooser::TCategoryListChooser(ListChooserDesc desc, QWidget* parent
     m_grid->setPalette(pal);
 }
 
+void TCategoryListChooser::categoryClicked(QTreeWidgetItem* node)
+{
+    if (!node) return;
+    m_categorySubtree.clear();
+    if (!node->parent()) {
+        if (!m_desc.rootNarrows) return;
+        m_category = QStringLiteral("");
+    } else {
+        m_category = NodeCode(node);
+        GetNodeCodes(node, m_categorySubtree, 0);
+    }
+    refilter();
+}
+
 void TCategoryListChooser::filterChanged()
 {
     m_category.reset();
+    m_categorySubtree.clear();
     refilter();
 }

@@ -1,13 +1,16 @@
 #pragma once
 #include "families/chooser/ListChooser.h"
+#include <QStringList>
 #include <optional>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
-// A list chooser with the category tree of its records on the left (rootText, categoryTable
-// and treeDepth of the descriptor): a click in the tree narrows the list to that category (the
-// root to records without one), typing drops the category again. The filters are Edt_code and
-// Edtname.
+// A list chooser with the category tree of its records on the left (rootText, categoryTable,
+// its columns and treeDepth of the descriptor; categoryScope leaves out the categories the
+// operator may not see): a click in the tree narrows the list to that category (the root to
+// records without one, unless rootNarrows is off), typing drops the category again. The
+// filters are Edt_code and Edtname unless the member names others.
 class TCategoryListChooser : public TListChooser {
     Q_OBJECT
 public:
@@ -19,4 +22,8 @@ public:
 protected:
     void filterChanged() override;
     std::optional<QString> m_category;  // "" for the root
+    QStringList m_categorySubtree;      // the clicked category and every one below it in the tree
+
+private:
+    void categoryClicked(QTreeWidgetItem* node);
 };

@@ -3,11 +3,14 @@
 #include "platform/ui/ResultGrid.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TChooserDialog::TChooserDialog(ListChooserDesc desc, QWidget* parent) : QDialog(parent), m_desc(std::move(desc))
 {
@@ -75,20 +78,74 @@ TListChooser::TListChooser(ListChooserDesc desc, QWidget* parent) : TChooserDial
     m_body->addWidget(m_grid, 1);
     // The list comes first when the tab key goes round.
     setTabOrder(Edit1, m_grid);
-    connect(m_grid, &ResultGrid::rowDoubleClicked, this, [this](int) { confirm(); });
+    connect(m_grid, &ResultGrid::rowDoubleClicked, this, [this](int) { listDoubleClicked(); });
     for (QLineEdit* e : m_filterEdits)
         connect(e, &QLineEdit::textChanged, this, [this] {
             if (m_shown) filterChanged();
         });
+    if (!m_desc.typeAheadFilter.isEmpty()) m_grid->setAttribute(Qt::WA_InputMethodEnabled);
+    if (m_desc.pageSize > 0) {
+        connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+            if (v == m_grid->verticalScrollBar()->maximum()) fetchMore();
+        });
+        connect(m_grid, &ResultGrid::currentRowChanged, this, [this](int row) {
+            if (row >= 0 && row == m_grid->rowCount() - 1) fetchMore();
+        });
+    }
 }
 
 QVariant TListChooser::value(const QString& field) const { return m_grid->value(field); }
 
+db::Stmt TListChooser::firstStatement() const
+{
+    if (m_desc.startsEmpty
+        && std::all_of(m_filterEdits.cbegin(), m_filterEdits.cend(), [](const QLineEdit* e) { return e->text().trimmed().isEmpty(); }))
+        return {};
+    return listStatement();
+}
+
+namespace {
+// One page of a statement that ends in its ORDER BY.
+db::Stmt page(db::Stmt s, int offset, int size)
+{
+    s.sql += " limit :lc_page_rows offset :lc_page_from";
+    s.params.insert("lc_page_rows", size);
+    s.params.insert("lc_page_from", offset);
+    return s;
+}
+}
+
 void TListChooser::runList(const db::Stmt& s)
 {
-    if (s.sql.isEmpty()) m_grid->clearRows();
-    else m_grid->load(s.sql, s.params);
+    m_morePages = false;
+    m_paged = {};
+    if (s.sql.isEmpty()) {
+        m_grid->clearRows();
+    } else if (m_desc.pageSize > 0) {
+        const db::Stmt first = page(s, 0, m_desc.pageSize);
+        m_grid->load(first.sql, first.params);
+        m_paged = s;
+        m_morePages = m_grid->rowCount() == m_desc.pageSize;
+    } else {
+        m_grid->load(s.sql, s.params);
+    }
     if (m_grid->rowCount() > 0) m_grid->setCurrentRow(0);
+    listChanged();
+}
+
+void TListChooser::fetchMore()
+{
+    if (!m_morePages) return;
+    m_morePages = false;    // also keeps the signals of the load from asking again
+    const int had = m_grid->rowCount();
+    const db::Stmt next = page(m_paged, had, m_desc.pageSize);
+    try {
+        m_grid->loadMore(next.sql, next.params);
+    } catch (const std::exception& e) {
+        ui::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_morePages = m_grid->rowCount() - had == m_desc.pageSize;
     listChanged();
 }
 
@@ -125,9 +182,32 @@ bool TListChooser::eventFilter(QObject* o, QEvent* e)
     if (o == m_grid && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            confirm();
+            listEnter();
             return true;
         }
+        if (typeAhead(k)) return true;
+    }
+    if (o == m_grid && e->type() == QEvent::InputMethod && !m_desc.typeAheadFilter.isEmpty()) {
+        // Text of an input method (Chinese) goes where typed keys go.
+        const QString typed = static_cast<QInputMethodEvent*>(e)->commitString();
+        if (QLineEdit* target = filter(m_desc.typeAheadFilter); target && !typed.isEmpty())
+            target->setText(target->text() + typed);
+        return true;
     }
     return TChooserDialog::eventFilter(o, e);
+}
+
+bool TListChooser::typeAhead(QKeyEvent* k)
+{
+    QLineEdit* target = m_desc.typeAheadFilter.isEmpty() ? nullptr : filter(m_desc.typeAheadFilter);
+    if (!target || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+    if (k->key() == Qt::Key_Backspace) {
+        target->setText(target->text().chopped(std::min<qsizetype>(1, target->text().size())));
+        return true;
+    }
+    const QString typed = k->text();
+    if (typed.isEmpty() || !std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isPrint(); }))
+        return false;
+    target->setText(target->text() + typed);
+    return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/SqlFragment.h"
 #include "platform/db/Db.h"
 #include "platform/ui/GridColumn.h"
 #include <QDialog>
@@ -7,6 +8,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -31,10 +33,29 @@ struct ListChooserDesc {
     QString cancelName = QStringLiteral("BitBtn6");
     QString cancelText = QStringLiteral("取消");
     QSize size{520, 420};
+    // Long lists come page by page: this many rows, the next page when the list is scrolled or
+    // moved to its last row; 0 reads the whole list at once. The statement must end in its ORDER BY.
+    int pageSize = 0;
+    // The list stays empty until something is typed, unless the caller preset a filter.
+    bool startsEmpty = false;
+    // The filter edit that characters typed in the list go to (the list keeps the focus and
+    // Backspace takes the last one back); empty: typing in the list only moves in it.
+    QString typeAheadFilter;
     // The category tree left of the list (TCategoryListChooser).
     QString rootText;                   // "【仓库类别】"
     QString categoryTable;
+    QString categoryCodeCol = QStringLiteral("Lb");
+    QString categoryNameCol = QStringLiteral("Lbname");
+    QString categoryParentCol = QStringLiteral("parentid");
     int treeDepth = 1;
+    bool treeExpanded = true;           // false: only the root is opened
+    bool rootNarrows = true;            // a click on the root lists the records without a category; false: nothing
+    SqlFragment (*categoryScope)() = nullptr;   // the categories the operator may see (all when null)
+    // The pick list right of the list (TMultiListChooser): its columns name fields of the list.
+    QString pickGridName = QStringLiteral("StringGrid2");
+    QList<GridColumn> pickColumns;
+    QString pickKey;                    // the field that tells two picks apart (case ignored)
+    QString alreadyPicked;              // "该商品已选择!"
 };
 
 // The chooser protocol: the caller creates the dialog, sets its public fields, shows it through
@@ -81,11 +102,14 @@ protected:
     // The list for the filters as they are typed; an empty statement leaves the list empty.
     virtual db::Stmt listStatement() const = 0;
     // The list the dialog opens with (the filtered list unless a member differs).
-    virtual db::Stmt firstStatement() const { return listStatement(); }
+    virtual db::Stmt firstStatement() const;
     // The column that Edit1 returns.
     virtual QString resultField() const { return m_desc.resultField; }
     // Typing into a filter, once the dialog is shown.
     virtual void filterChanged() { refilter(); }
+    // A double-click on a row and Enter in the list; both confirm unless a member differs.
+    virtual void listDoubleClicked() { confirm(); }
+    virtual void listEnter() { confirm(); }
     void runList(const db::Stmt& s);
     // After every run of the list.
     virtual void listChanged() {}
@@ -97,4 +121,11 @@ protected:
 
     ResultGrid* m_grid = nullptr;
     bool m_shown = false;
+
+private:
+    // The next page of a list read page by page, when there may be one.
+    void fetchMore();
+    bool typeAhead(QKeyEvent* k);
+    db::Stmt m_paged;       // the statement of the pages, empty when the list came whole
+    bool m_morePages = false;
 };

@@ -85,14 +85,36 @@ void TRecordFrame::setBody(QWidget* list, int listShare, int panelShare, int fie
     m_splitter->setStretchFactor(1, panelShare);
 }
 
-QToolButton* TRecordFrame::addToolButton(const QString& objectName, const QString& text)
+QToolButton* TRecordFrame::addToolButton(const QString& objectName, const QString& text, const QString& before)
 {
     auto* b = new QToolButton(ToolBar1);
     b->setObjectName(objectName);
     b->setText(text);
     b->setAutoRaise(true);
-    ToolBar1->insertWidget(m_lastSeparator, b);
+    QAction* at = m_lastSeparator;
+    if (QToolButton* next = before.isEmpty() ? nullptr : button(before))
+        for (QAction* a : ToolBar1->actions())
+            if (ToolBar1->widgetForAction(a) == next) at = a;
+    ToolBar1->insertWidget(at, b);
     return b;
+}
+
+void TRecordFrame::addBelow(QWidget* column, QWidget* below, int columnShare, int belowShare)
+{
+    const int at = m_splitter->indexOf(column);
+    if (at < 0) return;
+    // The column's share of the width moves to the stack that takes its place.
+    const QSizePolicy across = column->sizePolicy();
+    auto* stack = new QSplitter(Qt::Vertical);
+    stack->setChildrenCollapsible(false);
+    m_splitter->replaceWidget(at, stack);
+    stack->addWidget(column);
+    stack->addWidget(below);
+    stack->setStretchFactor(0, columnShare);
+    stack->setStretchFactor(1, belowShare);
+    QSizePolicy p = stack->sizePolicy();
+    p.setHorizontalStretch(across.horizontalStretch());
+    stack->setSizePolicy(p);
 }
 
 QToolButton* TRecordFrame::button(const QString& objectName) const

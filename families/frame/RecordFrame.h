@@ -53,8 +53,11 @@ protected:
     void setBody(QWidget* list, int listShare, int panelShare, int fieldColumns = 1);
     QSplitter* body() const { return m_splitter; }
 
-    // A button before the last separator (the warehouse window's "维护").
-    QToolButton* addToolButton(const QString& objectName, const QString& text);
+    // A button before the last separator (the warehouse window's "维护"), or before the named
+    // button of the tool bar.
+    QToolButton* addToolButton(const QString& objectName, const QString& text, const QString& before = {});
+    // A widget below one of the body's columns (the list or the edit panel), sharing its height.
+    void addBelow(QWidget* column, QWidget* below, int columnShare, int belowShare);
     void setStatusText(int panel, const QString& text);
 
     // EditMode's text for browse, insert and edit.

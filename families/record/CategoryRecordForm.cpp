@@ -3,9 +3,11 @@
 #include "platform/ui/ResultGrid.h"
 #include "families/frame/FormTitle.h"
 #include "families/record/CategoryRecord.h"
+#include "families/chooser/TreeChooser.h"
 #include "families/tree/TreeHelpers.h"
 #include "core/WindowHost.h"
 #include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <memory>
 
 using core::EditState;
 
@@ -32,6 +35,7 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
     TreeView1->setHeaderHidden(true);
     setLeftOfGrid(TreeView1);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+        clearListFilter();
         loadList();
         if (m_desc.focusGridOnCategory) DBGridEh1->setFocus();
     });
@@ -42,6 +46,7 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
     for (const QString& f : m_desc.hiddenFields)
         cols << GridColumn{.field = f, .title = f, .width = 100, .visible = false};
     DBGridEh1->setColumns(cols);
+    if (!m_desc.standardCard) return;
 
     DBEdit3 = addField(m_desc.codeLabel, "DBEdit3", m_desc.codeField);
     takeCapitals(DBEdit3, m_desc.codePattern);
@@ -72,15 +77,24 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
     addPanelRow(m_desc.categoryLabel, catRow);
     connect(wwDBLookupCombo1, &QComboBox::currentTextChanged, this,
             [this] { Edit1->setText(m_desc.categoryName(category())); });
+    setCardEdits(DBEdit3, DBEdit4);
+}
+
+void TCategoryRecordForm::setCardEdits(QLineEdit* code, QLineEdit* name)
+{
+    m_codeEdit = code;
+    m_nameEdit = name;
 }
 
 void TCategoryRecordForm::finish()
 {
-    wwCheckBox1 = new QCheckBox(Panel3);
-    wwCheckBox1->setObjectName("wwCheckBox1");
-    addPanelRow(QStringLiteral("是否停用："), wwCheckBox1);
+    if (m_desc.standardCard) {
+        wwCheckBox1 = new QCheckBox(Panel3);
+        wwCheckBox1->setObjectName("wwCheckBox1");
+        addPanelRow(QStringLiteral("是否停用："), wwCheckBox1);
+    }
 
-    QToolButton* wh = addToolButton("ToolButtonWh", QStringLiteral("维护"));
+    QToolButton* wh = addToolButton(m_desc.maintenanceButton, QStringLiteral("维护"));
     wh->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(wh);
     for (const CategoryRecordDesc::Entry& e : m_desc.maintenance) {
@@ -91,8 +105,9 @@ void TCategoryRecordForm::finish()
     wh->setMenu(menu);
 
     CheckBox1->setChecked(core::session().AutoCode);
+    m_finished = true;
     setState(EditState::Browse);
-    loadCategories();
+    if (m_desc.standardCard) loadCategories();
     LoadTree();
     loadList();
 }
@@ -107,8 +122,9 @@ QLineEdit* TCategoryRecordForm::addField(const QString& label, const QString& ob
 void TCategoryRecordForm::applyState(bool browsing)
 {
     TBaseDataForm::applyState(browsing);
-    if (!wwCheckBox1) return;
+    if (!m_finished) return;
     TreeView1->setEnabled(browsing);
+    if (!m_desc.standardCard) return;
     for (const auto& f : m_fields) f.first->setReadOnly(browsing);
     if (m_state == EditState::Edit) DBEdit3->setReadOnly(true);
     wwDBLookupCombo1->setEnabled(!browsing);
@@ -120,6 +136,20 @@ void TCategoryRecordForm::applyState(bool browsing)
 QString TCategoryRecordForm::category() const
 {
     return wwDBLookupCombo1->currentText().section(' ', 0, 0).trimmed();
+}
+
+void TCategoryRecordForm::setCategory(const QString& code)
+{
+    wwDBLookupCombo1->setEditText(code);
+    Edit1->setText(m_desc.categoryName(category()));
+}
+
+void TCategoryRecordForm::clearCard()
+{
+    for (const auto& f : m_fields) f.first->clear();
+    setDate({});
+    wwCheckBox1->setChecked(false);
+    m_crdate = basedata::catrecord::today();
 }
 
 void TCategoryRecordForm::loadCategories()
@@ -138,8 +168,10 @@ void TCategoryRecordForm::LoadTree()
     const QSignalBlocker block(TreeView1);
     TreeView1->clear();
     auto* root = new QTreeWidgetItem(TreeView1, {m_desc.rootText});
-    FillTree(TreeView1, root, QString(), "Lb", "Lbname", "Parentid", m_desc.categoryTable, m_desc.treeDepth, QString());
-    TreeView1->expandAll();
+    FillTree(TreeView1, root, QString(), m_desc.categoryCodeCol, m_desc.categoryNameCol, m_desc.categoryParentCol,
+             m_desc.categoryTable, m_desc.treeDepth, QString());
+    if (m_desc.expandWholeTree) TreeView1->expandAll();
+    else root->setExpanded(true);
     QTreeWidgetItem* current = root;
     if (!keep.isEmpty())
         for (QTreeWidgetItemIterator it(root); *it; ++it)
@@ -158,8 +190,18 @@ QString TCategoryRecordForm::selectedCategory() const
 
 void TCategoryRecordForm::loadList(const QString& code)
 {
-    const db::Stmt s = m_desc.listStatement(selectedCategory());
+    QString cat = selectedCategory();
+    if (m_desc.rootListsAll && cat == kNoCategory) cat.clear();
+    const db::Stmt s = listFor(cat);
     reloadList(s.sql, s.params, m_desc.codeField, code);
+}
+
+void TCategoryRecordForm::moveToLeaf()
+{
+    QTreeWidgetItem* n = TreeView1->currentItem();
+    if (!n || !n->parent()) return;
+    while (n->childCount() > 0) n = n->child(0);
+    TreeView1->setCurrentItem(n);
 }
 
 void TCategoryRecordForm::setDate(const QDate& d) { wwDBDateTimePicker1->setDate(d.isValid() ? d : kNoDate); }
@@ -186,19 +228,17 @@ void TCategoryRecordForm::showCurrent()
 void TCategoryRecordForm::SpeedButtonAddClick()
 {
     m_codeBeforeAdd = value(m_desc.codeField);
+    // The new record goes into a leaf; the list follows the tree before the card is emptied.
+    if (m_desc.addGoesToLeaf) moveToLeaf();
     setState(EditState::Insert);
-    for (const auto& f : m_fields) f.first->clear();
-    setDate({});
-    wwCheckBox1->setChecked(false);
-    m_crdate = basedata::catrecord::today();
+    clearCard();
     const QString cat = selectedCategory();
-    wwDBLookupCombo1->setEditText(cat == kNoCategory ? QString() : cat);
-    Edit1->setText(m_desc.categoryName(category()));
-    DBEdit3->setFocus();
+    setCategory(cat == kNoCategory ? QString() : cat);
+    m_codeEdit->setFocus();
     if (CheckBox1->isChecked()) {
         try {
-            DBEdit3->setText(m_desc.proposeCode());
-            DBEdit4->setFocus();
+            m_codeEdit->setText(m_desc.proposeCode());
+            m_nameEdit->setFocus();
         } catch (const std::exception& e) {
             ui::error(QString::fromUtf8(e.what()));
         }
@@ -207,13 +247,13 @@ void TCategoryRecordForm::SpeedButtonAddClick()
 
 void TCategoryRecordForm::SpeedButtonEditClick()
 {
-    if (DBEdit3->text().trimmed().isEmpty()) {
+    if (m_codeEdit->text().trimmed().isEmpty()) {
         ui::message(QStringLiteral("没有选中相应的%1无法修改信息").arg(m_desc.what), QStringLiteral("提示信息"),
                     ui::Icon::Info);
         return;
     }
     setState(EditState::Edit);
-    DBEdit4->setFocus();
+    m_nameEdit->setFocus();
 }
 
 void TCategoryRecordForm::SpeedButtonSaveClick()
@@ -226,6 +266,7 @@ void TCategoryRecordForm::SpeedButtonSaveClick()
     }
     setState(EditState::Browse);
     loadList(code);
+    if (value(m_desc.codeField).compare(code, Qt::CaseInsensitive) != 0) showSavedRecord(code);
 }
 
 void TCategoryRecordForm::SpeedButtonCancelClick()
@@ -233,14 +274,14 @@ void TCategoryRecordForm::SpeedButtonCancelClick()
     if (m_state == EditState::Browse) return;
     if (!ui::ask(QStringLiteral("是否确认放弃保存数据"), QStringLiteral("提示框"))) return;
     // An edit stays on its record; a cancelled add goes back to the record it started from.
-    const QString keep = m_state == EditState::Edit ? DBEdit3->text().trimmed() : m_codeBeforeAdd;
+    const QString keep = m_state == EditState::Edit ? m_codeEdit->text().trimmed() : m_codeBeforeAdd;
     setState(EditState::Browse);
     loadList(keep);
 }
 
 void TCategoryRecordForm::SpeedButtonDeleteClick()
 {
-    const QString code = DBEdit3->text().trimmed();
+    const QString code = m_codeEdit->text().trimmed();
     if (code.isEmpty()) {
         ui::message(QStringLiteral("没有选中相应的%1无法删除信息").arg(m_desc.what), QStringLiteral("提示信息"),
                     ui::Icon::Info);
@@ -262,16 +303,20 @@ void TCategoryRecordForm::SpeedButtonDeleteClick()
         refuse(core::deleteErrorText(e));
         return;
     }
+    if (!m_desc.deletedMessage.isEmpty())
+        ui::message(m_desc.deletedMessage, QStringLiteral("提示框"), ui::Icon::Info);
+    clearListFilter();
     LoadTree();
     loadList();
 }
 
 void TCategoryRecordForm::SpeedButtonRefreshClick()
 {
-    const QString keep = DBEdit3->text().trimmed();
+    const QString keep = m_codeEdit->text().trimmed();
+    clearListFilter();
     LoadTree();
     loadList(keep);
-    loadCategories();
+    if (m_desc.standardCard) loadCategories();
 }
 
 QWidget* TCategoryRecordForm::fieldWidget(int field) const
@@ -300,4 +345,14 @@ void TCategoryRecordForm::openChild(const QString& windowClass)
     if (!host->setChildForm(windowClass)) host->showMdiForm(windowClass);
     SetMDIRedraw(1);
     host->refreshBorder();
+}
+
+QString TCategoryRecordForm::pickCategory(const QString& chooserClass)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(chooserClass, this));
+    auto* chooser = qobject_cast<TTreeChooser*>(w.get());
+    if (!chooser) return {};
+    chooser->TreeDepth = 3;
+    ui::execDialog(chooser);
+    return chooser->Picked ? chooser->Edit1->text().trimmed() : QString();
 }

@@ -7,15 +7,22 @@ class QComboBox;
 class QDateEdit;
 class QTreeWidget;
 
-// Records under a category tree (warehouses, suppliers): the tree, the records of the chosen
-// category and the fields of the current record. A member, written with designated
+// Records under a category tree (warehouses, suppliers, goods): the tree, the records of the
+// chosen category and the fields of the current record. A member, written with designated
 // initialisers; what it leaves out keeps the defaults below.
 struct CategoryRecordDesc {
     QString caption;
     QString what;                   // "仓库": names the record in the messages
     QString rootText;
-    QString categoryTable;          // columns Lb, Lbname, Parentid
+    QString categoryTable;
+    QString categoryCodeCol = QStringLiteral("Lb"), categoryNameCol = QStringLiteral("Lbname"),
+            categoryParentCol = QStringLiteral("Parentid");
     int treeDepth = 1;
+    bool expandWholeTree = true;    // else only the root is expanded
+    bool rootListsAll = false;      // the root lists every record (listStatement gets ""), else none
+    bool addGoesToLeaf = false;     // 增加 first moves the tree down to the first leaf below the node
+    bool standardCard = true;       // the card of code, name, manager, date, category and stopped;
+                                    // else the member builds its own and names its code and name edits
     QString codeField, codeTitle;
     int codeWidth = 100;
     QString nameField, nameTitle;
@@ -30,6 +37,8 @@ struct CategoryRecordDesc {
         QString objectName, text, windowClass;
     };
     QList<Entry> maintenance;       // the entries of the " 维护" button
+    QString maintenanceButton = QStringLiteral("ToolButtonWh");
+    QString deletedMessage;         // shown after a delete ("删除成功"); empty: nothing
     // The logic of the member's table.
     QString (*categoryName)(const QString& lb) = nullptr;
     db::Stmt (*listStatement)(const QString& lb) = nullptr;
@@ -67,6 +76,10 @@ protected:
     void finish();
     // A text field stored in the column; cleared on add, read-only while browsing.
     QLineEdit* addField(const QString& label, const QString& objectName, const QString& column);
+    // A member with its own card names the edits of its code and name before finish().
+    void setCardEdits(QLineEdit* code, QLineEdit* name);
+    QLineEdit* codeEdit() const { return m_codeEdit; }
+    QLineEdit* nameEdit() const { return m_nameEdit; }
 
     // The fields a refusal names: 0 code, 1 name, 2 category.
     enum Field { CodeField = 0, NameField = 1, CategoryField = 2 };
@@ -76,24 +89,44 @@ protected:
     // A double click in the category field; true when handled.
     virtual bool categoryDoubleClicked() { return false; }
 
+    // The card: emptied on add, the category code read and set.
+    virtual void clearCard();
+    virtual QString category() const;
+    virtual void setCategory(const QString& code);
+    // The list of a category ("" for the root when rootListsAll); a member may narrow it.
+    virtual db::Stmt listFor(const QString& category) const { return m_desc.listStatement(category); }
+    // Drops a narrowing of the list (a search); a new category, a refresh and a delete call it.
+    virtual void clearListFilter() {}
+    // A saved record the reloaded list does not hold (another category, a search).
+    virtual void showSavedRecord(const QString& code) { Q_UNUSED(code); }
+
     void applyState(bool browsing) override;
     void showCurrent() override;
     QWidget* fieldWidget(int field) const override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-    QString category() const;
     QDate date() const;
     QString value(const QString& field) const;   // of the current row, empty when none
     QString m_crdate;
 
+    // The list of the chosen category again; the row with that code current (else the first).
+    void loadList(const QString& code = {});
+    // Brings an open window of that class to the front or opens a new one.
+    void openChild(const QString& windowClass);
+    // The code picked in the category tree chooser of that class (three levels); empty when
+    // nothing was picked.
+    QString pickCategory(const QString& chooserClass);
+
 private:
     QString selectedCategory() const;   // "#%#@" for the root or no node
-    void loadList(const QString& code = {});
     void loadCategories();
     void setDate(const QDate& d);
-    void openChild(const QString& windowClass);
+    void moveToLeaf();
 
     CategoryRecordDesc m_desc;
     QList<QPair<QLineEdit*, QString>> m_fields;
+    QLineEdit* m_codeEdit = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    bool m_finished = false;
     QString m_codeBeforeAdd;   // the current record when 增加 was clicked
 };

@@ -21,7 +21,8 @@ QString orderOf(const QString& orderCol, const QString& codeCol)
     return orderCol.trimmed().isEmpty() ? codeCol : checked(orderCol.trimmed());
 }
 
-bool isCheckBoxNode(const QTreeWidgetItem* node) { return node->flags() & Qt::ItemIsUserCheckable; }
+// A node that shows a box: every tree item is user-checkable by default, boxed or not.
+bool isCheckBoxNode(const QTreeWidgetItem* node) { return node->data(0, Qt::CheckStateRole).isValid(); }
 
 QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const Row& r, int form, bool checkBox)
 {

@@ -48,6 +48,13 @@ Status read(const QString& path, const QString& section, db::ConnSettings* out)
 
 bool write(const QString& path, const db::ConnSettings& s)
 {
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Private before the values go in: the rewrite keeps the mode of the file it replaces.
+    if (!QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+    }
+    if (!QFile::setPermissions(path, ownerOnly)) return false;
     {
         QSettings ini(path, QSettings::IniFormat);
         ini.beginGroup("Data");
@@ -61,7 +68,7 @@ bool write(const QString& path, const db::ConnSettings& s)
         ini.sync();
         if (ini.status() != QSettings::NoError) return false;
     }
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return QFile::setPermissions(path, ownerOnly);
 }
 
 }

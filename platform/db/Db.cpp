@@ -219,6 +219,12 @@ void Transaction::commit()
 
 bool inTransaction() { return g_txDepth > 0; }
 
+void lockDatabase(qint64 key)
+{
+    if (!inTransaction()) throw DbError(DbError::Other, QStringLiteral("lockDatabase outside a transaction"));
+    if (engine() == Engine::PostgreSQL) exec("select pg_advisory_xact_lock(:k)", {{"k", key}});
+}
+
 Stmt affectingRow(Stmt s)
 {
     s.mustAffectRow = true;
@@ -268,6 +274,12 @@ QString forUpdate() { return engine() == Engine::PostgreSQL ? QStringLiteral(" F
 QString castInt(const QString& expr) { return "CAST(" + expr + " AS INTEGER)"; }
 QString castText(const QString& expr) { return "CAST(" + expr + " AS TEXT)"; }
 QString lengthFn() { return QStringLiteral("length"); }
+QString likeNoCase(const QString& expr, const QString& pattern, bool lowerPattern)
+{
+    // SQLite's LIKE ignores the case of ASCII letters by itself.
+    if (engine() == Engine::SQLite) return expr + " LIKE " + pattern;
+    return (lowerPattern ? "lower(" + castText(expr) + ")" : castText(expr)) + " LIKE " + pattern;
+}
 QString daysBeforeToday(const QString& daysExpr)
 {
     if (engine() == Engine::PostgreSQL)

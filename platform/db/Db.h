@@ -90,6 +90,11 @@ private:
 };
 bool inTransaction();
 
+// Inside a Transaction: one holder of the key for the whole database until the transaction
+// ends; readers are not held up. PostgreSQL: an advisory transaction lock; SQLite: the write
+// lock that the transaction took with BEGIN IMMEDIATE.
+void lockDatabase(qint64 key);
+
 // A statement list run one by one inside one transaction: all or nothing. A statement marked
 // mustAffectRow that changes no row rolls the whole list back and throws RowGone.
 void runInTransaction(const QList<Stmt>& statements);
@@ -113,6 +118,10 @@ QString castText(const QString& expr);
 QString lengthFn();         // "length"
 // The server's date (getdate()) less a whole number of days, comparable with date(column).
 QString daysBeforeToday(const QString& daysExpr);
+// expr LIKE pattern without regard to letter case, in the form each engine runs fastest (the
+// caseless LIKE of citext is several times slower than a plain one on PostgreSQL).
+// lowerPattern: the pattern holds letters, in lower case; without letters no case is folded.
+QString likeNoCase(const QString& expr, const QString& pattern, bool lowerPattern);
 }
 
 } // namespace db

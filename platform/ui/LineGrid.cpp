@@ -277,10 +277,14 @@ void LineGrid::setColumnVisible(const QString& field, bool visible)
 void LineGrid::setLineCount(int n)
 {
     n = std::max(1, n);
-    m_model->beginResetModel();
+    const int had = lineCount();
+    // Lines added at the end keep the cursor, an open editor and a click in progress.
+    if (n > had) m_model->beginInsertRows({}, had, n - 1);
+    else m_model->beginResetModel();
     m_model->m_lines.resize(size_t(n));
     for (auto& line : m_model->m_lines) line.cells.resize(m_columns.size());
-    m_model->endResetModel();
+    if (n > had) m_model->endInsertRows();
+    else m_model->endResetModel();
     refreshFooter();
     cursorFix();
 }

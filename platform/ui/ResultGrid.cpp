@@ -107,7 +107,7 @@ void ResultGrid::setColumnVisible(int c, bool visible)
     refreshFooter();
 }
 
-void ResultGrid::load(const QString& sql, const db::Params& params)
+std::vector<QVariantList> ResultGrid::readRows(const QString& sql, const db::Params& params)
 {
     QSqlQuery q = db::exec(sql, params);
     const QSqlRecord rec = q.record();
@@ -127,6 +127,12 @@ void ResultGrid::load(const QString& sql, const db::Params& params)
         for (int s : source) row << (s >= 0 ? q.value(s) : QVariant());
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+void ResultGrid::load(const QString& sql, const db::Params& params)
+{
+    std::vector<QVariantList> rows = readRows(sql, params);
     m_model->beginResetModel();
     m_model->m_rows = std::move(rows);
     m_sortCol = -1;
@@ -134,6 +140,18 @@ void ResultGrid::load(const QString& sql, const db::Params& params)
     groupHeader()->setMarker(-1, m_sortOrder);
     recomputeFooter();
     if (rowCount() > 0) setCurrentRow(0);
+}
+
+void ResultGrid::loadMore(const QString& sql, const db::Params& params)
+{
+    std::vector<QVariantList> rows = readRows(sql, params);
+    if (rows.empty()) return;
+    const int first = rowCount();
+    m_model->beginInsertRows({}, first, first + int(rows.size()) - 1);
+    for (QVariantList& r : rows) m_model->m_rows.push_back(std::move(r));
+    m_model->endInsertRows();
+    recomputeFooter();
+    if (m_sortCol >= 0) sortRows(m_sortCol, m_sortOrder);
 }
 
 void ResultGrid::setRows(QList<QVariantList> rows)

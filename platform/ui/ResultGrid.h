@@ -40,6 +40,9 @@ public:
 
     // Rows. load() throws db::DbError; fields are matched to columns by name, case ignored.
     void load(const QString& sql, const db::Params& params = {});
+    // The rows of a further query after the last ones (a list read page by page); the current
+    // row stays, a sorted list is sorted again.
+    void loadMore(const QString& sql, const db::Params& params = {});
     void setRows(QList<QVariantList> rows);              // values in column order
     void clearRows();
     int rowCount() const { return int(m_model->m_rows.size()); }
@@ -88,6 +91,7 @@ protected:
 
 private:
     void applyColumns();
+    std::vector<QVariantList> readRows(const QString& sql, const db::Params& params);
     void recomputeFooter();
     void placeFrozen();
     ResultGridModel* m_model;

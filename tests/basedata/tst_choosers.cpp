@@ -6,6 +6,7 @@
 #include "basedata/UfrmBPartQ.h"
 #include "basedata/UfrmBRemarkQ.h"
 #include "basedata/UfrmBSghQ.h"
+#include "basedata/UfrmBUnitMbQ.h"
 #include "basedata/ufrmBstoreQ.h"
 #include "basedata/ufrmBsupplierQ.h"
 #include "platform/ui/ResultGrid.h"
@@ -120,6 +121,17 @@ QMap<QString, Member> members()
           .seed = [] { db::execute("insert into BaseUnit(codeno,codename,status) values('001','个','0'),('002','箱','0')"); },
           .filter = "Edtname",
           .typed = "箱",
+          .picked = "002"}},
+        {"TfrmBUnitMbQ",
+         {.caption = "单位组模板选择",
+          .make = make<TfrmBUnitMbQ>,
+          .seed =
+              [] {
+                  db::execute("insert into BaseUnitMb(Mbno,Mbname,status,unit,hsl,isBase) values"
+                              "('001','饮料','0','瓶',1,'1'),('001','饮料','0','箱',24,'0'),('002','称重','0','kg',1,'1')");
+              },
+          .filter = "Edtcode",
+          .typed = "2",
           .picked = "002"}},
         {"TfrmBstoreQ",
          {.caption = "仓库选择",

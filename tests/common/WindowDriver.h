@@ -3,6 +3,7 @@
 #include "db/schema/Schema.h"
 #include "families/tree/TreeHelpers.h"
 #include "platform/db/Db.h"
+#include "platform/ui/LineGrid.h"
 #include "tests/common/TestHarness.h"
 #include <QAbstractItemView>
 #include <QApplication>
@@ -27,6 +28,19 @@ inline void loginAs(const QString& code, const QString& name = {})
     u.Emp_Name = name.isEmpty() ? code : name;
     u.Emp_Pwd = db::text(db::scalar("select Emp_Pwd from dict_employee where Emp_Code=:c", {{"c", code}}));
     core::setOperator(u);
+}
+
+// A login as at the desk: the code, Enter, the password, Enter.
+template <class LoginWindow>
+void typeLogin(LoginWindow& dlg, const QString& code, const QString& password)
+{
+    dlg.EdUser->setFocus();
+    dlg.EdUser->selectAll();
+    QTest::keyClicks(dlg.EdUser, code);
+    QTest::keyClick(dlg.EdUser, Qt::Key_Return);
+    dlg.Edpassword->setFocus();
+    QTest::keyClicks(dlg.Edpassword, password);
+    QTest::keyClick(dlg.Edpassword, Qt::Key_Return);
 }
 
 
@@ -125,6 +139,39 @@ inline void retype(QLineEdit* e, const QString& text)
     e->setFocus();
     e->selectAll();
     typeKeys(e, text);
+}
+
+// The events a step leaves behind: an in-place editor commits after its key was handled, and
+// a window may answer that later still.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// The open in-place editor of a grid, or nullptr.
+inline QLineEdit* gridEditor(QAbstractItemView* g)
+{
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+// Types into a line-grid cell as a person does: F2 opens the editor (an editor open elsewhere
+// is left with Escape), the text replaces the cell's, Enter commits and moves on.
+inline void typeCell(LineGrid* g, int line, const QString& field, const QString& text)
+{
+    if (QLineEdit* open = gridEditor(g); open && (g->currentLine() != line || g->currentField() != field))
+        QTest::keyClick(open, Qt::Key_Escape);
+    g->setFocus();
+    g->setCurrent(line, field);
+    if (!gridEditor(g)) QTest::keyClick(g, Qt::Key_F2);
+    QLineEdit* e = gridEditor(g);
+    QVERIFY2(e, qPrintable("no editor in " + field));
+    e->selectAll();
+    if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
+    typeKeys(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+    settle();
 }
 
 }

@@ -21,16 +21,7 @@ class TestLogin : public QObject {
     }
 
     // Types a code, leaves the field with Enter, types the password and presses Enter.
-    void login(TFrmLogin& dlg, const QString& code, const QString& password)
-    {
-        dlg.EdUser->setFocus();
-        dlg.EdUser->selectAll();
-        QTest::keyClicks(dlg.EdUser, code);
-        QTest::keyClick(dlg.EdUser, Qt::Key_Return);
-        dlg.Edpassword->setFocus();
-        QTest::keyClicks(dlg.Edpassword, password);
-        QTest::keyClick(dlg.Edpassword, Qt::Key_Return);
-    }
+    void login(TFrmLogin& dlg, const QString& code, const QString& password) { qrtest::typeLogin(dlg, code, password); }
 
 private slots:
     void init()

@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "db/schema/Schema.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Paths.h"
 #include "shell/UFrmMain.h"
@@ -82,6 +83,75 @@ private slots:
         QCOMPARE(datadat::read(datadat::filePath(), "Data", &back), datadat::Status::Ok);
         QCOMPARE(back.database, db::settings().database);
         QCOMPARE(back.driver, db::settings().driver);
+    }
+
+    // What a start may change: the views (rebuilt under new identities) and the version rows.
+    static QString schemaStamp()
+    {
+        QString views = qrtest::onPostgres()
+            ? db::scalar("select string_agg(c.relname || ':' || c.oid, ',' order by c.relname) from pg_class c "
+                         "join pg_namespace n on n.oid = c.relnamespace "
+                         "where c.relkind = 'v' and n.nspname = current_schema()").toString()
+            : db::scalar("PRAGMA schema_version").toString();
+        QStringList versions;
+        for (const QSqlRecord& r : db::records("select version from qr_schema order by version"))
+            versions << r.value(0).toString();
+        return views + " / " + versions.join(',');
+    }
+
+    // A desk whose program knows the database's version starts without changing anything.
+    void currentDeskChangesNothing()
+    {
+        writeDataDatForThisDatabase();
+        const QString before = schemaStamp();
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(main.FormCreate());
+        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(schemaStamp(), before);
+    }
+
+    // An older database is brought up to date once: missing views come back, one version row
+    // is added, and the next start changes nothing.
+    void olderDatabaseIsUpgradedOnce()
+    {
+        writeDataDatForThisDatabase();
+        const int current = schema::currentVersion();
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(:v)", {{"v", current - 1}});
+        db::execute("drop view v_Modules");
+        ScriptedAnswerer a;
+        {
+            TFrmMain main;
+            QVERIFY(main.FormCreate());
+        }
+        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(schema::installedVersion(), current);
+        QCOMPARE(db::scalar("select count(*) from qr_schema where version = :v", {{"v", current}}).toInt(), 1);
+        QVERIFY(db::scalar("select count(*) from v_Modules").toInt() > 0);
+        const QString upgraded = schemaStamp();
+        TFrmMain again;
+        QVERIFY(again.FormCreate());
+        QCOMPARE(schemaStamp(), upgraded);
+    }
+
+    // A program older than the database refuses to start and leaves the database alone.
+    void olderProgramIsRefused()
+    {
+        writeDataDatForThisDatabase();
+        const int newer = schema::currentVersion() + 1;
+        db::execute("insert into qr_schema(version) values(:v)", {{"v", newer}});
+        const QString before = schemaStamp();
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(!main.FormCreate());
+        QCOMPARE(a.texts(), QStringList{QString("数据库的版本(%1)比本程序的版本(%2)新,请先把本机的程序升级到新版本！")
+                                            .arg(newer).arg(schema::currentVersion())});
+        QCOMPARE(a.shown[0].caption, QString("错误"));
+        QCOMPARE(schemaStamp(), before);
+        // The installer of the older program refuses too.
+        QVERIFY_THROWS_EXCEPTION(schema::NewerSchema, schema::install());
+        QCOMPARE(schemaStamp(), before);
     }
 
     void goodStartFixesSettings()

@@ -1,0 +1,147 @@
+#include "basedata/HangTags.h"
+#include "core/Session.h"
+#include "core/powerCK.h"
+#include "platform/db/Fixed.h"
+#include "platform/db/Paths.h"
+
+namespace basedata::hangtags {
+
+namespace {
+
+Fixed number(const QString& text)
+{
+    bool ok = false;
+    const Fixed f = Fixed::fromString(text.trimmed(), &ok);
+    return ok ? f : Fixed();
+}
+
+QString numberText(const QString& text) { return number(text).format("0.####"); }
+
+devices::LabelJob job(devices::LabelMode mode, const QString& templateFile)
+{
+    return {.commandLine = core::session().SysSet.DpPath,
+            .mode = mode,
+            .templateFile = templateFile.trimmed(),
+            .dataFile = dataFile()};
+}
+
+}
+
+std::optional<Goods> goods(const QString& matno)
+{
+    const SqlFragment scope = GetDataPower("matlb", "b.codeno");
+    db::Params p = scope.params;
+    p.insert("matno", matno.trimmed());
+    const QList<QSqlRecord> rows = db::records(
+        "select a.Matno,a.MatName,a.gg,a.colorid,a.unit,a.yy,a.season,coalesce(a.price,0) price from baseMats a, basemats_lb b "
+        "where a.Matno = :matno and a.xiaolb = b.codeno"
+            + scope.andClause(),
+        p);
+    if (rows.isEmpty()) return std::nullopt;
+    const QSqlRecord& r = rows.first();
+    return Goods{.matno = db::text(r.value("Matno")),
+                 .matname = db::text(r.value("MatName")),
+                 .gg = db::text(r.value("gg")),
+                 .colorid = db::text(r.value("colorid")),
+                 .unit = db::text(r.value("unit")),
+                 .yy = db::text(r.value("yy")),
+                 .season = db::text(r.value("season")),
+                 .price = Fixed::fromVariant(r.value("price")).format("0.####")};
+}
+
+QList<TagLine> printable(const QList<TagLine>& lines)
+{
+    QList<TagLine> out;
+    for (const TagLine& l : lines)
+        if (!l.matno.trimmed().isEmpty() && !number(l.num).isZero()) out << l;
+    return out;
+}
+
+QString dataFile() { return paths::inProgram("dp.db"); }
+
+devices::LabelData labelData(const QList<TagLine>& printable)
+{
+    devices::LabelData d{.table = "DP_data",
+                         .columns = {"matno", "matname", "gg", "Colorid", "unit", "YY", "season", "Price", "num"}};
+    for (const TagLine& l : printable)
+        d.rows << QStringList{l.matno.trimmed(),   l.matname.trimmed(), l.gg.trimmed(),
+                              l.colorid.trimmed(), l.unit.trimmed(),    l.yy.trimmed(),
+                              l.season.trimmed(),  numberText(l.price), numberText(l.num)};
+    return d;
+}
+
+QList<db::Stmt> historyStatements(const QList<TagLine>& printable)
+{
+    QList<db::Stmt> out;
+    for (const TagLine& l : printable) {
+        const db::Params p{{"matno", l.matno.trimmed()},   {"matname", l.matname.trimmed()},
+                           {"gg", l.gg.trimmed()},         {"colorid", l.colorid.trimmed()},
+                           {"unit", l.unit.trimmed()},     {"yy", l.yy.trimmed()},
+                           {"season", l.season.trimmed()}, {"price", QVariant::fromValue(number(l.price))},
+                           {"num", QVariant::fromValue(number(l.num))}};
+        out << db::Stmt{"delete from DP_data_bak where matno = :matno", {{"matno", l.matno.trimmed()}}};
+        out << db::Stmt{"insert into DP_data_bak(matno,matname,gg,Colorid,unit,YY,season,Price,num) "
+                        "values(:matno,:matname,:gg,:colorid,:unit,:yy,:season,:price,:num)",
+                        p};
+    }
+    return out;
+}
+
+Outcome print(const QList<TagLine>& lines, const QString& templateFile, devices::LabelMode mode)
+{
+    if (templateFile.trimmed().isEmpty()) return {.kind = Outcome::NoTemplate, .message = "请先选择吊牌标签！"};
+    const QList<TagLine> tags = printable(lines);
+    for (const TagLine& l : tags)
+        if (l.matname.trimmed().isEmpty())
+            return {.kind = Outcome::MissingName, .line = l.line, .message = "该编码不存在,请重新输入"};
+    try {
+        devices::writeLabelData(dataFile(), labelData(tags));
+    } catch (const devices::DeviceError& e) {
+        return {.kind = Outcome::FileFailed, .message = "吊牌数据文件写入失败!(" + e.message() + ")"};
+    }
+    if (tags.isEmpty()) return {.kind = Outcome::Emptied};
+    QString why;
+    if (!devices::startLabelProgram(job(mode, templateFile), &why))
+        return {.kind = Outcome::NotStarted, .message = "标签打印程序无法启动,请检查系统设置中的标签程序!(" + why + ")"};
+    try {
+        db::runInTransaction(historyStatements(tags));
+    } catch (const db::DbError& e) {
+        return {.kind = Outcome::HistoryFailed, .message = " 数据存贮错误!(" + e.message() + ")"};
+    }
+    return {.kind = Outcome::Printed};
+}
+
+std::optional<QString> design(const QString& templateFile)
+{
+    if (templateFile.trimmed().isEmpty()) return std::nullopt;
+    QString why;
+    if (devices::startLabelProgram(job(devices::LabelMode::Design, templateFile), &why)) return std::nullopt;
+    return "标签打印程序无法启动,请检查系统设置中的标签程序!(" + why + ")";
+}
+
+db::Stmt labelsStatement() { return {"select Bq_name,Bq_wjmc,ord from DP_Bq order by ord", {}}; }
+
+std::optional<core::Refusal> checkLabel(const QString& name, const QString& file)
+{
+    if (name.trimmed().isEmpty()) return core::Refusal{.message = "标签名为空，不能存盘！", .field = LabelName};
+    if (file.trimmed().isEmpty()) return core::Refusal{.message = "模板名为空，不能存盘！", .field = LabelFile};
+    return std::nullopt;
+}
+
+void saveLabel(const QString& ord, const QString& name, const QString& file)
+{
+    db::Params p{{"name", name.trimmed()}, {"file", file.trimmed()}};
+    if (ord.trimmed().isEmpty()) {
+        db::runInTransaction({{"insert into DP_Bq(Bq_name,Bq_wjmc) values(:name,:file)", p}});
+        return;
+    }
+    p.insert("ord", ord.trimmed().toInt());
+    db::runInTransaction({db::affectingRow({"update DP_Bq set Bq_name=:name, Bq_wjmc=:file where ord=:ord", p})});
+}
+
+void deleteLabel(const QString& ord)
+{
+    db::runInTransaction({db::affectingRow({"delete from DP_Bq where ord=:ord", {{"ord", ord.trimmed().toInt()}}})});
+}
+
+}

@@ -1,0 +1,63 @@
+#include "basedata/UfrmBMatDuoQ.h"
+#include "basedata/GoodsChoosers.h"
+#include "basedata/UfrmBMatsQ.h"
+#include "core/Session.h"
+#include "core/WindowRegistry.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/ResultGrid.h"
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace gc = basedata::goodschoosers;
+
+namespace {
+const QString WidthKey = QStringLiteral("frmBMatDuoQ");
+}
+
+ListChooserDesc TfrmBMatDuoQ::descriptor()
+{
+    // The goods chooser's list and tree; the pick list takes the list's columns.
+    ListChooserDesc d = TfrmBMatsQ::descriptor();
+    d.caption = QStringLiteral("商品多选查询");
+    d.filters = {{.label = "编 码/名 称：", .objectName = "Edt_Matno"}};
+    d.resultField.clear();
+    d.size = {1160, 560};
+    d.pickColumns = d.columns;
+    d.pickColumns[0].footer = GridColumn::NoFooter;
+    d.pickColumns[0].width = 80;    // narrower: the pick list also numbers its rows
+    d.pickColumns[1].width = 120;
+    d.pickKey = QStringLiteral("Matno");
+    d.alreadyPicked = QStringLiteral("该商品已选择!");
+    return d;
+}
+
+TfrmBMatDuoQ::TfrmBMatDuoQ(QWidget* parent) : TMultiListChooser(descriptor(), parent), Edt_Matno(filter("Edt_Matno"))
+{
+    setObjectName(WidthKey);
+    ckb1 = new QCheckBox(QStringLiteral("客户二次筛选"), this);
+    ckb1->setObjectName("ckb1");
+    addFilterField(QString(), ckb1);
+    ckb1->hide();
+    connect(ckb1, &QCheckBox::clicked, this, [this] {
+        if (m_shown) filterChanged();
+    });
+    m_grid->setFooterVisible(true);
+    StringGrid2->setWidthKey(WidthKey);
+    GridColWidths(StringGrid2, 3, WidthKey);
+    if (!core::session().Switches.GgVisible) {
+        m_grid->setColumnVisible(m_grid->columnOf("gg"), false);
+        StringGrid2->setColumnVisible("gg", false);
+    }
+}
+
+db::Stmt TfrmBMatDuoQ::listStatement() const
+{
+    gc::ListQuery q{.text = Edt_Matno->text(), .mode = gc::modeOf(ChooseMode), .storeNo = KcStoreNo};
+    if (ckb1->isChecked()) q.extra = CustWhere;
+    // A clicked category lists its whole subtree.
+    if (m_category && !m_category->isEmpty()) q.categories = m_categorySubtree;
+    return gc::goodsList(q);
+}
+
+QR_REGISTER_WINDOW(TfrmBMatDuoQ, Modal);

@@ -1,0 +1,51 @@
+#include "bench/GoodsData.h"
+#include "platform/db/Db.h"
+
+namespace bench {
+
+namespace {
+// Numbers 1..n as the column i of a common table expression, on both engines.
+QString numbers(const QString& name, int n)
+{
+    return "with recursive " + name + "(i) as (select 1 union all select i + 1 from " + name + " where i < "
+           + QString::number(n) + ") ";
+}
+}
+
+QString goodsCode(int i) { return "G" + QString::number(1000000 + i); }
+QString baseBarcode(int i) { return "69" + QString::number(10000000000LL + 2LL * i); }
+QString boxBarcode(int i) { return "69" + QString::number(10000000000LL + 2LL * i + 1); }
+
+void generateGoods(int goods)
+{
+    db::Transaction t;
+    // Level 1: L1..L10, level 2: L1_1..L10_10, level 3: L1_1_1..L10_10_10.
+    db::execute(numbers("n", 10) + "insert into baseMats_lb(CodeNo, CodeName, ParentID) "
+                "select 'L' || i, '大类' || i, '' from n");
+    db::execute(numbers("n", 100) + "insert into baseMats_lb(CodeNo, CodeName, ParentID) "
+                "select 'L' || ((i - 1) / 10 + 1) || '_' || ((i - 1) % 10 + 1), '中类' || i, 'L' || ((i - 1) / 10 + 1) from n");
+    db::execute(numbers("n", 1000) + "insert into baseMats_lb(CodeNo, CodeName, ParentID) "
+                "select 'L' || ((i - 1) / 100 + 1) || '_' || ((i - 1) / 10 % 10 + 1) || '_' || ((i - 1) % 10 + 1), "
+                "'小类' || i, 'L' || ((i - 1) / 100 + 1) || '_' || ((i - 1) / 10 % 10 + 1) from n");
+    const QString leaf = "'L' || (i % 1000 / 100 + 1) || '_' || (i % 100 / 10 + 1) || '_' || (i % 10 + 1)";
+    db::execute(numbers("n", goods)
+                + "insert into BaseMats(Matno, Matname, xiaolb, gg, unit, cbprice, price, Status, man, man_na) "
+                  "select 'G' || (1000000 + i), '商品' || i || '号', " + leaf + ", '', '个', (i % 97) * 1.5, "
+                  "(i % 89) * 2.5, case when i % 50 = 0 then '1' else '0' end, 'Admin', '系统管理员' from n");
+    db::execute(numbers("n", goods)
+                + "insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, iscg, isxs, flag, mark) "
+                  "select 'G' || (1000000 + i), '个', 1, '69' || (10000000000 + 2 * i), (i % 97) * 1.5, "
+                  "(i % 89) * 2.5, '1', '1', '0', '0' from n");
+    db::execute(numbers("n", goods)
+                + "insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, iscg, isxs, flag, mark) "
+                  "select 'G' || (1000000 + i), '箱', 12, '69' || (10000000000 + 2 * i + 1), (i % 97) * 18, "
+                  "(i % 89) * 30, '0', '0', '0', '1' from n");
+    db::execute(numbers("n", goods / 2)
+                + "insert into mat_kc(storeno, matno, num, price, alMoney) "
+                  "select '01', 'G' || (1000000 + 2 * i), i % 40, 1.5, (i % 40) * 1.5 from n");
+    t.commit();
+    // The planner's figures, as a database in use has them.
+    db::execute("ANALYZE");
+}
+
+}

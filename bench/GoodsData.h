@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+// Goods for the benchmarks, written into the open database by a few set-wise statements:
+// 1 000 categories on three levels (10 x 10 x 10), `goods` items filed under the third level
+// (every 50th one stopped), two units each with a barcode (the base unit and a box of 12),
+// and a stock row in warehouse "01" for every second item.
+namespace bench {
+
+void generateGoods(int goods);
+
+// The code, the barcodes and the name of item i (1 based), as generateGoods writes them.
+QString goodsCode(int i);
+QString baseBarcode(int i);
+QString boxBarcode(int i);
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/db/Db.h"
+#include <QStringList>
+
+// The set-up of a shared PostgreSQL server from the command line:
+//   qirui --init-server HOST[:PORT] DATABASE USER   creates the database (when the user may),
+//       installs the schema and the first operator "Admin", and writes data.dat;
+//   qirui --join-server HOST[:PORT] DATABASE USER   writes data.dat for a further desk after
+//       checking that the user logs in and that the database holds this program's schema.
+// The password comes from QR_DB_PASSWORD, else from the terminal without echo. When a step
+// fails nothing is written: no data.dat, and a database created on the way is dropped again.
+namespace shell {
+
+enum class ServerCommand { Init, Join };
+
+// Messages go to the terminal; returns the exit code.
+int runServerCommand(ServerCommand command, const QStringList& args);
+
+// "HOST[:PORT] DATABASE USER" as connection settings without the password; false with the
+// message when refused. A database name is an identifier of letters, digits and "_".
+bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* error);
+
+// Checks, creates (Init) and writes data.dat. Empty on success, else what went wrong.
+QString setUpServer(ServerCommand command, const db::ConnSettings& s);
+
+}

@@ -1,0 +1,535 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "basedata/HangTags.h"
+#include "basedata/UFrmDP_BQ.h"
+#include "basedata/UfrmPrintTag.h"
+#include "core/WindowRegistry.h"
+#include "platform/devices/LabelProgram.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/ResultGrid.h"
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUuid>
+#include <memory>
+
+// Hang tags: the exchange file dp.db, the label program on the command line of the settings,
+// the print history, and the label templates.
+namespace {
+
+const QString kName = QStringLiteral("男士'T恤\" 100%;--");   // any character reaches the label file
+
+QString dataFile() { return qrtest::programDir() + "/dp.db"; }
+QString argsFile() { return qrtest::programDir() + "/args.txt"; }
+
+// A label program that writes its working folder and arguments, one a line, and nothing else.
+// Its path has a blank, as installed programs often do.
+QString recorder()
+{
+    const QString script = qrtest::programDir() + "/label prog.sh";
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the recorder");
+    const QString out = argsFile();
+    f.write(QStringLiteral("#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '%1.part'\nmv '%1.part' '%1'\n").arg(out).toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return script;
+}
+
+// What the recorder was started with: its working folder first.
+QStringList recorded()
+{
+    QFile f(argsFile());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// The rows of a table of the exchange file, columns joined with "|".
+QStringList fileRows(const QString& file, const QString& table = "DP_data")
+{
+    QStringList out;
+    const QString name = "tst_dp_" + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", name);
+        c.setDatabaseName(file);
+        if (c.open()) {
+            QSqlQuery q(c);
+            q.exec("select matno,matname,gg,Colorid,unit,YY,season,Price,num from " + table + " order by rowid");
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < 9; ++i) cells << q.value(i).toString();
+                out << cells.join('|');
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+QStringList historyRows()
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records("select matno,matname,unit,Price,num from DP_data_bak order by matno")) {
+        out << db::text(r.value(0)) + "|" + db::text(r.value(1)) + "|" + db::text(r.value(2)) + "|"
+                   + Fixed::fromVariant(r.value(3)).format("0.####") + "|" + Fixed::fromVariant(r.value(4)).format("0.####");
+    }
+    return out;
+}
+
+struct TagWindow {
+    std::unique_ptr<TfrmPrintTag> w;
+    TagWindow()
+    {
+        w.reset(qobject_cast<TfrmPrintTag*>(core::createWindow("TfrmPrintTag")));
+        w->resize(1000, 560);
+        w->show();
+    }
+    LineGrid* grid() const { return w->AdvstGrid1; }
+    void typeCell(int line, const QString& field, const QString& text) const { qrtest::typeCell(grid(), line, field, text); }
+    // A code and its quantity, typed.
+    void typeLine(int line, const QString& code, const QString& num) const
+    {
+        if (line >= grid()->lineCount()) grid()->setLineCount(line + 1);
+        typeCell(line, "matno", code);
+        typeCell(line, "num", num);
+    }
+    void trigger(const char* action) const { w->findChild<QAction*>(action)->trigger(); }
+    void useTemplate(const QString& file) const
+    {
+        w->Edt_qdname->setText("吊牌");
+        w->Edt_wjmc->setText(file);
+    }
+};
+
+void seedGoods()
+{
+    db::execute("insert into baseMats_lb(CodeNo,CodeName,ParentID) values('01','服装',''),('02','鞋','')");
+    db::execute("insert into BaseMats(Matno,Matname,xiaolb,gg,unit,price) values"
+                "('A001',:n,'01','XL','件',12.5),('A002','女装','01','M','件',8),('B001','跑鞋','02','42','双',199)",
+                {{"n", kName}});
+}
+
+}
+
+class TestHangTags : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        seedGoods();
+        core::session().SysSet.DpPath = recorder();
+    }
+
+    // What is started for each mode: the words of the setting, then the data and the template.
+    void labelLaunch_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("default print") << "glabels-3-batch " << int(devices::LabelMode::Print) << "glabels-3-batch"
+                                       << QStringList{"--input=/p/dp.db", "t.glabels"};
+        QTest::newRow("own switches, preview")
+            << "glabels-3-batch --printer=Zebra" << int(devices::LabelMode::Preview) << "glabels-3-batch"
+            << QStringList{"--printer=Zebra", "--input=/p/dp.db", "--output=/p/dp_preview.pdf", "t.glabels"};
+        QTest::newRow("quoted program, design") << "\"/opt/my labels/run\" -x" << int(devices::LabelMode::Design)
+                                                << "/opt/my labels/run" << QStringList{"-x", "t.glabels"};
+        QTest::newRow("nothing configured") << "  " << int(devices::LabelMode::Print) << "" << QStringList();
+    }
+    void labelLaunch()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, mode);
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        const devices::LabelLaunch l = devices::labelLaunch(
+            {.commandLine = command, .mode = devices::LabelMode(mode), .templateFile = "t.glabels", .dataFile = "/p/dp.db"});
+        QCOMPARE(l.program, program);
+        QCOMPARE(l.arguments, arguments);
+        if (!program.isEmpty()) QCOMPARE(l.workingDirectory, QString("/p"));
+        QString why;
+        if (program.isEmpty()) QVERIFY(!devices::startLabelProgram({.commandLine = command}, &why) && !why.isEmpty());
+    }
+
+    // An installed program whose path has blanks is named by the setting as it stands.
+    void settingNamesAProgramWithBlanks()
+    {
+        const QString script = core::session().SysSet.DpPath;
+        QVERIFY(script.contains(' '));
+        const devices::LabelLaunch l = devices::labelLaunch({.commandLine = script, .templateFile = "t", .dataFile = "/p/dp.db"});
+        QCOMPARE(l.program, script);
+        QCOMPARE(l.arguments, (QStringList{"--input=/p/dp.db", "t"}));
+    }
+
+    // Every write replaces the rows as a whole; values are bound, so they arrive as given; a
+    // refused write keeps the rows before it.
+    void labelDataReplacesTheRows()
+    {
+        const QString file = qrtest::programDir() + "/x.db";
+        devices::LabelData d{.table = "DP_data", .columns = {"matno", "matname", "gg", "Colorid", "unit", "YY", "season", "Price", "num"}};
+        d.rows << QStringList{"A", kName, "", "", "", "", "", "1", "2"} << QStringList{"B", "b", "", "", "", "", "", "1", "1"};
+        devices::writeLabelData(file, d);
+        QCOMPARE(fileRows(file).size(), 2);
+        d.rows = {QStringList{"C", "c\n'x'", "", "", "", "", "", "3", "4"}};
+        devices::writeLabelData(file, d);
+        QCOMPARE(fileRows(file), QStringList{"C|c\n'x'||||||3|4"});
+        d.rows << QStringList{"too", "short"};
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, devices::writeLabelData(file, d));
+        QCOMPARE(fileRows(file).size(), 1);
+        QVERIFY_THROWS_EXCEPTION(devices::DeviceError, devices::writeLabelData(qrtest::programDir() + "/no/such/dir/x.db", d));
+    }
+
+    // Print and preview write the same rows and history; only the switches differ. Typed codes
+    // are looked up; picked goods come with the chooser's values; lines without a quantity or
+    // without a code stay out.
+    void printWritesTheFileAndRunsTheCommand_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("switches");
+        QTest::newRow("print") << "N_Print" << QStringList();
+        QTest::newRow("preview") << "N_Preview" << QStringList{"--output=" + QString("%1/dp_preview.pdf")};
+    }
+    void printWritesTheFileAndRunsTheCommand()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, switches);
+        db::execute("insert into DP_Bq(Bq_name,Bq_wjmc) values('小吊牌','small.glabels'),('大吊牌','big.glabels')");
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        QCOMPARE(win.w->windowTitle(), QString("吊牌打印"));
+        a.dialogs << [](QDialog* d) {
+            auto* dlg = qobject_cast<TFrmDP_BQ*>(d);
+            d->show();
+            qrtest::doubleClick(dlg->strgrid2, dlg->strgrid2->model()->index(1, 1));
+            return d->result();
+        };
+        QTest::mouseClick(win.w->Tbtn_bq, Qt::LeftButton);
+        QCOMPARE(a.dialogTitles, QStringList{"吊牌标签维护"});
+        QCOMPARE(win.w->Edt_qdname->text(), QString("大吊牌"));
+        QCOMPARE(win.w->Edt_wjmc->text(), QString("big.glabels"));
+
+        win.typeLine(0, "a001", "3");
+        QCOMPARE(win.grid()->text(0, "matname"), kName);
+        QCOMPARE(win.grid()->text(0, "price"), QString("12.5"));
+        win.grid()->setLineCount(2);
+        win.grid()->setCurrent(1, "matno");
+        win.w->addPickedGoods({{.matno = "A002", .matname = "女装(选)", .gg = "M", .unit = "件", .price = "8.50"},
+                               {.matno = "B001", .matname = "跑鞋", .gg = "42", .unit = "双", .price = "199"}});
+        QCOMPARE(win.grid()->currentLine(), 1);
+        QCOMPARE(win.grid()->currentField(), QString("num"));
+        QCOMPARE(win.grid()->lineCount(), 3);
+        win.typeCell(1, "num", "-2");       // the minus is dropped
+        win.typeLine(3, "", "5");           // a quantity without a code
+        QCOMPARE(win.grid()->footerText("num"), QString("10"));
+
+        win.trigger(qPrintable(action));
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QTRY_VERIFY(QFile::exists(argsFile()));
+        QStringList expected{qrtest::programDir(), "--input=" + dataFile()};
+        for (const QString& s : switches) expected << s.arg(qrtest::programDir());
+        expected << "big.glabels";
+        QCOMPARE(recorded(), expected);
+        QCOMPARE(fileRows(dataFile()), (QStringList{"A001|" + kName + "|XL||件|||12.5|3", "A002|女装(选)|M||件|||8.5|2"}));
+        QCOMPARE(historyRows(), (QStringList{"A001|" + kName + "|件|12.5|3", "A002|女装(选)|件|8.5|2"}));
+    }
+
+    // A label program that cannot be started: the operator is told, the file holds the job,
+    // and no history is written.
+    void programThatCannotStartWritesNoHistory_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing") << false;
+        QTest::newRow("not executable") << true;
+    }
+    void programThatCannotStartWritesNoHistory()
+    {
+        QFETCH(bool, exists);
+        const QString program = qrtest::programDir() + "/labels/print tags";
+        if (exists) {
+            QDir().mkpath(qrtest::programDir() + "/labels");
+            QFile f(program);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nexit 0\n");
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        core::session().SysSet.DpPath = program;
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate("t.glabels");
+        win.typeLine(0, "A002", "4");
+        QTest::mouseClick(win.w->SpeedButtonprint, Qt::LeftButton);
+        QCOMPARE(a.shown.size(), 1);
+        QVERIFY2(a.lastText().startsWith("标签打印程序无法启动"), qPrintable(a.lastText()));
+        QCOMPARE(a.shown.last().caption, QString("提示框"));
+        QCOMPARE(fileRows(dataFile()), QStringList{"A002|女装|M||件|||8|4"});
+        QCOMPARE(historyRows(), QStringList());
+    }
+
+    // A quote, a double quote, a percent sign or a comment in a goods name reach the label file
+    // and the history as they are.
+    void nameArrivesUnchanged()
+    {
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate("t.glabels");
+        win.typeLine(0, "A001", "1");
+        win.trigger("N_Print");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QTRY_VERIFY(QFile::exists(argsFile()));
+        QCOMPARE(fileRows(dataFile()).value(0).section('|', 1, 1), kName);
+        QCOMPARE(db::text(db::scalar("select matname from DP_data_bak where matno='A001'")), kName);
+    }
+
+    // The checks stop the job before anything is written or started.
+    void checksStopTheJob_data()
+    {
+        QTest::addColumn<QString>("templateFile");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no template") << "" << "A001" << "请先选择吊牌标签！" << "提示";
+        QTest::newRow("unknown code") << "t.glabels" << "Z999" << "该编码不存在,请重新输入" << "提示框";
+    }
+    void checksStopTheJob()
+    {
+        QFETCH(QString, templateFile);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, caption);
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate(templateFile);
+        win.typeLine(0, "A002", "1");
+        win.typeLine(1, code, "2");
+        QCOMPARE(win.grid()->text(1, "price"), code == "Z999" ? QString("0") : QString("12.5"));
+        win.grid()->setCurrent(0, "num");
+        QTest::mouseClick(win.w->SpeedButtonprint, Qt::LeftButton);
+        QCOMPARE(a.texts(), QStringList{message});
+        QCOMPARE(a.shown.last().caption, caption);
+        if (code == "Z999") QCOMPARE(win.grid()->currentLine(), 1);
+        QVERIFY(!QFile::exists(dataFile()));
+        QCOMPARE(historyRows(), QStringList());
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(argsFile()));
+    }
+
+    // A job without a line to print empties the file and starts nothing.
+    void nothingToPrintEmptiesTheFile()
+    {
+        devices::writeLabelData(dataFile(), {.table = "DP_data",
+                                             .columns = {"matno", "matname", "gg", "Colorid", "unit", "YY", "season", "Price", "num"},
+                                             .rows = {{"OLD", "旧", "", "", "", "", "", "1", "1"}}});
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate("t.glabels");
+        win.typeLine(0, "A001", "0");
+        win.trigger("N_Print");
+        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(fileRows(dataFile()), QStringList());
+        QCOMPARE(historyRows(), QStringList());
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(argsFile()));
+    }
+
+    // Printing the same goods again keeps one history row, with the second job's quantity.
+    void historyKeepsTheLastTag()
+    {
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate("t.glabels");
+        win.typeLine(0, "A002", "3");
+        win.trigger("N_Print");
+        QTRY_VERIFY(QFile::exists(argsFile()));
+        QFile::remove(argsFile());
+        win.typeCell(0, "num", "5");
+        win.trigger("N_Preview");
+        QTRY_VERIFY(QFile::exists(argsFile()));
+        QCOMPARE(historyRows(), QStringList{"A002|女装|件|8|5"});
+        QVERIFY(a.shown.isEmpty());
+    }
+
+    // A goods code stands on one line only, typed or picked.
+    void codeOnAnotherLineIsRefused()
+    {
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.typeLine(0, "A001", "1");
+        win.typeLine(1, "A002", "1");
+        win.typeCell(1, "matno", "a001");
+        QCOMPARE(a.texts(), QStringList{"该 商品编号 已存在,请输入下一条数据"});
+        QCOMPARE(win.grid()->text(1, "matno"), QString());
+        QCOMPARE(win.grid()->text(1, "matname"), QString());
+        QCOMPARE(win.grid()->currentLine(), 0);
+
+        a.clear();
+        win.grid()->setCurrent(1, "matno");
+        win.w->addPickedGoods({{.matno = "B001", .matname = "跑鞋"}, {.matno = "A001", .matname = "x"},
+                               {.matno = "A002", .matname = "女装"}});
+        QCOMPARE(a.texts(), QStringList{"\"商品编码\"A001与第1行重复"});
+        QCOMPARE(win.grid()->currentLine(), 0);
+        QCOMPARE(win.grid()->text(1, "matno"), QString("B001"));
+        QCOMPARE(win.grid()->lineCount(), 2);
+    }
+
+    // A typed code finds only goods of the operator's categories.
+    void typedCodeKeepsToTheOperatorsCategories()
+    {
+        db::execute("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,RoleCode,Dept_No,static,counterno) "
+                    "values('U1','店员','','','','0','')");
+        db::execute("insert into Oper_matlb(syscode,Emp_Code,LbNO) values('1','U1','01')");
+        qrtest::loginAs("U1");
+        TagWindow win;
+        win.typeLine(0, "B001", "1");
+        QCOMPARE(win.grid()->text(0, "matname"), QString());
+        QCOMPARE(win.grid()->text(0, "price"), QString("0"));
+        win.typeLine(0, "A002", "1");
+        QCOMPARE(win.grid()->text(0, "matname"), QString("女装"));
+    }
+
+    // 格式设计 starts the program on the template alone, and only when one is chosen.
+    void designStartsTheTemplateAlone()
+    {
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.trigger("N_Design");
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(argsFile()));
+        win.useTemplate("big.glabels");
+        win.trigger("N_Design");
+        QTRY_VERIFY(QFile::exists(argsFile()));
+        QCOMPARE(recorded(), (QStringList{qrtest::programDir(), "big.glabels"}));
+        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(historyRows(), QStringList());
+    }
+
+    // The label templates: both fields are needed; a click chooses a label for 修改; Delete
+    // asks and removes it.
+    void labelDialog()
+    {
+        qrtest::ScriptedAnswerer a;
+        TFrmDP_BQ d;
+        d.show();
+        QTest::mouseClick(d.Btn_add, Qt::LeftButton);
+        qrtest::retype(d.Edt_qdname, "小牌");
+        QTest::mouseClick(d.Btn_add, Qt::LeftButton);
+        QCOMPARE(a.texts(), (QStringList{"标签名为空，不能存盘！", "模板名为空，不能存盘！"}));
+        qrtest::retype(d.Edt_wjmc, "o'small.glabels");
+        QTest::mouseClick(d.Btn_add, Qt::LeftButton);
+        QCOMPARE(d.strgrid2->rowCount(), 1);
+        QVERIFY(d.Edt_qdname->text().isEmpty());
+        QVERIFY(db::exists("select 1 from DP_Bq where Bq_name='小牌' and Bq_wjmc=:f", {{"f", QString("o'small.glabels")}}));
+
+        QTest::mouseClick(d.strgrid2->viewport(), Qt::LeftButton, {},
+                          d.strgrid2->visualRect(d.strgrid2->model()->index(0, 1)).center());
+        QCOMPARE(d.Btn_add->text(), QString("修改"));
+        QCOMPARE(d.Edt_wjmc->text(), QString("o'small.glabels"));
+        qrtest::retype(d.Edt_qdname, "大牌");
+        QTest::mouseClick(d.Btn_add, Qt::LeftButton);
+        QCOMPARE(d.Btn_add->text(), QString("增加"));
+        QCOMPARE(db::scalar("select count(*) from DP_Bq where Bq_name='大牌'").toInt(), 1);
+        QCOMPARE(db::scalar("select count(*) from DP_Bq").toInt(), 1);
+
+        a.clear();
+        d.strgrid2->setFocus();
+        d.strgrid2->setCurrentRow(0);
+        a.answers << ui::Answer::No;
+        QTest::keyClick(d.strgrid2, Qt::Key_Delete);
+        QCOMPARE(db::scalar("select count(*) from DP_Bq").toInt(), 1);
+        QTest::keyClick(d.strgrid2, Qt::Key_Delete);
+        QCOMPARE(a.texts(), (QStringList{"是否确认删除？", "是否确认删除？"}));
+        QCOMPARE(db::scalar("select count(*) from DP_Bq").toInt(), 0);
+        QCOMPARE(d.strgrid2->rowCount(), 0);
+        QCOMPARE(d.Picked, quint8(0));
+    }
+
+    // The pick list of the goods multi-chooser, found by its titles in the header or in a first
+    // row that holds them.
+    void pickListReadsTheChoosersGrid_data()
+    {
+        QTest::addColumn<bool>("titleRow");
+        QTest::newRow("titles in the header") << false;
+        QTest::newRow("titles in the first row") << true;
+    }
+    void pickListReadsTheChoosersGrid()
+    {
+        QFETCH(bool, titleRow);
+        QDialog standIn;
+        auto* g = new QTableWidget(&standIn);
+        g->setObjectName("StringGrid2");
+        const QStringList titles{"序号", "编号", "名称", "规格", "单位", "换算率", "采购价", "销售价"};
+        const QList<QStringList> data{{"1", "A001", kName, "XL", "件", "1", "6", "12.50"},
+                                      {"2", "", "", "", "", "", "", ""},
+                                      {"3", "B001", "跑鞋", "42", "双", "1", "100", "199"}};
+        g->setColumnCount(titles.size());
+        g->setRowCount(int(data.size()) + (titleRow ? 1 : 0));
+        int r = 0;
+        if (titleRow) {
+            for (int c = 0; c < titles.size(); ++c) g->setItem(0, c, new QTableWidgetItem(titles[c]));
+            ++r;
+        } else {
+            g->setHorizontalHeaderLabels(titles);
+        }
+        for (const QStringList& row : data) {
+            for (int c = 0; c < row.size(); ++c) g->setItem(r, c, new QTableWidgetItem(row[c]));
+            ++r;
+        }
+        const QList<TfrmPrintTag::PickedGoods> picks = TfrmPrintTag::pickList(&standIn);
+        QCOMPARE(picks.size(), 2);
+        QCOMPARE(picks[0].matno + picks[0].matname + picks[0].gg + picks[0].unit + picks[0].price, "A001" + kName + "XL件12.50");
+        QCOMPARE(picks[1].matno + picks[1].price, QString("B001199"));
+    }
+
+    // The goods multi-chooser is asked for the operator's categories, starting from the cell's text.
+    void goodsChooserIsOpenedOnTheCell()
+    {
+        if (!core::isRegistered("TfrmBMatDuoQ")) QSKIP("the goods multi-chooser is not built");
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        QString mode, preset;
+        a.dialogs << [&](QDialog* d) {
+            mode = d->property("ChooseMode").toString();
+            preset = d->findChild<QLineEdit*>("Edt_Matno")->text();
+            return int(QDialog::Rejected);
+        };
+        win.typeCell(0, "matno", "A0");
+        win.grid()->setCurrent(0, "matno");
+        QTest::keyClick(win.grid(), Qt::Key_Return);
+        QCOMPARE(a.dialogTitles.size(), 1);
+        QCOMPARE(mode, QString("matlb"));
+        QCOMPARE(preset, QString("A0"));
+        QCOMPARE(win.grid()->text(0, "matno"), QString("A0"));
+    }
+
+    void screenshot()
+    {
+        if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QSKIP("screenshots on request");
+        TagWindow win;
+        win.w->Edt_qdname->setText("大吊牌");
+        win.w->Edt_wjmc->setText("big.glabels");
+        win.typeLine(0, "A001", "3");
+        win.typeLine(1, "A002", "2");
+        win.typeLine(2, "B001", "10");
+        QTest::qWait(50);
+        win.w->grab().save(qEnvironmentVariable("QR_SCREENSHOTS") + "/TfrmPrintTag.png");
+        TFrmDP_BQ d;
+        db::execute("insert into DP_Bq(Bq_name,Bq_wjmc) values('小吊牌','small.glabels'),('大吊牌','big.glabels')");
+        d.show();
+        QTest::qWait(50);
+        d.grab().save(qEnvironmentVariable("QR_SCREENSHOTS") + "/TFrmDP_BQ.png");
+    }
+};
+
+QR_TEST_MAIN(TestHangTags)
+#include "tst_hangtags.moc"

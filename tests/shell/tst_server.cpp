@@ -1,0 +1,389 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "db/schema/Schema.h"
+#include "platform/db/DataDat.h"
+#include "platform/db/Paths.h"
+#include "shell/ServerSetup.h"
+#include "shell/UFrmLogin.h"
+#include "shell/UFrmMain.h"
+#include "core/UMyUtils.h"
+#include <QDir>
+#include <QProcess>
+#include <QSqlError>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+using qrtest::ScriptedAnswerer;
+
+// The set-up commands and the start-up of several desks, run as a shop runs them: the real
+// program in desk folders of its own, as child processes.
+class TestServer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root{QDir::tempPath() + "/qr_server_XXXXXX"};
+    int m_desks = 0;
+    db::ConnSettings m_server;          // the test server as the harness reaches it
+    const QString m_tag = "qr_srv_" + QString::number(QCoreApplication::applicationPid());
+    const QString m_owner = m_tag + "_owner";   // may create databases
+    const QString m_clerk = m_tag + "_clerk";   // may not
+    const QString m_ownerPwd = "Owner#1", m_clerkPwd = "Clerk#1";
+
+    struct Run {
+        bool finished = false;
+        int exitCode = -1;
+        QString out, err;
+    };
+
+    // A program folder with the program in it (a hard link, else a copy), as on a desk.
+    QString newDesk()
+    {
+        const QString dir = m_root.filePath("desk" + QString::number(++m_desks));
+        QDir().mkpath(dir);
+        const QString exe = dir + "/qirui";
+        if (::link(QR_PROGRAM, QFile::encodeName(exe).constData()) != 0) QFile::copy(QR_PROGRAM, exe);
+        return dir;
+    }
+
+    QString deskWithDataDat(const db::ConnSettings& s)
+    {
+        const QString dir = newDesk();
+        if (!datadat::write(dir + "/data.dat", s)) qWarning("cannot write data.dat in %s", qPrintable(dir));
+        return dir;
+    }
+
+    static QProcessEnvironment childEnvironment(const QString& dbPassword = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QR_FAST_PWHASH", "1");
+        env.remove("QR_ADMIN_PASSWORD");
+        if (!dbPassword.isNull()) env.insert("QR_DB_PASSWORD", dbPassword);
+        return env;
+    }
+
+    static QProcess* start(const QString& desk, const QStringList& args, const QProcessEnvironment& env)
+    {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(desk);
+        p->setStandardInputFile(QProcess::nullDevice());
+        p->start(desk + "/qirui", args);
+        return p;
+    }
+
+    static Run finish(QProcess* p, int timeoutMs)
+    {
+        Run r;
+        r.finished = p->waitForFinished(timeoutMs);
+        if (!r.finished) {
+            p->kill();
+            p->waitForFinished();
+        }
+        r.exitCode = p->exitCode();
+        r.out = QString::fromUtf8(p->readAllStandardOutput());
+        r.err = QString::fromUtf8(p->readAllStandardError());
+        delete p;
+        return r;
+    }
+
+    static Run run(const QString& desk, const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 60000)
+    {
+        return finish(start(desk, args, env), timeoutMs);
+    }
+
+    QString serverAddress() const { return m_server.host + ':' + QString::number(m_server.port); }
+
+    // A statement on a database of the server, on a connection of the test's own; the first
+    // value it returns.
+    QVariant admin(const QString& sql, const QString& database = "postgres", const QString& value = {})
+    {
+        const QString name = "tst_server_admin_" + database;
+        QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                      : QSqlDatabase::addDatabase("QPSQL", name);
+        if (!d.isOpen()) {
+            d.setHostName(m_server.host);
+            d.setPort(m_server.port);
+            d.setUserName(m_server.user);
+            d.setPassword(m_server.password);
+            d.setDatabaseName(database);
+            if (!d.open()) qFatal("cannot open %s: %s", qPrintable(database), qPrintable(d.lastError().text()));
+            QSqlQuery(d).exec("SET client_min_messages TO warning");
+        }
+        QSqlQuery q(d);
+        const bool ok = value.isNull() ? q.exec(sql) : (q.prepare(sql), q.bindValue(":v", value), q.exec());
+        if (!ok) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    void closeAdmin()
+    {
+        for (const QString& name : QSqlDatabase::connectionNames())
+            if (name.startsWith("tst_server_admin_")) {
+                QSqlDatabase::database(name, false).close();
+                QSqlDatabase::removeDatabase(name);
+            }
+    }
+
+    // The desk's program folder, its data.dat, the main window's start and the login of Admin.
+    static void startAndLogIn(const QString& desk, const QString& adminPassword, const QString& user)
+    {
+        paths::setProgramDir(desk);
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(main.FormCreate());
+        QCOMPARE(db::settings().user, user);
+        TFrmLogin dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        qrtest::typeLogin(dlg, "Admin", adminPassword);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(core::session().CurrUser.Emp_Code, QString("Admin"));
+    }
+
+    static int freePort()
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        return s.serverPort();   // nothing listens there once s is gone
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(QR_PROGRAM), QR_PROGRAM);
+        if (!qrtest::onPostgres()) return;
+        qrtest::freshDatabase();
+        m_server = db::settings();
+        // Members of qr_password_login must give their password (see scripts/test).
+        admin("DO $$ BEGIN IF NOT EXISTS (select 1 from pg_roles where rolname = 'qr_password_login') "
+              "THEN CREATE ROLE qr_password_login NOLOGIN; END IF; END $$");
+        admin("CREATE ROLE " + m_owner + " LOGIN CREATEDB PASSWORD '" + m_ownerPwd + "' IN ROLE qr_password_login");
+        admin("CREATE ROLE " + m_clerk + " LOGIN PASSWORD '" + m_clerkPwd + "' IN ROLE qr_password_login");
+        // A database of another program and an empty one, both the owner's.
+        admin("CREATE DATABASE " + m_tag + "_other OWNER " + m_owner);
+        admin("CREATE TABLE invoices (id integer primary key)", m_tag + "_other");
+        admin("CREATE DATABASE " + m_tag + "_empty OWNER " + m_owner);
+    }
+
+    void init() { qrtest::freshDatabase(); }
+
+    // A failed check leaves no connection open on the test's database.
+    void cleanup()
+    {
+        if (QSqlDatabase::contains("sale")) {
+            QSqlDatabase::database("sale", false).close();
+            QSqlDatabase::removeDatabase("sale");
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        if (!qrtest::onPostgres()) return;
+        db::close();
+        for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused"})
+            admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
+        admin("DROP ROLE IF EXISTS " + m_owner);
+        admin("DROP ROLE IF EXISTS " + m_clerk);
+        closeAdmin();
+    }
+
+    // The name of a database can only be an identifier: nothing else reaches the server.
+    void serverArgumentsAreChecked_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        const QString badName = "数据库名 %1 不可用: 只能由字母、数字和下划线组成,以字母或下划线开头,最多63个字符！";
+        QTest::newRow("plain") << QStringList{"db1:5433", "Shop_1", "boss"} << "";
+        QTest::newRow("no port") << QStringList{"db1", "_shop", "boss"} << "";
+        QTest::newRow("quote") << QStringList{"db1", "shop\"; drop database x; --", "boss"}
+                               << badName.arg("shop\"; drop database x; --");
+        QTest::newRow("blank") << QStringList{"db1", "my shop", "boss"} << badName.arg("my shop");
+        QTest::newRow("digit first") << QStringList{"db1", "1shop", "boss"} << badName.arg("1shop");
+        QTest::newRow("dash") << QStringList{"db1", "shop-1", "boss"} << badName.arg("shop-1");
+        QTest::newRow("64 characters") << QStringList{"db1", QString(64, 'a'), "boss"} << badName.arg(QString(64, 'a'));
+        QTest::newRow("bad port") << QStringList{"db1:x", "shop", "boss"} << "服务器地址 db1:x 中的端口不对！";
+        QTest::newRow("no host") << QStringList{":5432", "shop", "boss"} << "服务器地址 :5432 不对,应为 主机 或 主机:端口！";
+        QTest::newRow("no user") << QStringList{"db1", "shop", " "} << "没有给出用户名！";
+    }
+    void serverArgumentsAreChecked()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        db::ConnSettings s;
+        QString message;
+        QCOMPARE(shell::parseServerArgs(args, &s, &message), error.isEmpty());
+        QCOMPARE(message, error);
+        if (!error.isEmpty()) return;
+        QCOMPARE(s.driver, QString("QPSQL"));
+        QCOMPARE(s.database, args[1]);
+        QCOMPARE(s.user, args[2]);
+        QCOMPARE(s.port, args[0].contains(':') ? 5433 : 0);
+    }
+
+    // --init-server on a server without the database: created, installed, Admin's password
+    // printed once, data.dat written for the owner; the program starts from it and Admin logs
+    // in. --join-server then writes data.dat for a second desk.
+    void initThenJoin()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const QString database = m_tag + "_shop";
+        const QString desk = newDesk();
+        const Run init = run(desk, {"--init-server", serverAddress(), database, m_owner}, childEnvironment(m_ownerPwd));
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err));
+        const QString printed = "The first operator \"Admin\" has the password: ";
+        QCOMPARE(init.out.count(printed), 1);
+        const QString adminPwd = init.out.section(printed, 1).section('\n', 0, 0).trimmed();
+        QVERIFY(!adminPwd.isEmpty());
+
+        QFile f(desk + "/data.dat");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QByteArray text = f.readAll();
+        for (const QString& plain : {database, m_owner, m_ownerPwd}) QVERIFY(!text.contains(plain.toUtf8()));
+        db::ConnSettings s;
+        QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.driver, QString("QPSQL"));
+        QCOMPARE(s.host + ':' + QString::number(s.port), serverAddress());
+        QCOMPARE(s.database, database);
+        QCOMPARE(s.user, m_owner);
+        QCOMPARE(s.password, m_ownerPwd);
+
+        startAndLogIn(desk, adminPwd, m_owner);
+        QCOMPARE(schema::installedVersion(), schema::currentVersion());
+        QCOMPARE(db::scalar("select pg_get_userbyid(datdba) from pg_database where datname = current_database()").toString(),
+                 m_owner);
+
+        const QString desk2 = newDesk();
+        const Run join = run(desk2, {"--join-server", serverAddress(), database, m_owner}, childEnvironment(m_ownerPwd));
+        QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err));
+        QVERIFY(!join.out.contains(printed));
+        startAndLogIn(desk2, adminPwd, m_owner);
+    }
+
+    // A user that may not create databases installs into an empty one the administrator made
+    // for it.
+    void initUsesAnEmptyDatabaseMadeBeforehand()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const QString database = m_tag + "_made";
+        admin("CREATE DATABASE " + database + " OWNER " + m_clerk);
+        const QString desk = newDesk();
+        QProcessEnvironment env = childEnvironment(m_clerkPwd);
+        env.insert("QR_ADMIN_PASSWORD", "Made#1");
+        const Run r = run(desk, {"--init-server", serverAddress(), database, m_clerk}, env);
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(!r.out.contains("The first operator"));
+        startAndLogIn(desk, "Made#1", m_clerk);
+    }
+
+    // Each refusal says what went wrong, writes no data.dat and creates no database.
+    void setUpFailuresWriteNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        if (!qrtest::onPostgres()) return;
+        const QString unreachable = "127.0.0.1:" + QString::number(freePort());
+        const QString here = serverAddress();
+        const QString refused = m_tag + "_refused", other = m_tag + "_other", empty = m_tag + "_empty";
+        const QString wrongPassword = "用户名或密码错误: 服务器 " + here + " 拒绝了用户 " + m_owner + " 的登录！";
+        const QString otherProgram = "数据库 " + other + " 中有其他程序的表,不是本系统的数据库,没有做任何修改！";
+        QTest::newRow("init: server not reachable")
+            << "--init-server" << unreachable << refused << m_owner << m_ownerPwd
+            << "无法连接到服务器 " + unreachable + ",请检查服务器地址、端口和网络,以及服务器是否已启动！";
+        QTest::newRow("init: wrong password") << "--init-server" << here << refused << m_owner << "wrong" << wrongPassword;
+        QTest::newRow("init: no right to create a database")
+            << "--init-server" << here << refused << m_clerk << m_clerkPwd
+            << "用户 " + m_clerk + " 没有建立数据库的权限: 请由数据库管理员建立数据库 " + refused +
+                   " 并交给该用户,或给该用户 CREATEDB 权限！";
+        QTest::newRow("init: another program's database") << "--init-server" << here << other << m_owner << m_ownerPwd << otherProgram;
+        QTest::newRow("init: name that is no identifier")
+            << "--init-server" << here << refused + "; select 1" << m_owner << m_ownerPwd
+            << "数据库名 " + refused + "; select 1 不可用: 只能由字母、数字和下划线组成,以字母或下划线开头,最多63个字符！";
+        QTest::newRow("join: wrong password") << "--join-server" << here << other << m_owner << "wrong" << wrongPassword;
+        QTest::newRow("join: another program's database") << "--join-server" << here << other << m_owner << m_ownerPwd << otherProgram;
+        QTest::newRow("join: empty database")
+            << "--join-server" << here << empty << m_owner << m_ownerPwd
+            << "数据库 " + empty + " 是空的,请先用 --init-server 建立本系统的表！";
+        QTest::newRow("join: no such database")
+            << "--join-server" << here << refused << m_owner << m_ownerPwd
+            << "服务器上没有数据库 " + refused + ",请先用 --init-server 建立！";
+    }
+    void setUpFailuresWriteNothing()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        QFETCH(QString, command);
+        QFETCH(QString, address);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        const QString desk = newDesk();
+        const Run r = run(desk, {command, address, database, user}, childEnvironment(password));
+        QVERIFY(r.finished);
+        QVERIFY(r.exitCode != 0);
+        QCOMPARE(r.err.trimmed(), message);
+        QVERIFY(!QFile::exists(desk + "/data.dat"));
+        QCOMPARE(admin("select count(*) from pg_database where datname = :v", "postgres", m_tag + "_refused").toInt(), 0);
+        // the other program's table is all that its database and the empty one hold
+        const QString tables = "select string_agg(tablename, ',') from pg_tables where schemaname = 'public'";
+        QCOMPARE(admin(tables, m_tag + "_other").toString(), QString("invoices"));
+        QCOMPARE(admin(tables, m_tag + "_empty").toString(), QString());
+    }
+
+    // Eight desks start together against a database of the previous version: each comes up,
+    // and the database is upgraded once.
+    void eightDesksUpgradeAnOlderDatabaseOnce()
+    {
+        const int current = schema::currentVersion();
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(:v)", {{"v", current - 1}});
+        db::execute("drop view v_Modules");
+        QList<QProcess*> desks;
+        for (int i = 0; i < 8; ++i) desks << start(deskWithDataDat(db::settings()), {"--check-start"}, childEnvironment());
+        QList<Run> runs;
+        for (QProcess* p : desks) runs << finish(p, 120000);
+        for (const Run& r : runs) QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(schema::installedVersion(), current);
+        QCOMPARE(db::scalar("select count(*) from qr_schema where version = :v", {{"v", current}}).toInt(), 1);
+        QVERIFY(db::scalar("select count(*) from v_Modules").toInt() > 0);
+    }
+
+    // A sale is open on another connection: it has written a row, locked another and read a
+    // view. A desk of the current version starts meanwhile without waiting for it.
+    void currentDeskDoesNotWaitForARunningSale()
+    {
+        const db::ConnSettings s = db::settings();
+        const QString desk = deskWithDataDat(s);
+        {
+            QSqlDatabase sale = QSqlDatabase::addDatabase(s.driver, "sale");
+            sale.setDatabaseName(s.database);
+            sale.setHostName(s.host);
+            sale.setPort(s.port > 0 ? s.port : -1);
+            sale.setUserName(s.user);
+            sale.setPassword(s.password);
+            QVERIFY(sale.open());
+            QSqlQuery q(sale);
+            QVERIFY(q.exec(qrtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE"));
+            QVERIFY2(q.exec("insert into T_Operlog(Emp_code,Oper,lsh) values('sale','新增','S1')"), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec("select count(*) from v_Operator"));
+            QVERIFY(q.exec(qrtest::onPostgres() ? "select Emp_Code from dict_employee where Emp_Code='Admin' for update"
+                                                : "update dict_employee set Emp_Name=Emp_Name where Emp_Code='Admin'"));
+
+            const Run r = run(desk, {"--check-start"}, childEnvironment(), 30000);
+            QVERIFY2(r.finished, "the start waited for the open sale");
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+            QVERIFY(q.exec("COMMIT"));
+        }
+        QCOMPARE(db::scalar("select count(*) from T_Operlog where lsh='S1'").toInt(), 1);
+    }
+};
+
+QR_TEST_MAIN(TestServer)
+#include "tst_server.moc"
