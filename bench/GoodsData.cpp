@@ -48,4 +48,17 @@ void generateGoods(int goods)
     db::execute("ANALYZE");
 }
 
+void generateBigCategory(int goods)
+{
+    db::Transaction t;
+    db::execute("insert into baseMats_lb(CodeNo, CodeName, ParentID) values('BIG', '大类别', '')");
+    db::execute(numbers("n", goods)
+                + "insert into BaseMats(Matno, Matname, xiaolb, gg, unit, cbprice, price, Status, man, man_na) "
+                  "select 'B' || (1000000 + i), '大类商品' || i, 'BIG', '', '个', 1, 2, '0', 'Admin', '系统管理员' from n");
+    db::execute(numbers("n", goods)
+                + "insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, iscg, isxs, flag, mark) "
+                  "select 'B' || (1000000 + i), '个', 1, '', 1, 2, '1', '1', '0', '0' from n");
+    t.commit();
+}
+
 }

@@ -8,6 +8,8 @@
 namespace bench {
 
 void generateGoods(int goods);
+// One more top-level category "BIG" holding `goods` items of its own (codes "B" + number).
+void generateBigCategory(int goods);
 
 // The code, the barcodes and the name of item i (1 based), as generateGoods writes them.
 QString goodsCode(int i);

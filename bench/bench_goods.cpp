@@ -6,16 +6,19 @@
 //
 //   bench_goods [--goods=N] [google benchmark options]
 #include "basedata/UfrmBMatDuoQ.h"
+#include "basedata/UfrmBaseMats.h"
 #include "basedata/UfrmBMatsQ.h"
 #include "bench/GoodsData.h"
 #include "core/DocServices.h"
 #include "core/Session.h"
 #include "platform/ui/ResultGrid.h"
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstring>
@@ -101,6 +104,34 @@ void BM_BMatsQNoMatchLetters(benchmark::State& state) { firstPage<TfrmBMatsQ>(st
 void BM_BMatsQNoMatchChinese(benchmark::State& state) { firstPage<TfrmBMatsQ>(state, "all", Filter::NoMatchChinese); }
 void BM_BMatDuoQFirstPageKcMatlb(benchmark::State& state) { firstPage<TfrmBMatDuoQ>(state, "Kc_matlb", Filter::Digits); }
 
+// The goods window shows the 5 000 items of one category: from another category's node to
+// that one, until the list is filled and painted.
+void BM_GoodsWindowCategory(benchmark::State& state)
+{
+    TfrmBaseMats w;
+    w.resize(1280, 720);
+    w.show();
+    QCoreApplication::processEvents();
+    auto* tree = w.findChild<QTreeWidget*>("TreeView1");
+    QTreeWidgetItem* big = tree ? qrtest::nodeOf(tree, "BIG") : nullptr;
+    QTreeWidgetItem* small = tree ? qrtest::nodeOf(tree, "L1_1_1") : nullptr;
+    if (!big || !small) {
+        state.SkipWithError("category nodes not found");
+        return;
+    }
+    auto* list = w.findChild<ResultGrid*>("DBGridEh1");
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree->setCurrentItem(small);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        tree->setCurrentItem(big);
+        w.repaint();
+        QCoreApplication::processEvents();
+        if (list && list->rowCount() < 5000) state.SkipWithError("the category's items are not listed");
+    }
+}
+
 // The offscreen platform's notes about window sizes say nothing about the figures.
 QtMessageHandler g_messages = nullptr;
 void quietOffscreen(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
@@ -132,6 +163,7 @@ int main(int argc, char** argv)
     QElapsedTimer fill;
     fill.start();
     bench::generateGoods(g_goods);
+    bench::generateBigCategory(5000);
     qInfo("%s: %d goods, %d barcodes written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           2 * g_goods, double(fill.elapsed()) / 1000.0);
 
@@ -141,6 +173,7 @@ int main(int argc, char** argv)
     timedCalls(benchmark::RegisterBenchmark("TfrmBMatsQ/no match, letters", BM_BMatsQNoMatchLetters), 100);
     timedCalls(benchmark::RegisterBenchmark("TfrmBMatsQ/no match, Chinese", BM_BMatsQNoMatchChinese), 100);
     timedCalls(benchmark::RegisterBenchmark("TfrmBMatDuoQ Kc_matlb/first page", BM_BMatDuoQFirstPageKcMatlb), 200);
+    timedCalls(benchmark::RegisterBenchmark("TfrmBaseMats/category of 5000", BM_GoodsWindowCategory), 30);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));

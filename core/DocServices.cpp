@@ -51,15 +51,19 @@ std::optional<BarcodeUnit> matByBarcode(const QString& barcode, const QString& s
     const QString code = barcode.trimmed();
     if (code.isEmpty()) return std::nullopt;
     // barcode <> '' lets both engines use the unique index of the non-empty barcodes.
-    QString sql = "select b.matno, b.unit from BaseMats_Unit b where b.barcode = :bc and b.barcode <> ''";
-    db::Params p{{"bc", code}};
-    if (!storeNo.trimmed().isEmpty()) {
-        sql += " and exists (select 1 from mat_kc e where e.matno = b.matno and e.storeno = :st)";
-        p.insert("st", storeNo.trimmed());
-    }
-    QSqlQuery q = db::exec(sql + " limit 1", p);
-    if (!q.next()) return std::nullopt;
-    return BarcodeUnit{.matNo = db::text(q.value(0)), .unit = db::text(q.value(1))};
+    // Prepared once: a scanner sends one look-up after another.
+    static db::PreparedStmt any("select b.matno, b.unit from BaseMats_Unit b where b.barcode = :bc and b.barcode <> '' "
+                                "limit 1");
+    static db::PreparedStmt inStore("select b.matno, b.unit from BaseMats_Unit b where b.barcode = :bc "
+                                    "and b.barcode <> '' and exists (select 1 from mat_kc e where e.matno = b.matno "
+                                    "and e.storeno = :st) limit 1");
+    const QString store = storeNo.trimmed();
+    QSqlQuery& q = store.isEmpty() ? any.exec({{"bc", code}}) : inStore.exec({{"bc", code}, {"st", store}});
+    std::optional<BarcodeUnit> found;
+    if (q.next()) found = BarcodeUnit{.matNo = db::text(q.value(0)), .unit = db::text(q.value(1))};
+    // A statement left open would hold SQLite's read snapshot and hide other desks' changes.
+    q.finish();
+    return found;
 }
 
 bool GetMatByBarcode(const QString& barcode, const QString& storeNo, QString& matNo, QString& unit)

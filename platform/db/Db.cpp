@@ -1,4 +1,6 @@
 #include "platform/db/Db.h"
+#include <QCoreApplication>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -112,8 +114,48 @@ bool open(const ConnSettings& s, QString* error)
     return true;
 }
 
+namespace {
+// Every prepared statement, so that a close drops their prepared forms before the connection goes.
+QSet<PreparedStmt*>& preparedStatements()
+{
+    static QSet<PreparedStmt*> all;
+    return all;
+}
+}
+
+PreparedStmt::PreparedStmt(QString sql) : m_sql(std::move(sql)) { preparedStatements().insert(this); }
+
+PreparedStmt::~PreparedStmt()
+{
+    preparedStatements().remove(this);
+    // At program exit the driver may be gone before a static statement: then its query is let go.
+    if (!QCoreApplication::instance()) (void)m_query.release();
+}
+
+void PreparedStmt::reset() { m_query.reset(); }
+
+QSqlQuery& PreparedStmt::exec(const Params& params)
+{
+    if (!isOpen()) throw DbError(DbError::Connection, QStringLiteral("数据库未连接"));
+    if (!m_query) {
+        auto q = std::make_unique<QSqlQuery>(connection());
+        q->setForwardOnly(true);
+        if (!q->prepare(m_sql)) raise(q->lastError(), m_sql);
+        m_query = std::move(q);
+    }
+    m_query->finish();
+    bindAll(*m_query, params);
+    if (!m_query->exec()) {
+        const QSqlError e = m_query->lastError();
+        m_query.reset();
+        raise(e, m_sql);
+    }
+    return *m_query;
+}
+
 void close()
 {
+    for (PreparedStmt* p : preparedStatements()) p->reset();
     g_txDepth = 0;
     g_txDoomed = false;
     if (QSqlDatabase::contains(ConnName)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "platform/db/Fixed.h"
 #include <QDateTime>
 #include <QList>
@@ -52,6 +53,22 @@ const ConnSettings& settings();
 
 // Runs one statement; throws DbError. The query is positioned before the first row.
 QSqlQuery exec(const QString& sql, const Params& params = {});
+// A statement prepared once on the shared connection and run many times (the look-ups at the
+// till): PostgreSQL then skips the prepare round trips of every call. Read its rows, then
+// finish() the query: an open statement holds SQLite's read snapshot. Closing the connection drops the prepared form; the next exec prepares it again.
+class PreparedStmt {
+public:
+    explicit PreparedStmt(QString sql);
+    ~PreparedStmt();
+    PreparedStmt(const PreparedStmt&) = delete;
+    PreparedStmt& operator=(const PreparedStmt&) = delete;
+    // Throws DbError; the query is positioned before the first row.
+    QSqlQuery& exec(const Params& params);
+    void reset();
+private:
+    QString m_sql;
+    std::unique_ptr<QSqlQuery> m_query;
+};
 // First column of the first row, or an invalid QVariant when there is none.
 QVariant scalar(const QString& sql, const Params& params = {});
 // Rows affected.

@@ -135,6 +135,34 @@ private slots:
         QVERIFY(has("n1"));
     }
 
+    // A prepared look-up sees another desk's new row, and comes back after a reconnect.
+    void preparedStatementFollowsTheDatabase()
+    {
+        db::execute("create table t_prep (code varchar(20), name varchar(20))");
+        db::PreparedStmt st("select name from t_prep where code = :c");
+        auto look = [&](const QString& code) {
+            QSqlQuery& q = st.exec({{"c", code}});
+            const QString name = q.next() ? q.value(0).toString() : QString();
+            q.finish();
+            return name;
+        };
+        db::execute("insert into t_prep values('a', 'one')");
+        QCOMPARE(look("a"), QString("one"));
+        QCOMPARE(look("b"), QString());
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db::connection(), "other_desk");
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("insert into t_prep values('b', 'two')"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other_desk");
+        QCOMPARE(look("b"), QString("two"));
+        const db::ConnSettings s = db::settings();
+        db::close();
+        QVERIFY(db::open(s));
+        QCOMPARE(look("a"), QString("one"));
+    }
+
     void boundValuesAreNeverSql()
     {
         const QString evil = "a'); delete from Base_sdset; --";
