@@ -1,21 +1,12 @@
 #include "basedata/UfrmBaseUnitMb.h"
 #include "basedata/UfrmBPartQ.h"
-#include "core/Session.h"
-#include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
-#include "families/frame/FormTitle.h"
-#include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSplitter>
-#include <QToolButton>
 #include <memory>
 
 namespace ut = basedata::unittemplates;
@@ -23,14 +14,14 @@ using core::EditState;
 
 namespace {
 const QString kBaseMark = QStringLiteral("√");
-constexpr auto kEditTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                               | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked;
 }
 
 TemplateFormDesc TfrmBaseUnitMb::descriptor()
 {
     return {.caption = "单位组模板",
             .what = "尺码组",
+            .edits = {.code = "Edit1", .name = "Edit2", .remark = "Edit3", .status = "CheckBox2"},
+            .listFields = {.code = "mbno", .name = "mbname", .remark = "remark", .status = "status"},
             .listColumns = {{.field = "mbno", .title = "编码", .width = 90, .footer = GridColumn::Count},
                             {.field = "mbname", .title = "名称", .width = 160},
                             {.field = "remark", .title = "备注", .visible = false},
@@ -39,40 +30,14 @@ TemplateFormDesc TfrmBaseUnitMb::descriptor()
                             {.field = "hsl", .title = "换算率", .kind = GridColumn::Number, .decimals = 4,
                              .format = "0.####", .width = 90, .footer = GridColumn::Count},
                             {.field = "isBase", .title = "基本单位", .width = 70, .readOnly = true}},
+            .firstField = "unit",
             .lineTable = "BaseUnitMb",
             .maintenance = {{.objectName = "N_BaseUnit", .text = "单位维护", .windowClass = "TfrmBaseUnit"}}};
 }
 
-TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent) : TBaseDataForm(descriptor().caption, parent), m_desc(descriptor())
+TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent)
+    : TTemplateForm(descriptor(), parent), Edit1(m_code), Edit2(m_name), Edit3(m_remark), CheckBox2(m_status)
 {
-    DBGridEh1->setColumns(m_desc.listColumns);
-    Edit1 = addEdit(QStringLiteral("编    号："), "Edit1");
-    Edit2 = addEdit(QStringLiteral("名    称："), "Edit2");
-    Edit3 = addEdit(QStringLiteral("备    注："), "Edit3");
-    CheckBox2 = new QCheckBox(Panel3);
-    CheckBox2->setObjectName("CheckBox2");
-    addPanelRow(QStringLiteral("是否停用："), CheckBox2);
-    // The stopped flag is kept but not offered.
-    for (QLabel* l : Panel3->findChildren<QLabel*>())
-        if (l->buddy() == CheckBox2) l->hide();
-    CheckBox2->hide();
-
-    auto* panel = static_cast<QGridLayout*>(Panel3->layout());
-    Lbl_fx = new QLabel(QStringLiteral("向右"), Panel3);
-    Lbl_fx->setObjectName("Lbl_fx");
-    panel->setRowStretch(m_panelRow, 0);
-    panel->addWidget(Lbl_fx, m_panelRow++, 1, Qt::AlignRight);
-    AdvstGrid1 = new LineGrid(Panel3);
-    AdvstGrid1->setObjectName("AdvstGrid1");
-    AdvstGrid1->setColumns(m_desc.lineColumns);
-    AdvstGrid1->setLineTable(m_desc.lineTable);
-    AdvstGrid1->setFirstField("unit");
-    AdvstGrid1->setWidthKey(metaObject()->className());
-    AdvstGrid1->setInsertOffset(core::session().SysSet.InsertOffset);
-    AdvstGrid1->setFooterVisible(true);
-    GridColWidths(AdvstGrid1, 3, metaObject()->className());
-    panel->setRowStretch(m_panelRow, 1);
-    panel->addWidget(AdvstGrid1, m_panelRow++, 0, 1, 2);
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
@@ -93,90 +58,31 @@ TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent) : TBaseDataForm(descriptor().cap
             AdvstGrid1->setLineCount(last + 2);
     });
 
-    QToolButton* wh = addToolButton("ToolButtonWh", QStringLiteral("维护"));
-    wh->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(wh);
-    for (const TemplateFormDesc::Entry& e : m_desc.maintenance) {
-        QAction* a = menu->addAction(e.text);
-        a->setObjectName(e.objectName);
-        connect(a, &QAction::triggered, this, [this, cls = e.windowClass] { openChild(cls); });
-    }
-    wh->setMenu(menu);
-
     body()->setStretchFactor(0, 2);
     body()->setStretchFactor(1, 3);
-    CheckBox1->setChecked(true);
-    setState(EditState::Browse);
-    reload({});
-    DBGridEh1->setFocus();
+    start();
 }
 
-QString TfrmBaseUnitMb::currentCode() const
+db::Stmt TfrmBaseUnitMb::listStatement() const { return ut::listStatement(); }
+QList<QSqlRecord> TfrmBaseUnitMb::templateLines(const QString& code) const { return ut::lines(code); }
+QString TfrmBaseUnitMb::proposeCode() const { return ut::proposeCode(); }
+
+std::optional<TemplateRefusal> TfrmBaseUnitMb::checkSave(TemplateHeader& header) const
 {
-    return DBGridEh1->currentRow() >= 0 ? db::text(DBGridEh1->value("mbno")) : QString();
+    return ut::checkSave(m_state, header, gridLines());
 }
 
-void TfrmBaseUnitMb::reload(const QString& code)
+void TfrmBaseUnitMb::writeSave(const TemplateHeader& header)
 {
-    const db::Stmt list = ut::listStatement();
-    try {
-        reloadList(list.sql, list.params, "mbno", code);
-    } catch (const db::DbError& e) {
-        ui::error(e.message());
-    }
+    ut::save(m_state, header, gridLines(), AdvstGrid1->pendingDeleteStatements());
 }
 
-void TfrmBaseUnitMb::clearDocument()
-{
-    m_filling = true;
-    for (QLineEdit* e : {Edit1, Edit2, Edit3}) e->clear();
-    CheckBox2->setChecked(false);
-    AdvstGrid1->clearLines();
-    m_filling = false;
-}
+void TfrmBaseUnitMb::removeTemplate(const QString& code) { ut::remove(code); }
 
-void TfrmBaseUnitMb::showCurrent()
+void TfrmBaseUnitMb::linesShown(const QList<QSqlRecord>& rows)
 {
-    clearDocument();
-    if (DBGridEh1->currentRow() < 0) return;
-    Edit1->setText(currentCode());
-    Edit2->setText(db::text(DBGridEh1->value("mbname")));
-    Edit3->setText(db::text(DBGridEh1->value("remark")));
-    CheckBox2->setChecked(db::text(DBGridEh1->value("status")) == QLatin1String("1"));
-    QList<QSqlRecord> rows;
-    try {
-        rows = ut::lines(Edit1->text());
-    } catch (const db::DbError& e) {
-        ui::error(e.message());
-        return;
-    }
-    m_filling = true;
-    AdvstGrid1->setLines(rows, "ord");
     for (int i = 0; i < rows.size(); ++i)
         AdvstGrid1->setText(i, "isBase", db::text(rows[i].value("isBase")) == QLatin1String("1") ? kBaseMark : QString());
-    m_filling = false;
-}
-
-void TfrmBaseUnitMb::applyState(bool browsing)
-{
-    TBaseDataForm::applyState(browsing);
-    if (!AdvstGrid1) return;
-    for (QLineEdit* e : {Edit1, Edit2, Edit3}) e->setReadOnly(browsing);
-    if (m_state == EditState::Edit) Edit1->setReadOnly(true);
-    CheckBox2->setEnabled(!browsing);
-    AdvstGrid1->setEditTriggers(browsing ? QAbstractItemView::NoEditTriggers : kEditTriggers);
-    AdvstGrid1->setAutoNewLine(!browsing);
-    if (browsing) AdvstGrid1->clearPendingDeletes();
-}
-
-QWidget* TfrmBaseUnitMb::fieldWidget(int field) const
-{
-    switch (field) {
-    case ut::Code: return Edit1;
-    case ut::Name: return Edit2;
-    case ut::Grid: return AdvstGrid1;
-    default: return nullptr;
-    }
 }
 
 QList<ut::Line> TfrmBaseUnitMb::gridLines() const
@@ -191,86 +97,6 @@ QList<ut::Line> TfrmBaseUnitMb::gridLines() const
     return out;
 }
 
-void TfrmBaseUnitMb::SpeedButtonAddClick()
-{
-    setState(EditState::Insert);
-    clearDocument();
-    if (!CheckBox1->isChecked()) {
-        Edit1->setFocus();
-        return;
-    }
-    try {
-        Edit1->setText(ut::proposeCode());
-    } catch (const std::exception& e) {
-        ui::error(QString::fromUtf8(e.what()));
-    }
-    Edit2->setFocus();
-}
-
-void TfrmBaseUnitMb::SpeedButtonEditClick()
-{
-    if (Edit1->text().trimmed().isEmpty()) {
-        refuse("没有选中相应的" + m_desc.what + ",不能修改" + m_desc.what + "信息");
-        return;
-    }
-    setState(EditState::Edit);
-    Edit2->setFocus();
-}
-
-void TfrmBaseUnitMb::SpeedButtonSaveClick()
-{
-    if (m_state == EditState::Browse) return;
-    ut::Header header{.Mbno = Edit1->text(),
-                      .Mbname = Edit2->text(),
-                      .remark = Edit3->text(),
-                      .status = CheckBox2->isChecked() ? "1" : "0"};
-    const QList<ut::Line> lines = gridLines();
-    if (auto r = ut::checkSave(m_state, header, lines)) {
-        refuse(r->refusal.message, fieldWidget(r->refusal.field), r->refusal.caption);
-        if (r->line >= 0) AdvstGrid1->setCurrent(r->line, r->lineField);
-        return;
-    }
-    try {
-        ut::save(m_state, header, lines, AdvstGrid1->pendingDeleteStatements());
-    } catch (const db::DbError& e) {
-        refuse(ut::errorText(e));
-        return;
-    }
-    setState(EditState::Browse);
-    reload(header.Mbno);
-    Edit1->setFocus();
-}
-
-void TfrmBaseUnitMb::SpeedButtonCancelClick()
-{
-    if (m_state == EditState::Browse) return;
-    if (!ui::ask(QStringLiteral("是否确认放弃保存数据"), QStringLiteral("提示框"))) return;
-    setState(EditState::Browse);
-    Edit1->setFocus();
-    showCurrent();
-}
-
-void TfrmBaseUnitMb::SpeedButtonDeleteClick()
-{
-    const QString code = Edit1->text().trimmed();
-    if (code.isEmpty()) {
-        refuse("没有选中相应的" + m_desc.what + ",不能删除" + m_desc.what + "信息");
-        return;
-    }
-    if (!ui::ask(QStringLiteral("是否确认删除该数据"), QStringLiteral("提示框"))) return;
-    try {
-        ut::remove(code);
-    } catch (const db::DbError& e) {
-        refuse(ut::errorText(e));
-        return;
-    }
-    // The list stands on its first template; the panel stays empty until the next move.
-    reload({});
-    clearDocument();
-}
-
-void TfrmBaseUnitMb::SpeedButtonRefreshClick() { reload(currentCode()); }
-
 void TfrmBaseUnitMb::unitTyped(int line)
 {
     const QList<ut::Line> lines = gridLines();
@@ -278,9 +104,7 @@ void TfrmBaseUnitMb::unitTyped(int line)
     if (line < 0 || other < 0) return;
     // The editor of the cell the cursor moved on to closes without moving again.
     AdvstGrid1->setCurrent(line, "unit");
-    m_filling = true;
-    AdvstGrid1->setText(line, "unit", QString());
-    m_filling = false;
+    fill(line, "unit", QString());
     refuse(QStringLiteral("该单位 已经输入数据,请输入下一条数据"), AdvstGrid1);
     AdvstGrid1->setCurrent(other, "unit");
 }
@@ -305,9 +129,7 @@ void TfrmBaseUnitMb::PickUnit()
         AdvstGrid1->setCurrent(other, "unit");
         return;
     }
-    m_filling = true;
-    AdvstGrid1->setText(line, "unit", unit);
-    m_filling = false;
+    fill(line, "unit", unit);
 }
 
 void TfrmBaseUnitMb::toggleBase(int line)
@@ -317,16 +139,6 @@ void TfrmBaseUnitMb::toggleBase(int line)
     for (int i = 0; i < AdvstGrid1->lineCount(); ++i)
         AdvstGrid1->setText(i, "isBase", on && i == line ? kBaseMark : QString());
     m_filling = false;
-}
-
-void TfrmBaseUnitMb::openChild(const QString& windowClass)
-{
-    core::WindowHost* host = core::host();
-    if (!host) return;
-    SetMDIRedraw(0);
-    host->showMdiForm(windowClass);
-    SetMDIRedraw(1);
-    host->refreshBorder();
 }
 
 bool TfrmBaseUnitMb::eventFilter(QObject* o, QEvent* e)

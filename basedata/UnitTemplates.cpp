@@ -117,8 +117,6 @@ QList<db::Stmt> deleteStatements(const QString& mbno)
 
 void remove(const QString& mbno) { db::runInTransaction(deleteStatements(mbno)); }
 
-QString errorText(const db::DbError& e) { return QStringLiteral(" 数据存贮错误!(") + e.message() + ")"; }
-
 db::Stmt chooserStatement() { return {"select distinct mbno,mbname from BaseUnitMb order by mbno", {}}; }
 
 db::Stmt chooserStatement(const QString& code, const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Record.h"
+#include "families/template/TemplateTypes.h"
 #include "platform/db/Db.h"
 #include <QList>
 #include <QSqlRecord>
@@ -10,10 +11,8 @@
 // header repeated on every row. The goods window copies a template; nothing refers to one.
 namespace basedata::unittemplates {
 
-struct Header {
-    QString Mbno, Mbname, remark;
-    QString status = QStringLiteral("0");   // "1" stopped
-};
+using Header = TemplateHeader;
+using SaveRefusal = TemplateRefusal;
 
 // One line of the window's grid.
 struct Line {
@@ -24,15 +23,7 @@ struct Line {
     bool base = false;
 };
 
-enum Field { Code = 0, Name = 1, Grid = 2 };
-
-// A save refused: the message, the field that takes the focus and, for a line, the grid line
-// and its field ("unit" or "hsl").
-struct SaveRefusal {
-    core::Refusal refusal;
-    int line = -1;
-    QString lineField;
-};
+enum Field { Code = TemplateCode, Name = TemplateName, Grid = TemplateGrid };
 
 // The list of templates: one row per code with its header.
 db::Stmt listStatement();
@@ -57,9 +48,6 @@ void save(core::EditState state, const Header& header, const QList<Line>& lines,
 // Every row of the template and the "删除" log row.
 QList<db::Stmt> deleteStatements(const QString& mbno);
 void remove(const QString& mbno);
-
-// The message of a failed save or delete.
-QString errorText(const db::DbError& e);
 
 // The chooser: every template at first; once a filter is typed, those in use whose code and
 // name contain the parts.

@@ -93,6 +93,23 @@ const Ref kRefs[] = {
     {.kind = Kind::GoodsUnit, .table = "Mat_TLdt", .column = "matno", .nameColumn = "unit"},
     {.kind = Kind::GoodsUnit, .table = "BaseSetMealMb", .column = "matno", .nameColumn = "unit"},
     {.kind = Kind::GoodsUnit, .table = "basecounter_SetMeal", .column = "matno", .nameColumn = "unit"},
+
+    // Retail bills name the selling site, sales notes and returns the customer.
+    {.kind = Kind::Party, .table = "mat_xchumt", .column = "custno"},       // sales notes and retail bills
+    {.kind = Kind::Party, .table = "Mat_Xthmt", .column = "custno"},        // member returns
+    {.kind = Kind::Party, .table = "vip_jzmt", .column = "Counterno"},      // checkout bills
+    {.kind = Kind::Party, .table = "cust_imoney", .column = "cust_no"},     // customer receipts
+    {.kind = Kind::Party, .table = "Vip_Cardinfo", .column = "counterno"},  // cards of a site
+    {.kind = Kind::Party, .table = "Vip_Cz", .column = "OperCounterno"},    // card recharges taken there
+    {.kind = Kind::Party, .table = "vip_JFHGMT", .column = "counterno"},    // points redemptions
+    {.kind = Kind::Party, .table = "basecounter_zzd", .column = "counterno"},   // site slips
+    {.kind = Kind::Party, .table = "basecounter_jzday", .column = "counterno"}, // posted business days
+    {.kind = Kind::Party, .table = "LP_counter", .column = "counterno"},    // gift stock of a site
+    {.kind = Kind::Party, .table = "LP_FFMT", .column = "CounterNo"},       // gift distributions
+    {.kind = Kind::Party, .table = "LP_HSMT", .column = "CounterNo"},       // gift recoveries
+    {.kind = Kind::Party, .table = "LP_zgsymt", .column = "CounterNo"},     // gift profit and loss of a site
+    // Pause requests are numbered, audited documents: a party that has one is kept with it.
+    {.kind = Kind::Party, .table = "basecounter_psDateSQ", .column = "counterno"},
 };
 
 }
@@ -161,6 +178,11 @@ void p_delMats(const QString& matno, const QString& colorid, QString& bRet)
 void p_delMats_unit(const QString& matno, const QString& unit, QString& bRet)
 {
     bRet = answer(!inuse::usedIn(inuse::Kind::GoodsUnit, matno, unit).isEmpty());
+}
+
+void p_delCounter(const QString& counterNo, QString& bRet)
+{
+    bRet = answer(!inuse::usedIn(inuse::Kind::Party, counterNo).isEmpty());
 }
 
 }

@@ -24,7 +24,8 @@ enum class Kind {
     Area,           // basequyu.CodeNo
     MemberType,     // basecounterlb.lb
     Goods,          // BaseMats.Matno: stock with a quantity or amount, and every line naming it
-    GoodsUnit       // BaseMats_Unit (matno, unit): lines naming the item in that unit
+    GoodsUnit,      // BaseMats_Unit (matno, unit): lines naming the item in that unit
+    Party           // BaseCounter.CounterNo: documents, cards, payments and ledgers naming it
 };
 
 struct Ref {
@@ -59,5 +60,10 @@ void p_delSupplier(const QString& supplierNo, QString& bRet);
 void p_delMats(const QString& matno, const QString& colorid, QString& bRet);
 // p_delMats_unit: bRet "1" when a line names the item in that unit, else "0".
 void p_delMats_unit(const QString& matno, const QString& unit, QString& bRet);
+
+// p_delCounter: bRet "1" when a document, card, payment or ledger row names the party (any
+// kind: site, member or settlement customer), else "0". Pause requests count as documents; the
+// party's other own rows (set meal, weekdays, contacts, items, contracts) go with it.
+void p_delCounter(const QString& counterNo, QString& bRet);
 
 }

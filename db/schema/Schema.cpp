@@ -186,8 +186,12 @@ Contents contents()
 
 QList<Migration> migrations()
 {
-    // Numbered changes to tables that databases of earlier versions already have.
-    return {};
+    // Numbered changes to tables that databases of earlier versions already have. A version
+    // that only adds tables has no statements: the installer creates every missing table, and
+    // the new number makes the desks of an older database run it once.
+    return {
+        {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
+    };
 }
 
 } // namespace schema

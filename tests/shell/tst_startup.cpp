@@ -120,6 +120,8 @@ private slots:
         db::execute("delete from qr_schema");
         db::execute("insert into qr_schema(version) values(:v)", {{"v", current - 1}});
         db::execute("drop view v_Modules");
+        // A database of the version before lacks the tables that came with this one.
+        db::execute("drop table mat_kc");
         ScriptedAnswerer a;
         {
             TFrmMain main;
@@ -127,6 +129,7 @@ private slots:
         }
         QVERIFY(a.shown.isEmpty());
         QCOMPARE(schema::installedVersion(), current);
+        QCOMPARE(db::scalar("select count(*) from mat_kc").toInt(), 0);
         QCOMPARE(db::scalar("select count(*) from qr_schema where version = :v", {{"v", current}}).toInt(), 1);
         QVERIFY(db::scalar("select count(*) from v_Modules").toInt() > 0);
         const QString upgraded = schemaStamp();

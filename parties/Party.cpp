@@ -1,0 +1,32 @@
+#include "parties/Party.h"
+#include "core/Codes.h"
+#include <QDate>
+
+namespace party {
+
+std::optional<core::Refusal> checkNewCode(const QString& code)
+{
+    if (code.trimmed().compare(kReservedCode, Qt::CaseInsensitive) == 0)
+        return core::Refusal{.message = QStringLiteral("编码不能为ckls(为仓库零售而预备的编码)")};
+    return std::nullopt;
+}
+
+QString proposeCode(const QString& stype)
+{
+    const QString first = stype == kSettlement ? QStringLiteral("00001") : QStringLiteral("0000001");
+    const QString own = ProposeNextCode(QStringLiteral("BaseCounter"), QStringLiteral("CounterNo"), {}, first,
+                                        Filter{.sql = QStringLiteral(" and Stype = :st"), .params = {{"st", stype}}});
+    // Another kind may hold the code already.
+    const QStringList all = proc::columnCodes(QStringLiteral("BaseCounter"), QStringLiteral("CounterNo"));
+    if (!all.contains(own, Qt::CaseInsensitive)) return own;
+    return proc::nextFreeCode(all, own);
+}
+
+QVariant dateValue(const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) return QVariant(QMetaType::fromType<QDate>());
+    return d;
+}
+
+}
