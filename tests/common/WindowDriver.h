@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 // The one window driver of the tests: the operator through the Session, keys as a person types
 // them, clicks on tool buttons, trees by code, and the rows that make a code "in use".
@@ -172,6 +173,30 @@ inline void typeCell(LineGrid* g, int line, const QString& field, const QString&
     typeKeys(e, text);
     QTest::keyClick(e, Qt::Key_Return);
     settle();
+}
+
+// Shows a modal dialog as its caller would (through ui::execDialog); act drives it while it
+// is open. The texts of the message boxes it showed go to messages.
+inline int runModal(QDialog* d, const std::function<void()>& act, QStringList* messages = nullptr)
+{
+    ScriptedAnswerer a;
+    a.dialogs << [&](QDialog* dlg) {
+        dlg->show();
+        act();
+        return dlg->result();
+    };
+    const int result = ui::execDialog(d);
+    if (messages) *messages = a.texts();
+    return result;
+}
+
+// Clicks the node that holds code (the root: an empty code) as a person does.
+inline void clickNode(QTreeWidget* t, const QString& code)
+{
+    QTreeWidgetItem* n = nodeOf(t, code);
+    QVERIFY2(n, qPrintable(code));
+    t->scrollToItem(n);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(n).center());
 }
 
 }

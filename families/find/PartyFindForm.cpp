@@ -1,0 +1,314 @@
+#include "families/find/PartyFindForm.h"
+#include "core/WindowRegistry.h"
+#include "families/chooser/ListChooser.h"
+#include "families/chooser/TreeChooser.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/TitleStrip.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// A date picker at this day counts as empty.
+const QDate kNoDate(1899, 12, 30);
+
+QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QComboBox* choice(QWidget* parent, const QString& name, const QStringList& items)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    return c;
+}
+
+QDateEdit* datePicker(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat("yyyy-MM-dd");
+    d->setCalendarPopup(true);
+    d->setMinimumDate(kNoDate);
+    d->setSpecialValueText(" ");
+    d->setDate(kNoDate);
+    return d;
+}
+
+// One labelled row: the code box, and the name box beside it when there is one.
+void row(QGridLayout* g, const QString& label, QWidget* code, QWidget* name = nullptr)
+{
+    const int r = g->rowCount();
+    g->addWidget(new QLabel(label), r, 0, Qt::AlignRight);
+    if (name) {
+        g->addWidget(code, r, 1);
+        g->addWidget(name, r, 2);
+    } else {
+        g->addWidget(code, r, 1, 1, 2);
+    }
+}
+
+// Opens a chooser by its class name; null when it is not built.
+template <class T>
+std::unique_ptr<T> chooser(const QString& className, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(className, parent));
+    if (!qobject_cast<T*>(w.get())) return nullptr;
+    return std::unique_ptr<T>(static_cast<T*>(w.release()));
+}
+
+QString childText(QObject* o, const QString& name)
+{
+    auto* e = o->findChild<QLineEdit*>(name);
+    return e ? e->text() : QString();
+}
+
+}
+
+TPartyFindDialog::TPartyFindDialog(PartyFindDesc desc, QWidget* parent) : QDialog(parent), m_desc(std::move(desc))
+{
+    setObjectName("TPartyFindDialog");
+    setWindowTitle(m_desc.caption);
+    resize(m_desc.size);
+
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 8);
+    auto* strip = new QWidget(this);
+    strip->setObjectName("Panel1");
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    PanelTitle = new QLabel(m_desc.caption, strip);
+    PanelTitle->setObjectName("Panel2");
+    PanelTitle->setIndent(8);
+    stripLayout->addWidget(PanelTitle);
+    SetPanelTitle(strip, PanelTitle);
+    top->addWidget(strip);
+
+    auto* body = new QWidget(this);
+    auto* g = new QGridLayout(body);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 1);
+    Edt_no = edit(body, "Edt_no");
+    Edt_name = edit(body, "Edt_name");
+    Edt_quyu = edit(body, "Edt_quyu");
+    Edt_qyname = edit(body, "Edt_qyname", true);
+    DBLKCB_Dlev = choice(body, "DBLKCB_Dlev", {});
+    Edt_dlevna = edit(body, "Edt_dlevna", true);
+    Edt_tel = edit(body, "Edt_tel");
+    Edt_address = edit(body, "Edt_address");
+    Edt_Remark = edit(body, "Edt_Remark");
+    cbbStatic = choice(body, "cbbStatic", {QString(), QStringLiteral("可用"), QStringLiteral("停用")});
+    Edt_code = edit(body, "Edt_code");
+    Edt_LB = edit(body, "Edt_LB");
+    Edt_lbna = edit(body, "Edt_lbna", true);
+    Edt_SetMealNo = edit(body, "Edt_SetMealNo");
+    Edt_SetMealName = edit(body, "Edt_SetMealName", true);
+    Edt_psDate = edit(body, "Edt_psDate", true);
+    Edt_psDay = edit(body, "Edt_psDay");
+    Edt_psDay->hide();
+
+    row(g, QStringLiteral("编   码："), Edt_no);
+    row(g, QStringLiteral("名   称："), Edt_name);
+    row(g, QStringLiteral("区   域："), Edt_quyu, Edt_qyname);
+    row(g, QStringLiteral("等   级："), DBLKCB_Dlev, Edt_dlevna);
+    row(g, QStringLiteral("联系电话："), Edt_tel);
+    row(g, QStringLiteral("联系地址:"), Edt_address);
+    row(g, QStringLiteral("备   注:"), Edt_Remark);
+    row(g, QStringLiteral("是否停用:"), cbbStatic);
+    row(g, QStringLiteral("助记 码："), Edt_code);
+    row(g, QStringLiteral("类  别："), Edt_LB, Edt_lbna);
+    QGridLayout* rest = g;
+    if (m_desc.morePanel) {
+        PanelMore = new QWidget(this);
+        PanelMore->setObjectName("PanelMore");
+        rest = new QGridLayout(PanelMore);
+        rest->setContentsMargins(0, 0, 0, 0);
+        cbb_stype = choice(PanelMore, "cbb_stype", {QString(), "自营店", "加盟店", "办事处", "代理商"});
+        Cmbb_season = choice(PanelMore, "Cmbb_season", {QString(), "总公司", "办事处"});
+        Edt_Qdno = edit(PanelMore, "Edt_Qdno");
+        Edt_qdna = edit(PanelMore, "Edt_qdna", true);
+        DTP_begin = datePicker(PanelMore, "DTP_begin");
+        DTP_end = datePicker(PanelMore, "DTP_end");
+        Edt_area = edit(PanelMore, "Edt_area");
+        Edt_manager = edit(PanelMore, "Edt_manager");
+        Cmbb_DayXM = choice(PanelMore, "Cmbb_DayXM", {QString(), "否", "是"});
+        row(rest, QStringLiteral("性   质："), cbb_stype);
+        row(rest, QStringLiteral("供货渠道："), Cmbb_season);
+        row(rest, QStringLiteral("管理渠道："), Edt_Qdno, Edt_qdna);
+        row(rest, QStringLiteral("成立日期："), DTP_begin, DTP_end);
+        row(rest, QStringLiteral("面积(m2)："), Edt_area);
+        row(rest, QStringLiteral("Buyer："), Edt_manager);
+        // The name of the management channel: a warehouse, or an office when a channel is chosen.
+        connect(Edt_Qdno, &QLineEdit::textChanged, this, [this](const QString& code) {
+            Edt_qdna->setText(partyfind::lookupName(Cmbb_season->currentIndex() > 0 ? partyfind::Name::Office
+                                                                                    : partyfind::Name::Store,
+                                                    code));
+        });
+    }
+    row(rest, QStringLiteral("套   餐："), Edt_SetMealNo, Edt_SetMealName);
+    row(rest, QStringLiteral("配送日期："), Edt_psDate);
+    if (m_desc.morePanel) {
+        row(rest, QStringLiteral("每日项目："), Cmbb_DayXM);
+        PanelMore->hide();
+    }
+    top->addWidget(body);
+    if (PanelMore) top->addWidget(PanelMore);
+    top->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("查询"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("清空"), this);
+    BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn3->setObjectName("BitBtn3");
+    BitBtn1->setDefault(true);
+    buttons->addStretch(1);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &TPartyFindDialog::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TPartyFindDialog::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TPartyFindDialog::BitBtn3Click);
+
+    using partyfind::Name;
+    using partyfind::lookupName;
+    connect(Edt_quyu, &QLineEdit::textChanged, this, [this](const QString& c) { Edt_qyname->setText(lookupName(Name::Area, c)); });
+    connect(Edt_LB, &QLineEdit::textChanged, this, [this](const QString& c) { Edt_lbna->setText(lookupName(Name::PartyType, c)); });
+    connect(Edt_SetMealNo, &QLineEdit::textChanged, this,
+            [this](const QString& c) { Edt_SetMealName->setText(lookupName(Name::SetMeal, c)); });
+    connect(DBLKCB_Dlev, &QComboBox::currentIndexChanged, this, [this](int) {
+        Edt_dlevna->setText(lookupName(Name::Level, DBLKCB_Dlev->currentData().toString()));
+    });
+    for (QLineEdit* e : {Edt_quyu, Edt_LB, Edt_SetMealNo, Edt_psDate}) e->installEventFilter(this);
+    fillLevels();
+}
+
+void TPartyFindDialog::fillLevels()
+{
+    DBLKCB_Dlev->addItem(QString(), QString());
+    for (const auto& [lev, name] : partyfind::levels()) DBLKCB_Dlev->addItem(lev + "  " + name, lev);
+}
+
+bool TPartyFindDialog::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (o == Edt_quyu) pickFromTree("TfrmAreachoose", 3, Edt_quyu);
+        else if (o == Edt_LB) pickFromTree("TfrmCounterLbQ", 2, Edt_LB);
+        else if (o == Edt_SetMealNo) pickSetMeal();
+        else if (o == Edt_psDate) pickDays();
+        else return QDialog::eventFilter(o, e);
+        return true;
+    }
+    if (o == Edt_psDate && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backspace) {
+        Edt_psDate->clear();
+        Edt_psDay->clear();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TPartyFindDialog::pickFromTree(const QString& className, int depth, QLineEdit* target)
+{
+    auto q = chooser<TTreeChooser>(className, this);
+    if (!q) return;
+    q->TreeDepth = depth;
+    ui::execDialog(q.get());
+    if (q->Picked == 1 && !q->Edit1->text().trimmed().isEmpty()) target->setText(q->Edit1->text().trimmed());
+}
+
+void TPartyFindDialog::pickSetMeal()
+{
+    auto q = chooser<TChooserDialog>("TfrmBSetMealMbQ", this);
+    if (!q) return;
+    ui::execDialog(q.get());
+    if (q->Picked == 0 || q->Edit1->text().trimmed().isEmpty()) return;
+    Edt_SetMealNo->setText(q->Edit1->text().trimmed());
+    Edt_SetMealName->setText(childText(q.get(), "Edit2").trimmed());
+}
+
+void TPartyFindDialog::pickDays()
+{
+    auto q = chooser<QDialog>("TFrmBweekQ", this);
+    if (!q) return;
+    ui::execDialog(q.get());
+    const QString names = childText(q.get(), "Edit2");
+    if (names.isEmpty()) return;
+    Edt_psDate->setText(names);
+    Edt_psDay->setText(childText(q.get(), "Edit0"));
+}
+
+partyfind::Criteria TPartyFindDialog::criteria() const
+{
+    partyfind::Criteria c{
+        .tel = Edt_tel->text(),
+        .code = Edt_code->text(),
+        .counterNo = Edt_no->text(),
+        .counterName = Edt_name->text(),
+        .lb = Edt_LB->text(),
+        .quyu = Edt_quyu->text(),
+        .level = DBLKCB_Dlev->currentData().toString(),
+        .address = Edt_address->text(),
+        .remark = Edt_Remark->text(),
+        .stopped = cbbStatic->currentIndex(),
+        .setMealNo = Edt_SetMealNo->text(),
+        .setMealName = Edt_SetMealName->text(),
+        .psDays = Edt_psDay->text(),
+        .psDate = Edt_psDate->text(),
+    };
+    if (PanelMore) {
+        c.area = Edt_area->text();
+        c.manager = Edt_manager->text();
+        c.stype = cbb_stype->currentIndex();
+        c.supply = Cmbb_season->currentIndex();
+        c.qdNo = Edt_Qdno->text();
+        if (DTP_begin->date() != kNoDate) c.clFrom = DTP_begin->date();
+        if (DTP_end->date() != kNoDate) c.clTo = DTP_end->date();
+        c.dayItem = Cmbb_DayXM->currentIndex();
+    }
+    return c;
+}
+
+void TPartyFindDialog::BitBtn1Click()
+{
+    FindWhere = partyfind::where(criteria());
+    Picked = 1;
+    accept();
+}
+
+void TPartyFindDialog::BitBtn2Click()
+{
+    for (QLineEdit* e : {Edt_no, Edt_name, Edt_LB, Edt_lbna, Edt_quyu, Edt_qyname, Edt_dlevna, Edt_tel, Edt_address,
+                         Edt_Remark, Edt_SetMealNo, Edt_SetMealName, Edt_psDate, Edt_psDay})
+        e->clear();
+    if (!m_desc.clearKeepsCode) Edt_code->clear();
+    DBLKCB_Dlev->setCurrentIndex(0);
+    cbbStatic->setCurrentIndex(0);
+    if (PanelMore) {
+        // 性质 and 每日项目 stay as they are.
+        for (QLineEdit* e : {Edt_Qdno, Edt_qdna, Edt_area, Edt_manager}) e->clear();
+        Cmbb_season->setCurrentIndex(0);
+        DTP_begin->setDate(kNoDate);
+        DTP_end->setDate(kNoDate);
+    }
+}
+
+void TPartyFindDialog::BitBtn3Click()
+{
+    Picked = 0;
+    reject();
+}
