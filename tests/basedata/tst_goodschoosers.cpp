@@ -34,20 +34,6 @@ void seedGoods()
     db::execute("insert into Oper_matlb(syscode,Emp_Code,LbNO) values('1','op1','A')");
 }
 
-// Shows the chooser modally as its caller would; act drives it while it is open.
-int showChooser(QDialog* d, const std::function<void()>& act, QStringList* messages = nullptr)
-{
-    qrtest::ScriptedAnswerer a;
-    a.dialogs << [&](QDialog* dlg) {
-        dlg->show();
-        act();
-        return dlg->result();
-    };
-    const int result = ui::execDialog(d);
-    if (messages) *messages = a.texts();
-    return result;
-}
-
 QStringList codes(const ResultGrid* g)
 {
     QStringList out;
@@ -61,14 +47,6 @@ QStringList topCategories(QTreeWidget* t)
     QTreeWidgetItem* root = t->topLevelItem(0);
     for (int i = 0; root && i < root->childCount(); ++i) out << NodeCode(root->child(i));
     return out;
-}
-
-void clickNode(QTreeWidget* t, const QString& code)
-{
-    QTreeWidgetItem* n = qrtest::nodeOf(t, code);
-    QVERIFY2(n, qPrintable(code));
-    t->scrollToItem(n);
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(n).center());
 }
 
 std::unique_ptr<TCategoryListChooser> makeChooser(bool multi)
@@ -132,7 +110,7 @@ private slots:
         QVERIFY(q);
         QVERIFY(q->setProperty("ChooseMode", mode));
         QVERIFY(q->setProperty("KcStoreNo", store));
-        showChooser(q, [&] {
+        qrtest::runModal(q, [&] {
             QCOMPARE(q->grid()->rowCount(), 0);   // nothing until something is typed
             typeInto(q->findChild<QLineEdit*>("Edt_Matno"), "g0");
             QCOMPARE(codes(q->grid()), listed);
@@ -191,13 +169,13 @@ private slots:
         QFETCH(QString, node);
         QFETCH(QStringList, listed);
         std::unique_ptr<TCategoryListChooser> q = makeChooser(multi);
-        showChooser(q.get(), [&] {
+        qrtest::runModal(q.get(), [&] {
             q->TreeView1->expandAll();
-            clickNode(q->TreeView1, node);
+            qrtest::clickNode(q->TreeView1, node);
             QCOMPARE(codes(q->grid()), listed);
-            clickNode(q->TreeView1, QString());   // the root: nothing changes
+            qrtest::clickNode(q->TreeView1, QString());   // the root: nothing changes
             QCOMPARE(codes(q->grid()), listed);
-            clickNode(q->TreeView1, node);
+            qrtest::clickNode(q->TreeView1, node);
             typeInto(q->findChild<QLineEdit*>("Edt_Matno"), "可");
             QCOMPARE(codes(q->grid()), QStringList{"G02"});   // over all categories again
             QTest::keyClick(q.get(), Qt::Key_Escape);
@@ -213,7 +191,7 @@ private slots:
         q.ChooseMode = "all";
         q.Edt_Matno->setText("G");   // preset by the caller: listed at once
         QStringList messages;
-        showChooser(&q, [&] {
+        qrtest::runModal(&q, [&] {
             QCOMPARE(q.grid()->rowCount(), 5);
             QVERIFY(q.focusWidget() == q.grid());
             qrtest::typeKeys(q.grid(), "03");
@@ -236,7 +214,7 @@ private slots:
         QVERIFY(messages.isEmpty());
 
         TfrmBMatsQ dbl;
-        showChooser(&dbl, [&] {
+        qrtest::runModal(&dbl, [&] {
             typeInto(dbl.Edt_Matno, "G0");
             qrtest::doubleClick(dbl.grid(), dbl.grid()->model()->index(3, 1));
         });
@@ -250,12 +228,12 @@ private slots:
     void singleChooserEmptyCancelExtraWhere()
     {
         TfrmBMatsQ empty;
-        showChooser(&empty, [&] { QTest::mouseClick(empty.findChild<QPushButton*>("Button1"), Qt::LeftButton); });
+        qrtest::runModal(&empty, [&] { QTest::mouseClick(empty.findChild<QPushButton*>("Button1"), Qt::LeftButton); });
         QCOMPARE(empty.Picked, quint8(1));
         QVERIFY(empty.Edit1->text().isEmpty() && empty.Edit4->text().isEmpty());
 
         TfrmBMatsQ cancelled;
-        showChooser(&cancelled, [&] {
+        qrtest::runModal(&cancelled, [&] {
             typeInto(cancelled.Edt_Matno, "G");
             cancelled.grid()->setFocus();
             QTest::keyClick(cancelled.grid(), Qt::Key_Escape);
@@ -266,7 +244,7 @@ private slots:
         TfrmBMatsQ extra;
         extra.ExtraWhere = SqlFragment("a.price >= :t_min and a.Matname <> :t_not", {{"t_min", 3}, {"t_not", "纸巾"}});
         QStringList messages;
-        showChooser(&extra, [&] {
+        qrtest::runModal(&extra, [&] {
             typeInto(extra.Edt_Matno, "G");
             QCOMPARE(codes(extra.grid()), (QStringList{"G01", "G02", "G03", "G06"}));
             typeInto(extra.Edt_Matno, "'");
@@ -284,7 +262,7 @@ private slots:
         TfrmBMatDuoQ q;
         q.ChooseMode = "all";
         QStringList messages;
-        showChooser(&q, [&] {
+        qrtest::runModal(&q, [&] {
             QCOMPARE(q.StringGrid2->lineCount(), 1);
             typeInto(q.Edt_Matno, "G0");
             QAbstractItemModel* m = q.grid()->model();
@@ -322,7 +300,7 @@ private slots:
     void multiChooserEnterAndButtons()
     {
         TfrmBMatDuoQ enter;
-        showChooser(&enter, [&] {
+        qrtest::runModal(&enter, [&] {
             typeInto(enter.Edt_Matno, "纸");
             enter.grid()->setFocus();
             QTest::keyClick(enter.grid(), Qt::Key_Return);
@@ -332,14 +310,14 @@ private slots:
         QCOMPARE(enter.picks()[0].value("Matno"), QString("G04"));
 
         TfrmBMatDuoQ none;
-        showChooser(&none, [&] {
+        qrtest::runModal(&none, [&] {
             none.grid()->setFocus();
             QTest::keyClick(none.grid(), Qt::Key_Return);
         });
         QCOMPARE(none.Picked, quint8(0));
 
         TfrmBMatDuoQ esc;
-        showChooser(&esc, [&] {
+        qrtest::runModal(&esc, [&] {
             typeInto(esc.Edt_Matno, "G");
             qrtest::doubleClick(esc.grid(), esc.grid()->model()->index(0, 0));
             QTest::keyClick(&esc, Qt::Key_Escape);
@@ -347,7 +325,7 @@ private slots:
         QCOMPARE(esc.Picked, quint8(0));
 
         TfrmBMatDuoQ button;
-        showChooser(&button, [&] { QTest::mouseClick(button.findChild<QPushButton*>("Button1"), Qt::LeftButton); });
+        qrtest::runModal(&button, [&] { QTest::mouseClick(button.findChild<QPushButton*>("Button1"), Qt::LeftButton); });
         QCOMPARE(button.Picked, quint8(1));
         QVERIFY(button.picks().isEmpty());
     }
@@ -359,14 +337,14 @@ private slots:
         TfrmBMatDuoQ q;
         q.CustWhere = SqlFragment("a.Matno in (:t_a, :t_b)", {{"t_a", "G02"}, {"t_b", "G06"}});
         q.ckb1->setVisible(true);
-        showChooser(&q, [&] {
+        qrtest::runModal(&q, [&] {
             q.TreeView1->expandAll();
-            clickNode(q.TreeView1, "A");
+            qrtest::clickNode(q.TreeView1, "A");
             QCOMPARE(codes(q.grid()), (QStringList{"G01", "G02", "G03"}));
             QTest::mouseClick(q.ckb1, Qt::LeftButton, {}, QPoint(5, q.ckb1->height() / 2));
             QVERIFY(q.ckb1->isChecked());
             QCOMPARE(codes(q.grid()), (QStringList{"G02", "G06"}));
-            clickNode(q.TreeView1, "B");
+            qrtest::clickNode(q.TreeView1, "B");
             QCOMPARE(codes(q.grid()), QStringList{"G06"});
             QTest::keyClick(&q, Qt::Key_Escape);
         });
@@ -401,7 +379,7 @@ private slots:
                     "insert into BaseMats(Matno,Matname,xiaolb,unit,Status) "
                     "select 'P' || (1000 + i), '批量' || i, 'B1', '个', '0' from n");
         TfrmBMatsQ q;
-        showChooser(&q, [&] {
+        qrtest::runModal(&q, [&] {
             typeInto(q.Edt_Matno, "P");
             QCOMPARE(q.grid()->rowCount(), 100);
             q.grid()->setCurrentRow(99);
@@ -427,7 +405,7 @@ private slots:
         if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QSKIP("screenshots on request");
         core::session().Switches.GgVisible = true;
         TfrmBMatDuoQ q;
-        showChooser(&q, [&] {
+        qrtest::runModal(&q, [&] {
             typeInto(q.Edt_Matno, "G0");
             for (int r : {0, 2, 3}) qrtest::doubleClick(q.grid(), q.grid()->model()->index(r, 0));
             q.TreeView1->expandAll();
