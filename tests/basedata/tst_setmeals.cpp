@@ -16,21 +16,8 @@ namespace sm = basedata::setmeals;
 // adds, refuses, edits and deletes as the operator sees it; the template chooser.
 namespace {
 
-struct Window {
-    std::unique_ptr<TfrmBaseSetMealMb> w;
-    Window()
-    {
-        w.reset(qobject_cast<TfrmBaseSetMealMb*>(core::createWindow("TfrmBaseSetMealMb")));
-        w->resize(1100, 560);
-        w->show();
-    }
-    LineGrid* grid() const { return w->AdvstGrid1; }
-    ResultGrid* list() const { return w->findChild<ResultGrid*>("DBGridEh1"); }
-    void click(const char* name) const { qrtest::clickTool(w.get(), name); }
-    void typeCell(int line, const QString& field, const QString& text) const
-    {
-        qrtest::typeCell(grid(), line, field, text);
-    }
+struct Window : qrtest::TemplateWindow<TfrmBaseSetMealMb> {
+    Window() : TemplateWindow("TfrmBaseSetMealMb", 1100) {}
     // Goods code and quantity of a line; a new line is opened when needed.
     void typeLine(int line, const QString& matno, const QString& num) const
     {

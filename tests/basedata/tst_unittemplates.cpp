@@ -18,23 +18,10 @@ namespace ut = basedata::unittemplates;
 // checks of a save in their order; the template chooser.
 namespace {
 
-struct Window {
-    std::unique_ptr<TfrmBaseUnitMb> w;
-    Window()
-    {
-        w.reset(qobject_cast<TfrmBaseUnitMb*>(core::createWindow("TfrmBaseUnitMb")));
-        w->resize(1000, 560);
-        w->show();
-    }
-    LineGrid* grid() const { return w->AdvstGrid1; }
-    ResultGrid* list() const { return w->findChild<ResultGrid*>("DBGridEh1"); }
-    void click(const char* name) const { qrtest::clickTool(w.get(), name); }
+struct Window : qrtest::TemplateWindow<TfrmBaseUnitMb> {
+    Window() : TemplateWindow("TfrmBaseUnitMb", 1000) {}
     static void type(QLineEdit* e, const QString& text) { qrtest::retype(e, text); }
 
-    void typeCell(int line, const QString& field, const QString& text) const
-    {
-        qrtest::typeCell(grid(), line, field, text);
-    }
     void doubleClickCell(int line, const QString& field) const
     {
         if (QLineEdit* open = qrtest::gridEditor(grid())) QTest::keyClick(open, Qt::Key_Escape);

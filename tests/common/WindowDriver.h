@@ -1,9 +1,11 @@
 #pragma once
 #include "core/Session.h"
+#include "core/WindowRegistry.h"
 #include "db/schema/Schema.h"
 #include "families/tree/TreeHelpers.h"
 #include "platform/db/Db.h"
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/ResultGrid.h"
 #include "tests/common/TestHarness.h"
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <functional>
+#include <memory>
 
 // The one window driver of the tests: the operator through the Session, keys as a person types
 // them, clicks on tool buttons, trees by code, and the rows that make a code "in use".
@@ -198,5 +201,25 @@ inline void clickNode(QTreeWidget* t, const QString& code)
     t->scrollToItem(n);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(n).center());
 }
+
+// A window of the template family opened by its class name as the menu opens it, with the
+// parts its tests drive: the list, the line grid and the tool buttons.
+template <class W>
+struct TemplateWindow {
+    std::unique_ptr<W> w;
+    TemplateWindow(const char* className, int width)
+    {
+        w.reset(qobject_cast<W*>(core::createWindow(QString::fromLatin1(className))));
+        w->resize(width, 560);
+        w->show();
+    }
+    LineGrid* grid() const { return w->AdvstGrid1; }
+    ResultGrid* list() const { return w->template findChild<ResultGrid*>("DBGridEh1"); }
+    void click(const char* name) const { clickTool(w.get(), name); }
+    void typeCell(int line, const QString& field, const QString& text) const
+    {
+        qrtest::typeCell(grid(), line, field, text);
+    }
+};
 
 }
