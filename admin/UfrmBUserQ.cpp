@@ -1,5 +1,6 @@
 #include "admin/UfrmBUserQ.h"
 #include "admin/UserList.h"
+#include "core/WindowRegistry.h"
 #include "platform/ui/ResultGrid.h"
 #include "families/tree/TreeHelpers.h"
 #include <QFormLayout>
@@ -12,6 +13,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+// Other subsystems open it by its name.
+QR_REGISTER_WINDOW(TfrmBUserQ, Modal);
 
 namespace {
 // Stands for the tree root: matches no department.

@@ -14,6 +14,7 @@ class ResultGrid;
 // trimmed Edit1 (empty: no choice).
 class TfrmBUserQ : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString ChooseMode MEMBER ChooseMode)
 public:
     explicit TfrmBUserQ(QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 #include "core/Codes.h"
 #include "core/OperLog.h"
 #include "core/powerCK.h"
+#include "families/record/PartyRecord.h"
 
 using core::EditState;
 
@@ -9,7 +10,6 @@ namespace basedata::setmeals {
 
 namespace {
 const QString kCaption = QStringLiteral("套餐组模板");
-const Fixed kHundred(100);
 
 QString key(const QString& s) { return s.trimmed().toUpper(); }
 
@@ -21,30 +21,17 @@ SaveRefusal onLine(const QString& message, int line, const QString& field)
 bool hasCode(const Line& l) { return !l.matno.trimmed().isEmpty(); }
 }
 
-Fixed number(const QString& text)
-{
-    bool ok = false;
-    const Fixed f = Fixed::fromString(text.trimmed(), &ok);
-    return ok ? f : Fixed();
-}
+// The arithmetic of a set-meal line is that of a party's set meal.
+Fixed number(const QString& text) { return partyrecord::cellNumber(text); }
 
-Fixed lineAmount(Fixed price, Fixed discount, Fixed num)
-{
-    // A whole discount keeps price × discount exact; the hundredth is taken last.
-    return ((price * discount * num) / kHundred).rounded(2);
-}
+Fixed lineAmount(Fixed price, Fixed discount, Fixed num) { return partyrecord::lineAmount(price, discount, num); }
 
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed discount, Fixed num)
 {
-    if (discount.isZero() || num.isZero()) return std::nullopt;
-    return (amount * kHundred / discount / num).rounded(4);
+    return partyrecord::priceForAmount(amount, discount, num);
 }
 
-std::optional<Fixed> numForRate(Fixed hsnum, Fixed hsl)
-{
-    if (hsl.isZero()) return std::nullopt;
-    return hsnum / hsl;
-}
+std::optional<Fixed> numForRate(Fixed hsnum, Fixed hsl) { return partyrecord::quantityForRate(hsnum, hsl); }
 
 Totals totals(const QList<Line>& lines)
 {

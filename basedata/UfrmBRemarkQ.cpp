@@ -1,5 +1,6 @@
 #include "basedata/UfrmBRemarkQ.h"
 #include "basedata/Choosers.h"
+#include "core/WindowRegistry.h"
 #include <QLineEdit>
 
 ListChooserDesc TfrmBRemarkQ::descriptor()
@@ -22,3 +23,5 @@ db::Stmt TfrmBRemarkQ::listStatement() const
 {
     return basedata::choosers::remarks(Edtcode->text(), Edtname->text());
 }
+
+QR_REGISTER_WINDOW(TfrmBRemarkQ, Modal);

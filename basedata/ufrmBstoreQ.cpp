@@ -1,5 +1,6 @@
 #include "basedata/ufrmBstoreQ.h"
 #include "basedata/Store.h"
+#include "core/WindowRegistry.h"
 #include <QLineEdit>
 
 ListChooserDesc TfrmBstoreQ::descriptor()
@@ -21,3 +22,5 @@ db::Stmt TfrmBstoreQ::listStatement() const
 {
     return basedata::store::chooserStatement(Edt_code->text(), Edtname->text(), ChooseMode, InputMode, m_category);
 }
+
+QR_REGISTER_WINDOW(TfrmBstoreQ, Modal);

@@ -59,6 +59,7 @@ const Ref kRefs[] = {
     {.kind = Kind::Supplier, .table = "sup_Fydt", .column = "sup_no"},     // fee lines of supplier payments
 
     {.kind = Kind::GoodsCategory, .table = "baseMats", .column = "xiaolb"},
+    {.kind = Kind::GoodsCategory, .table = "Oper_matlb", .column = "LbNO"},   // operators' goods scope
     {.kind = Kind::SupplierCategory, .table = "baseSupplier", .column = "lb"},
     {.kind = Kind::Area, .table = "baseCounter", .column = "quyu"},
     {.kind = Kind::MemberType, .table = "baseCounter", .column = "Lb"},
@@ -110,6 +111,25 @@ const Ref kRefs[] = {
     {.kind = Kind::Party, .table = "LP_zgsymt", .column = "CounterNo"},     // gift profit and loss of a site
     // Pause requests are numbered, audited documents: a party that has one is kept with it.
     {.kind = Kind::Party, .table = "basecounter_psDateSQ", .column = "counterno"},
+    {.kind = Kind::Party, .table = "Oper_Counter", .column = "CounterNO"},  // operators' site scope
+
+    {.kind = Kind::ServiceCategory, .table = "xm_info", .column = "lb"},
+    {.kind = Kind::ServiceItem, .table = "basecounter_xm", .column = "XM_no"},  // the items a site offers
+    {.kind = Kind::ServiceItem, .table = "vip_jzdt", .column = "xm_no"},        // checkout bill lines
+
+    {.kind = Kind::GzCustomer, .table = "vip_jzmt", .column = "gzNo"},          // checkout bills on account
+    {.kind = Kind::GzCustomer, .table = "mat_xchumt", .column = "gzNo"},        // retail bills on account
+    {.kind = Kind::GzCustomer, .table = "cust_imoney_Gz", .column = "cust_no"}, // on-account receipts
+
+    {.kind = Kind::CardCategory, .table = "Vip_Cardinfo", .column = "Lb"},
+
+    // A card with any history keeps its row: its number names money and points.
+    {.kind = Kind::Card, .table = "Vip_Cz", .column = "Card_id"},
+    {.kind = Kind::Card, .table = "vip_jzmt", .column = "Card_id"},
+    {.kind = Kind::Card, .table = "mat_xchumt", .column = "card_id"},
+    {.kind = Kind::Card, .table = "vip_JFHGMT", .column = "Card_id"},
+    {.kind = Kind::Card, .table = "Vip_cardinfoLog", .column = "Card_id"},
+    {.kind = Kind::Card, .table = "Vip_Cardinfo", .column = "lsCard_id"},
 };
 
 }
@@ -183,6 +203,11 @@ void p_delMats_unit(const QString& matno, const QString& unit, QString& bRet)
 void p_delCounter(const QString& counterNo, QString& bRet)
 {
     bRet = answer(!inuse::usedIn(inuse::Kind::Party, counterNo).isEmpty());
+}
+
+void p_delCounter_gz(const QString& counterNo, QString& bRet)
+{
+    bRet = answer(!inuse::usedIn(inuse::Kind::GzCustomer, counterNo).isEmpty());
 }
 
 }

@@ -25,7 +25,12 @@ enum class Kind {
     MemberType,     // basecounterlb.lb
     Goods,          // BaseMats.Matno: stock with a quantity or amount, and every line naming it
     GoodsUnit,      // BaseMats_Unit (matno, unit): lines naming the item in that unit
-    Party           // BaseCounter.CounterNo: documents, cards, payments and ledgers naming it
+    Party,          // BaseCounter.CounterNo: documents, cards, payments and ledgers naming it
+    ServiceCategory,    // XM_Lb.Lb
+    ServiceItem,    // xm_info.xm_no: the sites offering it and the bills selling it
+    GzCustomer,     // baseCounter_gz.CounterNo: bills on account and on-account receipts
+    CardCategory,   // Vip_Lb.Lb: the cards of the category, whatever their status
+    Card            // Vip_Cardinfo.card_id: recharges, bills, redemptions and status changes
 };
 
 struct Ref {
@@ -65,5 +70,8 @@ void p_delMats_unit(const QString& matno, const QString& unit, QString& bRet);
 // kind: site, member or settlement customer), else "0". Pause requests count as documents; the
 // party's other own rows (set meal, weekdays, contacts, items, contracts) go with it.
 void p_delCounter(const QString& counterNo, QString& bRet);
+// p_delCounter_gz: bRet "1" when a bill on account or an on-account receipt names the
+// on-account customer, else "0".
+void p_delCounter_gz(const QString& counterNo, QString& bRet);
 
 }

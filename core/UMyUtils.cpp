@@ -19,6 +19,9 @@ void ReadSysDataIni()
         if (ok && d != 0) core::session().SysSet.InitDay = d;
         const QString p = ini.read("INPUTPORT", "DpPath").trimmed();
         if (!p.isEmpty()) core::session().SysSet.DpPath = p;
+        // Daily items of the sites: off unless the installation turns them on.
+        const QString day = ini.read("INPUTPORT", "DayXmVisible").trimmed();
+        if (!day.isEmpty()) core::session().Switches.DayXmVisible = day == QLatin1String("1");
         return;
     }
     ini.write("INPUTPORT", "InitDay", QString::number(core::session().SysSet.InitDay));

@@ -1,4 +1,6 @@
 #include "core/WindowRegistry.h"
+#include "core/Session.h"
+#include "core/powerCK.h"
 #include <QHash>
 
 namespace core {
@@ -28,6 +30,8 @@ QWidget* createWindow(const QString& className, QWidget* parent)
 {
     auto it = registry().constFind(className);
     if (it == registry().constEnd()) return nullptr;
+    // Whatever opens it (menu, hot key, another window): a menu window not granted opens nothing.
+    if (!WindowGranted(session().CurrUser.Emp_Code, className)) return nullptr;
     QWidget* w = it->factory(parent);
     if (w && w->objectName().isEmpty()) w->setObjectName(className.mid(1));
     return w;

@@ -1,4 +1,5 @@
 #include "core/powerCK.h"
+#include "db/schema/MenuTable.h"
 #include "platform/db/Db.h"
 #include "core/TreeRows.h"
 #include "core/UMyUtils.h"
@@ -54,6 +55,29 @@ QString GetPowerStr(const QString& empCode, const QString& frmId)
         for (int i = 0; i < n; ++i)
             if (db::text(q.value(i)) != "0") out[i] = '1';
     return out;
+}
+
+QString WindowRightsId(const QString& className)
+{
+    const QString id = db::text(db::scalar("select min(Power_ID) from Modules where Frm_ID=:c and coalesce(Power_ID,'')<>''",
+                                           {{"c", className.trimmed()}}));
+    if (!id.isEmpty()) return id;
+    const QString c = className.trimmed();
+    return c.startsWith('T', Qt::CaseInsensitive) ? c.mid(1) : c;
+}
+
+bool WindowGranted(const QString& empCode, const QString& className)
+{
+    if (IsAdmin(empCode)) return true;
+    const QString cls = className.trimmed();
+    const auto& entries = menu::menuEntries();
+    if (std::none_of(entries.cbegin(), entries.cend(),
+                     [&](const menu::MenuEntry& e) { return cls == QString::fromUtf8(e.className); }))
+        return true;
+    const db::Params p{{"c", cls}, {"emp", empCode.trimmed()}};
+    return db::exists("select 1 from Operator o join Modules m on m.SN = o.SN "
+                      "where o.Emp_Code=:emp and o.syscode='1' and m.Frm_ID=:c",
+                      p);
 }
 
 SqlFragment GetDataPower(const QString& kind, const QString& column, const SqlFragment& current)

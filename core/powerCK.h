@@ -20,6 +20,15 @@ bool CheckPower(const QString& empCode, const QString& frmId, int position);
 // The fifteen rights as "0"/"1" characters; all "0" without a rights row, all "1" for Admin.
 QString GetPowerStr(const QString& empCode, const QString& frmId);
 
+// The rights key (v_Operator's Frm_ID) of a window class: the key of the menu entries that open
+// it, else the class name without its leading "T".
+QString WindowRightsId(const QString& className);
+
+// Whether the operator may open a window of that class: "Admin" always; a class that no menu
+// entry opens (a chooser, a maintenance window) always; any other only when one of the menu
+// entries that open it is granted to him. Hot keys and other windows open through the same test.
+bool WindowGranted(const QString& empCode, const QString& className);
+
 // The data scope of CurrUser as a condition on column (a checked SQL name such as "a.counterno"):
 //   "lshdt_mt"     no limit
 //   "lshdt_bb"     date(column) not before today less the operator's Oper_lshDT days

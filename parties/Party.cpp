@@ -1,5 +1,5 @@
 #include "parties/Party.h"
-#include "core/Codes.h"
+#include "families/record/PartyRecord.h"
 #include <QDate>
 
 namespace party {
@@ -14,12 +14,7 @@ std::optional<core::Refusal> checkNewCode(const QString& code)
 QString proposeCode(const QString& stype)
 {
     const QString first = stype == kSettlement ? QStringLiteral("00001") : QStringLiteral("0000001");
-    const QString own = ProposeNextCode(QStringLiteral("BaseCounter"), QStringLiteral("CounterNo"), {}, first,
-                                        Filter{.sql = QStringLiteral(" and Stype = :st"), .params = {{"st", stype}}});
-    // Another kind may hold the code already.
-    const QStringList all = proc::columnCodes(QStringLiteral("BaseCounter"), QStringLiteral("CounterNo"));
-    if (!all.contains(own, Qt::CaseInsensitive)) return own;
-    return proc::nextFreeCode(all, own);
+    return partyrecord::proposeCode(QStringLiteral("BaseCounter"), stype, first);
 }
 
 QVariant dateValue(const QString& text)

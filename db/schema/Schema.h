@@ -42,6 +42,9 @@ QList<Part> allParts();
 QList<Migration> migrations();
 
 QString expand(const QString& tokens, db::Engine engine);
+// The columns of a party row after its key, with their rules (defaults, NOT NULL) or without
+// (the change logs): BaseCounter and the tables that copy its rows share them.
+QString partyColumns(bool withRules);
 int currentVersion();        // the version this program installs
 int installedVersion();      // the version of the open database, 0 when empty
 

@@ -24,6 +24,8 @@ const Column kPartyColumns[] = {
     {"ht_no", "{TEXT}"}, {"Fkno", "{TEXT}"}, {"FkName", "{TEXT}"},
 };
 
+}
+
 QString partyColumns(bool withRules)
 {
     QStringList out;
@@ -34,6 +36,8 @@ QString partyColumns(bool withRules)
     }
     return out.join(", ");
 }
+
+namespace {
 
 // Every party (sites "1" to "3", members "4", settlement customers "5") in one table, its code
 // unique over all kinds; the lists and choosers select by Stype. The code, the kind and the

@@ -36,7 +36,8 @@ CodeTableDesc paramTable(const ParamTableDesc& p)
             .nameTaken = p.uniqueName ? QStringLiteral("名称不能为重复,请输入唯一名称") : QString(),
             .inUse = p.inUse,
             .inUseMessage = "该编码正在使用中不能为删除",
-            .ownErrorText = true};
+            .ownErrorText = true,
+            .rightsId = p.rightsId};
 }
 
 CodeTable::CodeTable(CodeTableDesc desc) : m_desc(std::move(desc))

@@ -49,6 +49,7 @@ struct CodeTableDesc {
     QString reservedMessage;
 
     bool ownErrorText = false;  // show the database's own message instead of the fixed ones
+    QString rightsId;               // the rights key of its buttons; empty: the menu entry's
 
     QString codeColumn() const { return fields.value(0).column; }
     QString nameColumn() const { return fields.value(1).column; }
@@ -66,6 +67,7 @@ struct ParamTableDesc {
     bool uniqueName = false;
     std::optional<inuse::Kind> inUse;
     bool autoCode = true;       // "系统默认：" ticked at start
+    QString rightsId;               // the rights key of its buttons; empty: the menu entry's
 };
 
 // The code table behind a parametrised member.

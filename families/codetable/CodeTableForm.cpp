@@ -28,6 +28,7 @@ TCodeTableForm::TCodeTableForm(codetable::CodeTableDesc desc, const QStringList&
 void TCodeTableForm::build(const QStringList& editNames)
 {
     const auto& d = m_table.desc();
+    setRightsId(d.rightsId);
     QList<GridColumn> cols{{.field = d.codeColumn(), .title = "编码", .width = 100, .footer = GridColumn::Count},
                            {.field = d.nameColumn(), .title = "名称", .width = 200}};
     // The other columns of the row travel hidden with it.

@@ -1,4 +1,5 @@
 #include "families/find/PartyFindForm.h"
+#include "families/query/CriteriaBoxes.h"
 #include "core/WindowRegistry.h"
 #include "families/chooser/ListChooser.h"
 #include "families/chooser/TreeChooser.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-// A date picker at this day counts as empty.
-const QDate kNoDate(1899, 12, 30);
-
 QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false)
 {
     auto* e = new QLineEdit(parent);
@@ -37,30 +35,7 @@ QComboBox* choice(QWidget* parent, const QString& name, const QStringList& items
     return c;
 }
 
-QDateEdit* datePicker(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat("yyyy-MM-dd");
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(" ");
-    d->setDate(kNoDate);
-    return d;
-}
-
-// One labelled row: the code box, and the name box beside it when there is one.
-void row(QGridLayout* g, const QString& label, QWidget* code, QWidget* name = nullptr)
-{
-    const int r = g->rowCount();
-    g->addWidget(new QLabel(label), r, 0, Qt::AlignRight);
-    if (name) {
-        g->addWidget(code, r, 1);
-        g->addWidget(name, r, 2);
-    } else {
-        g->addWidget(code, r, 1, 1, 2);
-    }
-}
+using criteria::addRow;
 
 // Opens a chooser by its class name; null when it is not built.
 template <class T>
@@ -121,17 +96,20 @@ TPartyFindDialog::TPartyFindDialog(PartyFindDesc desc, QWidget* parent) : QDialo
     Edt_psDay = edit(body, "Edt_psDay");
     Edt_psDay->hide();
 
-    row(g, QStringLiteral("编   码："), Edt_no);
-    row(g, QStringLiteral("名   称："), Edt_name);
-    row(g, QStringLiteral("区   域："), Edt_quyu, Edt_qyname);
-    row(g, QStringLiteral("等   级："), DBLKCB_Dlev, Edt_dlevna);
-    row(g, QStringLiteral("联系电话："), Edt_tel);
-    row(g, QStringLiteral("联系地址:"), Edt_address);
-    row(g, QStringLiteral("备   注:"), Edt_Remark);
-    row(g, QStringLiteral("是否停用:"), cbbStatic);
-    row(g, QStringLiteral("助记 码："), Edt_code);
-    row(g, QStringLiteral("类  别："), Edt_LB, Edt_lbna);
+    addRow(g, QStringLiteral("编   码："), Edt_no);
+    addRow(g, QStringLiteral("名   称："), Edt_name);
+    addRow(g, QStringLiteral("区   域："), Edt_quyu, Edt_qyname);
+    addRow(g, QStringLiteral("等   级："), DBLKCB_Dlev, Edt_dlevna);
+    addRow(g, QStringLiteral("联系电话："), Edt_tel);
+    addRow(g, QStringLiteral("联系地址:"), Edt_address);
+    addRow(g, QStringLiteral("备   注:"), Edt_Remark);
+    addRow(g, QStringLiteral("是否停用:"), cbbStatic);
+    addRow(g, QStringLiteral("助记 码："), Edt_code);
+    addRow(g, QStringLiteral("类  别："), Edt_LB, Edt_lbna);
     QGridLayout* rest = g;
+    m_shownRows = g;
+    // A site's find shows its warehouse and daily-items criteria among the others.
+    QGridLayout* siteRows = m_desc.siteCriteria ? g : nullptr;
     if (m_desc.morePanel) {
         PanelMore = new QWidget(this);
         PanelMore->setObjectName("PanelMore");
@@ -141,17 +119,18 @@ TPartyFindDialog::TPartyFindDialog(PartyFindDesc desc, QWidget* parent) : QDialo
         Cmbb_season = choice(PanelMore, "Cmbb_season", {QString(), "总公司", "办事处"});
         Edt_Qdno = edit(PanelMore, "Edt_Qdno");
         Edt_qdna = edit(PanelMore, "Edt_qdna", true);
-        DTP_begin = datePicker(PanelMore, "DTP_begin");
-        DTP_end = datePicker(PanelMore, "DTP_end");
+        DTP_begin = criteria::dateBox("DTP_begin", PanelMore);
+        DTP_end = criteria::dateBox("DTP_end", PanelMore);
         Edt_area = edit(PanelMore, "Edt_area");
         Edt_manager = edit(PanelMore, "Edt_manager");
         Cmbb_DayXM = choice(PanelMore, "Cmbb_DayXM", {QString(), "否", "是"});
-        row(rest, QStringLiteral("性   质："), cbb_stype);
-        row(rest, QStringLiteral("供货渠道："), Cmbb_season);
-        row(rest, QStringLiteral("管理渠道："), Edt_Qdno, Edt_qdna);
-        row(rest, QStringLiteral("成立日期："), DTP_begin, DTP_end);
-        row(rest, QStringLiteral("面积(m2)："), Edt_area);
-        row(rest, QStringLiteral("Buyer："), Edt_manager);
+        addRow(rest, QStringLiteral("性   质："), cbb_stype);
+        addRow(rest, QStringLiteral("供货渠道："), Cmbb_season);
+        addRow(siteRows ? siteRows : rest, QStringLiteral("管理渠道："), Edt_Qdno, Edt_qdna);
+        Edt_Qdno->installEventFilter(this);
+        addRow(rest, QStringLiteral("成立日期："), DTP_begin, DTP_end);
+        addRow(rest, QStringLiteral("面积(m2)："), Edt_area);
+        addRow(rest, QStringLiteral("Buyer："), Edt_manager);
         // The name of the management channel: a warehouse, or an office when a channel is chosen.
         connect(Edt_Qdno, &QLineEdit::textChanged, this, [this](const QString& code) {
             Edt_qdna->setText(partyfind::lookupName(Cmbb_season->currentIndex() > 0 ? partyfind::Name::Office
@@ -159,10 +138,10 @@ TPartyFindDialog::TPartyFindDialog(PartyFindDesc desc, QWidget* parent) : QDialo
                                                     code));
         });
     }
-    row(rest, QStringLiteral("套   餐："), Edt_SetMealNo, Edt_SetMealName);
-    row(rest, QStringLiteral("配送日期："), Edt_psDate);
+    addRow(rest, QStringLiteral("套   餐："), Edt_SetMealNo, Edt_SetMealName);
+    addRow(rest, QStringLiteral("配送日期："), Edt_psDate);
     if (m_desc.morePanel) {
-        row(rest, QStringLiteral("每日项目："), Cmbb_DayXM);
+        addRow(siteRows ? siteRows : rest, QStringLiteral("每日项目："), Cmbb_DayXM);
         PanelMore->hide();
     }
     top->addWidget(body);
@@ -211,6 +190,7 @@ bool TPartyFindDialog::eventFilter(QObject* o, QEvent* e)
         else if (o == Edt_LB) pickFromTree("TfrmCounterLbQ", 2, Edt_LB);
         else if (o == Edt_SetMealNo) pickSetMeal();
         else if (o == Edt_psDate) pickDays();
+        else if (o == Edt_Qdno && Edt_Qdno) pickStore();
         else return QDialog::eventFilter(o, e);
         return true;
     }
@@ -239,6 +219,29 @@ void TPartyFindDialog::pickSetMeal()
     if (q->Picked == 0 || q->Edit1->text().trimmed().isEmpty()) return;
     Edt_SetMealNo->setText(q->Edit1->text().trimmed());
     Edt_SetMealName->setText(childText(q.get(), "Edit2").trimmed());
+}
+
+void TPartyFindDialog::pickStore()
+{
+    // Only while no supply channel is chosen, except in a site's find, which never has one.
+    if (!m_desc.siteCriteria && Cmbb_season->currentIndex() > 0) return;
+    auto q = chooser<TChooserDialog>("TfrmBstoreQ", this);
+    if (!q) return;
+    ui::execDialog(q.get());
+    if (q->Picked == 1 && !q->Edit1->text().trimmed().isEmpty()) Edt_Qdno->setText(q->Edit1->text().trimmed());
+}
+
+void TPartyFindDialog::hideDayItemCriterion()
+{
+    if (!Cmbb_DayXM) return;
+    Cmbb_DayXM->setCurrentIndex(0);
+    Cmbb_DayXM->hide();
+    const int at = m_shownRows->indexOf(Cmbb_DayXM);
+    if (at < 0) return;
+    int row = 0, col = 0, rs = 0, cs = 0;
+    m_shownRows->getItemPosition(at, &row, &col, &rs, &cs);
+    if (QLayoutItem* label = m_shownRows->itemAtPosition(row, 0))
+        if (label->widget()) label->widget()->hide();
 }
 
 void TPartyFindDialog::pickDays()
@@ -276,8 +279,8 @@ partyfind::Criteria TPartyFindDialog::criteria() const
         c.stype = cbb_stype->currentIndex();
         c.supply = Cmbb_season->currentIndex();
         c.qdNo = Edt_Qdno->text();
-        if (DTP_begin->date() != kNoDate) c.clFrom = DTP_begin->date();
-        if (DTP_end->date() != kNoDate) c.clTo = DTP_end->date();
+        c.clFrom = criteria::dateOf(DTP_begin);
+        c.clTo = criteria::dateOf(DTP_end);
         c.dayItem = Cmbb_DayXM->currentIndex();
     }
     return c;
@@ -302,8 +305,8 @@ void TPartyFindDialog::BitBtn2Click()
         // 性质 and 每日项目 stay as they are.
         for (QLineEdit* e : {Edt_Qdno, Edt_qdna, Edt_area, Edt_manager}) e->clear();
         Cmbb_season->setCurrentIndex(0);
-        DTP_begin->setDate(kNoDate);
-        DTP_end->setDate(kNoDate);
+        criteria::clearDate(DTP_begin);
+        criteria::clearDate(DTP_end);
     }
 }
 

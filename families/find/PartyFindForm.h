@@ -16,6 +16,7 @@ struct PartyFindDesc {
     QString caption;
     bool morePanel = false;             // a hidden panel of further criteria (性质 … 每日项目), 套餐 and 配送日期 in it
     bool clearKeepsCode = false;        // "清空" leaves 助记码 as it is
+    bool siteCriteria = false;          // 管理渠道 (any warehouse, by double-click) and 每日项目 shown
     QSize size = {430, 440};
 };
 
@@ -48,6 +49,8 @@ public:
     void BitBtn1Click();    // 查询
     void BitBtn2Click();    // 清空
     void BitBtn3Click();    // 退出
+    // The window that shows no daily items hides that criterion, label and box.
+    void hideDayItemCriterion();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -57,5 +60,7 @@ private:
     void pickSetMeal();
     void pickDays();
     void fillLevels();
+    void pickStore();
     PartyFindDesc m_desc;
+    QGridLayout* m_shownRows = nullptr;
 };

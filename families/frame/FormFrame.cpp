@@ -2,6 +2,7 @@
 #include "platform/db/Paths.h"
 #include "platform/ui/Msg.h"
 #include "families/frame/FormTitle.h"
+#include "families/frame/FrameRights.h"
 #include "core/WindowHost.h"
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -40,6 +41,8 @@ FormFrame addFormFrame(QWidget* form, QVBoxLayout* layout, const QString& captio
         f.ToolBar1->setStyleSheet("QToolBar { background: transparent; border: none; }");
     }
     SetFormTitle(f.TopPanel, f.PanelTop, f.CoolBar1, caption, 0);
+    // Every window with this frame keeps the operator's button rights.
+    windowRights(form);
     return f;
 }
 

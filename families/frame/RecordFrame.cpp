@@ -1,6 +1,7 @@
 #include "families/frame/RecordFrame.h"
 #include "platform/ui/Msg.h"
 #include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -67,7 +68,20 @@ TRecordFrame::TRecordFrame(const QString& caption, QWidget* parent) : QWidget(pa
     outer->addWidget(StatusBar1);
 
     EditMode = m_stateTexts.value(int(EditState::Browse));
+    m_rights = windowRights(this);
 }
+
+QString TRecordFrame::rightsId() const { return m_rights->rightsId(); }
+
+bool TRecordFrame::hasRight(int position) const
+{
+    if (!m_rights->applied()) m_rights->apply();
+    return m_rights->granted(position);
+}
+
+void TRecordFrame::setRightsId(const QString& id) { m_rights->setRightsId(id); }
+
+void TRecordFrame::bindRight(QObject* control, int position) { m_rights->bind(control, position); }
 
 void TRecordFrame::setBody(QWidget* list, int listShare, int panelShare, int fieldColumns)
 {
@@ -96,6 +110,7 @@ QToolButton* TRecordFrame::addToolButton(const QString& objectName, const QStrin
         for (QAction* a : ToolBar1->actions())
             if (ToolBar1->widgetForAction(a) == next) at = a;
     ToolBar1->insertWidget(at, b);
+    if (m_rights->applied()) m_rights->apply();
     return b;
 }
 

@@ -13,6 +13,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class WindowRights;
 
 // The frame every record window shares: the title strip, the tool bar " 增加 " ... " 退出 ",
 // a list (a grid or a tree) beside the edit panel, and the status bar of three panels; the
@@ -30,6 +31,12 @@ public:
 
     QToolButton* button(const QString& objectName) const;
     QString statusText(int panel) const;
+
+    // The button rights of the window: its rights key (from the family's descriptor, else the
+    // menu entry's) and whether the right at position 1..15 of GetPowerStr is granted. They are
+    // read each time the window is shown; a control whose right is missing stays disabled.
+    QString rightsId() const;
+    bool hasRight(int position) const;
 
 public slots:
     virtual void SpeedButtonAddClick() = 0;
@@ -59,6 +66,10 @@ protected:
     // A widget below one of the body's columns (the list or the edit panel), sharing its height.
     void addBelow(QWidget* column, QWidget* below, int columnShare, int belowShare);
     void setStatusText(int panel, const QString& text);
+    // The family's rights key; empty keeps the menu entry's.
+    void setRightsId(const QString& id);
+    // A control of the member (a pop-up entry, an own button) that needs the right at position.
+    void bindRight(QObject* control, int position);
 
     // EditMode's text for browse, insert and edit.
     virtual QString stateText(core::EditState s) const { return m_stateTexts.value(int(s)); }
@@ -99,6 +110,7 @@ protected:
 
 private:
     QSplitter* m_splitter = nullptr;
+    WindowRights* m_rights = nullptr;
     QHash<QString, QToolButton*> m_buttons;
     QAction* m_lastSeparator = nullptr;
     QLabel* m_panels[3] = {};

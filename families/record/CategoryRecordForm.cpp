@@ -2,6 +2,7 @@
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "families/frame/FormTitle.h"
+#include "families/frame/FrameRights.h"
 #include "families/record/CategoryRecord.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/tree/TreeHelpers.h"
@@ -30,6 +31,7 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
     : TBaseDataForm(desc.caption, parent), m_desc(std::move(desc))
 {
     m_stateTexts = {QStringLiteral("浏览"), QStringLiteral("增加"), QStringLiteral("修改")};
+    setRightsId(m_desc.rightsId);
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
@@ -342,7 +344,9 @@ void TCategoryRecordForm::openChild(const QString& windowClass)
     core::WindowHost* host = core::host();
     if (!host) return;
     SetMDIRedraw(0);
-    if (!host->setChildForm(windowClass)) host->showMdiForm(windowClass);
+    QWidget* w = host->setChildForm(windowClass);
+    if (!w) w = host->showMdiForm(windowClass);
+    inheritRights(w, rightsId());
     SetMDIRedraw(1);
     host->refreshBorder();
 }

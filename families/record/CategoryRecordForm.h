@@ -45,6 +45,7 @@ struct CategoryRecordDesc {
     QString (*proposeCode)() = nullptr;
     std::optional<core::Refusal> (*checkDelete)(const QString& code) = nullptr;
     void (*remove)(const QString& code) = nullptr;
+    QString rightsId;               // the rights key of its buttons; empty: the menu entry's
 };
 
 class TCategoryRecordForm : public TBaseDataForm {

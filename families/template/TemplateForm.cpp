@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "families/frame/FormTitle.h"
+#include "families/frame/FrameRights.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
@@ -26,6 +27,7 @@ QString errorText(const db::DbError& e) { return QStringLiteral(" 数据存贮�
 TTemplateForm::TTemplateForm(TemplateFormDesc desc, QWidget* parent)
     : TBaseDataForm(desc.caption, parent), m_desc(std::move(desc))
 {
+    setRightsId(m_desc.rightsId);
     DBGridEh1->setColumns(m_desc.listColumns);
     m_code = addEdit(QStringLiteral("编    号："), m_desc.edits.code);
     m_name = addEdit(QStringLiteral("名    称："), m_desc.edits.name);
@@ -233,7 +235,7 @@ void TTemplateForm::openChild(const QString& windowClass)
     core::WindowHost* host = core::host();
     if (!host) return;
     SetMDIRedraw(0);
-    host->showMdiForm(windowClass);
+    inheritRights(host->showMdiForm(windowClass), rightsId());
     SetMDIRedraw(1);
     host->refreshBorder();
 }

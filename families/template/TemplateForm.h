@@ -28,6 +28,7 @@ struct TemplateFormDesc {
         QString objectName, text, windowClass;
     };
     QList<Entry> maintenance;       // the entries of " 维护"
+    QString rightsId;               // the rights key of its buttons; empty: the menu entry's
 };
 
 class TTemplateForm : public TBaseDataForm {

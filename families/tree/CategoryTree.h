@@ -56,6 +56,7 @@ struct TreeDesc {
     QString inUseMessage;                       // "该区域下有专柜不能删除！"
     QString deleteQuestion;                     // "%1" stands for the named row
     bool questionNamesNode = false;             // "%1" is "[code]name", else the code
+    QString rightsId;               // the rights key of its buttons; empty: the menu entry's
 };
 
 // The field a refusal puts the focus on.

@@ -79,6 +79,7 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
     : TRecordFrame(desc.caption, parent), m_desc(std::move(desc))
 {
     MaxLevel = m_desc.maxLevel;
+    setRightsId(m_desc.rightsId);
     m_stateTexts = {QStringLiteral("浏览"), QStringLiteral("增加"), QStringLiteral("修改")};
 
     TreeView1 = new CategoryTreeView(this, body());
@@ -116,6 +117,9 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
         N2 = PopupMenu1->addAction(QStringLiteral("停止"));
         N2->setObjectName("N2");
         connect(N1, &QAction::triggered, this, &TCategoryTreeForm::N1Click);
+        // Moving categories changes them: the edit right.
+        bindRight(N1, 2);
+        bindRight(N2, 2);
         connect(N2, &QAction::triggered, this, &TCategoryTreeForm::N2Click);
         TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(TreeView1, &QWidget::customContextMenuRequested, this,

@@ -13,7 +13,8 @@ struct GridColumn {
         Date,       // "yyyy-MM-dd"
         Check,      // "1"/"0" in the line, a check box on screen (LineGrid)
         Combo,      // a pick list of items (LineGrid)
-        Ellipsis    // text with a "..." button that emits LineGrid::ellipsisClicked
+        Ellipsis,   // text with a "..." button that emits LineGrid::ellipsisClicked
+        DateTime    // "yyyy-MM-dd hh:mm:ss"
     };
     enum Footer { NoFooter, Sum, Count, FixedText };
 

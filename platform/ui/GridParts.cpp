@@ -20,6 +20,11 @@ QString GridColumn::display(const QVariant& v) const
         const QDate d = db::toDate(v);
         return d.isValid() ? d.toString("yyyy-MM-dd") : v.toString();
     }
+    case DateTime: {
+        // The engines hand a time back as text or as a date-time: both read the same.
+        const QDateTime t = db::toDateTime(v);
+        return t.isValid() ? t.toString("yyyy-MM-dd hh:mm:ss") : v.toString();
+    }
     default:
         return v.toString();
     }

@@ -608,6 +608,7 @@ private slots:
     void opensFromTheMenuAndPopups()
     {
         ResetUnitStart();
+        qrtest::loginAs("Admin");   // menu windows open only for an operator who holds them
         TFrmMain main;
         main.resize(1200, 760);
         main.show();

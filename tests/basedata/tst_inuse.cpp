@@ -44,7 +44,7 @@ QList<User> users()
              .check = delSupplier,
              .refused = "1",
              .free = "0"},
-            tree("TfrmBaseMats_lb", TfrmBaseMats_lb::descriptor(), {"baseMats.xiaolb"}),
+            tree("TfrmBaseMats_lb", TfrmBaseMats_lb::descriptor(), {"baseMats.xiaolb", "Oper_matlb.LbNO"}),
             tree("TfrmBaseSupplierLb", TfrmBaseSupplierLb::descriptor(), {"baseSupplier.lb"}),
             tree("TfrmArea", TfrmArea::descriptor(), {"baseCounter.quyu"}),
             tree("TFrmBaseCounterLb", TFrmBaseCounterLb::descriptor(), {"baseCounter.Lb"})};

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <QUuid>
 
 namespace qrtest {
@@ -149,6 +151,43 @@ void dropLastPg()
 QString adminPassword() { return QStringLiteral("Admin#2026"); }
 bool onPostgres() { return qEnvironmentVariableIsSet("QR_TEST_PG") && !qEnvironmentVariable("QR_TEST_PG").isEmpty(); }
 QString programDir() { return g_programDir; }
+
+QSqlDatabase ownConnection(const QString& name)
+{
+    const db::ConnSettings s = db::settings();
+    QSqlDatabase c = QSqlDatabase::addDatabase(s.driver, name);
+    c.setDatabaseName(s.database);
+    c.setHostName(s.host);
+    if (s.port > 0) c.setPort(s.port);
+    c.setUserName(s.user);
+    c.setPassword(s.password);
+    c.open();
+    return c;
+}
+
+int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connection)>& work)
+{
+    std::atomic<int> unconnected{0};
+    QList<QThread*> threads;
+    for (int d = 0; d < desks; ++d) {
+        threads << QThread::create([&, d] {
+            const QString name = "desk_" + QString::number(d);
+            {
+                QSqlDatabase c = ownConnection(name);
+                if (c.isOpen()) work(d, c);
+                else ++unconnected;
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    for (QThread* t : threads) t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    return unconnected.load();
+}
 
 void freshDatabase()
 {

@@ -20,6 +20,12 @@ bool onPostgres();
 void freshDatabase();
 // The program folder of the current test.
 QString programDir();
+// A connection of its own to the current test database, as another desk has: named `name`,
+// used and removed by the thread that opened it. Check isOpen().
+QSqlDatabase ownConnection(const QString& name);
+// Several desks at once: work(desk, connection) on a thread per desk, each with a connection of
+// its own; returns when all are done, with the number of desks that could not connect.
+int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connection)>& work);
 
 // Answers message boxes and dialogs as told, and records what was shown.
 class ScriptedAnswerer : public ui::Answerer {

@@ -100,6 +100,21 @@ inline void typeKeys(QWidget* w, const QString& text)
     }
 }
 
+// Focuses the edit and types text into it as keys (see typeKeys).
+inline void typeKeysInto(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    typeKeys(w, text);
+}
+
+// The texts of one column of a result grid, row by row.
+inline QStringList columnTexts(const ResultGrid* g, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) out << db::text(g->value(r, field));
+    return out;
+}
+
 // A double-click as a person makes it: the first click selects, the second opens.
 inline void doubleClick(QAbstractItemView* view, const QModelIndex& index)
 {

@@ -140,7 +140,7 @@ private slots:
                                       "vip_JFHGMT.counterno", "basecounter_zzd.counterno",
                                       "basecounter_jzday.counterno", "LP_counter.counterno", "LP_FFMT.CounterNo",
                                       "LP_HSMT.CounterNo", "LP_zgsymt.CounterNo",
-                                      "basecounter_psDateSQ.counterno"}));
+                                      "basecounter_psDateSQ.counterno", "Oper_Counter.CounterNO"}));
     }
 
     void delCounterRefusesAPartyNamedInEachTable_data()

@@ -160,42 +160,18 @@ private slots:
     void getCodeConcurrent()
     {
         if (!qrtest::onPostgres()) QSKIP("concurrent connections: PostgreSQL round");
-        const db::ConnSettings s = db::settings();
         constexpr int Threads = 8, Each = 500;
         QList<QStringList> drawn(Threads);
         std::atomic<int> failures{0};
-        QList<QThread*> threads;
-        for (int t = 0; t < Threads; ++t) {
-            threads << QThread::create([&, t] {
-                const QString name = "codes_" + QString::number(t);
-                {
-                    QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", name);
-                    c.setHostName(s.host);
-                    c.setPort(s.port);
-                    c.setUserName(s.user);
-                    c.setPassword(s.password);
-                    c.setDatabaseName(s.database);
-                    if (!c.open()) {
-                        ++failures;
-                        return;
-                    }
-                    for (int i = 0; i < Each; ++i) {
-                        try {
-                            drawn[t] << proc::Get_Code(c, "MRSTOR");
-                        } catch (const db::DbError&) {
-                            ++failures;
-                        }
-                    }
-                    c.close();
+        failures += qrtest::runDesks(Threads, [&](int t, QSqlDatabase& c) {
+            for (int i = 0; i < Each; ++i) {
+                try {
+                    drawn[t] << proc::Get_Code(c, "MRSTOR");
+                } catch (const db::DbError&) {
+                    ++failures;
                 }
-                QSqlDatabase::removeDatabase(name);
-            });
-        }
-        for (QThread* t : threads) t->start();
-        for (QThread* t : threads) {
-            t->wait();
-            delete t;
-        }
+            }
+        });
         QCOMPARE(failures.load(), 0);
         QSet<QString> all;
         for (const QStringList& l : drawn) for (const QString& n : l) all.insert(n);

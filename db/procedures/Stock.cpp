@@ -1,0 +1,300 @@
+#include "db/procedures/Stock.h"
+#include "platform/db/Fixed.h"
+#include <QMap>
+#include <algorithm>
+#include <QSqlError>
+#include <functional>
+#include <optional>
+
+namespace proc {
+namespace {
+
+using Runner = std::function<QSqlQuery(const QString&, const db::Params&)>;
+
+// The only table names the procedures put into SQL. lineAmounts: the lines carry cost amounts
+// (purchases, stock adjustments, requisitions), moved as they stand; the others are valued at
+// the warehouse's cost price.
+struct LineTable {
+    const char* procedure;
+    const char* name;
+    bool lineAmounts;
+};
+constexpr LineTable kLineTables[] = {
+    {.procedure = "p_matKC_update", .name = "Mat_RKdt", .lineAmounts = true},     // goods receipts
+    {.procedure = "p_matKC_update", .name = "Mat_THdt", .lineAmounts = true},     // purchase returns
+    {.procedure = "p_matKC_update", .name = "Mat_SYdt", .lineAmounts = true},     // profit and loss
+    {.procedure = "p_matKC_update", .name = "Mat_LLdt", .lineAmounts = true},     // requisitions
+    {.procedure = "p_matKC_update", .name = "Mat_TLdt", .lineAmounts = true},     // material returns
+    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .lineAmounts = false},  // sales notes, retail bills
+    {.procedure = "p_matXS_update", .name = "Mat_Xthdt", .lineAmounts = false},   // member returns
+    {.procedure = "p_matYK_updatekc", .name = "Mat_YKdt", .lineAmounts = false},  // transfers
+};
+
+const LineTable& lineTable(const char* procedure, const QString& table)
+{
+    for (const LineTable& t : kLineTables)
+        if (QLatin1String(t.procedure) == QLatin1String(procedure)
+            && table.trimmed().compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return t;
+    throw db::DbError(db::DbError::Other, QStringLiteral("%1 不能处理单据明细表 %2").arg(procedure, table));
+}
+
+int direction(const QVariant& sllx)
+{
+    bool ok = false;
+    const int d = sllx.toString().trimmed().toInt(&ok);
+    if (!ok || (d != 1 && d != -1))
+        throw db::DbError(db::DbError::Other, QStringLiteral("库存方向无效: ") + sllx.toString());
+    return d;
+}
+
+// One warehouse and goods item; compared as the database compares codes, without letter case.
+struct Key {
+    QString store;
+    QString matno;
+    bool operator<(const Key& o) const
+    {
+        const int s = store.compare(o.store, Qt::CaseInsensitive);
+        return s != 0 ? s < 0 : matno.compare(o.matno, Qt::CaseInsensitive) < 0;
+    }
+};
+
+// What one call does to one row: qty in base units (negative leaves), value the amount moved
+// when the lines carry it; atCost: valued at the row's cost price; fromKey: an in-move of a
+// transfer, worth what its out-move took.
+struct Move {
+    Fixed qty;
+    Fixed value;
+    bool atCost = false;
+    std::optional<Key> fromKey;
+};
+
+struct Row {
+    Fixed num, price, alMoney;
+    Fixed taken;   // the amount the out-move of this row took
+    bool exists = false;
+};
+
+// The document's lines added up per goods item, in base units.
+QMap<Key, Move> readLines(const Runner& run, const LineTable& table, const QString& lsh, const QString& store)
+{
+    QMap<Key, Move> out;
+    QSqlQuery q = run(QStringLiteral("select Matno, hsnum, almoney from %1 where lsh = :lsh").arg(table.name),
+                      {{"lsh", lsh.trimmed()}});
+    while (q.next()) {
+        Move& m = out[Key{.store = store.trimmed(), .matno = q.value(0).toString().trimmed()}];
+        m.qty += Fixed::fromVariant(q.value(1));
+        m.value += Fixed::fromVariant(q.value(2));
+        m.atCost = !table.lineAmounts;
+    }
+    return out;
+}
+
+Row rowOf(const QSqlQuery& q, int first)
+{
+    return Row{.num = Fixed::fromVariant(q.value(first)),
+               .price = Fixed::fromVariant(q.value(first + 1)),
+               .alMoney = Fixed::fromVariant(q.value(first + 2)),
+               .exists = true};
+}
+
+// The stock rows of the document's goods in one warehouse, locked in goods order by one
+// statement; goods without a row are absent.
+void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows)
+{
+    QSqlQuery q = run(QStringLiteral("select matno, num, price, alMoney from mat_kc where storeno = :s "
+                                     "and matno in (select Matno from %1 where lsh = :lsh) order by matno")
+                              .arg(table.name)
+                          + db::dialect::forUpdate(),
+                      {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
+    while (q.next()) rows.insert(Key{.store = store.trimmed(), .matno = q.value(0).toString().trimmed()}, rowOf(q, 1));
+}
+
+// Applies one move to a locked row; false when the quantity would fall below zero.
+bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
+{
+    Fixed value = m.value;
+    if (m.qty.isNegative()) {
+        if ((r.num + m.qty).isNegative()) return false;
+        if (m.atCost) value = (r.num + m.qty).isZero() ? -r.alMoney : m.qty * r.price;
+        r.taken = -value;
+    } else if (m.fromKey) {
+        value = rows.value(*m.fromKey).taken;
+    } else if (m.atCost) {
+        value = m.qty * r.price;
+    }
+    r.num += m.qty;
+    r.alMoney += value;
+    if (r.num.isZero()) r.alMoney = Fixed();
+    else if (r.num > Fixed()) r.price = r.alMoney / r.num;
+    return true;
+}
+
+void writeRow(const Runner& run, const Key& k, const Row& r)
+{
+    run("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m",
+        {{"n", r.num.toVariant()}, {"p", r.price.toVariant()}, {"a", r.alMoney.toVariant()}, {"s", k.store},
+         {"m", k.matno}});
+}
+
+// Locks the rows of the warehouses in their order, checks every move, and writes only when all
+// pass: a refusal has written nothing. An in-move creates its missing row; when another desk
+// created it meanwhile, that row is locked and the move applied to it (an in-move never fails).
+// Rows that exist are locked before any missing one is made, so two desks wait for each other in
+// one order; only a row made by a third desk at that very moment can cross them, and then the
+// server ends one transaction with an error instead of moving stock twice.
+int post(const Runner& run, const LineTable& table, const QString& lsh, QStringList stores,
+         const QMap<Key, Move>& moves)
+{
+    std::sort(stores.begin(), stores.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QMap<Key, Row> rows;
+    for (const QString& store : stores) lockRows(run, table, lsh, store, rows);
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
+    // Out-moves first: a transfer's in-move is worth what its out-move took.
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (!it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
+
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        const Key& k = it.key();
+        const Row& r = rows[k];
+        if (r.exists) {
+            writeRow(run, k, r);
+            continue;
+        }
+        QSqlQuery ins = run("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
+                            "on conflict (storeno, matno) do nothing",
+                            {{"s", k.store}, {"m", k.matno}, {"n", r.num.toVariant()}, {"p", r.price.toVariant()},
+                             {"a", r.alMoney.toVariant()}});
+        if (ins.numRowsAffected() > 0) continue;
+        QSqlQuery q = run("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
+                          {{"s", k.store}, {"m", k.matno}});
+        if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
+        Row fresh = rowOf(q, 0);
+        apply(fresh, *it, rows);
+        writeRow(run, k, fresh);
+    }
+    return 1;
+}
+
+QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
+{
+    for (auto it = moves.begin(); it != moves.end();) {
+        if (it->qty.isZero() && it->value.isZero()) {
+            it = moves.erase(it);
+            continue;
+        }
+        if (sign < 0) {
+            it->qty = -it->qty;
+            it->value = -it->value;
+        }
+        ++it;
+    }
+    return moves;
+}
+
+int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
+                const QString& table, const QVariant& sllx)
+{
+    const LineTable& t = lineTable(procedure, table);
+    const int sign = direction(sllx);
+    return post(run, t, lsh, {storeno}, signedMoves(readLines(run, t, lsh, storeno), sign));
+}
+
+int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)
+{
+    const LineTable& t = lineTable("p_matYK_updatekc", "Mat_YKdt");
+    const int sign = direction(sllx);
+    // Within one warehouse a transfer moves nothing.
+    if (storeno.trimmed().compare(storeRno.trimmed(), Qt::CaseInsensitive) == 0) return 1;
+    const QString from = sign < 0 ? storeno : storeRno;
+    const QString to = sign < 0 ? storeRno : storeno;
+    QMap<Key, Move> moves;
+    const QMap<Key, Move> lines = readLines(run, t, lsh, from);
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (it->qty.isZero()) continue;
+        const Key out = it.key();
+        const Key in{.store = to.trimmed(), .matno = out.matno};
+        moves.insert(out, Move{.qty = -it->qty, .atCost = true});
+        moves.insert(in, Move{.qty = it->qty, .fromKey = out});
+    }
+    return post(run, t, lsh, {storeno, storeRno}, moves);
+}
+
+Runner sharedRunner()
+{
+    return [](const QString& sql, const db::Params& params) { return db::exec(sql, params); };
+}
+
+Runner connectionRunner(QSqlDatabase connection)
+{
+    return [connection](const QString& sql, const db::Params& params) {
+        QSqlQuery q(connection);
+        q.setForwardOnly(true);
+        bool ok = params.isEmpty() ? q.exec(sql) : q.prepare(sql);
+        if (ok && !params.isEmpty()) {
+            for (auto it = params.begin(); it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
+            ok = q.exec();
+        }
+        if (!ok) throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
+        return q;
+    };
+}
+
+// On the shared connection the call joins the caller's transaction, or makes one of its own.
+template <class F>
+int inSharedTransaction(F f)
+{
+    db::Transaction t;
+    const int r = f(sharedRunner());
+    t.commit();
+    return r;
+}
+
+} // namespace
+
+QStringList stockLineTables(const QString& procedure)
+{
+    QStringList out;
+    for (const LineTable& t : kLineTables)
+        if (procedure == QLatin1String(t.procedure)) out << QString::fromLatin1(t.name);
+    return out;
+}
+
+int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
+{
+    return inSharedTransaction([&](const Runner& r) { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx); });
+}
+
+int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
+{
+    return inSharedTransaction([&](const Runner& r) { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx); });
+}
+
+int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)
+{
+    return inSharedTransaction([&](const Runner& r) { return transfer(r, lsh, storeno, storeRno, sllx); });
+}
+
+int p_matKC_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
+                   const QVariant& sllx)
+{
+    return updateStock(connectionRunner(connection), "p_matKC_update", lsh, storeno, table, sllx);
+}
+
+int p_matXS_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
+                   const QVariant& sllx)
+{
+    return updateStock(connectionRunner(connection), "p_matXS_update", lsh, storeno, table, sllx);
+}
+
+int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& storeRno,
+                     const QVariant& sllx)
+{
+    return transfer(connectionRunner(connection), lsh, storeno, storeRno, sllx);
+}
+
+} // namespace proc

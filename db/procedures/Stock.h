@@ -1,0 +1,42 @@
+#pragma once
+#include "platform/db/Db.h"
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The stock procedures of the database: the audits and un-audits of the stock-moving documents
+// post their lines to mat_kc through them, inside the caller's transaction, and nothing else
+// changes stock quantities.
+//
+// Every procedure returns @iserr: 1 when every line was applied, -1 when a quantity would fall
+// below zero (then no row has changed). @sllx is the direction, as an integer or its decimal
+// text: 1 adds the lines' base quantities (hsnum) and amounts to the warehouse, -1 takes them
+// away; the transfer moves them from @storeno to @storeRno on -1 and back on 1. A table name
+// outside the procedure's list or another direction throws db::DbError.
+//
+// Posting: the rows of one call are locked in the order (warehouse, goods) and every line is
+// checked before any is written, so two desks posting the same goods wait for each other and
+// never lose a movement. A missing mat_kc row is created by an in-move. Receipts, purchase
+// returns, profit and loss, requisitions and material returns move their lines' amounts; sales,
+// member returns and transfers move at the warehouse's cost price, so an un-audit restores what
+// the audit found. The cost price is the moving average alMoney / num after each move that
+// leaves a quantity; a row emptied of its quantity keeps no amount and its last price.
+namespace proc {
+
+// The line tables each procedure reads, as the callers name them.
+QStringList stockLineTables(const QString& procedure);
+
+int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx);
+int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx);
+int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx);
+
+// The same on a connection of the caller's own, inside the transaction the caller began there.
+int p_matKC_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
+                   const QVariant& sllx);
+int p_matXS_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
+                   const QVariant& sllx);
+int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& storeRno,
+                     const QVariant& sllx);
+
+} // namespace proc

@@ -1,0 +1,80 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include <QString>
+#include <QStringList>
+
+// The procedures that make member cards and change their status, holder and money. Each runs
+// in one transaction (the caller's when there is one), changes a card only from the status
+// it expects, and writes nothing when the card is no longer there.
+namespace proc {
+
+// P_vip_zhika: a numbered batch of made cards.
+struct ZhikaArgs {
+    QString kaqz;       // prefix
+    int qsbh = 0;       // first serial
+    int zzbh = 0;       // last serial
+    int lsws = 0;       // serial width
+    QString lb;         // category
+    Fixed zk;           // discount
+    QString lx = QStringLiteral("1");   // kind
+    Fixed init;         // initial amount
+    QString state = QStringLiteral("0");
+};
+// prefix + serial left-padded with "0" to width.
+QString vipCardNumber(const QString& prefix, int serial, int width);
+// Inserts one card (status "0", made now) per serial. All or nothing: when any number of the
+// batch exists already nothing is written and the taken numbers come back in *taken.
+// Returns the number of cards made. Throws db::DbError.
+int P_vip_zhika(const ZhikaArgs& a, QStringList* taken = nullptr);
+
+// Loss, stop, unblock and enable: one status to another, each with its log row.
+enum class CardAction { Lose, Stop, Unblock, Enable };
+struct CardActionRule {
+    QString from, to;   // status before and after
+    QString name;       // the log's OperStypename
+};
+CardActionRule cardActionRule(CardAction a);
+
+struct CardStatusChange {
+    QString cardId, cdNo;
+    QString siteCode, siteName;     // where it was done; empty when none
+    QString operTime;               // the business day, "yyyy-MM-dd"
+    QString man, manName;
+};
+enum class CardChange {
+    Done,
+    CardChanged,        // the card was not in the status the action expects: nothing written
+    NumberTaken         // the log number exists already: nothing written
+};
+CardChange changeCardStatus(CardAction a, const CardStatusChange& c);
+
+// The issue of a made or placed card to its holder.
+struct CardIssue {
+    QString cardId;
+    QString cdName, tel, tel2, birthday, qq, email, zjhao, sex, address, postcode;
+    QString beginDt, endDt;         // "yyyy-MM-dd"
+    QString storedPwd;              // a hash, empty without a password
+    QString site;                   // the issuing site, for a card without a site of its own
+    QString man, manName;
+};
+// Done, or CardChanged when the card is no longer made or placed. The member number comes
+// from P_GetKeyId; the balance becomes the initial amount only for a card never issued.
+CardChange issueCard(const CardIssue& c, QString* cdNo = nullptr);
+
+// The replacement of a lost card by a made or placed VIP card of the same grade.
+enum class Replacement {
+    Done,
+    NewCardUnusable,    // no made or placed VIP card of that number
+    OldCardNotLost,     // the old card is no longer lost
+    NotSameGrade        // another category name or other upgrade points
+};
+// The new card takes the old card's member, holder data, site, points, balance, validity,
+// password and issue record, status "2" and lsCard_id; the documents of the old number move
+// to the new one. The old card is left at status "5" with no balance and no points.
+Replacement replaceCard(const QString& oldCard, const QString& newCard);
+
+// The tables whose rows name a card by its number, moved by a replacement.
+QStringList cardDocumentTables();
+
+}

@@ -1,0 +1,44 @@
+#include "db/schema/Schema.h"
+
+namespace schema {
+namespace {
+
+// The point-of-sale tables that other windows test before they take money.
+Part posSchema()
+{
+    Part p;
+    // One row per posted site and business day ("yyyy-mm-dd"): while it stands, that site's day
+    // takes no recharge and its slips and checkout bills stay as they are.
+    p.tables << Table{"basecounter_jzday",
+                      "ord {ID}, lsh {TEXT} NOT NULL, orderdate {DATE} NOT NULL, counterno {TEXT} NOT NULL, "
+                      "countername {TEXT}, remarks {TEXT} DEFAULT '', man {TEXT}, man_na {TEXT}, "
+                      "mandate {DATETIME} DEFAULT {NOW}, checkman {TEXT}, checkman_na {TEXT}, checkdate {DATETIME}, "
+                      "flag {TEXT} NOT NULL DEFAULT '1', mark {TEXT} NOT NULL DEFAULT '0', "
+                      "tflag {TEXT} NOT NULL DEFAULT '0', tmark {TEXT} NOT NULL DEFAULT '0', isprint {INT} DEFAULT 0",
+                      {"CREATE UNIQUE INDEX ux_basecounter_jzday ON basecounter_jzday(lsh)",
+                       "CREATE UNIQUE INDEX ux_basecounter_jzday_day ON basecounter_jzday(counterno, orderdate)"},
+                      {}};
+    // The receivables ledger and the on-account ledger, one layout: receipts (mark '0'), audited
+    // sales (mark '1') and tallied returns (mark '2'). Balances add the rows with flag '1'.
+    for (const QString name : {QStringLiteral("cust_imoney"), QStringLiteral("cust_imoney_Gz")}) {
+        const QString ix = name.toLower();
+        p.tables << Table{.name = name,
+                          .columns =
+                          "ord {ID}, lsh {TEXT} NOT NULL, Ys_lsh {TEXT} DEFAULT '', cust_no {TEXT} DEFAULT '', "
+                          "cust_name {TEXT} DEFAULT '', orderdate {DATE}, inmoney {NUM} NOT NULL DEFAULT 0, "
+                          "yhmoney {NUM} NOT NULL DEFAULT 0, salemoney {NUM} NOT NULL DEFAULT 0, "
+                          "QK {NUM} NOT NULL DEFAULT 0, fymoney {NUM} NOT NULL DEFAULT 0, pay_no {TEXT} DEFAULT '', "
+                          "pay_name {TEXT} DEFAULT '', bank {TEXT} DEFAULT '', bankcard {TEXT} DEFAULT '', "
+                          "remarks {TEXT} DEFAULT '', man {TEXT} DEFAULT '', man_na {TEXT} DEFAULT '', "
+                          "mandate {DATETIME}, checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', "
+                          "checkdate {DATETIME}, flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', "
+                          "stype {TEXT} NOT NULL DEFAULT '0', isprint {INT} DEFAULT 0, billno {TEXT} DEFAULT '', "
+                          "tmark {TEXT} DEFAULT ''",
+                          .indexes = {"CREATE INDEX ix_" + ix + "_cust ON " + name + "(cust_no)",
+                           "CREATE INDEX ix_" + ix + "_yslsh ON " + name + "(Ys_lsh, mark)"}};
+    }
+    return p;
+}
+}
+QR_SCHEMA_PART(400, posSchema);
+}

@@ -1,0 +1,77 @@
+#include "db/schema/Schema.h"
+
+namespace schema {
+namespace {
+// The stock-moving goods documents: one header table and one line table per kind, joined on
+// lsh. Every kind shares the columns of the goods document family; a kind adds only its own.
+// The documents' later windows add their columns by migration.
+
+const QString kHeadCommon =
+    "ord {ID}, lsh {TEXT} NOT NULL, orderdate {DATE}, storeno {TEXT} DEFAULT '', storename {TEXT} DEFAULT '', "
+    "man {TEXT} DEFAULT '', man_na {TEXT} DEFAULT '', mandate {DATETIME} DEFAULT {NOW}, remarks {TEXT} DEFAULT '', "
+    "isprint {INT} NOT NULL DEFAULT 0, flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', "
+    "state {TEXT} NOT NULL DEFAULT '0', tflag {TEXT} NOT NULL DEFAULT '0', tmark {TEXT} NOT NULL DEFAULT '0', "
+    "hjsl {NUM} NOT NULL DEFAULT 0, hjje {NUM} NOT NULL DEFAULT 0, hjlsje {NUM} NOT NULL DEFAULT 0, "
+    "yslsh {TEXT} DEFAULT '', zdiscount {NUM} NOT NULL DEFAULT 0, sgh {TEXT} DEFAULT '', hh {TEXT} DEFAULT '', "
+    "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, ghdate {DATETIME}";
+
+const QString kLineCommon =
+    "ord {ID}, lsh {TEXT} NOT NULL, Matno {TEXT} NOT NULL, Matname {TEXT} DEFAULT '', GG {TEXT} DEFAULT '', "
+    "Colorid {TEXT} DEFAULT '', zUnit {TEXT} DEFAULT '', Unit {TEXT} DEFAULT '', hsl {NUM} NOT NULL DEFAULT 1, "
+    "price {NUM} NOT NULL DEFAULT 0, discount {NUM} NOT NULL DEFAULT 100, num {NUM} NOT NULL DEFAULT 0, "
+    "hsnum {NUM} NOT NULL DEFAULT 0, zkMoney {NUM} NOT NULL DEFAULT 0, almoney {NUM} NOT NULL DEFAULT 0, "
+    "remark {TEXT} DEFAULT '', flag {TEXT} NOT NULL DEFAULT '0'";
+
+// Who takes or brings the goods: department and employee.
+const QString kDeptPerson = ", Dept_no {TEXT} DEFAULT '', Dept_name {TEXT} DEFAULT '', "
+                            "LLno {TEXT} DEFAULT '', LLname {TEXT} DEFAULT ''";
+const QString kSupplier = ", sup_no {TEXT} DEFAULT '', sup_name {TEXT} DEFAULT ''";
+// The sales side: customer or site, money received, payment and follow-up person.
+const QString kSale = ", custno {TEXT} DEFAULT '', custname {TEXT} DEFAULT '', fkMoney {NUM} NOT NULL DEFAULT 0, "
+                      "yhMoney {NUM} NOT NULL DEFAULT 0, payment {TEXT} DEFAULT '', delivery {TEXT} DEFAULT '', "
+                      "flno {TEXT} DEFAULT '', flname {TEXT} DEFAULT ''";
+// What the cash desk settles on a retail bill: card, tenders, points and the on-account customer.
+const QString kRetail =
+    ", Card_id {TEXT} DEFAULT '', cd_no {TEXT} DEFAULT '', cd_name {TEXT} DEFAULT '', tel {TEXT} DEFAULT '', "
+    "pwdFlag {TEXT} DEFAULT '0', kyje {NUM} NOT NULL DEFAULT 0, kyjf {NUM} NOT NULL DEFAULT 0, "
+    "totalM {NUM} NOT NULL DEFAULT 0, xfjf {NUM} NOT NULL DEFAULT 0, xjM {NUM} NOT NULL DEFAULT 0, "
+    "zhM {NUM} NOT NULL DEFAULT 0, paidM {NUM} NOT NULL DEFAULT 0, hyCardM {NUM} NOT NULL DEFAULT 0, "
+    "wyCardM {NUM} NOT NULL DEFAULT 0, cardM {NUM} NOT NULL DEFAULT 0, diyongM {NUM} NOT NULL DEFAULT 0, "
+    "molingM {NUM} NOT NULL DEFAULT 0, jffhje {NUM} NOT NULL DEFAULT 0, fhjf {NUM} NOT NULL DEFAULT 0, "
+    "gzM {NUM} NOT NULL DEFAULT 0, gzNo {TEXT} DEFAULT '', gzname {TEXT} DEFAULT '', "
+    "gzQljqk {NUM} NOT NULL DEFAULT 0, gzLjqk {NUM} NOT NULL DEFAULT 0, RenCi {INT} NOT NULL DEFAULT 1, "
+    "DeskNum {TEXT} DEFAULT '0', ZhuoHao {TEXT} DEFAULT ''";
+const QString kCostPrice = ", cbprice {NUM} NOT NULL DEFAULT 0";
+
+void document(Part& p, const QString& head, const QString& lines, const QString& headExtra, const QString& lineExtra,
+              const QStringList& headIndexes = {})
+{
+    const QString h = head.toLower(), l = lines.toLower();
+    QStringList hix{"CREATE UNIQUE INDEX ux_" + h + "_lsh ON " + head + "(lsh)",
+                    "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)"};
+    p.tables << Table{head, kHeadCommon + headExtra, hix + headIndexes, {}};
+    p.tables << Table{lines, kLineCommon + lineExtra,
+                      {"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
+                       "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)"},
+                      {}};
+}
+
+Part stockSchema()
+{
+    Part p;
+    // Sales notes (mark '0') and retail bills (mark '3') share the bill tables.
+    document(p, "mat_xchumt", "mat_xchudt", kDeptPerson + kSale + kRetail, kCostPrice,
+             {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)"});
+    document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale, kCostPrice);        // member returns
+    document(p, "Mat_RKmt", "Mat_RKdt", kSupplier, {});                            // goods receipts
+    document(p, "Mat_THmt", "Mat_THdt", kSupplier, {});                            // purchase returns
+    document(p, "Mat_YKmt", "Mat_YKdt",                                            // transfers
+             ", storeRno {TEXT} DEFAULT '', storeRname {TEXT} DEFAULT ''", {});
+    document(p, "Mat_SYmt", "Mat_SYdt", kSupplier, {});                            // profit and loss
+    document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson, {});                          // requisitions
+    document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
+    return p;
+}
+}
+QR_SCHEMA_PART(250, stockSchema);
+}

@@ -1,0 +1,96 @@
+#include "db/schema/Schema.h"
+
+namespace schema {
+namespace {
+
+// Member cards: categories, the cards, their status log and recharges, and the document
+// headers that name a card by its number (a replacement moves them to the new number).
+Part vipSchema()
+{
+    Part p;
+    // Categories are one level: an empty parent puts them at the top of the category trees.
+    p.tables << Table{"Vip_Lb",
+                      "ord {ID}, Lb {TEXT} NOT NULL, LbName {TEXT}, ZK {NUM} DEFAULT 100, avgjf {NUM} DEFAULT 1, "
+                      "avgje_jf {NUM} DEFAULT 100, avgje_je {NUM} DEFAULT 1, avgje {NUM} DEFAULT 0.01, "
+                      "BeginJf {NUM} DEFAULT 0, DTnum {INT} NOT NULL DEFAULT 0, Remark {TEXT}, "
+                      "ParentID {TEXT} DEFAULT ''",
+                      {"CREATE UNIQUE INDEX ux_vip_lb ON Vip_Lb(Lb)"},
+                      {}};
+
+    // Status ("static"): 0 made, 1 placed, 2 issued, 3 lost, 4 stopped, 5 replaced. Dates and
+    // numbers of a card not yet issued stay NULL.
+    p.tables << Table{"Vip_Cardinfo",
+                      "ord {ID}, card_id {TEXT} NOT NULL, Lb {TEXT}, Discount {NUM} DEFAULT 100, "
+                      "stype {TEXT} NOT NULL DEFAULT '1', Crdate {DATETIME} DEFAULT {NOW}, initje {NUM} DEFAULT 0, "
+                      "state {TEXT} DEFAULT '0', static {TEXT} NOT NULL DEFAULT '0', counterno {TEXT}, "
+                      "cd_no {TEXT}, cd_name {TEXT}, tel {TEXT}, tel2 {TEXT}, birthday {DATE}, sex {TEXT}, qq {TEXT}, "
+                      "email {TEXT}, ZJhao {TEXT}, Address {TEXT}, postcode {TEXT}, man {TEXT}, Man_na {TEXT}, "
+                      "mandate {DATETIME}, BeginDt {DATE}, EndDt {DATE}, Pwdflag {TEXT} NOT NULL DEFAULT '0', "
+                      "Card_pwd {TEXT}, Cardvalue {NUM} NOT NULL DEFAULT 0, InitJF {NUM} NOT NULL DEFAULT 0, "
+                      "TotalJF {NUM} NOT NULL DEFAULT 0, ReturnJF {NUM} NOT NULL DEFAULT 0, "
+                      "SJjf {NUM} NOT NULL DEFAULT 0, lsCard_id {TEXT}",
+                      {"CREATE UNIQUE INDEX ux_vip_cardinfo ON Vip_Cardinfo(card_id)",
+                       "CREATE INDEX ix_vip_cardinfo_lb ON Vip_Cardinfo(Lb)",
+                       "CREATE INDEX ix_vip_cardinfo_tel ON Vip_Cardinfo(tel)",
+                       "CREATE INDEX ix_vip_cardinfo_static ON Vip_Cardinfo(static)"},
+                      {}};
+
+    p.tables << Table{"Vip_cardinfoLog",
+                      "ord {ID}, lsh {TEXT} NOT NULL, Card_id {TEXT} NOT NULL, cd_no {TEXT}, OperCounterno {TEXT}, "
+                      "OperCountername {TEXT}, OperTime {DATE}, OperStype {TEXT}, OperStypename {TEXT}, "
+                      "Remarks {TEXT}, man {TEXT}, man_na {TEXT}, mandate {DATETIME} DEFAULT {NOW}, "
+                      "flag {TEXT} NOT NULL DEFAULT '1'",
+                      {"CREATE UNIQUE INDEX ux_vip_cardinfolog ON Vip_cardinfoLog(lsh)",
+                       "CREATE INDEX ix_vip_cardinfolog_card ON Vip_cardinfoLog(Card_id)"},
+                      {}};
+
+    p.tables << Table{"Vip_Cz",
+                      "ord {ID}, lsh {TEXT} NOT NULL, Card_id {TEXT} NOT NULL, cd_no {TEXT}, KyJE {NUM} DEFAULT 0, "
+                      "KyJF {NUM} DEFAULT 0, OperCounterno {TEXT}, OperCountername {TEXT}, OperTime {DATE}, "
+                      "Pay_no {TEXT}, Pay_na {TEXT}, Add_je {NUM} NOT NULL DEFAULT 0, ZSje {NUM} NOT NULL DEFAULT 0, "
+                      "man {TEXT}, man_na {TEXT}, mandate {DATETIME} DEFAULT {NOW}, flag {TEXT} NOT NULL DEFAULT '1', "
+                      "remarks {TEXT}",
+                      {"CREATE UNIQUE INDEX ux_vip_cz ON Vip_Cz(lsh)", "CREATE INDEX ix_vip_cz_card ON Vip_Cz(Card_id)",
+                       "CREATE INDEX ix_vip_cz_opertime ON Vip_Cz(OperTime)"},
+                      {}};
+
+    // Checkout bills of the service desk: the columns known so far.
+    p.tables << Table{"vip_jzmt",
+                      "ord {ID}, lsh {TEXT} NOT NULL, orderdate {DATE}, counterno {TEXT}, countername {TEXT}, "
+                      "pay_no {TEXT}, pay_na {TEXT}, Card_id {TEXT}, cd_no {TEXT}, cd_name {TEXT}, tel {TEXT}, "
+                      "pwdFlag {TEXT}, kyje {NUM} DEFAULT 0, kyjf {NUM} DEFAULT 0, totalM {NUM} DEFAULT 0, "
+                      "xfjf {NUM} DEFAULT 0, xjM {NUM} DEFAULT 0, zhM {NUM} DEFAULT 0, paidM {NUM} DEFAULT 0, "
+                      "hyCardM {NUM} DEFAULT 0, wyCardM {NUM} DEFAULT 0, cardM {NUM} DEFAULT 0, "
+                      "diyongM {NUM} DEFAULT 0, molingM {NUM} DEFAULT 0, jffhje {NUM} DEFAULT 0, fhjf {NUM} DEFAULT 0, "
+                      "gzM {NUM} DEFAULT 0, gzNo {TEXT}, gzname {TEXT}, gzQljqk {NUM} DEFAULT 0, "
+                      "gzLjqk {NUM} DEFAULT 0, RenCi {INT} DEFAULT 1, ZhuoHao {TEXT}, isprint {INT} DEFAULT 0, "
+                      "remarks {TEXT}, man {TEXT}, man_na {TEXT}, mandate {DATETIME} DEFAULT {NOW}, "
+                      "flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', checkman {TEXT}, "
+                      "checkman_na {TEXT}, checkdate {DATETIME}",
+                      {"CREATE UNIQUE INDEX ux_vip_jzmt ON vip_jzmt(lsh)", "CREATE INDEX ix_vip_jzmt_card ON vip_jzmt(Card_id)"},
+                      {}};
+
+    // Points redemptions: the header.
+    p.tables << Table{"vip_JFHGMT",
+                      "ord {ID}, lsh {TEXT} NOT NULL, Card_id {TEXT}, cd_no {TEXT}, cd_name {TEXT}, orderdate {DATE}, "
+                      "remarks {TEXT}, man {TEXT}, man_na {TEXT}, mandate {DATETIME} DEFAULT {NOW}, "
+                      "flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', isprint {INT} DEFAULT 0, "
+                      "lb_na {TEXT}, KyJF {NUM} DEFAULT 0, HGjf {NUM} DEFAULT 0, counterno {TEXT}, checkman {TEXT}, "
+                      "checkman_na {TEXT}, checkdate {DATETIME}",
+                      {"CREATE UNIQUE INDEX ux_vip_jfhgmt ON vip_JFHGMT(lsh)",
+                       "CREATE INDEX ix_vip_jfhgmt_card ON vip_JFHGMT(Card_id)"},
+                      {}};
+
+    p.views << View{"v_Vip_Cardinfo",
+                    "SELECT a.*, CASE a.stype WHEN '1' THEN 'VIP卡' WHEN '2' THEN '换券卡' WHEN '3' THEN '现金卡' "
+                    "ELSE '' END AS stype_na, "
+                    "CASE a.static WHEN '0' THEN '未投放' WHEN '1' THEN '已投放' WHEN '2' THEN '已开卡' "
+                    "WHEN '3' THEN '挂失' WHEN '4' THEN '停用' WHEN '5' THEN '已补卡' ELSE '' END AS static_na, "
+                    "b.LbName AS lb_na, b.BeginJf AS beginjf, b.avgjf AS avgjf, b.avgje AS avgje, "
+                    "b.avgje_jf AS avgje_jf, b.avgje_je AS avgje_je "
+                    "FROM Vip_Cardinfo a LEFT JOIN Vip_Lb b ON b.Lb = a.Lb"};
+    return p;
+}
+}
+QR_SCHEMA_PART(300, vipSchema);
+}

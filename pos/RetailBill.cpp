@@ -1,0 +1,555 @@
+#include "pos/RetailBill.h"
+#include "core/CardPassword.h"
+#include "core/Codes.h"
+#include "core/OperLog.h"
+#include "core/Session.h"
+#include "db/procedures/Stock.h"
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+
+namespace pos {
+
+// ---- line arithmetic ----
+
+Fixed lineAmount(Fixed price, Fixed num, Fixed discount)
+{
+    // price·num·discount carries twelve places; cut to four toward zero, the cent rounding then
+    // sees the same side of the half as the exact value does.
+    const __int128 exact = __int128(price.raw()) * num.raw() * discount.raw();
+    const __int128 scale = __int128(Fixed::Scale) * Fixed::Scale * 100;
+    return Fixed::fromRaw(int64_t(exact / scale)).rounded(2);
+}
+
+std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount)
+{
+    if (num.isZero() || discount.isZero()) return std::nullopt;
+    return (amount * Fixed(100) / discount / num).rounded(4);
+}
+
+static bool sameText(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfsFlag)
+{
+    if (sdfsFlag == QLatin1String("0")) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (sameText(lines[i].matno, scanned.matno) && sameText(lines[i].unit, scanned.unit)) {
+                lines[i].num += Fixed(1);
+                return i;
+            }
+    }
+    BillLine l = scanned;
+    l.num = Fixed(1);
+    lines << l;
+    return int(lines.size()) - 1;
+}
+
+Totals totals(const QList<BillLine>& lines)
+{
+    Totals t;
+    for (const BillLine& l : lines) {
+        if (!l.hasGoods()) continue;
+        t.qty += l.num;
+        t.amount += l.amount();
+        t.gross += lineAmount(l.price, l.num, Fixed(100));
+    }
+    return t;
+}
+
+// ---- tenders ----
+
+static const QString kNegative = QStringLiteral("金额不能为负数,无法结算！");
+
+static bool anyNegative(const Tenders& t)
+{
+    for (Fixed f : {t.cash, t.bankCard, t.online, t.storedValue, t.pointsMoney, t.pointsReturned, t.voucher,
+                    t.concession, t.onAccount})
+        if (f.isNegative()) return true;
+    return false;
+}
+
+TenderCheck checkTenders(const Tenders& t, Fixed due, const std::optional<CardFunds>& card)
+{
+    TenderCheck r;
+    if (anyNegative(t)) {
+        r.message = kNegative;
+        return r;
+    }
+    const Fixed balance = card ? card->balance : Fixed();
+    const Fixed points = card ? card->points : Fixed();
+    if (t.storedValue > balance) {
+        r.message = "会员卡扣额大于卡余额(" + balance.format("0.##") + "),无法结算！";
+        return r;
+    }
+    if (t.pointsReturned > points) {
+        r.message = "返还积分超出原有积分(" + points.format("0.##") + ")，请重输";
+        return r;
+    }
+    const Fixed change = t.cash + t.nonCash() - due;
+    if (change.isNegative()) {
+        r.message = QStringLiteral(" 金额不足 (找回金额小于零) 无法结算！");
+        return r;
+    }
+    if (change > t.cash) {
+        r.message = QStringLiteral("找回金额大于现金金额 无法结算！");
+        return r;
+    }
+    r.settlement = Settlement{.change = change, .paid = t.cash - change};
+    return r;
+}
+
+bool cardPasswordAccepted(const QString& cardId, const std::optional<QString>& typed)
+{
+    return typed.has_value() && core::cardpwd::check(cardId, *typed);
+}
+
+// ---- check ----
+
+std::optional<BillProblem> checkBill(const Bill& b)
+{
+    auto problem = [](const QString& m, const QString& f, int row = -1) {
+        return std::optional<BillProblem>(BillProblem{.message = m, .field = f, .row = row});
+    };
+    if (b.storeName.trimmed().isEmpty()) return problem("仓库不能为空,请输入数据", "storeno");
+    if (b.custName.trimmed().isEmpty()) return problem("会员不能为空,请输入数据", "custno");
+    if (!b.flNo.trimmed().isEmpty() && b.flName.trimmed().isEmpty())
+        return problem("跟单人为空或不存在,请输入数据", "flno");
+    if (!b.llNo.trimmed().isEmpty() && b.llName.trimmed().isEmpty())
+        return problem("送货人为空或不存在,请输入数据", "llno");
+    if (!b.orderdate.isValid()) return problem("销售日期不能为空,请输入数据", "orderdate");
+    for (int i = 0; i < b.lines.size(); ++i) {
+        const BillLine& l = b.lines[i];
+        if (l.matno.trimmed().isEmpty()) continue;
+        const QString serial = QString::number(i + 1);
+        if (l.matname.trimmed().isEmpty()) return problem("第" + serial + "行与品名为空,不能保存!", "matname", i);
+        if (l.unit.trimmed().isEmpty()) return problem("第" + serial + "行与单位为空,不能保存!", "unit", i);
+        if (l.hsl.isZero()) return problem("第" + serial + "行与换算率不能为0或空,不能保存!", "hsl", i);
+    }
+    if (anyNegative(b.tenders)) return problem(kNegative, "tenders");
+    return std::nullopt;
+}
+
+// ---- the database side ----
+
+namespace {
+
+const QString kShort = QStringLiteral("库存不足,该单据审核失败");
+const QString kMonthClosed = QStringLiteral("该时间段仓库已经结转,需反结转！");
+
+Result refused(const QString& m) { return Result{.outcome = Outcome::Refused, .message = m}; }
+
+// The connection an action runs on: the shared one inside db::Transaction, or a desk's own.
+class Desk {
+public:
+    Desk() = default;
+    explicit Desk(QSqlDatabase c) : m_own(c) {}
+
+    QSqlQuery exec(const QString& sql, const db::Params& params = {}) const
+    {
+        if (!m_own) return db::exec(sql, params);
+        QSqlQuery q(*m_own);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        for (auto it = params.begin(); ok && it != params.end(); ++it) {
+            const QVariant& v = it.value();
+            q.bindValue(':' + it.key(), v.typeId() == qMetaTypeId<Fixed>() ? db::bindFixed(v.value<Fixed>()) : v);
+        }
+        if (!ok || !q.exec())
+            throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
+        return q;
+    }
+    int execute(const QString& sql, const db::Params& params = {}) const
+    {
+        return exec(sql, params).numRowsAffected();
+    }
+    void run(const db::Stmt& s) const { exec(s.sql, s.params); }
+
+    int stock(const QString& lsh, const QString& storeNo, int sllx) const
+    {
+        return m_own ? proc::p_matXS_update(*m_own, lsh, storeNo, "Mat_Xchudt", sllx)
+                     : proc::p_matXS_update(lsh, storeNo, "Mat_Xchudt", sllx);
+    }
+
+    // f() true: commit; false or a throw: nothing stays.
+    Result inTransaction(const std::function<Result()>& f) const
+    {
+        if (!m_own) {
+            db::Transaction t;
+            Result r = f();
+            if (r.ok()) t.commit();
+            return r;
+        }
+        QSqlDatabase c = *m_own;
+        if (!c.transaction()) throw db::DbError(db::DbError::Other, c.lastError().text());
+        try {
+            Result r = f();
+            if (!r.ok()) c.rollback();
+            else if (!c.commit()) throw db::DbError(db::DbError::Other, c.lastError().text());
+            return r;
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+    }
+
+private:
+    std::optional<QSqlDatabase> m_own;
+};
+
+QString headFlag(const Desk& d, const QString& lsh, bool* found)
+{
+    QSqlQuery q = d.exec("SELECT flag FROM mat_xchumt WHERE lsh = :lsh AND mark = '3'", {{"lsh", lsh}});
+    *found = q.next();
+    return *found ? db::text(q.value(0)) : QString();
+}
+
+// The month-end lock of the warehouse on the day an audit posts to or an un-audit takes back.
+bool monthClosed(const Desk& d, const QString& storeNo, const QDate& day)
+{
+    return d.exec("SELECT ord FROM Mat_jzmt WHERE EndDate >= :d AND StoreNo = :s",
+                  {{"d", db::dateText(day)}, {"s", storeNo}})
+        .next();
+}
+
+struct Head {
+    QString storeNo, custNo, custName, man, manName, remarks, cardId, gzNo, gzName;
+    QDate orderdate, mandate;
+    QString made;                   // making time as text, for the log rows
+    Fixed fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM;
+};
+
+Head readHead(const Desk& d, const QString& lsh)
+{
+    QSqlQuery q = d.exec("SELECT storeno, custno, custname, man, man_na, remarks, Card_id, gzNo, gzname, orderdate, "
+                         "mandate, fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM FROM mat_xchumt WHERE lsh = :lsh",
+                         {{"lsh", lsh}});
+    if (!q.next()) throw db::DbError(db::DbError::RowGone, "该单据不存在");
+    auto t = [&](int i) { return db::text(q.value(i)); };
+    auto f = [&](int i) { return Fixed::fromVariant(q.value(i)); };
+    return Head{.storeNo = t(0), .custNo = t(1), .custName = t(2), .man = t(3), .manName = t(4), .remarks = t(5),
+                .cardId = t(6), .gzNo = t(7), .gzName = t(8), .orderdate = db::toDate(q.value(9)),
+                .mandate = db::toDate(q.value(10)), .made = db::dateTimeText(db::toDateTime(q.value(10))), .fkMoney = f(11), .yhMoney = f(12), .hjje = f(13),
+                .cardM = f(14), .xfjf = f(15), .fhjf = f(16), .gzM = f(17)};
+}
+
+struct Card {
+    QString status;
+    Fixed balance, points;
+};
+
+std::optional<Card> lockCard(const Desk& d, const QString& cardId)
+{
+    QSqlQuery q = d.exec("SELECT static, Cardvalue, SJjf FROM Vip_Cardinfo WHERE card_id = :c" +
+                             db::dialect::forUpdate(),
+                         {{"c", cardId}});
+    if (!q.next()) return std::nullopt;
+    return Card{.status = db::text(q.value(0)), .balance = Fixed::fromVariant(q.value(1)),
+                .points = Fixed::fromVariant(q.value(2))};
+}
+
+// sign -1 posts the bill to the card, 1 takes it back.
+void moveCard(const Desk& d, const Head& h, int sign)
+{
+    const Fixed s(sign);
+    d.execute("UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + :cv, ReturnJF = ReturnJF + :rj, "
+              "TotalJF = TotalJF + :tj, SJjf = SJjf + :sj WHERE card_id = :c",
+              {{"cv", QVariant::fromValue(s * h.cardM)},
+               {"rj", QVariant::fromValue(-s * h.fhjf)},
+               {"tj", QVariant::fromValue(-s * h.xfjf)},
+               {"sj", QVariant::fromValue(-s * (h.xfjf - h.fhjf))},
+               {"c", h.cardId}});
+}
+
+// One ledger row of an audited sale; the on-account ledger takes the on-account amount only.
+void ledgerRow(const Desk& d, const QString& table, const QString& lsh, const Head& h, const Auditor& a)
+{
+    const bool gz = table == QLatin1String("cust_imoney_Gz");
+    d.execute("INSERT INTO " + table +
+                  "(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, pay_name, "
+                  "orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, "
+                  "flag, mark, stype, isprint) VALUES (:lsh, :lsh, :cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', "
+                  ":od, :man, :manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', '1', '0', 0)",
+              {{"lsh", lsh},
+               {"cust", gz ? h.gzNo : h.custNo},
+               {"custna", gz ? h.gzName : h.custName},
+               {"inm", QVariant::fromValue(gz ? Fixed() : h.fkMoney)},
+               {"yhm", QVariant::fromValue(gz ? Fixed() : h.yhMoney)},
+               {"sale", QVariant::fromValue(gz ? h.gzM : h.hjje)},
+               {"od", db::dateText(a.at.date())},
+               {"man", h.man},
+               {"manna", h.manName},
+               {"md", h.mandate.isValid() ? QVariant(db::dateText(h.mandate)) : QVariant()},
+               {"cm", a.code},
+               {"cmna", a.name},
+               {"cd", db::dateText(a.at.date())},
+               {"rem", h.remarks}});
+}
+
+Result audit(const Desk& d, const QString& lsh, const Auditor& a)
+{
+    if (lsh.trimmed().isEmpty()) return refused({});
+    bool found = false;
+    const QString flag = headFlag(d, lsh, &found);
+    if (!found) return refused("该单据不存在,不能审核");
+    if (flag == QLatin1String("1")) return refused("该单据已经审核,无需再次审核");
+    // The audit moves the bill to the audit day: that is the day the lock must leave open.
+    if (monthClosed(d, readHead(d, lsh).storeNo, a.at.date())) return refused(kMonthClosed);
+
+    return d.inTransaction([&]() -> Result {
+        // Only from held: a desk that lost the race finds no held row and changes nothing.
+        const int taken = d.execute("UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, "
+                                    "checkman = :cm, checkman_na = :cmna, checkdate = :cd "
+                                    "WHERE lsh = :lsh AND mark = '3' AND flag = '0'",
+                                    {{"od", db::dateText(a.at.date())},
+                                     {"cm", a.code},
+                                     {"cmna", a.name},
+                                     {"cd", db::dateTimeText(a.at)},
+                                     {"lsh", lsh}});
+        if (taken != 1) return refused("该单据已经审核,无需再次审核");
+        const Head h = readHead(d, lsh);
+        if (!h.cardId.isEmpty()) {
+            const std::optional<Card> card = lockCard(d, h.cardId);
+            if (!card || card->status != QLatin1String("2")) return refused("卡号 不存在！或已失效！");
+            if (h.cardM > card->balance)
+                return refused("会员卡扣额大于卡余额(" + card->balance.format("0.##") + "),无法结算！");
+            if (h.fhjf > card->points)
+                return refused("返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输");
+        }
+        if (d.stock(lsh, h.storeNo, -1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
+        ledgerRow(d, "cust_imoney", lsh, h, a);
+        if (!h.cardId.isEmpty()) moveCard(d, h, -1);
+        if (!h.gzNo.isEmpty()) ledgerRow(d, "cust_imoney_Gz", lsh, h, a);
+        return {};
+    });
+}
+
+db::Params headParams(const Bill& b, const Totals& t)
+{
+    auto fx = [](Fixed f) { return QVariant::fromValue(f); };
+    const Tenders& p = b.tenders;
+    return {{"lsh", b.lsh},           {"od", db::dateText(b.orderdate)},
+            {"deptno", b.deptNo},     {"deptna", b.deptName},
+            {"storeno", b.storeNo},   {"storena", b.storeName},
+            {"llno", b.llNo},         {"llna", b.llName},
+            {"custno", b.custNo},     {"custna", b.custName},
+            {"rem", b.remarks},       {"hjsl", fx(t.qty)},
+            {"hjje", fx(t.amount)},   {"hjlsje", fx(t.gross)},
+            {"zd", fx(b.zdiscount)},  {"sgh", b.sgh},
+            {"hh", b.hh},             {"fk", fx(b.fkMoney)},
+            {"yh", fx(b.yhMoney)},    {"pay", b.payment},
+            {"dlv", b.delivery},      {"flno", b.flNo},
+            {"flna", b.flName},       {"card", b.cardId},
+            {"cdno", b.cdNo},         {"cdna", b.cdName},
+            {"tel", b.tel},           {"pwd", b.pwdFlag.isEmpty() ? QStringLiteral("0") : b.pwdFlag},
+            {"kyje", fx(b.kyje)},     {"kyjf", fx(b.kyjf)},
+            {"xfjf", fx(b.xfjf)},     {"xj", fx(p.cash)},
+            {"zh", fx(b.settlement.change)}, {"paid", fx(b.settlement.paid)},
+            {"hy", fx(p.bankCard)},   {"wy", fx(p.online)},
+            {"cm", fx(p.storedValue)}, {"dy", fx(p.voucher)},
+            {"ml", fx(p.concession)}, {"jfje", fx(p.pointsMoney)},
+            {"fhjf", fx(p.pointsReturned)}, {"gzm", fx(p.onAccount)},
+            {"gzno", b.gzNo},         {"gzna", b.gzName},
+            {"gzq", fx(b.gzQljqk)},   {"gzl", fx(b.gzLjqk)},
+            {"renci", b.renCi < 1 ? 1 : b.renCi}, {"desk", b.deskNum.isEmpty() ? QStringLiteral("0") : b.deskNum}};
+}
+
+// Columns written on every save, with their parameters.
+const char* const kHeadColumns[][2] = {
+    {"orderdate", "od"},  {"Dept_no", "deptno"}, {"Dept_name", "deptna"}, {"storeno", "storeno"},
+    {"storename", "storena"}, {"LLno", "llno"},  {"LLname", "llna"},     {"custno", "custno"},
+    {"custname", "custna"}, {"remarks", "rem"},  {"hjsl", "hjsl"},       {"hjje", "hjje"},
+    {"hjlsje", "hjlsje"}, {"zdiscount", "zd"},   {"sgh", "sgh"},         {"hh", "hh"},
+    {"fkMoney", "fk"},    {"yhMoney", "yh"},     {"payment", "pay"},     {"delivery", "dlv"},
+    {"flno", "flno"},     {"flname", "flna"},    {"Card_id", "card"},    {"cd_no", "cdno"},
+    {"cd_name", "cdna"},  {"tel", "tel"},        {"pwdFlag", "pwd"},     {"kyje", "kyje"},
+    {"kyjf", "kyjf"},     {"totalM", "hjje"},    {"xfjf", "xfjf"},       {"xjM", "xj"},
+    {"zhM", "zh"},        {"paidM", "paid"},     {"hyCardM", "hy"},      {"wyCardM", "wy"},
+    {"cardM", "cm"},      {"diyongM", "dy"},     {"molingM", "ml"},      {"jffhje", "jfje"},
+    {"fhjf", "fhjf"},     {"gzM", "gzm"},        {"gzNo", "gzno"},       {"gzname", "gzna"},
+    {"gzQljqk", "gzq"},   {"gzLjqk", "gzl"},     {"RenCi", "renci"},     {"DeskNum", "desk"},
+};
+
+QString headInsert()
+{
+    QStringList cols{"lsh", "man", "man_na", "isprint", "flag", "mark", "state", "tflag", "tmark"};
+    QStringList vals{":lsh", ":man", ":manna", "0", "'0'", "'3'", "'0'", "'0'", "'0'"};
+    for (const auto& c : kHeadColumns) {
+        cols << c[0];
+        vals << ':' + QString(c[1]);
+    }
+    return "INSERT INTO mat_xchumt(" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")";
+}
+
+QString headUpdate()
+{
+    QStringList sets;
+    for (const auto& c : kHeadColumns) sets << QString(c[0]) + " = :" + c[1];
+    return "UPDATE mat_xchumt SET " + sets.join(", ") + " WHERE lsh = :lsh AND flag = '0'";
+}
+
+db::Params lineParams(const QString& lsh, const BillLine& l)
+{
+    return {{"lsh", lsh},
+            {"matno", l.matno.trimmed()},
+            {"matname", l.matname.trimmed()},
+            {"gg", l.gg},
+            {"color", l.colorid},
+            {"zunit", l.zunit},
+            {"unit", l.unit.trimmed()},
+            {"hsl", QVariant::fromValue(l.hsl)},
+            {"price", QVariant::fromValue(l.price)},
+            {"disc", QVariant::fromValue(l.discount)},
+            {"num", QVariant::fromValue(l.num)},
+            {"hsnum", QVariant::fromValue(l.hsnum())},
+            {"amount", QVariant::fromValue(l.amount())},
+            {"cb", QVariant::fromValue(l.cbprice)},
+            {"remark", l.remark}};
+}
+
+const QString kLineSet = "Matno = :matno, Matname = :matname, GG = :gg, Colorid = :color, zUnit = :zunit, "
+                         "Unit = :unit, hsl = :hsl, price = :price, discount = :disc, num = :num, hsnum = :hsnum, "
+                         "zkMoney = :amount, almoney = :amount, cbprice = :cb, remark = :remark";
+
+} // namespace
+
+Result saveBill(Bill& bill, const QString& formName)
+{
+    if (const auto p = checkBill(bill)) return refused(p->message);
+    const bool fresh = bill.lsh.trimmed().isEmpty();
+    QString lsh = bill.lsh.trimmed();
+    if (fresh) {
+        // Drawn outside the bill's transaction: a number is never handed out twice either way.
+        lsh = GetDocCode("XSSTOR").trimmed();
+        if (db::exists("SELECT lsh FROM mat_xchumt WHERE lsh = :lsh", {{"lsh", lsh}}))
+            return refused("流水号重复,请查看下数据库服务器时间是否被更改！");
+    } else {
+        bool found = false;
+        const QString flag = headFlag(Desk(), lsh, &found);
+        if (!found) return refused("该单据不存在,不能保存");
+        if (flag == QLatin1String("1")) return refused("该单据已经审核,不能保存");
+    }
+
+    Bill saved = bill;
+    saved.lsh = lsh;
+    db::Params head = headParams(saved, totals(saved.lines));
+    db::Transaction t;
+    if (fresh) {
+        head.insert("man", saved.man);
+        head.insert("manna", saved.manName);
+        db::execute(headInsert(), head);
+    } else {
+        for (qint64 ord : saved.removedOrds)
+            db::execute("DELETE FROM mat_xchudt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
+        // Audited by another desk since the check: nothing of this save stays.
+        db::runInTransaction({db::affectingRow(db::Stmt{.sql = headUpdate(), .params = head})});
+        db::Stmt log = operlog::document("修改", formName, lsh, saved.man, saved.manDate,
+                                         db::dateText(saved.orderdate), saved.manName);
+        db::execute(log.sql, log.params);
+    }
+    QList<BillLine> kept;
+    for (BillLine l : saved.lines) {
+        if (l.hasGoods()) {
+            const db::Params p = lineParams(lsh, l);
+            if (l.ord > 0) {
+                db::Params up = p;
+                up.insert("ord", l.ord);
+                db::execute("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord", up);
+            } else {
+                l.ord = db::insertReturning(
+                            "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
+                            "discount, num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :matno, "
+                            ":matname, :gg, :color, :zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, "
+                            ":amount, :cb, :remark, '0') RETURNING ord",
+                            p)
+                            .toLongLong();
+            }
+            kept << l;
+        } else if (l.ord > 0) {
+            db::execute("DELETE FROM mat_xchudt WHERE ord = :ord", {{"ord", l.ord}});
+        } else {
+            kept << l;
+        }
+    }
+    t.commit();
+    saved.lines = kept;
+    saved.removedOrds.clear();
+    bill = saved;
+    return {};
+}
+
+Result auditBill(const QString& lsh)
+{
+    const core::Session& s = core::session();
+    return audit(Desk(), lsh.trimmed(),
+                 Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()});
+}
+
+Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)
+{
+    return audit(Desk(connection), lsh.trimmed(), auditor);
+}
+
+Result unAuditBill(const QString& lsh0, const QString& formName)
+{
+    const QString lsh = lsh0.trimmed();
+    if (lsh.isEmpty()) return refused({});
+    const Desk d;
+    bool found = false;
+    const QString flag = headFlag(d, lsh, &found);
+    if (!found) return refused("该单据不存在,不能反审核");
+    if (flag != QLatin1String("1")) return refused("该单据未审核,不能反审核");
+    const Head before = readHead(d, lsh);
+    // The stock went out on the audit day, which is the bill's date now.
+    if (monthClosed(d, before.storeNo, before.orderdate)) return refused(kMonthClosed);
+
+    return d.inTransaction([&]() -> Result {
+        const int taken = d.execute("UPDATE mat_xchumt SET flag = '0', tflag = '0', checkman = '', "
+                                    "checkman_na = '', checkdate = NULL WHERE lsh = :lsh AND mark = '3' AND flag = '1'",
+                                    {{"lsh", lsh}});
+        if (taken != 1) return refused("该单据未审核,不能反审核");
+        const Head h = readHead(d, lsh);
+        if (!h.cardId.isEmpty()) {
+            // Points spent since the audit cannot be taken back below zero.
+            if (const std::optional<Card> card = lockCard(d, h.cardId); card && card->points < h.xfjf - h.fhjf)
+                return refused("返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输");
+        }
+        if (d.stock(lsh, h.storeNo, 1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
+        d.execute("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
+        d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
+        if (!h.cardId.isEmpty()) moveCard(d, h, 1);
+        d.run(operlog::document("反审核", formName, lsh, h.man, h.made, db::dateText(h.orderdate), h.manName));
+        return {};
+    });
+}
+
+Result deleteBill(const QString& lsh0, const QString& formName)
+{
+    const QString lsh = lsh0.trimmed();
+    if (lsh.isEmpty()) return refused({});
+    const Desk d;
+    bool found = false;
+    const QString flag = headFlag(d, lsh, &found);
+    if (!found) return refused("该单据不存在,不能删除");
+    if (flag == QLatin1String("1")) return refused("该单据已经审核,不能删除");
+    const Head h = readHead(d, lsh);
+    db::runInTransaction(
+        {operlog::document("删除", formName, lsh, h.man, h.made, db::dateText(h.orderdate), h.manName),
+         db::Stmt{.sql = "DELETE FROM mat_xchudt WHERE lsh = :lsh", .params = {{"lsh", lsh}}},
+         db::affectingRow(db::Stmt{.sql = "DELETE FROM mat_xchumt WHERE lsh = :lsh AND flag = '0'",
+                                   .params = {{"lsh", lsh}}})});
+    return {};
+}
+
+Fixed onAccountDebt(const QString& custNo)
+{
+    return Fixed::fromVariant(db::scalar("SELECT COALESCE(SUM(salemoney + fymoney - inmoney - yhmoney), 0) "
+                                         "FROM cust_imoney_Gz WHERE cust_no = :c AND flag = '1' "
+                                         "AND stype NOT IN ('1', '2')",
+                                         {{"c", custNo.trimmed()}}));
+}
+
+}

@@ -1,0 +1,171 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The retail bill of the cash desk: its line arithmetic, its check, and the save, audit,
+// un-audit and delete of a bill in mat_xchumt (mark '3') and mat_xchudt. Each action is one
+// transaction; database errors come back as db::DbError, with nothing of the action written.
+namespace pos {
+
+// ---- line arithmetic ----
+
+// price × quantity × discount ÷ 100, half away from zero to the cent. Exact for any inputs the
+// fixed-point type holds: nothing is rounded before the cent.
+Fixed lineAmount(Fixed price, Fixed num, Fixed discount);
+// The price that gives a typed amount: amount × 100 ÷ discount ÷ quantity, to four places.
+// nullopt when the quantity or the discount is 0.
+std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
+
+struct BillLine {
+    qint64 ord = 0;                 // 0 until saved
+    QString matno, matname, gg, colorid;
+    QString zunit;                  // base unit
+    QString unit;                   // unit sold
+    Fixed hsl = Fixed(1);           // base units per unit sold
+    Fixed price;
+    Fixed discount = Fixed(100);
+    Fixed num;
+    Fixed cbprice;                  // cost per base unit
+    QString remark;
+
+    bool hasGoods() const { return !matno.trimmed().isEmpty() && !matname.trimmed().isEmpty(); }
+    Fixed hsnum() const { return num * hsl; }
+    Fixed amount() const { return lineAmount(price, num, discount); }
+};
+
+// A scan of one goods unit. With SdfsFlag "0" the bill keeps one line per goods and unit, so
+// a repeated scan adds 1 to that line; otherwise every scan is a new line of quantity 1.
+// Returns the index of the line that took the scan.
+int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfsFlag);
+
+struct Totals {
+    Fixed qty;                      // sum of quantities
+    Fixed amount;                   // sum of the stored line amounts
+    Fixed gross;                    // sum of price × quantity, to the cent per line
+};
+Totals totals(const QList<BillLine>& lines);
+
+// ---- tenders ----
+
+// What a bill is paid with, as the bill stores it.
+struct Tenders {
+    Fixed cash;                     // xjM, cash handed over
+    Fixed bankCard;                 // hyCardM
+    Fixed online;                   // wyCardM
+    Fixed storedValue;              // cardM, taken from the member card
+    Fixed pointsMoney;              // jffhje, money for returned points
+    Fixed pointsReturned;           // fhjf
+    Fixed voucher;                  // diyongM
+    Fixed concession;               // molingM
+    Fixed onAccount;                // gzM
+
+    // What came in apart from cash.
+    Fixed nonCash() const { return bankCard + online + storedValue + pointsMoney + voucher + concession + onAccount; }
+};
+
+// What the card offers at settlement; a bill without a card offers nothing.
+struct CardFunds {
+    Fixed balance;
+    Fixed points;
+};
+
+struct Settlement {
+    Fixed change;                   // zhM
+    Fixed paid;                     // paidM: cash net of change
+};
+// The tenders against the amount due: every tender again, never a negative one. The message is
+// empty when the bill may be settled.
+struct TenderCheck {
+    QString message;
+    Settlement settlement;
+    bool ok() const { return message.isEmpty(); }
+};
+TenderCheck checkTenders(const Tenders& t, Fixed due, const std::optional<CardFunds>& card);
+
+// A card that asks for its password takes only that password; a cancelled prompt (nullopt) is a
+// wrong password.
+bool cardPasswordAccepted(const QString& cardId, const std::optional<QString>& typed);
+
+// ---- the bill ----
+
+struct Bill {
+    QString lsh;                    // empty until the first save; then the saved bill's number
+    QDate orderdate;
+    QString deptNo, deptName, storeNo, storeName, llNo, llName;
+    QString custNo, custName;       // the site
+    QString man, manName;
+    QString manDate;                // making date as shown, for the log rows
+    QString remarks;
+    Fixed zdiscount = Fixed(100);
+    QString sgh, hh, payment, delivery, flNo, flName;
+    Fixed fkMoney, yhMoney;
+    QString cardId, cdNo, cdName, tel;
+    QString pwdFlag = QStringLiteral("0");
+    Fixed kyje, kyjf;               // card balance and points before the sale
+    Fixed xfjf;                     // points earned
+    Tenders tenders;
+    Settlement settlement;
+    QString gzNo, gzName;           // on-account customer
+    Fixed gzQljqk, gzLjqk;
+    int renCi = 1;
+    QString deskNum = QStringLiteral("0");
+    QList<BillLine> lines;
+    QList<qint64> removedOrds;      // saved lines taken off the bill since the last save
+};
+
+// The first problem of the bill, with where the window puts the focus.
+struct BillProblem {
+    QString message;
+    QString field;                  // "storeno", "custno", "flno", "llno", "orderdate", "tenders" or a line column
+    int row = -1;                   // index into lines
+};
+std::optional<BillProblem> checkBill(const Bill& bill);
+
+enum class Outcome {
+    Done,
+    Refused,                        // the message says why; nothing written
+    StockShort                      // "库存不足,该单据审核失败"; nothing written
+};
+struct Result {
+    Outcome outcome = Outcome::Done;
+    QString message;
+    bool ok() const { return outcome == Outcome::Done; }
+};
+
+// Writes the bill: a bill without a number gets one from the numbering ("XSSTOR") before the
+// transaction and is inserted; a bill with a number is updated (only while unaudited) with its
+// "修改" log row. On success bill.lsh holds the number, new lines their ord and removedOrds is
+// empty, so saving again updates the same bill.
+Result saveBill(Bill& bill, const QString& formName);
+
+// Who audits and when; the time is the server's.
+struct Auditor {
+    QString code, name;
+    QDateTime at;
+};
+
+// Posts a held bill: flag '0' to '1' (refused when another desk got there first), the stock
+// through p_matXS_update, the receivables rows, the on-account row and the card's money and
+// points. The card is re-read inside the transaction: it must be issued, and neither its
+// balance nor its points may fall below zero.
+Result auditBill(const QString& lsh);
+// The same on a desk's own connection, with the operator and server time given.
+Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor);
+
+// The reverse of the audit, with its "反审核" log row.
+Result unAuditBill(const QString& lsh, const QString& formName);
+
+// Deletes a held bill with its "删除" log row.
+Result deleteBill(const QString& lsh, const QString& formName);
+
+// A customer's on-account debt: sale + fees − received − discount over the audited rows of the
+// on-account ledger that are neither advance payments nor deposits.
+Fixed onAccountDebt(const QString& custNo);
+
+}

@@ -1,0 +1,520 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "core/WindowRegistry.h"
+#include "parties/MemberImport.h"
+#include "parties/UfrmImPort_BaseCustomer.h"
+#include "platform/office/SheetReader.h"
+#include "platform/office/SheetWriter.h"
+#include "platform/office/XlsxReader.h"
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <functional>
+
+// The member import: a sheet made here is loaded into the import grid, checked (blue: empty,
+// invalid, unknown or repeated; red: already stored), and only its clean rows become members
+// with their set-meal lines and weekday rows; nothing else in the database changes.
+namespace {
+
+using namespace memberimport;
+using Cells = QMap<int, QVariant>;    // sheet column (0 = A) -> value
+
+// One sheet row of a member that passes every check; `change` replaces cells.
+QVariantList sheetRow(const QString& code, const QString& name, const Cells& change = {})
+{
+    QVariantList r{code, "L1", "家庭", name, "13800000001", "人民路1号", "周二,周六", 3.0,
+                   QDate(2026, 1, 1), QDate(2026, 12, 31), "备注", "01", "城东", "M1", "早餐", "V1", "金卡", 500.0};
+    for (auto it = change.cbegin(); it != change.cend(); ++it) r[it.key()] = it.value();
+    return r;
+}
+
+const QVariantList kTitles{"编码", "类型编码", "会员类型", "名称", "联系方式", "配送地址", "配送日期", "规格(斤)",
+                           "起始日期", "结束日期", "备注", "区域编码", "区域名称", "套餐编码", "套餐名称",
+                           "等级编码", "等级名称", "限额"};
+
+QString writeSheet(const QString& name, const QList<QVariantList>& rows)
+{
+    const QString path = QDir(qrtest::programDir()).filePath(name);
+    QList<QVariantList> all{kTitles};
+    all << rows;
+    QString why;
+    if (!office::writeRowsXlsx(path, all, &why)) qWarning("%s", qPrintable(why));
+    return path;
+}
+
+// The code tables, a set-meal template of three lines, and a stored member whose delivery days
+// still hold 周 names (the import must leave them alone).
+void fixture()
+{
+    db::execute("insert into basequyu(CodeNo, CodeName) values('01', '城东')");
+    db::execute("insert into basecounterlb(lb, lbname) values('L1', '家庭')");
+    db::execute("insert into baseCounterLevel(lev, levName) values('V1', '金卡')");
+    for (int i = 1; i <= 3; ++i)
+        db::execute("insert into BaseSetMealMb(mbno, mbname, matno, matname, hsl, price, num, hsnum, almoney, zkmoney) "
+                    "values('M1', '早餐', :m, :n, 2, 5, :q, :h, :a, :a)",
+                    {{"m", "X" + QString::number(i)}, {"n", "物料" + QString::number(i)}, {"q", i}, {"h", 2 * i},
+                     {"a", 5 * i}});
+    db::execute("insert into BaseSetMealMb(mbno, mbname, matno) values('M2', '午餐', 'Y1')");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, psDate) values('0000009', '老会员', '4', '周二')");
+    for (int d = 1; d <= 7; ++d)
+        db::execute("insert into basecounter_psDate(counterno, psDay, psIs) values('0000009', :d, 0)", {{"d", d}});
+}
+
+// A small .xls (a compound document holding a BIFF8 workbook stream) of one sheet, written here
+// byte by byte since no library writes the old format: texts through the shared string table,
+// numbers as numbers, QDate cells as numbers in a date format.
+class XlsWriter {
+public:
+    static bool write(const QString& path, const QList<QVariantList>& rows)
+    {
+        QByteArray strings;
+        QStringList table;
+        QByteArray cells;
+        int lastCol = 0;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const QVariant& v = rows[r][c];
+                if (v.isNull() || !v.isValid()) continue;
+                lastCol = std::max(lastCol, c + 1);
+                QByteArray body = u16(quint16(r)) + u16(quint16(c));
+                if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) {
+                    cells += record(0x0203, body + u16(0) + f64(v.toDouble()));
+                } else if (v.typeId() == QMetaType::QDate) {
+                    cells += record(0x0203, body + u16(1) + f64(double(QDate(1899, 12, 30).daysTo(v.toDate()))));
+                } else {
+                    int i = int(table.indexOf(v.toString()));
+                    if (i < 0) {
+                        i = int(table.size());
+                        table << v.toString();
+                        strings += u16(quint16(v.toString().size())) + char(1) + utf16(v.toString());
+                    }
+                    cells += record(0x00FD, body + u16(0) + u32(quint32(i)));
+                }
+            }
+        const QByteArray bofBook = record(0x0809, u16(0x0600) + u16(0x0005) + u16(0x0DBB) + u16(0x07CC) + u32(0) + u32(6));
+        const QByteArray xfs = record(0x00E0, u16(0) + u16(0) + QByteArray(16, '\0'))
+                               + record(0x00E0, u16(0) + u16(14) + QByteArray(16, '\0'));
+        QByteArray globals = bofBook + record(0x0042, u16(1200)) + xfs
+                             + record(0x00FC, u32(quint32(table.size())) + u32(quint32(table.size())) + strings);
+        const QString name = "Sheet1";
+        const int sheetAt = int(globals.size()) + 4 + 8 + 2 * int(name.size()) + 4;
+        globals += record(0x0085, u32(quint32(sheetAt)) + char(0) + char(0) + char(name.size()) + char(1) + utf16(name));
+        globals += record(0x000A, {});
+        QByteArray stream = globals + record(0x0809, u16(0x0600) + u16(0x0010) + u16(0x0DBB) + u16(0x07CC) + u32(0) + u32(6))
+                            + record(0x0200, u32(0) + u32(quint32(rows.size())) + u16(0) + u16(quint16(lastCol)) + u16(0))
+                            + cells;
+        // A stream of 4096 bytes or less would go to the mini stream: a record no reader knows
+        // fills it up before the sheet's end.
+        if (stream.size() < 4100) stream += record(0x0000, QByteArray(4100 - stream.size(), '\0'));
+        stream += record(0x000A, {});
+        const int streamSectors = int((stream.size() + 511) / 512);
+        stream += QByteArray(streamSectors * 512 - stream.size(), '\0');
+
+        const quint32 end = 0xFFFFFFFE, none = 0xFFFFFFFF;
+        QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        header += QByteArray(16, '\0') + u16(0x003E) + u16(0x0003) + u16(0xFFFE) + u16(9) + u16(6) + QByteArray(6, '\0');
+        header += u32(0) + u32(1) + u32(1) + u32(0) + u32(4096) + u32(end) + u32(0) + u32(end) + u32(0);
+        header += u32(0);                                      // the FAT in sector 0
+        for (int i = 1; i < 109; ++i) header += u32(none);
+        QByteArray fat = u32(0xFFFFFFFD) + u32(end);           // sector 0: FAT, sector 1: directory
+        for (int i = 0; i < streamSectors; ++i) fat += u32(i + 1 < streamSectors ? quint32(i + 3) : end);
+        while (fat.size() < 512) fat += u32(none);
+        QByteArray dir = entry("Root Entry", 5, 1, end, 0) + entry("Workbook", 2, none, 2, quint32(stream.size()));
+        dir += entry({}, 0, none, 0, 0) + entry({}, 0, none, 0, 0);
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(header + fat + dir + stream) > 0;
+    }
+
+private:
+    static QByteArray u16(quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); }
+    static QByteArray u32(quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+    static QByteArray f64(double v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); }
+    static QByteArray utf16(const QString& s)
+    {
+        return QByteArray(reinterpret_cast<const char*>(s.utf16()), 2 * s.size());
+    }
+    static QByteArray record(quint16 type, const QByteArray& body) { return u16(type) + u16(quint16(body.size())) + body; }
+    static QByteArray entry(const QString& name, quint8 type, quint32 child, quint32 start, quint32 size)
+    {
+        QByteArray e = utf16(name);
+        e += QByteArray(64 - e.size(), '\0');
+        e += u16(quint16(name.isEmpty() ? 0 : 2 * name.size() + 2)) + char(type) + char(1);
+        e += u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + u32(child) + QByteArray(16, '\0') + u32(0) + QByteArray(16, '\0');
+        e += u32(start) + u32(size) + u32(0);
+        return e;
+    }
+};
+
+// A fingerprint of the rows the import may touch, to show that nothing else changed.
+QString snapshot()
+{
+    QStringList out;
+    for (const char* sql : {"select CounterNo, CounterName, psDate, setMealHjsl from BaseCounter order by CounterNo",
+                            "select counterno, matno, hsnum, almoney from basecounter_SetMeal order by counterno, matno",
+                            "select counterno, psDay, psIs from basecounter_psDate order by counterno, psDay",
+                            "select count(*) from baseCounterLog", "select count(*) from T_Operlog"})
+        for (const QSqlRecord& r : db::records(sql)) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i) cells << db::text(r.value(i));
+            out << cells.join('|');
+        }
+    return out.join('\n');
+}
+
+QString colourName(const QColor& c) { return c.isValid() ? c.name() : QStringLiteral("normal"); }
+const QString kBlue = "#0000ff", kRed = "#ff0000", kNormal = "normal";
+
+// Types into a grid cell as a person does: F2, the text, Enter.
+void editCell(QTableWidget* g, int row, int column, const QString& text)
+{
+    g->setFocus();
+    g->setCurrentCell(row, column);
+    QTest::keyClick(g, Qt::Key_F2);
+    QLineEdit* e = qrtest::gridEditor(g);
+    QVERIFY2(e, "no cell editor");
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    qrtest::typeKeys(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+    qrtest::settle();
+}
+
+// The member window's "Excel导入" as a person runs it: the file is chosen and loaded, act looks
+// at or edits the grid and ends with a button. Returns what the import reports.
+struct Run {
+    int imported = -1;
+    QStringList messages;
+    quint8 picked = 0;
+};
+using Act = std::function<void(TfrmImPort_BaseCustomer*)>;
+
+Run importSheet(const QString& path, const Act& act)
+{
+    qrtest::ScriptedAnswerer a;
+    a.files << path;
+    Run run;
+    a.dialogs << [&](QDialog* d) {
+        auto* dlg = qobject_cast<TfrmImPort_BaseCustomer*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        d->show();
+        QTest::mouseClick(dlg->BtnLoad, Qt::LeftButton);
+        act(dlg);
+        run.picked = dlg->Picked;
+        return d->result();
+    };
+    run.imported = TfrmImPort_BaseCustomer::ImportMembers(nullptr);
+    run.messages = a.texts();
+    return run;
+}
+
+void ok(TfrmImPort_BaseCustomer* d) { QTest::mouseClick(d->BtnOk, Qt::LeftButton); }
+
+}
+
+class TestMemberImport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        fixture();
+    }
+
+    // The clean row goes in with its template's lines, totals and weekday rows; the repeated
+    // code (blue) and the stored member (red) are left out without blocking.
+    void onlyTheCleanRowIsImported()
+    {
+        const QString path = writeSheet("members.xlsx", {sheetRow("1001", "王五"), sheetRow("1001", "王五二"),
+                                                         sheetRow("0000009", "老会员")});
+        const QString before = snapshot();
+        QStringList colours;
+        const Run run = importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
+            QCOMPARE(d->AdvstGrid1->rowCount(), 4);    // three rows and the footer
+            QCOMPARE(d->AdvstGrid1->item(3, Sort)->text(), QStringLiteral("合计:"));
+            for (int r = 0; r < 3; ++r)
+                colours << colourName(d->cellColor(r, CounterNo)) + "/" + colourName(d->cellColor(r, CounterName));
+            QCOMPARE(d->AdvstGrid1->item(1, CounterNo)->background().color().name(), kBlue);
+            ok(d);
+        });
+        QCOMPARE(colours, (QStringList{kNormal + "/" + kNormal, kBlue + "/" + kNormal, kRed + "/" + kNormal}));
+        QCOMPARE(run.picked, quint8(1));
+        QCOMPARE(run.imported, 1);
+        QCOMPARE(run.messages, QStringList{doneText()});
+
+        const QSqlRecord m = db::records("select CounterName, code, Quyu, Lb, D_Level, Tel, Address, Remark, psDate, "
+                                         "setMealno, setMealName, quota, discount, Static, Stype, flag, "
+                                         "setMealHjsl, setMealHjje, gdno, shno, payment, delivery, crdate "
+                                         "from BaseCounter where CounterNo = '1001'")
+                                 .value(0);
+        QCOMPARE(db::text(m.value("CounterName")), QStringLiteral("王五"));
+        QCOMPARE(db::text(m.value("code")), QStringLiteral("WW"));
+        QCOMPARE(db::text(m.value("psDate")), QStringLiteral("星期二,星期六"));
+        QCOMPARE(Fixed::fromVariant(m.value("quota")), Fixed(500));
+        QCOMPARE(Fixed::fromVariant(m.value("discount")), Fixed(1));
+        QCOMPARE(db::text(m.value("Static")) + db::text(m.value("Stype")) + db::text(m.value("flag")), QString("040"));
+        for (const char* f : {"gdno", "shno", "payment", "delivery"}) QCOMPARE(db::text(m.value(f)), QString());
+        QVERIFY(db::toDateTime(m.value("crdate")).isValid());
+        // The template's lines and their totals: 2+4+6 converted, 5+10+15 amount.
+        QCOMPARE(db::scalar("select count(*) from basecounter_SetMeal where counterno = '1001'").toInt(), 3);
+        QCOMPARE(Fixed::fromVariant(m.value("setMealHjsl")), Fixed(12));
+        QCOMPARE(Fixed::fromVariant(m.value("setMealHjje")), Fixed(30));
+        // Dates are dates: they compare as days.
+        QVERIFY(db::exists("select 1 from BaseCounter where CounterNo = '1001' and date(BDate) = :b and date(Edate) = :e",
+                           {{"b", "2026-01-01"}, {"e", "2026-12-31"}}));
+        // Tuesday and Saturday: days 3 and 7.
+        QStringList flags;
+        for (const QSqlRecord& r : db::records("select psIs from basecounter_psDate where counterno = '1001' order by psDay"))
+            flags << db::text(r.value(0));
+        QCOMPARE(flags.join(""), QStringLiteral("0010001"));
+
+        // Nothing else: the stored member keeps its 周 text and unset flags, no log rows.
+        QString after = snapshot();
+        for (const QString& line : before.split('\n')) after.remove(after.indexOf(line), line.size() + 1);
+        QVERIFY2(!after.contains("0000009") && !after.contains(QStringLiteral("周")), qPrintable(after));
+        QCOMPARE(db::scalar("select psDate from BaseCounter where CounterNo = '0000009'").toString(), QStringLiteral("周二"));
+        QCOMPARE(db::scalar("select count(*) from BaseCounter").toInt(), 2);
+        QCOMPARE(db::scalar("select count(*) from baseCounterLog").toInt(), 0);
+    }
+
+    // An empty required cell and a bad date block "确定" with the long message, and the dialog
+    // stays open; correcting the date alone does not unblock an empty name; nothing is written.
+    void faultyCellsBlockTheImport()
+    {
+        const QString path = writeSheet("faulty.xlsx",
+                                        {sheetRow("1001", "王五"), sheetRow("1001", "王五二"),
+                                         sheetRow("0000009", "老会员"), sheetRow("1002", "", {{3, QVariant()}}),
+                                         sheetRow("1003", "赵六", {{8, "2026-02-30"}})});
+        const QString before = snapshot();
+        QStringList blue;
+        const Run run = importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < ColumnCount; ++c)
+                    if (colourName(d->cellColor(r, c)) == kBlue) blue << QString("%1:%2").arg(r).arg(c);
+            ok(d);
+            QVERIFY(d->isVisible());
+            editCell(d->AdvstGrid1, 4, BDate, "2026-02-28");
+            QCOMPARE(colourName(d->cellColor(4, BDate)), kBlue);   // not checked until "确定"
+            ok(d);
+            QCOMPARE(colourName(d->cellColor(4, BDate)), kNormal);
+            QCOMPARE(colourName(d->cellColor(3, CounterName)), kBlue);
+            QVERIFY(d->isVisible());
+            QTest::mouseClick(d->BtnExit, Qt::LeftButton);
+        });
+        QCOMPARE(blue, (QStringList{"1:3", "3:6", "4:12"}));
+        QCOMPARE(run.picked, quint8(0));
+        QCOMPARE(run.imported, 0);
+        QCOMPARE(run.messages, QStringList(3, badCellsText()));
+        QCOMPARE(snapshot(), before);
+    }
+
+    // The check runs again at "确定": a cell spoiled after the load blocks, mended it passes,
+    // and the value imported is the edited one.
+    void cellsEditedAfterTheLoadAreCheckedAgain()
+    {
+        const QString path = writeSheet("members.xlsx", {sheetRow("1001", "王五")});
+        const Run run = importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
+            editCell(d->AdvstGrid1, 0, BDate, "abc");
+            editCell(d->AdvstGrid1, 0, Quota, "");
+            ok(d);
+            QCOMPARE(colourName(d->cellColor(0, BDate)), kBlue);
+            QCOMPARE(colourName(d->cellColor(0, Quota)), kBlue);
+            QCOMPARE(d->Picked, quint8(0));
+            editCell(d->AdvstGrid1, 0, BDate, "2026/1/5");
+            editCell(d->AdvstGrid1, 0, Quota, "12.5");
+            ok(d);
+        });
+        QCOMPARE(run.messages, (QStringList{badCellsText(), doneText()}));
+        QCOMPARE(run.imported, 1);
+        QVERIFY(db::exists("select 1 from BaseCounter where CounterNo = '1001' and date(BDate) = :b",
+                           {{"b", "2026-01-05"}}));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select quota from BaseCounter where CounterNo = '1001'")),
+                 Fixed::fromString("12.5"));
+    }
+
+    // A fault only the database sees (weekday rows left behind by a party removed long ago)
+    // fails the whole import: the rows before it are not kept either, and the error is shown.
+    void theImportIsAllOrNothing()
+    {
+        db::execute("insert into basecounter_psDate(counterno, psDay, psIs) values('1002', 3, 1)");
+        const QString path = writeSheet("members.xlsx", {sheetRow("1001", "王五"), sheetRow("1002", "李四")});
+        const QString before = snapshot();
+        const Run run = importSheet(path, ok);
+        QCOMPARE(run.picked, quint8(1));
+        QCOMPARE(run.imported, 0);
+        QCOMPARE(run.messages.size(), 1);
+        QVERIFY(run.messages[0] != doneText() && run.messages[0] != nothingToInsertText());
+        QCOMPARE(snapshot(), before);
+    }
+
+    // A new code empties what the sheet said about the old member, the name included.
+    void aNewCodeEmptiesTheRowsDescription()
+    {
+        const QString path = writeSheet("members.xlsx", {sheetRow("1001", "王五")});
+        importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
+            editCell(d->AdvstGrid1, 0, CounterNo, "2001");
+            const QList<Row> rows = d->rows();
+            for (int c = LbName; c <= SetMealHjsl; ++c) QVERIFY2(rows[0][c].isEmpty(), qPrintable(QString::number(c)));
+            QCOMPARE(rows[0][Lb], QStringLiteral("L1"));
+            QCOMPARE(rows[0][Quyu], QStringLiteral("01"));
+            QVERIFY(!(d->AdvstGrid1->item(0, CounterName)->flags() & Qt::ItemIsEditable));
+            QTest::mouseClick(d->BtnExit, Qt::LeftButton);
+        });
+    }
+
+    // Every code already stored: the sheet loads, says so, "确定" closes, and the import
+    // says that nothing could be inserted instead of claiming success.
+    void nothingInsertableIsSaid()
+    {
+        const QString path = writeSheet("old.xlsx", {sheetRow("0000009", "老会员")});
+        const QString before = snapshot();
+        const Run run = importSheet(path, ok);
+        QCOMPARE(run.picked, quint8(1));
+        QCOMPARE(run.imported, 0);
+        QCOMPARE(run.messages, (QStringList{nothingToInsertText(), nothingToInsertText()}));
+        QCOMPARE(snapshot(), before);
+    }
+
+    // The check without a screen, row by row.
+    void checkMarksAndSays_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("sheet");
+        QTest::addColumn<QStringList>("marked");     // "row:column=colour"
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("clean") << QList<QVariantList>{sheetRow("1001", "王五")} << QStringList() << false << QString();
+        QTest::newRow("stored name under a new code")
+            << QList<QVariantList>{sheetRow("1001", "老会员")} << QStringList{"0:6=red"} << true << nameRepeatedText();
+        QTest::newRow("one name twice") << QList<QVariantList>{sheetRow("1001", "王五"), sheetRow("1002", "王五")}
+                                        << QStringList{"1:6=blue"} << true << nameRepeatedText();
+        QTest::newRow("code repeated in another case")
+            << QList<QVariantList>{sheetRow("a1", "王五"), sheetRow("A1", "王五")} << QStringList{"1:3=blue"} << false
+            << QString();
+        QTest::newRow("unknown level") << QList<QVariantList>{sheetRow("1001", "王五", {{15, "V9"}})}
+                                       << QStringList{"0:19=blue"} << true << badCellsText();
+        QTest::newRow("unknown area, type and set meal")
+            << QList<QVariantList>{sheetRow("1001", "王五", {{11, "09"}, {1, "LX"}, {13, "MX"}})}
+            << QStringList{"0:4=blue", "0:15=blue", "0:17=blue"} << true << badCellsText();
+        QTest::newRow("empty limit") << QList<QVariantList>{sheetRow("1001", "王五", {{17, QVariant()}})}
+                                     << QStringList{"0:21=blue"} << true << badCellsText();
+        QTest::newRow("limit not a number") << QList<QVariantList>{sheetRow("1001", "王五", {{17, "五百"}})}
+                                            << QStringList{"0:21=blue"} << true << badCellsText();
+        QTest::newRow("no end date") << QList<QVariantList>{sheetRow("1001", "王五", {{9, QVariant()}})}
+                                     << QStringList{"0:13=blue"} << true << badCellsText();
+        QTest::newRow("every code stored") << QList<QVariantList>{sheetRow("0000009", "老会员")}
+                                           << QStringList{"0:3=red"} << false << nothingToInsertText();
+    }
+
+    void checkMarksAndSays()
+    {
+        QFETCH(QList<QVariantList>, sheet);
+        QFETCH(QStringList, marked);
+        QFETCH(bool, blocked);
+        QFETCH(QString, message);
+        office::XlsxBook book;
+        QVERIFY(office::readSpreadsheet(writeSheet("check.xlsx", sheet), book));
+        const QList<Row> rows = rowsFromSheet(book.sheets.first());
+        QCOMPARE(rows.size(), sheet.size());
+        const Check c = check(rows);
+        QStringList got;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int col = 0; col < ColumnCount; ++col)
+                if (c.mark(r, col) != Mark::Normal)
+                    got << QString("%1:%2=%3").arg(r).arg(col).arg(c.mark(r, col) == Mark::Blue ? "blue" : "red");
+        QCOMPARE(got, marked);
+        QCOMPARE(c.error, blocked);
+        QCOMPARE(c.message, message);
+    }
+
+    // Reading: data from the second row while A and B are filled; dates, numbers, the serial,
+    // the mnemonic and a type "0".
+    void sheetRowsAreReadUpToTheFirstGap()
+    {
+        const QString path = writeSheet("gap.xlsx", {sheetRow("1001", "王五"), sheetRow("1002", "李四", {{1, "0"}}),
+                                                     sheetRow("1003", "赵六", {{8, "2026-3-4"}}),
+                                                     sheetRow("1004", "钱七", {{1, QVariant()}}),
+                                                     sheetRow("1005", "孙八")});
+        office::XlsxBook book;
+        QVERIFY(office::readSpreadsheet(path, book));
+        const QList<Row> rows = rowsFromSheet(book.sheets.first());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0][Sort] + rows[1][Sort] + rows[2][Sort], QStringLiteral("123"));
+        QCOMPARE(rows[0][CounterNo], QStringLiteral("1001"));
+        QCOMPARE(rows[0][Code], QStringLiteral("WW"));
+        QCOMPARE(rows[0][BDate], QStringLiteral("2026-01-01"));
+        QCOMPARE(rows[0][Quota], QStringLiteral("500"));
+        QCOMPARE(rows[0][SetMealHjsl], QStringLiteral("3"));
+        QCOMPARE(rows[1][Lb], QString());
+        QCOMPARE(cellDate(rows[2][BDate]), QDate(2026, 3, 4));
+    }
+
+    void cellDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("iso") << "2026-03-04" << QDate(2026, 3, 4);
+        QTest::newRow("slashes") << "2026/3/4" << QDate(2026, 3, 4);
+        QTest::newRow("with a time") << "2026-03-04 10:30:00" << QDate(2026, 3, 4);
+        QTest::newRow("no such day") << "2026-02-30" << QDate();
+        QTest::newRow("text") << "明天" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+
+    void cellDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QCOMPARE(cellDate(text), day);
+    }
+
+    // An .xls sheet reads into the same rows as the .xlsx of the same cells.
+    void oldWorkbooksReadAlike()
+    {
+        const QList<QVariantList> sheet{kTitles, sheetRow("1001", "王五"), sheetRow("1002", "李四", {{8, "2026-3-4"}})};
+        const QString xls = QDir(qrtest::programDir()).filePath("members.xls");
+        QVERIFY(XlsWriter::write(xls, sheet));
+        office::XlsxBook book;
+        QString why;
+        QVERIFY2(office::readSpreadsheet(xls, book, &why), qPrintable(why));
+        QCOMPARE(book.sheets.first().name, QStringLiteral("Sheet1"));
+        const QList<Row> fromXls = rowsFromSheet(book.sheets.first());
+        QVERIFY(office::readSpreadsheet(writeSheet("members.xlsx", sheet.mid(1)), book));
+        QCOMPARE(fromXls, rowsFromSheet(book.sheets.first()));
+        QCOMPARE(fromXls.value(0).value(BDate), QStringLiteral("2026-01-01"));
+
+        const Run run = importSheet(xls, ok);
+        QCOMPARE(run.imported, 2);
+        QCOMPARE(run.messages, QStringList{doneText()});
+    }
+
+    void aFileThatIsNoWorkbookIsSaid()
+    {
+        const QString path = QDir(qrtest::programDir()).filePath("not.xls");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("plain text");
+        f.close();
+        const Run run = importSheet(path, [](TfrmImPort_BaseCustomer* d) {
+            QCOMPARE(d->AdvstGrid1->rowCount(), 1);
+            QTest::mouseClick(d->BtnExit, Qt::LeftButton);
+        });
+        QCOMPARE(run.messages.size(), 1);
+        QCOMPARE(run.imported, 0);
+    }
+
+    void screenshot()
+    {
+        if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QSKIP("screenshots on request");
+        const QString path = writeSheet("shot.xlsx", {sheetRow("1001", "王五"), sheetRow("1001", "王五二"),
+                                                      sheetRow("0000009", "老会员"), sheetRow("1003", "赵六")});
+        importSheet(path, [](TfrmImPort_BaseCustomer* d) {
+            d->resize(1280, 420);
+            qrtest::settle();
+            d->grab().save(QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath("TfrmImPort_BaseCustomer.png"));
+            QTest::mouseClick(d->BtnExit, Qt::LeftButton);
+        });
+    }
+};
+
+QR_TEST_MAIN(TestMemberImport)
+#include "tst_memberimport.moc"

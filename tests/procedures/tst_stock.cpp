@@ -1,0 +1,319 @@
+#include "../common/TestHarness.h"
+#include "db/procedures/Stock.h"
+#include <QMutex>
+#include <QSqlError>
+#include <QThread>
+#include <atomic>
+
+// The stock procedures: what audits and un-audits of the goods documents leave in mat_kc.
+namespace {
+
+struct LineIn {
+    QString matno;
+    double hsnum;
+    double almoney;
+};
+
+void addLines(const QString& table, const QString& lsh, const QList<LineIn>& lines)
+{
+    for (const LineIn& l : lines)
+        db::execute("insert into " + table + "(lsh, Matno, hsnum, num, almoney) values(:l, :m, :h, :h, :a)",
+                    {{"l", lsh}, {"m", l.matno}, {"h", l.hsnum}, {"a", l.almoney}});
+}
+
+void setStock(const QString& store, const QString& matno, double num, double price)
+{
+    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a)",
+                {{"s", store}, {"m", matno}, {"n", num}, {"p", price}, {"a", num * price}});
+}
+
+// Every stock row as text, to see that a refusal changed nothing.
+QStringList stockRows()
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records("select storeno, matno, num, price, alMoney from mat_kc order by storeno, matno"))
+        out << QStringLiteral("%1/%2 %3 %4 %5")
+                   .arg(r.value(0).toString(), r.value(1).toString(), Fixed::fromVariant(r.value(2)).toString(),
+                        Fixed::fromVariant(r.value(3)).toString(), Fixed::fromVariant(r.value(4)).toString());
+    return out;
+}
+
+QString stockOf(const QString& store, const QString& matno)
+{
+    const QList<QSqlRecord> r = db::records("select num, price, alMoney from mat_kc where storeno = :s and matno = :m",
+                                            {{"s", store}, {"m", matno}});
+    if (r.isEmpty()) return QStringLiteral("none");
+    return QStringLiteral("%1 %2 %3").arg(Fixed::fromVariant(r[0].value(0)).toString(2),
+                                          Fixed::fromVariant(r[0].value(1)).toString(2),
+                                          Fixed::fromVariant(r[0].value(2)).toString(2));
+}
+
+}
+Q_DECLARE_METATYPE(LineIn)
+namespace {
+
+// The procedure that reads a line table, as its callers call it.
+int post(const QString& table, const QString& lsh, const QString& store, const QVariant& sllx)
+{
+    if (proc::stockLineTables("p_matXS_update").contains(table)) return proc::p_matXS_update(lsh, store, table, sllx);
+    return proc::p_matKC_update(lsh, store, table, sllx);
+}
+
+}
+
+class TestStock : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qrtest::freshDatabase(); }
+
+    // A run of moves on one goods item in warehouse 01: receipts add their amounts and average
+    // the price, sales and requisitions take quantity at that price, an emptied row keeps no
+    // amount, and the first in-move creates the row.
+    void movesAverageThePrice()
+    {
+        struct Step {
+            const char* table;
+            QVariant sllx;
+            double qty, amount;
+            const char* after;   // num price alMoney
+        };
+        const QList<Step> steps = {
+            {.table = "Mat_RKdt", .sllx = "1", .qty = 10, .amount = 100, .after = "10.00 10.00 100.00"},
+            {.table = "Mat_RKdt", .sllx = 1, .qty = 5, .amount = 80, .after = "15.00 12.00 180.00"},
+            {.table = "Mat_Xchudt", .sllx = -1, .qty = 3, .amount = 99, .after = "12.00 12.00 144.00"},
+            {.table = "Mat_RKdt", .sllx = "1", .qty = 3, .amount = 30, .after = "15.00 11.60 174.00"},
+            {.table = "Mat_Xthdt", .sllx = "1", .qty = 1, .amount = 20, .after = "16.00 11.60 185.60"},
+            {.table = "Mat_THdt", .sllx = "-1", .qty = 6, .amount = 60, .after = "10.00 12.56 125.60"},
+            {.table = "Mat_LLdt", .sllx = -1, .qty = 10, .amount = 116, .after = "0.00 12.56 0.00"},
+            {.table = "Mat_TLdt", .sllx = "1", .qty = 4, .amount = 50, .after = "4.00 12.50 50.00"},
+            {.table = "Mat_SYdt", .sllx = "1", .qty = -1, .amount = -12.5, .after = "3.00 12.50 37.50"},
+        };
+        QCOMPARE(stockOf("01", "G1"), QString("none"));
+        int n = 0;
+        for (const Step& s : steps) {
+            const QString lsh = "D" + QString::number(++n);
+            addLines(s.table, lsh, {{.matno = "G1", .hsnum = s.qty, .almoney = s.amount}});
+            QCOMPARE(post(s.table, lsh, "01", s.sllx), 1);
+            QVERIFY2(stockOf("01", "G1") == s.after, qPrintable(lsh + ": " + stockOf("01", "G1")));
+        }
+        QCOMPARE(db::scalar("select count(*) from mat_kc").toInt(), 1);
+    }
+
+    // Lines of one goods item in several rows, and its code in another letter case, are one row.
+    void linesOfOneItemAddUp()
+    {
+        setStock("01", "G1", 10, 2);
+        addLines("Mat_Xchudt", "X1", {{.matno = "G1", .hsnum = 4, .almoney = 40}, {.matno = "g1", .hsnum = 6, .almoney = 60}});
+        QCOMPARE(proc::p_matXS_update("X1", "01", "Mat_Xchudt", -1), 1);
+        QCOMPARE(stockOf("01", "G1"), QString("0.00 2.00 0.00"));
+        QCOMPARE(db::scalar("select count(*) from mat_kc").toInt(), 1);
+    }
+
+    // A shortage in any line refuses the whole document, and nothing changes: not the line that
+    // had stock, and no row made for an in-move of the same document.
+    void shortageRefusesEverything_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariant>("sllx");
+        QTest::addColumn<QList<LineIn>>("lines");
+        QTest::newRow("sale, second line short") << QString("Mat_Xchudt") << QVariant(-1)
+            << QList<LineIn>{{.matno = "G1", .hsnum = 3, .almoney = 30}, {.matno = "G2", .hsnum = 11, .almoney = 1}};
+        QTest::newRow("sale of goods never stocked") << QString("Mat_Xchudt") << QVariant(-1)
+            << QList<LineIn>{{.matno = "G1", .hsnum = 1, .almoney = 1}, {.matno = "G9", .hsnum = 1, .almoney = 1}};
+        QTest::newRow("loss beside a gain of a new item") << QString("Mat_SYdt") << QVariant("1")
+            << QList<LineIn>{{.matno = "G3", .hsnum = 2, .almoney = 20}, {.matno = "G1", .hsnum = -6, .almoney = -6}};
+        QTest::newRow("un-audit of a receipt already sold") << QString("Mat_RKdt") << QVariant("-1")
+            << QList<LineIn>{{.matno = "G2", .hsnum = 10, .almoney = 50}, {.matno = "G1", .hsnum = 5.5, .almoney = 5}};
+        QTest::newRow("member return un-audited") << QString("Mat_Xthdt") << QVariant("-1")
+            << QList<LineIn>{{.matno = "G2", .hsnum = 10.0001, .almoney = 1}};
+    }
+    void shortageRefusesEverything()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariant, sllx);
+        QFETCH(QList<LineIn>, lines);
+        setStock("01", "G1", 5, 1);
+        setStock("01", "G2", 10, 3);
+        setStock("02", "G2", 100, 3);
+        addLines(table, "S1", lines);
+        const QStringList before = stockRows();
+        {
+            db::Transaction t;
+            QCOMPARE(post(table, "S1", "01", sllx), -1);
+            t.commit();   // the callers commit after a refusal as well
+        }
+        QCOMPARE(stockRows(), before);
+    }
+
+    // Each kind of document, audited and un-audited, leaves stock as it found it; its audit
+    // moves the way its callers rely on.
+    void auditThenUnauditRestores_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariant>("audit");
+        QTest::addColumn<QVariant>("unaudit");
+        QTest::addColumn<QString>("audited");
+        QTest::newRow("receipt") << QString("Mat_RKdt") << QVariant("1") << QVariant("-1") << QString("14.00 4.00 56.00");
+        QTest::newRow("purchase return") << QString("Mat_THdt") << QVariant("-1") << QVariant("1") << QString("6.00 0.67 4.00");
+        QTest::newRow("profit and loss") << QString("Mat_SYdt") << QVariant("1") << QVariant("-1") << QString("14.00 4.00 56.00");
+        QTest::newRow("requisition") << QString("Mat_LLdt") << QVariant(-1) << QVariant(1) << QString("6.00 0.67 4.00");
+        QTest::newRow("material return") << QString("Mat_TLdt") << QVariant("1") << QVariant("-1") << QString("14.00 4.00 56.00");
+        QTest::newRow("retail bill") << QString("Mat_Xchudt") << QVariant(-1) << QVariant(1) << QString("6.00 3.00 18.00");
+        QTest::newRow("member return") << QString("Mat_Xthdt") << QVariant("1") << QVariant("-1") << QString("14.00 3.00 42.00");
+    }
+    void auditThenUnauditRestores()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariant, audit);
+        QFETCH(QVariant, unaudit);
+        QFETCH(QString, audited);
+        setStock("01", "G1", 10, 3);
+        setStock("02", "G1", 10, 3);
+        addLines(table, "A1", {{.matno = "G1", .hsnum = 1, .almoney = 6}, {.matno = "G1", .hsnum = 3, .almoney = 20}});
+        const QStringList before = stockRows();
+        QCOMPARE(post(table, "A1", "01", audit), 1);
+        QCOMPARE(stockOf("01", "G1"), audited);
+        QCOMPARE(stockOf("02", "G1"), QString("10.00 3.00 30.00"));
+        QCOMPARE(post(table, "A1", "01", unaudit), 1);
+        QCOMPARE(stockRows(), before);
+    }
+
+    // The transfer moves quantity and its cost from the out warehouse to the in warehouse on -1
+    // and back on 1, creating the in row; one short line refuses it in both warehouses.
+    void transferMovesBetweenWarehouses()
+    {
+        setStock("01", "G1", 10, 4);
+        setStock("01", "G2", 2, 5);
+        addLines("Mat_YKdt", "Y1", {{.matno = "G1", .hsnum = 4, .almoney = 1}, {.matno = "G2", .hsnum = 2, .almoney = 1}});
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
+        QCOMPARE(stockOf("01", "G1"), QString("6.00 4.00 24.00"));
+        QCOMPARE(stockOf("02", "G1"), QString("4.00 4.00 16.00"));
+        QCOMPARE(stockOf("01", "G2"), QString("0.00 5.00 0.00"));
+        QCOMPARE(stockOf("02", "G2"), QString("2.00 5.00 10.00"));
+
+        // Back again: 02 sold one G2 meanwhile, so the reversal is short and changes nothing.
+        addLines("Mat_Xchudt", "X1", {{.matno = "G2", .hsnum = 1, .almoney = 9}});
+        QCOMPARE(proc::p_matXS_update("X1", "02", "Mat_Xchudt", -1), 1);
+        const QStringList before = stockRows();
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), -1);
+        QCOMPARE(stockRows(), before);
+
+        QCOMPARE(proc::p_matXS_update("X1", "02", "Mat_Xchudt", 1), 1);
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
+        QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
+        QCOMPARE(stockOf("02", "G1"), QString("0.00 4.00 0.00"));
+        QCOMPARE(stockOf("01", "G2"), QString("2.00 5.00 10.00"));
+    }
+
+    // Names and directions outside the fixed lists never reach SQL.
+    void refusesUnknownTablesAndDirections()
+    {
+        setStock("01", "G1", 1, 1);
+        addLines("Mat_RKdt", "R1", {{.matno = "G1", .hsnum = 1, .almoney = 1}});
+        const QStringList before = stockRows();
+        QVERIFY_THROWS_EXCEPTION(db::DbError, proc::p_matKC_update("R1", "01", "Mat_RKdt;drop table mat_kc", 1));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, proc::p_matKC_update("R1", "01", "mat_kc", 1));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, proc::p_matXS_update("R1", "01", "Mat_RKdt", 1));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, proc::p_matKC_update("R1", "01", "Mat_Xchudt", 1));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, proc::p_matKC_update("R1", "01", "Mat_RKdt", 0));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, proc::p_matKC_update("R1", "01", "Mat_RKdt", "in"));
+        QCOMPARE(stockRows(), before);
+        QCOMPARE(proc::p_matKC_update("R1", "01", "mat_rkdt", " 1 "), 1);
+        QCOMPARE(stockOf("01", "G1"), QString("2.00 1.00 2.00"));
+    }
+
+    // An in-move whose row another desk creates while it posts: the move lands on that row.
+    void rowCreatedMeanwhile()
+    {
+        if (!qrtest::onPostgres()) QSKIP("concurrent connections: PostgreSQL round");
+        addLines("Mat_RKdt", "R1", {{.matno = "G5", .hsnum = 5, .almoney = 10}});
+        int result = 0;
+        QString error;
+        QThread* desk = QThread::create([&] {
+            {
+                QSqlDatabase c = qrtest::ownConnection("stock_meanwhile");
+                try {
+                    c.transaction();
+                    result = proc::p_matKC_update(c, "R1", "01", "Mat_RKdt", "1");
+                    c.commit();
+                } catch (const db::DbError& e) {
+                    c.rollback();
+                    error = e.message();
+                }
+            }
+            QSqlDatabase::removeDatabase("stock_meanwhile");
+        });
+        {
+            db::Transaction t;
+            setStock("01", "G5", 10, 1);
+            desk->start();
+            QThread::msleep(400);   // the desk found no row and now waits on this one
+            t.commit();
+        }
+        desk->wait();
+        delete desk;
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(result, 1);
+        QCOMPARE(stockOf("01", "G5"), QString("15.00 1.33 20.00"));
+    }
+
+    // Cash desks on one server: sales of the same goods from several connections at once, with
+    // receipts of a new item coming in meanwhile. Stock never goes below zero, every applied
+    // document is in the final quantities, and no desk fails on a lock.
+    void concurrentDesksLoseNothing()
+    {
+        if (!qrtest::onPostgres()) QSKIP("concurrent connections: PostgreSQL round");
+        constexpr int Sellers = 6, Receivers = 2, Each = 15;
+        constexpr int StartQty = 50;
+        setStock("01", "G1", StartQty, 2);
+        setStock("01", "G2", 1000, 1);
+        for (int t = 0; t < Sellers; ++t)
+            for (int i = 0; i < Each; ++i) {
+                // Lines in both orders, so that a lock taken in line order would deadlock.
+                const QString lsh = QString("S%1_%2").arg(t).arg(i);
+                if (i % 2) addLines("Mat_Xchudt", lsh, {{.matno = "G2", .hsnum = 1, .almoney = 1}, {.matno = "G1", .hsnum = 1, .almoney = 1}});
+                else addLines("Mat_Xchudt", lsh, {{.matno = "G1", .hsnum = 1, .almoney = 1}, {.matno = "G2", .hsnum = 1, .almoney = 1}});
+            }
+        for (int t = 0; t < Receivers; ++t)
+            for (int i = 0; i < Each; ++i)
+                addLines("Mat_RKdt", QString("R%1_%2").arg(t).arg(i),
+                         {{.matno = "G3", .hsnum = 2, .almoney = 6}, {.matno = "G1", .hsnum = 1, .almoney = 2}});
+
+        std::atomic<int> sold{0}, refused{0}, failures{0};
+        QStringList errors;
+        QMutex errorsLock;
+        failures += qrtest::runDesks(Sellers + Receivers, [&](int t, QSqlDatabase& c) {
+            for (int i = 0; i < Each; ++i) {
+                try {
+                    if (!c.transaction()) throw db::DbError(db::DbError::Other, c.lastError().text());
+                    int r = 0;
+                    if (t < Sellers)
+                        r = proc::p_matXS_update(c, QString("S%1_%2").arg(t).arg(i), "01", "Mat_Xchudt", -1);
+                    else
+                        r = proc::p_matKC_update(c, QString("R%1_%2").arg(t - Sellers).arg(i), "01", "Mat_RKdt", "1");
+                    if (!c.commit()) throw db::DbError(db::DbError::Other, c.lastError().text());
+                    if (t < Sellers) ++(r == 1 ? sold : refused);
+                    else if (r != 1) ++failures;
+                } catch (const db::DbError& e) {
+                    c.rollback();
+                    ++failures;
+                    QMutexLocker l(&errorsLock);
+                    errors << e.message();
+                }
+            }
+        });
+        QVERIFY2(failures.load() == 0, qPrintable(errors.join('\n')));
+        QCOMPARE(sold.load() + refused.load(), Sellers * Each);
+        const int received = Receivers * Each;
+        QVERIFY(sold.load() >= StartQty);   // refusals only once the stock was really gone
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")),
+                 Fixed(StartQty + received - sold.load()));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G2'")), Fixed(1000 - sold.load()));
+        QCOMPARE(stockOf("01", "G3"), QString("%1.00 3.00 %2.00").arg(2 * received).arg(6 * received));
+        QCOMPARE(db::scalar("select count(*) from mat_kc where num < 0").toInt(), 0);
+    }
+};
+
+
+QR_TEST_MAIN(TestStock)
+#include "tst_stock.moc"

@@ -1,0 +1,727 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "vip/CardPanel.h"
+#include "vip/RechargeStats.h"
+#include "vip/UfrmVip_CZ.h"
+#include "vip/UfrmVip_CzTJ.h"
+#include "vip/VipRecharge.h"
+#include "core/Session.h"
+#include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <atomic>
+
+namespace rc = vip::recharge;
+namespace st = vip::rechargestats;
+
+namespace {
+
+// Sites S01 (shop) and S02; pay methods 01 and 02; category G1. Cards: V1 issued with 50.00 and
+// 30 points, V2 lost, V3 stopped, V4 replaced, V5 made only, C1 an issued cash card.
+void seed()
+{
+    db::execute("insert into baseJies(CodeNo, CodeName) values('01','现金'),('02','银行卡')");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1'),('S02','二店','2')");
+    db::execute("insert into Vip_Lb(Lb, LbName, ZK, DTnum) values('G1','金卡',95,12),('G2','银卡',98,0)");
+    const auto card = [](const QString& id, const QString& status, const QString& kind, const QString& cdNo) {
+        db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno, "
+                    "EndDt) values(:c, 'G1', :k, :s, :no, '张三', 50, 30, 'S01', '2099-12-31')",
+                    {{"c", id}, {"k", kind}, {"s", status}, {"no", cdNo}});
+    };
+    card("V1", "2", "1", "101");
+    card("V2", "3", "1", "102");
+    card("V3", "4", "1", "103");
+    card("V4", "5", "1", "104");
+    card("V5", "0", "1", "");
+    card("C1", "2", "3", "105");
+}
+
+QString today() { return db::dateText(db::serverNow().date()); }
+
+rc::Recharge recharge(const QString& card, const QString& amount, const QString& gift)
+{
+    return {.cardId = card, .cdNo = "101", .site = "S01", .siteName = "一店", .operTime = today(), .payNo = "01",
+            .payName = "现金", .amount = rc::amountOf(amount), .gift = rc::amountOf(gift), .man = "Admin",
+            .manName = "系统管理员"};
+}
+
+Fixed balance(const QString& card)
+{
+    return Fixed::fromVariant(db::scalar("select Cardvalue from Vip_Cardinfo where card_id = :c", {{"c", card}}));
+}
+
+int rows(const QString& sql) { return db::scalar(sql).toInt(); }
+
+void writeTicketSettings(const QString& num, const QString& pdf)
+{
+    ini::PlainIni s(paths::inBin(core::session().UserPath.SysSetIni));
+    s.write("Pos_print", "BT", "启睿超市");
+    s.write("Pos_print", "Address", "人民路1号");
+    s.write("Pos_print", "tel", "0571-1234567");
+    s.write("Pos_print", "Num", num);
+    s.save();
+    ini::PlainIni d(paths::inBin(core::session().UserPath.SysDataIni));
+    d.write("INPUTPORT", "TicketPdf", pdf);
+    d.save();
+}
+
+// Recharges of three cards over three days; V1 and C1 belong to member 101 and 105.
+void seedRecharges()
+{
+    const auto add = [](const QString& lsh, const QString& card, const QString& cdNo, const QString& day,
+                        const QString& pay, const QString& payName, int amount, int gift, const QString& mandate) {
+        db::execute("insert into Vip_Cz(lsh, Card_id, cd_no, OperCounterno, OperCountername, OperTime, Pay_no, Pay_na, "
+                    "Add_je, ZSje, man, man_na, mandate, flag) values(:l, :c, :no, 'S02', '二店', :d, :p, :pn, :a, :g, "
+                    "'Admin', '系统管理员', :m, '1')",
+                    {{"l", lsh}, {"c", card}, {"no", cdNo}, {"d", day}, {"p", pay}, {"pn", payName}, {"a", amount},
+                     {"g", gift}, {"m", mandate}});
+    };
+    add("CZ1", "V1", "101", "2026-03-01", "01", "现金", 100, 10, "2026-03-01 09:00:00");
+    add("CZ2", "V1", "101", "2026-03-02", "01", "现金", 200, 0, "2026-03-02 23:59:00");
+    add("CZ3", "V1", "101", "2026-03-02", "02", "银行卡", 50, 5, "2026-03-02 10:00:00");
+    add("CZ4", "C1", "105", "2026-03-03", "01", "现金", 70, 0, "2026-03-03 08:00:00");
+    add("CZ5", "V11", "111", "2026-03-02", "02", "银行卡", 30, 3, "2026-03-02 12:00:00");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, counterno) "
+                "values('V11', 'G2', '1', '2', '111', 'S02')");
+}
+
+// The result of a statement, a line per row: its columns joined by "|", amounts as "0.00".
+QStringList resultOf(const db::Stmt& s)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records(s.sql, s.params)) {
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i) {
+            const QString name = r.fieldName(i).toLower();
+            if (name == "add_je" || name == "zsje") cells << Fixed::fromVariant(r.value(i)).format("0.00");
+            else if (name == "opertime") cells << db::dateText(db::toDate(r.value(i)));
+            else if (name == "card_id" || name == "pay_na") cells << db::text(r.value(i));
+        }
+        out << cells.join('|');
+    }
+    return out;
+}
+
+template <class W>
+std::unique_ptr<W> open(const char* className)
+{
+    std::unique_ptr<W> w(qobject_cast<W*>(core::createWindow(QString::fromLatin1(className))));
+    w->resize(1100, 680);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    return w;
+}
+
+void shot(QWidget* w, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) return;
+    QTest::qWait(50);
+    w->grab().save(QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath(name + ".png"));
+}
+
+// Reads a card as the cashier does: the number, Enter.
+void readCard(TfrmVip_CZ* w, const QString& card)
+{
+    qrtest::retype(w->Edt_kah, card);
+    QTest::keyClick(w->Edt_kah, Qt::Key_Return);
+}
+
+// The cashier's inputs after a card read: pay method, Enter, amount, Enter, gift, Enter, site.
+void fillRecharge(TfrmVip_CZ* w, const QString& pay, const QString& amount, const QString& gift, const QString& site)
+{
+    w->DBlcPayno->setFocus();
+    w->DBlcPayno->setCurrentIndex(w->DBlcPayno->findData(pay));
+    QTest::keyClick(w->DBlcPayno, Qt::Key_Return);
+    QVERIFY(w->Edt_addje->hasFocus());
+    qrtest::typeKeys(w->Edt_addje, amount);
+    QTest::keyClick(w->Edt_addje, Qt::Key_Return);
+    QVERIFY(w->Edt_zsje->hasFocus());
+    qrtest::typeKeys(w->Edt_zsje, gift);
+    QTest::keyClick(w->Edt_zsje, Qt::Key_Return);
+    QVERIFY(w->EdtDept_no->hasFocus());
+    w->EdtDept_no->selectAll();
+    qrtest::typeKeys(w->EdtDept_no, site);
+}
+
+}
+
+class TestRecharge : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        seed();
+    }
+
+    // 100 + 20 onto a card of 50.00: the balance is 170.00, one numbered row records what was
+    // read inside the transaction.
+    void rechargeAddsAmountAndGift()
+    {
+        const rc::Saved s = rc::save(recharge("V1", "100", "20"));
+        QCOMPARE(int(s.outcome), int(rc::Outcome::Done));
+        QCOMPARE(balance("V1"), Fixed(170));
+        QCOMPARE(s.before, Fixed(50));
+        QCOMPARE(s.after, Fixed(170));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 1);
+        const QSqlRecord r = db::records("select * from Vip_Cz").first();
+        QCOMPARE(db::text(r.value("lsh")), s.lsh);
+        QVERIFY(s.lsh.startsWith("CZ"));
+        QCOMPARE(Fixed::fromVariant(r.value("KyJE")), Fixed(50));
+        QCOMPARE(Fixed::fromVariant(r.value("KyJF")), Fixed(30));
+        QCOMPARE(Fixed::fromVariant(r.value("Add_je")), Fixed(100));
+        QCOMPARE(Fixed::fromVariant(r.value("ZSje")), Fixed(20));
+        QCOMPARE(db::dateText(db::toDate(r.value("OperTime"))), today());
+        QCOMPARE(db::text(r.value("cd_no")) + db::text(r.value("OperCounterno")) + db::text(r.value("Pay_no"))
+                     + db::text(r.value("flag")) + db::text(r.value("man")),
+                 QString("101S01011Admin"));
+        QVERIFY(s.mandate.isValid());
+
+        // Points and status stay; a gift alone raises the balance too.
+        QVERIFY(rc::save(recharge("V1", "0", "50")).outcome == rc::Outcome::Done);
+        QCOMPARE(balance("V1"), Fixed(220));
+        QVERIFY(db::exists("select 1 from Vip_Cardinfo where card_id = 'V1' and static = '2' and SJjf = 30"));
+        QCOMPARE(rows("select count(distinct lsh) from Vip_Cz"), 2);
+    }
+
+    // Refused recharges write nothing: no money, no row; a closed day spends no number either.
+    void refusedRechargeWritesNothing_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("closeDay");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        const QString changed = "该卡状态已被改变，未做任何操作，请重新读卡！";
+        QTest::newRow("day carried over") << "V1" << true << int(rc::Outcome::DayClosed)
+                                          << "该柜台-日期 已经日结转,不能再 充值";
+        QTest::newRow("lost") << "V2" << false << int(rc::Outcome::CardChanged) << changed;
+        QTest::newRow("stopped") << "V3" << false << int(rc::Outcome::CardChanged) << changed;
+        QTest::newRow("replaced") << "V4" << false << int(rc::Outcome::CardChanged) << changed;
+        QTest::newRow("never issued") << "V5" << false << int(rc::Outcome::CardChanged) << changed;
+        QTest::newRow("no such card") << "NONE" << false << int(rc::Outcome::CardChanged) << changed;
+    }
+    void refusedRechargeWritesNothing()
+    {
+        QFETCH(QString, card);
+        QFETCH(bool, closeDay);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        if (closeDay)
+            db::execute("insert into basecounter_jzday(lsh, orderdate, counterno, countername, flag) "
+                        "values('BJ1', :d, 'S01', '一店', '0')",
+                        {{"d", today()}});
+        const rc::Saved s = rc::save(recharge(card, "100", "20"));
+        QCOMPARE(int(s.outcome), outcome);
+        QCOMPARE(rc::refusal(s.outcome).message, message);
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 0);
+        QCOMPARE(rows("select count(*) from Vip_Cardinfo where Cardvalue <> 50"), 0);
+        if (closeDay) QCOMPARE(rows("select count(*) from Sys_CodeNo where instr = 'CZSTOR'"), 0);
+    }
+
+    // Another site's closed day, or another day of this site, does not stop the recharge.
+    void onlyTheSameSiteAndDayIsClosed()
+    {
+        db::execute("insert into basecounter_jzday(lsh, orderdate, counterno, flag) values('BJ1', :d, 'S02', '1'), "
+                    "('BJ2', '2020-01-01', 'S01', '1')",
+                    {{"d", today()}});
+        QVERIFY(!rc::dayClosed("S01", today()));
+        QVERIFY(rc::dayClosed("S01", "2020-01-01"));
+        QVERIFY(rc::save(recharge("V1", "10", "")).outcome == rc::Outcome::Done);
+        QCOMPARE(balance("V1"), Fixed(60));
+    }
+
+    // A number that exists already is refused with nothing written.
+    void takenNumberWritesNothing()
+    {
+        const rc::Saved first = rc::save(recharge("V1", "10", ""));
+        // The counter set back, as after a change of the server's clock.
+        db::execute("update Sys_CodeNo set curno = curno - 1 where instr = 'CZSTOR'");
+        const rc::Saved again = rc::save(recharge("V1", "10", ""));
+        QCOMPARE(int(again.outcome), int(rc::Outcome::NumberTaken));
+        QCOMPARE(rc::refusal(again.outcome).caption, QString("提示"));
+        QCOMPARE(balance("V1"), Fixed(60));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 1);
+        QVERIFY(!first.lsh.isEmpty());
+    }
+
+    // The window's checks, in their order; only emptiness counts, zero passes.
+    void checksInOrder_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("pay");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("field");
+        QTest::newRow("no card") << "" << "" << "" << "" << "请输入卡号" << int(rc::FCard);
+        QTest::newRow("no pay") << "V1" << " " << "10" << "一店" << "结算方式不为空！" << int(rc::FPay);
+        QTest::newRow("no amount") << "V1" << "现金" << "" << "" << "充值金额不为空！" << int(rc::FAmount);
+        QTest::newRow("no site") << "V1" << "现金" << "0" << "" << "充值地不为空！" << int(rc::FSite);
+        QTest::newRow("zero passes") << "V1" << "现金" << "0" << "一店" << "" << -1;
+    }
+    void checksInOrder()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, pay);
+        QFETCH(QString, amount);
+        QFETCH(QString, site);
+        QFETCH(QString, message);
+        QFETCH(int, field);
+        const auto r = rc::check({.cardId = card, .payName = pay, .amount = amount, .siteName = site});
+        QCOMPARE(r ? r->message : QString(), message);
+        QCOMPARE(r ? r->field : -1, field);
+    }
+
+    void amountsTyped()
+    {
+        QCOMPARE(rc::amountOf("12.35"), Fixed::fromRaw(123500));
+        QCOMPARE(rc::amountOf(" -5 "), Fixed(-5));
+        QCOMPARE(rc::amountOf("abc"), Fixed());
+        QCOMPARE(rc::amountOf(""), Fixed());
+    }
+
+    // Only issued cards are read; a cash card is one of them.
+    void cardsRead()
+    {
+        QVERIFY(rc::card("V1"));
+        QVERIFY(rc::card("c1"));
+        for (const char* id : {"V2", "V3", "V4", "V5", "NONE", ""}) QVERIFY2(!rc::card(id), id);
+        QCOMPARE(rc::businessDay(*rc::card("V1")), today());
+    }
+
+    // The receipt's lines as printed, on a fixed recharge.
+    void receiptLines()
+    {
+        const rc::TicketSettings s{.title = "启睿超市", .address = "人民路1号", .tel = "0571-1234567", .copies = "2"};
+        rc::Ticket t{.cardId = "V1", .memberName = "张三", .category = "金卡", .amount = Fixed(100),
+                     .gift = Fixed::fromRaw(205000), .date = QDateTime(QDate(2026, 3, 1), QTime(9, 5, 30)),
+                     .cashier = "系统管理员", .clock = "09:06"};
+        const devices::Receipt r = rc::ticketReceipt(s, t);
+        const QStringList expected{"        欢迎光临",
+                                   "启睿超市",
+                                   "        充值小票",
+                                   " ",
+                                   "会员卡号:   V1",
+                                   "会员姓名：  张三",
+                                   "会员类 型:金卡",
+                                   "充值金额:100.00",
+                                   "赠送金额:20.50",
+                                   "充值日期:2026-03-01 09:05",
+                                   "收 银 员:系统管理员",
+                                   " ",
+                                   "客户签名:   ",
+                                   "--------09:06---------",
+                                   "地址：人民路1号",
+                                   "电话：0571-1234567",
+                                   " "};
+        QCOMPARE(devices::receiptLines(r), expected);
+        QCOMPARE(r.fontFamily, QString("宋体"));
+        QList<int> sizes;
+        for (const devices::ReceiptLine& l : r.lines) sizes << l.pointSize;
+        QCOMPARE(sizes, QList<int>(14, 10) + QList<int>(3, 9));
+
+        t.reprint = true;
+        QCOMPARE(devices::receiptLines(rc::ticketReceipt(s, t)).at(2), QString("        充值小票(补打)"));
+        // No title set: an empty line stands in its place.
+        QCOMPARE(devices::receiptLines(rc::ticketReceipt({}, t)).at(1), QString());
+    }
+
+    // The settings decide: not set up, copies that are no number, none, or printed to a file.
+    void printTicketFollowsSettings()
+    {
+        const rc::Ticket t{.cardId = "V1", .amount = Fixed(1), .date = QDateTime::currentDateTime()};
+        rc::Printed p = rc::printTicket(t);     // no Sys_set.ini
+        QVERIFY(!p.failed);
+        QCOMPARE(p.message, QString("没有设置小票打印！"));
+
+        const QString pdf = QDir(qrtest::programDir()).filePath("ticket.pdf");
+        writeTicketSettings("", pdf);
+        QCOMPARE(rc::printTicket(t).message, QString("没有设置小票打印！"));
+        writeTicketSettings("x", pdf);
+        p = rc::printTicket(t);
+        QVERIFY(p.failed);
+        QVERIFY(p.message.contains("x"));
+        writeTicketSettings("0", pdf);
+        p = rc::printTicket(t);
+        QVERIFY(!p.failed && p.message.isEmpty());
+        QVERIFY(!QFileInfo::exists(pdf));
+        writeTicketSettings("2", pdf);
+        p = rc::printTicket(t);
+        QVERIFY2(!p.failed && p.message.isEmpty(), qPrintable(p.message));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        // The printer's failure comes back to be shown.
+        writeTicketSettings("1", "/nonexistent-folder/ticket.pdf");
+        p = rc::printTicket(t);
+        QVERIFY(p.failed);
+        QVERIFY(!p.message.isEmpty());
+    }
+
+    // Detail and summary over three days; each "to" day is taken whole.
+    void statistics_data()
+    {
+        QTest::addColumn<QString>("memberNo");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("pay");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QStringList>("result");
+        const QDate d1(2026, 3, 1), d2(2026, 3, 2), d3(2026, 3, 3);
+        QTest::newRow("all in order of day")
+            << "" << "" << QDate() << QDate() << "" << "" << "" << true
+            << QStringList{"V1|2026-03-01|现金|100.00|10.00", "V1|2026-03-02|现金|200.00|0.00",
+                           "V1|2026-03-02|银行卡|50.00|5.00", "V11|2026-03-02|银行卡|30.00|3.00",
+                           "C1|2026-03-03|现金|70.00|0.00"};
+        QTest::newRow("one day, its late recharge too")
+            << "" << "" << d2 << d2 << "" << "" << "" << true
+            << QStringList{"V1|2026-03-02|现金|200.00|0.00", "V1|2026-03-02|银行卡|50.00|5.00",
+                           "V11|2026-03-02|银行卡|30.00|3.00"};
+        QTest::newRow("from only") << "" << "" << d3 << QDate() << "" << "" << "" << true
+                                   << QStringList{"C1|2026-03-03|现金|70.00|0.00"};
+        QTest::newRow("to only") << "" << "" << QDate() << d1 << "" << "" << "" << true
+                                 << QStringList{"V1|2026-03-01|现金|100.00|10.00"};
+        QTest::newRow("card start") << "" << "V1" << QDate() << QDate() << "" << "" << "" << false
+                                    << QStringList{"V1|现金|300.00|10.00", "V1|银行卡|50.00|5.00",
+                                                   "V11|银行卡|30.00|3.00"};
+        QTest::newRow("member replaces the card") << "105" << "V1" << QDate() << QDate() << "" << "" << "" << false
+                                                  << QStringList{"C1|现金|70.00|0.00"};
+        QTest::newRow("pay method, summed") << "" << "" << QDate() << QDate() << "02" << "" << "" << false
+                                            << QStringList{"V1|银行卡|50.00|5.00", "V11|银行卡|30.00|3.00"};
+        QTest::newRow("the card's own site") << "" << "" << QDate() << QDate() << "" << "S02" << "" << false
+                                             << QStringList{"V11|银行卡|30.00|3.00"};
+        QTest::newRow("category") << "" << "" << d1 << d2 << "" << "" << "G1" << false
+                                  << QStringList{"V1|现金|300.00|10.00", "V1|银行卡|50.00|5.00"};
+        QTest::newRow("a quote is only a character") << "" << "V1' or '1'='1" << QDate() << QDate() << "" << ""
+                                                     << "" << true << QStringList{};
+    }
+    void statistics()
+    {
+        QFETCH(QString, memberNo);
+        QFETCH(QString, card);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, pay);
+        QFETCH(QString, site);
+        QFETCH(QString, category);
+        QFETCH(bool, detail);
+        QFETCH(QStringList, result);
+        seedRecharges();
+        const db::Stmt s = st::statement({.memberNo = memberNo, .cardStart = card, .from = from, .to = to,
+                                          .payNo = pay, .site = site, .category = category, .detail = detail});
+        QCOMPARE(resultOf(s), result);
+    }
+
+    // Enter in the card number finds the member of a VIP or voucher card, not of a cash card.
+    void memberLookup()
+    {
+        const auto m = st::member("v1");
+        QVERIFY(m);
+        QCOMPARE(m->no + m->name, QString("101张三"));
+        QVERIFY(!st::member("C1"));
+        QVERIFY(!st::member("NONE"));
+        QCOMPARE(st::categoryName("G1"), QString("金卡"));
+    }
+
+    // Eight desks recharge one card a hundred times each by 1.00: every cent arrives once, and
+    // each row records the balance it really found.
+    void concurrentRecharges()
+    {
+        if (!qrtest::onPostgres()) QSKIP("several desks need the PostgreSQL round");
+        constexpr int Desks = 8, Each = 100;
+        std::atomic<int> failures{0};
+        QStringList errors;
+        QMutex errorsLock;
+        const rc::Recharge one = recharge("V1", "1.00", "");  // the day read here: the desks use their own connections
+        failures += qrtest::runDesks(Desks, [&](int, QSqlDatabase& c) {
+            for (int i = 0; i < Each; ++i) {
+                try {
+                    if (rc::save(c, one).outcome != rc::Outcome::Done) ++failures;
+                } catch (const db::DbError& e) {
+                    ++failures;
+                    QMutexLocker l(&errorsLock);
+                    errors << e.message();
+                }
+            }
+        });
+        QVERIFY2(failures.load() == 0, qPrintable(errors.join('\n')));
+        QCOMPARE(balance("V1"), Fixed(50 + Desks * Each));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), Desks * Each);
+        QCOMPARE(rows("select count(distinct lsh) from Vip_Cz"), Desks * Each);
+        // The balances before are 50 .. 849, each once.
+        QSet<qint64> before;
+        for (const QSqlRecord& r : db::records("select KyJE from Vip_Cz")) before << Fixed::fromVariant(r.value(0)).raw();
+        QCOMPARE(before.size(), Desks * Each);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select min(KyJE) from Vip_Cz")), Fixed(50));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select max(KyJE) from Vip_Cz")), Fixed(49 + Desks * Each));
+    }
+
+    // ---- the recharge window -----------------------------------------------------------------
+
+    // A recharge as the cashier makes it; afterwards the card is gone from the window, pay method
+    // and site stay, and a second press finds no card.
+    void windowRechargesAndClears()
+    {
+        const QString pdf = QDir(qrtest::programDir()).filePath("ticket.pdf");
+        writeTicketSettings("1", pdf);
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), "V1");
+        QCOMPARE(w->Panel->Edt_cardid->text(), QString("V1"));
+        QCOMPARE(w->Panel->Edt_cardvalue->text(), QString("50.00"));
+        QCOMPARE(w->operTime(), today());
+        QVERIFY(w->DBlcPayno->hasFocus());
+        fillRecharge(w.get(), "01", "100", "20", "S01");
+        QCOMPARE(w->Edt_payna->text(), QString("现金"));
+        QCOMPARE(w->EdtDept_name->text(), QString("一店"));
+        shot(w.get(), "TfrmVip_CZ");
+        if (qEnvironmentVariableIsSet("QR_SCREENSHOTS"))
+            writeTicketSettings("1", QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath("recharge-receipt.pdf"));
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QCOMPARE(a.texts(), QStringList{"充值成功！"});
+        QCOMPARE(balance("V1"), Fixed(170));
+        QCOMPARE(rows("select count(*) from Vip_Cz where Card_id = 'V1' and Add_je = 100 and ZSje = 20 "
+                      "and OperCounterno = 'S01' and Pay_na = '现金'"),
+                 1);
+        if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QVERIFY(QFileInfo(pdf).size() > 0);
+        for (QLineEdit* e : {w->Edt_kah, w->Panel->Edt_cardid, w->Panel->Edt_cardvalue, w->Edt_addje, w->Edt_zsje})
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        QCOMPARE(w->DBGridEh1->rowCount(), 0);
+        QCOMPARE(w->Edt_payna->text(), QString("现金"));
+        QCOMPARE(w->EdtDept_no->text(), QString("S01"));
+        QCOMPARE(w->Panel->Edt_man->text(), QString("Admin"));
+
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QCOMPARE(a.texts(), QStringList{"请输入卡号"});
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 1);
+
+        // The history of the card, newest first, after the next read.
+        readCard(w.get(), "V1");
+        QCOMPARE(w->DBGridEh1->rowCount(), 1);
+        QCOMPARE(Fixed::fromVariant(w->DBGridEh1->value(0, "Add_je")), Fixed(100));
+        shot(w.get(), "TfrmVip_CZ-history");
+    }
+
+    // What the printer does never keeps the recharge from being final: its failure or the
+    // missing set-up is shown, then the success, and the fields are emptied all the same.
+    void windowReceiptOutcomes_data()
+    {
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("printer fails") << "1" << "/nonexistent-folder/ticket.pdf" << int(ui::Icon::Error) << "";
+        QTest::newRow("not set up") << "" << "" << int(ui::Icon::Info) << "没有设置小票打印！";
+    }
+    void windowReceiptOutcomes()
+    {
+        QFETCH(QString, num);
+        QFETCH(QString, pdf);
+        QFETCH(int, icon);
+        QFETCH(QString, first);
+        writeTicketSettings(num, pdf);
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), "V1");
+        fillRecharge(w.get(), "02", "10", "", "S01");
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QCOMPARE(a.shown.size(), 2);
+        QCOMPARE(int(a.shown[0].icon), icon);
+        if (!first.isEmpty()) QCOMPARE(a.shown[0].text, first);
+        else QVERIFY(!a.shown[0].text.isEmpty());
+        QCOMPARE(a.shown[1].text, QString("充值成功！"));
+        QVERIFY(w->Panel->Edt_cardid->text().isEmpty());
+        QVERIFY(w->Edt_addje->text().isEmpty());
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QCOMPARE(a.texts(), QStringList{"请输入卡号"});
+        QCOMPARE(balance("V1"), Fixed(60));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 1);
+    }
+
+    // The card or the day changed after the card was read: the cashier is told, nothing is
+    // written, no success is claimed, and the fields stay for another try.
+    void windowRefusesWhatChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("card lost at another desk")
+            << "update Vip_Cardinfo set static = '3' where card_id = 'V1'" << "该卡状态已被改变，未做任何操作，请重新读卡！";
+        QTest::newRow("day carried over")
+            << "insert into basecounter_jzday(lsh, orderdate, counterno, flag) values('BJ1', :d, 'S01', '1')"
+            << "该柜台-日期 已经日结转,不能再 充值";
+    }
+    void windowRefusesWhatChangedMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        writeTicketSettings("1", QDir(qrtest::programDir()).filePath("ticket.pdf"));
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), "V1");
+        fillRecharge(w.get(), "01", "100", "20", "S01");
+        db::execute(meanwhile, meanwhile.contains(":d") ? db::Params{{"d", today()}} : db::Params{});
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QCOMPARE(a.texts(), QStringList{message});
+        QCOMPARE(balance("V1"), Fixed(50));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 0);
+        QCOMPARE(w->Panel->Edt_cardid->text(), QString("V1"));
+        QCOMPARE(w->Edt_addje->text(), QString("100"));
+    }
+
+    // Reading a card: only issued cards within their validity; the last valid day still counts.
+    void windowReadsCards_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("endInDays");     // from today; 1000: as seeded
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << 1000 << "请输入卡号";
+        QTest::newRow("lost") << "V2" << 1000 << "卡不存在或者已失效！";
+        QTest::newRow("made only") << "V5" << 1000 << "卡不存在或者已失效！";
+        QTest::newRow("ended yesterday") << "V1" << -1 << "卡有效日期已过！";
+        QTest::newRow("ends today") << "V1" << 0 << "";
+        QTest::newRow("cash card") << "C1" << 1000 << "";
+    }
+    void windowReadsCards()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, endInDays);
+        QFETCH(QString, message);
+        if (endInDays != 1000)
+            db::execute("update Vip_Cardinfo set EndDt = :d where card_id = :c",
+                        {{"d", db::dateText(db::serverNow().date().addDays(endInDays))}, {"c", card}});
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), card);
+        QCOMPARE(a.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(w->Panel->Edt_cardid->text(), message.isEmpty() ? card : QString());
+        QCOMPARE(w->operTime().isEmpty(), !message.isEmpty());
+    }
+
+    // A card refused after another was shown leaves nothing to recharge.
+    void windowRefusedReadDropsTheCardShown()
+    {
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), "V1");
+        fillRecharge(w.get(), "01", "100", "", "S01");
+        readCard(w.get(), "V2");
+        QVERIFY(w->Panel->Edt_cardid->text().isEmpty());
+        QCOMPARE(w->DBGridEh1->rowCount(), 0);
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QCOMPARE(a.texts(), (QStringList{"卡不存在或者已失效！", "请输入卡号"}));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 0);
+    }
+
+    // The recharge site starts as the operator's one site; with several, or for Admin, empty.
+    void windowPresetsTheOperatorsSite_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("site");
+        QTest::newRow("one site") << "E1" << "S01";
+        QTest::newRow("two sites") << "E2" << "";
+        QTest::newRow("Admin") << "Admin" << "";
+    }
+    void windowPresetsTheOperatorsSite()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, site);
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO, Syscode) values('E1','S01','1'),('E2','S01','1'),"
+                    "('E2','S02','1')");
+        qrtest::loginAs(op);
+        auto w = std::make_unique<TfrmVip_CZ>();     // its rights are not the point here
+        QCOMPARE(w->EdtDept_no->text(), site);
+        QCOMPARE(w->EdtDept_name->text(), site.isEmpty() ? QString() : QString("一店"));
+        QCOMPARE(w->Panel->Edt_man->text(), op);
+    }
+
+    // "打印" reprints the chosen history row; without a card shown it does nothing.
+    void windowReprintsAHistoryRow()
+    {
+        const QString pdf = QDir(qrtest::programDir()).filePath("reprint.pdf");
+        writeTicketSettings("1", pdf);
+        QVERIFY(rc::save(recharge("V1", "30", "3")).outcome == rc::Outcome::Done);
+        QVERIFY(rc::save(recharge("V1", "40", "")).outcome == rc::Outcome::Done);
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "ToolButton2");
+        QVERIFY(!QFileInfo::exists(pdf));
+        readCard(w.get(), "V1");
+        QCOMPARE(w->DBGridEh1->rowCount(), 2);
+        QCOMPARE(Fixed::fromVariant(w->DBGridEh1->value(0, "Add_je")), Fixed(40));     // newest first
+        w->DBGridEh1->setCurrentRow(1);
+        qrtest::clickTool(w.get(), "ToolButton2");
+        QVERIFY(a.texts().isEmpty());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    // ---- the statistics window ---------------------------------------------------------------
+
+    // One day, in detail and summed; the detail columns go with the summary.
+    void statisticsWindow()
+    {
+        seedRecharges();
+        auto w = open<TfrmVip_CzTJ>("TfrmVip_CzTJ");
+        qrtest::ScriptedAnswerer a;
+        w->DTPBegin->setDate(QDate(2026, 3, 2));
+        w->DTPEnd->setDate(QDate(2026, 3, 2));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QCOMPARE(g->rowCount(), 3);
+        QVERIFY(g->isColumnVisible(g->columnOf("OperTime")));
+        QCOMPARE(Fixed::fromVariant(g->footerValue(g->columnOf("Add_je"))), Fixed(280));
+        shot(w.get(), "TfrmVip_CzTJ");
+
+        w->CheckBox1->setChecked(false);
+        qrtest::typeKeysInto(w->Edt_payno, "01");
+        QCOMPARE(w->Edt_payna->text(), QString("现金"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(db::text(g->value(0, "card_id")), QString("V1"));
+        for (const char* f : {"OperTime", "man_na", "mandate", "OperCountername"})
+            QVERIFY2(!g->isColumnVisible(g->columnOf(f)), f);
+
+        // 清空 keeps the choice of detail.
+        qrtest::clickTool(w.get(), "BtnClear");
+        QVERIFY(w->Edt_payno->text().isEmpty() && w->DTPBegin->date() == w->DTPBegin->minimumDate());
+        QVERIFY(!w->CheckBox1->isChecked());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 4);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // Enter in the card number shows its member, whose cards then all count; Backspace lets go.
+    void statisticsMemberByCard()
+    {
+        seedRecharges();
+        auto w = open<TfrmVip_CzTJ>("TfrmVip_CzTJ");
+        qrtest::ScriptedAnswerer a;
+        QTest::keyClick(w->Edt_kh, Qt::Key_Return);
+        qrtest::typeKeysInto(w->Edt_kh, "C1");
+        QTest::keyClick(w->Edt_kh, Qt::Key_Return);
+        QCOMPARE(a.texts(), (QStringList{"请输入正在使用卡号！", "卡不存在！"}));
+        w->Edt_kh->clear();
+        qrtest::typeKeysInto(w->Edt_kh, "V1");
+        QTest::keyClick(w->Edt_kh, Qt::Key_Return);
+        QCOMPARE(w->Edt_cdname->text(), QString("张三"));
+        QCOMPARE(w->Edt_cdno->text(), QString("101"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->rowCount(), 3);     // V11 starts with V1 but is not the member's
+        QTest::keyClick(w->Edt_kh, Qt::Key_Backspace);
+        QVERIFY(w->Edt_cdno->text().isEmpty() && w->Edt_cdname->text().isEmpty());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->rowCount(), 4);     // "V" now: V1 and V11
+    }
+};
+
+QR_TEST_MAIN(TestRecharge)
+#include "tst_recharge.moc"

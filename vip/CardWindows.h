@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+#include <QDate>
+
+class QDateEdit;
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+// What the card windows share besides the card panel.
+namespace vip::cardwin {
+
+// A text button of the tool bar.
+QToolButton* addButton(QToolBar* bar, const QString& objectName, const QString& text);
+// The site chooser (sites of the kinds in chooseMode, "1" or "123"); the picked code into target.
+void pickSite(QWidget* parent, const QString& chooseMode, QLineEdit* target);
+// The card chooser (issued cards, or with statusMode "1" lost and stopped ones too); the picked
+// number into target. True when a card was picked.
+bool pickCard(QWidget* parent, QLineEdit* target, const QString& statusMode = {});
+// The category chooser; the picked code into target.
+void pickCategory(QWidget* parent, QLineEdit* target);
+
+// A day picker that starts empty: its minimum date shows blank and stands for no bound.
+QDateEdit* emptyDateEdit(QWidget* parent, const char* objectName);
+// The day picked, or an invalid date for an empty picker.
+QDate dayOf(const QDateEdit* d);
+
+// The buttons "确定" (BitBtn1) and "退出" (BitBtn2) of the card dialogs, right-aligned.
+QHBoxLayout* okExitButtons(QDialog* d, QPushButton*& ok, QPushButton*& exit);
+
+}

@@ -1,0 +1,238 @@
+#include "vip/VipRecharge.h"
+#include "vip/VipCards.h"
+#include "core/Session.h"
+#include "db/procedures/Numbering.h"
+#include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+namespace vip::recharge {
+
+namespace {
+const QString kNumberKey = QStringLiteral("CZSTOR");
+
+using Runner = std::function<QSqlQuery(const QString&, const db::Params&)>;
+
+QSqlQuery runShared(const QString& sql, const db::Params& p) { return db::exec(sql, p); }
+
+Runner runOn(QSqlDatabase c)
+{
+    return [c](const QString& sql, const db::Params& params) {
+        QSqlQuery q(c);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        for (auto it = params.begin(); ok && it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
+        if (!ok || !q.exec()) throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
+        return q;
+    };
+}
+
+bool any(const Runner& run, const QString& sql, const db::Params& p)
+{
+    QSqlQuery q = run(sql, p);
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+bool dayClosedOn(const Runner& run, const QString& site, const QString& day)
+{
+    return any(run, "select 1 from basecounter_jzday where counterno = :site and orderdate = :day",
+               {{"site", site.trimmed()}, {"day", day.trimmed()}});
+}
+
+// The recharge itself, inside the caller's transaction, with the number already drawn.
+Saved apply(const Runner& run, const Recharge& r, const QString& lsh)
+{
+    Saved s{.lsh = lsh};
+    if (any(run, "select 1 from Vip_Cz where lsh = :l", {{"l", lsh}})) return {.outcome = Outcome::NumberTaken};
+    const Fixed add = r.amount + r.gift;
+    const QString id = r.cardId.trimmed();
+    // Only a card that is still issued takes money; the row lock this takes keeps the balance
+    // read below for this transaction.
+    QSqlQuery up = run("update Vip_Cardinfo set Cardvalue = Cardvalue + :add "
+                       "where card_id = :c and static = '2' and stype in ('1','2','3')",
+                       {{"add", add.toVariant()}, {"c", id}});
+    if (up.numRowsAffected() != 1) return {.outcome = Outcome::CardChanged};
+    QSqlQuery now = run("select Cardvalue, SJjf, getdate() from Vip_Cardinfo where card_id = :c", {{"c", id}});
+    if (!now.next()) return {.outcome = Outcome::CardChanged};
+    s.after = Fixed::fromVariant(now.value(0));
+    s.before = s.after - add;
+    const Fixed points = Fixed::fromVariant(now.value(1));
+    s.mandate = db::toDateTime(now.value(2));
+    now.finish();
+    run("insert into Vip_Cz(lsh, Card_id, cd_no, KyJE, KyJF, OperCounterno, OperCountername, OperTime, Pay_no, "
+        "Pay_na, Add_je, ZSje, man, man_na, mandate, flag, remarks) values(:lsh, :c, :cdno, :kyje, :kyjf, :site, "
+        ":sitena, :day, :payno, :payna, :add, :gift, :man, :manna, :now, '1', '')",
+        {{"lsh", lsh}, {"c", id}, {"cdno", r.cdNo.trimmed()}, {"kyje", s.before.toVariant()},
+         {"kyjf", points.toVariant()}, {"site", r.site.trimmed()}, {"sitena", r.siteName.trimmed()},
+         {"day", r.operTime.trimmed()}, {"payno", r.payNo.trimmed()}, {"payna", r.payName.trimmed()},
+         {"add", r.amount.toVariant()}, {"gift", r.gift.toVariant()}, {"man", r.man}, {"manna", r.manName},
+         {"now", db::dateTimeText(s.mandate)}});
+    return s;
+}
+}
+
+std::optional<QSqlRecord> card(const QString& cardId)
+{
+    auto c = vip::cards::active(cardId);
+    if (!c) return std::nullopt;
+    const QString kind = db::text(c->value("stype"));
+    if (kind != QLatin1String("1") && kind != QLatin1String("2") && kind != QLatin1String("3")) return std::nullopt;
+    return c;
+}
+
+QString businessDay(const QSqlRecord& card)
+{
+    return db::dateText(db::toDateTime(card.value("nowDt")).date());
+}
+
+QList<PayMethod> payMethods()
+{
+    QList<PayMethod> out;
+    for (const QSqlRecord& r : db::records("select CodeNo, CodeName from baseJies order by CodeNo"))
+        out << PayMethod{.code = db::text(r.value(0)), .name = db::text(r.value(1))};
+    return out;
+}
+
+QString payName(const QString& code)
+{
+    if (code.trimmed().isEmpty()) return {};
+    return db::text(db::scalar("select CodeName from baseJies where CodeNo = :c", {{"c", code.trimmed()}}));
+}
+
+db::Stmt history(const QString& cardId)
+{
+    return {.sql = "select ord, Card_id, OperCounterno, OperCountername, OperTime, Add_je, Pay_no, Pay_na, ZSje, "
+                   "man_na, mandate from Vip_Cz where Card_id = :c order by ord desc",
+            .params = {{"c", cardId.trimmed()}}};
+}
+
+Fixed amountOf(const QString& text)
+{
+    bool ok = false;
+    const Fixed f = Fixed::fromString(text.trimmed(), &ok);
+    return ok ? f : Fixed();
+}
+
+std::optional<core::Refusal> check(const Form& f)
+{
+    if (f.cardId.trimmed().isEmpty()) return core::Refusal{.message = QStringLiteral("请输入卡号"), .field = FCard};
+    if (f.payName.trimmed().isEmpty())
+        return core::Refusal{.message = QStringLiteral("结算方式不为空！"), .field = FPay};
+    if (f.amount.trimmed().isEmpty())
+        return core::Refusal{.message = QStringLiteral("充值金额不为空！"), .field = FAmount};
+    if (f.siteName.trimmed().isEmpty()) return core::Refusal{.message = QStringLiteral("充值地不为空！"), .field = FSite};
+    return std::nullopt;
+}
+
+bool dayClosed(const QString& site, const QString& day) { return dayClosedOn(runShared, site, day); }
+
+Saved save(const Recharge& r)
+{
+    db::Transaction t;
+    // A closed day is refused before a number is spent.
+    if (dayClosedOn(runShared, r.site, r.operTime)) return {.outcome = Outcome::DayClosed};
+    const Saved s = apply(runShared, r, proc::Get_Code(kNumberKey).trimmed());
+    if (s.outcome == Outcome::Done) t.commit();
+    return s;
+}
+
+Saved save(QSqlDatabase c, const Recharge& r)
+{
+    const Runner run = runOn(c);
+    if (dayClosedOn(run, r.site, r.operTime)) return {.outcome = Outcome::DayClosed};
+    const QString lsh = proc::Get_Code(c, kNumberKey).trimmed();
+    if (!c.transaction()) throw db::DbError(db::DbError::Other, c.lastError().text(), c.lastError().nativeErrorCode());
+    try {
+        const Saved s = apply(run, r, lsh);
+        if (s.outcome != Outcome::Done) {
+            c.rollback();
+            return s;
+        }
+        if (!c.commit()) throw db::DbError(db::DbError::Other, c.lastError().text(), c.lastError().nativeErrorCode());
+        return s;
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+core::Refusal refusal(Outcome o)
+{
+    switch (o) {
+    case Outcome::DayClosed: return {.message = QStringLiteral("该柜台-日期 已经日结转,不能再 充值")};
+    case Outcome::NumberTaken:
+        return {.message = QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"), .caption = QStringLiteral("提示")};
+    case Outcome::CardChanged:
+    case Outcome::Done: break;
+    }
+    return {.message = QStringLiteral("该卡状态已被改变，未做任何操作，请重新读卡！")};
+}
+
+// ---- the receipt ----------------------------------------------------------------------------
+
+TicketSettings readTicketSettings()
+{
+    const QString path = paths::inBin(core::session().UserPath.SysSetIni);
+    if (!QFileInfo::exists(path)) return {};
+    const ini::PlainIni ini(path);
+    return {.title = ini.read("Pos_print", "BT"),
+            .address = ini.read("Pos_print", "Address"),
+            .tel = ini.read("Pos_print", "tel"),
+            .copies = ini.read("Pos_print", "Num").trimmed()};
+}
+
+devices::Receipt ticketReceipt(const TicketSettings& s, const Ticket& t)
+{
+    const auto line = [](const QString& text, int size = 10) {
+        return devices::ReceiptLine{.cells = {text}, .pointSize = size};
+    };
+    const QString blank = QStringLiteral(" ");
+    devices::Receipt r;
+    r.lines = {
+        line(QStringLiteral("        欢迎光临")),
+        line(s.title),
+        line(QStringLiteral("        充值小票") + (t.reprint ? QStringLiteral("(补打)") : QString())),
+        line(blank),
+        line(QStringLiteral("会员卡号:   ") + t.cardId),
+        line(QStringLiteral("会员姓名：  ") + t.memberName),
+        line(QStringLiteral("会员类 型:") + t.category),
+        line(QStringLiteral("充值金额:") + t.amount.format(QStringLiteral("0.00"))),
+        line(QStringLiteral("赠送金额:") + t.gift.format(QStringLiteral("0.00"))),
+        line(QStringLiteral("充值日期:") + t.date.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+        line(QStringLiteral("收 银 员:") + t.cashier),
+        line(blank),
+        line(QStringLiteral("客户签名:   ")),
+        line(QStringLiteral("--------") + t.clock + QStringLiteral("---------")),
+        line(QStringLiteral("地址：") + s.address, 9),
+        line(QStringLiteral("电话：") + s.tel, 9),
+        line(blank, 9),
+    };
+    return r;
+}
+
+Printed printTicket(const Ticket& t)
+{
+    const TicketSettings s = readTicketSettings();
+    if (s.copies.isEmpty()) return {.message = QStringLiteral("没有设置小票打印！")};
+    bool whole = false;
+    const int copies = s.copies.toInt(&whole);
+    if (!whole) return {.failed = true, .message = QStringLiteral("小票打印份数不是整数：") + s.copies};
+    if (copies <= 0) return {};
+    devices::Receipt r = ticketReceipt(s, t);
+    r.copies = copies;
+    try {
+        const devices::DeviceSettings d =
+            devices::readDeviceSettings(paths::inBin(core::session().UserPath.SysDataIni));
+        devices::TextPrinter(d.printer).print(r);
+    } catch (const devices::DeviceError& e) {
+        return {.failed = true, .message = e.message()};
+    }
+    return {};
+}
+
+}
