@@ -9,6 +9,7 @@
 #include "basedata/UfrmBaseMats.h"
 #include "basedata/UfrmBMatsQ.h"
 #include "bench/GoodsData.h"
+#include "bench/Timing.h"
 #include "core/DocServices.h"
 #include "core/Session.h"
 #include "platform/ui/ResultGrid.h"
@@ -27,24 +28,7 @@ namespace {
 
 int g_goods = 200000;
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-// One repetition is one call; these give the spread over the repetitions.
-template <class B>
-B* timedCalls(B* b, int repetitions)
-{
-    return b->Iterations(1)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-}
+using bench::timedCalls;
 
 int randomItem() { return 1 + int(QRandomGenerator::global()->bounded(g_goods)); }
 

@@ -1,13 +1,17 @@
 #include "pos/RetailBill.h"
+#include "pos/PosDesk.h"
 #include "core/CardPassword.h"
 #include "core/Codes.h"
 #include "core/OperLog.h"
 #include "core/Session.h"
 #include "db/procedures/Stock.h"
+#include "platform/db/Retry.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace pos {
 
@@ -142,64 +146,6 @@ const QString kMonthClosed = QStringLiteral("该时间段仓库已经结转,需�
 
 Result refused(const QString& m) { return Result{.outcome = Outcome::Refused, .message = m}; }
 
-// The connection an action runs on: the shared one inside db::Transaction, or a desk's own.
-class Desk {
-public:
-    Desk() = default;
-    explicit Desk(QSqlDatabase c) : m_own(c) {}
-
-    QSqlQuery exec(const QString& sql, const db::Params& params = {}) const
-    {
-        if (!m_own) return db::exec(sql, params);
-        QSqlQuery q(*m_own);
-        q.setForwardOnly(true);
-        bool ok = q.prepare(sql);
-        for (auto it = params.begin(); ok && it != params.end(); ++it) {
-            const QVariant& v = it.value();
-            q.bindValue(':' + it.key(), v.typeId() == qMetaTypeId<Fixed>() ? db::bindFixed(v.value<Fixed>()) : v);
-        }
-        if (!ok || !q.exec())
-            throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
-        return q;
-    }
-    int execute(const QString& sql, const db::Params& params = {}) const
-    {
-        return exec(sql, params).numRowsAffected();
-    }
-    void run(const db::Stmt& s) const { exec(s.sql, s.params); }
-
-    int stock(const QString& lsh, const QString& storeNo, int sllx) const
-    {
-        return m_own ? proc::p_matXS_update(*m_own, lsh, storeNo, "Mat_Xchudt", sllx)
-                     : proc::p_matXS_update(lsh, storeNo, "Mat_Xchudt", sllx);
-    }
-
-    // f() true: commit; false or a throw: nothing stays.
-    Result inTransaction(const std::function<Result()>& f) const
-    {
-        if (!m_own) {
-            db::Transaction t;
-            Result r = f();
-            if (r.ok()) t.commit();
-            return r;
-        }
-        QSqlDatabase c = *m_own;
-        if (!c.transaction()) throw db::DbError(db::DbError::Other, c.lastError().text());
-        try {
-            Result r = f();
-            if (!r.ok()) c.rollback();
-            else if (!c.commit()) throw db::DbError(db::DbError::Other, c.lastError().text());
-            return r;
-        } catch (...) {
-            c.rollback();
-            throw;
-        }
-    }
-
-private:
-    std::optional<QSqlDatabase> m_own;
-};
-
 QString headFlag(const Desk& d, const QString& lsh, bool* found)
 {
     QSqlQuery q = d.exec("SELECT flag FROM mat_xchumt WHERE lsh = :lsh AND mark = '3'", {{"lsh", lsh}});
@@ -236,57 +182,19 @@ Head readHead(const Desk& d, const QString& lsh)
                 .cardM = f(14), .xfjf = f(15), .fhjf = f(16), .gzM = f(17)};
 }
 
-struct Card {
-    QString status;
-    Fixed balance, points;
-};
-
-std::optional<Card> lockCard(const Desk& d, const QString& cardId)
+// The ledger row of an audited sale; the on-account ledger takes the on-account amount only.
+LedgerSale ledgerSale(const QString& lsh, const Head& h, bool onAccount)
 {
-    QSqlQuery q = d.exec("SELECT static, Cardvalue, SJjf FROM Vip_Cardinfo WHERE card_id = :c" +
-                             db::dialect::forUpdate(),
-                         {{"c", cardId}});
-    if (!q.next()) return std::nullopt;
-    return Card{.status = db::text(q.value(0)), .balance = Fixed::fromVariant(q.value(1)),
-                .points = Fixed::fromVariant(q.value(2))};
-}
-
-// sign -1 posts the bill to the card, 1 takes it back.
-void moveCard(const Desk& d, const Head& h, int sign)
-{
-    const Fixed s(sign);
-    d.execute("UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + :cv, ReturnJF = ReturnJF + :rj, "
-              "TotalJF = TotalJF + :tj, SJjf = SJjf + :sj WHERE card_id = :c",
-              {{"cv", QVariant::fromValue(s * h.cardM)},
-               {"rj", QVariant::fromValue(-s * h.fhjf)},
-               {"tj", QVariant::fromValue(-s * h.xfjf)},
-               {"sj", QVariant::fromValue(-s * (h.xfjf - h.fhjf))},
-               {"c", h.cardId}});
-}
-
-// One ledger row of an audited sale; the on-account ledger takes the on-account amount only.
-void ledgerRow(const Desk& d, const QString& table, const QString& lsh, const Head& h, const Auditor& a)
-{
-    const bool gz = table == QLatin1String("cust_imoney_Gz");
-    d.execute("INSERT INTO " + table +
-                  "(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, pay_name, "
-                  "orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, "
-                  "flag, mark, stype, isprint) VALUES (:lsh, :lsh, :cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', "
-                  ":od, :man, :manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', '1', '0', 0)",
-              {{"lsh", lsh},
-               {"cust", gz ? h.gzNo : h.custNo},
-               {"custna", gz ? h.gzName : h.custName},
-               {"inm", QVariant::fromValue(gz ? Fixed() : h.fkMoney)},
-               {"yhm", QVariant::fromValue(gz ? Fixed() : h.yhMoney)},
-               {"sale", QVariant::fromValue(gz ? h.gzM : h.hjje)},
-               {"od", db::dateText(a.at.date())},
-               {"man", h.man},
-               {"manna", h.manName},
-               {"md", h.mandate.isValid() ? QVariant(db::dateText(h.mandate)) : QVariant()},
-               {"cm", a.code},
-               {"cmna", a.name},
-               {"cd", db::dateText(a.at.date())},
-               {"rem", h.remarks}});
+    return LedgerSale{.lsh = lsh,
+                      .custNo = onAccount ? h.gzNo : h.custNo,
+                      .custName = onAccount ? h.gzName : h.custName,
+                      .inmoney = onAccount ? Fixed() : h.fkMoney,
+                      .yhmoney = onAccount ? Fixed() : h.yhMoney,
+                      .salemoney = onAccount ? h.gzM : h.hjje,
+                      .man = h.man,
+                      .manName = h.manName,
+                      .mandate = h.mandate,
+                      .remarks = h.remarks};
 }
 
 Result audit(const Desk& d, const QString& lsh, const Auditor& a)
@@ -312,17 +220,12 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
         if (taken != 1) return refused("该单据已经审核,无需再次审核");
         const Head h = readHead(d, lsh);
         if (!h.cardId.isEmpty()) {
-            const std::optional<Card> card = lockCard(d, h.cardId);
-            if (!card || card->status != QLatin1String("2")) return refused("卡号 不存在！或已失效！");
-            if (h.cardM > card->balance)
-                return refused("会员卡扣额大于卡余额(" + card->balance.format("0.##") + "),无法结算！");
-            if (h.fhjf > card->points)
-                return refused("返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输");
+            if (const QString why = cardRefusal(d, h.cardId, h.cardM, h.fhjf); !why.isEmpty()) return refused(why);
         }
         if (d.stock(lsh, h.storeNo, -1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
-        ledgerRow(d, "cust_imoney", lsh, h, a);
-        if (!h.cardId.isEmpty()) moveCard(d, h, -1);
-        if (!h.gzNo.isEmpty()) ledgerRow(d, "cust_imoney_Gz", lsh, h, a);
+        writeLedgerSale(d, "cust_imoney", ledgerSale(lsh, h, false), a);
+        if (!h.cardId.isEmpty()) moveCardValues(d, h.cardId, h.cardM, h.fhjf, h.xfjf, -1);
+        if (!h.gzNo.isEmpty()) writeLedgerSale(d, "cust_imoney_Gz", ledgerSale(lsh, h, true), a);
         return {};
     });
 }
@@ -414,9 +317,19 @@ const QString kLineSet = "Matno = :matno, Matname = :matname, GG = :gg, Colorid 
                          "Unit = :unit, hsl = :hsl, price = :price, discount = :disc, num = :num, hsnum = :hsnum, "
                          "zkMoney = :amount, almoney = :amount, cbprice = :cb, remark = :remark";
 
+// The statements a save runs for every bill and line, prepared once on the shared connection:
+// PostgreSQL then spends no prepare and deallocate round trips per line.
+db::PreparedStmt& prepared(const QString& sql)
+{
+    static std::unordered_map<QString, std::unique_ptr<db::PreparedStmt>> all;
+    std::unique_ptr<db::PreparedStmt>& p = all[sql];
+    if (!p) p = std::make_unique<db::PreparedStmt>(sql);
+    return *p;
+}
+
 } // namespace
 
-Result saveBill(Bill& bill, const QString& formName)
+static Result saveOnce(Bill& bill, const QString& formName)
 {
     if (const auto p = checkBill(bill)) return refused(p->message);
     const bool fresh = bill.lsh.trimmed().isEmpty();
@@ -440,7 +353,7 @@ Result saveBill(Bill& bill, const QString& formName)
     if (fresh) {
         head.insert("man", saved.man);
         head.insert("manna", saved.manName);
-        db::execute(headInsert(), head);
+        prepared(headInsert()).exec(head).finish();
     } else {
         for (qint64 ord : saved.removedOrds)
             db::execute("DELETE FROM mat_xchudt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
@@ -457,15 +370,16 @@ Result saveBill(Bill& bill, const QString& formName)
             if (l.ord > 0) {
                 db::Params up = p;
                 up.insert("ord", l.ord);
-                db::execute("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord", up);
+                prepared("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord").exec(up).finish();
             } else {
-                l.ord = db::insertReturning(
-                            "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
-                            "discount, num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :matno, "
-                            ":matname, :gg, :color, :zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, "
-                            ":amount, :cb, :remark, '0') RETURNING ord",
-                            p)
-                            .toLongLong();
+                QSqlQuery& q = prepared("INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, "
+                                        "price, discount, num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES "
+                                        "(:lsh, :matno, :matname, :gg, :color, :zunit, :unit, :hsl, :price, :disc, "
+                                        ":num, :hsnum, :amount, :amount, :cb, :remark, '0') RETURNING ord")
+                                   .exec(p);
+                if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("明细行没有写入"));
+                l.ord = q.value(0).toLongLong();
+                q.finish();
             }
             kept << l;
         } else if (l.ord > 0) {
@@ -481,19 +395,39 @@ Result saveBill(Bill& bill, const QString& formName)
     return {};
 }
 
+// A deadlock or serialization failure that the server ends an action with is met by running the
+// whole action again, a few times: the cashier never sees it.
+Result saveBill(Bill& bill, const QString& formName)
+{
+    return db::retryConflicts([&] { return saveOnce(bill, formName); });
+}
+
 Result auditBill(const QString& lsh)
 {
     const core::Session& s = core::session();
-    return audit(Desk(), lsh.trimmed(),
-                 Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()});
+    const Auditor a{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
+    return db::retryConflicts([&] { return audit(Desk(), lsh.trimmed(), a); });
 }
 
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)
 {
-    return audit(Desk(connection), lsh.trimmed(), auditor);
+    return db::retryConflicts([&] { return audit(Desk(connection), lsh.trimmed(), auditor); });
 }
 
-Result unAuditBill(const QString& lsh0, const QString& formName)
+static Result unAuditOnce(const QString& lsh0, const QString& formName);
+static Result deleteOnce(const QString& lsh0, const QString& formName);
+
+Result unAuditBill(const QString& lsh, const QString& formName)
+{
+    return db::retryConflicts([&] { return unAuditOnce(lsh, formName); });
+}
+
+Result deleteBill(const QString& lsh, const QString& formName)
+{
+    return db::retryConflicts([&] { return deleteOnce(lsh, formName); });
+}
+
+static Result unAuditOnce(const QString& lsh0, const QString& formName)
 {
     const QString lsh = lsh0.trimmed();
     if (lsh.isEmpty()) return refused({});
@@ -520,13 +454,13 @@ Result unAuditBill(const QString& lsh0, const QString& formName)
         if (d.stock(lsh, h.storeNo, 1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
         d.execute("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
         d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
-        if (!h.cardId.isEmpty()) moveCard(d, h, 1);
+        if (!h.cardId.isEmpty()) moveCardValues(d, h.cardId, h.cardM, h.fhjf, h.xfjf, 1);
         d.run(operlog::document("反审核", formName, lsh, h.man, h.made, db::dateText(h.orderdate), h.manName));
         return {};
     });
 }
 
-Result deleteBill(const QString& lsh0, const QString& formName)
+static Result deleteOnce(const QString& lsh0, const QString& formName)
 {
     const QString lsh = lsh0.trimmed();
     if (lsh.isEmpty()) return refused({});

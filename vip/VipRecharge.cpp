@@ -177,13 +177,7 @@ core::Refusal refusal(Outcome o)
 
 TicketSettings readTicketSettings()
 {
-    const QString path = paths::inBin(core::session().UserPath.SysSetIni);
-    if (!QFileInfo::exists(path)) return {};
-    const ini::PlainIni ini(path);
-    return {.title = ini.read("Pos_print", "BT"),
-            .address = ini.read("Pos_print", "Address"),
-            .tel = ini.read("Pos_print", "tel"),
-            .copies = ini.read("Pos_print", "Num").trimmed()};
+    return devices::readTicketHeader(paths::inBin(core::session().UserPath.SysSetIni));
 }
 
 devices::Receipt ticketReceipt(const TicketSettings& s, const Ticket& t)

@@ -71,10 +71,7 @@ core::Refusal refusal(Outcome o);
 
 // ---- the receipt ----------------------------------------------------------------------------
 // [Pos_print] of Sys_set.ini.
-struct TicketSettings {
-    QString title, address, tel;
-    QString copies;             // as written; empty: no receipt is set up
-};
+using TicketSettings = devices::TicketHeader;
 TicketSettings readTicketSettings();
 
 struct Ticket {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <QSqlError>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <optional>
 
 namespace proc {
@@ -87,6 +89,7 @@ QMap<Key, Move> readLines(const Runner& run, const LineTable& table, const QStri
         m.value += Fixed::fromVariant(q.value(2));
         m.atCost = !table.lineAmounts;
     }
+    q.finish();
     return out;
 }
 
@@ -108,6 +111,7 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
                           + db::dialect::forUpdate(),
                       {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
     while (q.next()) rows.insert(Key{.store = store.trimmed(), .matno = q.value(0).toString().trimmed()}, rowOf(q, 1));
+    q.finish();
 }
 
 // Applies one move to a locked row; false when the quantity would fall below zero.
@@ -134,7 +138,8 @@ void writeRow(const Runner& run, const Key& k, const Row& r)
 {
     run("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m",
         {{"n", r.num.toVariant()}, {"p", r.price.toVariant()}, {"a", r.alMoney.toVariant()}, {"s", k.store},
-         {"m", k.matno}});
+         {"m", k.matno}})
+        .finish();
 }
 
 // Locks the rows of the warehouses in their order, checks every move, and writes only when all
@@ -169,11 +174,14 @@ int post(const Runner& run, const LineTable& table, const QString& lsh, QStringL
                             "on conflict (storeno, matno) do nothing",
                             {{"s", k.store}, {"m", k.matno}, {"n", r.num.toVariant()}, {"p", r.price.toVariant()},
                              {"a", r.alMoney.toVariant()}});
-        if (ins.numRowsAffected() > 0) continue;
+        const bool made = ins.numRowsAffected() > 0;
+        ins.finish();
+        if (made) continue;
         QSqlQuery q = run("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
                           {{"s", k.store}, {"m", k.matno}});
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
         Row fresh = rowOf(q, 0);
+        q.finish();
         apply(fresh, *it, rows);
         writeRow(run, k, fresh);
     }
@@ -224,9 +232,16 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     return post(run, t, lsh, {storeno, storeRno}, moves);
 }
 
+// Each statement text is prepared once on the shared connection: PostgreSQL then spends no
+// prepare and deallocate round trips per line. The callers finish() what they ran.
 Runner sharedRunner()
 {
-    return [](const QString& sql, const db::Params& params) { return db::exec(sql, params); };
+    return [](const QString& sql, const db::Params& params) {
+        static std::unordered_map<QString, std::unique_ptr<db::PreparedStmt>> prepared;
+        std::unique_ptr<db::PreparedStmt>& p = prepared[sql];
+        if (!p) p = std::make_unique<db::PreparedStmt>(sql);
+        return p->exec(params);
+    };
 }
 
 Runner connectionRunner(QSqlDatabase connection)

@@ -18,6 +18,35 @@ Part posSchema()
                       {"CREATE UNIQUE INDEX ux_basecounter_jzday ON basecounter_jzday(lsh)",
                        "CREATE UNIQUE INDEX ux_basecounter_jzday_day ON basecounter_jzday(counterno, orderdate)"},
                       {}};
+    // Checkout bills of service items: held (flag '0') until audited (flag '1'). They move no
+    // stock; the audit charges the member card and, on account, the on-account ledger.
+    p.tables << Table{.name = "Vip_JZMt",
+                      .columns =
+                      "ord {ID}, lsh {TEXT} NOT NULL, orderdate {DATE}, counterno {TEXT} DEFAULT '', "
+                      "countername {TEXT} DEFAULT '', pay_no {TEXT} DEFAULT '', pay_na {TEXT} DEFAULT '', "
+                      "Card_id {TEXT} DEFAULT '', cd_no {TEXT} DEFAULT '', cd_name {TEXT} DEFAULT '', "
+                      "tel {TEXT} DEFAULT '', pwdFlag {TEXT} NOT NULL DEFAULT '0', kyje {NUM} NOT NULL DEFAULT 0, "
+                      "kyjf {NUM} NOT NULL DEFAULT 0, totalM {NUM} NOT NULL DEFAULT 0, xfjf {NUM} NOT NULL DEFAULT 0, "
+                      "xjM {NUM} NOT NULL DEFAULT 0, zhM {NUM} NOT NULL DEFAULT 0, paidM {NUM} NOT NULL DEFAULT 0, "
+                      "hyCardM {NUM} NOT NULL DEFAULT 0, wyCardM {NUM} NOT NULL DEFAULT 0, "
+                      "cardM {NUM} NOT NULL DEFAULT 0, diyongM {NUM} NOT NULL DEFAULT 0, "
+                      "molingM {NUM} NOT NULL DEFAULT 0, jffhje {NUM} NOT NULL DEFAULT 0, "
+                      "fhjf {NUM} NOT NULL DEFAULT 0, gzM {NUM} NOT NULL DEFAULT 0, gzNo {TEXT} DEFAULT '', "
+                      "gzname {TEXT} DEFAULT '', gzQljqk {NUM} NOT NULL DEFAULT 0, gzLjqk {NUM} NOT NULL DEFAULT 0, "
+                      "RenCi {INT} NOT NULL DEFAULT 1, ZhuoHao {TEXT} DEFAULT '', isprint {INT} NOT NULL DEFAULT 0, "
+                      "remarks {TEXT} DEFAULT '', man {TEXT} DEFAULT '', man_na {TEXT} DEFAULT '', "
+                      "mandate {DATETIME} DEFAULT {NOW}, flag {TEXT} NOT NULL DEFAULT '0', "
+                      "mark {TEXT} NOT NULL DEFAULT '0', checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', "
+                      "checkdate {DATETIME}",
+                      .indexes = {"CREATE UNIQUE INDEX ux_vip_jzmt ON Vip_JZMt(lsh)",
+                                  "CREATE INDEX ix_vip_jzmt_day ON Vip_JZMt(counterno, orderdate, flag)"}};
+    p.tables << Table{.name = "Vip_JZDt",
+                      .columns = "ord {ID}, lsh {TEXT} NOT NULL, XM_no {TEXT} NOT NULL, XM_name {TEXT} DEFAULT '', "
+                                 "GG {TEXT} DEFAULT '', Unit {TEXT} DEFAULT '', dj {NUM} NOT NULL DEFAULT 0, "
+                                 "num {NUM} NOT NULL DEFAULT 0, alMoney {NUM} NOT NULL DEFAULT 0, "
+                                 "Remark {TEXT} DEFAULT ''",
+                      .indexes = {"CREATE INDEX ix_vip_jzdt_lsh ON Vip_JZDt(lsh)",
+                                  "CREATE INDEX ix_vip_jzdt_xm ON Vip_JZDt(XM_no)"}};
     // The receivables ledger and the on-account ledger, one layout: receipts (mark '0'), audited
     // sales (mark '1') and tallied returns (mark '2'). Balances add the rows with flag '1'.
     for (const QString name : {QStringLiteral("cust_imoney"), QStringLiteral("cust_imoney_Gz")}) {

@@ -1,5 +1,6 @@
 #include "families/find/PartyFind.h"
 #include "platform/db/Db.h"
+#include "platform/db/Like.h"
 #include <QRegularExpression>
 
 namespace partyfind {
@@ -22,7 +23,11 @@ struct Builder {
     void like(const QString& column, const QString& text, bool fromStart)
     {
         const QString t = text.trimmed();
-        if (!t.isEmpty()) add(column, "like", (fromStart ? QString() : QStringLiteral("%")) + t + "%");
+        // The typed % and _ are characters to find, not wildcards.
+        if (t.isEmpty()) return;
+        const QString name = SqlFragment::unique("pf");
+        clauses << column + " like :" + name + db::likeEscape();
+        params.insert(name, (fromStart ? QString() : QStringLiteral("%")) + db::likeLiteral(t) + "%");
     }
 };
 

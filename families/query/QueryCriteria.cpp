@@ -1,4 +1,5 @@
 #include "families/query/QueryCriteria.h"
+#include "platform/db/Like.h"
 
 namespace query {
 
@@ -18,7 +19,11 @@ Where& Where::equal(const QString& column, const QString& text)
 Where& Where::contains(const QString& column, const QString& text)
 {
     const QString t = text.trimmed();
-    return t.isEmpty() ? *this : compare(column, "like", "%" + t + "%");
+    if (t.isEmpty()) return *this;
+    // The typed % and _ are characters to find, not wildcards.
+    const QString name = SqlFragment::unique("q");
+    m_where &= SqlFragment(column + " like :" + name + db::likeEscape(), {{name, "%" + db::likeLiteral(t) + "%"}});
+    return *this;
 }
 
 Where& Where::fromDay(const QString& column, const QDate& day)

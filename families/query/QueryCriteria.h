@@ -13,7 +13,7 @@ class Where {
 public:
     // column = the trimmed text.
     Where& equal(const QString& column, const QString& text);
-    // column like '%text%' (the trimmed text; a quote in it is only a character).
+    // column like '%text%' (the trimmed text; a quote, % or _ in it is only a character).
     Where& contains(const QString& column, const QString& text);
     // date(column) >= day, date(column) <= day: a one-day range takes every time of that day.
     Where& fromDay(const QString& column, const QDate& day);

@@ -202,18 +202,7 @@ bool TQueryForm::eventFilter(QObject* o, QEvent* e)
 QStringList TQueryForm::pick(const QString& className, const QStringList& edits,
                              const std::function<void(QWidget*)>& setup)
 {
-    std::unique_ptr<QWidget> w(core::createWindow(className, this));
-    auto* dialog = qobject_cast<QDialog*>(w.get());
-    if (!dialog) return {};
-    if (setup) setup(dialog);
-    if (ui::execDialog(dialog) != QDialog::Accepted) return {};
-    QStringList out;
-    for (const QString& name : edits) {
-        auto* e = dialog->findChild<QLineEdit*>(name);
-        out << (e ? e->text().trimmed() : QString());
-    }
-    if (out.isEmpty() || out.first().isEmpty()) return {};
-    return out;
+    return criteria::pick(this, className, edits, setup);
 }
 
 void TQueryForm::BtnQueryClick()

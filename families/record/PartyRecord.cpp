@@ -5,6 +5,7 @@
 #include "core/SqlFragment.h"
 #include <QDate>
 #include <QRegularExpression>
+#include <tuple>
 
 using core::EditState;
 using core::Refusal;
@@ -466,6 +467,15 @@ std::optional<Refusal> checkSave(const PartyDesc& d, EditState state, const Card
         return refuse("结算客户为 不存在，不能存盘！", SettlementField);
     if (d.supplyChannel && names.value("qd_no").trimmed().isEmpty())
         return refuse("供应渠道为空，不能存盘！", SupplyField);
+    // A number box that holds no number the column can keep (text, or past its range) would be
+    // stored as 0: it is refused instead.
+    for (const auto& [column, message, field] :
+         {std::tuple{"quota", "限额不是有效的数字，不能存盘！", QuotaField}, std::tuple{"discount", "折扣不是有效的数字，不能存盘！", DiscountField},
+          std::tuple{"Area", "面积不是有效的数字，不能存盘！", SizeField}}) {
+        bool ok = true;
+        if (const QString t = trimmed(card, column); !t.isEmpty()) Fixed::fromString(t, &ok);
+        if (!ok) return refuse(message, field);
+    }
     if (state == EditState::Insert) {
         if (code.compare(QLatin1String("ckLs"), Qt::CaseInsensitive) == 0)
             return refuse("编码不能为ckls(为仓库零售而预备的编码)", CodeField);

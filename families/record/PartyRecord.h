@@ -152,7 +152,7 @@ struct Children {
 
 // Field numbers of the refusals.
 enum Field { CodeField, NameField, AreaField, TypeField, LevelField, BeginField, EndField, FollowField,
-             DeliveryManField, SettlementField, SupplyField };
+             DeliveryManField, SettlementField, SupplyField, QuotaField, DiscountField, SizeField };
 
 // The checks of a save in their order. The card's name fields (quyu_na ...) come from the
 // look-ups the window made; a new code is also checked against the reserved one and every

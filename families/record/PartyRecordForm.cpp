@@ -702,6 +702,9 @@ QWidget* TPartyRecordForm::fieldWidget(int field) const
     case partyrecord::DeliveryManField: return DBEdt_shno;
     case partyrecord::SettlementField: return DBEdt_FKNo;
     case partyrecord::SupplyField: return DBEdt_qdno;
+    case partyrecord::QuotaField: return DBEdt_quota;
+    case partyrecord::DiscountField: return edtDisCount;
+    case partyrecord::SizeField: return DBEdt_area;
     default: return nullptr;
     }
 }

@@ -38,12 +38,19 @@ Fixed Fixed::fromString(const QString& text, bool* ok)
         for (QChar c : t) if (!c.isDigit() || c.unicode() > '9') return false;
         return true;
     };
-    if ((ip.isEmpty() && fp.isEmpty()) || !allDigits(ip) || !allDigits(fp) || ip.size() > 14) {
-        // Scientific notation and the like: let the double parser try.
+    if ((ip.isEmpty() && fp.isEmpty()) || !allDigits(ip) || !allDigits(fp)) {
+        // Scientific notation and the like: let the double parser try, within the range.
         bool dok = false;
-        double d = text.trimmed().toDouble(&dok);
+        const double d = text.trimmed().toDouble(&dok);
+        dok = dok && std::isfinite(d) && std::fabs(d) < 1e14;
         if (ok) *ok = dok;
         return dok ? fromString(QString::number(d, 'f', 6)) : Fixed();
+    }
+    while (ip.size() > 1 && ip.startsWith('0')) ip.remove(0, 1);
+    // Fourteen whole places are what four decimals leave in 64 bits: more is no number here.
+    if (ip.size() > 14) {
+        if (ok) *ok = false;
+        return Fixed();
     }
     __int128 v = 0;
     for (QChar c : ip) v = v * 10 + (c.unicode() - '0');

@@ -54,6 +54,16 @@ DeviceSettings readDeviceSettings(const QString& sysDataIni)
     return s;
 }
 
+TicketHeader readTicketHeader(const QString& sysSetIni)
+{
+    if (!QFileInfo::exists(sysSetIni)) return {};
+    const ini::PlainIni ini(sysSetIni);
+    return {.title = ini.read("Pos_print", "BT"),
+            .address = ini.read("Pos_print", "Address"),
+            .tel = ini.read("Pos_print", "tel"),
+            .copies = ini.read("Pos_print", "Num").trimmed()};
+}
+
 void TextPrinter::print(const Receipt& receipt) const
 {
     const QStringList text = receiptLines(receipt);

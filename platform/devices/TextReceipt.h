@@ -54,6 +54,14 @@ struct DeviceSettings {
 };
 DeviceSettings readDeviceSettings(const QString& sysDataIni);
 
+// The receipt header of this computer: [Pos_print] of Sys_set.ini, keys BT, Address, tel and
+// Num (copies, as written; empty when no receipt is set up). A missing file gives all empty.
+struct TicketHeader {
+    QString title, address, tel;
+    QString copies;
+};
+TicketHeader readTicketHeader(const QString& sysSetIni);
+
 // Prints receipts through Qt Print Support: every copy on a page of its own, one job.
 class TextPrinter {
 public:

@@ -165,6 +165,22 @@ QSqlDatabase ownConnection(const QString& name)
     return c;
 }
 
+QStringList rowsText(const QString& sql)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records(sql)) {
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i) {
+            const QVariant v = r.value(i);
+            bool isNum = false;
+            v.toString().toDouble(&isNum);
+            cells << (isNum ? Fixed::fromVariant(v).toString(2) : db::text(v));
+        }
+        out << cells.join('|');
+    }
+    return out;
+}
+
 int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connection)>& work)
 {
     std::atomic<int> unconnected{0};

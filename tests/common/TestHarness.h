@@ -26,6 +26,9 @@ QSqlDatabase ownConnection(const QString& name);
 // Several desks at once: work(desk, connection) on a thread per desk, each with a connection of
 // its own; returns when all are done, with the number of desks that could not connect.
 int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connection)>& work);
+// The rows of a query as text, a line per row with its cells joined by "|": numbers to two
+// places, text trimmed, NULL empty. For comparing what an action left before and after.
+QStringList rowsText(const QString& sql);
 
 // Answers message boxes and dialogs as told, and records what was shown.
 class ScriptedAnswerer : public ui::Answerer {

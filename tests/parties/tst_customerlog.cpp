@@ -1,3 +1,4 @@
+#include "platform/db/Like.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "core/WindowRegistry.h"
@@ -201,7 +202,9 @@ private slots:
         QVERIFY(o.w->PanelWait->isHidden());
         // Every typed value travels as a bound value, never in the text of the statement.
         const db::Stmt s = customerlog::statement(o.w->criteria());
-        QVERIFY2(!s.sql.contains('\''), qPrintable(s.sql));
+        // The one fixed literal is the LIKE escape character.
+        const QString fixedText = QString(s.sql).remove(db::likeEscape());
+        QVERIFY2(!fixedText.contains('\''), qPrintable(s.sql));
         for (const QString& t : typed) QVERIFY2(!s.sql.contains(t), qPrintable(t));
     }
 

@@ -42,6 +42,9 @@ public:
         resize(420, 260);
     }
 };
+// The real retail window is linked in too: the stand-in keeps to this file and takes the
+// name over in init(), after the static registrations.
+namespace {
 class TfrmMat_XchuPos : public QDialog {
 public:
     explicit TfrmMat_XchuPos(QWidget* p) : QDialog(p)
@@ -50,6 +53,7 @@ public:
         setWindowTitle(QStringLiteral("Pos零售"));
     }
 };
+}
 class TfrmMat_LL : public QWidget {
 public:
     explicit TfrmMat_LL(QWidget* p) : QWidget(p) { setWindowTitle(QStringLiteral("领料单")); }
@@ -91,7 +95,6 @@ QR_REGISTER_WINDOW(TfrmBaseCounter_zzd, Mdi);
 QR_REGISTER_WINDOW(TfrmGridDoc, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_RK, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_LL, Mdi);
-QR_REGISTER_WINDOW(TfrmMat_XchuPos, Modal);
 QR_REGISTER_WINDOW(TfrmSelfClose, Mdi);
 
 class TestFrmMain : public QObject {
@@ -136,6 +139,8 @@ private slots:
         qrtest::freshDatabase();
         ResetUnitStart();
         g_made = 0;
+        core::registerWindow("TfrmMat_XchuPos", core::WindowKind::Modal,
+                             [](QWidget* p) -> QWidget* { return new TfrmMat_XchuPos(p); });
         loginAs("Admin");
         main = std::make_unique<TFrmMain>();
         main->resize(1200, 760);

@@ -1,0 +1,200 @@
+// Save and audit of a 20-line cash bill of a member card (pos::saveBill + pos::auditBill)
+// against the same rows written by bare SQL in one transaction: the header, the 20 lines, the
+// 20 stock rows, the card's points and the ledger row, with one prepared statement per kind.
+// On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server), over a
+// database of --goods items. Each repetition times one bill; the report gives the median and
+// the 95th percentile of the repetitions, and the ratio of the two medians.
+//
+//   bench_retail_audit [--goods=N] [--bills=N] [google benchmark options]
+#include "bench/GoodsData.h"
+#include "bench/Timing.h"
+#include "core/Session.h"
+#include "pos/RetailBill.h"
+#include "tests/common/TestHarness.h"
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+int g_goods = 20000;
+int g_bills = 300;
+constexpr int kLines = 20;
+
+// Goods 2, 4 .. 40 are stocked in warehouse "01" (GoodsData stocks the even items).
+int item(int line) { return 2 * (line + 1); }
+
+// Site S01, warehouse 01, card V1 and stock enough for every bill of the run.
+void seed()
+{
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
+    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno) "
+                "values('V1','L1','1','2','101','张三',200,50,'S01')");
+    for (int i = 0; i < kLines; ++i)
+        db::execute("update mat_kc set num = 100000000, alMoney = 150000000 where storeno = '01' and matno = :m",
+                    {{"m", bench::goodsCode(item(i))}});
+}
+
+pos::Bill cashBill()
+{
+    pos::Bill b{.orderdate = QDate::currentDate(), .storeNo = "01", .storeName = "总仓", .custNo = "S01",
+                .custName = "一店", .man = "Admin", .manName = "系统管理员"};
+    for (int i = 0; i < kLines; ++i)
+        b.lines << pos::BillLine{.matno = bench::goodsCode(item(i)), .matname = "商品" + QString::number(item(i)) + "号",
+                                 .zunit = "个", .unit = "个", .price = Fixed(3), .num = Fixed(2),
+                                 .cbprice = Fixed::fromString("1.5")};
+    const Fixed due = pos::totals(b.lines).amount;
+    b.cardId = "V1";
+    b.cdNo = "101";
+    b.cdName = "张三";
+    b.kyje = Fixed(200);
+    b.kyjf = Fixed(50);
+    b.xfjf = Fixed(12);
+    b.tenders.cash = Fixed(200);
+    b.settlement = {.change = Fixed(200) - due, .paid = due};
+    b.fkMoney = due;
+    return b;
+}
+
+void BM_SaveAudit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        pos::Bill b = cashBill();
+        state.ResumeTiming();
+        const pos::Result saved = pos::saveBill(b, QStringLiteral("Pos零售"));
+        const pos::Result audited = saved.ok() ? pos::auditBill(b.lsh) : saved;
+        if (!audited.ok()) state.SkipWithError(qPrintable("refused: " + audited.message));
+    }
+}
+
+// The same rows by hand: one transaction, one statement text per kind, prepared once.
+class Bare {
+public:
+    Bare()
+    {
+        auto prepared = [this](const char* name, const QString& sql) {
+            QSqlQuery q(db::connection());
+            if (!q.prepare(sql)) throw db::DbError(db::DbError::Other, q.lastError().text());
+            m_q.emplace(name, q);
+        };
+        prepared("head", "INSERT INTO mat_xchumt(lsh, orderdate, Dept_no, Dept_name, storeno, storename, LLno, LLname, "
+                         "custno, custname, remarks, hjsl, hjje, hjlsje, zdiscount, sgh, hh, fkMoney, yhMoney, payment, "
+                         "delivery, flno, flname, Card_id, cd_no, cd_name, tel, pwdFlag, kyje, kyjf, totalM, xfjf, xjM, "
+                         "zhM, paidM, hyCardM, wyCardM, cardM, diyongM, molingM, jffhje, fhjf, gzM, gzNo, gzname, "
+                         "gzQljqk, gzLjqk, RenCi, DeskNum, man, man_na, mandate, isprint, flag, mark, state, tflag, "
+                         "tmark, checkman, checkman_na, checkdate) VALUES (:lsh, :od, '', '', '01', '总仓', '', '', "
+                         "'S01', '一店', '', :hjsl, :hjje, :hjje, 100, '', '', :hjje, 0, '', '', '', '', 'V1', '101', "
+                         "'张三', '', '0', 200, 50, :hjje, 12, 200, :zh, :hjje, 0, 0, 0, 0, 0, 0, 0, 0, '', '', 0, 0, "
+                         "1, '0', 'Admin', '系统管理员', :md, 0, '1', '3', '0', '1', '0', 'Admin', '系统管理员', :cd)");
+        prepared("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, "
+                         "num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :m, :n, '', '', '个', '个', "
+                         "1, 3, 100, 2, 2, 6, 6, 1.5, '', '0')");
+        prepared("stock", "UPDATE mat_kc SET num = num - 2, alMoney = alMoney - 2 * price "
+                          "WHERE storeno = '01' AND matno = :m");
+        prepared("card", "UPDATE Vip_Cardinfo SET TotalJF = TotalJF + 12, SJjf = SJjf + 12 WHERE card_id = 'V1'");
+        prepared("ledger", "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, "
+                           "fymoney, pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, "
+                           "checkdate, bank, bankcard, remarks, flag, mark, stype, isprint) VALUES (:lsh, :lsh, "
+                           "'S01', '一店', :hjje, 0, :hjje, 0, 0, '', '', :od, 'Admin', '系统管理员', :od, 'Admin', "
+                           "'系统管理员', :od, '', '', '', '1', '1', '0', 0)");
+    }
+
+    void bill(int n)
+    {
+        const QString lsh = "B" + QString::number(100000000 + n);
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        db::Transaction t;
+        run("head", {{"lsh", lsh}, {"od", day}, {"hjsl", 40}, {"hjje", 120}, {"zh", 80}, {"md", now}, {"cd", now}});
+        for (int i = 0; i < kLines; ++i)
+            run("line", {{"lsh", lsh},
+                         {"m", bench::goodsCode(item(i))},
+                         {"n", "商品" + QString::number(item(i)) + "号"}});
+        for (int i = 0; i < kLines; ++i) run("stock", {{"m", bench::goodsCode(item(i))}});
+        run("card", {});
+        run("ledger", {{"lsh", lsh}, {"hjje", 120}, {"od", day}});
+        t.commit();
+    }
+
+private:
+    void run(const char* name, const db::Params& params)
+    {
+        QSqlQuery& q = m_q.at(name);
+        for (auto it = params.begin(); it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
+        if (!q.exec()) throw db::DbError(db::DbError::Other, q.lastError().text());
+        q.finish();
+    }
+    std::map<std::string, QSqlQuery> m_q;
+};
+
+void BM_BareSql(benchmark::State& state)
+{
+    Bare bare;
+    static int n = 0;
+    for (auto _ : state) bare.bill(++n);
+}
+
+// Ratio of the medians, written when both ran.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median") m_median[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto a = m_median.find("saveBill+auditBill"), b = m_median.find("bare SQL");
+        if (a != m_median.end() && b != m_median.end() && b->second > 0)
+            std::printf("ratio of the medians, saveBill+auditBill / bare SQL: %.2f\n", a->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> m_median;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--goods=", 8) == 0) g_goods = std::max(200, std::atoi(argv[i] + 8));
+        else if (std::strncmp(argv[i], "--bills=", 8) == 0) g_bills = std::max(1, std::atoi(argv[i] + 8));
+        else args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    QApplication app(n, args.data());
+    benchmark::Initialize(&n, args.data());
+
+    qrtest::freshDatabase();
+    core::resetSession();
+    TCurrUser admin;
+    admin.Emp_Code = QStringLiteral("Admin");
+    admin.Emp_Name = QStringLiteral("系统管理员");
+    core::setOperator(admin);
+    qrtest::ScriptedAnswerer answers;
+    QElapsedTimer fill;
+    fill.start();
+    bench::generateGoods(g_goods);
+    seed();
+    qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
+          double(fill.elapsed()) / 1000.0);
+
+    bench::timedCalls(benchmark::RegisterBenchmark("saveBill+auditBill", BM_SaveAudit), g_bills);
+    bench::timedCalls(benchmark::RegisterBenchmark("bare SQL", BM_BareSql), g_bills);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
+    return 0;
+}

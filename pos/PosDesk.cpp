@@ -1,0 +1,62 @@
+#include "pos/PosDesk.h"
+
+namespace pos {
+
+std::optional<Card> lockCard(const Desk& d, const QString& cardId)
+{
+    QSqlQuery q = d.exec("SELECT static, Cardvalue, SJjf FROM Vip_Cardinfo WHERE card_id = :c" +
+                             db::dialect::forUpdate(),
+                         {{"c", cardId}});
+    if (!q.next()) return std::nullopt;
+    return Card{.status = db::text(q.value(0)), .balance = Fixed::fromVariant(q.value(1)),
+                .points = Fixed::fromVariant(q.value(2))};
+}
+
+QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf)
+{
+    const std::optional<Card> card = lockCard(d, cardId);
+    if (!card || card->status != QLatin1String("2")) return QStringLiteral("卡号 不存在！或已失效！");
+    if (cardM > card->balance) return "会员卡扣额大于卡余额(" + card->balance.format("0.##") + "),无法结算！";
+    if (fhjf > card->points) return "返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输";
+    return {};
+}
+
+void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
+{
+    const Fixed s(sign);
+    d.execute("UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + :cv, ReturnJF = ReturnJF + :rj, "
+              "TotalJF = TotalJF + :tj, SJjf = SJjf + :sj WHERE card_id = :c",
+              {{"cv", QVariant::fromValue(s * cardM)},
+               {"rj", QVariant::fromValue(-s * fhjf)},
+               {"tj", QVariant::fromValue(-s * xfjf)},
+               {"sj", QVariant::fromValue(-s * (xfjf - fhjf))},
+               {"c", cardId}});
+}
+
+void writeLedgerSale(const Desk& d, const QString& table, const LedgerSale& r, const Auditor& a)
+{
+    // The table name comes from the two ledgers only.
+    const QString t = table.compare("cust_imoney_Gz", Qt::CaseInsensitive) == 0 ? QStringLiteral("cust_imoney_Gz")
+                                                                               : QStringLiteral("cust_imoney");
+    d.execute("INSERT INTO " + t +
+                  "(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, pay_name, "
+                  "orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, "
+                  "flag, mark, stype, isprint) VALUES (:lsh, :lsh, :cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', "
+                  ":od, :man, :manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', '1', '0', 0)",
+              {{"lsh", r.lsh},
+               {"cust", r.custNo},
+               {"custna", r.custName},
+               {"inm", QVariant::fromValue(r.inmoney)},
+               {"yhm", QVariant::fromValue(r.yhmoney)},
+               {"sale", QVariant::fromValue(r.salemoney)},
+               {"od", db::dateText(a.at.date())},
+               {"man", r.man},
+               {"manna", r.manName},
+               {"md", r.mandate.isValid() ? QVariant(db::dateText(r.mandate)) : QVariant()},
+               {"cm", a.code},
+               {"cmna", a.name},
+               {"cd", db::dateText(a.at.date())},
+               {"rem", r.remarks}});
+}
+
+}

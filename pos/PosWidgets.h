@@ -1,0 +1,69 @@
+#pragma once
+#include "platform/ui/LineGrid.h"
+#include <QDate>
+#include <QFrame>
+#include <QHash>
+#include <QTreeWidget>
+
+class QLabel;
+class QTimer;
+
+// Pieces both cash desks show: the top strip, the held-bill tree and a line grid whose footer
+// the desk computes itself.
+namespace pos::widgets {
+
+// "张三 2026年12月12日 星期六 ": the operator and the day as the top strip shows them.
+QString operatorAndDay(const QString& operatorName, const QDate& day);
+
+// The strip above a desk: a scrolling welcome text (RzMarqueeStatus3) at the left, the caption,
+// and the operator and day (Lbl_oper) at the right.
+class TopStrip : public QFrame {
+    Q_OBJECT
+public:
+    TopStrip(const QString& caption, QWidget* parent = nullptr);
+    void setWelcome(const QString& text);           // "欢迎光临 " + site name
+    QString welcome() const { return m_welcome; }
+    void setOperatorAndDay(const QString& text);
+    QLabel* RzMarqueeStatus3 = nullptr;
+    QLabel* Lbl_oper = nullptr;
+
+private:
+    void step();
+    QString m_welcome;
+    int m_offset = 0;
+    QTimer* m_timer = nullptr;
+};
+
+// The held bills: one root, one child per bill number, newest first.
+class HeldBillTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    HeldBillTree(const QString& rootText, QWidget* parent = nullptr);
+    void setNumbers(const QStringList& numbers);
+    QTreeWidgetItem* root() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
+    // The node of that number (caseless), or nullptr.
+    QTreeWidgetItem* node(const QString& number) const;
+signals:
+    // A click on a bill node (not the root).
+    void billClicked(const QString& number);
+
+private:
+    QString m_rootText;
+};
+
+// A LineGrid whose footer shows the texts the desk sets (the desk's totals leave out lines
+// without goods); "合计:" stays in the first column.
+class FooterLineGrid : public LineGrid {
+    Q_OBJECT
+public:
+    using LineGrid::LineGrid;
+    void setFooterTexts(const QHash<QString, QString>& texts);
+
+protected:
+    QString footerCell(int c) const override;
+
+private:
+    QHash<QString, QString> m_footer;
+};
+
+}

@@ -1,0 +1,243 @@
+#include "pos/RetailEntry.h"
+#include "core/UMyUtils.h"
+#include "core/powerCK.h"
+#include "platform/db/Db.h"
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace pos::entry {
+
+namespace {
+Fixed fx(const QVariant& v) { return Fixed::fromVariant(v); }
+QString num(const QVariant& v) { return fx(v).format("0.####"); }
+}
+
+QStringList operatorSites(const QString& empCode)
+{
+    QSqlQuery q = IsAdmin(empCode)
+                      ? db::exec("SELECT counterno FROM basecounter WHERE stype <> '4' ORDER BY counterno")
+                      : db::exec("SELECT CounterNO FROM Oper_Counter WHERE Emp_Code = :e ORDER BY CounterNO",
+                                 {{"e", empCode}});
+    QStringList out;
+    while (q.next()) out << db::text(q.value(0));
+    return out;
+}
+
+std::optional<Site> site(const QString& counterNo)
+{
+    const SqlFragment scope = GetDataPower("baseZG", "a.counterno");
+    db::Params p = scope.params;
+    p.insert("c", counterNo.trimmed());
+    QSqlQuery q = db::exec("SELECT countername, qd_no FROM baseCounter a WHERE stype IN ('1', '2', '3') "
+                           "AND counterno = :c AND flag = '0'" + scope.andClause(),
+                           p);
+    if (!q.next()) return std::nullopt;
+    return Site{.name = db::text(q.value(0)), .storeNo = db::text(q.value(1))};
+}
+
+QString storeName(const QString& storeNo)
+{
+    return db::text(db::scalar("SELECT storename FROM basestore WHERE storeno = :s", {{"s", storeNo.trimmed()}}));
+}
+
+QStringList activeStores()
+{
+    QSqlQuery q = db::exec("SELECT storeno FROM basestore WHERE static = '0' ORDER BY storeno");
+    QStringList out;
+    while (q.next()) out << db::text(q.value(0));
+    return out;
+}
+
+BarcodeHit findByBarcode(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    // The condition on the empty barcode lets the partial barcode index answer.
+    QSqlQuery q = db::exec("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1",
+                           {{"b", t}});
+    if (q.next()) return {.kind = BarcodeHit::One, .matno = db::text(q.value(0)), .unit = db::text(q.value(1))};
+    // Wildcards typed by the cashier count as text.
+    QString pattern = t;
+    pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    QSqlQuery like = db::exec("SELECT matno, unit FROM basemats WHERE matno LIKE :p ESCAPE '\\' "
+                              "OR matname LIKE :p ESCAPE '\\' ORDER BY matno LIMIT 2",
+                              {{"p", "%" + pattern + "%"}});
+    BarcodeHit hit;
+    while (like.next()) {
+        if (hit.kind == BarcodeHit::One) return {.kind = BarcodeHit::Several};
+        hit = {.kind = BarcodeHit::One, .matno = db::text(like.value(0)), .unit = db::text(like.value(1))};
+    }
+    return hit;
+}
+
+std::optional<BillLine> baseUnitLine(const QString& matno, const SqlFragment& goodsScope)
+{
+    db::Params p = goodsScope.params;
+    p.insert("m", matno.trimmed());
+    QSqlQuery q = db::exec("SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice "
+                           "FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno "
+                           "WHERE a.Matno = :m AND c.mark = '0'" + goodsScope.andClause(),
+                           p);
+    if (!q.next()) return std::nullopt;
+    BillLine l;
+    l.matno = matno.trimmed();
+    l.matname = db::text(q.value(0));
+    l.gg = db::text(q.value(1));
+    l.zunit = db::text(q.value(2));
+    l.unit = l.zunit;
+    l.hsl = Fixed(1);
+    l.cbprice = fx(q.value(4));
+    l.price = fx(q.value(5));
+    return l;
+}
+
+std::optional<Stock> stock(const QString& matno, const QString& storeNo)
+{
+    QSqlQuery q = db::exec("SELECT num, price FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC LIMIT 1",
+                           {{"m", matno.trimmed()}, {"s", storeNo.trimmed()}});
+    if (!q.next()) return std::nullopt;
+    return Stock{.num = fx(q.value(0)), .price = fx(q.value(1))};
+}
+
+std::optional<QString> remarkName(const QString& code)
+{
+    QSqlQuery q = db::exec("SELECT codename FROM baseremark WHERE codeno = :c", {{"c", code.trimmed()}});
+    if (!q.next()) return std::nullopt;
+    return db::text(q.value(0));
+}
+
+std::optional<pos::settle::Card> settlementCard(const QString& cardId)
+{
+    QSqlQuery q = db::exec("SELECT card_id, cd_no, cd_name, tel, lb, lb_na, discount, pwdFlag, Card_pwd, stype, "
+                           "cardvalue, sjjf, avgjf, avgje, avgje_jf, avgje_je FROM v_Vip_Cardinfo WHERE card_id = :c",
+                           {{"c", cardId.trimmed()}});
+    if (!q.next()) return std::nullopt;
+    auto t = [&](int i) { return db::text(q.value(i)); };
+    pos::settle::Card c;
+    c.cardId = t(0);
+    c.cdNo = t(1);
+    c.cdName = t(2);
+    c.tel = t(3);
+    c.lb = t(4);
+    c.lbName = t(5);
+    c.discount = q.value(6).isNull() ? QStringLiteral("100") : fx(q.value(6)).format("0");
+    c.pwdFlag = t(7).isEmpty() ? QStringLiteral("0") : t(7);
+    c.cardPwd = t(8);
+    c.cdState = t(9) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    c.balance = num(q.value(10));
+    c.points = num(q.value(11));
+    c.avgJf = num(q.value(12));
+    c.avgJe = num(q.value(13));
+    c.avgJeJf = num(q.value(14));
+    c.avgJeJe = num(q.value(15));
+    return c;
+}
+
+QStringList heldBills(const QString& counterNo)
+{
+    SqlFragment where = counterNo.trimmed().isEmpty() ? GetDataPower("baseZG", "a.custno")
+                                                      : SqlFragment("a.custno = :site", {{"site", counterNo.trimmed()}});
+    QSqlQuery q = db::exec("SELECT lsh FROM mat_xchumt a WHERE flag = '0' AND mark = '3'" + where.andClause() +
+                               " ORDER BY lsh DESC",
+                           where.params);
+    QStringList out;
+    while (q.next()) out << db::text(q.value(0));
+    return out;
+}
+
+std::optional<QString> billFlag(const QString& lsh)
+{
+    QSqlQuery q = db::exec("SELECT flag FROM mat_xchumt WHERE lsh = :l", {{"l", lsh.trimmed()}});
+    if (!q.next()) return std::nullopt;
+    return db::text(q.value(0));
+}
+
+std::optional<LoadedBill> loadBill(const QString& lsh)
+{
+    const QList<QSqlRecord> heads = db::records("SELECT * FROM mat_xchumt WHERE lsh = :l", {{"l", lsh.trimmed()}});
+    if (heads.isEmpty()) return std::nullopt;
+    const QSqlRecord& r = heads.first();
+    auto t = [&](const char* c) { return db::text(r.value(QString::fromLatin1(c))); };
+    auto f = [&](const char* c) { return fx(r.value(QString::fromLatin1(c))); };
+    LoadedBill out;
+    Bill& b = out.bill;
+    b.lsh = t("lsh");
+    b.orderdate = db::toDate(r.value("orderdate"));
+    b.man = t("man");
+    b.manName = t("man_na");
+    const QDate made = db::toDate(r.value("mandate"));
+    if (made.isValid() && made.year() > 1900) out.manDate = db::dateText(made);
+    b.manDate = out.manDate;
+    b.storeNo = t("storeno");
+    b.storeName = t("storename");
+    b.custNo = t("custno");
+    b.custName = t("custname");
+    b.remarks = t("remarks");
+    b.deptNo = t("Dept_no");
+    b.deptName = t("Dept_name");
+    b.llNo = t("LLno");
+    b.llName = t("LLname");
+    b.flNo = t("flno");
+    b.flName = t("flname");
+    b.sgh = t("sgh");
+    b.hh = t("hh");
+    b.payment = t("payment");
+    b.delivery = t("delivery");
+    b.zdiscount = f("zdiscount");
+    b.fkMoney = f("fkMoney");
+    b.yhMoney = f("yhMoney");
+    b.cardId = t("Card_id");
+    b.cdNo = t("cd_no");
+    b.cdName = t("cd_name");
+    b.tel = t("tel");
+    b.pwdFlag = t("pwdFlag").isEmpty() ? QStringLiteral("0") : t("pwdFlag");
+    b.kyje = f("kyje");
+    b.kyjf = f("kyjf");
+    b.xfjf = f("xfjf");
+    b.tenders = Tenders{.cash = f("xjM"),
+                        .bankCard = f("hyCardM"),
+                        .online = f("wyCardM"),
+                        .storedValue = f("cardM"),
+                        .pointsMoney = f("jffhje"),
+                        .pointsReturned = f("fhjf"),
+                        .voucher = f("diyongM"),
+                        .concession = f("molingM"),
+                        .onAccount = f("gzM")};
+    b.settlement = Settlement{.change = f("zhM"), .paid = f("paidM")};
+    b.gzNo = t("gzNo");
+    b.gzName = t("gzname");
+    b.gzQljqk = f("gzQljqk");
+    b.gzLjqk = f("gzLjqk");
+    b.renCi = std::max(1, r.value("RenCi").toInt());
+    b.deskNum = t("DeskNum").isEmpty() ? QStringLiteral("0") : t("DeskNum");
+    out.audited = t("flag") == QLatin1String("1");
+    out.checkMan = t("checkman");
+    out.checkManName = t("checkman_na");
+    const QDateTime checked = db::toDateTime(r.value("checkdate"));
+    if (checked.isValid() && checked.date().year() > 1900) out.checkDate = checked.toString("yyyy-MM-dd hh:mm");
+    out.printCount = r.value("isprint").toInt();
+
+    QSqlQuery q = db::exec("SELECT ord, Matno, matname, GG, colorid, zunit, unit, hsl, price, discount, num, cbprice, "
+                           "remark FROM mat_xchudt WHERE lsh = :l ORDER BY ord",
+                           {{"l", b.lsh}});
+    while (q.next()) {
+        BillLine l;
+        l.ord = q.value(0).toLongLong();
+        l.matno = db::text(q.value(1));
+        l.matname = db::text(q.value(2));
+        l.gg = db::text(q.value(3));
+        l.colorid = db::text(q.value(4));
+        l.zunit = db::text(q.value(5));
+        l.unit = db::text(q.value(6));
+        l.hsl = fx(q.value(7));
+        l.price = fx(q.value(8));
+        l.discount = fx(q.value(9));
+        l.num = fx(q.value(10));
+        l.cbprice = fx(q.value(11));
+        l.remark = db::text(q.value(12));
+        b.lines << l;
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include "platform/devices/TextReceipt.h"
+#include "pos/RetailBill.h"
+#include <QDateTime>
+#include <QString>
+
+// The customer receipt of a retail bill. The receipt is built from the bill as the window holds
+// it; printing raises the bill's print count (mat_xchumt.isprint) only once the printer took
+// the receipt, so a failed print leaves the count, and the reprint mark, as they were.
+namespace pos {
+
+// What the bill on screen shows beyond the bill itself.
+struct TicketFacts {
+    QString checkDate;              // EdtCheckDate as shown
+    int printCount = 0;             // Edtisprint before this print
+};
+
+// The receipt's look: [Pos_print] of Sys_set.ini and the grid's display formats.
+struct TicketLook {
+    devices::TicketHeader header;   // BT, Address, tel, Num
+    QString numFmt = QStringLiteral("0.##");
+    QString priceFmt = QStringLiteral("0.####");
+    QString moneyFmt = QStringLiteral("0.##");
+};
+// The look from the session's settings: [Pos_print] of Sys_set.ini and the display formats.
+TicketLook ticketLook();
+
+enum class TicketKind { Plain, Card, OnAccount };
+// On account when it has an on-account customer name, a card bill when it has a card, else plain.
+TicketKind ticketKind(const Bill& bill);
+// 2 for an on-account bill, else 1; raised to Num when Num is larger.
+int ticketCopies(const Bill& bill, const devices::TicketHeader& header);
+
+// The plain-text receipt (one copy's lines and the copies). printCount is the count this print
+// gives the bill (the earlier count + 1): 2 or more marks the receipt "(补打)".
+devices::Receipt retailReceipt(const Bill& bill, const TicketLook& look, const QString& checkDate,
+                               int printCount, const QDateTime& printedAt);
+
+// "PrintOut" or "PreView", without regard to case; anything else is a print.
+bool isPreview(const QString& mode);
+
+struct TicketOptions {
+    QString printExcel = QStringLiteral("0");  // [FRMMAT_XCHUPOS] PrintExcel: "0" plain text
+    TicketLook look;
+    // Where the text receipt goes; empty: [INPUTPORT] TicketPrinter/TicketPdf of SysData.ini.
+    std::optional<devices::PrinterTarget> target;
+};
+
+struct TicketPrinted {
+    bool printed = false;
+    int printCount = 0;             // the bill's count afterwards: Edtisprint shows it
+    QString message;                // what the cashier is told when the print failed
+    bool ok() const { return printed; }
+};
+
+// Sends a receipt to the printer of the options. When the printer took it and count is given
+// (the update of the bill's print count), count runs and the count rises by one; a printer
+// failure changes nothing and comes back as the message. A database error throws db::DbError.
+TicketPrinted printAndCount(const devices::Receipt& receipt, const TicketOptions& options, int printCount,
+                            const std::optional<db::Stmt>& count);
+
+// Prints the receipt of the bill (bill.lsh, bill.custNo name the stored row; a bill without a
+// number prints without counting). On success the count rises by one in mat_xchumt; on a
+// printer failure nothing changes and the message says why. The spreadsheet form (PrintExcel
+// other than "0") is not offered on this system: it is refused with a message, nothing counted.
+TicketPrinted printTicket(const Bill& bill, const TicketFacts& facts, const QString& mode,
+                          const TicketOptions& options);
+
+}

@@ -1,0 +1,117 @@
+#pragma once
+#include "pos/CheckoutBill.h"
+#include "pos/CheckoutEntry.h"
+#include "pos/Settlement.h"
+#include <QDialog>
+
+class CheckoutTiles;
+namespace pos::widgets {
+class FooterLineGrid;
+class HeldBillTree;
+class TopStrip;
+}
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+
+// "Vip结算": the cashier's desk for the service items of one site. Items come from the site's
+// tiles; F2 settles through the payment dialog, F8 on account, each saving, auditing and
+// printing in one road; F3 holds a bill, the held-bill list resumes it.
+class TfrmVip_jzPos : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmVip_jzPos(QWidget* parent = nullptr);
+    ~TfrmVip_jzPos() override;
+
+    // ---- settings of [FRMVIP_JZPOS] ----
+    QString PrintExcel, A2, A3, commName, baudRate;
+
+    // "浏览", "增加" or "修改".
+    QString EditMode;
+    const pos::checkout::Bill& bill() const { return m_bill; }
+    bool audited() const;
+
+    // ---- components ----
+    pos::widgets::TopStrip* TopStrip = nullptr;  // welcome text, caption, operator and day
+    QLineEdit* Edt_Card_id = nullptr;
+    QLabel* StaticText_cd_name = nullptr;
+    QLineEdit* Edt_shopid = nullptr;
+    QLineEdit* Edt_shopName = nullptr;
+    QLineEdit* Edtremark = nullptr;
+    QLineEdit* Edt_zdiscount = nullptr;     // 折扣%
+    QCheckBox* ckb_zk = nullptr;            // 打折
+    QLabel* Lbl_sh = nullptr;               // 已审
+    CheckoutTiles* PageControl1 = nullptr;
+    pos::widgets::FooterLineGrid* AdvstGrid1 = nullptr;
+    pos::widgets::HeldBillTree* TreeView1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    // The status strip: number, date, maker, checker.
+    QLabel* Edt_lsh = nullptr;
+    QLabel* DTPOrderDate = nullptr;
+    QLabel* Edtman_name = nullptr;
+    QLabel* Edtcheckman_name = nullptr;
+
+    // ---- commands (the keys and the bottom bar) ----
+    void NewBill();                         // F5 and after every finished road
+    void FocusToggle();                     // F1
+    void SettlePay();                       // F2
+    void SettleOnAccount();                 // F8
+    void HoldBill();                        // F3
+    void CancelHeld();                      // F4
+    void CloseDesk();                       // F6, Esc
+    void OpenSettings();                    // F7
+    void PickList();                        // F10
+    void CardWindow(const QString& className); // F9, F11
+    void LockScreen();                      // Ctrl+L
+    void ResumeFirst();                     // Ctrl+Q
+    void Reprint(bool preview);             // Ctrl+P, Ctrl+B
+    void UnAudit();                         // Alt+U
+    void ResumeBill(const QString& lsh);    // a held-bill node
+    bool LoadBill(const QString& lsh);
+    void LoadHeldBills();
+    void ApplyTotalDiscount();
+    void TileClick(const pos::checkout::Tile& tile);
+    void CardEnter();                       // Enter in the card number
+    void CardChoose();                      // double-click in the card number
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildUi();
+    void bindKeys();
+    void readSettings();
+    void setBrowse(bool browse);
+    void clearDocument();
+    void showBill();                        // header fields and status strip from m_bill
+    void setLines(const QList<pos::checkout::Line>& lines);
+    QList<pos::checkout::Line> gridLines() const;
+    void collectBill();                     // m_bill from the screen
+    void siteChanged();
+    void quantityChanged(int line);
+    void setAudited(bool on);
+    bool checkBill();
+    // Unsaved lines on the screen: asks before they are dropped; true to go on.
+    bool mayDrop();
+    bool settle();
+    void showCard(const pos::settle::Card& card);
+    void resetCardFunds();
+    pos::checkout::Totals currentTotals() const;
+    void printTicket(bool preview);
+    void selectHeld(const QString& lsh);
+    void saveLayout();
+    void showTotals();
+    void writeLine(int row, const pos::checkout::Line& line);
+    bool isAdmin() const;
+
+    pos::checkout::Bill m_bill;
+    pos::settle::Card m_card;               // the card as the desk holds it
+    QString m_tileSite;                     // the site whose tiles are shown
+    bool m_loading = false;
+    bool m_dirty = false;                   // lines changed since the last load or save
+    bool m_shown = false;
+};

@@ -1,0 +1,421 @@
+#include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "core/Session.h"
+#include "pos/CheckoutTiles.h"
+#include "pos/PosWidgets.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/UfrmVip_Jz_Gz.h"
+#include "pos/UfrmVip_jzPos.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabBar>
+
+// The checkout desk driven as a cashier drives it: the site's tiles, lines from tiles, the
+// "打折" prices, a settlement by card through the payment dialog, and a held bill resumed.
+namespace {
+
+// Site S01 with 31 items (X01 at 33.00, X02 a special price 50.00, X03..X31 at 10.00); site S02
+// with one item. Cashier C1 works at S01. Card V1 issued to 张三 with 200.00 and 10 points,
+// earning 1 point per 1.00.
+void seed(int items = 31)
+{
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, mark) values"
+                "('S01','一号厅','1',0),('S02','二号厅','1',0)");
+    for (int i = 1; i <= items; ++i) {
+        const QString no = QStringLiteral("X%1").arg(i, 2, 10, QChar('0'));
+        const int price = i == 1 ? 33 : i == 2 ? 50 : 10;
+        db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                    "values('S01', :no, :name, :dj, :tj, :sort, 1)",
+                    {{"no", no}, {"name", QStringLiteral("项目%1").arg(i)}, {"dj", price}, {"tj", i == 2 ? 1 : 0},
+                     {"sort", i}});
+    }
+    db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                "values('S02','Y01','按摩',80,0,1,1)");
+    db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1','收银员')");
+    db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
+    db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'C1', SN from Modules "
+                "where Frm_ID = 'TfrmVip_jzPos'");
+    db::execute("insert into Vip_Lb(Lb, LbName, avgjf) values('L1','金卡',1)");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf) "
+                "values('V1','L1','1','2','101','张三',200,10),('V2','L1','1','3','102','李四',200,10)");
+    qrtest::loginAs("C1", QStringLiteral("收银员"));
+}
+
+QString text(const QString& sql, const db::Params& p = {}) { return db::text(db::scalar(sql, p)); }
+Fixed num(const QString& sql, const db::Params& p = {}) { return Fixed::fromVariant(db::scalar(sql, p)); }
+
+struct Desk {
+    std::unique_ptr<TfrmVip_jzPos> w;
+    Desk()
+    {
+        w.reset(qobject_cast<TfrmVip_jzPos*>(core::createWindow("TfrmVip_jzPos")));
+        QVERIFY(w);
+        w->show();
+        qrtest::settle();
+    }
+    LineGrid* grid() const { return w->AdvstGrid1; }
+    QListWidgetItem* tile(const QString& code) const
+    {
+        for (QListWidget* l : {w->PageControl1->AdvLV1, w->PageControl1->AdvLV2, w->PageControl1->AdvLV3})
+            for (int i = 0; i < l->count(); ++i)
+                if (CheckoutTiles::tileOf(l->item(i)).xmNo == code) return l->item(i);
+        return nullptr;
+    }
+    // A click on the tile as a person makes it (its page brought to the front first).
+    void click(const QString& code) const
+    {
+        QListWidgetItem* it = tile(code);
+        QVERIFY2(it, qPrintable(code));
+        QListWidget* l = it->listWidget();
+        w->PageControl1->setCurrentWidget(l);
+        l->scrollToItem(it);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
+        qrtest::settle();
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) const
+    {
+        QTest::keyClick(w.get(), Qt::Key(k), m);
+        qrtest::settle();
+    }
+    void card(const QString& no) const
+    {
+        qrtest::retype(w->Edt_Card_id, no);
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        qrtest::settle();
+    }
+    // A quantity typed as a cashier types it: the first key opens the cell's editor (F2 settles
+    // the bill at this desk), Enter commits.
+    void typeQty(int line, const QString& qty) const
+    {
+        grid()->setFocus();
+        grid()->setCurrent(line, "num");
+        QTest::keyClick(grid(), qty.at(0).toLatin1());
+        QLineEdit* e = qrtest::gridEditor(grid());
+        QVERIFY(e);
+        qrtest::typeKeys(e, qty.mid(1));
+        QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
+    }
+    QStringList column(const QString& field) const
+    {
+        QStringList out;
+        for (int i = 0; i < grid()->lineCount(); ++i) out << grid()->text(i, field);
+        return out;
+    }
+};
+
+}
+
+class TestCheckoutPos : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        core::resetSession();
+    }
+
+    // The cashier's site and its tiles at once; the 31st item on the middle page; a site of
+    // 30 items needs no tabs; "admin" has no site and cannot save.
+    void tilesOfTheSite_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("middle");
+        QTest::addColumn<bool>("tabs");
+        QTest::newRow("31 items") << 31 << 30 << 1 << true;
+        QTest::newRow("30 items") << 30 << 30 << 0 << false;
+    }
+    void tilesOfTheSite()
+    {
+        QFETCH(int, items);
+        QFETCH(int, first);
+        QFETCH(int, middle);
+        QFETCH(bool, tabs);
+        seed(items);
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        QCOMPARE(d.w->Edt_shopid->text(), QStringLiteral("S01"));
+        QVERIFY(d.w->Edt_shopid->isReadOnly());
+        QCOMPARE(d.w->Edt_shopName->text(), QStringLiteral("一号厅"));
+        QCOMPARE(d.w->TopStrip->welcome(), QStringLiteral("欢迎光临 一号厅"));
+        QCOMPARE(d.w->PageControl1->AdvLV1->count(), first);
+        QCOMPARE(d.w->PageControl1->AdvLV2->count(), middle);
+        QCOMPARE(d.w->PageControl1->AdvLV3->count(), 0);
+        QCOMPARE(d.w->PageControl1->tabBar()->isVisible(), tabs);
+        QCOMPARE(d.w->PageControl1->visiblePages(), tabs ? 2 : 1);
+        if (items == 31) QCOMPARE(CheckoutTiles::tileOf(d.w->PageControl1->AdvLV2->item(0)).xmNo, QStringLiteral("X31"));
+        QCOMPARE(d.w->EditMode, QStringLiteral("增加"));
+        QCOMPARE(d.w->Edtman_name->text(), QStringLiteral("收银员"));
+        QVERIFY(!d.w->DTPOrderDate->text().isEmpty());
+        QVERIFY(a.shown.isEmpty());
+    }
+
+    void adminHasNoSite()
+    {
+        seed();
+        qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        QVERIFY(d.w->Edt_shopid->text().isEmpty());
+        QCOMPARE(d.w->PageControl1->AdvLV1->count(), 0);
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F2);
+        QCOMPARE(a.lastText(), QStringLiteral("场地不能为空,请输入数据"));
+        QCOMPARE(text("select count(*) from Vip_JZMt"), QStringLiteral("0"));
+    }
+
+    // A tile clicked twice asks; Yes raises the quantity of the one line, No leaves it.
+    void tileTwice_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("yes") << int(ui::Answer::Yes) << "2" << "66";
+        QTest::newRow("no") << int(ui::Answer::No) << "1" << "33";
+    }
+    void tileTwice()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, qty);
+        QFETCH(QString, amount);
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X01");
+        QVERIFY(a.shown.isEmpty());
+        a.answers << ui::Answer(answer);
+        d.click("X01");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("改项目已经存在 是否确认要 增加！")});
+        QCOMPARE(a.shown.first().caption, QStringLiteral("提示框"));
+        QCOMPARE(d.grid()->lineCount(), 1);
+        QCOMPARE(d.column("num"), QStringList{qty});
+        QCOMPARE(d.column("alMoney"), QStringList{amount});
+        QCOMPARE(d.grid()->footerText("alMoney"), amount);
+    }
+
+    // "打折" at 70 %: an ordinary item of 33.00 comes at 23.10 (to the cent), a special price
+    // keeps 50; clearing "打折" restores the tile prices and keeps an edited quantity.
+    void discountSeventyPercent()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        QTest::mouseClick(d.w->ckb_zk, Qt::LeftButton);
+        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
+        d.click("X01");
+        d.click("X02");
+        QCOMPARE(d.column("dj"), (QStringList{"23.1", "50"}));
+        QCOMPARE(d.column("alMoney"), (QStringList{"23.1", "50"}));
+        d.typeQty(0, "3");
+        QCOMPARE(d.column("alMoney"), (QStringList{"69.3", "50"}));
+        QTest::mouseClick(d.w->ckb_zk, Qt::LeftButton);
+        QCOMPARE(d.column("dj"), (QStringList{"33", "50"}));
+        QCOMPARE(d.column("num"), (QStringList{"3", "1"}));
+        QCOMPARE(d.column("alMoney"), (QStringList{"99", "50"}));
+        QCOMPARE(d.grid()->footerText("alMoney"), QStringLiteral("149"));
+    }
+
+    // F2 with a card: the payment dialog takes 33.00 from the stored value; the bill is saved
+    // and audited in one road, the card charged and the desk back at a new bill.
+    void settleByCard()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.card("V1");
+        QCOMPARE(d.w->StaticText_cd_name->text(), QStringLiteral("张三"));
+        d.click("X01");
+        QString due, balance;
+        bool pointsEditable = false;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            due = z->EdtYS->text();
+            balance = z->EdtCard_Ymoney->text();
+            pointsEditable = !z->EdtZ_FhJF->isReadOnly();
+            z->Edt_hyk->setText("33");
+            z->BtnPrintNoClick();
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QCOMPARE(due, QStringLiteral("33.00"));
+        QCOMPARE(Fixed::fromString(balance), Fixed(200));
+        QVERIFY(pointsEditable);
+        QCOMPARE(text("select count(*) from Vip_JZMt"), QStringLiteral("1"));
+        QCOMPARE(text("select flag from Vip_JZMt"), QStringLiteral("1"));
+        QCOMPARE(text("select Card_id from Vip_JZMt"), QStringLiteral("V1"));
+        QCOMPARE(num("select cardM from Vip_JZMt"), Fixed(33));
+        QCOMPARE(num("select paidM from Vip_JZMt"), Fixed(0));
+        QCOMPARE(num("select xfjf from Vip_JZMt"), Fixed(33));
+        QCOMPARE(num("select totalM from Vip_JZMt"), Fixed(33));
+        QCOMPARE(text("select count(*) from Vip_JZDt"), QStringLiteral("1"));
+        QCOMPARE(num("select Cardvalue from Vip_Cardinfo where card_id='V1'"), Fixed(167));
+        QCOMPARE(num("select SJjf from Vip_Cardinfo where card_id='V1'"), Fixed(43));
+        // Back at a new bill.
+        QVERIFY(d.w->Edt_lsh->text().isEmpty());
+        QVERIFY(d.w->Edt_Card_id->text().isEmpty());
+        QCOMPARE(d.column("XM_no"), QStringList{QString()});
+        QCOMPARE(d.w->EditMode, QStringLiteral("增加"));
+    }
+
+    // F8 puts the whole bill on account: no card money or points, one on-account ledger row.
+    void settleOnAccount()
+    {
+        seed();
+        db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('K1','挂账客户甲','5')");
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.card("V1");
+        d.click("X01");
+        d.click("X03");
+        a.dialogs << [&](QDialog* dlg) {
+            auto* g = qobject_cast<TfrmVip_Jz_Gz*>(dlg);
+            if (!g) return int(QDialog::Rejected);
+            g->Edt_gzno->setText("K1");
+            g->BBtn_printNOClick();
+            return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F8);
+        QCOMPARE(text("select flag from Vip_JZMt"), QStringLiteral("1"));
+        QCOMPARE(num("select gzM from Vip_JZMt"), Fixed(43));
+        QCOMPARE(text("select gzNo from Vip_JZMt"), QStringLiteral("K1"));
+        QCOMPARE(num("select gzLjqk from Vip_JZMt"), Fixed(43));
+        QCOMPARE(num("select cardM + xfjf + paidM from Vip_JZMt"), Fixed(0));
+        const QString lsh = text("select lsh from Vip_JZMt");
+        QCOMPARE(text("select count(*) from cust_imoney_Gz where mark='1' and Ys_lsh=:l", {{"l", lsh}}),
+                 QStringLiteral("1"));
+        QCOMPARE(num("select Cardvalue from Vip_Cardinfo where card_id='V1'"), Fixed(200));
+        QCOMPARE(num("select SJjf from Vip_Cardinfo where card_id='V1'"), Fixed(10));
+    }
+
+    // A cancelled payment dialog leaves nothing written and the bill on the screen.
+    void cancelledPaymentWritesNothing()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X03");
+        a.dialogs << [](QDialog*) { return int(QDialog::Rejected); };
+        d.key(Qt::Key_F2);
+        QCOMPARE(text("select count(*) from Vip_JZMt"), QStringLiteral("0"));
+        QCOMPARE(d.column("XM_no"), QStringList{"X03"});
+    }
+
+    // F3 holds the bill with its card; the held-bill list resumes it for editing, and saving
+    // it again keeps its number, its card and its holder number.
+    void heldBillResumed()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.card("V1");
+        d.click("X01");
+        d.click("X03");
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F3);
+        QCOMPARE(a.lastText(), QStringLiteral("确定保存？"));
+        const QString lsh = text("select lsh from Vip_JZMt");
+        QVERIFY(!lsh.isEmpty());
+        QCOMPARE(text("select flag from Vip_JZMt"), QStringLiteral("0"));
+        QCOMPARE(d.column("XM_no"), QStringList{QString()});
+        QVERIFY(d.w->TreeView1->node(lsh));
+
+        QTreeWidgetItem* node = d.w->TreeView1->node(lsh);
+        d.w->TreeView1->scrollToItem(node);
+        QTest::mouseClick(d.w->TreeView1->viewport(), Qt::LeftButton, {}, d.w->TreeView1->visualItemRect(node).center());
+        qrtest::settle();
+        QCOMPARE(d.w->EditMode, QStringLiteral("修改"));
+        QCOMPARE(d.w->Edt_lsh->text(), lsh);
+        QCOMPARE(d.w->Edt_Card_id->text(), QStringLiteral("V1"));
+        QCOMPARE(d.w->StaticText_cd_name->text(), QStringLiteral("张三"));
+        QCOMPARE(d.column("XM_no"), (QStringList{"X01", "X03"}));
+        // The second line goes; a new one comes from a tile.
+        d.grid()->setFocus();
+        d.grid()->setCurrent(1, "XM_name");
+        QTest::keyClick(d.grid(), Qt::Key_Delete);
+        d.click("X04");
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F3);
+        QCOMPARE(text("select count(*) from Vip_JZMt"), QStringLiteral("1"));
+        QCOMPARE(text("select lsh from Vip_JZMt"), lsh);
+        QCOMPARE(text("select Card_id from Vip_JZMt"), QStringLiteral("V1"));
+        QCOMPARE(text("select cd_no from Vip_JZMt"), QStringLiteral("101"));
+        QCOMPARE(text("select count(*) from Vip_JZDt where lsh=:l", {{"l", lsh}}), QStringLiteral("2"));
+        QCOMPARE(text("select count(*) from Vip_JZDt where lsh=:l and XM_no='X03'", {{"l", lsh}}), QStringLiteral("0"));
+        QCOMPARE(qrtest::logRows(QStringLiteral("修改"), QStringLiteral("Vip结算"), lsh), 1);
+
+        // Ctrl+Q takes the newest held bill; F4 cancels it after asking.
+        d.key(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(d.w->Edt_lsh->text(), lsh);
+        a.answers << ui::Answer::Yes;
+        d.key(Qt::Key_F4);
+        QCOMPARE(text("select count(*) from Vip_JZMt"), QStringLiteral("0"));
+        QCOMPARE(text("select count(*) from Vip_JZDt"), QStringLiteral("0"));
+    }
+
+    // F3 on an empty bill refuses; Ctrl+P on a bill not settled says so.
+    void refusals()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.key(Qt::Key_F3);
+        QCOMPARE(a.lastText(), QStringLiteral("无明细，无法保存！"));
+        d.key(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(a.lastText(), QStringLiteral("已经结算才能补打"));
+        // A card not issued is not found.
+        d.card("V2");
+        QCOMPARE(a.lastText(), QStringLiteral("卡号 不存在！或已失效！"));
+        QVERIFY(d.w->StaticText_cd_name->text().isEmpty());
+        QCOMPARE(text("select count(*) from Vip_JZMt"), QStringLiteral("0"));
+    }
+
+    // F5 and Esc ask before unsaved lines are dropped.
+    void unsavedLinesAsk()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X03");
+        a.answers << ui::Answer::No;
+        d.key(Qt::Key_F5);
+        QCOMPARE(a.shown.size(), 1);
+        QCOMPARE(d.column("XM_no"), QStringList{"X03"});
+        a.answers << ui::Answer::No;
+        d.key(Qt::Key_Escape);
+        QVERIFY(d.w->isVisible());
+        a.answers << ui::Answer::Yes;
+        d.key(Qt::Key_F5);
+        QCOMPARE(d.column("XM_no"), QStringList{QString()});
+        // Nothing left to lose: Esc closes without a question.
+        const int before = int(a.shown.size());
+        d.key(Qt::Key_Escape);
+        QVERIFY(!d.w->isVisible());
+        QCOMPARE(int(a.shown.size()), before);
+    }
+
+    // The window on screen, for a person to look at.
+    void screenshot()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.card("V1");
+        d.click("X01");
+        d.click("X02");
+        d.click("X05");
+        const QString dir = qEnvironmentVariable("QR_SHOTS_DIR");
+        if (dir.isEmpty()) QSKIP("QR_SHOTS_DIR not set");
+        d.w->resize(1100, 650);
+        qrtest::settle();
+        QVERIFY(d.w->grab().save(dir + "/checkout_window.png"));
+        QVERIFY(d.w->PageControl1->grab().save(dir + "/checkout_tiles.png"));
+        d.w->PageControl1->setCurrentIndex(1);
+        QVERIFY(d.w->PageControl1->grab().save(dir + "/checkout_tiles_middle.png"));
+    }
+};
+
+QR_TEST_MAIN(TestCheckoutPos)
+#include "tst_checkoutpos.moc"

@@ -1,0 +1,474 @@
+#include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "core/CardPassword.h"
+#include "core/Session.h"
+#include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
+#include "pos/PosWidgets.h"
+#include "pos/RetailEntry.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/UfrmMat_XchuPos.h"
+#include "pos/UfrmVip_Jz_xgNum.h"
+#include <QLabel>
+#include <QTableWidget>
+#include <memory>
+
+// The retail window driven by keys: scanning, the member card, the goods fallback, deleting
+// lines, holding and taking back, settlement with a failed audit, and closing with lines.
+namespace {
+
+// Site S01 with warehouse 01. Goods G1 可乐 (个 at 3.00, 箱 of 12 at 33.00) with 100 in stock,
+// G2 雪碧 (个 at 4.00) with 5, G3 可口糖 (个 at 2.50) with 50, G4 可可粉 without stock.
+// Cards: V1 issued (tel 13912345678, discount 90), P1 issued with password (tel 13812345555),
+// L1 lost (tel 13700000000).
+void seed()
+{
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
+    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
+    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G1','可乐','个','01'),"
+                "('G2','雪碧','个','01'),('G3','可口糖','个','01'),('G4','可可粉','袋','01')");
+    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) values"
+                "('G1','个',1,'6901',2,3,'0'),('G1','箱',12,'6902',24,33,'1'),('G2','个',1,'6903',3,4,'0'),"
+                "('G3','个',1,'6904',1,2.5,'0'),('G4','袋',1,'',5,8,'0')");
+    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
+                "('01','G1',100,2.2,220),('01','G2',5,3,15),('01','G3',50,1,50)");
+    db::execute("insert into Vip_Lb(Lb, LbName) values('L1','金卡')");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, tel, Discount, Cardvalue, SJjf) "
+                "values('V1','L1','1','2','101','张三','13912345678',90,200,50),"
+                "('L1','L1','1','3','102','李四','13700000000',100,200,50)");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, tel, Cardvalue, Pwdflag, Card_pwd) "
+                "values('P1','L1','1','2','103','王五','13812345555',10,'1',:p)",
+                {{"p", core::cardpwd::store("123")}});
+}
+
+// The choosers of the goods and card windows, as the desk reaches them by name: the edits the
+// desk presets and reads back.
+class StandInChooser : public QDialog {
+public:
+    explicit StandInChooser(QWidget* p) : QDialog(p)
+    {
+        for (const char* n : {"Edt_Matno", "Edt_tel", "Edit1", "Edit4"}) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QString::fromLatin1(n));
+        }
+    }
+};
+
+int count(const QString& sql, const db::Params& p = {}) { return db::scalar(sql, p).toInt(); }
+
+// A settlement confirmed in the payment dialog: cash for the amount due, no receipt.
+std::function<int(QDialog*)> payCash()
+{
+    return [](QDialog* d) {
+        auto* pay = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+        if (!pay) return int(QDialog::Rejected);
+        pay->EdtZ_XJ->setText(pay->EdtYS->text());
+        pay->Picked = true;
+        pay->PrintMark.clear();
+        return int(QDialog::Accepted);
+    };
+}
+
+}
+
+class TestRetailPos : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TfrmMat_XchuPos> w;
+    qrtest::ScriptedAnswerer* answers = nullptr;
+
+    void open()
+    {
+        w.reset(qobject_cast<TfrmMat_XchuPos*>(core::createWindow("TfrmMat_XchuPos")));
+        QVERIFY(w);
+        w->show();
+        qrtest::settle();
+    }
+    void scan(const QString& code)
+    {
+        w->EdtBarcode->setFocus();
+        qrtest::typeKeys(w->EdtBarcode, code);
+        QTest::keyClick(w->EdtBarcode, Qt::Key_Return);
+        qrtest::settle();
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(w->EdtBarcode, Qt::Key(k), m);
+        qrtest::settle();
+    }
+    QString cell(int row, const QString& f) const { return w->AdvstGrid1->text(row, f); }
+    // The goods lines on screen as "code×quantity".
+    QStringList lines() const
+    {
+        QStringList out;
+        for (int r = 0; r < w->AdvstGrid1->lineCount(); ++r)
+            if (!cell(r, "matno").isEmpty()) out << cell(r, "matno") + "×" + cell(r, "num");
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* c : {"TfrmBMatsQ", "TfrmVip_CardinfoQ"})
+            if (!core::isRegistered(c))
+                core::registerWindow(c, core::WindowKind::Modal, [](QWidget* p) -> QWidget* { return new StandInChooser(p); });
+    }
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        try {
+            seed();
+        } catch (const db::DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        answers = new qrtest::ScriptedAnswerer;
+    }
+    void cleanup()
+    {
+        if (w) w->hide();
+        w.reset();
+        delete answers;
+        answers = nullptr;
+    }
+
+    void settingsSectionsWrittenWhenMissing()
+    {
+        // An existing section keeps its keys; a missing key takes its default without being written.
+        {
+            ini::PlainIni ini(paths::inBin("SysData.ini"));
+            ini.write("FRMMAT_XCHUPOS", "PrintExcel", " 1 ");
+            ini.save();
+        }
+        open();
+        QCOMPARE(w->DeskSettings.printExcel, QString("1"));
+        QCOMPARE(w->DeskSettings.openMoneyBox, QString("1"));
+        ini::PlainIni data(paths::inBin("SysData.ini"));
+        QVERIFY(!data.keyExists("FRMMAT_XCHUPOS", "OpenMoneyBox"));
+        ini::PlainIni set(paths::inBin("Sys_set.ini"));
+        for (const char* k : {"BT", "Address", "tel", "Num"}) QVERIFY2(set.keyExists("Pos_print", k), k);
+        QCOMPARE(set.read("Pos_print", "Num"), QString("1"));
+        // The new bill: site and its warehouse, the maker, the discount.
+        QCOMPARE(w->Edt_Custno->text(), QString("S01"));
+        QCOMPARE(w->Edt_storeno->text(), QString("01"));
+        QCOMPARE(w->Edt_storename->text(), QString("总仓"));
+        QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
+        QCOMPARE(w->EditMode, QString("增加"));
+        QVERIFY(w->TopStrip->welcome().endsWith("一店"));
+    }
+
+    void scansAddUpOneLinePerGoods()
+    {
+        open();
+        for (const char* c : {"6901", "6903", "6901", "6904"}) scan(c);
+        QCOMPARE(lines(), QStringList({"G1×2", "G2×1", "G3×1"}));
+        QCOMPARE(cell(0, "almoney"), QString("6"));
+        QCOMPARE(cell(0, "cbprice"), QString("2.2"));                 // the cost comes from the stock row
+        QCOMPARE(w->TotalQty, Fixed(4));
+        QCOMPARE(w->TotalAmount, Fixed::fromString("12.5"));
+        QCOMPARE(w->findChild<QLabel*>("StaticText8")->text(), QString("4"));
+        // The stock line follows the last scan: G3, 50 in warehouse 01.
+        QCOMPARE(w->Sg2->item(0, 2)->text(), QString("G3"));
+        QCOMPARE(w->Sg2->item(0, 12)->text(), QString("50"));
+        // A look at the window when asked for (QR_SHOTS names a folder).
+        if (const QString dir = qEnvironmentVariable("QR_SHOTS"); !dir.isEmpty()) {
+            w->Edt_Card_id->setFocus();
+            QTest::keyClicks(w->Edt_Card_id, "V1");
+            QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+            w->grab().save(dir + "/retail_pos.png");
+            return;
+        }
+        // A box barcode of goods already on the bill is refused: the bill is priced in base units.
+        scan("6902");
+        QVERIFY(answers->texts().contains("该 商品编号-采购单位 已存在,请输入下一条数据"));
+        QCOMPARE(lines(), QStringList({"G1×2", "G2×1", "G3×1"}));
+        QCOMPARE(w->TotalAmount, Fixed::fromString("12.5"));
+    }
+
+    void scansMakeLinesWhenGoodsMayRepeat()
+    {
+        core::session().Switches.SdfsFlag = "1";
+        open();
+        for (const char* c : {"6901", "6901", "6901"}) scan(c);
+        QCOMPARE(lines(), QStringList({"G1×1", "G1×1", "G1×1"}));
+        QCOMPARE(w->TotalAmount, Fixed(9));
+    }
+
+    void textThatIsNoBarcode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("chooser");
+        QTest::newRow("part of one name") << "雪" << QStringList{"G2×1"} << "" << false;
+        QTest::newRow("part of one code") << "g4" << QStringList{"G4×1"} << "" << false;
+        QTest::newRow("nothing") << "xyz" << QStringList{} << "条形码不存在?" << false;
+        QTest::newRow("wildcard is text") << "%" << QStringList{} << "条形码不存在?" << false;
+        QTest::newRow("several: chooser") << "可" << QStringList{"G3×1"} << "" << true;
+        QTest::newRow("empty") << "" << QStringList{} << "条形码等于空,请重新输入！" << false;
+    }
+    void textThatIsNoBarcode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        QFETCH(bool, chooser);
+        open();
+        QString preset;
+        answers->dialogs << [&](QDialog* d) {
+            if (auto* e = d->findChild<QLineEdit*>("Edt_Matno")) preset = e->text();
+            d->findChild<QLineEdit*>("Edit1")->setText("G3");
+            d->findChild<QLineEdit*>("Edit4")->setText("个");
+            return int(QDialog::Accepted);
+        };
+        scan(typed);
+        QCOMPARE(lines(), expected);
+        QCOMPARE(answers->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(answers->dialogs.isEmpty(), chooser);
+        if (chooser) QCOMPARE(preset, typed);
+    }
+
+    void memberCard_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("by number") << "v1" << "V1" << "张三(金卡)" << "5.4";
+        QTest::newRow("by part of the phone") << "45678" << "V1" << "张三(金卡)" << "5.4";
+        QTest::newRow("with password, by phone") << "1234555" << "P1" << "王五(金卡)" << "6";
+        QTest::newRow("lost card by number") << "L1" << "L1" << "" << "6";
+        QTest::newRow("lost card by phone") << "13700000000" << "13700000000" << "" << "6";
+    }
+    void memberCard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, card);
+        QFETCH(QString, shown);
+        QFETCH(QString, amount);
+        open();
+        scan("6901");
+        scan("6901");
+        w->Edt_Card_id->setFocus();
+        QTest::keyClicks(w->Edt_Card_id, typed);
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        QCOMPARE(w->Edt_Card_id->text(), card);
+        QCOMPARE(w->StaticText_cd_name->text(), shown);
+        QCOMPARE(w->TotalAmount, Fixed::fromString(amount));
+        if (shown.isEmpty()) {
+            QCOMPARE(answers->lastText(), QString("卡号 不存在！或已失效！"));
+            return;
+        }
+        // Typing into the card field unloads the card and its discount.
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Backspace);
+        QCOMPARE(w->StaticText_cd_name->text(), QString());
+        QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
+        QCOMPARE(w->TotalAmount, Fixed(6));
+    }
+
+    void phoneOfSeveralCardsOpensTheChooser()
+    {
+        open();
+        QString preset;
+        answers->dialogs << [&](QDialog* d) {
+            if (auto* e = d->findChild<QLineEdit*>("Edt_tel")) preset = e->text();
+            d->findChild<QLineEdit*>("Edit1")->setText("P1");
+            return int(QDialog::Accepted);
+        };
+        w->Edt_Card_id->setFocus();
+        QTest::keyClicks(w->Edt_Card_id, "1234");
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        QCOMPARE(preset, QString("1234"));
+        QCOMPARE(w->Edt_Card_id->text(), QString("P1"));
+        QCOMPARE(w->field("Edt_cd_name")->text(), QString("王五"));
+    }
+
+    void deleteQueuesSavedLinesForTheSave()
+    {
+        open();
+        for (const char* c : {"6901", "6903", "6904"}) scan(c);
+        answers->answers << ui::Answer::Ok;
+        key(Qt::Key_F3);
+        QCOMPARE(count("select count(*) from mat_xchudt"), 3);
+        key(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w->EditMode, QString("修改"));
+        QCOMPARE(lines(), QStringList({"G1×1", "G2×1", "G3×1"}));
+        w->AdvstGrid1->setFocus();
+        w->AdvstGrid1->setCurrent(1, "matno");
+        QTest::keyClick(w->AdvstGrid1, Qt::Key_Delete);
+        QCOMPARE(lines(), QStringList({"G1×1", "G3×1"}));
+        QCOMPARE(w->TotalAmount, Fixed::fromString("5.5"));
+        QCOMPARE(count("select count(*) from mat_xchudt"), 3);      // nothing before the save
+        answers->answers << ui::Answer::Ok;
+        key(Qt::Key_F3);
+        QCOMPARE(count("select count(*) from mat_xchudt"), 2);
+        QCOMPARE(count("select count(*) from mat_xchudt where matno = 'G2'"), 0);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select hjje from mat_xchumt")), Fixed::fromString("5.5"));
+        // Delete on the only line of a new bill empties it.
+        scan("6901");
+        w->AdvstGrid1->setCurrent(0, "matno");
+        QTest::keyClick(w->AdvstGrid1, Qt::Key_Delete);
+        QTest::keyClick(w->AdvstGrid1, Qt::Key_Delete);
+        QCOMPARE(lines(), QStringList());
+        QCOMPARE(w->TotalQty, Fixed());
+    }
+
+    void holdAndTakeBackKeepsTheCard()
+    {
+        open();
+        w->Edt_Card_id->setFocus();
+        QTest::keyClicks(w->Edt_Card_id, "V1");
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        scan("6901");
+        answers->answers << ui::Answer::Ok;
+        key(Qt::Key_F3);
+        QCOMPARE(answers->texts(), QStringList{"确定保存？"});
+        const QString lsh = db::text(db::scalar("select lsh from mat_xchumt"));
+        QVERIFY(!lsh.isEmpty());
+        QCOMPARE(w->EditMode, QString("增加"));                       // a new bill began
+        QCOMPARE(lines(), QStringList());
+        QTreeWidgetItem* node = w->TreeView1->node(lsh);
+        QVERIFY(node);
+        w->TreeView1->scrollToItem(node);
+        QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, w->TreeView1->visualItemRect(node).center());
+        qrtest::settle();
+        QCOMPARE(w->EditMode, QString("修改"));
+        QCOMPARE(w->Edt_lsh->text(), lsh);
+        QCOMPARE(lines(), QStringList({"G1×1"}));
+        QCOMPARE(w->Edt_Card_id->text(), QString("V1"));
+        scan("6901");
+        answers->answers << ui::Answer::Ok;
+        key(Qt::Key_F3);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(db::text(db::scalar("select Card_id || '/' || cd_no from mat_xchumt")), QString("V1/101"));
+        QCOMPARE(count("select count(*) from T_Operlog where Oper = '修改' and lsh = :l", {{"l", lsh}}), 1);
+        // F3 on an empty bill.
+        answers->clear();
+        key(Qt::Key_F3);
+        QCOMPARE(answers->texts(), QStringList{"无明细，无法保存！"});
+    }
+
+    void failedAuditThenSettleAgainMakesOneBill()
+    {
+        open();
+        for (int i = 0; i < 6; ++i) scan("6903");                 // 6 of G2, 5 in stock
+        answers->dialogs << payCash();
+        key(Qt::Key_F2);
+        QCOMPARE(answers->lastText(), QString("库存不足,该单据审核失败"));
+        const QString lsh = w->Edt_lsh->text();
+        QVERIFY(!lsh.isEmpty());
+        QVERIFY(w->TreeView1->currentItem() && w->TreeView1->currentItem()->text(0) == lsh);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        // Again as it stands: still short, still one bill.
+        answers->dialogs << payCash();
+        key(Qt::Key_F2);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(count("select count(*) from mat_xchudt"), 1);
+        // One less through F1, then the settlement goes through.
+        answers->dialogs << [](QDialog* d) {
+            auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+            q->Edt_Num->setText("5");
+            q->Picked = true;
+            return int(QDialog::Accepted);
+        };
+        w->AdvstGrid1->setCurrent(0, "num");
+        key(Qt::Key_F1);
+        QCOMPARE(w->TotalAmount, Fixed(20));
+        answers->dialogs << payCash();
+        key(Qt::Key_F2);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(db::text(db::scalar("select flag from mat_xchumt where lsh = :l", {{"l", lsh}})), QString("1"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G2'")), Fixed());
+        QCOMPARE(Fixed::fromVariant(db::scalar("select xjM from mat_xchumt")), Fixed(20));
+        QCOMPARE(w->EditMode, QString("增加"));
+        QCOMPARE(w->Edt_lsh->text(), QString());
+    }
+
+    void settlementWithCardTakesTheCardDiscount()
+    {
+        open();
+        scan("6901");
+        w->Edt_Card_id->setFocus();
+        QTest::keyClicks(w->Edt_Card_id, "V1");
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        // A discount typed by hand gives way to the card's at settlement.
+        w->Edt_zdiscount->setText("50");
+        QTest::keyClick(w->Edt_zdiscount, Qt::Key_Return);
+        QCOMPARE(w->TotalAmount, Fixed::fromString("1.5"));
+        QString due;
+        answers->dialogs << [&](QDialog* d) {
+            due = qobject_cast<TFrmVip_JZ_Zfjs*>(d)->EdtYS->text();
+            return payCash()(d);
+        };
+        key(Qt::Key_F2);
+        QCOMPARE(due, QString("2.70"));
+        QCOMPARE(db::text(db::scalar("select Card_id || '/' || flag from mat_xchumt")), QString("V1/1"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select hjje from mat_xchumt")), Fixed::fromString("2.7"));
+    }
+
+    void droppingUnsavedLinesAsks()
+    {
+        open();
+        scan("6901");
+        answers->answers << ui::Answer::No;
+        key(Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QCOMPARE(answers->shown.size(), 1);
+        QCOMPARE(answers->shown.first().caption, QString("询问框"));
+        answers->answers << ui::Answer::No;
+        key(Qt::Key_F5);
+        QCOMPARE(lines(), QStringList({"G1×1"}));
+        answers->answers << ui::Answer::Yes;
+        key(Qt::Key_F5);
+        QCOMPARE(lines(), QStringList());
+        // Nothing to lose: no question.
+        answers->clear();
+        key(Qt::Key_F6);
+        QVERIFY(!w->isVisible());
+        QVERIFY(answers->shown.isEmpty());
+    }
+
+    void auditedBillRefusesEntryAndUnAudits()
+    {
+        open();
+        scan("6901");
+        answers->dialogs << payCash();
+        key(Qt::Key_F2);
+        const QString lsh = db::text(db::scalar("select lsh from mat_xchumt"));
+        w->LoadBill(lsh);
+        w->SetBrowseState();
+        w->EditMode = "浏览";
+        QVERIFY(w->audited());
+        answers->clear();
+        scan("6901");
+        key(Qt::Key_F3);
+        key(Qt::Key_F2);
+        QVERIFY(answers->shown.isEmpty());
+        QCOMPARE(lines(), QStringList({"G1×1"}));
+        answers->answers << ui::Answer::Yes;
+        key(Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(db::text(db::scalar("select flag from mat_xchumt")), QString("0"));
+        QVERIFY(!w->audited());
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(100));
+    }
+
+    void unAuditNeedsTheRight()
+    {
+        db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('E1','收银员')");
+        qrtest::loginAs("E1");
+        // The menu right to the window is not what is tested here: the window is made directly.
+        w = std::make_unique<TfrmMat_XchuPos>();
+        w->show();
+        qrtest::settle();
+        key(Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(answers->lastText(), QString("您不具备\"反审核\"权限!！"));
+    }
+
+    void topStripDay()
+    {
+        QCOMPARE(pos::widgets::operatorAndDay("张三", QDate(2026, 12, 13)), QString("张三 2026年12月13日 星期日 "));
+        QCOMPARE(pos::widgets::operatorAndDay("张三", QDate(2026, 12, 12)), QString("张三 2026年12月12日 星期六 "));
+    }
+};
+
+QR_TEST_MAIN(TestRetailPos)
+#include "tst_retailpos.moc"

@@ -1,0 +1,503 @@
+#include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "core/CardPassword.h"
+#include "families/chooser/ListChooser.h"
+#include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
+#include "pos/Settlement.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace pos::settle;
+
+// The payment of a bill: the tender rules, the card look-up and password, re-pricing when the
+// card changes in the dialog, and what the dialog hands back.
+namespace {
+
+// Category L1 (90 %, 1 point per unit, 100 points = 1.00). Cards: V1 issued, 200.00 and 50 points,
+// may return points; P1 issued, password 1234, 10.00; V2 lost; T1 and T2 share the phone 1380013.
+void seed()
+{
+    db::execute("insert into Vip_Lb(Lb, LbName, ZK, avgjf, avgje, avgje_jf, avgje_je) "
+                "values('L1','金卡',90,1,0.01,100,1),('L2','银卡',95,1,0.01,0,1)");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, tel, Cardvalue, SJjf, "
+                "Pwdflag) values"
+                "('V1','L1',90,'1','2','101','张三','13900000001',200,50,'0'),"
+                "('V2','L1',90,'1','3','102','李四','13900000002',200,50,'0'),"
+                "('T1','L2',95,'2','2','104','王五','13800138001',20,0,'0'),"
+                "('T2','L2',95,'2','2','105','赵六','13800138002',30,0,'0')");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, Cardvalue, SJjf, "
+                "Pwdflag, Card_pwd) values('P1','L1',90,'1','2','103','钱七',10,500,'1',:p)",
+                {{"p", core::cardpwd::store("1234")}});
+}
+
+Card card(const QString& id)
+{
+    const std::optional<Card> c = issuedCard(id);
+    return c.value_or(unloaded(id));
+}
+
+// The drawer pulses go to a file of the test.
+QString captureDrawer(const QTemporaryDir& dir)
+{
+    const QString port = dir.filePath("lp0");
+    QFile f(port);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    ini::PlainIni ini(paths::inBin("SysData.ini"));
+    ini.write("INPUTPORT", "DrawerPort", port);
+    ini.save();
+    return port;
+}
+
+QByteArray contents(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+class TstSettlement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        seed();
+        m_drawerDir = std::make_unique<QTemporaryDir>();
+        m_port = captureDrawer(*m_drawerDir);
+    }
+
+    void confirmRules_data()
+    {
+        QTest::addColumn<QString>("cardId");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("tenders");   // cash,bank,online,stored,points,concession
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<QString>("refusal");   // empty: accepted
+        QTest::addColumn<QString>("change");
+
+        QTest::newRow("cash only") << "" << "100" << "100,0,0,0,0,0" << 1 << "" << "0";
+        QTest::newRow("over-tender gives change") << "" << "100" << "150,0,0,0,0,0" << 1 << "" << "50";
+        QTest::newRow("card only") << "V1" << "100" << "0,0,0,100,0,0" << 1 << "" << "0";
+        QTest::newRow("mixed") << "V1" << "100" << "35,20,10,35,50,4.5" << 1 << "" << "5";
+        QTest::newRow("nothing typed") << "" << "100" << "0,0,0,0,0,0" << 1 << " 金额不足 (找回金额小于零) 无法结算！" << "";
+        QTest::newRow("short") << "" << "100" << "99.99,0,0,0,0,0" << 1 << " 金额不足 (找回金额小于零) 无法结算！" << "";
+        QTest::newRow("change equals cash") << "" << "100" << "20,100,0,0,0,0" << 1 << "" << "20";
+        QTest::newRow("change a cent above cash") << "" << "100" << "20,100,0,0,0,0.01" << 1
+                                                 << "找回金额大于现金金额 无法结算！" << "";
+        QTest::newRow("negative cash") << "" << "100" << "-10,110,0,0,0,0" << 1 << "金额不能为负数,请重输" << "";
+        QTest::newRow("negative bank card") << "" << "100" << "120,-20,0,0,0,0" << 1 << "金额不能为负数,请重输" << "";
+        QTest::newRow("bank card above due") << "" << "100" << "0,100.01,0,0,0,0" << 1
+                                            << "银行刷卡大于实收金额，请重输" << "";
+        QTest::newRow("online above due") << "" << "100" << "0,0,101,0,0,0" << 1 << "网上支付大于实收金额，请重输" << "";
+        QTest::newRow("card tender above balance") << "V1" << "300" << "0,0,0,200.01,0,0" << 1
+                                                   << "会员卡扣额大于卡余额(200)，请重输" << "";
+        QTest::newRow("points above balance") << "V1" << "100" << "100,0,0,0,51,0" << 1
+                                              << "返还积分超出原有积分(50),无法结算！" << "";
+        QTest::newRow("stored value without a card") << "" << "100" << "0,0,0,10,0,0" << 1
+                                                     << "卡号 不存在！或已失效！" << "";
+        QTest::newRow("lost card") << "V2" << "100" << "0,0,0,100,0,0" << 1 << "卡号 不存在！或已失效！" << "";
+        QTest::newRow("lost card, cash only") << "V2" << "100" << "100,0,0,0,0,0" << 1 << "" << "0";
+        QTest::newRow("no persons") << "" << "100" << "100,0,0,0,0,0" << 0 << "人数要大于1, 不能结账！" << "";
+        QTest::newRow("nothing due") << "" << "0" << "0,0,0,0,0,0" << 1 << "" << "0";
+        QTest::newRow("refund skips the change checks") << "" << "-20" << "0,0,0,0,0,0" << 1 << "" << "20";
+    }
+
+    void confirmRules()
+    {
+        QFETCH(QString, cardId);
+        QFETCH(QString, due);
+        QFETCH(QString, tenders);
+        QFETCH(int, persons);
+        QFETCH(QString, refusal);
+        QFETCH(QString, change);
+        Card c;
+        if (cardId == "V2") {
+            c = unloaded("V2");
+            c.cdName = QStringLiteral("李四");
+            c.balance = "200";
+        } else if (!cardId.isEmpty()) {
+            c = card(cardId);
+        }
+        const QStringList v = tenders.split(',');
+        pos::Tenders t;
+        t.cash = Fixed::fromString(v[0]);
+        t.bankCard = Fixed::fromString(v[1]);
+        t.online = Fixed::fromString(v[2]);
+        t.storedValue = Fixed::fromString(v[3]);
+        t.pointsReturned = Fixed::fromString(v[4]);
+        t.pointsMoney = pointsMoney(t.pointsReturned, c);
+        t.concession = Fixed::fromString(v[5]);
+        const Fixed amountDue = Fixed::fromString(due);
+        const std::optional<Refusal> r = checkConfirm(t, amountDue, persons, c);
+        QCOMPARE(r ? r->message : QString(), refusal);
+        if (!r) QCOMPARE(pos::settle::change(t, amountDue), Fixed::fromString(change));
+    }
+
+    // The balance the card has now counts, not the one the desk read before.
+    void cardSpentElsewhere()
+    {
+        const Card c = card("V1");
+        db::execute("update Vip_Cardinfo set Cardvalue = 20 where card_id = 'V1'");
+        pos::Tenders t;
+        t.storedValue = Fixed(50);
+        t.cash = Fixed(50);
+        const std::optional<Refusal> r = checkConfirm(t, Fixed(100), 1, c);
+        QVERIFY(r);
+        QCOMPARE(r->message, QStringLiteral("会员卡扣额大于卡余额(20)，请重输"));
+        QCOMPARE(r->field, Refusal::StoredValue);
+    }
+
+    void pointsToMoney()
+    {
+        const Card v1 = card("V1");
+        QCOMPARE(pointsMoney(Fixed(50), v1), Fixed::fromString("0.5"));
+        QCOMPARE(pointsMoney(Fixed(333), v1), Fixed::fromString("3.33"));
+        // A category whose points are worth nothing per point count gives nothing, not a crash.
+        QCOMPARE(pointsMoney(Fixed(100), card("T1")), Fixed());
+        Card noRate = v1;
+        noRate.avgJe.clear();
+        QCOMPARE(pointsMoney(Fixed(100), noRate), Fixed());
+        QCOMPARE(pointsMoney(Fixed(100), unloaded("V1")), Fixed());
+    }
+
+    void password_data()
+    {
+        QTest::addColumn<QString>("cardId");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("right") << "P1" << false << "1234" << true;
+        QTest::newRow("wrong") << "P1" << false << "4321" << false;
+        QTest::newRow("cancelled") << "P1" << true << "" << false;
+        QTest::newRow("card without password") << "V1" << false << "" << true;
+    }
+
+    void password()
+    {
+        QFETCH(QString, cardId);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        const Card c = card(cardId);
+        QCOMPARE(passwordAccepted(c, cancelled ? std::nullopt : std::optional<QString>(typed)), accepted);
+    }
+
+    void passwordOnlyForCardMoney()
+    {
+        const Card p1 = card("P1");
+        pos::Tenders cash;
+        cash.cash = Fixed(10);
+        QVERIFY(!needsPassword(cash, p1));
+        pos::Tenders stored = cash;
+        stored.storedValue = Fixed(1);
+        QVERIFY(needsPassword(stored, p1));
+        pos::Tenders points = cash;
+        points.pointsReturned = Fixed(1);
+        QVERIFY(needsPassword(points, p1));
+        QVERIFY(!needsPassword(stored, card("V1")));
+    }
+
+    void lookup()
+    {
+        QCOMPARE(lookupCard("v1").kind, Lookup::One);
+        QCOMPARE(lookupCard("v1").card.cdName, QStringLiteral("张三"));
+        QCOMPARE(lookupCard("V2").kind, Lookup::None);                 // lost
+        const Lookup byTel = lookupCard("00000001");
+        QCOMPARE(byTel.kind, Lookup::One);
+        QCOMPARE(byTel.card.cardId, QStringLiteral("V1"));
+        QCOMPARE(lookupCard("00000002").kind, Lookup::None);           // the lost card's phone
+        QCOMPARE(lookupCard("1380013").kind, Lookup::Several);
+        QCOMPARE(lookupCard("%").kind, Lookup::None);                  // a wildcard is text
+        const Card t1 = lookupCard("T1").card;
+        QCOMPARE(t1.cdState, QStringLiteral("1"));                     // stype 2 returns no points
+        QCOMPARE(card("V1").cdState, QStringLiteral("0"));
+    }
+
+    // ---- the dialog, driven by keys ----
+
+    // Cash over the amount due, Enter: the question, the change, a receipt and the drawer pulse.
+    void cashWithChange()
+    {
+        const QString port = m_port;
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed::fromString("42.5"));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        QCOMPARE(dlg.StaticText_YS->text(), QStringLiteral("42.50"));
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("-42.5"));
+        QVERIFY(!dlg.Edt_hyk->isEnabled() || dlg.Edt_hyk->isReadOnly());
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "50");
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_Return);
+        QCOMPARE(a.texts(), QStringList{"确定结算此单"});
+        QVERIFY(dlg.Picked);
+        QCOMPARE(dlg.PrintMark, QStringLiteral("F8"));
+        QCOMPARE(dlg.change(), Fixed::fromString("7.5"));
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("7.50"));
+        QCOMPARE(dlg.tenders().cash, Fixed(50));
+        QCOMPARE(contents(port), QByteArray("\x1b\x70\x00\x3c\xff", 5));
+    }
+
+    // No drawer when the desk says so; a drawer that cannot be opened does not stop the sale.
+    void drawer()
+    {
+        {
+            const QString port = m_port;
+            TFrmVip_JZ_Zfjs dlg;
+            dlg.DrawerFlag = "0";
+            dlg.setAmountDue(Fixed(10));
+            qrtest::ScriptedAnswerer a;
+            dlg.show();
+            qrtest::typeKeysInto(dlg.EdtZ_XJ, "10");
+            QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
+            QVERIFY(dlg.Picked);
+            QVERIFY(contents(port).isEmpty());
+        }
+        ini::PlainIni lost(paths::inBin("SysData.ini"));
+        lost.write("INPUTPORT", "DrawerPort", "/nonexistent/lp9");
+        lost.save();
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(10));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "10");
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
+        QVERIFY(dlg.Picked);
+        QCOMPARE(a.shown.size(), 2);
+        QCOMPARE(a.shown[1].icon, ui::Icon::Error);
+    }
+
+    // F4 refused once keeps the no-receipt choice; a cancelled question leaves the dialog open.
+    void noReceipt()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(10));
+        qrtest::ScriptedAnswerer a;
+        a.answers << ui::Answer::Cancel;
+        dlg.show();
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "10");
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F4);
+        QVERIFY(!dlg.Picked);
+        QCOMPARE(dlg.PrintMark, QStringLiteral("F4"));
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
+        QVERIFY(dlg.Picked);
+        QCOMPARE(dlg.PrintMark, QString());
+    }
+
+    // A tender left with too much is refused, emptied and keeps the focus; Enter does not go
+    // on to the confirmation.
+    void tenderRefusedOnLeaving()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(100));
+        dlg.setCard(card("V1"));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QVERIFY(!dlg.Edt_hyk->isReadOnly());
+        qrtest::typeKeysInto(dlg.Edt_hyk, "250");
+        QTest::keyClick(dlg.Edt_hyk, Qt::Key_Return);
+        QCOMPARE(a.texts(), QStringList{"会员卡扣额大于卡余额(200)，请重输"});
+        QVERIFY(!dlg.Picked);
+        QVERIFY(dlg.Edt_hyk->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), dlg.Edt_hyk);
+        // Leaving the bank card with more than the amount due, by Tab.
+        a.clear();
+        qrtest::typeKeysInto(dlg.EdtZ_SK, "100.5");
+        QTest::keyClick(dlg.EdtZ_SK, Qt::Key_Tab);
+        QCOMPARE(a.texts(), QStringList{"银行刷卡大于实收金额，请重输"});
+        QVERIFY(dlg.EdtZ_SK->text().isEmpty());
+        // A good one recomputes the change on leaving.
+        a.clear();
+        qrtest::typeKeysInto(dlg.EdtZ_SK, "60");
+        QTest::keyClick(dlg.EdtZ_SK, Qt::Key_Tab);
+        QVERIFY(a.texts().isEmpty());
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("-40.00"));
+    }
+
+    // Points become money on every change; the money is what the bill gets.
+    void pointsInTheDialog()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(10));
+        dlg.setCard(card("V1"));
+        dlg.setPointsEditable(true);
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        qrtest::typeKeysInto(dlg.EdtZ_FhJF, "50");
+        QCOMPARE(dlg.EdtZ_JfFhJe->text(), QStringLiteral("0.50"));
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "9.5");
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
+        QVERIFY(dlg.Picked);
+        QCOMPARE(dlg.tenders().pointsReturned, Fixed(50));
+        QCOMPARE(dlg.tenders().pointsMoney, Fixed::fromString("0.5"));
+        QCOMPARE(dlg.change(), Fixed());
+    }
+
+    // The password prompt: right, wrong, cancelled. A wrong or cancelled one settles nothing.
+    void passwordInTheDialog_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("right") << false << "1234" << true;
+        QTest::newRow("wrong") << false << "9999" << false;
+        QTest::newRow("cancelled") << true << "" << false;
+    }
+
+    void passwordInTheDialog()
+    {
+        QFETCH(bool, cancelled);
+        QFETCH(QString, typed);
+        QFETCH(bool, picked);
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(10));
+        dlg.setCard(card("P1"));
+        qrtest::ScriptedAnswerer a;
+        a.inputs << (cancelled ? std::nullopt : std::optional<QString>(typed));
+        dlg.show();
+        qrtest::typeKeysInto(dlg.Edt_hyk, "10");
+        QTest::keyClick(dlg.Edt_hyk, Qt::Key_F12);
+        QCOMPARE(dlg.Picked, picked);
+        const QString prompt = QStringLiteral("输入钱七的卡密码");
+        const QStringList expected = picked ? QStringList{prompt, "确定结算此单"} : QStringList{prompt, "密码错误！"};
+        QCOMPARE(a.texts(), expected);
+        QCOMPARE(a.shown[0].caption, QStringLiteral("会员密码"));
+    }
+
+    // Typing in the card number unloads the card: its tenders go and the bill is re-priced
+    // without a discount; Enter loads another card, whose discount re-prices the bill again.
+    void cardChangedInTheDialog()
+    {
+        QList<Fixed> asked;
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(90));
+        dlg.setCard(card("V1"));
+        dlg.setPointsEditable(true);
+        dlg.Reprice = [&](Fixed discount) {
+            asked << discount;
+            return Fixed(100) * discount / Fixed(100);
+        };
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        qrtest::typeKeysInto(dlg.Edt_hyk, "50");
+        qrtest::typeKeysInto(dlg.EdtZ_FhJF, "20");
+        QCOMPARE(dlg.EdtZ_JfFhJe->text(), QStringLiteral("0.20"));
+        dlg.EdtCard_id->setFocus();
+        dlg.EdtCard_id->end(false);
+        QTest::keyClick(dlg.EdtCard_id, Qt::Key_Backspace);
+        QCOMPARE(asked, QList<Fixed>{Fixed(100)});
+        QVERIFY(!dlg.card().loaded());
+        QVERIFY(dlg.Edt_hyk->text().isEmpty());
+        QVERIFY(dlg.EdtZ_FhJF->text().isEmpty());
+        QVERIFY(dlg.EdtZ_JfFhJe->text().isEmpty());
+        QVERIFY(dlg.Edt_hyk->isReadOnly());
+        QCOMPARE(dlg.EdtYS->text(), QStringLiteral("100.00"));
+        QCOMPARE(dlg.StaticText_YS->text(), QStringLiteral("100.00"));
+        QCOMPARE(dlg.Edt_vipDiscount->text(), QStringLiteral("100"));
+
+        qrtest::retype(dlg.EdtCard_id, "T1");
+        QTest::keyClick(dlg.EdtCard_id, Qt::Key_Return);
+        QCOMPARE(asked, (QList<Fixed>{Fixed(100), Fixed(95)}));
+        QVERIFY(a.texts().isEmpty());
+        QCOMPARE(dlg.StaticText_cd_name->text(), QStringLiteral("王五(银卡)"));
+        QCOMPARE(dlg.EdtYS->text(), QStringLiteral("95.00"));
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("-95.00"));
+        QCOMPARE(dlg.EdtCard_Ymoney->text(), QStringLiteral("20"));
+        QVERIFY(!dlg.Edt_hyk->isReadOnly());
+        qrtest::typeKeysInto(dlg.Edt_hyk, "20");
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "75");
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_Return);
+        QVERIFY(dlg.Picked);
+        QCOMPARE(dlg.card().cardId, QStringLiteral("T1"));
+        QCOMPARE(dlg.card().cdNo, QStringLiteral("104"));
+        QCOMPARE(dlg.tenders().storedValue, Fixed(20));
+        QCOMPARE(dlg.amountDue(), Fixed(95));
+    }
+
+    // The checkout desk gives no re-pricing: the amount due stays.
+    void checkoutIsNeverRepriced()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(90));
+        dlg.setCard(card("V1"));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        dlg.EdtCard_id->setFocus();
+        QTest::keyClick(dlg.EdtCard_id, Qt::Key_Backspace);
+        QCOMPARE(dlg.EdtYS->text(), QStringLiteral("90.00"));
+    }
+
+    // An unknown number says so; a phone fragment of several cards opens the chooser preset
+    // with it, and the picked card is loaded.
+    void lookupInTheDialog()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(10));
+        qrtest::ScriptedAnswerer a;
+        QString presetTel;
+        a.dialogs << [&](QDialog* d) {
+            presetTel = d->findChild<QLineEdit*>("Edt_tel")->text();
+            auto* q = qobject_cast<TChooserDialog*>(d);
+            q->Edit1->setText("T2");
+            q->Picked = 1;
+            return int(QDialog::Accepted);
+        };
+        dlg.show();
+        qrtest::typeKeysInto(dlg.EdtCard_id, "V2");
+        QTest::keyClick(dlg.EdtCard_id, Qt::Key_Return);
+        QCOMPARE(a.texts(), QStringList{"卡号 不存在！或已失效！"});
+        QVERIFY(!dlg.card().loaded());
+        qrtest::retype(dlg.EdtCard_id, "1380013");
+        QTest::keyClick(dlg.EdtCard_id, Qt::Key_Return);
+        QCOMPARE(presetTel, QStringLiteral("1380013"));
+        QCOMPARE(dlg.card().cardId, QStringLiteral("T2"));
+        QCOMPARE(dlg.card().cdName, QStringLiteral("赵六"));
+        QCOMPARE(dlg.EdtCard_Ymoney->text(), QStringLiteral("30"));
+    }
+
+    // The persons field hides with the switch; Esc cancels whatever was typed.
+    void personsAndCancel()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.PersonsFlag = "0";
+        dlg.setAmountDue(Fixed(10));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        QVERIFY(!dlg.Edt_RenCi->isVisible());
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "5");
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_Escape);
+        QVERIFY(!dlg.Picked);
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // A negative amount due leaves bank card and online read-only.
+    void refundDue()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed(-5));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        QVERIFY(dlg.EdtZ_SK->isReadOnly());
+        QVERIFY(dlg.EdtZ_WY->isReadOnly());
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
+        QVERIFY(dlg.Picked);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_drawerDir;
+    QString m_port;
+};
+
+QR_TEST_MAIN(TstSettlement)
+#include "tst_settlement.moc"
