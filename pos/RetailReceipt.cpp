@@ -92,9 +92,7 @@ TicketPrinted printTicket(const Bill& bill, const TicketFacts& facts, const QStr
                           const TicketOptions& options)
 {
     Q_UNUSED(mode) // the text receipt prints on a preview too
-    if (options.printExcel.trimmed() != QLatin1String("0"))
-        return {.printCount = facts.printCount,
-                .message = QStringLiteral("本机不能用Excel模板打印小票,请把PrintExcel设为0")};
+    // No spreadsheet form is offered here: whatever PrintExcel says, the text receipt is printed.
     const int count = facts.printCount + 1;
     const QString lsh = bill.lsh.trimmed();
     std::optional<db::Stmt> counting;

@@ -62,7 +62,7 @@ TicketPrinted printAndCount(const devices::Receipt& receipt, const TicketOptions
 // Prints the receipt of the bill (bill.lsh, bill.custNo name the stored row; a bill without a
 // number prints without counting). On success the count rises by one in mat_xchumt; on a
 // printer failure nothing changes and the message says why. The spreadsheet form (PrintExcel
-// other than "0") is not offered on this system: it is refused with a message, nothing counted.
+// other than "0") is not offered on this system: the text receipt is printed instead.
 TicketPrinted printTicket(const Bill& bill, const TicketFacts& facts, const QString& mode,
                           const TicketOptions& options);
 

@@ -191,7 +191,7 @@ QList<Migration> migrations()
     // the new number makes the desks of an older database run it once.
     return {
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
-        {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting
+        {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
     };
 }
 

@@ -276,16 +276,15 @@ private slots:
         QCOMPARE(p.printCount, 0);
     }
 
-    // Template receipts are not available: told, nothing printed, nothing counted.
-    void excelReceiptRefused()
+    // Without spreadsheet templates the spreadsheet setting still gets the text receipt, counted.
+    void excelSettingPrintsTheTextReceipt()
     {
         const QString pdf = QDir(qrtest::programDir()).filePath("receipt.pdf");
         const pos::TicketOptions options{.printExcel = "1", .look = look(), .target = devices::PrinterTarget{.pdfFile = pdf}};
         const pos::TicketPrinted p = pos::printTicket(cashBill(), {.printCount = 0}, "PreView", options);
-        QVERIFY(!p.ok());
-        QVERIFY(!p.message.isEmpty());
-        QCOMPARE(p.printCount, 0);
-        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY2(p.ok(), qPrintable(p.message));
+        QCOMPARE(p.printCount, 1);
+        QVERIFY(QFileInfo::exists(pdf));
     }
 
     // The look of this computer: [Pos_print] of Sys_set.ini and the session's formats.
