@@ -1,4 +1,5 @@
 #include "basedata/Goods.h"
+#include "platform/db/Like.h"
 #include "families/codetable/CodeTable.h"
 #include "core/Codes.h"
 #include "core/InUse.h"
@@ -218,8 +219,9 @@ SqlFragment search(bool byName, const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty()) return {};
     const QString p = SqlFragment::unique("find");
-    return {byName ? QStringLiteral("Matname like :%1 or remark like :%1").arg(p) : QStringLiteral("Matno like :%1").arg(p),
-            {{p, "%" + t + "%"}}};
+    return {byName ? QStringLiteral("Matname like :%1%2 or remark like :%1%2").arg(p, db::likeEscape())
+                   : QStringLiteral("Matno like :%1%2").arg(p, db::likeEscape()),
+            {{p, "%" + db::likeLiteral(t) + "%"}}};
 }
 
 QString proposeCode()

@@ -1,4 +1,5 @@
 #include "basedata/Supplier.h"
+#include "platform/db/Like.h"
 #include "families/codetable/CodeTable.h"
 #include "families/record/CategoryRecord.h"
 #include "core/InUse.h"
@@ -80,9 +81,9 @@ db::Stmt listStatement(const QString& lb) { return catrecord::listStatement("bas
 
 db::Stmt chooserStatement(const QString& code, const QString& name, const std::optional<QString>& category)
 {
-    db::Stmt s{"select supplierno,suppliername from basesupplier where static='0' and supplierno like :code "
-               "and suppliername like :name",
-               {{"code", "%" + code.trimmed() + "%"}, {"name", "%" + name.trimmed() + "%"}}};
+    db::Stmt s{"select supplierno,suppliername from basesupplier where static='0' and supplierno like :code" +
+                   db::likeEscape() + " and suppliername like :name" + db::likeEscape(),
+               {{"code", "%" + db::likeLiteral(code.trimmed()) + "%"}, {"name", "%" + db::likeLiteral(name.trimmed()) + "%"}}};
     if (category) {
         // The root lists the suppliers without a category.
         s.sql += category->isEmpty() ? " and (lb = '' or lb is null)" : " and lb = :lb";

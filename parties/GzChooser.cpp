@@ -1,4 +1,5 @@
 #include "parties/GzChooser.h"
+#include "platform/db/Like.h"
 #include "core/powerCK.h"
 
 namespace parties::gzchooser {
@@ -52,8 +53,8 @@ db::Stmt customerList(const ListQuery& q)
     if (!q.mode.kinds.isEmpty()) where &= SqlFragment::inList("a.stype", q.mode.kinds);
     if (q.area) where &= SqlFragment("a.Quyu = :gz_area", {{"gz_area", q.area->trimmed()}});
     const QString code = q.code.trimmed(), name = q.name.trimmed();
-    if (!code.isEmpty()) where &= SqlFragment("a.counterno like :gz_code", {{"gz_code", "%" + code + "%"}});
-    if (!name.isEmpty()) where &= SqlFragment("a.Countername like :gz_name", {{"gz_name", "%" + name + "%"}});
+    if (!code.isEmpty()) where &= SqlFragment("a.counterno like :gz_code" + db::likeEscape(), {{"gz_code", "%" + db::likeLiteral(code) + "%"}});
+    if (!name.isEmpty()) where &= SqlFragment("a.Countername like :gz_name" + db::likeEscape(), {{"gz_name", "%" + db::likeLiteral(name) + "%"}});
     if (q.mode.scoped) where &= GetDataPower("baseZG", "a.counterno");
     return {"select a.counterno, a.Countername from baseCounter_gz a where " + where.condition() + " order by a.counterno",
             where.params};

@@ -1,4 +1,5 @@
 #include "parties/PartyChoosers.h"
+#include "platform/db/Like.h"
 #include "core/powerCK.h"
 
 namespace parties::partychoosers {
@@ -31,8 +32,8 @@ db::Stmt partyList(const ListQuery& q)
     if (q.area) where &= SqlFragment("a.Quyu = :pc_area", {{"pc_area", q.area->trimmed()}});
     const QString lead = q.match == Match::Contains ? QStringLiteral("%") : QString();
     const QString code = q.code.trimmed(), name = q.name.trimmed();
-    if (!code.isEmpty()) where &= SqlFragment("a.counterno like :pc_code", {{"pc_code", lead + code + "%"}});
-    if (!name.isEmpty()) where &= SqlFragment("a.Countername like :pc_name", {{"pc_name", lead + name + "%"}});
+    if (!code.isEmpty()) where &= SqlFragment("a.counterno like :pc_code" + db::likeEscape(), {{"pc_code", lead + db::likeLiteral(code) + "%"}});
+    if (!name.isEmpty()) where &= SqlFragment("a.Countername like :pc_name" + db::likeEscape(), {{"pc_name", lead + db::likeLiteral(name) + "%"}});
     if (q.mode.scoped) where &= GetDataPower("baseZG", "a.counterno");
     return {"select a.counterno, a.Countername, a.Quyu, a.D_Level from BaseCounter a where " + where.condition()
                 + " order by a.counterno",

@@ -1,4 +1,5 @@
 #include "parties/ServiceItems.h"
+#include "platform/db/Like.h"
 #include "families/codetable/CodeTable.h"
 #include "core/Codes.h"
 #include "core/InUse.h"
@@ -38,9 +39,9 @@ bool inUse(const QString& xmNo) { return !inuse::usedIn(inuse::Kind::ServiceItem
 SqlFragment codeAndName(const QString& code, const QString& name)
 {
     SqlFragment f;
-    if (!code.trimmed().isEmpty()) f &= SqlFragment("b.xm_no like :si_code", {{"si_code", "%" + code.trimmed() + "%"}});
+    if (!code.trimmed().isEmpty()) f &= SqlFragment("b.xm_no like :si_code" + db::likeEscape(), {{"si_code", "%" + db::likeLiteral(code.trimmed()) + "%"}});
     if (!name.trimmed().isEmpty())
-        f &= SqlFragment("b.xm_name like :si_name", {{"si_name", "%" + name.trimmed() + "%"}});
+        f &= SqlFragment("b.xm_name like :si_name" + db::likeEscape(), {{"si_name", "%" + db::likeLiteral(name.trimmed()) + "%"}});
     return f;
 }
 

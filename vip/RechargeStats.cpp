@@ -1,4 +1,5 @@
 #include "vip/RechargeStats.h"
+#include "platform/db/Like.h"
 #include "families/query/QueryCriteria.h"
 
 namespace vip::rechargestats {
@@ -9,7 +10,7 @@ db::Stmt statement(const Criteria& c)
     if (!c.memberNo.trimmed().isEmpty()) w.equal("a.cd_no", c.memberNo);
     else if (!c.cardStart.trimmed().isEmpty()) {
         const QString key = SqlFragment::unique("czcard");
-        w.add(SqlFragment("a.card_id like :" + key, {{key, c.cardStart.trimmed() + "%"}}));
+        w.add(SqlFragment("a.card_id like :" + key + db::likeEscape(), {{key, db::likeLiteral(c.cardStart.trimmed()) + "%"}}));
     }
     w.fromDay("a.OperTime", c.from).toDay("a.OperTime", c.to).equal("a.Pay_no", c.payNo);
     // The card's site and category as they are now, not where the money was taken.

@@ -1,4 +1,5 @@
 #include "vip/VipCards.h"
+#include "platform/db/Like.h"
 #include "vip/VipLb.h"
 #include "core/CardPassword.h"
 #include "core/InUse.h"
@@ -208,7 +209,7 @@ SqlFragment cardCriteria(const QString& cardStart, const QString& first, const Q
                          const QDate& from, const QDate& to, int kind)
 {
     SqlFragment out;
-    if (!cardStart.trimmed().isEmpty()) addCondition(out, "a.card_id like :v", "card", cardStart.trimmed() + "%");
+    if (!cardStart.trimmed().isEmpty()) addCondition(out, "a.card_id like :v" + db::likeEscape(), "card", db::likeLiteral(cardStart.trimmed()) + "%");
     if (!first.trimmed().isEmpty()) addCondition(out, "a.card_id >= :v", "first", first.trimmed());
     if (!last.trimmed().isEmpty()) addCondition(out, "a.card_id <= :v", "last", last.trimmed());
     if (!lb.trimmed().isEmpty()) addCondition(out, "a.lb = :v", "lb", lb.trimmed());
@@ -294,8 +295,8 @@ db::Stmt chooserList(const ChooserQuery& q)
     db::Params p;
     const auto like = [&](const QString& col, const QString& key, const QString& text) {
         if (text.trimmed().isEmpty()) return;
-        sql += " and b." + col + " like :" + key;
-        p.insert(key, "%" + text.trimmed() + "%");
+        sql += " and b." + col + " like :" + key + db::likeEscape();
+        p.insert(key, "%" + db::likeLiteral(text.trimmed()) + "%");
     };
     like("card_id", "code", q.code);
     like("cd_name", "name", q.name);

@@ -140,6 +140,11 @@ private slots:
         const QList<QSqlRecord> found = db::records(s.sql, s.params);
         QCOMPARE(found.size(), 1);
         QCOMPARE(db::text(found[0].value("card_id")), QString("VIP00002"));
+        // % and _ typed into the filter are characters, not wildcards: no mobile number holds them.
+        for (const QString& typed : {QString("%"), QString("_"), QString("3_12")}) {
+            const db::Stmt w = cards::chooserList({.tel = typed});
+            QVERIFY2(db::records(w.sql, w.params).isEmpty(), qPrintable(typed));
+        }
         // Issued only: the same number again is refused and changes nothing.
         QCOMPARE(cards::issue(holder("VIP00002", "139"))->message, QString("卡不存在 或者 已开卡！"));
         QCOMPARE(cards::issue(holder("VIP00001", "13812345678"))->message, QString("手机号已重复！"));
