@@ -55,6 +55,13 @@ QList<QSqlRecord> dayItems(const QString& site)
                        {{"c", site.trimmed()}});
 }
 
+SqlFragment notOnDayList(const QString& site)
+{
+    return SqlFragment(" not exists(select 1 from basecounter_xm x where x.xm_no = b.xm_no and x.flag = 1 "
+                       "and x.counterno = :day_site)",
+                       {{"day_site", site}});
+}
+
 QSqlRecord siteItem(const QString& site, const QString& xmNo)
 {
     return db::records("select xm_Name, gg, unit, price dj, sort from basecounter_xm where xm_no = :x and counterno = :c",

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "core/SqlFragment.h"
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ QList<QSqlRecord> dayItems(const QString& site);
 // An item of the site by its code (xm_Name, gg, unit, dj as the site's price, sort); empty when
 // the site has no such item.
 QSqlRecord siteItem(const QString& site, const QString& xmNo);
+// For the item chooser (alias b): the site's items not yet on its day's list, as stored.
+SqlFragment notOnDayList(const QString& site);
 
 // The text of a remark code (baseremark); empty when the code names none.
 QString remarkText(const QString& code);

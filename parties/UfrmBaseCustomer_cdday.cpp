@@ -223,10 +223,7 @@ void TfrmBaseCustomer_cdday::pickItems()
     int line = std::max(0, g->currentLine());
     q->ChooseMode = QStringLiteral("counter");
     q->SiteCode = site();
-    // The site's items not yet on the day's list, as stored.
-    q->ExtraWhere = SqlFragment(" not exists(select 1 from basecounter_xm x where x.xm_no = b.xm_no and x.flag = 1 "
-                                "and x.counterno = :day_site)",
-                                {{"day_site", site()}});
+    q->ExtraWhere = sites::notOnDayList(site());
     if (g->text(line, "XM_name").isEmpty() && !g->text(line, "XM_no").isEmpty())
         q->Edt_Stypeno->setText(g->text(line, "XM_no"));
     ui::execDialog(q);
