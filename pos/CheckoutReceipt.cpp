@@ -11,20 +11,7 @@ int ticketCopies(const Bill& bill)
 devices::Receipt checkoutReceipt(const Bill& bill, const TicketLook& look, const QString& checkDate,
                                  int printCount, const QDateTime& printedAt)
 {
-    SaleTicket t{.lsh = bill.lsh,
-                 .renCi = bill.renCi,
-                 .checkDate = checkDate,
-                 .total = totals(bill.lines).amount.format(look.moneyFmt),
-                 .tenders = bill.tenders,
-                 .settlement = bill.settlement,
-                 .cardId = bill.cardId,
-                 .gzName = bill.gzName,
-                 .kyje = bill.kyje,
-                 .kyjf = bill.kyjf,
-                 .xfjf = bill.xfjf,
-                 .gzLjqk = bill.gzLjqk,
-                 .manName = bill.manName,
-                 .printedAt = printedAt};
+    SaleTicket t = saleTicketOf(bill, totals(bill.lines).amount.format(look.moneyFmt), checkDate, printedAt);
     t.head << devices::ReceiptLine{.cells = {"      " + look.header.title}, .pointSize = 14}
            << devices::ReceiptLine{.cells = {"        " + bill.counterName.trimmed() +
                                              (printCount >= 2 ? QStringLiteral("(补打)") : QString())},

@@ -32,20 +32,7 @@ int ticketCopies(const Bill& bill, const devices::TicketHeader& header)
 devices::Receipt retailReceipt(const Bill& bill, const TicketLook& look, const QString& checkDate,
                                int printCount, const QDateTime& printedAt)
 {
-    SaleTicket t{.lsh = bill.lsh,
-                 .renCi = bill.renCi,
-                 .checkDate = checkDate,
-                 .total = totals(bill.lines).amount.format(look.moneyFmt),
-                 .tenders = bill.tenders,
-                 .settlement = bill.settlement,
-                 .cardId = bill.cardId,
-                 .gzName = bill.gzName,
-                 .kyje = bill.kyje,
-                 .kyjf = bill.kyjf,
-                 .xfjf = bill.xfjf,
-                 .gzLjqk = bill.gzLjqk,
-                 .manName = bill.manName,
-                 .printedAt = printedAt};
+    SaleTicket t = saleTicketOf(bill, totals(bill.lines).amount.format(look.moneyFmt), checkDate, printedAt);
     const auto line = [](const QString& text, int size = 9) {
         return devices::ReceiptLine{.cells = {text}, .pointSize = size};
     };

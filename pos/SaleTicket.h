@@ -33,6 +33,26 @@ struct SaleTicket {
     QDateTime printedAt;
 };
 
+// The facts a receipt takes from a bill of either desk (their bills share these fields).
+template <class BillT>
+SaleTicket saleTicketOf(const BillT& bill, const QString& total, const QString& checkDate, const QDateTime& printedAt)
+{
+    return SaleTicket{.lsh = bill.lsh,
+                      .renCi = bill.renCi,
+                      .checkDate = checkDate,
+                      .total = total,
+                      .tenders = bill.tenders,
+                      .settlement = bill.settlement,
+                      .cardId = bill.cardId,
+                      .gzName = bill.gzName,
+                      .kyje = bill.kyje,
+                      .kyjf = bill.kyjf,
+                      .xfjf = bill.xfjf,
+                      .gzLjqk = bill.gzLjqk,
+                      .manName = bill.manName,
+                      .printedAt = printedAt};
+}
+
 // One copy's lines; copies stay 1. The item figures start at column 13, quantity and price
 // take at least four columns and a longer text pushes the rest of its line on.
 devices::Receipt saleReceipt(const SaleTicket& t);
