@@ -1,6 +1,8 @@
-// Save and audit of a 20-line cash bill of a member card (pos::saveBill + pos::auditBill)
-// against the same rows written by bare SQL in one transaction: the header, the 20 lines, the
-// 20 stock rows, the card's points and the ledger row, with one prepared statement per kind.
+// Save and audit of a 20-line cash bill of a member card (pos::saveAndAuditBill, the settlement
+// road; then saveBill and auditBill apart) against the same writes by bare SQL in one
+// transaction: the number counter, the header, the 20 lines with their values bound, the audit
+// of the header, the 20 stock rows, the card's points and the ledger row, with one prepared
+// statement per kind.
 // On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server), over a
 // database of --goods items. Each repetition times one bill; the report gives the median and
 // the 95th percentile of the repetitions, and the ratio of the two medians.
@@ -35,6 +37,7 @@ void seed()
     db::execute("insert into basestore(storeno, storename) values('01','总仓')");
     db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno) "
                 "values('V1','L1','1','2','101','张三',200,50,'S01')");
+    db::execute("insert into Sys_CodeNo(instr, curday, curno) values('BENCH', '', 0)");
     for (int i = 0; i < kLines; ++i)
         db::execute("update mat_kc set num = 100000000, alMoney = 150000000 where storeno = '01' and matno = :m",
                     {{"m", bench::goodsCode(item(i))}});
@@ -67,9 +70,30 @@ void BM_SaveAudit(benchmark::State& state)
         state.PauseTiming();
         pos::Bill b = cashBill();
         state.ResumeTiming();
-        const pos::Result saved = pos::saveBill(b, QStringLiteral("Pos零售"));
-        const pos::Result audited = saved.ok() ? pos::auditBill(b.lsh) : saved;
-        if (!audited.ok()) state.SkipWithError(qPrintable("refused: " + audited.message));
+        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, QStringLiteral("Pos零售"));
+        const pos::Result& failed = r.saved.ok() ? r.audited : r.saved;
+        if (!failed.ok()) state.SkipWithError(qPrintable("refused: " + failed.message));
+    }
+}
+
+// The two halves apart, to show where the time goes.
+void BM_SaveOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        pos::Bill b = cashBill();
+        state.ResumeTiming();
+        if (!pos::saveBill(b, QStringLiteral("Pos零售")).ok()) state.SkipWithError("save refused");
+    }
+}
+void BM_AuditOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        pos::Bill b = cashBill();
+        if (!pos::saveBill(b, QStringLiteral("Pos零售")).ok()) state.SkipWithError("save refused");
+        state.ResumeTiming();
+        if (!pos::auditBill(b.lsh).ok()) state.SkipWithError("audit refused");
     }
 }
 
@@ -92,9 +116,12 @@ public:
                          "'S01', '一店', '', :hjsl, :hjje, :hjje, 100, '', '', :hjje, 0, '', '', '', '', 'V1', '101', "
                          "'张三', '', '0', 200, 50, :hjje, 12, 200, :zh, :hjje, 0, 0, 0, 0, 0, 0, 0, 0, '', '', 0, 0, "
                          "1, '0', 'Admin', '系统管理员', :md, 0, '1', '3', '0', '1', '0', 'Admin', '系统管理员', :cd)");
+        prepared("number", "UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k");
         prepared("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, "
-                         "num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :m, :n, '', '', '个', '个', "
-                         "1, 3, 100, 2, 2, 6, 6, 1.5, '', '0')");
+                         "num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :m, :n, :gg, :color, "
+                         ":zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, :amount, :cb, :remark, '0')");
+        prepared("audit", "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, checkman = :cm, "
+                          "checkman_na = :cmna, checkdate = :cd WHERE lsh = :lsh AND mark = '3' AND flag = '0'");
         prepared("stock", "UPDATE mat_kc SET num = num - 2, alMoney = alMoney - 2 * price "
                           "WHERE storeno = '01' AND matno = :m");
         prepared("card", "UPDATE Vip_Cardinfo SET TotalJF = TotalJF + 12, SJjf = SJjf + 12 WHERE card_id = 'V1'");
@@ -111,11 +138,25 @@ public:
         const QString day = QDate::currentDate().toString(Qt::ISODate);
         const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
         db::Transaction t;
+        run("number", {{"d", "BENCH"}, {"n", n}, {"k", "BENCH"}});
         run("head", {{"lsh", lsh}, {"od", day}, {"hjsl", 40}, {"hjje", 120}, {"zh", 80}, {"md", now}, {"cd", now}});
         for (int i = 0; i < kLines; ++i)
             run("line", {{"lsh", lsh},
                          {"m", bench::goodsCode(item(i))},
-                         {"n", "商品" + QString::number(item(i)) + "号"}});
+                         {"n", "商品" + QString::number(item(i)) + "号"},
+                         {"gg", QString()},
+                         {"color", QString()},
+                         {"zunit", "个"},
+                         {"unit", "个"},
+                         {"hsl", 1},
+                         {"price", 3},
+                         {"disc", 100},
+                         {"num", 2},
+                         {"hsnum", 2},
+                         {"amount", 6},
+                         {"cb", 1.5},
+                         {"remark", QString()}});
+        run("audit", {{"od", day}, {"cm", "Admin"}, {"cmna", "系统管理员"}, {"cd", now}, {"lsh", lsh}});
         for (int i = 0; i < kLines; ++i) run("stock", {{"m", bench::goodsCode(item(i))}});
         run("card", {});
         run("ledger", {{"lsh", lsh}, {"hjje", 120}, {"od", day}});
@@ -152,9 +193,9 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto a = m_median.find("saveBill+auditBill"), b = m_median.find("bare SQL");
+        const auto a = m_median.find("saveAndAuditBill"), b = m_median.find("bare SQL");
         if (a != m_median.end() && b != m_median.end() && b->second > 0)
-            std::printf("ratio of the medians, saveBill+auditBill / bare SQL: %.2f\n", a->second / b->second);
+            std::printf("ratio of the medians, saveAndAuditBill / bare SQL: %.2f\n", a->second / b->second);
     }
 
 private:
@@ -190,8 +231,10 @@ int main(int argc, char** argv)
     qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           double(fill.elapsed()) / 1000.0);
 
-    bench::timedCalls(benchmark::RegisterBenchmark("saveBill+auditBill", BM_SaveAudit), g_bills);
+    bench::timedCalls(benchmark::RegisterBenchmark("saveAndAuditBill", BM_SaveAudit), g_bills);
     bench::timedCalls(benchmark::RegisterBenchmark("bare SQL", BM_BareSql), g_bills);
+    bench::timedCalls(benchmark::RegisterBenchmark("saveBill alone", BM_SaveOnly), g_bills);
+    bench::timedCalls(benchmark::RegisterBenchmark("auditBill alone", BM_AuditOnly), g_bills);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -220,23 +220,19 @@ Result saveBill(Bill& bill, const QString& formName)
 {
     if (const auto p = checkBill(bill)) return refused(p->message);
     const bool fresh = bill.lsh.trimmed().isEmpty();
-    QString lsh = bill.lsh.trimmed();
-    if (fresh) {
-        // Drawn outside the bill's transaction; a number is never handed out twice either way.
-        lsh = GetDocCode("VJSTOR").trimmed();
-        if (db::exists("SELECT lsh FROM Vip_JZMt WHERE lsh = :lsh", {{"lsh", lsh}}))
-            return refused("流水号重复,请查看下数据库服务器时间是否被更改！");
-    } else {
-        bool found = false;
-        const QString flag = headFlag(Desk(), lsh, &found);
-        if (!found) return refused("该单据不存在,不能保存");
-        if (flag == QLatin1String("1")) return refused("该单据已经审核,不能保存");
-    }
+    QString lsh = bill.lsh;
+    // The number is drawn in the bill's transaction: a bill that is not written gives it back.
+    db::Transaction t;
+    const QString why = saveRefusal(lsh, "VJSTOR", "Vip_JZMt", [&] {
+        BillState s;
+        s.flag = headFlag(Desk(), lsh, &s.found);
+        return s;
+    });
+    if (!why.isEmpty()) return refused(why);
 
     Bill saved = bill;
     saved.lsh = lsh;
     db::Params head = headParams(saved);
-    db::Transaction t;
     if (fresh) {
         head.insert("man", saved.man.trimmed());
         head.insert("manna", saved.manName.trimmed());
@@ -294,12 +290,11 @@ namespace {
 Result audit(const Desk& d, const QString& lsh, const Auditor& a)
 {
     if (lsh.isEmpty() || a.code.trimmed().isEmpty() || a.name.trimmed().isEmpty()) return refused({});
-    bool found = false;
-    const QString flag = headFlag(d, lsh, &found);
-    if (!found) return refused("该单据不存在,不能审核");
-    if (flag == QLatin1String("1")) return refused("该单据已经审核,无需再次审核");
-
     return d.inTransaction([&]() -> Result {
+        bool found = false;
+        const QString flag = headFlag(d, lsh, &found);
+        if (!found) return refused("该单据不存在,不能审核");
+        if (flag == QLatin1String("1")) return refused("该单据已经审核,无需再次审核");
         const Bill before = readHead(d, lsh);
         // The audit dates the bill on the audit day: that is the site-day it must find open.
         if (dayClosed(d, before.counterNo, a.at.date())) return refused("该柜台-日期 已经日结转, 不能再消费审核");
@@ -330,11 +325,24 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
 
 } // namespace
 
-Result auditBill(const QString& lsh)
+static Auditor sessionAuditor()
 {
     const core::Session& s = core::session();
-    const Auditor a{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
+    return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
+}
+
+Result auditBill(const QString& lsh)
+{
+    const Auditor a = sessionAuditor();
     return db::retryConflicts([&] { return audit(Desk(), lsh.trimmed(), a); });
+}
+
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
+{
+    const Auditor a = sessionAuditor();
+    return saveThenAudit(
+        bill, [&](Bill& b) { return saveBill(b, formName); },
+        [&](const QString& lsh) { return audit(Desk(), lsh.trimmed(), a); });
 }
 
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)

@@ -71,7 +71,7 @@ QList<Line> loadBillLines(const QString& lsh);
 // field: "shopid" (site), "card" (card number) or a line column ("XM_no", "num") with row.
 std::optional<BillProblem> checkBill(const Bill& bill);
 
-// Writes the bill: without a number it draws one from Get_Code ("VJSTOR") before the transaction
+// Writes the bill: without a number it draws one from Get_Code ("VJSTOR") in the transaction
 // and inserts; with a number it updates the held bill, runs the removed lines' deletions and
 // writes the "修改" log row. On success bill.lsh holds the number, new lines their ord and
 // removedOrds is empty. When a fresh bill fails after its number was drawn, bill.lsh keeps the
@@ -83,6 +83,9 @@ Result saveBill(Bill& bill, const QString& formName = kFormName);
 // ("该柜台-日期 已经日结转, 不能再消费审核"), when the card is no longer issued, or when another
 // desk audited the bill first.
 Result auditBill(const QString& lsh);
+// The settlement road: saveBill and auditBill in one transaction. A refused audit leaves the
+// bill saved and held, with its number and line keys in bill, as the two calls would.
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName = kFormName);
 // The same on a desk's own connection.
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor);
 

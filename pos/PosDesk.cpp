@@ -1,6 +1,44 @@
 #include "pos/PosDesk.h"
 
+#include "core/Codes.h"
+#include <memory>
+#include <unordered_map>
+
 namespace pos {
+
+db::PreparedStmt& preparedStmt(const QString& sql)
+{
+    static std::unordered_map<QString, std::unique_ptr<db::PreparedStmt>> all;
+    std::unique_ptr<db::PreparedStmt>& p = all[sql];
+    if (!p) p = std::make_unique<db::PreparedStmt>(sql);
+    return *p;
+}
+
+Result Desk::underSavepoint(const std::function<Result()>& f)
+{
+    // A throw goes up to the owner of the outer transaction, which rolls the whole back.
+    db::execute("SAVEPOINT pos_step");
+    Result r = f();
+    if (!r.ok()) db::execute("ROLLBACK TO SAVEPOINT pos_step");
+    db::execute("RELEASE SAVEPOINT pos_step");
+    return r;
+}
+
+QString saveRefusal(QString& lsh, const QString& numberKey, const QString& table,
+                    const std::function<BillState()>& stored)
+{
+    lsh = lsh.trimmed();
+    if (lsh.isEmpty()) {
+        lsh = GetDocCode(numberKey).trimmed();
+        if (db::exists("SELECT lsh FROM " + table + " WHERE lsh = :lsh", {{"lsh", lsh}}))
+            return QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！");
+        return {};
+    }
+    const BillState s = stored();
+    if (!s.found) return QStringLiteral("该单据不存在,不能保存");
+    if (s.flag == QLatin1String("1")) return QStringLiteral("该单据已经审核,不能保存");
+    return {};
+}
 
 std::optional<Card> lockCard(const Desk& d, const QString& cardId)
 {

@@ -2,6 +2,7 @@
 #include "db/procedures/Stock.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "platform/db/Retry.h"
 #include "pos/RetailBill.h"
 #include <QDate>
 #include <QSqlDatabase>
@@ -16,6 +17,10 @@
 // read under a row lock, the card's money and points, and the rows of the ledgers.
 namespace pos {
 
+// A statement of the sale road prepared once on the shared connection and kept: the cash desks
+// run the same few statements for every bill and line.
+db::PreparedStmt& preparedStmt(const QString& sql);
+
 // The connection an action runs on: the shared one inside db::Transaction, or a desk's own.
 class Desk {
 public:
@@ -24,7 +29,7 @@ public:
 
     QSqlQuery exec(const QString& sql, const db::Params& params = {}) const
     {
-        if (!m_own) return db::exec(sql, params);
+        if (!m_own) return params.isEmpty() ? db::exec(sql) : preparedStmt(sql).exec(params);
         QSqlQuery q(*m_own);
         q.setForwardOnly(true);
         bool ok = q.prepare(sql);
@@ -48,9 +53,11 @@ public:
                      : proc::p_matXS_update(lsh, storeNo, "Mat_Xchudt", sllx);
     }
 
-    // f() true: commit; false or a throw: nothing stays.
+    // f() true: commit; false or a throw: nothing of f stays. Inside a transaction already (a
+    // save followed by its audit), f runs under a savepoint, so a refusal takes back f alone.
     Result inTransaction(const std::function<Result()>& f) const
     {
+        if (!m_own && db::inTransaction()) return underSavepoint(f);
         if (!m_own) {
             db::Transaction t;
             Result r = f();
@@ -71,8 +78,44 @@ public:
     }
 
 private:
+    static Result underSavepoint(const std::function<Result()>& f);
     std::optional<QSqlDatabase> m_own;
 };
+
+// The state of a stored bill: whether its header exists, and its flag.
+struct BillState {
+    bool found = false;
+    QString flag;
+};
+
+// Before a save: a new bill (lsh empty) draws its number under numberKey, which no header of
+// table may hold yet; a stored bill must still exist and be held. Empty when the save may go
+// on, with lsh the bill's number; else the reason. The table name comes from code.
+QString saveRefusal(QString& lsh, const QString& numberKey, const QString& table,
+                    const std::function<BillState()>& stored);
+
+// The settlement road: save, then audit, in one transaction. A refused audit is taken back to
+// the end of the save, so the bill stays saved and held as after a save and a separate audit;
+// the bill is handed back (number, line keys) only once the whole is committed.
+template <class BillT, class Save, class Audit>
+SavedAndAudited saveThenAudit(BillT& bill, Save save, Audit audit)
+{
+    SavedAndAudited out;
+    std::optional<BillT> done;
+    db::retryConflicts([&]() -> Result {
+        BillT work = bill;
+        out = {};
+        db::Transaction t;
+        out.saved = save(work);
+        if (!out.saved.ok()) return out.saved;
+        out.audited = Desk().inTransaction([&] { return audit(work.lsh); });
+        t.commit();
+        done = std::move(work);
+        return {};
+    });
+    if (done) bill = *done;
+    return out;
+}
 
 struct Card {
     QString status;

@@ -166,20 +166,32 @@ struct Head {
     QDate orderdate, mandate;
     QString made;                   // making time as text, for the log rows
     Fixed fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM;
+    QString flag;
 };
 
-Head readHead(const Desk& d, const QString& lsh)
+// The retail bill's header (mark '3'), or nullopt when there is none. Locked: on PostgreSQL
+// the row stays as read until the transaction ends (no other desk re-saves it meanwhile).
+std::optional<Head> findHead(const Desk& d, const QString& lsh, bool locked = false)
 {
     QSqlQuery q = d.exec("SELECT storeno, custno, custname, man, man_na, remarks, Card_id, gzNo, gzname, orderdate, "
-                         "mandate, fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM FROM mat_xchumt WHERE lsh = :lsh",
+                         "mandate, fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag FROM mat_xchumt "
+                         "WHERE lsh = :lsh AND mark = '3'" + (locked ? db::dialect::forUpdate() : QString()),
                          {{"lsh", lsh}});
-    if (!q.next()) throw db::DbError(db::DbError::RowGone, "该单据不存在");
+    if (!q.next()) return std::nullopt;
     auto t = [&](int i) { return db::text(q.value(i)); };
     auto f = [&](int i) { return Fixed::fromVariant(q.value(i)); };
     return Head{.storeNo = t(0), .custNo = t(1), .custName = t(2), .man = t(3), .manName = t(4), .remarks = t(5),
                 .cardId = t(6), .gzNo = t(7), .gzName = t(8), .orderdate = db::toDate(q.value(9)),
-                .mandate = db::toDate(q.value(10)), .made = db::dateTimeText(db::toDateTime(q.value(10))), .fkMoney = f(11), .yhMoney = f(12), .hjje = f(13),
-                .cardM = f(14), .xfjf = f(15), .fhjf = f(16), .gzM = f(17)};
+                .mandate = db::toDate(q.value(10)), .made = db::dateTimeText(db::toDateTime(q.value(10))),
+                .fkMoney = f(11), .yhMoney = f(12), .hjje = f(13), .cardM = f(14), .xfjf = f(15), .fhjf = f(16),
+                .gzM = f(17), .flag = t(18)};
+}
+
+Head readHead(const Desk& d, const QString& lsh)
+{
+    std::optional<Head> h = findHead(d, lsh);
+    if (!h) throw db::DbError(db::DbError::RowGone, "该单据不存在");
+    return *h;
 }
 
 // The ledger row of an audited sale; the on-account ledger takes the on-account amount only.
@@ -200,15 +212,15 @@ LedgerSale ledgerSale(const QString& lsh, const Head& h, bool onAccount)
 Result audit(const Desk& d, const QString& lsh, const Auditor& a)
 {
     if (lsh.trimmed().isEmpty()) return refused({});
-    bool found = false;
-    const QString flag = headFlag(d, lsh, &found);
-    if (!found) return refused("该单据不存在,不能审核");
-    if (flag == QLatin1String("1")) return refused("该单据已经审核,无需再次审核");
-    // The audit moves the bill to the audit day: that is the day the lock must leave open.
-    if (monthClosed(d, readHead(d, lsh).storeNo, a.at.date())) return refused(kMonthClosed);
-
     return d.inTransaction([&]() -> Result {
-        // Only from held: a desk that lost the race finds no held row and changes nothing.
+        const std::optional<Head> found = findHead(d, lsh, true);
+        if (!found) return refused("该单据不存在,不能审核");
+        if (found->flag == QLatin1String("1")) return refused("该单据已经审核,无需再次审核");
+        const Head& h = *found;
+        // The audit moves the bill to the audit day: that is the day the lock must leave open.
+        if (monthClosed(d, h.storeNo, a.at.date())) return refused(kMonthClosed);
+        // Only from held: a desk that lost the race finds no held row and changes nothing. The
+        // row is locked since it was read, and this update changes nothing the audit uses.
         const int taken = d.execute("UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, "
                                     "checkman = :cm, checkman_na = :cmna, checkdate = :cd "
                                     "WHERE lsh = :lsh AND mark = '3' AND flag = '0'",
@@ -218,7 +230,6 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
                                      {"cd", db::dateTimeText(a.at)},
                                      {"lsh", lsh}});
         if (taken != 1) return refused("该单据已经审核,无需再次审核");
-        const Head h = readHead(d, lsh);
         if (!h.cardId.isEmpty()) {
             if (const QString why = cardRefusal(d, h.cardId, h.cardM, h.fhjf); !why.isEmpty()) return refused(why);
         }
@@ -317,43 +328,29 @@ const QString kLineSet = "Matno = :matno, Matname = :matname, GG = :gg, Colorid 
                          "Unit = :unit, hsl = :hsl, price = :price, discount = :disc, num = :num, hsnum = :hsnum, "
                          "zkMoney = :amount, almoney = :amount, cbprice = :cb, remark = :remark";
 
-// The statements a save runs for every bill and line, prepared once on the shared connection:
-// PostgreSQL then spends no prepare and deallocate round trips per line.
-db::PreparedStmt& prepared(const QString& sql)
-{
-    static std::unordered_map<QString, std::unique_ptr<db::PreparedStmt>> all;
-    std::unique_ptr<db::PreparedStmt>& p = all[sql];
-    if (!p) p = std::make_unique<db::PreparedStmt>(sql);
-    return *p;
-}
-
 } // namespace
 
 static Result saveOnce(Bill& bill, const QString& formName)
 {
     if (const auto p = checkBill(bill)) return refused(p->message);
     const bool fresh = bill.lsh.trimmed().isEmpty();
-    QString lsh = bill.lsh.trimmed();
-    if (fresh) {
-        // Drawn outside the bill's transaction: a number is never handed out twice either way.
-        lsh = GetDocCode("XSSTOR").trimmed();
-        if (db::exists("SELECT lsh FROM mat_xchumt WHERE lsh = :lsh", {{"lsh", lsh}}))
-            return refused("流水号重复,请查看下数据库服务器时间是否被更改！");
-    } else {
-        bool found = false;
-        const QString flag = headFlag(Desk(), lsh, &found);
-        if (!found) return refused("该单据不存在,不能保存");
-        if (flag == QLatin1String("1")) return refused("该单据已经审核,不能保存");
-    }
+    QString lsh = bill.lsh;
+    // The number is drawn in the bill's transaction: a bill that is not written gives it back.
+    db::Transaction t;
+    const QString why = saveRefusal(lsh, "XSSTOR", "mat_xchumt", [&] {
+        BillState s;
+        s.flag = headFlag(Desk(), lsh, &s.found);
+        return s;
+    });
+    if (!why.isEmpty()) return refused(why);
 
     Bill saved = bill;
     saved.lsh = lsh;
     db::Params head = headParams(saved, totals(saved.lines));
-    db::Transaction t;
     if (fresh) {
         head.insert("man", saved.man);
         head.insert("manna", saved.manName);
-        prepared(headInsert()).exec(head).finish();
+        preparedStmt(headInsert()).exec(head).finish();
     } else {
         for (qint64 ord : saved.removedOrds)
             db::execute("DELETE FROM mat_xchudt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
@@ -370,9 +367,9 @@ static Result saveOnce(Bill& bill, const QString& formName)
             if (l.ord > 0) {
                 db::Params up = p;
                 up.insert("ord", l.ord);
-                prepared("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord").exec(up).finish();
+                preparedStmt("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord").exec(up).finish();
             } else {
-                QSqlQuery& q = prepared("INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, "
+                QSqlQuery& q = preparedStmt("INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, "
                                         "price, discount, num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES "
                                         "(:lsh, :matno, :matname, :gg, :color, :zunit, :unit, :hsl, :price, :disc, "
                                         ":num, :hsnum, :amount, :amount, :cb, :remark, '0') RETURNING ord")
@@ -402,11 +399,24 @@ Result saveBill(Bill& bill, const QString& formName)
     return db::retryConflicts([&] { return saveOnce(bill, formName); });
 }
 
-Result auditBill(const QString& lsh)
+static Auditor sessionAuditor()
 {
     const core::Session& s = core::session();
-    const Auditor a{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
+    return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
+}
+
+Result auditBill(const QString& lsh)
+{
+    const Auditor a = sessionAuditor();
     return db::retryConflicts([&] { return audit(Desk(), lsh.trimmed(), a); });
+}
+
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
+{
+    const Auditor a = sessionAuditor();
+    return saveThenAudit(
+        bill, [&](Bill& b) { return saveOnce(b, formName); },
+        [&](const QString& lsh) { return audit(Desk(), lsh.trimmed(), a); });
 }
 
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)

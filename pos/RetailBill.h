@@ -138,8 +138,14 @@ struct Result {
     bool ok() const { return outcome == Outcome::Done; }
 };
 
-// Writes the bill: a bill without a number gets one from the numbering ("XSSTOR") before the
-// transaction and is inserted; a bill with a number is updated (only while unaudited) with its
+// What the settlement road did: the save, and the audit when the save succeeded.
+struct SavedAndAudited {
+    Result saved;
+    Result audited;
+};
+
+// Writes the bill: a bill without a number gets one from the numbering ("XSSTOR") in the
+// bill's transaction and is inserted; a bill with a number is updated (only while unaudited) with its
 // "修改" log row. On success bill.lsh holds the number, new lines their ord and removedOrds is
 // empty, so saving again updates the same bill.
 Result saveBill(Bill& bill, const QString& formName);
@@ -155,6 +161,9 @@ struct Auditor {
 // points. The card is re-read inside the transaction: it must be issued, and neither its
 // balance nor its points may fall below zero.
 Result auditBill(const QString& lsh);
+// The settlement road: saveBill and auditBill in one transaction. A refused audit leaves the
+// bill saved and held, with its number and line keys in bill, as the two calls would.
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName);
 // The same on a desk's own connection, with the operator and server time given.
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor);
 

@@ -426,6 +426,64 @@ private slots:
         QCOMPARE(count("cust_imoney"), 1);
     }
 
+    // The settlement road saves and audits in one transaction. A refused audit (a line short,
+    // a card lost) leaves the bill saved and held under its number with nothing posted; after
+    // the fix the same road audits that one bill.
+    void settlementRoadKeepsTheSaveOfARefusedAudit_data()
+    {
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<QString>("mend");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("line short") << "update mat_kc set num = 2 where matno = 'G1'"
+                                    << "update mat_kc set num = 100 where matno = 'G1'" << "库存不足,该单据审核失败";
+        QTest::newRow("card lost") << "update Vip_Cardinfo set static = '3' where card_id = 'V1'"
+                                   << "update Vip_Cardinfo set static = '2' where card_id = 'V1'"
+                                   << "卡号 不存在！或已失效！";
+    }
+    void settlementRoadKeepsTheSaveOfARefusedAudit()
+    {
+        QFETCH(QString, spoil);
+        QFETCH(QString, mend);
+        QFETCH(QString, message);
+        db::execute(spoil);
+        const QStringList before = snapshot();
+        pos::Bill b = cardBill();
+        const pos::SavedAndAudited first = pos::saveAndAuditBill(b, kForm);
+        QVERIFY(first.saved.ok());
+        QCOMPARE(first.audited.message, message);
+        QVERIFY(!b.lsh.isEmpty());
+        QCOMPARE(db::text(db::scalar("select flag from mat_xchumt where lsh = :l", {{"l", b.lsh}})), QString("0"));
+        QCOMPARE(count("mat_xchudt"), 2);
+        QVERIFY(b.lines[0].ord > 0 && b.lines[1].ord > 0);
+        QStringList held = before;
+        held << b.lsh + "|0.00|0.00|";
+        QCOMPARE(snapshot(), held);
+
+        db::execute(mend);
+        const pos::SavedAndAudited second = pos::saveAndAuditBill(b, kForm);
+        QVERIFY(second.saved.ok());
+        QVERIFY2(second.audited.ok(), qPrintable(second.audited.message));
+        QCOMPARE(count("mat_xchumt"), 1);
+        QCOMPARE(count("mat_xchudt"), 2);
+        QCOMPARE(count("cust_imoney"), 1);
+        QCOMPARE(count("cust_imoney_Gz"), 1);
+        QCOMPARE(num("select Cardvalue from Vip_Cardinfo where card_id = 'V1'"), Fixed(170));
+    }
+
+    // A save the road refuses takes no number and writes nothing.
+    void settlementRoadRefusedSaveWritesNothing()
+    {
+        pos::Bill b = cashBill();
+        b.storeName.clear();
+        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, kForm);
+        QVERIFY(!r.saved.ok());
+        QVERIFY(b.lsh.isEmpty());
+        QCOMPARE(count("mat_xchumt"), 0);
+        pos::Bill c = cashBill();
+        QVERIFY(pos::saveAndAuditBill(c, kForm).audited.ok());
+        QCOMPARE(count("mat_xchumt"), 1);
+    }
+
     // The card is read again inside the audit: a card lost since the bill was saved, or one
     // whose balance or points no longer cover the bill, refuses and nothing moves.
     void cardCheckedInsideTheAudit_data()
