@@ -4,10 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
-// The customer receipt of a checkout bill, built from the bill as the window holds it. The text
-// receipt is the one form: the spreadsheet form of PrintExcel is not offered on this system, so
-// a preview prints as well. The print count (Vip_JZMt.isprint) rises only once the printer took
-// the receipt; from the second print on the receipt says "(补打)".
+// The customer receipt of a checkout bill, built from the bill as the window holds it: the text
+// receipt (PrintExcel "0", a preview prints as well) or the sheet "小票打印" of the sale template
+// (shown on a preview, printed otherwise). The print count (Vip_JZMt.isprint) rises only once
+// the receipt was printed or shown; from the second print on the receipt says "(补打)".
 namespace pos::checkout {
 
 // 2 for an on-account bill, else 1.
@@ -19,8 +19,8 @@ devices::Receipt checkoutReceipt(const Bill& bill, const TicketLook& look, const
                                  int printCount, const QDateTime& printedAt);
 
 // Prints the receipt of the bill (bill.lsh and bill.counterNo name the stored row; a bill
-// without a number prints without counting). On a printer failure nothing changes and the
-// message says why.
+// without a number prints without counting). When it cannot be printed nothing changes and
+// the message says why.
 TicketPrinted printTicket(const Bill& bill, const TicketFacts& facts, const QString& mode,
                           const TicketOptions& options);
 

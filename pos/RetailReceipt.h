@@ -53,16 +53,11 @@ struct TicketPrinted {
     bool ok() const { return printed; }
 };
 
-// Sends a receipt to the printer of the options. When the printer took it and count is given
-// (the update of the bill's print count), count runs and the count rises by one; a printer
-// failure changes nothing and comes back as the message. A database error throws db::DbError.
-TicketPrinted printAndCount(const devices::Receipt& receipt, const TicketOptions& options, int printCount,
-                            const std::optional<db::Stmt>& count);
-
 // Prints the receipt of the bill (bill.lsh, bill.custNo name the stored row; a bill without a
 // number prints without counting). On success the count rises by one in mat_xchumt; on a
-// printer failure nothing changes and the message says why. The spreadsheet form (PrintExcel
-// other than "0") is not offered on this system: the text receipt is printed instead.
+// printer failure nothing changes and the message says why. PrintExcel "0" prints the text
+// receipt (a preview prints it too); any other value fills the sheet "Pos零售" of the sale
+// template, shown on a preview and printed otherwise.
 TicketPrinted printTicket(const Bill& bill, const TicketFacts& facts, const QString& mode,
                           const TicketOptions& options);
 

@@ -57,11 +57,25 @@ SaleTicket saleTicketOf(const BillT& bill, const QString& total, const QString& 
 // take at least four columns and a longer text pushes the rest of its line on.
 devices::Receipt saleReceipt(const SaleTicket& t);
 
-// Prints receipt(count), count being the print count this print gives the bill, to the options'
-// target or else the computer's receipt printer ([INPUTPORT] of SysData.ini). Once the printer
-// took it, record(count) stores the count (the caller skips a bill without a number). On a
-// printer failure nothing is recorded and the message says why.
-TicketPrinted printCounted(const std::function<devices::Receipt(int count)>& receipt, int printCount,
-                           const TicketOptions& options, const std::function<bool(int count)>& record);
+// The print road of both forms. deliver(count) prints or shows the receipt that carries the
+// print count `count` (the earlier count + 1) and returns an empty text, or the message the
+// cashier is told. Once it delivered, record(count) stores the count (the caller skips a bill
+// without a number); after a failure nothing is recorded.
+TicketPrinted printCounted(int printCount, const std::function<QString(int count)>& deliver,
+                           const std::function<bool(int count)>& record);
+
+// The text form: the receipt to the options' target, or else the computer's receipt printer
+// ([INPUTPORT] of SysData.ini). Empty, or why the printer did not take it.
+QString printText(const devices::Receipt& receipt, const TicketOptions& options);
+
+// The spreadsheet form, from the template 销售单.xlsx in the program folder. Both desks' sheets
+// are laid out alike: site A2, number B3, audit time B4, the line block of rows 6 and 7, total
+// C8, tenders C9:C14, card or customer A15:A16, print time A18 and cashier D18. `site` is the
+// site line as printed, "(补打)" included.
+QString saleTemplatePath();
+// Fills `sheet` of the template and writes the copy to `out`; empty, or why it failed.
+QString fillSaleSheet(const SaleTicket& t, const QString& sheet, const QString& site, const QString& out);
+// Fills a copy and shows it ("PreView") or prints it; empty, or the message for the cashier.
+QString printSaleSheet(const SaleTicket& t, const QString& sheet, const QString& site, bool preview);
 
 }

@@ -1,13 +1,13 @@
 #include "pos/UfrmMat_XchuPos.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
-#include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "platform/db/Db.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
+#include "pos/DeskWindows.h"
 #include "pos/PosWidgets.h"
 #include "pos/RetailEntry.h"
 #include "pos/RetailReceipt.h"
@@ -347,6 +347,8 @@ QWidget* TfrmMat_XchuPos::buildEntryStrip()
     Edt_Card_id = edit("Edt_Card_id", 160);
     Edt_zdiscount = edit("Edt_zdiscount", 60);
     Edt_zdiscount->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*"), Edt_zdiscount));
+    // A percentage: three digits at most, so what the field shows is always the number applied.
+    Edt_zdiscount->setMaxLength(3);
     StaticText_cd_name = new QLabel(p);
     StaticText_cd_name->setObjectName("StaticText_cd_name");
     StaticText_cd_name->setFont(f);
@@ -505,6 +507,17 @@ void TfrmMat_XchuPos::reject()
 
 bool TfrmMat_XchuPos::eventFilter(QObject* o, QEvent* e)
 {
+    // A database error (the connection lost, say) ends the action; the bill stays on screen as typed.
+    try {
+        return filterEvent(o, e);
+    } catch (const db::DbError& x) {
+        ui::message(x.message(), QStringLiteral("提示框"), ui::Icon::Error);
+        return true;
+    }
+}
+
+bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
+{
     if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Card_id && EditMode != kBrowse && !audited() &&
         !Edt_Card_id->isReadOnly()) {
         Chooser q("TfrmVip_CardinfoQ", this);
@@ -601,12 +614,12 @@ bool TfrmMat_XchuPos::handleKey(QKeyEvent* k)
             QDesktopServices::openUrl(QUrl::fromLocalFile(paths::inBin(core::session().UserPath.SysDataIni)));
             return true;
         case Qt::Key_F8: SettleOnAccount(); return true;
-        case Qt::Key_F9: OpenStandalone("TfrmVip_JFTJ"); return true;
+        case Qt::Key_F9: OpenStandalone("TfrmVip_JFTJ", QStringLiteral("VIP积分统计")); return true;
         case Qt::Key_F10: CallBackBill(); return true;
-        case Qt::Key_F11: OpenStandalone("TfrmVip_CZ"); return true;
+        case Qt::Key_F11: OpenStandalone("TfrmVip_CZ", QStringLiteral("会员充值")); return true;
         case Qt::Key_F12: {
             const int r = AdvstGrid1->currentLine();
-            OpenStandalone("TfrmMat_kcDuoQ", r >= 0 ? cell(r, "matno") : QString());
+            OpenStandalone("TfrmMat_kcDuoQ", QStringLiteral("物料库存"), r >= 0 ? cell(r, "matno") : QString());
             return true;
         }
         default: return false;
@@ -1287,14 +1300,21 @@ bool TfrmMat_XchuPos::CheckBill()
     return false;
 }
 
-bool TfrmMat_XchuPos::SaveBill()
+bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
 {
     pos::Bill b = billFromScreen();
     QList<int> rows;   // the grid row of each line handed over
     for (int r = 0; r < AdvstGrid1->lineCount(); ++r)
         if (!cell(r, "matno").isEmpty() || AdvstGrid1->ord(r).toLongLong() > 0) rows << r;
     const QList<pos::BillLine> handed = b.lines;
-    const pos::Result r = pos::saveBill(b, kCaption);
+    pos::Result r;
+    if (audited) {
+        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption);
+        r = both.saved;
+        *audited = both.audited;
+    } else {
+        r = pos::saveBill(b, kCaption);
+    }
     if (!r.ok()) {
         if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);
         return false;
@@ -1472,9 +1492,9 @@ void TfrmMat_XchuPos::SettleOnAccount()
 void TfrmMat_XchuPos::afterSettlement(bool printWanted)
 {
     const bool wasNew = Edt_lsh->text().trimmed().isEmpty();
-    if (!SaveBill()) return;
+    pos::Result r;
+    if (!SaveBill(&r)) return;
     const QString lsh = Edt_lsh->text().trimmed();
-    const pos::Result r = pos::auditBill(lsh);
     if (r.ok()) {
         if (printWanted) Reprint(false);
         NewBill();
@@ -1605,31 +1625,11 @@ void TfrmMat_XchuPos::ChangeQuantity()
     AdvstGrid1SetEditText(row, "num");
 }
 
-void TfrmMat_XchuPos::OpenStandalone(const QString& className, const QString& matNo)
+void TfrmMat_XchuPos::OpenStandalone(const QString& className, const QString& title, const QString& matNo)
 {
-    // An instance open in the main window closes first; this one runs modally over the desk.
-    if (core::WindowHost* h = core::host())
-        if (QWidget* open = h->setChildForm(className)) open->close();
-    std::unique_ptr<QWidget> w(core::createWindow(className, nullptr));
-    if (!w) return;
-    if (auto* e = w->findChild<QLineEdit*>("EdtMatno"); e && !matNo.isEmpty()) e->setText(matNo);
-    if (auto* d = qobject_cast<QDialog*>(w.get())) {
-        d->setWindowState(Qt::WindowMaximized);
-        ui::execDialog(d);
-        return;
-    }
-    QDialog frame(this);
-    frame.setWindowTitle(w->windowTitle());
-    auto* lay = new QVBoxLayout(&frame);
-    lay->setContentsMargins(0, 0, 0, 0);
-    QWidget* inner = w.release();
-    inner->setParent(&frame);
-    inner->setWindowFlags(Qt::Widget);
-    lay->addWidget(inner);
-    connect(inner, &QObject::destroyed, &frame, &QDialog::accept);
-    inner->setAttribute(Qt::WA_DeleteOnClose);
-    frame.setWindowState(Qt::WindowMaximized);
-    ui::execDialog(&frame);
+    pos::desk::openWindow(this, className, title, [&](QWidget* w) {
+        if (auto* e = w->findChild<QLineEdit*>("EdtMatno"); e && !matNo.isEmpty()) e->setText(matNo);
+    });
 }
 
 QR_REGISTER_WINDOW(TfrmMat_XchuPos, Modal);

@@ -88,7 +88,8 @@ public:
     void CardTyped();                       // a key that unloads a shown card
     void DeleteLine();
     bool CheckBill();
-    bool SaveBill();
+    // With audited, the audit follows in the same transaction and its result lands there.
+    bool SaveBill(pos::Result* audited = nullptr);
 
     // ---- keys ----
     void Settle();                          // F2
@@ -100,7 +101,8 @@ public:
     void UnAudit();                         // Alt+U
     void Reprint(bool preview);             // Ctrl+P, Ctrl+B
     void CallBackBill();                    // F10
-    void OpenStandalone(const QString& className, const QString& matNo = {});   // F9, F11, F12
+    // F9, F11, F12: title is the key's label, told when the window is not built.
+    void OpenStandalone(const QString& className, const QString& title, const QString& matNo = {});
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -110,6 +112,7 @@ protected:
     void reject() override;
 
 private:
+    bool filterEvent(QObject* o, QEvent* e);
     void buildUi();
     QWidget* buildHeader();
     QWidget* buildEntryStrip();

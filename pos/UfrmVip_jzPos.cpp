@@ -1,6 +1,7 @@
 #include "pos/UfrmVip_jzPos.h"
 #include "pos/CheckoutReceipt.h"
 #include "pos/CheckoutTiles.h"
+#include "pos/DeskWindows.h"
 #include "pos/PosSettings.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmPosLockS.h"
@@ -8,7 +9,6 @@
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzQPos.h"
 #include "core/Session.h"
-#include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "platform/db/Paths.h"
@@ -235,9 +235,9 @@ void TfrmVip_jzPos::buildUi()
         {"Btn_F6", QStringLiteral("F6 退出"), [this] { CloseDesk(); }},
         {"Btn_F7", QStringLiteral("F7 配置查询"), [this] { OpenSettings(); }},
         {"Btn_F8", QStringLiteral("F8 客户挂账"), [this] { SettleOnAccount(); }},
-        {"Btn_F9", QStringLiteral("F9 VIP积分统计"), [this] { CardWindow("TfrmVip_JFTJ"); }},
+        {"Btn_F9", QStringLiteral("F9 VIP积分统计"), [this] { CardWindow("TfrmVip_JFTJ", QStringLiteral("VIP积分统计")); }},
         {"Btn_F10", QStringLiteral("F10 单据查询"), [this] { PickList(); }},
-        {"Btn_F11", QStringLiteral("F11 会员充值"), [this] { CardWindow("TfrmVip_CZ"); }},
+        {"Btn_F11", QStringLiteral("F11 会员充值"), [this] { CardWindow("TfrmVip_CZ", QStringLiteral("会员充值")); }},
         {"Btn_CtrlL", QStringLiteral("Ctrl+L 锁屏"), [this] { LockScreen(); }},
         {"Btn_CtrlQ", QStringLiteral("Ctrl+Q 取单"), [this] { ResumeFirst(); }},
         {"Btn_CtrlP", QStringLiteral("Ctrl+P 补打"), [this] { Reprint(false); }},
@@ -386,9 +386,9 @@ bool TfrmVip_jzPos::eventFilter(QObject* o, QEvent* e)
         case Qt::Key_Escape: CloseDesk(); return true;
         case Qt::Key_F7: OpenSettings(); return true;
         case Qt::Key_F8: SettleOnAccount(); return true;
-        case Qt::Key_F9: CardWindow("TfrmVip_JFTJ"); return true;
+        case Qt::Key_F9: CardWindow("TfrmVip_JFTJ", QStringLiteral("VIP积分统计")); return true;
         case Qt::Key_F10: PickList(); return true;
-        case Qt::Key_F11: CardWindow("TfrmVip_CZ"); return true;
+        case Qt::Key_F11: CardWindow("TfrmVip_CZ", QStringLiteral("会员充值")); return true;
         default: break;
         }
     }
@@ -798,8 +798,12 @@ bool run(const std::function<pos::Result()>& f, const QString& caption = QString
 
 bool TfrmVip_jzPos::settle()
 {
-    // Save (the window's state stays), then audit silently.
-    if (!run([this] { return saveBill(m_bill); })) {
+    // Save (the window's state stays), then audit silently, in one transaction.
+    pos::SavedAndAudited both;
+    if (!run([&] {
+            both = saveAndAuditBill(m_bill);
+            return both.saved;
+        })) {
         showBill();
         return false;
     }
@@ -811,7 +815,7 @@ bool TfrmVip_jzPos::settle()
     AdvstGrid1->clearPendingDeletes();
     showBill();
     const QString lsh = m_bill.lsh;
-    if (run([&] { return auditBill(lsh); })) {
+    if (run([&] { return both.audited; })) {
         // The receipt shows the bill as audited: its day, checker and time.
         if (const std::optional<Bill> b = loadBill(lsh)) m_bill = *b;
         return true;
@@ -1001,24 +1005,9 @@ void TfrmVip_jzPos::PickList()
     LoadBill(lsh);
 }
 
-void TfrmVip_jzPos::CardWindow(const QString& className)
+void TfrmVip_jzPos::CardWindow(const QString& className, const QString& title)
 {
-    if (!core::isRegistered(className) || !WindowGranted(core::session().CurrUser.Emp_Code, className)) return;
-    // An instance still open elsewhere is closed first.
-    if (core::WindowHost* host = core::host()) {
-        if (QWidget* open = host->setChildForm(className)) open->close();
-    }
-    QDialog holder(this);
-    holder.setObjectName("CardWindowHolder");
-    auto* lay = new QVBoxLayout(&holder);
-    lay->setContentsMargins(0, 0, 0, 0);
-    QWidget* w = core::createWindow(className, &holder);
-    if (!w) return;
-    w->setWindowFlags(Qt::Widget);
-    lay->addWidget(w);
-    holder.setWindowTitle(w->windowTitle());
-    holder.setWindowState(Qt::WindowMaximized);
-    ui::execDialog(&holder);
+    pos::desk::openWindow(this, className, title);
 }
 
 void TfrmVip_jzPos::LockScreen()

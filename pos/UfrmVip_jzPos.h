@@ -63,7 +63,7 @@ public:
     void CloseDesk();                       // F6, Esc
     void OpenSettings();                    // F7
     void PickList();                        // F10
-    void CardWindow(const QString& className); // F9, F11
+    void CardWindow(const QString& className, const QString& title); // F9, F11
     void LockScreen();                      // Ctrl+L
     void ResumeFirst();                     // Ctrl+Q
     void Reprint(bool preview);             // Ctrl+P, Ctrl+B

@@ -295,7 +295,8 @@ void TFrmMain::buildUi()
     connect(Spbtn_close, &QToolButton::clicked, this, &TFrmMain::Spbtn_closeClick);
     connect(Image5, &QToolButton::clicked, this, &TFrmMain::Image5Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrmMain::SpeedButton1Click);
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { TreeView1DblClick(item); });
+    // Activated: a double click, or Enter on the chosen entry (the menu works from the keyboard).
+    connect(TreeView1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) { TreeView1DblClick(item); });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { SetBorderIcon(); });
     connect(Splitter1, &QSplitter::splitterMoved, this, &TFrmMain::updateMenuArrow);
 }

@@ -7,6 +7,8 @@
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -136,12 +138,14 @@ TPickListForm::TPickListForm(PickListDesc desc, QWidget* parent) : QDialog(paren
     // Body: the tree of numbers and the lines of the selected bill.
     TreeView1 = new QTreeWidget;
     TreeView1->setObjectName("TreeView1");
-    TreeView1->setFixedWidth(160);
     TreeView1->setHeaderHidden(true);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(16);
     TreeView1->setFont(f);
+    // Wide enough for a whole bill number under the root.
+    TreeView1->setFixedWidth(std::max(160, QFontMetrics(f).horizontalAdvance(QStringLiteral("XS26121300001"))
+                                               + 2 * TreeView1->indentation() + 24));
     QPalette tp = TreeView1->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         tp.setColor(group, QPalette::Highlight, Qt::blue);

@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include <optional>
 #include <QCoreApplication>
 #include <QSet>
 #include <QSqlDriver>
@@ -14,11 +15,23 @@ int g_txDepth = 0;
 // An inner guard ended without commit: the work of the outer one is incomplete and must not
 // be committed.
 bool g_txDoomed = false;
+int g_reconnects = 0;
 
 void sqliteGetdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toLatin1();
     sqlite3_result_text(ctx, now.constData(), now.size(), SQLITE_TRANSIENT);
+}
+
+const QString kLostText = QStringLiteral("与数据库的连接已断开，本次操作没有完成，请再做一次。");
+
+// The server went away (restarted, or ended this session): the driver closes the connection
+// then, and the error carries a connection or shutdown code, or none at all.
+bool connectionLost(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    if (code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03") return true;
+    return e.type() != QSqlError::NoError && QSqlDatabase::contains(ConnName) && !connection().isOpen();
 }
 
 DbError::Kind kindOf(const QSqlError& e)
@@ -27,7 +40,7 @@ DbError::Kind kindOf(const QSqlError& e)
     if (engine() == Engine::PostgreSQL) {
         if (code == "23505") return DbError::Unique;
         if (code == "23503") return DbError::ForeignKey;
-        if (code.startsWith("08")) return DbError::Connection;
+        if (connectionLost(e)) return DbError::Connection;
         return DbError::Other;
     }
     bool ok = false;
@@ -42,7 +55,10 @@ DbError::Kind kindOf(const QSqlError& e)
 {
     QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     Q_UNUSED(sql);
-    throw DbError(kindOf(e), msg, e.nativeErrorCode());
+    const DbError::Kind kind = kindOf(e);
+    // The cashier reads what happened and what to do; the driver's words stay for the log.
+    if (kind == DbError::Connection) throw DbError(kind, kLostText, e.nativeErrorCode(), msg.trimmed());
+    throw DbError(kind, msg, e.nativeErrorCode());
 }
 
 QVariant prepareValue(const QVariant& v)
@@ -68,10 +84,42 @@ void rawExec(const QString& sql)
     QSqlQuery q(connection());
     if (!q.exec(sql)) raise(q.lastError(), sql);
 }
+
+// Never opened, or closed on purpose; or lost, when the driver closed it for a broken link.
+[[noreturn]] void notOpen()
+{
+    if (QSqlDatabase::contains(ConnName)) throw DbError(DbError::Connection, kLostText);
+    throw DbError(DbError::Connection, QStringLiteral("数据库未连接"));
 }
 
-DbError::DbError(Kind kind, const QString& message, const QString& nativeCode)
-    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_code(nativeCode) {}
+void startSession()
+{
+    if (engine() == Engine::PostgreSQL) rawExec("SET client_min_messages TO warning");
+}
+
+bool reopen();
+
+// A statement outside a transaction meets a lost connection: the connection is opened again
+// and the statement runs once more. It never reached the server that answers now, so it runs
+// once. Inside a transaction the server has dropped the transaction with the connection: the
+// error goes to the owner of the transaction, which rolls back and tells the user.
+template <class F>
+auto onceMoreAfterReconnect(F&& f) -> decltype(f())
+{
+    const bool retryable = g_txDepth == 0 && QSqlDatabase::contains(ConnName);
+    if (retryable && !connection().isOpen()) reopen();
+    try {
+        return f();
+    } catch (const DbError& e) {
+        if (!retryable || e.kind() != DbError::Connection || !reopen()) throw;
+    }
+    return f();
+}
+}
+
+DbError::DbError(Kind kind, const QString& message, const QString& nativeCode, const QString& detail)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_code(nativeCode),
+      m_detail(detail) {}
 
 bool open(const ConnSettings& s, QString* error)
 {
@@ -105,7 +153,7 @@ bool open(const ConnSettings& s, QString* error)
             rawExec("PRAGMA foreign_keys=ON");
             rawExec("PRAGMA synchronous=NORMAL");
         } else {
-            rawExec("SET client_min_messages TO warning");
+            startSession();
         }
     } catch (const DbError& e) {
         if (error) *error = e.message();
@@ -136,7 +184,12 @@ void PreparedStmt::reset() { m_query.reset(); }
 
 QSqlQuery& PreparedStmt::exec(const Params& params)
 {
-    if (!isOpen()) throw DbError(DbError::Connection, QStringLiteral("数据库未连接"));
+    return onceMoreAfterReconnect([&]() -> QSqlQuery& { return execOnce(params); });
+}
+
+QSqlQuery& PreparedStmt::execOnce(const Params& params)
+{
+    if (!isOpen()) notOpen();
     if (!m_query) {
         auto q = std::make_unique<QSqlQuery>(connection());
         q->setForwardOnly(true);
@@ -172,9 +225,28 @@ QSqlDatabase connection() { return QSqlDatabase::database(ConnName, false); }
 Engine engine() { return g_settings.driver == "QSQLITE" ? Engine::SQLite : Engine::PostgreSQL; }
 const ConnSettings& settings() { return g_settings; }
 
-QSqlQuery exec(const QString& sql, const Params& params)
+namespace {
+// Drops what lived on the lost connection (prepared statements) and opens it again with the
+// settings it had. False when the server cannot be reached yet.
+bool reopen()
 {
-    if (!isOpen()) throw DbError(DbError::Connection, QStringLiteral("数据库未连接"));
+    for (PreparedStmt* p : preparedStatements()) p->reset();
+    QSqlDatabase d = connection();
+    d.close();
+    if (!d.open()) return false;
+    try {
+        startSession();
+    } catch (const DbError&) {
+        d.close();
+        return false;
+    }
+    ++g_reconnects;
+    return true;
+}
+
+QSqlQuery execOnce(const QString& sql, const Params& params)
+{
+    if (!isOpen()) notOpen();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -186,6 +258,14 @@ QSqlQuery exec(const QString& sql, const Params& params)
     if (!q.exec()) raise(q.lastError(), sql);
     return q;
 }
+}
+
+QSqlQuery exec(const QString& sql, const Params& params)
+{
+    return onceMoreAfterReconnect([&] { return execOnce(sql, params); });
+}
+
+int reconnects() { return g_reconnects; }
 
 QVariant scalar(const QString& sql, const Params& params)
 {
@@ -218,7 +298,7 @@ bool exists(const QString& sql, const Params& params)
 Transaction::Transaction()
 {
     if (g_txDepth == 0) {
-        rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+        onceMoreAfterReconnect([] { rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN"); });
         m_outer = true;
     }
     ++g_txDepth;
@@ -292,12 +372,60 @@ QVariant bindFixed(Fixed f)
 QString dateTimeText(const QDateTime& dt) { return dt.toString("yyyy-MM-dd hh:mm:ss"); }
 QString dateText(const QDate& d) { return d.toString("yyyy-MM-dd"); }
 
+// The texts the database hands back ("yyyy-MM-dd", "yyyy-MM-dd hh:mm[:ss[.fff]]", also with a
+// "T"), read by hand: the format parser is slow, and the cash desks read dates of every bill.
+static std::optional<QDateTime> plainDateTime(const QString& s)
+{
+    auto digits = [&](int at, int n, int* out) {
+        if (at + n > s.size()) return false;
+        int v = 0;
+        for (int i = at; i < at + n; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c < u'0' || c > u'9') return false;
+            v = v * 10 + (c - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    if (s.size() < 10 || !digits(0, 4, &y) || s.at(4) != u'-' || !digits(5, 2, &mo) || s.at(7) != u'-'
+        || !digits(8, 2, &d))
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid()) return std::nullopt;
+    if (s.size() == 10) return date.startOfDay();
+    if ((s.at(10) != u' ' && s.at(10) != u'T') || !digits(11, 2, &h) || s.size() < 16 || s.at(13) != u':'
+        || !digits(14, 2, &mi))
+        return std::nullopt;
+    int at = 16;
+    if (at < s.size()) {
+        if (s.at(at) != u':' || !digits(at + 1, 2, &sec)) return std::nullopt;
+        at += 3;
+        if (at < s.size()) {
+            if (s.at(at) != u'.') return std::nullopt;
+            int n = 0, frac = 0;
+            for (int i = at + 1; i < s.size() && n < 3; ++i, ++n) {
+                if (!digits(i, 1, &frac)) return std::nullopt;
+                ms = ms * 10 + frac;
+            }
+            for (int k = n; k < 3; ++k) ms *= 10;
+            for (int i = at + 1 + n; i < s.size(); ++i)
+                if (!s.at(i).isDigit()) return std::nullopt;
+            if (n == 0) return std::nullopt;
+        }
+    }
+    const QTime time(h, mi, sec, ms);
+    if (!time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+}
+
 QDateTime toDateTime(const QVariant& v)
 {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
     QString s = v.toString().trimmed();
+    if (const std::optional<QDateTime> dt = plainDateTime(s)) return *dt;
     for (const char* f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
         QDateTime dt = QDateTime::fromString(s, f);
         if (dt.isValid()) return dt;

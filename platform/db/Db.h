@@ -30,15 +30,19 @@ class DbError : public std::runtime_error {
 public:
     // RowGone: an update or delete that had to change a row found none (another desk or a
     // restore removed it); the message says so.
+    // Connection: the connection to the server was lost; the message says so in plain words
+    // and that the action can be done again, the driver's own text is in detail().
     enum Kind { Other, Unique, ForeignKey, Connection, RowGone };
-    DbError(Kind kind, const QString& message, const QString& nativeCode = {});
+    DbError(Kind kind, const QString& message, const QString& nativeCode = {}, const QString& detail = {});
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
     QString nativeCode() const { return m_code; }
+    QString detail() const { return m_detail; }
 private:
     Kind m_kind;
     QString m_message;
     QString m_code;
+    QString m_detail;
 };
 
 using Params = QVariantMap;
@@ -52,7 +56,11 @@ Engine engine();
 const ConnSettings& settings();
 
 // Runs one statement; throws DbError. The query is positioned before the first row.
+// Outside a transaction a lost connection is opened again and the statement run once more
+// (so also for every helper below and PreparedStmt); inside one, DbError::Connection is thrown.
 QSqlQuery exec(const QString& sql, const Params& params = {});
+// Times the shared connection was opened again after it was lost.
+int reconnects();
 // A statement prepared once on the shared connection and run many times (the look-ups at the
 // till): PostgreSQL then skips the prepare round trips of every call. Read its rows, then
 // finish() the query: an open statement holds SQLite's read snapshot. Closing the connection drops the prepared form; the next exec prepares it again.
@@ -66,6 +74,7 @@ public:
     QSqlQuery& exec(const Params& params);
     void reset();
 private:
+    QSqlQuery& execOnce(const Params& params);
     QString m_sql;
     std::unique_ptr<QSqlQuery> m_query;
 };

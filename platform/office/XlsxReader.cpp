@@ -118,6 +118,7 @@ bool readXlsx(const QString& path, XlsxBook& book, QString* error)
         if (!parse(sx, zip.read(target))) return fail(QStringLiteral("工作表 %1 无法读取").arg(sheet.name));
         auto ws = sx.child("worksheet");
         for (auto row : ws.child("sheetData").children("row")) {
+            if (row.attribute("hidden").as_bool()) sheet.hiddenRows.insert(row.attribute("r").as_int() - 1);
             for (auto c : row.children("c")) {
                 int r = 0, col = 0;
                 if (!parseCellRef(str(c.attribute("r").value()), r, col)) continue;

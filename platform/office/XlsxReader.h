@@ -2,6 +2,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +19,7 @@ struct XlsxSheet {
     QString name;
     QMap<QPair<int, int>, QVariant> cells;   // (row, col), 0-based; numbers are double
     QList<XlsxRange> merges;
+    QSet<int> hiddenRows;                    // 0-based
     int rowCount = 0;                        // one past the last row holding a cell
     int columnCount = 0;
 

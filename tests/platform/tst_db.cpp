@@ -171,6 +171,34 @@ private slots:
         QVERIFY(db::scalar("select count(*) from Base_sdset").toInt() >= 5);
     }
 
+    // The date texts the database hands back, read by hand; anything else is left to the
+    // general parser, and nonsense stays invalid.
+    void dateTextsAreRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate d(2026, 3, 9);
+        QTest::newRow("day") << "2026-03-09" << d.startOfDay();
+        QTest::newRow("minutes") << "2026-03-09 07:05" << QDateTime(d, QTime(7, 5));
+        QTest::newRow("seconds") << "2026-03-09 07:05:31" << QDateTime(d, QTime(7, 5, 31));
+        QTest::newRow("T") << "2026-03-09T07:05:31" << QDateTime(d, QTime(7, 5, 31));
+        QTest::newRow("milliseconds") << "2026-03-09 07:05:31.250" << QDateTime(d, QTime(7, 5, 31, 250));
+        QTest::newRow("one fraction digit") << "2026-03-09 07:05:31.5" << QDateTime(d, QTime(7, 5, 31, 500));
+        QTest::newRow("microseconds cut") << "2026-03-09 07:05:31.123456" << QDateTime(d, QTime(7, 5, 31, 123));
+        QTest::newRow("blanks around") << " 2026-03-09 " << d.startOfDay();
+        QTest::newRow("no such day") << "2026-02-30" << QDateTime();
+        QTest::newRow("no such hour") << "2026-03-09 25:00:00" << QDateTime();
+        QTest::newRow("letters") << "2026-0x-09" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+    }
+    void dateTextsAreRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(db::toDateTime(text), expected);
+        QCOMPARE(db::toDate(text), expected.date());
+    }
+
     void getdateIsServerLocalTime()
     {
         QDateTime now = db::serverNow();

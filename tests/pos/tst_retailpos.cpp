@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "tests/pos/DeskDriver.h"
 #include "../common/WindowDriver.h"
 #include "core/CardPassword.h"
 #include "core/Session.h"
@@ -56,18 +57,7 @@ public:
 
 int count(const QString& sql, const db::Params& p = {}) { return db::scalar(sql, p).toInt(); }
 
-// A settlement confirmed in the payment dialog: cash for the amount due, no receipt.
-std::function<int(QDialog*)> payCash()
-{
-    return [](QDialog* d) {
-        auto* pay = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
-        if (!pay) return int(QDialog::Rejected);
-        pay->EdtZ_XJ->setText(pay->EdtYS->text());
-        pay->Picked = true;
-        pay->PrintMark.clear();
-        return int(QDialog::Accepted);
-    };
-}
+using qrtest::payCash;
 
 }
 

@@ -2,14 +2,20 @@
 #include "core/Session.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxReader.h"
+#include "platform/office/XlsxTemplate.h"
+#include "pos/CheckoutReceipt.h"
 #include "pos/RetailReceipt.h"
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 
 Q_DECLARE_METATYPE(pos::Bill)
 
 // The customer receipt of the retail bill: its text, its copies and reprint mark, and the print
-// count that rises only when the printer took the receipt.
+// count that rises only when the printer took the receipt; the spreadsheet receipts of both
+// desks, which share one template layout.
 namespace {
 
 const QDateTime kPrinted(QDate(2026, 1, 15), QTime(10, 31, 20));
@@ -89,12 +95,107 @@ void writeTicketPdf(const QString& pdf)
     d.save();
 }
 
+// The cash bill with its first line, saved at site S01 (empty number when the save failed).
+pos::Bill savedBill()
+{
+    core::setOperator(TCurrUser{.Emp_Code = "E1", .Emp_Name = "收银员"});
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
+    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
+    pos::Bill b = cashBill();
+    b.lsh.clear();
+    b.lines = {line("可乐", Fixed(33), Fixed(1))};
+    if (!pos::saveBill(b, "Pos零售").ok()) b.lsh.clear();
+    return b;
+}
+
+namespace ck = pos::checkout;
+
+ck::Line item(const QString& no, const QString& name, Fixed price, Fixed num)
+{
+    return ck::Line{.xmNo = no, .xmName = name, .unit = "次", .dj = price, .num = num};
+}
+
+// Site S01 "一店" (the name as stored, with blanks): 洗车 2 × 33 and 打蜡 1 × 9.99, paid 80 in
+// cash for 4.01 change.
+ck::Bill checkoutBill()
+{
+    ck::Bill b{.orderdate = QDate(2026, 1, 15), .counterNo = "S01", .counterName = " 一店 ", .man = "E1",
+               .manName = "收银员"};
+    b.lines = {item("A", "洗车", Fixed(33), Fixed(2)), item("B", "打蜡", Fixed::fromString("9.99"), Fixed(1))};
+    b.tenders.cash = Fixed(80);
+    b.settlement = pos::Settlement{.change = Fixed::fromString("4.01"), .paid = Fixed::fromString("75.99")};
+    return b;
+}
+
+office::XlsxBook bookOf(const QString& path)
+{
+    office::XlsxBook book;
+    office::readXlsx(path, book);
+    return book;
+}
+
+// The sale template the build wrote, put beside this test's program.
+const QString kTemplate = QStringLiteral(QR_TEMPLATE_DIR "/销售单.xlsx");
+void installTemplate()
+{
+    QFile::remove(paths::inProgram("销售单.xlsx"));
+    QVERIFY(QFile::copy(kTemplate, paths::inProgram("销售单.xlsx")));
+}
+
+office::XlsxSheet sheetOf(const QString& path) { return bookOf(path).sheets.value(0); }
+
+office::XlsxSheet templateSheet(const QString& name)
+{
+    for (const office::XlsxSheet& s : bookOf(kTemplate).sheets)
+        if (s.name == name) return s;
+    return {};
+}
+
 }
 
 class TestRetailReceipt : public QObject {
     Q_OBJECT
+    QStringList m_printed, m_opened;    // the filled copies sent to the printer or shown
+    bool m_printFails = false;
+
+    pos::TicketPrinted printCheckout(const ck::Bill& b, int count, const QString& mode = "PrintOut")
+    {
+        return ck::printTicket(b, pos::TicketFacts{.checkDate = "2026-01-15 10:20", .printCount = count}, mode,
+                               pos::TicketOptions{.printExcel = "1"});
+    }
+
 private slots:
-    void init() { qrtest::freshDatabase(); }
+    void initTestCase()
+    {
+        office::setPrintHook([this](const QString& path, QString* error) {
+            if (m_printFails) {
+                *error = QStringLiteral("创建Excel对象失败！请确认已经安装EXCEL!");
+                return false;
+            }
+            m_printed << path;
+            return true;
+        });
+        office::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return true;
+        });
+    }
+    void cleanupTestCase()
+    {
+        office::setPrintHook({});
+        office::setOpenHook({});
+    }
+    void cleanup()
+    {
+        for (const QString& copy : m_printed + m_opened) QFile::remove(copy);
+    }
+    void init()
+    {
+        qrtest::freshDatabase();
+        m_printed.clear();
+        m_opened.clear();
+        m_printFails = false;
+    }
 
     // The whole receipt of a plain cash bill, line by line.
     void cashReceipt()
@@ -226,13 +327,8 @@ private slots:
     // second is a reprint; a failed print is told and counts nothing.
     void printCounts()
     {
-        core::setOperator(TCurrUser{.Emp_Code = "E1", .Emp_Name = "收银员"});
-        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-        db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-        pos::Bill b = cashBill();
-        b.lsh.clear();
-        b.lines = {line("可乐", Fixed(33), Fixed(1))};
-        QVERIFY(pos::saveBill(b, "Pos零售").ok());
+        const pos::Bill b = savedBill();
+        QVERIFY(!b.lsh.isEmpty());
         QCOMPARE(isprint(b.lsh), 0);
 
         const QString pdf = QDir(qrtest::programDir()).filePath("receipt.pdf");
@@ -276,15 +372,232 @@ private slots:
         QCOMPARE(p.printCount, 0);
     }
 
-    // Without spreadsheet templates the spreadsheet setting still gets the text receipt, counted.
-    void excelSettingPrintsTheTextReceipt()
+    // The spreadsheet receipt of each kind of bill with one and with three lines: the cells
+    // filled, the rows hidden by kind, the line block repeated and, on account, the receipt twice.
+    void spreadsheetForms_data()
     {
-        const QString pdf = QDir(qrtest::programDir()).filePath("receipt.pdf");
-        const pos::TicketOptions options{.printExcel = "1", .look = look(), .target = devices::PrinterTarget{.pdfFile = pdf}};
-        const pos::TicketPrinted p = pos::printTicket(cashBill(), {.printCount = 0}, "PreView", options);
+        QTest::addColumn<pos::Bill>("bill");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QList<int>>("hidden");     // rows of the template, before the lines move them
+        QTest::addColumn<QString>("a15");           // appended to the template's text
+        QTest::addColumn<QString>("a16");           // empty: the template's
+        pos::Bill plain3 = cashBill();
+        plain3.tenders = pos::Tenders{.cash = Fixed(40), .bankCard = Fixed(3), .concession = Fixed::fromString("0.5")};
+        plain3.settlement = {.paid = Fixed(40)};
+        QTest::newRow("plain, 1 line") << cashBill() << 1 << QList<int>{10, 11, 12, 13, 14, 15, 16} << "" << "";
+        QTest::newRow("plain, 3 lines") << plain3 << 3 << QList<int>{11, 12, 13, 15, 16} << "" << "";
+        QTest::newRow("card, 1 line") << storedValueBill() << 1 << QList<int>{9, 10, 11, 13, 14} << "V1"
+                                      << " 余额 156.50 积分 54.00";
+        QTest::newRow("card, 3 lines") << storedValueBill() << 3 << QList<int>{9, 10, 11, 13, 14} << "V1"
+                                       << " 余额 156.50 积分 54.00";
+        QTest::newRow("on account, 1 line") << onAccountBill() << 1 << QList<int>{9, 10, 11, 12, 13, 14}
+                                            << "挂账客户甲" << "累计欠款 120.50";
+        QTest::newRow("on account, 3 lines") << onAccountBill() << 3 << QList<int>{9, 10, 11, 12, 13, 14}
+                                             << "挂账客户甲" << "累计欠款 120.50";
+    }
+    void spreadsheetForms()
+    {
+        QFETCH(pos::Bill, bill);
+        QFETCH(int, lines);
+        QFETCH(QList<int>, hidden);
+        QFETCH(QString, a15);
+        QFETCH(QString, a16);
+        installTemplate();
+        // 可乐 1 × 33, 雪碧 3 × 3.5, a row without a name, 面包 2 × 4.25
+        const QList<pos::BillLine> all{line("可乐", Fixed(33), Fixed(1)), line("雪碧", Fixed::fromString("3.5"), Fixed(3)),
+                                       line("", Fixed(), Fixed()), line("面包", Fixed::fromString("4.25"), Fixed(2))};
+        bill.lines = lines == 1 ? all.mid(0, 1) : all;
+        const QList<QList<double>> figures{{1, 33, 33}, {3, 3.5, 10.5}, {2, 4.25, 8.5}};
+        const QStringList names{"可乐", "雪碧", "面包"};
+
+        const pos::TicketOptions options{.printExcel = "1", .look = look()};
+        const pos::TicketPrinted p = pos::printTicket(bill, {.checkDate = kCheckDate, .printCount = 0}, "PrintOut", options);
+        QVERIFY2(p.ok(), qPrintable(p.message));
+        QCOMPARE(m_printed.size(), 1);
+        QVERIFY(m_opened.isEmpty());
+        office::XlsxBook book;
+        QVERIFY(office::readXlsx(m_printed.first(), book));
+        QCOMPARE(book.sheets.size(), 1);
+        const office::XlsxSheet& s = book.sheets.first();
+        QCOMPARE(s.name, QString("Pos零售"));
+        const office::XlsxSheet tpl = templateSheet("Pos零售");
+
+        const int off = 2 * (lines - 1);   // the rows the repeated line block adds
+        QCOMPARE(s.text(1, 0), QString("一店"));
+        QCOMPARE(s.text(2, 1), QString("2026011500001"));
+        QCOMPARE(s.text(3, 1), kCheckDate);
+        for (int i = 0; i < lines; ++i) {
+            QCOMPARE(s.text(5 + 2 * i, 0), names[i]);
+            QVERIFY(!s.has(6 + 2 * i, 0));
+            for (int c = 0; c < 3; ++c) QCOMPARE(s.value(6 + 2 * i, 1 + c).toDouble(), figures[i][c]);
+        }
+        QCOMPARE(s.value(7 + off, 2).toDouble(), lines == 1 ? 33.0 : 52.0);
+        const pos::Tenders& t = bill.tenders;
+        const QList<Fixed> tenders{bill.settlement.paid, t.bankCard, t.online, t.storedValue, t.pointsMoney, t.concession};
+        for (int i = 0; i < 6; ++i) QCOMPARE(s.value(8 + off + i, 2).toDouble(), tenders[i].toDouble());
+        QCOMPARE(s.text(14 + off, 0), tpl.text(14, 0) + a15);
+        QCOMPARE(s.text(15 + off, 0), a16.isEmpty() ? tpl.text(15, 0) : a16);
+        QVERIFY(s.text(17 + off, 0).startsWith(tpl.text(17, 0)));
+        QVERIFY(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(s.text(17 + off, 0)).hasMatch());
+        QCOMPARE(s.text(17 + off, 3), tpl.text(17, 3) + "收银员");
+        QCOMPARE(s.text(16 + off, 0), tpl.text(16, 0));   // the thanks line moved with the rest
+
+        QSet<int> rows;
+        for (int h : hidden) rows << h - 1 + off;
+        if (pos::ticketKind(bill) != pos::TicketKind::OnAccount) {
+            QCOMPARE(s.hiddenRows, rows);
+            QCOMPARE(s.rowCount, 19 + off);
+            return;
+        }
+        // On account: the receipt again, starting two rows below its end.
+        const int end = 19 + off;
+        for (int h : QSet<int>(rows)) rows << h + end + 1;
+        QCOMPARE(s.hiddenRows, rows);
+        QCOMPARE(s.rowCount, 2 * end + 1);
+        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
+            if (it.key().first < end) QCOMPARE(s.value(it.key().first + end + 1, it.key().second), it.value());
+        QCOMPARE(s.merges.size() % 2, 0);
+        for (const office::XlsxRange& m : s.merges)
+            if (m.lastRow < end)
+                QVERIFY(s.merges.contains(office::XlsxRange{m.firstRow + end + 1, m.firstCol, m.lastRow + end + 1, m.lastCol}));
+    }
+
+    // The spreadsheet receipt counts like the text one: the reprint mark from the second print,
+    // a preview shown and counted, a failure told and not counted.
+    void spreadsheetCountsAndReprints()
+    {
+        installTemplate();
+        const pos::Bill b = savedBill();
+        const pos::TicketOptions options{.printExcel = "1", .look = look()};
+        pos::TicketPrinted p = pos::printTicket(b, {.checkDate = kCheckDate, .printCount = 0}, "PrintOut", options);
         QVERIFY2(p.ok(), qPrintable(p.message));
         QCOMPARE(p.printCount, 1);
-        QVERIFY(QFileInfo::exists(pdf));
+        QCOMPARE(isprint(b.lsh), 1);
+        QCOMPARE(sheetOf(m_printed.value(0)).text(1, 0), QString("一店"));
+
+        p = pos::printTicket(b, {.checkDate = kCheckDate, .printCount = 1}, "preview", options);
+        QVERIFY2(p.ok(), qPrintable(p.message));
+        QCOMPARE(m_printed.size(), 1);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(sheetOf(m_opened.value(0)).text(1, 0), QString("一店(补打)"));
+        QCOMPARE(isprint(b.lsh), 2);
+
+        // No office program to print with: the cashier is told, the count stays.
+        m_printFails = true;
+        p = pos::printTicket(b, {.checkDate = kCheckDate, .printCount = 2}, "PrintOut", options);
+        QVERIFY(!p.ok());
+        QCOMPARE(p.message, QString("创建Excel对象失败！请确认已经安装EXCEL!"));
+        QCOMPARE(p.printCount, 2);
+        QCOMPARE(isprint(b.lsh), 2);
+        m_printFails = false;
+
+        // No template beside the program: told, nothing printed, nothing counted.
+        QVERIFY(QFile::remove(paths::inProgram("销售单.xlsx")));
+        const qsizetype printed = m_printed.size();
+        p = pos::printTicket(b, {.checkDate = kCheckDate, .printCount = 2}, "PrintOut", options);
+        QVERIFY(!p.ok());
+        QVERIFY2(p.message.contains("找不到模板文件") && p.message.contains("销售单.xlsx"), qPrintable(p.message));
+        QCOMPARE(m_printed.size(), printed);
+        QCOMPARE(isprint(b.lsh), 2);
+
+        // PrintExcel "0" keeps the text receipt, also on a preview.
+        const QString pdf = QDir(qrtest::programDir()).filePath("receipt.pdf");
+        const pos::TicketOptions text{.printExcel = " 0 ", .look = look(), .target = devices::PrinterTarget{.pdfFile = pdf}};
+        p = pos::printTicket(b, {.checkDate = kCheckDate, .printCount = 2}, "PreView", text);
+        QVERIFY2(p.ok(), qPrintable(p.message));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_printed.size(), printed);
+        QCOMPARE(isprint(b.lsh), 3);
+    }
+
+    // The checkout desk's sheet "小票打印": a card bill: only that sheet, the figures, the card lines and the
+    // tender rows of zero amounts hidden.
+    void checkoutCardBill()
+    {
+        installTemplate();
+        ck::Bill b = checkoutBill();
+        b.lsh = " VJ1 ";
+        b.cardId = "V1";
+        b.kyje = Fixed(200);
+        b.kyjf = Fixed(50);
+        b.xfjf = Fixed(7);
+        b.tenders = pos::Tenders{.cash = Fixed(20), .storedValue = Fixed(60), .pointsMoney = Fixed(1),
+                                 .pointsReturned = Fixed(2)};
+        b.settlement = pos::Settlement{.change = Fixed::fromString("5.01"), .paid = Fixed::fromString("14.99")};
+        QVERIFY(printCheckout(b, 0).ok());
+        const office::XlsxBook book = bookOf(m_printed.value(0));
+        QCOMPARE(book.sheets.size(), 1);
+        const office::XlsxSheet& s = book.sheets.first();
+        QCOMPARE(s.name, QString("小票打印"));
+        QCOMPARE(s.text(1, 0), QString("一店"));
+        QCOMPARE(s.text(2, 1), QString("VJ1"));
+        QCOMPARE(s.text(3, 1), QString("2026-01-15 10:20"));
+        QCOMPARE(s.text(5, 0), QString("洗车"));
+        QCOMPARE(s.value(6, 1).toDouble(), 2.0);
+        QCOMPARE(s.value(6, 3).toDouble(), 66.0);
+        QCOMPARE(s.text(7, 0), QString("打蜡"));
+        QCOMPARE(s.value(8, 2).toDouble(), 9.99);
+        QCOMPARE(s.value(9, 2).toDouble(), 75.99);            // C8 after one more line pair
+        QCOMPARE(s.value(10, 2).toDouble(), 14.99);           // cash part
+        QCOMPARE(s.value(13, 2).toDouble(), 60.0);            // stored value
+        QVERIFY(s.text(16, 0).endsWith("V1"));
+        QCOMPARE(s.text(17, 0), QString(" 余额 140.00 积分 55.00"));
+        QCOMPARE(s.text(19, 3).endsWith("收银员"), true);
+        QCOMPARE(s.hiddenRows, (QSet<int>{11, 12, 15}));      // bank, online, concession
+    }
+
+    // A checkout bill on account stands twice: 2n + 17 rows, again two rows below.
+    void checkoutOnAccountTwice()
+    {
+        installTemplate();
+        ck::Bill b = checkoutBill();
+        b.tenders = pos::Tenders{.onAccount = Fixed::fromString("75.99")};
+        b.settlement = {};
+        b.gzNo = "K1";
+        b.gzName = "挂账客户甲";
+        b.gzLjqk = Fixed::fromString("85.99");
+        QVERIFY(printCheckout(b, 0).ok());
+        const office::XlsxSheet s = bookOf(m_printed.value(0)).sheets.value(0);
+        const int end = 2 * 2 + 17;
+        QVERIFY(s.text(16, 0).endsWith("挂账客户甲"));
+        QCOMPARE(s.text(17, 0), QString("累计欠款 85.99"));
+        QCOMPARE(s.rowCount, 2 * end + 1);
+        for (int r = 0; r < end; ++r)
+            for (int c = 0; c < 4; ++c) QCOMPARE(s.value(r + end + 1, c), s.value(r, c));
+        QSet<int> hidden;
+        for (int r = 10; r <= 15; ++r) hidden << r << r + end + 1;
+        QCOMPARE(s.hiddenRows, hidden);
+    }
+
+    // A stored checkout bill: counted after each print, "(补打)" from the second; a preview is shown.
+    void checkoutCountsAndReprints()
+    {
+        installTemplate();
+        core::setOperator(TCurrUser{.Emp_Code = "E1", .Emp_Name = "收银员"});
+        ck::Bill b = checkoutBill();
+        b.lines = {item("A", "洗车", Fixed(33), Fixed(1))};
+        QVERIFY(ck::saveBill(b).ok());
+        pos::TicketPrinted p = printCheckout(b, 0);
+        QVERIFY2(p.ok(), qPrintable(p.message));
+        QCOMPARE(p.printCount, 1);
+        const office::XlsxSheet first = bookOf(m_printed.value(0)).sheets.value(0);
+        QCOMPARE(first.text(1, 0), QString("一店"));
+        QCOMPARE(first.rowCount, 19);
+        QCOMPARE(first.hiddenRows, (QSet<int>{9, 10, 11, 12, 13, 14, 15}));
+
+        p = printCheckout(b, 1, "PreView");
+        QCOMPARE(p.printCount, 2);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(bookOf(m_opened.value(0)).sheets.value(0).text(1, 0), QString("一店(补打)"));
+        QCOMPARE(db::scalar("select isprint from Vip_JZMt where lsh = :l", {{"l", b.lsh}}).toInt(), 2);
+        QCOMPARE(ck::loadBill(b.lsh)->isprint, 2);
+
+        QVERIFY(QFile::remove(paths::inProgram("销售单.xlsx")));
+        p = printCheckout(b, 2);
+        QVERIFY(!p.ok());
+        QVERIFY(p.message.contains("找不到模板文件"));
+        QCOMPARE(ck::loadBill(b.lsh)->isprint, 2);
     }
 
     // The look of this computer: [Pos_print] of Sys_set.ini and the session's formats.

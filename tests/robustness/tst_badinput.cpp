@@ -1,5 +1,4 @@
-#include "tests/common/TestHarness.h"
-#include "tests/common/WindowDriver.h"
+#include "tests/pos/DeskDriver.h"
 #include "families/codetable/CodeTableForm.h"
 #include "families/find/PartyFind.h"
 #include "families/query/QueryCriteria.h"
@@ -100,6 +99,34 @@ const CodeMember kCodeMembers[] = {
     {"TfrmBaseRemark", "baseRemark", "CodeNo", "CodeName", false},
     {"TfrmBaseUnit", "BaseUnit", "codeno", "codename", true},
 };
+
+// The cash desks: site S01 with warehouse 01 and its checkout item X01 (33.00); goods G9 (barcode
+// 6909, 100.00) with 100 in stock; card V1 issued with 200.00 and 50 points (100 points = 1.00).
+void seedDesks()
+{
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no, mark) values('S01','一店','1','01',0)");
+    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
+    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G9','大米','袋','01')");
+    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) "
+                "values('G9','袋',1,'6909',80,100,'0')");
+    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G9',100,80,8000)");
+    db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                "values('S01','X01','洗浴',33,0,1,1)");
+    db::execute("insert into Vip_Lb(Lb, LbName, avgjf, avgje, avgje_jf, avgje_je) values('L1','金卡',1,0.01,100,1)");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, tel, Cardvalue, SJjf, "
+                "Pwdflag) values('V1','L1',100,'1','2','101','张三','13900000001',200,50,'0')");
+}
+
+// What no desk action may change: stock and cards.
+QStringList stockAndCards() { return rowsOf("mat_kc", "matno") + rowsOf("Vip_Cardinfo", "card_id"); }
+
+struct Tender {
+    const char* field;
+    const char* column;
+};
+
+const Tender kTenders[] = {{"EdtZ_XJ", "xjM"},   {"EdtZ_SK", "hyCardM"}, {"EdtZ_WY", "wyCardM"},
+                           {"Edt_hyk", "cardM"}, {"EdtZ_FhJF", "fhjf"},  {"EdtZ_ML", "molingM"}};
 
 } // namespace
 
@@ -295,6 +322,167 @@ private slots:
         QStringList after = rowsOf("BaseCounter", "CounterNo");
         after.removeIf([&](const QString& r) { return !before.contains(r) && added.size() == 1; });
         QCOMPARE(after, before);
+    }
+
+    void retailDeskFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Bad>("bad");
+        for (const char* field : {"EdtBarcode", "Edt_Card_id", "Edt_zdiscount"})
+            for (const Bad& b : badInputs())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(field, b.name))) << QString(field) << b;
+    }
+    // The retail desk's entry strip: the text, then Enter, then the bill held (F3). What the
+    // desk said is plain; the held bill carries what the fields show; stock and cards stand.
+    void retailDeskFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(Bad, bad);
+        seedDesks();
+        const QStringList before = stockAndCards();
+        qrtest::ScriptedAnswerer a;
+        qrtest::RetailDesk d;
+        d.typeAndEnter(d.w->EdtBarcode, "6909");
+        QCOMPARE(d.lines(false), QStringList{"G9"});
+        auto* box = d.w->findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        enter(box, bad);
+        QTest::keyClick(box, Qt::Key_Return);
+        qrtest::settle();
+        for (const QString& m : a.texts()) QVERIFY2(clear(m), qPrintable(m));
+        const QString card = d.w->Edt_Card_id->text().trimmed(), discount = d.w->Edt_zdiscount->text().trimmed();
+        const QStringList goods = d.lines(false);
+        if (field == "EdtBarcode") QCOMPARE(goods, QStringList{"G9"});   // no bad text is a barcode
+        QVERIFY(d.w->StaticText_cd_name->text().isEmpty());
+
+        a.clear();
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F3);
+        QCOMPARE(a.texts(), QStringList{"确定保存？"});
+        QVERIFY(canaryStands());
+        QCOMPARE(stockAndCards(), before);
+        const QList<QSqlRecord> bills = db::records("select Card_id, zdiscount, lsh from mat_xchumt");
+        QCOMPARE(bills.size(), 1);
+        QCOMPARE(db::text(bills[0].value(0)), card);
+        const Fixed shownDiscount = discount.isEmpty() ? Fixed(100) : Fixed::fromString(discount);
+        QCOMPARE(Fixed::fromVariant(bills[0].value(1)), shownDiscount);
+        QStringList stored;
+        for (const QSqlRecord& r : db::records("select matno, discount from mat_xchudt order by ord")) {
+            stored << db::text(r.value(0));
+            if (field == "Edt_zdiscount" && !discount.isEmpty())
+                QCOMPARE(Fixed::fromVariant(r.value(1)), shownDiscount);
+        }
+        QCOMPARE(stored, goods);
+    }
+
+    void checkoutDeskCard_data()
+    {
+        QTest::addColumn<Bad>("bad");
+        for (const Bad& b : badInputs()) QTest::newRow(b.name) << b;
+    }
+    // The checkout desk's card field: a bad text is no card, said plainly; the held bill keeps
+    // the field's text as typed and no card changes.
+    void checkoutDeskCard()
+    {
+        QFETCH(Bad, bad);
+        seedDesks();
+        db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1','收银员')");
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'C1', SN from Modules "
+                    "where Frm_ID = 'TfrmVip_jzPos'");
+        qrtest::loginAs("C1", QStringLiteral("收银员"));
+        const QStringList before = stockAndCards();
+        qrtest::ScriptedAnswerer a;
+        std::unique_ptr<TfrmVip_jzPos> w(qobject_cast<TfrmVip_jzPos*>(core::createWindow("TfrmVip_jzPos")));
+        w->show();
+        qrtest::settle();
+        qrtest::clickTile(w.get(), "X01");
+        enter(w->Edt_Card_id, bad);
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        qrtest::settle();
+        for (const QString& m : a.texts()) QVERIFY2(clear(m), qPrintable(m));
+        QVERIFY(w->StaticText_cd_name->text().isEmpty());
+        const QString card = w->Edt_Card_id->text().trimmed();
+        a.clear();
+        a.answers << ui::Answer::Ok;
+        QTest::keyClick(w.get(), Qt::Key_F3);
+        qrtest::settle();
+        QVERIFY(canaryStands());
+        QCOMPARE(stockAndCards(), before);
+        QStringList said = a.texts();
+        QCOMPARE(said.takeFirst(), QStringLiteral("确定保存？"));
+        if (said.isEmpty()) {
+            QCOMPARE(db::text(db::scalar("select count(*) from Vip_JZMt")), QStringLiteral("1"));
+            QCOMPARE(db::text(db::scalar("select Card_id from Vip_JZMt")), card);
+            return;
+        }
+        // Refused: nothing written, the bill and the card text still on the screen.
+        for (const QString& m : said) QVERIFY2(clear(m), qPrintable(m));
+        QCOMPARE(db::text(db::scalar("select count(*) from Vip_JZMt")), QStringLiteral("0"));
+        QCOMPARE(w->Edt_Card_id->text().trimmed(), card);
+        QCOMPARE(w->AdvstGrid1->text(0, "XM_no"), QStringLiteral("X01"));
+    }
+
+    void settlementAmounts_data()
+    {
+        QTest::addColumn<int>("tender");
+        QTest::addColumn<Bad>("bad");
+        for (int t = 0; t < int(std::size(kTenders)); ++t)
+            for (const Bad& b : badInputs())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(kTenders[t].field, b.name))) << t << b;
+    }
+    // The payment dialog of the retail desk with card V1, cash covering the 100.00 due: each
+    // amount is refused with a plain message (nothing written) or taken as the edit shows it,
+    // and then the bill is audited once. A negative or non-numeric tender never passes.
+    void settlementAmounts()
+    {
+        QFETCH(int, tender);
+        QFETCH(Bad, bad);
+        const Tender& t = kTenders[tender];
+        seedDesks();
+        const QStringList before = stockAndCards();
+        qrtest::ScriptedAnswerer a;
+        qrtest::RetailDesk d;
+        d.typeAndEnter(d.w->EdtBarcode, "6909");
+        d.typeAndEnter(d.w->Edt_Card_id, "V1");
+        QCOMPARE(d.w->StaticText_cd_name->text(), QStringLiteral("张三(金卡)"));
+        QString shown;
+        bool picked = false;
+        QStringList said;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            z->DrawerFlag = "0";
+            z->show();
+            if (QString(t.field) != "EdtZ_XJ") z->EdtZ_XJ->setText(z->EdtYS->text());
+            auto* e = z->findChild<QLineEdit*>(t.field);
+            enter(e, bad);
+            QTest::keyClick(e, Qt::Key_Return);
+            // A lone minus sign is no amount: the edit drops it.
+            shown = e->text().trimmed();
+            picked = z->Picked;
+            said = a.texts();
+            if (!picked) z->BtnXFQcancleClick();
+            return z->result();
+        };
+        d.key(Qt::Key_F2);
+        said.removeAll(QStringLiteral("确定结算此单"));
+        for (const QString& m : said) QVERIFY2(clear(m), qPrintable(m));
+        QVERIFY(canaryStands());
+        if (!picked) {
+            QVERIFY2(!said.isEmpty(), "refused without a word");
+            QCOMPARE(db::scalar("select count(*) from mat_xchumt").toInt(), 0);
+            QCOMPARE(stockAndCards(), before);
+            QCOMPARE(d.lines(false), QStringList{"G9"});
+            return;
+        }
+        bool number = false;
+        const Fixed typed = shown.isEmpty() ? Fixed() : Fixed::fromString(shown, &number);
+        QVERIFY2(shown.isEmpty() || (number && !typed.isNegative()), qPrintable("taken: " + shown));
+        QCOMPARE(db::text(db::scalar("select flag from mat_xchumt")), QStringLiteral("1"));
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt").toInt(), 1);
+        QCOMPARE(Fixed::fromVariant(db::scalar(QStringLiteral("select %1 from mat_xchumt").arg(t.column))), typed);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G9'")), Fixed(99));
     }
 
     void criteriaFindTextAsTyped_data()

@@ -206,6 +206,24 @@ private slots:
         QCOMPARE(children().size(), 1);
     }
 
+    // The menu works from the keyboard: Enter on an entry opens it, as a double click does.
+    void enterOnAnEntryOpensIt()
+    {
+        main->setModuleFuncs();
+        main->TreeView1->setFocus();
+        main->TreeView1->setCurrentItem(node("商品入库单"));
+        QTest::keyClick(main->TreeView1, Qt::Key_Return);
+        QCOMPARE(children(), QStringList({"商品入库单"}));
+        QCOMPARE(g_made, 1);
+        // A double click opens once: the open window comes to the front, no second one is made.
+        for (QTreeWidgetItem* p = node("商品入库单")->parent(); p; p = p->parent()) p->setExpanded(true);
+        main->TreeView1->scrollToItem(node("商品入库单"));
+        QTest::mouseDClick(main->TreeView1->viewport(), Qt::LeftButton, {},
+                           main->TreeView1->visualItemRect(node("商品入库单")).center());
+        QCOMPARE(g_made, 1);
+        QCOMPARE(children(), QStringList({"商品入库单"}));
+    }
+
     void oneInstancePerWindowClass()
     {
         main->OpenModule("转账单", "财务管理");

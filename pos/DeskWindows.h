@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The windows of other subsystems that a cash desk opens on its keys (points statistics, card
+// recharge, stock query). Each runs modally over the desk, maximised, and is freed when it closes.
+namespace pos::desk {
+
+// Opens the window of className over desk: an instance open in the main window closes first,
+// then a new one is made, filled by preset (when given) and shown modally. A window that is not
+// built is told to the cashier by title (the label of its key) instead of opening; one the
+// operator may not open opens nothing.
+void openWindow(QWidget* desk, const QString& className, const QString& title,
+                const std::function<void(QWidget*)>& preset = {});
+
+}

@@ -1,0 +1,146 @@
+// Writes the print templates that ship beside the program into the folder given on the command
+// line. The workbooks are made here rather than kept as binary files so that every change to
+// them can be read and reviewed; a fixed creation time keeps the output the same on every build.
+//
+// 销售单.xlsx, sheets "Pos零售" and "小票打印" (the two cash desks' receipts), both laid out alike:
+//   1 title            2 site                 3 bill number (B3)    4 audit time (B4)
+//   5 column titles    6-7 the block of one line: name (A6), quantity, price, amount (B7:D7)
+//   8 total (C8)       9-14 tenders (C9:C14)  15 card or customer   16 balance or debt
+//   17 thanks          18 print date (A18), cashier (D18)           19 signature
+#include <xlsxwriter.h>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Formats {
+    lxw_format *title, *site, *label, *value, *head, *name, *number, *money, *total, *totalMoney, *thanks, *sign;
+};
+
+lxw_format* font(lxw_workbook* wb, double size, bool bold = false)
+{
+    lxw_format* f = workbook_add_format(wb);
+    format_set_font_name(f, "宋体");
+    format_set_font_size(f, size);
+    if (bold) format_set_bold(f);
+    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    return f;
+}
+
+Formats formats(lxw_workbook* wb)
+{
+    Formats f{};
+    f.title = font(wb, 14, true);
+    format_set_align(f.title, LXW_ALIGN_CENTER);
+    f.site = font(wb, 12);
+    format_set_align(f.site, LXW_ALIGN_CENTER);
+    f.label = font(wb, 9);
+    f.value = font(wb, 9);
+    f.head = font(wb, 9, true);
+    format_set_top(f.head, LXW_BORDER_THIN);
+    format_set_bottom(f.head, LXW_BORDER_THIN);
+    format_set_align(f.head, LXW_ALIGN_CENTER);
+    f.name = font(wb, 9);
+    f.number = font(wb, 9);
+    format_set_align(f.number, LXW_ALIGN_RIGHT);
+    f.money = font(wb, 9);
+    format_set_num_format(f.money, "0.00");
+    format_set_align(f.money, LXW_ALIGN_RIGHT);
+    f.total = font(wb, 9, true);
+    format_set_top(f.total, LXW_BORDER_THIN);
+    f.totalMoney = font(wb, 9, true);
+    format_set_top(f.totalMoney, LXW_BORDER_THIN);
+    format_set_num_format(f.totalMoney, "0.00");
+    format_set_align(f.totalMoney, LXW_ALIGN_RIGHT);
+    f.thanks = font(wb, 9);
+    format_set_align(f.thanks, LXW_ALIGN_CENTER);
+    format_set_top(f.thanks, LXW_BORDER_THIN);
+    f.sign = font(wb, 9);
+    format_set_bottom(f.sign, LXW_BORDER_THIN);
+    return f;
+}
+
+// Rows and columns below are 1-based, as the receipt code fills them.
+void receiptSheet(lxw_workbook* wb, const Formats& f, const char* name, const char* title)
+{
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+    worksheet_set_column(ws, 0, 0, 14, nullptr);
+    worksheet_set_column(ws, 1, 2, 9, nullptr);
+    worksheet_set_column(ws, 3, 3, 12, nullptr);
+    worksheet_set_paper(ws, 9);   // A4; receipt printers take the fit-to-width page
+    worksheet_set_margins(ws, 0.2, 0.2, 0.3, 0.3);
+    worksheet_fit_to_pages(ws, 1, 0);
+
+    const auto merge = [&](int row, int c1, int c2, const char* text, lxw_format* fmt) {
+        worksheet_merge_range(ws, lxw_row_t(row - 1), lxw_col_t(c1 - 1), lxw_row_t(row - 1), lxw_col_t(c2 - 1), text, fmt);
+    };
+    const auto put = [&](int row, int col, const char* text, lxw_format* fmt) {
+        if (*text)
+            worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), text, fmt);
+        else
+            worksheet_write_blank(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), fmt);
+    };
+
+    worksheet_set_row(ws, 0, 22, nullptr);
+    merge(1, 1, 4, title, f.title);
+    worksheet_set_row(ws, 1, 18, nullptr);
+    merge(2, 1, 4, "", f.site);
+    put(3, 1, "流 水 号:", f.label);
+    merge(3, 2, 4, "", f.value);
+    put(4, 1, "结账时间:", f.label);
+    merge(4, 2, 4, "", f.value);
+    const char* heads[] = {"名  称", "数 量", "单 价", "金 额"};
+    for (int c = 1; c <= 4; ++c) put(5, c, heads[c - 1], f.head);
+
+    merge(6, 1, 4, "", f.name);
+    put(7, 1, "", f.name);
+    put(7, 2, "", f.number);
+    put(7, 3, "", f.number);
+    put(7, 4, "", f.number);
+
+    put(8, 1, "本单合计:", f.total);
+    put(8, 2, "", f.total);
+    put(8, 3, "", f.totalMoney);
+    put(8, 4, "", f.total);
+    const char* tenders[] = {"现    金:", "银 行 卡:", "网上支付:", "会 员 卡:", "积分返现:", "优    惠:"};
+    for (int i = 0; i < 6; ++i) {
+        put(9 + i, 1, tenders[i], f.label);
+        put(9 + i, 3, "", f.money);
+    }
+    merge(15, 1, 4, "会员/客户: ", f.label);
+    merge(16, 1, 4, "", f.label);
+    merge(17, 1, 4, "---谢谢惠顾！欢迎下次光临！---", f.thanks);
+    merge(18, 1, 3, "打印日期: ", f.label);
+    put(18, 4, "收银人:", f.label);
+    merge(19, 1, 4, "签名栏: ", f.sign);
+}
+
+bool writeSaleBook(const std::string& dir)
+{
+    const std::string path = dir + "/销售单.xlsx";
+    lxw_workbook* wb = workbook_new(path.c_str());
+    if (!wb) return false;
+    lxw_doc_properties props{};
+    props.title = const_cast<char*>("销售单");
+    props.created = 1767225600;   // 2026-01-01, so that every build writes the same file
+    workbook_set_properties(wb, &props);
+    const Formats f = formats(wb);
+    receiptSheet(wb, f, "Pos零售", "欢迎光临");
+    receiptSheet(wb, f, "小票打印", "启睿超市");
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
+        return 2;
+    }
+    if (!writeSaleBook(argv[1])) {
+        std::fprintf(stderr, "cannot write the templates into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,678 @@
+#include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "core/Session.h"
+#include "core/WindowHost.h"
+#include "families/picklist/PickListForm.h"
+#include "platform/db/Password.h"
+#include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
+#include "pos/CheckoutReceipt.h"
+#include "pos/CheckoutTiles.h"
+#include "pos/PosWidgets.h"
+#include "pos/RetailEntry.h"
+#include "pos/RetailReceipt.h"
+#include "pos/UFrmPosLockS.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/UfrmMat_XchuPos.h"
+#include "pos/UfrmVip_Jz_Gz.h"
+#include "pos/UfrmVip_jzPos.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+
+// The keys of both cash desks that reach beyond the bill on screen, pressed as a cashier presses
+// them: F10 and its pick-list, the reprint, the un-audit, the screen lock and the card windows.
+namespace {
+
+enum class Kind { Retail, Checkout };
+
+// Site S01 with warehouse 01. Goods G1 可乐 at 3.00 (barcode 6901, 100 in stock); service item
+// X01 洗车 at 33.00 offered at S01. Card V1 of 张三: 200.00 and 10 points, 1 point per 1.00.
+// On-account customer K1. Cashiers C1 (password "Pw1", may un-audit) and C2 ("Pw2", may not),
+// both at S01 and the goods category 01 with both desks and the card windows granted.
+void seed()
+{
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no, mark) values('S01','一店','1','01',0)");
+    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
+    db::execute("insert into baseMats_lb(codeno, codename, parentid) values('01','饮料','')");
+    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G1','可乐','个','01')");
+    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) "
+                "values('G1','个',1,'6901',2,3,'0')");
+    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',100,2,200)");
+    db::execute("insert into xm_info(xm_no, xm_name, dj) values('X01','洗车',33)");
+    db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                "values('S01','X01','洗车',33,0,1,1)");
+    db::execute("insert into Vip_Lb(Lb, LbName, avgjf) values('L1','金卡',1)");
+    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Discount, Cardvalue, SJjf) "
+                "values('V1','L1','1','2','101','张三',100,200,10)");
+    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('K1','挂账甲','5')");
+    for (const auto& [code, name, password, right] :
+         QList<std::tuple<QString, QString, QString, QString>>{{"C1", "收银员", "Pw1", "1"}, {"C2", "新手", "Pw2", "0"}}) {
+        db::execute("insert into dict_employee(Emp_code, Emp_name, Emp_Pwd) values(:c, :n, :p)",
+                    {{"c", code}, {"n", name}, {"p", pwd::hash(password)}});
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values(:c, 'S01')", {{"c", code}});
+        db::execute("insert into Oper_matlb(syscode, Emp_Code, LbNO) values('1', :c, '01')", {{"c", code}});
+        db::execute("insert into Operator(syscode, Emp_Code, SN, NoCheckNo) select '1', :c, SN, :r from Modules "
+                    "where Frm_ID in ('TfrmMat_XchuPos', 'TfrmVip_jzPos', 'TfrmVip_CZ', 'TfrmVip_JFTJ')",
+                    {{"c", code}, {"r", right}});
+    }
+    // Receipts go to a file, the drawer's pulse to another.
+    ini::PlainIni d(paths::inBin(core::session().UserPath.SysDataIni));
+    d.write("INPUTPORT", "TicketPdf", QDir(qrtest::programDir()).filePath("receipt.pdf"));
+    d.write("INPUTPORT", "DrawerPort", QDir(qrtest::programDir()).filePath("drawer.bin"));
+    d.save();
+}
+
+QString text(const QString& sql, const db::Params& p = {}) { return db::text(db::scalar(sql, p)); }
+int count(const QString& sql, const db::Params& p = {}) { return db::scalar(sql, p).toInt(); }
+
+// What a settlement moves: the card, the stock and the ledgers.
+QStringList cardRow() { return qrtest::rowsText("select CardValue, ReturnJF, TotalJF, sjJF from Vip_Cardinfo where card_id='V1'"); }
+QStringList stockRows() { return qrtest::rowsText("select storeno, matno, num from mat_kc order by ord"); }
+
+// The payment dialog confirmed: the card pays the whole amount when it is loaded, else cash;
+// print picks "确定(F12)" (a receipt) over "不打印(F4)".
+std::function<int(QDialog*)> pay(bool print)
+{
+    return [print](QDialog* d) {
+        auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+        if (!z) return int(QDialog::Rejected);
+        (z->EdtCard_id->text().isEmpty() ? z->EdtZ_XJ : z->Edt_hyk)->setText(z->EdtYS->text());
+        print ? z->Button1Click() : z->BtnPrintNoClick();
+        return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+}
+
+// The on-account dialog confirmed for customer K1 without a receipt.
+std::function<int(QDialog*)> onAccount()
+{
+    return [](QDialog* d) {
+        auto* g = qobject_cast<TfrmVip_Jz_Gz*>(d);
+        if (!g) return int(QDialog::Rejected);
+        g->Edt_gzno->setText("K1");
+        g->BBtn_printNOClick();
+        return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+}
+
+// The F10 pick-list answered as a cashier: F2 lists the bills, F3 steps `steps` times, Esc
+// closes. listed receives the numbers of the tree.
+std::function<int(QDialog*)> pickList(int steps, QStringList* listed = nullptr, QString* caption = nullptr)
+{
+    return [=](QDialog* d) {
+        auto* p = qobject_cast<TPickListForm*>(d);
+        if (!p) return int(QDialog::Rejected);
+        p->show();
+        qrtest::settle();
+        if (caption) *caption = p->windowTitle();
+        QTest::keyClick(p->Edt_Card_id, Qt::Key_F2);
+        if (listed) {
+            listed->clear();
+            if (QTreeWidgetItem* root = p->TreeView1->topLevelItem(0))
+                for (int i = 0; i < root->childCount(); ++i) *listed << root->child(i)->text(0);
+        }
+        for (int i = 0; i < steps; ++i) QTest::keyClick(p->TreeView1, Qt::Key_F3);
+        QTest::keyClick(p->TreeView1, Qt::Key_Escape);
+        return p->result();
+    };
+}
+
+// A main window with one recharge window open in it.
+struct OneOpenHost : core::WindowHost {
+    QWidget* open = nullptr;
+    QWidget* showMdiForm(const QString&) override { return nullptr; }
+    QWidget* setChildForm(const QString& className) override
+    {
+        return open && open->isVisible() && className == QLatin1String("TfrmVip_CZ") ? open : nullptr;
+    }
+    bool childFound() const override { return false; }
+    void childClosing(QWidget*) override {}
+    void refreshBorder() override {}
+    void setRedraw(bool) override {}
+    void closeBusinessWindows() override {}
+};
+
+// One of the two desks, opened as the menu opens it.
+struct Desk {
+    Kind kind;
+    std::unique_ptr<QDialog> w;
+
+    explicit Desk(Kind k) : kind(k)
+    {
+        w.reset(qobject_cast<QDialog*>(core::createWindow(k == Kind::Retail ? "TfrmMat_XchuPos" : "TfrmVip_jzPos")));
+        QVERIFY(w);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        qrtest::settle();
+    }
+    ~Desk()
+    {
+        if (w) w->hide();
+    }
+    TfrmMat_XchuPos* retail() const { return qobject_cast<TfrmMat_XchuPos*>(w.get()); }
+    TfrmVip_jzPos* checkout() const { return qobject_cast<TfrmVip_jzPos*>(w.get()); }
+    bool isRetail() const { return kind == Kind::Retail; }
+
+    QString header() const { return isRetail() ? "mat_xchumt" : "Vip_JZMt"; }
+    QString lines() const { return isRetail() ? "mat_xchudt" : "Vip_JZDt"; }
+    QString caption() const { return isRetail() ? QStringLiteral("Pos零售") : QStringLiteral("Vip结算"); }
+    Fixed saleAmount() const { return isRetail() ? Fixed(6) : Fixed(33); }
+
+    // A key as the cashier presses it, where the desk has the focus.
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) const
+    {
+        QTest::keyClick(isRetail() ? static_cast<QWidget*>(retail()->EdtBarcode) : w.get(), Qt::Key(k), m);
+        qrtest::settle();
+    }
+    void button(const char* name) const
+    {
+        auto* b = w->findChild<QAbstractButton*>(name);
+        QVERIFY2(b, name);
+        QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+    }
+
+    QString lsh() const { return isRetail() ? retail()->Edt_lsh->text() : checkout()->Edt_lsh->text(); }
+    QString mode() const { return isRetail() ? retail()->EditMode : checkout()->EditMode; }
+    bool audited() const { return isRetail() ? retail()->audited() : checkout()->audited(); }
+    bool auditedMarkShown() const
+    {
+        const QLabel* mark = isRetail() ? retail()->StaticText9 : checkout()->Lbl_sh;
+        return mark->isVisibleTo(w.get()) && mark->text() == QStringLiteral("已审");
+    }
+    QLineEdit* cardEdit() const { return isRetail() ? retail()->Edt_Card_id : checkout()->Edt_Card_id; }
+    LineGrid* grid() const
+    {
+        return isRetail() ? static_cast<LineGrid*>(retail()->AdvstGrid1) : static_cast<LineGrid*>(checkout()->AdvstGrid1);
+    }
+    // The items on screen as "code×quantity".
+    QStringList items() const
+    {
+        QStringList out;
+        const QString code = isRetail() ? "matno" : "XM_no";
+        for (int r = 0; r < grid()->lineCount(); ++r)
+            if (!grid()->text(r, code).isEmpty()) out << grid()->text(r, code) + "×" + grid()->text(r, "num");
+        return out;
+    }
+    int printCount() const
+    {
+        return isRetail() ? retail()->field("Edtisprint")->text().toInt() : checkout()->bill().isprint;
+    }
+    bool heldListed(const QString& number) const
+    {
+        return (isRetail() ? retail()->TreeView1 : checkout()->TreeView1)->node(number) != nullptr;
+    }
+
+    void card(const QString& no) const
+    {
+        qrtest::retype(cardEdit(), no);
+        QTest::keyClick(cardEdit(), Qt::Key_Return);
+        qrtest::settle();
+    }
+    // One sale entered by the cashier: two of G1 at the retail desk, X01 at the checkout desk.
+    void enterSale() const
+    {
+        if (isRetail()) {
+            for (int i = 0; i < 2; ++i) {
+                retail()->EdtBarcode->setFocus();
+                qrtest::typeKeys(retail()->EdtBarcode, "6901");
+                QTest::keyClick(retail()->EdtBarcode, Qt::Key_Return);
+                qrtest::settle();
+            }
+            return;
+        }
+        clickTile("X01");
+    }
+    void clickTile(const QString& code) const
+    {
+        for (QListWidget* l : {checkout()->PageControl1->AdvLV1, checkout()->PageControl1->AdvLV2})
+            for (int i = 0; i < l->count(); ++i)
+                if (CheckoutTiles::tileOf(l->item(i)).xmNo == code) {
+                    checkout()->PageControl1->setCurrentWidget(l);
+                    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center());
+                    qrtest::settle();
+                    return;
+                }
+        QFAIL(qPrintable("no tile " + code));
+    }
+    // A whole sale through F2 (with the card when withCard) or F8; the new bill's number.
+    QString sell(qrtest::ScriptedAnswerer& a, bool withCard, bool onAccountSale = false, bool print = false) const
+    {
+        if (withCard) card("V1");
+        enterSale();
+        const QStringList before = qrtest::rowsText("select lsh from " + header());
+        a.dialogs << (onAccountSale ? onAccount() : pay(print));
+        key(onAccountSale ? Qt::Key_F8 : Qt::Key_F2);
+        const QString sql = "select lsh from " + header() + " where flag = '1' order by lsh desc";
+        const QString made = text(sql);
+        return before.contains(made) ? QString() : made;
+    }
+};
+
+}
+
+Q_DECLARE_METATYPE(Kind)
+
+namespace {
+// A test's rows: one per desk.
+void eachDesk()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("retail") << Kind::Retail;
+    QTest::newRow("checkout") << Kind::Checkout;
+}
+}
+
+class TestDeskKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        core::resetSession();
+        try {
+            seed();
+        } catch (const db::DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        qrtest::loginAs("C1", QStringLiteral("收银员"));
+    }
+    void cleanup() { core::session().host = nullptr; }
+
+    // F10: the pick-list of the day's audited bills at the desk's site; F3 steps through them
+    // and closing hands back the bill on screen, which the desk shows audited and read-only.
+    // Stepping past the last bill to the root hands back nothing.
+    void pickListHandsBackTheBill_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("expected");      // index among today's bills; -1: none
+        for (Kind k : {Kind::Retail, Kind::Checkout}) {
+            const QByteArray d = k == Kind::Retail ? "retail " : "checkout ";
+            QTest::newRow(d + "first") << k << 0 << 0;
+            QTest::newRow(d + "F3 once") << k << 1 << 1;
+            QTest::newRow(d + "F3 to the root") << k << 2 << -1;
+        }
+    }
+    void pickListHandsBackTheBill()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, steps);
+        QFETCH(int, expected);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        const QString old = d.sell(a, false);
+        const QString withCard = d.sell(a, true);
+        const QString cash = d.sell(a, false);
+        QVERIFY(!old.isEmpty() && !withCard.isEmpty() && !cash.isEmpty());
+        // The first bill was made yesterday: not one of the day's.
+        db::execute("update " + d.header() + " set orderdate = :d where lsh = :l",
+                    {{"d", db::dateText(db::serverNow().date().addDays(-1))}, {"l", old}});
+        const QStringList today{withCard, cash};
+
+        QStringList listed;
+        QString caption;
+        a.clear();
+        a.dialogs << pickList(steps, &listed, &caption);
+        d.key(Qt::Key_F10);
+        QCOMPARE(caption, d.isRetail() ? QStringLiteral("Pos零售查询") : QStringLiteral("Vip结账查询"));
+        QCOMPARE(listed, today);
+        if (expected < 0) {
+            QCOMPARE(d.mode(), QStringLiteral("增加"));
+            QVERIFY(d.lsh().isEmpty());
+            QVERIFY(!d.audited());
+            return;
+        }
+        const QString lsh = today.at(expected);
+        QCOMPARE(d.lsh(), lsh);
+        QCOMPARE(d.mode(), QStringLiteral("浏览"));
+        QVERIFY(d.audited());
+        QVERIFY(d.auditedMarkShown());
+        QCOMPARE(d.cardEdit()->text(), lsh == withCard ? QStringLiteral("V1") : QString());
+        QCOMPARE(d.items(), d.isRetail() ? QStringList{"G1×2"} : QStringList{"X01×1"});
+        QVERIFY(d.cardEdit()->isReadOnly());
+        QCOMPARE(d.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(a.shown.isEmpty());
+        if (const QString dir = qEnvironmentVariable("QR_SHOTS"); !dir.isEmpty() && steps == 1)
+            d.w->grab().save(dir + (d.isRetail() ? "/retail_called_back.png" : "/checkout_called_back.png"));
+
+        // Nothing changes the audited bill: no settlement, hold, cancel, quantity, line or card.
+        const QStringList rowsBefore = qrtest::rowsText("select * from " + d.header() + " order by lsh");
+        const QStringList linesBefore = qrtest::rowsText("select * from " + d.lines() + " order by ord");
+        const int dialogsBefore = int(a.dialogTitles.size());
+        for (int k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F8}) d.key(k);
+        d.enterSale();
+        d.card("V1");
+        QCOMPARE(int(a.dialogTitles.size()), dialogsBefore);
+        QCOMPARE(a.texts(), QStringList());
+        QCOMPARE(d.items(), d.isRetail() ? QStringList{"G1×2"} : QStringList{"X01×1"});
+        QCOMPARE(d.lsh(), lsh);
+        QCOMPARE(qrtest::rowsText("select * from " + d.header() + " order by lsh"), rowsBefore);
+        QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), linesBefore);
+        // F5 leaves it for a new bill without a question.
+        d.key(Qt::Key_F5);
+        QCOMPARE(d.mode(), QStringLiteral("增加"));
+        QVERIFY(d.lsh().isEmpty());
+        QVERIFY(!d.auditedMarkShown());
+        QCOMPARE(a.texts(), QStringList());
+    }
+
+    // Ctrl+P on a bill called back by F10 prints it again: the print count rises on the bill
+    // and on screen, and from the second print on the receipt says "(补打)". The button does
+    // the same; a print that fails is told and counts nothing; a bill not settled is refused.
+    void reprintCounts_data() { eachDesk(); }
+    void reprintCounts()
+    {
+        QFETCH(Kind, kind);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.key(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("已经结算才能补打")});
+        QCOMPARE(a.shown.first().caption, QStringLiteral("提示框"));
+
+        const QString pdf = QDir(qrtest::programDir()).filePath("receipt.pdf");
+        const QString lsh = d.sell(a, true, false, true);
+        QVERIFY(!lsh.isEmpty());
+        const QString isprint = "select isprint from " + d.header() + " where lsh = :l";
+        QCOMPARE(count(isprint, {{"l", lsh}}), 1);                   // the settlement's receipt
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QFile::remove(pdf);
+
+        a.clear();
+        a.dialogs << pickList(0);
+        d.key(Qt::Key_F10);
+        QCOMPARE(d.lsh(), lsh);
+        QCOMPARE(d.printCount(), 1);
+        d.key(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(a.texts(), QStringList());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(count(isprint, {{"l", lsh}}), 2);
+        QCOMPARE(d.printCount(), 2);
+        d.button(d.isRetail() ? "SpdBtn_cp" : "Btn_CtrlP");
+        QCOMPARE(count(isprint, {{"l", lsh}}), 3);
+        QCOMPARE(d.printCount(), 3);
+
+        // The receipt of the first print is plain; a later one is marked as a reprint.
+        const pos::TicketLook look = pos::ticketLook();
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int n : {1, 2}) {
+            const QString site = d.isRetail()
+                                     ? devices::receiptText(pos::retailReceipt(pos::entry::loadBill(lsh)->bill, look, {}, n, now))
+                                     : devices::receiptText(pos::checkout::checkoutReceipt(*pos::checkout::loadBill(lsh), look, {}, n, now));
+            QCOMPARE(site.contains(QStringLiteral("一店(补打)")), n > 1);
+        }
+
+        // The printer fails: the cashier is told and the count stays.
+        ini::PlainIni ini(paths::inBin(core::session().UserPath.SysDataIni));
+        ini.write("INPUTPORT", "TicketPdf", "/nonexistent-folder/receipt.pdf");
+        ini.save();
+        d.key(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(a.shown.size(), 1);
+        QVERIFY(a.lastText().contains("/nonexistent-folder/receipt.pdf"));
+        QCOMPARE(count(isprint, {{"l", lsh}}), 3);
+        QCOMPARE(d.printCount(), 3);
+    }
+
+    // Alt+U on a bill called back by F10: asked first ("No" changes nothing), then the bill is
+    // held again with the stock, the card and the ledgers as before its sale and a "反审核" log
+    // row. The retail desk keeps showing it, now unaudited; the checkout desk starts a new bill
+    // and lists it among the held bills. Ctrl+Q takes it for editing, and settling it again
+    // leaves everything as after one sale.
+    void unAuditFromThePickList_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("onAccountSale");
+        QTest::newRow("retail, card") << Kind::Retail << false;
+        QTest::newRow("retail, on account") << Kind::Retail << true;
+        QTest::newRow("checkout, card") << Kind::Checkout << false;
+        QTest::newRow("checkout, on account") << Kind::Checkout << true;
+    }
+    void unAuditFromThePickList()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, onAccountSale);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        const QStringList card0 = cardRow(), stock0 = stockRows();
+        const QString lsh = d.sell(a, !onAccountSale, onAccountSale);
+        QVERIFY(!lsh.isEmpty());
+        const QStringList card1 = cardRow(), stock1 = stockRows();
+        QCOMPARE(card1 != card0, !onAccountSale);
+        QCOMPARE(stock1 != stock0, d.isRetail());
+        const db::Params key{{"l", lsh}};
+        const db::Params both{{"l", lsh}, {"g", lsh}};
+        const QString ledgers = "select (select count(*) from cust_imoney where mark = '1' and Ys_lsh = :l) "
+                                "+ 10 * (select count(*) from cust_imoney_Gz where mark = '1' and Ys_lsh = :g)";
+        const int ledgers1 = (d.isRetail() ? 1 : 0) + (onAccountSale ? 10 : 0);
+        QCOMPARE(count(ledgers, both), ledgers1);
+
+        a.clear();
+        a.dialogs << pickList(0);
+        d.key(Qt::Key_F10);
+        QCOMPARE(d.lsh(), lsh);
+
+        // "No": nothing changes.
+        a.answers << ui::Answer::No;
+        d.key(Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("是否确认要反审核该单据")});
+        QCOMPARE(text("select flag from " + d.header() + " where lsh = :l", key), QStringLiteral("1"));
+        QVERIFY(d.audited());
+
+        a.clear();
+        d.key(Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(a.texts(), (QStringList{QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据审核成功")}));
+        QCOMPARE(text("select flag from " + d.header() + " where lsh = :l", key), QStringLiteral("0"));
+        QCOMPARE(text("select coalesce(checkman, '') from " + d.header() + " where lsh = :l", key), QString());
+        QCOMPARE(cardRow(), card0);
+        QCOMPARE(stockRows(), stock0);
+        QCOMPARE(count(ledgers, both), 0);
+        QCOMPARE(qrtest::logRows(QStringLiteral("反审核"), d.caption(), lsh), 1);
+        if (d.isRetail()) {
+            QCOMPARE(d.mode(), QStringLiteral("浏览"));
+            QCOMPARE(d.lsh(), lsh);
+        } else {
+            QCOMPARE(d.mode(), QStringLiteral("增加"));
+            QVERIFY(d.lsh().isEmpty());
+            QVERIFY(d.heldListed(lsh));
+        }
+        QVERIFY(!d.audited());
+        QVERIFY(!d.auditedMarkShown());
+
+        // Taken back for editing and settled again: as after one sale, under the same number.
+        d.key(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(d.mode(), QStringLiteral("修改"));
+        QCOMPARE(d.lsh(), lsh);
+        QCOMPARE(d.items(), d.isRetail() ? QStringList{"G1×2"} : QStringList{"X01×1"});
+        QVERIFY(!d.cardEdit()->isReadOnly());
+        a.dialogs << (onAccountSale ? onAccount() : pay(false));
+        d.key(onAccountSale ? Qt::Key_F8 : Qt::Key_F2);
+        QCOMPARE(count("select count(*) from " + d.header()), 1);
+        QCOMPARE(text("select flag from " + d.header() + " where lsh = :l", key), QStringLiteral("1"));
+        QCOMPARE(cardRow(), card1);
+        QCOMPARE(stockRows(), stock1);
+        QCOMPARE(count(ledgers, both), ledgers1);
+        QCOMPARE(d.mode(), QStringLiteral("增加"));
+    }
+
+    // Without the un-audit right the key is refused before anything is asked.
+    void unAuditNeedsTheRight_data() { eachDesk(); }
+    void unAuditNeedsTheRight()
+    {
+        QFETCH(Kind, kind);
+        qrtest::loginAs("C2", QStringLiteral("新手"));
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        const QString lsh = d.sell(a, true);
+        QVERIFY(!lsh.isEmpty());
+        a.clear();
+        a.dialogs << pickList(0);
+        d.key(Qt::Key_F10);
+        QCOMPARE(d.lsh(), lsh);
+        const QStringList card1 = cardRow();
+        d.key(Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("您不具备\"反审核\"权限!！")});
+        QCOMPARE(a.shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(text("select flag from " + d.header() + " where lsh = :l", {{"l", lsh}}), QStringLiteral("1"));
+        QCOMPARE(cardRow(), card1);
+        QVERIFY(d.audited());
+    }
+
+    // Ctrl+L (or its button) covers the desk with the lock: it shows the operator, refuses a
+    // wrong password ("口令错误！") and any way out but the right one, which unlocks the desk
+    // with its bill as it was.
+    void lockScreen_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("byButton");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("retail, key") << Kind::Retail << false << "C1" << "Pw1";
+        QTest::newRow("retail, button") << Kind::Retail << true << "C2" << "Pw2";
+        QTest::newRow("checkout, key") << Kind::Checkout << false << "C2" << "Pw2";
+        QTest::newRow("checkout, button") << Kind::Checkout << true << "C1" << "Pw1";
+    }
+    void lockScreen()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, byButton);
+        QFETCH(QString, op);
+        QFETCH(QString, password);
+        qrtest::loginAs(op);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList items = d.items();
+        QVERIFY(!items.isEmpty());
+
+        QString shownOperator;
+        QStringList refusals;
+        bool stayedAfterWrong = false, stayedAfterEscape = false, stayedAfterClose = false;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* lock = qobject_cast<TFrmPosLockS*>(dlg);
+            if (!lock) return int(QDialog::Rejected);
+            lock->show();
+            qrtest::settle();
+            shownOperator = lock->Edit1->text();
+            // The password of the other cashier, the right one in other case, with a blank.
+            for (const QString& wrong : {op == "C1" ? QString("Pw2") : QString("Pw1"), password.toLower(), password + " "}) {
+                lock->Edit2->clear();
+                qrtest::typeKeys(lock->Edit2, wrong);
+                QTest::keyClick(lock->Edit2, Qt::Key_Return);
+            }
+            stayedAfterWrong = lock->isVisible();
+            refusals = a.texts();
+            QTest::keyClick(lock->Edit2, Qt::Key_Escape);
+            stayedAfterEscape = lock->isVisible();
+            lock->close();
+            stayedAfterClose = lock->isVisible();
+            lock->Edit2->clear();
+            qrtest::typeKeys(lock->Edit2, password);
+            QTest::keyClick(lock->Edit2, Qt::Key_Return);
+            return lock->isVisible() ? int(QDialog::Rejected) : lock->result();
+        };
+        if (byButton) d.button(d.isRetail() ? "SpdBtn_cl" : "Btn_CtrlL");
+        else d.key(Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(a.dialogTitles, QStringList{QStringLiteral("Pos 锁屏")});
+        QCOMPARE(shownOperator, op);
+        QCOMPARE(refusals, QStringList(3, QStringLiteral("口令错误！")));
+        QCOMPARE(a.shown.first().caption, QStringLiteral("错误"));
+        QVERIFY(stayedAfterWrong);
+        QVERIFY(stayedAfterEscape);
+        QVERIFY(stayedAfterClose);
+        QVERIFY(a.dialogs.isEmpty());
+        QCOMPARE(a.shown.size(), 3);
+        // The desk is as it was: the same bill, nothing saved.
+        QCOMPARE(d.items(), items);
+        QCOMPARE(d.mode(), QStringLiteral("增加"));
+        QCOMPARE(count("select count(*) from " + d.header()), 0);
+    }
+
+    // F9, F11 (and the retail F12): the window of another subsystem runs modally over the desk,
+    // maximised, after an instance open in the main window was closed; its own exit closes it.
+    // A window that is not built is told by name instead of opening.
+    void cardWindows_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("title");
+        for (Kind k : {Kind::Retail, Kind::Checkout}) {
+            const bool r = k == Kind::Retail;
+            const QByteArray d = r ? "retail " : "checkout ";
+            QTest::newRow(d + "F9") << k << int(Qt::Key_F9) << QString() << "TfrmVip_JFTJ" << "VIP积分统计";
+            QTest::newRow(d + "F11") << k << int(Qt::Key_F11) << QString() << "TfrmVip_CZ" << "会员充值";
+            QTest::newRow(d + "F11 button") << k << 0 << (r ? "SpdBtn_F11" : "Btn_F11") << "TfrmVip_CZ" << "会员充值";
+        }
+        QTest::newRow("retail F12") << Kind::Retail << int(Qt::Key_F12) << QString() << "TfrmMat_kcDuoQ" << "物料库存";
+    }
+    void cardWindows()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        QFETCH(QString, className);
+        QFETCH(QString, title);
+        OneOpenHost host;
+        core::session().host = &host;
+        std::unique_ptr<QWidget> open;
+        if (core::isRegistered("TfrmVip_CZ")) {
+            open.reset(core::createWindow("TfrmVip_CZ"));
+            open->show();
+            host.open = open.get();
+        }
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList items = d.items();
+        bool maximised = false, framed = false, closedByExit = false;
+        QString inner;
+        a.dialogs << [&](QDialog* dlg) {
+            dlg->show();
+            qrtest::settle();
+            maximised = dlg->windowState() & Qt::WindowMaximized;
+            QWidget* w = dlg->findChild<QWidget*>("frmVip_CZ");
+            framed = w && dlg != w && !w->isWindow();
+            inner = w ? w->windowTitle() : dlg->objectName();
+            if (const QString dir = qEnvironmentVariable("QR_SHOTS"); !dir.isEmpty() && w) {
+                dlg->resize(1100, 650);
+                qrtest::settle();
+                dlg->grab().save(dir + (kind == Kind::Retail ? "/retail_recharge.png" : "/checkout_recharge.png"));
+            }
+            if (auto* exit = dlg->findChild<QToolButton*>("SpeedButtonExit")) {
+                QTest::mouseClick(exit, Qt::LeftButton);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                closedByExit = !dlg->isVisible();
+            }
+            return dlg->result();
+        };
+        if (button.isEmpty()) d.key(key);
+        else d.button(qPrintable(button));
+
+        if (!core::isRegistered(className)) {
+            QCOMPARE(a.dialogTitles, QStringList());
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("“%1”窗口尚未提供,无法打开！").arg(title)});
+            QCOMPARE(a.shown.first().caption, QStringLiteral("提示"));
+        } else {
+            QCOMPARE(a.texts(), QStringList());
+            QCOMPARE(a.dialogTitles.size(), 1);
+            QVERIFY(maximised);
+            if (className == "TfrmVip_CZ") {
+                QVERIFY(framed);
+                QCOMPARE(inner, QStringLiteral("VIP充值"));
+                QVERIFY(closedByExit);
+                QVERIFY(!open->isVisible());        // the main window's instance went first
+            }
+        }
+        // The desk and its bill are untouched.
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(d.items(), items);
+        QCOMPARE(d.mode(), QStringLiteral("增加"));
+    }
+};
+
+QR_TEST_MAIN(TestDeskKeys)
+#include "tst_deskkeys.moc"
