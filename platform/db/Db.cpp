@@ -152,6 +152,8 @@ bool open(const ConnSettings& s, QString* error)
             rawExec("PRAGMA journal_mode=WAL");
             rawExec("PRAGMA foreign_keys=ON");
             rawExec("PRAGMA synchronous=NORMAL");
+            // Savepoint and statement journals in memory: the settlement road opens a savepoint.
+            rawExec("PRAGMA temp_store=MEMORY");
         } else {
             startSession();
         }
