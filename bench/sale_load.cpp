@@ -1,7 +1,7 @@
 // Load run of the cash desks on one PostgreSQL database: N desk processes each save and audit M
 // retail bills of 1 to 20 lines over a shared set of goods and cards. Then it checks that every
 // bill number is distinct, that stock, cards and the ledger moved by exactly the audited bills and
-// that no bill is half posted, and prints bills per second and the 95th-percentile audit time.
+// that no bill is half posted, and prints bills per second and the 95th-percentile settlement (save + audit) time.
 // Exits 1 when a check fails or a desk met an error, 77 when no server is named.
 //
 //   sale_load [--desks=16] [--bills=500] [--goods=200] [--cards=50]
@@ -197,7 +197,7 @@ int run(const QStringList& args)
     db::close();
 
     for (const QString& r : c.report) say(r);
-    say(QStringLiteral("desks saved %1 and audited %2 bills in %3 s: %4 bills/s; audit median %5 ms, p95 %6 ms, "
+    say(QStringLiteral("desks saved %1 and audited %2 bills in %3 s: %4 bills/s; save+audit median %5 ms, p95 %6 ms, "
                        "max %7 ms; conflicts retried %8")
             .arg(saved)
             .arg(audited)

@@ -91,19 +91,19 @@ void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s)
 {
     pos::Bill b = randomBill(w, rng);
     try {
-        pos::Result r = pos::saveBill(b, kForm);
-        if (!r.ok()) {
-            s.errors << "save: " + r.message;
+        // The settlement road of the desk: save and audit in one transaction.
+        QElapsedTimer t;
+        t.start();
+        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, kForm);
+        s.auditMs << double(t.nsecsElapsed()) / 1e6;
+        if (!r.saved.ok()) {
+            s.errors << "save: " + r.saved.message;
             return;
         }
         ++s.saved;
         s.numbers << b.lsh;
-        QElapsedTimer t;
-        t.start();
-        r = pos::auditBill(b.lsh);
-        s.auditMs << double(t.nsecsElapsed()) / 1e6;
-        if (r.ok()) ++s.audited;
-        else s.errors << "audit " + b.lsh + ": " + r.message;
+        if (r.audited.ok()) ++s.audited;
+        else s.errors << "audit " + b.lsh + ": " + r.audited.message;
     } catch (const db::DbError& e) {
         s.errors << QStringLiteral("%1 (%2)").arg(e.message(), e.nativeCode());
     } catch (const std::exception& e) {
