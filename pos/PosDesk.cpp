@@ -1,18 +1,9 @@
 #include "pos/PosDesk.h"
 
 #include "core/Codes.h"
-#include <memory>
-#include <unordered_map>
 
 namespace pos {
 
-db::PreparedStmt& preparedStmt(const QString& sql)
-{
-    static std::unordered_map<QString, std::unique_ptr<db::PreparedStmt>> all;
-    std::unique_ptr<db::PreparedStmt>& p = all[sql];
-    if (!p) p = std::make_unique<db::PreparedStmt>(sql);
-    return *p;
-}
 
 Result Desk::underSavepoint(const std::function<Result()>& f)
 {
@@ -30,7 +21,7 @@ QString saveRefusal(QString& lsh, const QString& numberKey, const QString& table
     lsh = lsh.trimmed();
     if (lsh.isEmpty()) {
         lsh = GetDocCode(numberKey).trimmed();
-        if (db::exists("SELECT lsh FROM " + table + " WHERE lsh = :lsh", {{"lsh", lsh}}))
+        if (Desk().exec("SELECT lsh FROM " + table + " WHERE lsh = :lsh", {{"lsh", lsh}}).next())
             return QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！");
         return {};
     }

@@ -17,10 +17,6 @@
 // read under a row lock, the card's money and points, and the rows of the ledgers.
 namespace pos {
 
-// A statement of the sale road prepared once on the shared connection and kept: the cash desks
-// run the same few statements for every bill and line.
-db::PreparedStmt& preparedStmt(const QString& sql);
-
 // The connection an action runs on: the shared one inside db::Transaction, or a desk's own.
 class Desk {
 public:
@@ -29,7 +25,7 @@ public:
 
     QSqlQuery exec(const QString& sql, const db::Params& params = {}) const
     {
-        if (!m_own) return params.isEmpty() ? db::exec(sql) : preparedStmt(sql).exec(params);
+        if (!m_own) return params.isEmpty() ? db::exec(sql) : db::kept(sql).exec(params);
         QSqlQuery q(*m_own);
         q.setForwardOnly(true);
         bool ok = q.prepare(sql);
@@ -94,8 +90,8 @@ struct BillState {
 QString saveRefusal(QString& lsh, const QString& numberKey, const QString& table,
                     const std::function<BillState()>& stored);
 
-// The settlement road: save, then audit, in one transaction. A refused audit is taken back to
-// the end of the save, so the bill stays saved and held as after a save and a separate audit;
+// The settlement road: save, then audit, in one transaction. audit runs through
+// Desk::inTransaction, so a refused audit is taken back to the end of the save, so the bill stays saved and held as after a save and a separate audit;
 // the bill is handed back (number, line keys) only once the whole is committed.
 template <class BillT, class Save, class Audit>
 SavedAndAudited saveThenAudit(BillT& bill, Save save, Audit audit)
@@ -108,7 +104,8 @@ SavedAndAudited saveThenAudit(BillT& bill, Save save, Audit audit)
         db::Transaction t;
         out.saved = save(work);
         if (!out.saved.ok()) return out.saved;
-        out.audited = Desk().inTransaction([&] { return audit(work.lsh); });
+        // The audit opens its own savepoint inside this transaction.
+        out.audited = audit(work.lsh);
         t.commit();
         done = std::move(work);
         return {};

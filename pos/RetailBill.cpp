@@ -350,7 +350,7 @@ static Result saveOnce(Bill& bill, const QString& formName)
     if (fresh) {
         head.insert("man", saved.man);
         head.insert("manna", saved.manName);
-        preparedStmt(headInsert()).exec(head).finish();
+        db::kept(headInsert()).exec(head).finish();
     } else {
         for (qint64 ord : saved.removedOrds)
             db::execute("DELETE FROM mat_xchudt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
@@ -367,9 +367,9 @@ static Result saveOnce(Bill& bill, const QString& formName)
             if (l.ord > 0) {
                 db::Params up = p;
                 up.insert("ord", l.ord);
-                preparedStmt("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord").exec(up).finish();
+                db::kept("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord").exec(up).finish();
             } else {
-                QSqlQuery& q = preparedStmt("INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, "
+                QSqlQuery& q = db::kept("INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, "
                                         "price, discount, num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES "
                                         "(:lsh, :matno, :matname, :gg, :color, :zunit, :unit, :hsl, :price, :disc, "
                                         ":num, :hsnum, :amount, :amount, :cb, :remark, '0') RETURNING ord")

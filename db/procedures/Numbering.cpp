@@ -50,7 +50,11 @@ const QHash<QString, QSet<QString>>& schemaColumns()
     return columns;
 }
 
-QSqlQuery runShared(const QString& sql, const db::Params& params) { return db::exec(sql, params); }
+// The counter's statements run for every document: prepared once.
+QSqlQuery runShared(const QString& sql, const db::Params& params)
+{
+    return params.isEmpty() ? db::exec(sql) : db::kept(sql).exec(params);
+}
 
 QString dayOf(const QVariant& serverNow)
 {

@@ -236,12 +236,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
 // prepare and deallocate round trips per line. The callers finish() what they ran.
 Runner sharedRunner()
 {
-    return [](const QString& sql, const db::Params& params) {
-        static std::unordered_map<QString, std::unique_ptr<db::PreparedStmt>> prepared;
-        std::unique_ptr<db::PreparedStmt>& p = prepared[sql];
-        if (!p) p = std::make_unique<db::PreparedStmt>(sql);
-        return p->exec(params);
-    };
+    return [](const QString& sql, const db::Params& params) { return db::kept(sql).exec(params); };
 }
 
 Runner connectionRunner(QSqlDatabase connection)

@@ -1,5 +1,7 @@
 #include "platform/db/Db.h"
 #include <optional>
+#include <memory>
+#include <unordered_map>
 #include <QCoreApplication>
 #include <QSet>
 #include <QSqlDriver>
@@ -183,6 +185,14 @@ PreparedStmt::~PreparedStmt()
 }
 
 void PreparedStmt::reset() { m_query.reset(); }
+
+PreparedStmt& kept(const QString& sql)
+{
+    static std::unordered_map<QString, std::unique_ptr<PreparedStmt>> all;
+    std::unique_ptr<PreparedStmt>& p = all[sql];
+    if (!p) p = std::make_unique<PreparedStmt>(sql);
+    return *p;
+}
 
 QSqlQuery& PreparedStmt::exec(const Params& params)
 {

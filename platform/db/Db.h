@@ -78,6 +78,10 @@ private:
     QString m_sql;
     std::unique_ptr<QSqlQuery> m_query;
 };
+// The statement of this text prepared once on the shared connection and kept for the life of
+// the program: for the statements the cash desks run for every bill and line.
+PreparedStmt& kept(const QString& sql);
+
 // First column of the first row, or an invalid QVariant when there is none.
 QVariant scalar(const QString& sql, const Params& params = {});
 // Rows affected.
