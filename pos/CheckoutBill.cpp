@@ -325,12 +325,6 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
 
 } // namespace
 
-static Auditor sessionAuditor()
-{
-    const core::Session& s = core::session();
-    return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
-}
-
 Result auditBill(const QString& lsh)
 {
     const Auditor a = sessionAuditor();

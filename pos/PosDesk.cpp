@@ -1,9 +1,16 @@
 #include "pos/PosDesk.h"
 
 #include "core/Codes.h"
+#include "core/Session.h"
 
 namespace pos {
 
+
+Auditor sessionAuditor()
+{
+    const core::Session& s = core::session();
+    return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
+}
 
 Result Desk::underSavepoint(const std::function<Result()>& f)
 {

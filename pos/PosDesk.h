@@ -78,6 +78,9 @@ private:
     std::optional<QSqlDatabase> m_own;
 };
 
+// The logged-in operator as auditor, at the server's time.
+Auditor sessionAuditor();
+
 // The state of a stored bill: whether its header exists, and its flag.
 struct BillState {
     bool found = false;

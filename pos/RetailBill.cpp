@@ -399,12 +399,6 @@ Result saveBill(Bill& bill, const QString& formName)
     return db::retryConflicts([&] { return saveOnce(bill, formName); });
 }
 
-static Auditor sessionAuditor()
-{
-    const core::Session& s = core::session();
-    return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
-}
-
 Result auditBill(const QString& lsh)
 {
     const Auditor a = sessionAuditor();
