@@ -48,6 +48,24 @@ void generateGoods(int goods)
     db::execute("ANALYZE");
 }
 
+void generateSalesHistory(int bills, int lines)
+{
+    db::Transaction t;
+    db::execute(numbers("n", bills)
+                + "insert into mat_xchumt(lsh, orderdate, storeno, storename, custno, custname, hjsl, hjje, "
+                  "man, man_na, mandate, checkman, checkman_na, checkdate, flag, tflag, mark) "
+                  "select 'XS251201' || (10000 + i), '2025-12-01', '01', '总仓', 'S01', '一店', 1, 2.5, "
+                  "'Admin', '系统管理员', '2025-12-01', 'Admin', '系统管理员', '2025-12-01', '1', '1', '3' from n");
+    db::execute(numbers("n", bills * lines)
+                + "insert into mat_xchudt(lsh, Matno, Matname, zUnit, Unit, hsl, price, discount, num, hsnum, "
+                  "zkMoney, almoney, cbprice, flag) "
+                  "select 'XS251201' || (10000 + (i - 1) / " + QString::number(lines) + " + 1), "
+                  "'G' || (1000000 + 2 * ((i * 7) % 500 + 1)), '商品', '个', '个', 1, 2.5, 100, 1, 1, 2.5, 2.5, "
+                  "1.5, '0' from n");
+    t.commit();
+    db::execute("ANALYZE");
+}
+
 void generateBigCategory(int goods)
 {
     db::Transaction t;

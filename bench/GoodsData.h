@@ -11,6 +11,10 @@ void generateGoods(int goods);
 // One more top-level category "BIG" holding `goods` items of its own (codes "B" + number).
 void generateBigCategory(int goods);
 
+// A shop's past: `bills` audited retail bills of warehouse "01", dated a year back, each with
+// `lines` lines of the stocked items, then the planner's figures taken again.
+void generateSalesHistory(int bills, int lines);
+
 // The code, the barcodes and the name of item i (1 based), as generateGoods writes them.
 QString goodsCode(int i);
 QString baseBarcode(int i);

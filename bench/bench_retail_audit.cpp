@@ -4,7 +4,7 @@
 // of the header, the 20 stock rows, the card's points and the ledger row, with one prepared
 // statement per kind.
 // On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server), over a
-// database of --goods items. Each repetition times one bill; the report gives the median and
+// database of --goods items and 2 000 past bills. Each repetition times one bill; the report gives the median and
 // the 95th percentile of the repetitions, and the ratio of the two medians.
 //
 //   bench_retail_audit [--goods=N] [--bills=N] [google benchmark options]
@@ -228,6 +228,8 @@ int main(int argc, char** argv)
     fill.start();
     bench::generateGoods(g_goods);
     seed();
+    // The bills of a shop in use: the line tables are not empty, and the planner knows it.
+    bench::generateSalesHistory(2000, 20);
     qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           double(fill.elapsed()) / 1000.0);
 

@@ -223,7 +223,7 @@ Result saveBill(Bill& bill, const QString& formName)
     QString lsh = bill.lsh;
     // The number is drawn in the bill's transaction: a bill that is not written gives it back.
     db::Transaction t;
-    const QString why = saveRefusal(lsh, "VJSTOR", "Vip_JZMt", [&] {
+    const QString why = saveRefusal(lsh, "VJSTOR", [&] {
         BillState s;
         s.flag = headFlag(Desk(), lsh, &s.found);
         return s;
@@ -236,9 +236,10 @@ Result saveBill(Bill& bill, const QString& formName)
     if (fresh) {
         head.insert("man", saved.man.trimmed());
         head.insert("manna", saved.manName.trimmed());
-        db::execute(headerInsert("Vip_JZMt", {"lsh", "man", "man_na", "mandate", "isprint", "flag", "mark"},
-                                 {":lsh", ":man", ":manna", "getdate()", "0", "'0'", "'0'"}, kHeadColumns),
-                    head);
+        static const QString insert = headerInsert("Vip_JZMt", {"lsh", "man", "man_na", "mandate", "isprint", "flag", "mark"},
+                                                   {":lsh", ":man", ":manna", "getdate()", "0", "'0'", "'0'"}, kHeadColumns);
+        if (const QString taken = insertNewHeader([&] { db::kept(insert).exec(head).finish(); }); !taken.isEmpty())
+            return refused(taken);
     } else {
         // Audited by another desk since the check: nothing of this save stays.
         db::runInTransaction({db::affectingRow(db::Stmt{.sql = heldHeaderUpdate("Vip_JZMt", kHeadColumns), .params = head})});
@@ -261,11 +262,9 @@ Result saveBill(Bill& bill, const QString& formName)
                             "dj = :dj, num = :num, alMoney = :amount, Remark = :remark WHERE ord = :ord",
                             up);
             } else {
-                l.ord = db::insertReturning("INSERT INTO Vip_JZDt(lsh, XM_no, XM_name, GG, Unit, dj, num, alMoney, "
-                                            "Remark) VALUES (:lsh, :xmno, :xmna, :gg, :unit, :dj, :num, :amount, "
-                                            ":remark) RETURNING ord",
-                                            p)
-                            .toLongLong();
+                l.ord = db::insertKeyed("INSERT INTO Vip_JZDt(lsh, XM_no, XM_name, GG, Unit, dj, num, alMoney, Remark) "
+                                        "VALUES (:lsh, :xmno, :xmna, :gg, :unit, :dj, :num, :amount, :remark)",
+                                        QStringLiteral("ord"), p);
             }
             kept << l;
         } else if (l.ord > 0) {
@@ -309,9 +308,8 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
         if (taken != 1) return refused("该单据已经审核,无需再次审核");
         const Bill h = readHead(d, lsh);
         if (!h.cardId.isEmpty()) {
-            const QString why = cardRefusal(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned);
+            const QString why = postToCard(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
             if (!why.isEmpty()) return refused(why);
-            moveCardValues(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf, -1);
         }
         if (!h.gzNo.isEmpty())
             writeLedgerSale(d, "cust_imoney_Gz",
@@ -336,7 +334,7 @@ SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
     const Auditor a = sessionAuditor();
     return saveThenAudit(
         bill, [&](Bill& b) { return saveBill(b, formName); },
-        [&](const QString& lsh) { return audit(Desk(), lsh.trimmed(), a); });
+        [&](const QString& lsh) { return audit(Desk::joiningOwner(), lsh.trimmed(), a); });
 }
 
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)

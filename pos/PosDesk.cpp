@@ -22,19 +22,29 @@ Result Desk::underSavepoint(const std::function<Result()>& f)
     return r;
 }
 
-QString saveRefusal(QString& lsh, const QString& numberKey, const QString& table,
-                    const std::function<BillState()>& stored)
+QString saveRefusal(QString& lsh, const QString& numberKey, const std::function<BillState()>& stored)
 {
     lsh = lsh.trimmed();
     if (lsh.isEmpty()) {
+        // A number already taken shows at the header's insert (the lsh index is unique).
         lsh = GetDocCode(numberKey).trimmed();
-        if (Desk().exec("SELECT lsh FROM " + table + " WHERE lsh = :lsh", {{"lsh", lsh}}).next())
-            return QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！");
         return {};
     }
     const BillState s = stored();
     if (!s.found) return QStringLiteral("该单据不存在,不能保存");
     if (s.flag == QLatin1String("1")) return QStringLiteral("该单据已经审核,不能保存");
+    return {};
+}
+
+QString insertNewHeader(const std::function<void()>& insert)
+{
+    try {
+        insert();
+    } catch (const db::DbError& e) {
+        // The counter hands out a number twice only when the server's clock was set back.
+        if (e.kind() != db::DbError::Unique) throw;
+        return QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！");
+    }
     return {};
 }
 
@@ -57,6 +67,26 @@ QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhj
     return {};
 }
 
+QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)
+{
+    // Checked and moved by one statement on the locked row; only a refusal reads the card again
+    // to say why.
+    static const QString post = QStringLiteral(
+        "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue - :cm, ReturnJF = ReturnJF + :fh, TotalJF = TotalJF + :xf, "
+        "SJjf = SJjf + :sj WHERE card_id = :c AND static = '2' "
+        // Four places are kept; SQLite holds them as binary fractions.
+        "AND Cardvalue >= :cm - 0.00005 AND SJjf >= :fh - 0.00005");
+    const int moved = d.execute(post,
+                                {{"cm", QVariant::fromValue(cardM)},
+                                 {"fh", QVariant::fromValue(fhjf)},
+                                 {"xf", QVariant::fromValue(xfjf)},
+                                 {"sj", QVariant::fromValue(xfjf - fhjf)},
+                                 {"c", cardId}});
+    if (moved == 1) return {};
+    const QString why = cardRefusal(d, cardId, cardM, fhjf);
+    return why.isEmpty() ? QStringLiteral("卡号 不存在！或已失效！") : why;
+}
+
 void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
 {
     const Fixed s(sign);
@@ -72,13 +102,15 @@ void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhj
 void writeLedgerSale(const Desk& d, const QString& table, const LedgerSale& r, const Auditor& a)
 {
     // The table name comes from the two ledgers only.
-    const QString t = table.compare("cust_imoney_Gz", Qt::CaseInsensitive) == 0 ? QStringLiteral("cust_imoney_Gz")
-                                                                               : QStringLiteral("cust_imoney");
-    d.execute("INSERT INTO " + t +
-                  "(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, pay_name, "
-                  "orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, "
-                  "flag, mark, stype, isprint) VALUES (:lsh, :lsh, :cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', "
-                  ":od, :man, :manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', '1', '0', 0)",
+    auto insert = [](const char* t) {
+        return "INSERT INTO " + QLatin1String(t)
+            + "(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, pay_name, "
+              "orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, "
+              "flag, mark, stype, isprint) VALUES (:lsh, :lsh, :cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', "
+              ":od, :man, :manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', '1', '0', 0)";
+    };
+    static const QString intoSales = insert("cust_imoney"), intoOnAccount = insert("cust_imoney_Gz");
+    d.execute(table.compare("cust_imoney_Gz", Qt::CaseInsensitive) == 0 ? intoOnAccount : intoSales,
               {{"lsh", r.lsh},
                {"cust", r.custNo},
                {"custna", r.custName},

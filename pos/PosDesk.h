@@ -22,6 +22,14 @@ class Desk {
 public:
     Desk() = default;
     explicit Desk(QSqlDatabase c) : m_own(c) {}
+    // On the shared connection, inside a transaction whose owner gives up the whole when the
+    // action is refused: the action runs in that transaction without a savepoint of its own.
+    static Desk joiningOwner()
+    {
+        Desk d;
+        d.m_join = true;
+        return d;
+    }
 
     QSqlQuery exec(const QString& sql, const db::Params& params = {}) const
     {
@@ -49,11 +57,11 @@ public:
                      : proc::p_matXS_update(lsh, storeNo, "Mat_Xchudt", sllx);
     }
 
-    // f() true: commit; false or a throw: nothing of f stays. Inside a transaction already (a
-    // save followed by its audit), f runs under a savepoint, so a refusal takes back f alone.
+    // f() true: commit; false or a throw: nothing of f stays. Inside a transaction already, f
+    // runs under a savepoint, so a refusal takes back f alone; or, joining the owner, in it.
     Result inTransaction(const std::function<Result()>& f) const
     {
-        if (!m_own && db::inTransaction()) return underSavepoint(f);
+        if (!m_own && db::inTransaction()) return m_join ? f() : underSavepoint(f);
         if (!m_own) {
             db::Transaction t;
             Result r = f();
@@ -76,6 +84,7 @@ public:
 private:
     static Result underSavepoint(const std::function<Result()>& f);
     std::optional<QSqlDatabase> m_own;
+    bool m_join = false;
 };
 
 // The logged-in operator as auditor, at the server's time.
@@ -87,28 +96,42 @@ struct BillState {
     QString flag;
 };
 
-// Before a save: a new bill (lsh empty) draws its number under numberKey, which no header of
-// table may hold yet; a stored bill must still exist and be held. Empty when the save may go
-// on, with lsh the bill's number; else the reason. The table name comes from code.
-QString saveRefusal(QString& lsh, const QString& numberKey, const QString& table,
-                    const std::function<BillState()>& stored);
+// Before a save: a new bill (lsh empty) draws its number under numberKey; a stored bill must
+// still exist and be held. Empty when the save may go on, with lsh the bill's number; else the
+// reason.
+QString saveRefusal(QString& lsh, const QString& numberKey, const std::function<BillState()>& stored);
 
-// The settlement road: save, then audit, in one transaction. audit runs through
-// Desk::inTransaction, so a refused audit is taken back to the end of the save, so the bill stays saved and held as after a save and a separate audit;
-// the bill is handed back (number, line keys) only once the whole is committed.
+// Runs the insert of a new bill's header: empty when written, the reason when its number is in
+// use already (the transaction must then be given up). Other errors go up.
+QString insertNewHeader(const std::function<void()>& insert);
+
+// The settlement road: save, then audit, in one transaction; audit runs on
+// Desk::joiningOwner(). A refused audit gives up the whole, and the bill is then saved alone, so
+// it stays saved and held as after a save and a separate audit (refusals are rare: no savepoint
+// is paid for on every bill). The bill is handed back (number, line keys) only once committed.
 template <class BillT, class Save, class Audit>
 SavedAndAudited saveThenAudit(BillT& bill, Save save, Audit audit)
 {
     SavedAndAudited out;
     std::optional<BillT> done;
     db::retryConflicts([&]() -> Result {
-        BillT work = bill;
         out = {};
+        {
+            BillT work = bill;
+            db::Transaction t;
+            out.saved = save(work);
+            if (!out.saved.ok()) return out.saved;
+            out.audited = audit(work.lsh);
+            if (out.audited.ok()) {
+                t.commit();
+                done = std::move(work);
+                return {};
+            }
+        }
+        BillT work = bill;
         db::Transaction t;
         out.saved = save(work);
         if (!out.saved.ok()) return out.saved;
-        // The audit opens its own savepoint inside this transaction.
-        out.audited = audit(work.lsh);
         t.commit();
         done = std::move(work);
         return {};
@@ -130,6 +153,10 @@ std::optional<Card> lockCard(const Desk& d, const QString& cardId);
 // it is missing or not issued (static '2'), or its balance or points are short. Empty when it
 // can; the card stays locked for the transaction.
 QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf);
+
+// Posts a bill to its card (stored value out, points earned and used) when the card is issued
+// and its balance and points cover the bill; else nothing changes and the reason is returned.
+QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf);
 
 // A bill's effect on its card: sign -1 posts it (stored value out, points earned and used),
 // 1 takes it back. No row changes for a card that no longer exists.

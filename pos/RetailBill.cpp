@@ -161,6 +161,10 @@ bool monthClosed(const Desk& d, const QString& storeNo, const QDate& day)
         .next();
 }
 
+// The header columns headOf reads, in its order.
+const QLatin1String kHeadRead("storeno, custno, custname, man, man_na, remarks, Card_id, gzNo, gzname, orderdate, "
+                                 "mandate, fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag");
+
 struct Head {
     QString storeNo, custNo, custName, man, manName, remarks, cardId, gzNo, gzName;
     QDate orderdate, mandate;
@@ -169,15 +173,20 @@ struct Head {
     QString flag;
 };
 
-// The retail bill's header (mark '3'), or nullopt when there is none. Locked: on PostgreSQL
-// the row stays as read until the transaction ends (no other desk re-saves it meanwhile).
-std::optional<Head> findHead(const Desk& d, const QString& lsh, bool locked = false)
+Head headOf(const QSqlQuery& q);
+
+// The retail bill's header (mark '3'), or nullopt when there is none.
+std::optional<Head> findHead(const Desk& d, const QString& lsh)
 {
-    QSqlQuery q = d.exec("SELECT storeno, custno, custname, man, man_na, remarks, Card_id, gzNo, gzname, orderdate, "
-                         "mandate, fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag FROM mat_xchumt "
-                         "WHERE lsh = :lsh AND mark = '3'" + (locked ? db::dialect::forUpdate() : QString()),
-                         {{"lsh", lsh}});
+    static const QString sql = "SELECT " + kHeadRead + " FROM mat_xchumt WHERE lsh = :lsh AND mark = '3'";
+    QSqlQuery q = d.exec(sql, {{"lsh", lsh}});
     if (!q.next()) return std::nullopt;
+    return headOf(q);
+}
+
+// A header from the columns of kHeadRead, first in the row.
+Head headOf(const QSqlQuery& q)
+{
     auto t = [&](int i) { return db::text(q.value(i)); };
     auto f = [&](int i) { return Fixed::fromVariant(q.value(i)); };
     return Head{.storeNo = t(0), .custNo = t(1), .custName = t(2), .man = t(3), .manName = t(4), .remarks = t(5),
@@ -213,29 +222,36 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
 {
     if (lsh.trimmed().isEmpty()) return refused({});
     return d.inTransaction([&]() -> Result {
-        const std::optional<Head> found = findHead(d, lsh, true);
-        if (!found) return refused("该单据不存在,不能审核");
-        if (found->flag == QLatin1String("1")) return refused("该单据已经审核,无需再次审核");
-        const Head& h = *found;
-        // The audit moves the bill to the audit day: that is the day the lock must leave open.
-        if (monthClosed(d, h.storeNo, a.at.date())) return refused(kMonthClosed);
         // Only from held: a desk that lost the race finds no held row and changes nothing. The
-        // row is locked since it was read, and this update changes nothing the audit uses.
-        const int taken = d.execute("UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, "
-                                    "checkman = :cm, checkman_na = :cmna, checkdate = :cd "
-                                    "WHERE lsh = :lsh AND mark = '3' AND flag = '0'",
-                                    {{"od", db::dateText(a.at.date())},
-                                     {"cm", a.code},
-                                     {"cmna", a.name},
-                                     {"cd", db::dateTimeText(a.at)},
-                                     {"lsh", lsh}});
-        if (taken != 1) return refused("该单据已经审核,无需再次审核");
+        // updated row stays locked to the end of the transaction; it hands back the header and
+        // whether the warehouse's month is closed on the audit day, the day the stock moves on.
+        static const QString sql = "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, checkman = :cm, "
+                                   "checkman_na = :cmna, checkdate = :cd WHERE lsh = :lsh AND mark = '3' "
+                                   "AND flag = '0' RETURNING " + kHeadRead
+                                   + ", (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= :od "
+                                     "AND StoreNo = mat_xchumt.storeno)";
+        QSqlQuery q = d.exec(sql,
+                             {{"od", db::dateText(a.at.date())},
+                              {"cm", a.code},
+                              {"cmna", a.name},
+                              {"cd", db::dateTimeText(a.at)},
+                              {"lsh", lsh}});
+        if (!q.next()) {
+            q.finish();
+            bool found = false;
+            headFlag(d, lsh, &found);
+            return refused(found ? "该单据已经审核,无需再次审核" : "该单据不存在,不能审核");
+        }
+        const Head h = headOf(q);
+        const bool closed = q.value(19).toInt() > 0;
+        q.finish();
+        if (closed) return refused(kMonthClosed);
         if (!h.cardId.isEmpty()) {
-            if (const QString why = cardRefusal(d, h.cardId, h.cardM, h.fhjf); !why.isEmpty()) return refused(why);
+            if (const QString why = postToCard(d, h.cardId, h.cardM, h.fhjf, h.xfjf); !why.isEmpty())
+                return refused(why);
         }
         if (d.stock(lsh, h.storeNo, -1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
         writeLedgerSale(d, "cust_imoney", ledgerSale(lsh, h, false), a);
-        if (!h.cardId.isEmpty()) moveCardValues(d, h.cardId, h.cardM, h.fhjf, h.xfjf, -1);
         if (!h.gzNo.isEmpty()) writeLedgerSale(d, "cust_imoney_Gz", ledgerSale(lsh, h, true), a);
         return {};
     });
@@ -337,7 +353,7 @@ static Result saveOnce(Bill& bill, const QString& formName)
     QString lsh = bill.lsh;
     // The number is drawn in the bill's transaction: a bill that is not written gives it back.
     db::Transaction t;
-    const QString why = saveRefusal(lsh, "XSSTOR", "mat_xchumt", [&] {
+    const QString why = saveRefusal(lsh, "XSSTOR", [&] {
         BillState s;
         s.flag = headFlag(Desk(), lsh, &s.found);
         return s;
@@ -350,7 +366,9 @@ static Result saveOnce(Bill& bill, const QString& formName)
     if (fresh) {
         head.insert("man", saved.man);
         head.insert("manna", saved.manName);
-        db::kept(headInsert()).exec(head).finish();
+        static const QString insert = headInsert();
+        if (const QString taken = insertNewHeader([&] { db::kept(insert).exec(head).finish(); }); !taken.isEmpty())
+            return refused(taken);
     } else {
         for (qint64 ord : saved.removedOrds)
             db::execute("DELETE FROM mat_xchudt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
@@ -365,18 +383,16 @@ static Result saveOnce(Bill& bill, const QString& formName)
         if (l.hasGoods()) {
             const db::Params p = lineParams(lsh, l);
             if (l.ord > 0) {
+                static const QString update = "UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord";
                 db::Params up = p;
                 up.insert("ord", l.ord);
-                db::kept("UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord").exec(up).finish();
+                db::kept(update).exec(up).finish();
             } else {
-                QSqlQuery& q = db::kept("INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, "
-                                        "price, discount, num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES "
-                                        "(:lsh, :matno, :matname, :gg, :color, :zunit, :unit, :hsl, :price, :disc, "
-                                        ":num, :hsnum, :amount, :amount, :cb, :remark, '0') RETURNING ord")
-                                   .exec(p);
-                if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("明细行没有写入"));
-                l.ord = q.value(0).toLongLong();
-                q.finish();
+                static const QString insert = QStringLiteral(
+                    "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
+                    "hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :matno, :matname, :gg, :color, "
+                    ":zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, :amount, :cb, :remark, '0')");
+                l.ord = db::insertKeyed(insert, QStringLiteral("ord"), p);
             }
             kept << l;
         } else if (l.ord > 0) {
@@ -410,7 +426,7 @@ SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
     const Auditor a = sessionAuditor();
     return saveThenAudit(
         bill, [&](Bill& b) { return saveOnce(b, formName); },
-        [&](const QString& lsh) { return audit(Desk(), lsh.trimmed(), a); });
+        [&](const QString& lsh) { return audit(Desk::joiningOwner(), lsh.trimmed(), a); });
 }
 
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)

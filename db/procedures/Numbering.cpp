@@ -56,39 +56,35 @@ QSqlQuery runShared(const QString& sql, const db::Params& params)
     return params.isEmpty() ? db::exec(sql) : db::kept(sql).exec(params);
 }
 
-QString dayOf(const QVariant& serverNow)
-{
-    QDate d = db::toDate(serverNow);
-    if (!d.isValid()) d = QDate::currentDate();
-    return d.toString("yyyyMMdd");
-}
-
-// One number for the key: the counter row is created once, then locked and advanced.
-// Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only when the server's day is
-// later than the day of its last number, so a clock set back never repeats a number.
+// One number for the key. Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only
+// when the server's day is later than the day of its last number, so a clock set back never
+// repeats a number. One statement advances the locked row; the row is made on first use.
 QString drawCode(const Runner& run, const QString& instr)
 {
     const QString key = instr.trimmed();
     if (key.isEmpty()) throw db::DbError(db::DbError::Other, QStringLiteral("单据类别为空"));
+    static const QString today = QStringLiteral("replace(substr(CAST(getdate() AS TEXT), 1, 10), '-', '')");
+    static const QString later = "(curday = '' OR " + today + " > curday)";
+    static const QString advance = "UPDATE Sys_CodeNo SET curno = CASE WHEN " + later + " THEN 1 ELSE curno + 1 END, "
+                                   "curday = CASE WHEN " + later + " THEN " + today + " ELSE curday END "
+                                   "WHERE instr = :k RETURNING curday, curno";
     const db::Params k{{"k", key}};
-    run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING", k);
-    QSqlQuery q = run("SELECT curday, curno FROM Sys_CodeNo WHERE instr = :k" + db::dialect::forUpdate(), k);
-    if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
+    QSqlQuery q = run(advance, k);
+    if (!q.next()) {
+        q.finish();
+        run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING", k);
+        q = run(advance, k);
+        if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
+    }
     QString day = q.value(0).toString().trimmed();
     qint64 no = q.value(1).toLongLong();
     q.finish();
-    QSqlQuery nowQ = run("select getdate()", {});
-    const QString today = dayOf(nowQ.next() ? nowQ.value(0) : QVariant());
-    nowQ.finish();
-    if (day.isEmpty() || today > day) {
-        day = today;
-        no = 1;
-    } else if (++no > 99999) {
+    if (no > 99999) {
         // A day's numbers are used up: go on with the next day's.
         day = QDate::fromString(day, "yyyyMMdd").addDays(1).toString("yyyyMMdd");
         no = 1;
+        run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k", {{"d", day}, {"n", no}, {"k", key}});
     }
-    run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k", {{"d", day}, {"n", no}, {"k", key}});
     return key.left(2) + day.mid(2) + QString("%1").arg(no, 5, 10, QChar('0'));
 }
 

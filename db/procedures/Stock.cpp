@@ -1,5 +1,6 @@
 #include "db/procedures/Stock.h"
 #include "platform/db/Fixed.h"
+#include <QHash>
 #include <QMap>
 #include <algorithm>
 #include <QSqlError>
@@ -51,15 +52,18 @@ int direction(const QVariant& sllx)
 }
 
 // One warehouse and goods item; compared as the database compares codes, without letter case.
+// The folded form is made once: a document's map is searched many times per line.
 struct Key {
     QString store;
     QString matno;
-    bool operator<(const Key& o) const
-    {
-        const int s = store.compare(o.store, Qt::CaseInsensitive);
-        return s != 0 ? s < 0 : matno.compare(o.matno, Qt::CaseInsensitive) < 0;
-    }
+    QString folded;
+    bool operator<(const Key& o) const { return folded < o.folded; }
 };
+
+Key keyOf(const QString& store, const QString& matno)
+{
+    return Key{.store = store, .matno = matno, .folded = (store + QChar(0x1f) + matno).toCaseFolded()};
+}
 
 // What one call does to one row: qty in base units (negative leaves), value the amount moved
 // when the lines carry it; atCost: valued at the row's cost price; fromKey: an in-move of a
@@ -77,18 +81,22 @@ struct Row {
     bool exists = false;
 };
 
+// Adds one line to the document's moves of its goods item, in base units.
+void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount)
+{
+    Move& m = out[key];
+    m.qty += Fixed::fromVariant(hsnum);
+    m.value += Fixed::fromVariant(amount);
+    m.atCost = !table.lineAmounts;
+}
+
 // The document's lines added up per goods item, in base units.
 QMap<Key, Move> readLines(const Runner& run, const LineTable& table, const QString& lsh, const QString& store)
 {
     QMap<Key, Move> out;
     QSqlQuery q = run(QStringLiteral("select Matno, hsnum, almoney from %1 where lsh = :lsh").arg(table.name),
                       {{"lsh", lsh.trimmed()}});
-    while (q.next()) {
-        Move& m = out[Key{.store = store.trimmed(), .matno = q.value(0).toString().trimmed()}];
-        m.qty += Fixed::fromVariant(q.value(1));
-        m.value += Fixed::fromVariant(q.value(2));
-        m.atCost = !table.lineAmounts;
-    }
+    while (q.next()) addLine(out, table, keyOf(store.trimmed(), q.value(0).toString().trimmed()), q.value(1), q.value(2));
     q.finish();
     return out;
 }
@@ -101,17 +109,44 @@ Row rowOf(const QSqlQuery& q, int first)
                .exists = true};
 }
 
-// The stock rows of the document's goods in one warehouse, locked in goods order by one
-// statement; goods without a row are absent.
+// The stock rows of the document's goods in one warehouse, locked in goods order.
+QString lockedRowsSql(const LineTable& table)
+{
+    return QStringLiteral("select matno, num, price, alMoney from mat_kc where storeno = :s "
+                          "and matno in (select Matno from %1 where lsh = :lsh) order by matno")
+               .arg(table.name)
+        + db::dialect::forUpdate();
+}
+
+// The stock rows of the document's goods in one warehouse, locked by one statement; goods
+// without a row are absent.
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows)
 {
-    QSqlQuery q = run(QStringLiteral("select matno, num, price, alMoney from mat_kc where storeno = :s "
-                                     "and matno in (select Matno from %1 where lsh = :lsh) order by matno")
-                              .arg(table.name)
-                          + db::dialect::forUpdate(),
-                      {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
-    while (q.next()) rows.insert(Key{.store = store.trimmed(), .matno = q.value(0).toString().trimmed()}, rowOf(q, 1));
+    QSqlQuery q = run(lockedRowsSql(table), {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
+    while (q.next()) rows.insert(keyOf(store.trimmed(), q.value(0).toString().trimmed()), rowOf(q, 1));
     q.finish();
+}
+
+// The document's moves in one warehouse and their stock rows, locked as lockRows locks them, by
+// one statement: the lines (first column 0) and the rows (1), matched here.
+QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
+                                QMap<Key, Row>& rows)
+{
+    static QHash<QString, QString> sqlOf;
+    QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
+    if (sql.isEmpty())
+        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL from "
+              + QLatin1String(table.name) + " where lsh = :lsh union all select 1, matno, num, price, alMoney from k";
+    QMap<Key, Move> out;
+    const QString s = store.trimmed();
+    QSqlQuery q = run(sql, {{"s", s}, {"lsh", lsh.trimmed()}});
+    while (q.next()) {
+        const Key key = keyOf(s, q.value(1).toString().trimmed());
+        if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3));
+        else rows.insert(key, rowOf(q, 2));
+    }
+    q.finish();
+    return out;
 }
 
 // Applies one move to a locked row; false when the quantity would fall below zero.
@@ -136,7 +171,9 @@ bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
 
 void writeRow(const Runner& run, const Key& k, const Row& r)
 {
-    run("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m",
+    static const QString update =
+        QStringLiteral("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m");
+    run(update,
         {{"n", r.num.toVariant()}, {"p", r.price.toVariant()}, {"a", r.alMoney.toVariant()}, {"s", k.store},
          {"m", k.matno}})
         .finish();
@@ -148,13 +185,9 @@ void writeRow(const Runner& run, const Key& k, const Row& r)
 // Rows that exist are locked before any missing one is made, so two desks wait for each other in
 // one order; only a row made by a third desk at that very moment can cross them, and then the
 // server ends one transaction with an error instead of moving stock twice.
-int post(const Runner& run, const LineTable& table, const QString& lsh, QStringList stores,
-         const QMap<Key, Move>& moves)
+// rows: the existing rows of the moves, locked.
+int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows)
 {
-    std::sort(stores.begin(), stores.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    QMap<Key, Row> rows;
-    for (const QString& store : stores) lockRows(run, table, lsh, store, rows);
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
     // Out-moves first: a transfer's in-move is worth what its out-move took.
@@ -209,7 +242,9 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
 {
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
-    return post(run, t, lsh, {storeno}, signedMoves(readLines(run, t, lsh, storeno), sign));
+    QMap<Key, Row> rows;
+    const QMap<Key, Move> moves = readLinesLocked(run, t, lsh, storeno, rows);
+    return post(run, signedMoves(moves, sign), rows);
 }
 
 int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)
@@ -225,11 +260,17 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         if (it->qty.isZero()) continue;
         const Key out = it.key();
-        const Key in{.store = to.trimmed(), .matno = out.matno};
+        const Key in = keyOf(to.trimmed(), out.matno);
         moves.insert(out, Move{.qty = -it->qty, .atCost = true});
         moves.insert(in, Move{.qty = it->qty, .fromKey = out});
     }
-    return post(run, t, lsh, {storeno, storeRno}, moves);
+    // The two warehouses' rows are locked in the order of their codes.
+    QStringList stores{storeno, storeRno};
+    std::sort(stores.begin(), stores.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QMap<Key, Row> rows;
+    for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
+    return post(run, moves, rows);
 }
 
 // Each statement text is prepared once on the shared connection: PostgreSQL then spends no

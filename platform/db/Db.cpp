@@ -13,6 +13,7 @@ namespace db {
 namespace {
 const char* const ConnName = "qr_main";
 ConnSettings g_settings;
+Engine g_engine = Engine::SQLite;
 int g_txDepth = 0;
 // An inner guard ended without commit: the work of the outer one is incomplete and must not
 // be committed.
@@ -127,6 +128,7 @@ bool open(const ConnSettings& s, QString* error)
 {
     close();
     g_settings = s;
+    g_engine = s.driver == "QSQLITE" ? Engine::SQLite : Engine::PostgreSQL;
     QSqlDatabase d = QSqlDatabase::addDatabase(s.driver, ConnName);
     d.setDatabaseName(s.database);
     if (s.driver == "QPSQL") {
@@ -188,9 +190,20 @@ void PreparedStmt::reset() { m_query.reset(); }
 
 PreparedStmt& kept(const QString& sql)
 {
+    // A caller that keeps its statement text in one string is found by that string's buffer,
+    // without hashing and comparing the whole text; the holder keeps the buffer from being reused.
+    struct Known {
+        QString holder;
+        PreparedStmt* stmt;
+    };
+    static std::unordered_map<const QChar*, Known> byBuffer;
     static std::unordered_map<QString, std::unique_ptr<PreparedStmt>> all;
+    if (const auto it = byBuffer.find(sql.constData()); it != byBuffer.end()) return *it->second.stmt;
     std::unique_ptr<PreparedStmt>& p = all[sql];
-    if (!p) p = std::make_unique<PreparedStmt>(sql);
+    if (!p) {
+        p = std::make_unique<PreparedStmt>(sql);
+        byBuffer.emplace(sql.constData(), Known{sql, p.get()});
+    }
     return *p;
 }
 
@@ -201,7 +214,8 @@ QSqlQuery& PreparedStmt::exec(const Params& params)
 
 QSqlQuery& PreparedStmt::execOnce(const Params& params)
 {
-    if (!isOpen()) notOpen();
+    // A prepared query knows its driver: no look-up of the connection by name per call.
+    if (m_query ? !m_query->driver()->isOpen() : !isOpen()) notOpen();
     if (!m_query) {
         auto q = std::make_unique<QSqlQuery>(connection());
         q->setForwardOnly(true);
@@ -234,7 +248,7 @@ void close()
 
 bool isOpen() { return QSqlDatabase::contains(ConnName) && QSqlDatabase::database(ConnName, false).isOpen(); }
 QSqlDatabase connection() { return QSqlDatabase::database(ConnName, false); }
-Engine engine() { return g_settings.driver == "QSQLITE" ? Engine::SQLite : Engine::PostgreSQL; }
+Engine engine() { return g_engine; }
 const ConnSettings& settings() { return g_settings; }
 
 namespace {
@@ -300,6 +314,26 @@ QList<QSqlRecord> records(const QString& sql, const Params& params)
 }
 
 QVariant insertReturning(const QString& sql, const Params& params) { return scalar(sql, params); }
+
+qint64 insertKeyed(const QString& insertSql, const QString& keyColumn, const Params& params)
+{
+    // SQLite runs a RETURNING clause as a second pass over the written row; its last rowid is
+    // the key of a rowid table. On PostgreSQL RETURNING saves the round trip of lastval().
+    if (engine() == Engine::SQLite) {
+        QSqlQuery& q = kept(insertSql).exec(params);
+        const qint64 key = q.lastInsertId().toLongLong();
+        q.finish();
+        return key;
+    }
+    QSqlQuery& q = kept(insertSql + " RETURNING " + keyColumn).exec(params);
+    if (!q.next()) {
+        q.finish();
+        throw DbError(DbError::Other, QStringLiteral("插入的行没有返回编号"));
+    }
+    const qint64 key = q.value(0).toLongLong();
+    q.finish();
+    return key;
+}
 
 bool exists(const QString& sql, const Params& params)
 {
@@ -381,8 +415,41 @@ QVariant bindFixed(Fixed f)
     return f.toDouble();
 }
 
-QString dateTimeText(const QDateTime& dt) { return dt.toString("yyyy-MM-dd hh:mm:ss"); }
-QString dateText(const QDate& d) { return d.toString("yyyy-MM-dd"); }
+// Written by hand: the format parser of QDate::toString costs more than the statement it binds for.
+static void putDigits(QChar*& out, int v, int n)
+{
+    for (int i = n - 1; i >= 0; --i, v /= 10) out[i] = QChar(u'0' + v % 10);
+    out += n;
+}
+
+QString dateText(const QDate& d)
+{
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999) return d.toString("yyyy-MM-dd");
+    QString s(10, Qt::Uninitialized);
+    QChar* p = s.data();
+    putDigits(p, d.year(), 4);
+    *p++ = u'-';
+    putDigits(p, d.month(), 2);
+    *p++ = u'-';
+    putDigits(p, d.day(), 2);
+    return s;
+}
+
+QString dateTimeText(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999) return dt.toString("yyyy-MM-dd hh:mm:ss");
+    const QTime t = dt.time();
+    QString s = dateText(dt.date());
+    s.resize(19);
+    QChar* p = s.data() + 10;
+    *p++ = u' ';
+    putDigits(p, t.hour(), 2);
+    *p++ = u':';
+    putDigits(p, t.minute(), 2);
+    *p++ = u':';
+    putDigits(p, t.second(), 2);
+    return s;
+}
 
 // The texts the database hands back ("yyyy-MM-dd", "yyyy-MM-dd hh:mm[:ss[.fff]]", also with a
 // "T"), read by hand: the format parser is slow, and the cash desks read dates of every bill.

@@ -90,6 +90,9 @@ int execute(const QString& sql, const Params& params = {});
 QList<QSqlRecord> records(const QString& sql, const Params& params = {});
 // An INSERT ... RETURNING <key>: the new key.
 QVariant insertReturning(const QString& sql, const Params& params = {});
+// An INSERT of one row (written without RETURNING) through a kept statement: the new value of
+// the table's integer key column, read the way each engine answers fastest.
+qint64 insertKeyed(const QString& insertSql, const QString& keyColumn, const Params& params);
 bool exists(const QString& sql, const Params& params = {});
 
 struct Stmt {

@@ -448,6 +448,31 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // On the settlement road a refused audit leaves the bill saved and held, nothing posted; a
+    // number handed out twice refuses the save and writes nothing.
+    void settlementRoadRefusals()
+    {
+        ck::Bill b = cardBill();
+        db::execute("update Vip_Cardinfo set Cardvalue = 59.99 where card_id = 'V1'");
+        const QStringList cards = qrtest::rowsText("select card_id, Cardvalue, SJjf from Vip_Cardinfo order by card_id");
+        const pos::SavedAndAudited r = ck::saveAndAuditBill(b);
+        QVERIFY(r.saved.ok());
+        QCOMPARE(r.audited.message, QString("会员卡扣额大于卡余额(59.99),无法结算！"));
+        QVERIFY(!b.lsh.isEmpty());
+        QCOMPARE(db::text(db::scalar("select flag from Vip_JZMt where lsh = :l", {{"l", b.lsh}})), QString("0"));
+        QCOMPARE(count("Vip_JZDt"), int(b.lines.size()));
+        QCOMPARE(count("cust_imoney_Gz"), 0);
+        QCOMPARE(qrtest::rowsText("select card_id, Cardvalue, SJjf from Vip_Cardinfo order by card_id"), cards);
+
+        db::execute("update Sys_CodeNo set curno = curno - 1 where instr = 'VJSTOR'");
+        const QStringList before = snapshot();
+        ck::Bill c = cashBill();
+        QCOMPARE(ck::saveAndAuditBill(c).saved.message, QString("流水号重复,请查看下数据库服务器时间是否被更改！"));
+        QVERIFY(c.lsh.isEmpty());
+        QCOMPARE(count("Vip_JZMt"), 1);
+        QCOMPARE(snapshot(), before);
+    }
+
     void auditNeedsAnAuditor()
     {
         ck::Bill b = cashBill();

@@ -439,6 +439,11 @@ private slots:
         QTest::newRow("card lost") << "update Vip_Cardinfo set static = '3' where card_id = 'V1'"
                                    << "update Vip_Cardinfo set static = '2' where card_id = 'V1'"
                                    << "卡号 不存在！或已失效！";
+        QTest::newRow("month closed") << "insert into Mat_jzmt(lsh, StoreNo, EndDate) select 'J9', '01', getdate()"
+                                      << "delete from Mat_jzmt where lsh = 'J9'" << "该时间段仓库已经结转,需反结转！";
+        QTest::newRow("balance short") << "update Vip_Cardinfo set Cardvalue = 29.99 where card_id = 'V1'"
+                                       << "update Vip_Cardinfo set Cardvalue = 200 where card_id = 'V1'"
+                                       << "会员卡扣额大于卡余额(29.99),无法结算！";
     }
     void settlementRoadKeepsTheSaveOfARefusedAudit()
     {
@@ -482,6 +487,28 @@ private slots:
         pos::Bill c = cashBill();
         QVERIFY(pos::saveAndAuditBill(c, kForm).audited.ok());
         QCOMPARE(count("mat_xchumt"), 1);
+    }
+
+    // A number handed out twice (the server's clock was set back) refuses the save, on its own
+    // and on the settlement road; nothing is written.
+    void numberInUseRefusesTheSave()
+    {
+        pos::Bill a = cashBill();
+        QVERIFY(pos::saveBill(a, kForm).ok());
+        db::execute("update Sys_CodeNo set curno = curno - 1 where instr = 'XSSTOR'");
+        const QStringList before = snapshot();
+        const int lines = count("mat_xchudt");
+        const QString taken = QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！");
+        pos::Bill b = cashBill();
+        QCOMPARE(pos::saveBill(b, kForm).message, taken);
+        QVERIFY(b.lsh.isEmpty());
+        pos::Bill c = cashBill();
+        const pos::SavedAndAudited r = pos::saveAndAuditBill(c, kForm);
+        QCOMPARE(r.saved.message, taken);
+        QVERIFY(c.lsh.isEmpty());
+        QCOMPARE(count("mat_xchumt"), 1);
+        QCOMPARE(count("mat_xchudt"), lines);
+        QCOMPARE(snapshot(), before);
     }
 
     // The card is read again inside the audit: a card lost since the bill was saved, or one
