@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,7 +23,7 @@ int g_reconnects = 0;
 
 void sqliteGetdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toLatin1();
+    const QByteArray now = dateTimeText(QDateTime::currentDateTime()).toLatin1();
     sqlite3_result_text(ctx, now.constData(), now.size(), SQLITE_TRANSIENT);
 }
 
@@ -78,8 +79,13 @@ QVariant prepareValue(const QVariant& v)
 
 void bindAll(QSqlQuery& q, const Params& params)
 {
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.bindValue(':' + it.key(), prepareValue(it.value()));
+    // The placeholder texts are made once per name: a bill binds some five hundred values.
+    thread_local QHash<QString, QString> placeholders;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        QString& placeholder = placeholders[it.key()];
+        if (placeholder.isEmpty()) placeholder = ':' + it.key();
+        q.bindValue(placeholder, prepareValue(it.value()));
+    }
 }
 
 void rawExec(const QString& sql)
@@ -156,7 +162,8 @@ bool open(const ConnSettings& s, QString* error)
             rawExec("PRAGMA journal_mode=WAL");
             rawExec("PRAGMA foreign_keys=ON");
             rawExec("PRAGMA synchronous=NORMAL");
-            // Savepoint and statement journals in memory: the settlement road opens a savepoint.
+            // Savepoint and statement journals in memory: an audit inside a larger transaction
+            // opens a savepoint.
             rawExec("PRAGMA temp_store=MEMORY");
         } else {
             startSession();

@@ -1,5 +1,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/Db.h"
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -20,8 +22,19 @@ __int128 divRound(__int128 a, __int128 b)
 Fixed Fixed::fromDouble(double d)
 {
     if (!std::isfinite(d)) return Fixed();
-    // Go through the shortest decimal text so that 0.1 + 0.2 style noise never shifts a place.
-    return fromString(QString::number(d, 'f', 6));
+    // Through the six-place decimal text (five places kept, the fifth rounded half away from
+    // zero), so that 0.1 + 0.2 style noise never shifts a place. The text is made on the stack:
+    // the amounts of every row read pass here.
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed, 6);
+    const char* dot = r.ec == std::errc() ? std::find(buf, r.ptr, '.') : nullptr;
+    if (!dot || dot == r.ptr || r.ptr - dot != 7 || dot - buf > 14) return fromString(QString::number(d, 'f', 6));
+    int64_t whole = 0;
+    for (const char* p = buf; p < dot; ++p) whole = whole * 10 + (*p - '0');
+    int64_t five = 0;
+    for (const char* p = dot + 1; p < dot + 6; ++p) five = five * 10 + (*p - '0');
+    const int64_t v = whole * Scale + (five + 5) / 10;
+    return fromRaw(d < 0 ? -v : v);
 }
 
 Fixed Fixed::fromString(const QString& text, bool* ok)

@@ -199,6 +199,43 @@ private slots:
         QCOMPARE(db::toDate(text), expected.date());
     }
 
+    // Dates and times bound as text: four-digit years, two-digit parts, an invalid one empty.
+    void dateTextsAreWritten()
+    {
+        QCOMPARE(db::dateText(QDate(2026, 3, 9)), QString("2026-03-09"));
+        QCOMPARE(db::dateText(QDate(987, 12, 31)), QString("0987-12-31"));
+        QCOMPARE(db::dateText(QDate()), QString());
+        QCOMPARE(db::dateTimeText(QDateTime(QDate(2026, 3, 9), QTime(7, 5, 1, 999))), QString("2026-03-09 07:05:01"));
+        QCOMPARE(db::dateTimeText(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))), QString("2026-12-31 23:59:59"));
+        QCOMPARE(db::dateTimeText(QDateTime()), QString());
+    }
+
+    // A number the database hands back as a double is read as its six-place text would be:
+    // five places kept, the fifth rounded half away from zero; binary noise never shifts a cent.
+    void doublesReadAsAmounts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("noise below") << (0.1 + 0.2) << "0.3000";
+        QTest::newRow("noise above") << (1.0 - 0.9) << "0.1000";
+        QTest::newRow("fifth place up") << 2.00005 << "2.0001";
+        QTest::newRow("fifth place down") << 2.00004 << "2.0000";
+        QTest::newRow("negative half") << -2.00005 << "-2.0001";
+        QTest::newRow("sixth place cut") << 0.000049 << "0.0000";
+        QTest::newRow("binary tie") << 1.0 / 128 << "0.0078";
+        QTest::newRow("large") << 12345678.12345 << "12345678.1235";
+        QTest::newRow("very large") << 98765432109876.0 << "98765432109876.0000";
+        QTest::newRow("beyond the places") << 1e15 << "0.0000";
+        QTest::newRow("negative zero") << -0.0 << "0.0000";
+    }
+    void doublesReadAsAmounts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(Fixed::fromVariant(QVariant(value)).toString(4), expected);
+        QCOMPARE(Fixed::fromDouble(value), Fixed::fromString(QString::number(value, 'f', 6)));
+    }
+
     void getdateIsServerLocalTime()
     {
         QDateTime now = db::serverNow();
