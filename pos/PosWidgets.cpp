@@ -1,10 +1,21 @@
 #include "pos/PosWidgets.h"
+#include "platform/db/Db.h"
+#include "platform/ui/Msg.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
 
 namespace pos::widgets {
+
+void guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), QStringLiteral("提示框"), ui::Icon::Error);
+    }
+}
 
 QString operatorAndDay(const QString& operatorName, const QDate& day)
 {

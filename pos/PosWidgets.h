@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QHash>
 #include <QTreeWidget>
+#include <functional>
+#include <type_traits>
 
 class QLabel;
 class QTimer;
@@ -11,6 +13,21 @@ class QTimer;
 // Pieces both cash desks show: the top strip, the held-bill tree and a line grid whose footer
 // the desk computes itself.
 namespace pos::widgets {
+
+// Runs a desk action. A database error (the connection lost, say) ends the action with its
+// message shown, and what the cashier typed stays on the screen: Qt must not see the throw.
+void guarded(const std::function<void()>& action);
+// A slot running f guarded; f takes all of the signal's arguments, or none.
+template <class F>
+auto guardedSlot(F f)
+{
+    return [f](auto&&... args) {
+        guarded([&] {
+            if constexpr (std::is_invocable_v<F, decltype(args)...>) f(args...);
+            else f();
+        });
+    };
+}
 
 // "张三 2026年12月12日 星期六 ": the operator and the day as the top strip shows them.
 QString operatorAndDay(const QString& operatorName, const QDate& day);

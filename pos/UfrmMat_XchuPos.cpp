@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using pos::widgets::guardedSlot;
+
 using pos::widgets::FooterLineGrid;
 using pos::widgets::HeldBillTree;
 namespace entry = pos::entry;
@@ -172,29 +174,31 @@ void TfrmMat_XchuPos::buildUi()
     AdvstGrid1->setFirstField("matno");
     AdvstGrid1->setLineTable("Mat_Xchudt");
     AdvstGrid1->setWidthKey(kForm + "!@#AdvstGrid1");
-    connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int row, const QString& f) {
+    connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int row, const QString& f) {
         if (!m_filling) AdvstGrid1SetEditText(row, f);
-    });
+    }));
     connect(AdvstGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& cur) { if (cur.isValid()) AdvstGrid1ClickCell(cur.row()); });
-    connect(AdvstGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+            guardedSlot([this](const QModelIndex& cur, const QModelIndex&) {
+                if (cur.isValid()) AdvstGrid1ClickCell(cur.row());
+            }));
+    connect(AdvstGrid1, &QAbstractItemView::clicked, this, guardedSlot([this](const QModelIndex& i) {
         // A click on the last line once it holds goods opens the next one.
         if (EditMode != kBrowse && !audited() && i.row() == lastRow() && !cell(i.row(), "matname").isEmpty())
             appendRow();
-    });
-    connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+    }));
+    connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this](const QModelIndex& i) {
         if (AdvstGrid1->fieldOf(i.column()) == QLatin1String("matno")) AddGoodsLines();
         else if (AdvstGrid1->fieldOf(i.column()) == QLatin1String("remark") && EditMode != kBrowse && !audited()) {
             Chooser q("TfrmBRemarkQ", this);
             if (q.run() && !q.text("Edit1").isEmpty()) setCell(i.row(), "remark", q.text("Edit1"));
         }
-    });
+    }));
 
     TreeView1 = new HeldBillTree(QStringLiteral("【零售挂单列表】"), this);
-    connect(TreeView1, &HeldBillTree::billClicked, this, [this](const QString& n) {
+    connect(TreeView1, &HeldBillTree::billClicked, this, guardedSlot([this](const QString& n) {
         LoadBill(n);
         EditBill();
-    });
+    }));
     RzPnl_Right = new QWidget(this);
     RzPnl_Right->setObjectName("RzPnl_Right");
     auto* rv = new QVBoxLayout(RzPnl_Right);
@@ -313,12 +317,12 @@ QWidget* TfrmMat_XchuPos::buildHeader()
     g->addWidget(StaticText8, 0, 9, 2, 1);
     g->setColumnStretch(8, 1);
 
-    connect(Edt_Custno, &QLineEdit::textChanged, this, [this](const QString& code) {
+    connect(Edt_Custno, &QLineEdit::textChanged, this, guardedSlot([this](const QString& code) {
         if (!m_filling && EditMode == kAdd) setSite(code);
-    });
-    connect(Edt_storeno, &QLineEdit::textChanged, this, [this](const QString& code) {
+    }));
+    connect(Edt_storeno, &QLineEdit::textChanged, this, guardedSlot([this](const QString& code) {
         if (!m_filling && EditMode != kBrowse) Edt_storename->setText(entry::storeName(code));
-    });
+    }));
     Edt_Custno->installEventFilter(this);
     return p;
 }
@@ -409,10 +413,10 @@ QWidget* TfrmMat_XchuPos::buildKeyStrip()
         const int key = k.key;
         const Qt::KeyboardModifiers mods = k.mods;
         // A button does what its key does.
-        connect(b, &QToolButton::clicked, this, [this, key, mods] {
+        connect(b, &QToolButton::clicked, this, guardedSlot([this, key, mods] {
             QKeyEvent e(QEvent::KeyPress, key, mods);
             handleKey(&e);
-        });
+        }));
         const bool wide = i == 0;
         g->addWidget(b, wide ? 0 : (i <= 7 ? 0 : 1), wide ? 0 : (i <= 7 ? i + 1 : i - 7), 1, 1);
         ++i;
@@ -507,13 +511,9 @@ void TfrmMat_XchuPos::reject()
 
 bool TfrmMat_XchuPos::eventFilter(QObject* o, QEvent* e)
 {
-    // A database error (the connection lost, say) ends the action; the bill stays on screen as typed.
-    try {
-        return filterEvent(o, e);
-    } catch (const db::DbError& x) {
-        ui::message(x.message(), QStringLiteral("提示框"), ui::Icon::Error);
-        return true;
-    }
+    bool handled = true;   // an action ended by a database error took its key
+    pos::widgets::guarded([&] { handled = filterEvent(o, e); });
+    return handled;
 }
 
 bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)

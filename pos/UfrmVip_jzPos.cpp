@@ -32,6 +32,8 @@
 #include <functional>
 #include <memory>
 
+using pos::widgets::guardedSlot;
+
 using namespace pos::checkout;
 
 namespace {
@@ -247,34 +249,35 @@ void TfrmVip_jzPos::buildUi()
         b->setObjectName(buttons[i].name);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, buttons[i].run);
+        connect(b, &QPushButton::clicked, this, guardedSlot(buttons[i].run));
         if (i == 0) kl->addWidget(b, 0, 0, 1, 3);
         else kl->addWidget(b, (i + 2) / 8, (i + 2) % 8);
     }
     outer->addWidget(keys);
 
     // Handlers.
-    connect(PageControl1, &CheckoutTiles::tileClicked, this, &TfrmVip_jzPos::TileClick);
-    connect(TreeView1, &pos::widgets::HeldBillTree::billClicked, this, &TfrmVip_jzPos::ResumeBill);
-    connect(Edt_shopid, &QLineEdit::textChanged, this, [this] { siteChanged(); });
-    connect(ckb_zk, &QCheckBox::clicked, this, [this] {
+    connect(PageControl1, &CheckoutTiles::tileClicked, this, guardedSlot([this](const Tile& t) { TileClick(t); }));
+    connect(TreeView1, &pos::widgets::HeldBillTree::billClicked, this,
+            guardedSlot([this](const QString& lsh) { ResumeBill(lsh); }));
+    connect(Edt_shopid, &QLineEdit::textChanged, this, guardedSlot([this] { siteChanged(); }));
+    connect(ckb_zk, &QCheckBox::clicked, this, guardedSlot([this] {
         if (ckb_zk->isChecked() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("70");
         ApplyTotalDiscount();
-    });
-    connect(Edt_zdiscount, &QLineEdit::returnPressed, this, [this] {
+    }));
+    connect(Edt_zdiscount, &QLineEdit::returnPressed, this, guardedSlot([this] {
         if (ckb_zk->isChecked()) ApplyTotalDiscount();
-    });
-    connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& f) {
+    }));
+    connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int line, const QString& f) {
         if (m_loading) return;
         if (f.compare("num", Qt::CaseInsensitive) == 0) quantityChanged(line);
         else if (f.compare("Remark", Qt::CaseInsensitive) == 0) m_dirty = true;
-    });
-    connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+    }));
+    connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this](const QModelIndex&) {
         if (EditMode == kBrowse || audited()) return;
         AdvstGrid1->deleteKey();
         m_dirty = true;
         showTotals();
-    });
+    }));
 }
 
 bool TfrmVip_jzPos::isAdmin() const
@@ -351,6 +354,13 @@ bool TfrmVip_jzPos::mayDrop()
 // ---------------------------------------------------------------- keys
 
 bool TfrmVip_jzPos::eventFilter(QObject* o, QEvent* e)
+{
+    bool handled = true;   // an action ended by a database error took its key
+    pos::widgets::guarded([&] { handled = filterEvent(o, e); });
+    return handled;
+}
+
+bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Card_id) {
         CardChoose();

@@ -82,6 +82,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool filterEvent(QObject* o, QEvent* e);
     void buildUi();
     void bindKeys();
     void readSettings();

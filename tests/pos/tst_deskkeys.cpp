@@ -672,6 +672,30 @@ private slots:
         QCOMPARE(d.items(), items);
         QCOMPARE(d.mode(), QStringLiteral("增加"));
     }
+
+    // A database error in the middle of the cashier's work (here the connection gone) ends that
+    // one action with its message, whichever way it came in: Enter in the card field, a key,
+    // its button. The desk stays open with the lines and the typed card number.
+    void databaseErrorEndsOneAction_data() { eachDesk(); }
+    void databaseErrorEndsOneAction()
+    {
+        QFETCH(Kind, kind);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList items = d.items();
+        QVERIFY(!items.isEmpty());
+        db::close();
+        d.card("V1");
+        // The pick-list at the retail desk, the first held bill at the checkout desk.
+        if (d.isRetail()) d.key(Qt::Key_F10);
+        else d.key(Qt::Key_Q, Qt::ControlModifier);
+        d.button(d.isRetail() ? "SpdBtn_F10" : "Btn_CtrlQ");
+        QCOMPARE(a.texts(), QStringList(3, QStringLiteral("数据库未连接")));
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(d.items(), items);
+        QCOMPARE(d.cardEdit()->text(), QString("V1"));
+    }
 };
 
 QR_TEST_MAIN(TestDeskKeys)
