@@ -1,11 +1,11 @@
 // Save and audit of a 20-line cash bill of a member card (pos::saveAndAuditBill, the settlement
 // road; then saveBill and auditBill apart) against the same writes by bare SQL in one
-// transaction: the number counter, the header, the 20 lines with their values bound, the audit
-// of the header, the 20 stock rows, the card's points and the ledger row, with one prepared
-// statement per kind.
+// transaction: the number counter, the header, the 20 lines, the audit of the header, the 20
+// stock rows, the card's points and the ledger row, with one prepared statement per kind and
+// every value of the bill bound as the road binds it, each placeholder named once.
 // On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server), over a
-// database of --goods items and 2 000 past bills. Each repetition times one bill; the report gives the median and
-// the 95th percentile of the repetitions, and the ratio of the two medians.
+// database of --goods items and 2 000 past bills. Each repetition times one bill; the report
+// gives the median and the 95th percentile of the repetitions, and the ratio of the two medians.
 //
 //   bench_retail_audit [--goods=N] [--bills=N] [google benchmark options]
 #include "bench/GoodsData.h"
@@ -97,7 +97,20 @@ void BM_AuditOnly(benchmark::State& state)
     }
 }
 
-// The same rows by hand: one transaction, one statement text per kind, prepared once.
+// The header columns the road writes on every save, in its order.
+const QStringList& headColumns()
+{
+    static const QStringList c{"orderdate", "Dept_no", "Dept_name", "storeno", "storename", "LLno", "LLname",
+                               "custno", "custname", "remarks", "hjsl", "hjje", "hjlsje", "zdiscount", "sgh", "hh",
+                               "fkMoney", "yhMoney", "payment", "delivery", "flno", "flname", "Card_id", "cd_no",
+                               "cd_name", "tel", "pwdFlag", "kyje", "kyjf", "totalM", "xfjf", "xjM", "zhM", "paidM",
+                               "hyCardM", "wyCardM", "cardM", "diyongM", "molingM", "jffhje", "fhjf", "gzM", "gzNo",
+                               "gzname", "gzQljqk", "gzLjqk", "RenCi", "DeskNum"};
+    return c;
+}
+
+// The same rows by hand: one transaction, one statement text per kind, prepared once, every
+// value of the bill bound as the road binds it.
 class Bare {
 public:
     Bare()
@@ -107,29 +120,28 @@ public:
             if (!q.prepare(sql)) throw db::DbError(db::DbError::Other, q.lastError().text());
             m_q.emplace(name, q);
         };
-        prepared("head", "INSERT INTO mat_xchumt(lsh, orderdate, Dept_no, Dept_name, storeno, storename, LLno, LLname, "
-                         "custno, custname, remarks, hjsl, hjje, hjlsje, zdiscount, sgh, hh, fkMoney, yhMoney, payment, "
-                         "delivery, flno, flname, Card_id, cd_no, cd_name, tel, pwdFlag, kyje, kyjf, totalM, xfjf, xjM, "
-                         "zhM, paidM, hyCardM, wyCardM, cardM, diyongM, molingM, jffhje, fhjf, gzM, gzNo, gzname, "
-                         "gzQljqk, gzLjqk, RenCi, DeskNum, man, man_na, mandate, isprint, flag, mark, state, tflag, "
-                         "tmark, checkman, checkman_na, checkdate) VALUES (:lsh, :od, '', '', '01', '总仓', '', '', "
-                         "'S01', '一店', '', :hjsl, :hjje, :hjje, 100, '', '', :hjje, 0, '', '', '', '', 'V1', '101', "
-                         "'张三', '', '0', 200, 50, :hjje, 12, 200, :zh, :hjje, 0, 0, 0, 0, 0, 0, 0, 0, '', '', 0, 0, "
-                         "1, '0', 'Admin', '系统管理员', :md, 0, '1', '3', '0', '1', '0', 'Admin', '系统管理员', :cd)");
+        // The header's columns as the road writes them, every value bound.
+        QStringList cols{"lsh", "man", "man_na", "isprint", "flag", "mark", "state", "tflag", "tmark"};
+        QStringList vals{":lsh", ":man", ":man_na", "0", "'0'", "'3'", "'0'", "'0'", "'0'"};
+        for (const QString& c : headColumns()) {
+            cols << c;
+            vals << ':' + c.toLower();
+        }
+        prepared("head", "INSERT INTO mat_xchumt(" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")");
         prepared("number", "UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k");
         prepared("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, "
                          "num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :m, :n, :gg, :color, "
-                         ":zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, :amount, :cb, :remark, '0')");
+                         ":zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, :almoney, :cb, :remark, '0')");
         prepared("audit", "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, checkman = :cm, "
                           "checkman_na = :cmna, checkdate = :cd WHERE lsh = :lsh AND mark = '3' AND flag = '0'");
-        prepared("stock", "UPDATE mat_kc SET num = num - 2, alMoney = alMoney - 2 * price "
-                          "WHERE storeno = '01' AND matno = :m");
-        prepared("card", "UPDATE Vip_Cardinfo SET TotalJF = TotalJF + 12, SJjf = SJjf + 12 WHERE card_id = 'V1'");
+        prepared("stock", "UPDATE mat_kc SET num = num - :q, alMoney = alMoney - :qv * price "
+                          "WHERE storeno = :s AND matno = :m");
+        prepared("card", "UPDATE Vip_Cardinfo SET TotalJF = TotalJF + :t, SJjf = SJjf + :j WHERE card_id = :c");
         prepared("ledger", "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, "
                            "fymoney, pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, "
-                           "checkdate, bank, bankcard, remarks, flag, mark, stype, isprint) VALUES (:lsh, :lsh, "
-                           "'S01', '一店', :hjje, 0, :hjje, 0, 0, '', '', :od, 'Admin', '系统管理员', :od, 'Admin', "
-                           "'系统管理员', :od, '', '', '', '1', '1', '0', 0)");
+                           "checkdate, bank, bankcard, remarks, flag, mark, stype, isprint) VALUES (:lsh, :yslsh, "
+                           ":cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', :od, :man, :manna, :md, :cm, :cmna, :cd, "
+                           "'', '', :rem, '1', '1', '0', 0)");
     }
 
     void bill(int n)
@@ -139,7 +151,12 @@ public:
         const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
         db::Transaction t;
         run("number", {{"d", "BENCH"}, {"n", n}, {"k", "BENCH"}});
-        run("head", {{"lsh", lsh}, {"od", day}, {"hjsl", 40}, {"hjje", 120}, {"zh", 80}, {"md", now}, {"cd", now}});
+        db::Params head{{"lsh", lsh}, {"man", "Admin"}, {"man_na", "系统管理员"}};
+        const QVariantList values{day, "", "", "01", "总仓", "", "", "S01", "一店", "", 40, 120, 120, 100, "", "", 120,
+                                  0, "", "", "", "", "V1", "101", "张三", "", "0", 200, 50, 120, 12, 200, 80, 120,
+                                  0, 0, 0, 0, 0, 0, 0, 0, "", "", 0, 0, 1, "0"};
+        for (int i = 0; i < values.size(); ++i) head.insert(headColumns()[i].toLower(), values[i]);
+        run("head", head);
         for (int i = 0; i < kLines; ++i)
             run("line", {{"lsh", lsh},
                          {"m", bench::goodsCode(item(i))},
@@ -154,12 +171,15 @@ public:
                          {"num", 2},
                          {"hsnum", 2},
                          {"amount", 6},
+                         {"almoney", 6},
                          {"cb", 1.5},
                          {"remark", QString()}});
         run("audit", {{"od", day}, {"cm", "Admin"}, {"cmna", "系统管理员"}, {"cd", now}, {"lsh", lsh}});
-        for (int i = 0; i < kLines; ++i) run("stock", {{"m", bench::goodsCode(item(i))}});
-        run("card", {});
-        run("ledger", {{"lsh", lsh}, {"hjje", 120}, {"od", day}});
+        for (int i = 0; i < kLines; ++i) run("stock", {{"q", 2}, {"qv", 2}, {"s", "01"}, {"m", bench::goodsCode(item(i))}});
+        run("card", {{"t", 12}, {"j", 12}, {"c", "V1"}});
+        run("ledger", {{"lsh", lsh}, {"yslsh", lsh}, {"cust", "S01"}, {"custna", "一店"}, {"inm", 120}, {"yhm", 0},
+                       {"sale", 120}, {"od", day}, {"man", "Admin"}, {"manna", "系统管理员"}, {"md", day}, {"cm", "Admin"},
+                       {"cmna", "系统管理员"}, {"cd", day}, {"rem", ""}});
         t.commit();
     }
 

@@ -75,10 +75,12 @@ QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf
         "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue - :cm, ReturnJF = ReturnJF + :fh, TotalJF = TotalJF + :xf, "
         "SJjf = SJjf + :sj WHERE card_id = :c AND static = '2' "
         // Four places are kept; SQLite holds them as binary fractions.
-        "AND Cardvalue >= :cm - 0.00005 AND SJjf >= :fh - 0.00005");
+        "AND Cardvalue >= :cmleft - 0.00005 AND SJjf >= :fhleft - 0.00005");
     const int moved = d.execute(post,
                                 {{"cm", QVariant::fromValue(cardM)},
+                                 {"cmleft", QVariant::fromValue(cardM)},
                                  {"fh", QVariant::fromValue(fhjf)},
+                                 {"fhleft", QVariant::fromValue(fhjf)},
                                  {"xf", QVariant::fromValue(xfjf)},
                                  {"sj", QVariant::fromValue(xfjf - fhjf)},
                                  {"c", cardId}});
@@ -106,12 +108,13 @@ void writeLedgerSale(const Desk& d, const QString& table, const LedgerSale& r, c
         return "INSERT INTO " + QLatin1String(t)
             + "(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, pay_name, "
               "orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, "
-              "flag, mark, stype, isprint) VALUES (:lsh, :lsh, :cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', "
+              "flag, mark, stype, isprint) VALUES (:lsh, :yslsh, :cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', "
               ":od, :man, :manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', '1', '0', 0)";
     };
     static const QString intoSales = insert("cust_imoney"), intoOnAccount = insert("cust_imoney_Gz");
     d.execute(table.compare("cust_imoney_Gz", Qt::CaseInsensitive) == 0 ? intoOnAccount : intoSales,
               {{"lsh", r.lsh},
+               {"yslsh", r.lsh},
                {"cust", r.custNo},
                {"custna", r.custName},
                {"inm", QVariant::fromValue(r.inmoney)},

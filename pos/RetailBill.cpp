@@ -228,10 +228,11 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
         static const QString sql = "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, checkman = :cm, "
                                    "checkman_na = :cmna, checkdate = :cd WHERE lsh = :lsh AND mark = '3' "
                                    "AND flag = '0' RETURNING " + kHeadRead
-                                   + ", (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= :od "
+                                   + ", (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= :day "
                                      "AND StoreNo = mat_xchumt.storeno)";
         QSqlQuery q = d.exec(sql,
                              {{"od", db::dateText(a.at.date())},
+                              {"day", db::dateText(a.at.date())},
                               {"cm", a.code},
                               {"cmna", a.name},
                               {"cd", db::dateTimeText(a.at)},
@@ -267,7 +268,7 @@ db::Params headParams(const Bill& b, const Totals& t)
             {"llno", b.llNo},         {"llna", b.llName},
             {"custno", b.custNo},     {"custna", b.custName},
             {"rem", b.remarks},       {"hjsl", fx(t.qty)},
-            {"hjje", fx(t.amount)},   {"hjlsje", fx(t.gross)},
+            {"hjje", fx(t.amount)},   {"hjlsje", fx(t.gross)},   {"totalm", fx(t.amount)},
             {"zd", fx(b.zdiscount)},  {"sgh", b.sgh},
             {"hh", b.hh},             {"fk", fx(b.fkMoney)},
             {"yh", fx(b.yhMoney)},    {"pay", b.payment},
@@ -296,7 +297,7 @@ const char* const kHeadColumns[][2] = {
     {"fkMoney", "fk"},    {"yhMoney", "yh"},     {"payment", "pay"},     {"delivery", "dlv"},
     {"flno", "flno"},     {"flname", "flna"},    {"Card_id", "card"},    {"cd_no", "cdno"},
     {"cd_name", "cdna"},  {"tel", "tel"},        {"pwdFlag", "pwd"},     {"kyje", "kyje"},
-    {"kyjf", "kyjf"},     {"totalM", "hjje"},    {"xfjf", "xfjf"},       {"xjM", "xj"},
+    {"kyjf", "kyjf"},     {"totalM", "totalm"},    {"xfjf", "xfjf"},       {"xjM", "xj"},
     {"zhM", "zh"},        {"paidM", "paid"},     {"hyCardM", "hy"},      {"wyCardM", "wy"},
     {"cardM", "cm"},      {"diyongM", "dy"},     {"molingM", "ml"},      {"jffhje", "jfje"},
     {"fhjf", "fhjf"},     {"gzM", "gzm"},        {"gzNo", "gzno"},       {"gzname", "gzna"},
@@ -336,13 +337,14 @@ db::Params lineParams(const QString& lsh, const BillLine& l)
             {"num", QVariant::fromValue(l.num)},
             {"hsnum", QVariant::fromValue(l.hsnum())},
             {"amount", QVariant::fromValue(l.amount())},
+            {"almoney", QVariant::fromValue(l.amount())},
             {"cb", QVariant::fromValue(l.cbprice)},
             {"remark", l.remark}};
 }
 
 const QString kLineSet = "Matno = :matno, Matname = :matname, GG = :gg, Colorid = :color, zUnit = :zunit, "
                          "Unit = :unit, hsl = :hsl, price = :price, discount = :disc, num = :num, hsnum = :hsnum, "
-                         "zkMoney = :amount, almoney = :amount, cbprice = :cb, remark = :remark";
+                         "zkMoney = :amount, almoney = :almoney, cbprice = :cb, remark = :remark";
 
 } // namespace
 
@@ -381,17 +383,16 @@ static Result saveOnce(Bill& bill, const QString& formName)
     QList<BillLine> kept;
     for (BillLine l : saved.lines) {
         if (l.hasGoods()) {
-            const db::Params p = lineParams(lsh, l);
+            db::Params p = lineParams(lsh, l);
             if (l.ord > 0) {
                 static const QString update = "UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord";
-                db::Params up = p;
-                up.insert("ord", l.ord);
-                db::kept(update).exec(up).finish();
+                p.insert("ord", l.ord);
+                db::kept(update).exec(p).finish();
             } else {
                 static const QString insert = QStringLiteral(
                     "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
                     "hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :matno, :matname, :gg, :color, "
-                    ":zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, :amount, :cb, :remark, '0')");
+                    ":zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, :almoney, :cb, :remark, '0')");
                 l.ord = db::insertKeyed(insert, QStringLiteral("ord"), p);
             }
             kept << l;

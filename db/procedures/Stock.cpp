@@ -136,10 +136,10 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
     if (sql.isEmpty())
         sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL from "
-              + QLatin1String(table.name) + " where lsh = :lsh union all select 1, matno, num, price, alMoney from k";
+              + QLatin1String(table.name) + " where lsh = :lines union all select 1, matno, num, price, alMoney from k";
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    QSqlQuery q = run(sql, {{"s", s}, {"lsh", lsh.trimmed()}});
+    QSqlQuery q = run(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
         if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3));

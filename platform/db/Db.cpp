@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include <algorithm>
 #include <optional>
 #include <memory>
 #include <unordered_map>
@@ -80,6 +81,8 @@ QVariant prepareValue(const QVariant& v)
 void bindAll(QSqlQuery& q, const Params& params)
 {
     // The placeholder texts are made once per name: a bill binds some five hundred values.
+    // (A name the statement holds twice sends the SQLite driver down a slow path: the hot
+    // statements name each placeholder once.)
     thread_local QHash<QString, QString> placeholders;
     for (auto it = params.begin(); it != params.end(); ++it) {
         QString& placeholder = placeholders[it.key()];
