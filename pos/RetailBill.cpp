@@ -304,24 +304,6 @@ const char* const kHeadColumns[][2] = {
     {"gzQljqk", "gzq"},   {"gzLjqk", "gzl"},     {"RenCi", "renci"},     {"DeskNum", "desk"},
 };
 
-QString headInsert()
-{
-    QStringList cols{"lsh", "man", "man_na", "isprint", "flag", "mark", "state", "tflag", "tmark"};
-    QStringList vals{":lsh", ":man", ":manna", "0", "'0'", "'3'", "'0'", "'0'", "'0'"};
-    for (const auto& c : kHeadColumns) {
-        cols << c[0];
-        vals << ':' + QString(c[1]);
-    }
-    return "INSERT INTO mat_xchumt(" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")";
-}
-
-QString headUpdate()
-{
-    QStringList sets;
-    for (const auto& c : kHeadColumns) sets << QString(c[0]) + " = :" + c[1];
-    return "UPDATE mat_xchumt SET " + sets.join(", ") + " WHERE lsh = :lsh AND flag = '0'";
-}
-
 db::Params lineParams(const QString& lsh, const BillLine& l)
 {
     return {{"lsh", lsh},
@@ -368,14 +350,17 @@ static Result saveOnce(Bill& bill, const QString& formName)
     if (fresh) {
         head.insert("man", saved.man);
         head.insert("manna", saved.manName);
-        static const QString insert = headInsert();
+        static const QString insert =
+            headerInsert("mat_xchumt", {"lsh", "man", "man_na", "isprint", "flag", "mark", "state", "tflag", "tmark"},
+                         {":lsh", ":man", ":manna", "0", "'0'", "'3'", "'0'", "'0'", "'0'"}, kHeadColumns);
         if (const QString taken = insertNewHeader([&] { db::kept(insert).exec(head).finish(); }); !taken.isEmpty())
             return refused(taken);
     } else {
         for (qint64 ord : saved.removedOrds)
             db::execute("DELETE FROM mat_xchudt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
         // Audited by another desk since the check: nothing of this save stays.
-        db::runInTransaction({db::affectingRow(db::Stmt{.sql = headUpdate(), .params = head})});
+        static const QString update = heldHeaderUpdate("mat_xchumt", kHeadColumns);
+        db::runInTransaction({db::affectingRow(db::Stmt{.sql = update, .params = head})});
         db::Stmt log = operlog::document("修改", formName, lsh, saved.man, saved.manDate,
                                          db::dateText(saved.orderdate), saved.manName);
         db::execute(log.sql, log.params);
