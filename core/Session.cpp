@@ -1,5 +1,7 @@
 #include "core/Session.h"
 #include "core/WindowHost.h"
+#include "core/UMyUtils.h"
+#include <QDir>
 
 namespace core {
 namespace {
@@ -36,6 +38,42 @@ void resetSession()
 }
 
 WindowHost* host() { return session().host; }
+
+void applyStartupSettings()
+{
+    Session& s = session();
+    s.Switches.DayXmVisible = false;
+    s.Switches.LpJfVisible = false;
+    s.Switches.CashDeskLabel = QStringLiteral("收银台：");
+    s.Switches.CashDeskName = QStringLiteral("收银台");
+    s.Switches.CustLabel = QStringLiteral("客  户：");
+    s.Switches.CustName = QStringLiteral("客户");
+    s.Switches.GgVisible = false;
+    s.Switches.BarcodeJumpCol = 9;
+    s.AutoCode = true;
+    s.UserMode.UseCgUnit = false;
+    s.UserMode.CgDiscount = false;
+    s.Switches.YkDiscount = true;
+    s.Switches.XsDiscount = false;
+    // Backups go wherever the operator chooses; no server-side folder is prepared.
+    s.UserMode.AutoBackup = 1;
+    s.UserMode.BackupDir = QDir::homePath() + "/QiruiBackup";
+    s.UserMode.VerDate = "2016-04-04";
+    // Money is kept to the cent and shown with its cents; quantities with the places they have.
+    s.SysSet.PriceDec = 4;
+    s.SysSet.MoneyDec = 2;
+    s.SysSet.NumDec = 4;
+    GetDisplayFormat(s.SysSet.PriceDec, s.SysSet.PriceFmt, '0', false);
+    s.SysSet.MoneyFmt = QStringLiteral("0.00");
+    GetDisplayFormat(s.SysSet.NumDec, s.SysSet.NumFmt, '0', false);
+    s.SwitchStr[7] = '0';
+    s.SwitchStr[8] = '1';
+    s.SwitchStr[15] = '1';
+    s.SwitchStr[16] = '0';
+    s.SysSet.FormTopHeight = 0;
+    s.SysSet.FormTitleHeight = 0;
+    s.SysSet.InitDay = 30;
+}
 
 void setOperator(const TCurrUser& user)
 {

@@ -111,6 +111,10 @@ Session& session();
 // Back to the values the program starts with; the window host stays.
 void resetSession();
 
+// The switches, labels and display formats the program fixes at start-up, before it reads the
+// INI files and the server. The tests take their settings from here too.
+void applyStartupSettings();
+
 // Sets the operator of the session (and the login operator), as a login does.
 void setOperator(const TCurrUser& user);
 

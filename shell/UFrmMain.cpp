@@ -342,37 +342,7 @@ bool TFrmMain::FormCreate()
 
 void TFrmMain::InitSysSet()
 {
-    core::session().Switches.DayXmVisible = false;
-    core::session().Switches.LpJfVisible = false;
-    core::session().Switches.CashDeskLabel = QStringLiteral("收银台：");
-    core::session().Switches.CashDeskName = QStringLiteral("收银台");
-    core::session().Switches.CustLabel = QStringLiteral("客  户：");
-    core::session().Switches.CustName = QStringLiteral("客户");
-    core::session().Switches.GgVisible = false;
-    core::session().Switches.BarcodeJumpCol = 9;
-    core::session().AutoCode = true;
-    core::session().UserMode.UseCgUnit = false;
-    core::session().UserMode.CgDiscount = false;
-    core::session().Switches.YkDiscount = true;
-    core::session().Switches.XsDiscount = false;
-    // Backups go wherever the operator chooses; no server-side folder is prepared.
-    core::session().UserMode.AutoBackup = 1;
-    core::session().UserMode.BackupDir = QDir::homePath() + "/QiruiBackup";
-    core::session().UserMode.VerDate = "2016-04-04";
-    core::session().SysSet.PriceDec = 4;
-    core::session().SysSet.MoneyDec = 1;
-    core::session().SysSet.NumDec = 0;
-    GetDisplayFormat(core::session().SysSet.PriceDec, core::session().SysSet.PriceFmt, '0', false);
-    GetDisplayFormat(core::session().SysSet.MoneyDec, core::session().SysSet.MoneyFmt, '0', false);
-    GetDisplayFormat(core::session().SysSet.NumDec, core::session().SysSet.NumFmt, '0', false);
-    core::session().SwitchStr[7] = '0';
-    core::session().SwitchStr[8] = '1';
-    core::session().SwitchStr[15] = '1';
-    core::session().SwitchStr[16] = '0';
-    core::session().SysSet.FormTopHeight = 0;
-    core::session().SysSet.FormTitleHeight = 0;
-
-    core::session().SysSet.InitDay = 30;
+    core::applyStartupSettings();
     ReadSysDataIni();
 
     TickCount = 0;

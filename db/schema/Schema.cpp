@@ -192,6 +192,7 @@ QList<Migration> migrations()
     return {
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
         {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
+        {.number = 4, .statements = {}},   // departments and employees; exact cost on the bill lines
     };
 }
 

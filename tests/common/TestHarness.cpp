@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "core/Session.h"
 #include "db/schema/Schema.h"
 #include "platform/db/Paths.h"
 #include <QCryptographicHash>
@@ -207,6 +208,8 @@ int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connect
 
 void freshDatabase()
 {
+    // The settings the program itself fixes at start-up, display formats included.
+    core::applyStartupSettings();
     qputenv("QR_ADMIN_PASSWORD", adminPassword().toUtf8());
     ++g_counter;
     g_programDir = tempRoot().filePath("prog" + QString::number(g_counter));

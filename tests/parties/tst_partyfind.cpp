@@ -127,8 +127,8 @@ private slots:
     void layout()
     {
         TFrmBcounter_Find m;
-        QCOMPARE(m.windowTitle(), QString("会员查找"));
-        QCOMPARE(m.PanelTitle->text(), QString("会员查找"));
+        QCOMPARE(m.windowTitle(), QString("客户查找"));
+        QCOMPARE(m.PanelTitle->text(), QString("客户查找"));
         QCOMPARE(m.cbbStatic->count(), 3);
         QCOMPARE(m.cbbStatic->itemText(2), QString("停用"));
         QCOMPARE(m.DBLKCB_Dlev->count(), 2);        // empty and V1

@@ -166,8 +166,9 @@ private slots:
         QVERIFY(main.FormCreate());
         QVERIFY(a.shown.isEmpty());
         QCOMPARE(core::session().SysSet.PriceFmt, QString("0.####"));
-        QCOMPARE(core::session().SysSet.MoneyFmt, QString("0.#"));
-        QCOMPARE(core::session().SysSet.NumFmt, QString("0"));
+        QCOMPARE(core::session().SysSet.MoneyFmt, QString("0.00"));
+        QCOMPARE(core::session().SysSet.MoneyDec, 2);
+        QCOMPARE(core::session().SysSet.NumFmt, QString("0.####"));
         QCOMPARE(core::session().SysSet.FormTopHeight, 0);
         QCOMPARE(core::session().Switches.CustLabel, QString("客  户："));
         QCOMPARE(core::session().Switches.SdsetFlags, QString("0010"));
