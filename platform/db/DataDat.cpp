@@ -39,6 +39,16 @@ Status read(const QString& path, const QString& section, db::ConnSettings* out)
             s.host = ip;
         }
         if (s.driver == "QSQLITE") s.database = resolveSqliteFile(s.database);
+        // Optional time-outs in seconds; a missing or unusable value keeps the default.
+        const auto seconds = [&](const char* key, int& value) {
+            bool ok = false;
+            const int v = ini.value(key).toString().trimmed().toInt(&ok);
+            if (ok && v > 0 && v <= 86400) value = v;
+        };
+        seconds("LockTimeout", s.lockTimeout);
+        seconds("StatementTimeout", s.statementTimeout);
+        seconds("IdleTimeout", s.idleTimeout);
+        seconds("KeepAlive", s.keepAlive);
         *out = s;
         return Status::Ok;
     } catch (const std::exception&) {

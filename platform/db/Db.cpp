@@ -36,6 +36,8 @@ bool connectionLost(const QSqlError& e)
 {
     const QString code = e.nativeErrorCode();
     if (code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03") return true;
+    // The server ended a session left idle inside its transaction (or idle too long).
+    if (code == "25P03" || code == "57P05") return true;
     return e.type() != QSqlError::NoError && QSqlDatabase::contains(ConnName) && !connection().isOpen();
 }
 
@@ -45,6 +47,7 @@ DbError::Kind kindOf(const QSqlError& e)
     if (engine() == Engine::PostgreSQL) {
         if (code == "23505") return DbError::Unique;
         if (code == "23503") return DbError::ForeignKey;
+        if (code == "55P03") return DbError::Busy;   // lock_timeout
         if (connectionLost(e)) return DbError::Connection;
         return DbError::Other;
     }
@@ -53,16 +56,55 @@ DbError::Kind kindOf(const QSqlError& e)
     if (!ok) return DbError::Other;
     if (c == SQLITE_CONSTRAINT_UNIQUE || c == SQLITE_CONSTRAINT_PRIMARYKEY) return DbError::Unique;
     if (c == SQLITE_CONSTRAINT_FOREIGNKEY) return DbError::ForeignKey;
+    if ((c & 0xff) == SQLITE_BUSY || (c & 0xff) == SQLITE_LOCKED) return DbError::Busy;
     return DbError::Other;
+}
+
+// What a statement that waited in vain was after, in the cashier's words: the first table our
+// own statement names, looked up in a fixed list.
+QString waitedFor(const QString& sql)
+{
+    static const QList<std::pair<QLatin1String, QString>> things = {
+        {QLatin1String("mat_kc"), QStringLiteral("商品库存")},
+        {QLatin1String("vip_cardinfo"), QStringLiteral("会员卡")},
+        {QLatin1String("sys_codeno"), QStringLiteral("单据编号")},
+        {QLatin1String("cust_imoney"), QStringLiteral("客户往来账")},
+        {QLatin1String("pg_advisory"), QStringLiteral("数据库")},
+    };
+    // SQLite locks the whole file: another program or window is writing.
+    if (engine() == Engine::SQLite) return QStringLiteral("数据库");
+    const QString lower = sql.toLower();
+    qsizetype best = -1;
+    QString thing;
+    for (const auto& [table, words] : things) {
+        const qsizetype at = lower.indexOf(table);
+        if (at >= 0 && (best < 0 || at < best)) {
+            best = at;
+            thing = words;
+        }
+    }
+    return thing.isEmpty() ? QStringLiteral("同一份资料") : thing;
+}
+
+QString busyText(const QString& sql)
+{
+    return QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开。本次操作没有完成，请稍后再做一次。")
+        .arg(waitedFor(sql))
+        .arg(g_settings.lockTimeout);
 }
 
 [[noreturn]] void raise(const QSqlError& e, const QString& sql)
 {
     QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    Q_UNUSED(sql);
     const DbError::Kind kind = kindOf(e);
     // The cashier reads what happened and what to do; the driver's words stay for the log.
     if (kind == DbError::Connection) throw DbError(kind, kLostText, e.nativeErrorCode(), msg.trimmed());
+    if (kind == DbError::Busy) throw DbError(kind, busyText(sql), e.nativeErrorCode(), msg.trimmed());
+    if (e.nativeErrorCode() == QLatin1String("57014"))   // statement_timeout
+        throw DbError(kind,
+                      QStringLiteral("数据库%1秒内没有做完本次操作，已经取消，没有保存任何内容，请再做一次。")
+                          .arg(g_settings.statementTimeout),
+                      e.nativeErrorCode(), msg.trimmed());
     throw DbError(kind, msg, e.nativeErrorCode());
 }
 
@@ -106,7 +148,19 @@ void rawExec(const QString& sql)
 
 void startSession()
 {
-    if (engine() == Engine::PostgreSQL) rawExec("SET client_min_messages TO warning");
+    if (engine() != Engine::PostgreSQL) return;
+    rawExec("SET client_min_messages TO warning");
+    // A desk that hangs inside a transaction, or whose cable is pulled, must not hold the others
+    // for long: the server ends such a session, and a waiting statement gives up in time.
+    const ConnSettings& s = g_settings;
+    const auto ms = [](int seconds) { return QString::number(qint64(seconds) * 1000); };
+    rawExec(QStringLiteral("SELECT set_config('lock_timeout', '%1', false), "
+                           "set_config('statement_timeout', '%2', false), "
+                           "set_config('idle_in_transaction_session_timeout', '%3', false), "
+                           "set_config('tcp_keepalives_idle', '%4', false), "
+                           "set_config('tcp_keepalives_interval', '%4', false), "
+                           "set_config('tcp_keepalives_count', '3', false)")
+                .arg(ms(s.lockTimeout), ms(s.statementTimeout), ms(s.idleTimeout), QString::number(s.keepAlive)));
 }
 
 bool reopen();
@@ -145,9 +199,13 @@ bool open(const ConnSettings& s, QString* error)
         if (s.port > 0) d.setPort(s.port);
         d.setUserName(s.user);
         d.setPassword(s.password);
-        d.setConnectOptions("connect_timeout=5");
+        // The desk notices a server that vanished mid-answer as the server notices the desk.
+        d.setConnectOptions(QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=%1;"
+                                           "keepalives_interval=%1;keepalives_count=3;tcp_user_timeout=%2")
+                                .arg(s.keepAlive)
+                                .arg(s.keepAlive * 4 * 1000));
     } else {
-        d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(s.lockTimeout) * 1000));
     }
     if (!d.open()) {
         if (error) *error = d.lastError().text();

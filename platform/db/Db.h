@@ -24,6 +24,13 @@ struct ConnSettings {
     QString database;           // SQLite: the file
     QString user;
     QString password;
+    // How long a statement waits for a row another desk holds, runs at all, or a transaction may
+    // stay idle before the server ends the session; and how soon a vanished peer is noticed.
+    // Seconds; data.dat may set them ("LockTimeout", "StatementTimeout", "IdleTimeout", "KeepAlive").
+    int lockTimeout = 10;
+    int statementTimeout = 120;
+    int idleTimeout = 120;
+    int keepAlive = 5;
 };
 
 class DbError : public std::runtime_error {
@@ -32,7 +39,9 @@ public:
     // restore removed it); the message says so.
     // Connection: the connection to the server was lost; the message says so in plain words
     // and that the action can be done again, the driver's own text is in detail().
-    enum Kind { Other, Unique, ForeignKey, Connection, RowGone };
+    // Busy: another desk held what the statement had to change for longer than the lock time-out;
+    // nothing of the transaction stays and it can be done again.
+    enum Kind { Other, Unique, ForeignKey, Connection, RowGone, Busy };
     DbError(Kind kind, const QString& message, const QString& nativeCode = {}, const QString& detail = {});
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; }

@@ -1,0 +1,125 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/DataDat.h"
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QSqlError>
+#include <QThread>
+
+// A desk that holds rows and stops must not hold the others for long: a waiting statement gives
+// up within the lock time-out with a message that says what it waited for, nothing half written,
+// and the server ends the session of a desk that stays idle inside its transaction.
+class TestDbTimeouts : public QObject {
+    Q_OBJECT
+
+    static void reopenWith(int lockTimeout, int idleTimeout)
+    {
+        db::ConnSettings s = db::settings();
+        s.lockTimeout = lockTimeout;
+        s.idleTimeout = idleTimeout;
+        QString err;
+        QVERIFY2(db::open(s, &err), qPrintable(err));
+    }
+
+    static int stockRows(const QString& matno)
+    {
+        return db::scalar("select count(*) from mat_kc where matno=:m", {{"m", matno}}).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        db::execute("insert into mat_kc(storeno,matno,num,price,alMoney) values('01','G1',7,14.2857,100)");
+    }
+
+    void waitingDeskGivesUpWithinTheLockTimeout()
+    {
+        reopenWith(1, 120);
+        QSqlDatabase other = qrtest::ownConnection("holder");
+        QVERIFY(other.isOpen());
+        {
+            QSqlQuery h(other);
+            QVERIFY(h.exec(qrtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE"));
+            QVERIFY2(h.exec("update mat_kc set num=num where matno='G1'"), qPrintable(h.lastError().text()));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            db::Transaction t;
+            db::execute("insert into mat_kc(storeno,matno,num,price,alMoney) values('01','G2',1,9.99,9.99)");
+            db::execute("update mat_kc set num=num-1, alMoney=alMoney-14.29 where storeno='01' and matno='G1'");
+            t.commit();
+            QFAIL("the locked row was written");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.kind(), db::DbError::Busy);
+            QVERIFY2(e.message().contains(qrtest::onPostgres() ? "商品库存" : "数据库"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("请稍后再做一次"), qPrintable(e.message()));
+        }
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(stockRows("G2"), 0);
+        QSqlQuery(other).exec("ROLLBACK");
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        // Once the other desk lets go, the same action goes through.
+        db::Transaction t;
+        db::execute("update mat_kc set num=num-1 where storeno='01' and matno='G1'");
+        t.commit();
+        QCOMPARE(db::scalar("select num from mat_kc where matno='G1'").toInt(), 6);
+    }
+
+    void serverEndsADeskIdleInItsTransaction()
+    {
+        if (!qrtest::onPostgres()) QSKIP("a server session time-out: PostgreSQL only");
+        reopenWith(1, 1);
+        QCOMPARE(db::scalar("show lock_timeout").toString(), QString("1s"));
+        QCOMPARE(db::scalar("show idle_in_transaction_session_timeout").toString(), QString("1s"));
+        QCOMPARE(db::scalar("show tcp_keepalives_count").toString(), QString("3"));
+        {
+            db::Transaction hung;
+            db::execute("update mat_kc set num=0 where matno='G1'");
+            QThread::msleep(1600);   // the desk stops here
+            {
+                QSqlDatabase other = qrtest::ownConnection("next");
+                QSqlQuery q(other);
+                QVERIFY(q.exec("SET lock_timeout = '3s'"));
+                QVERIFY2(q.exec("update mat_kc set num=num+1 where matno='G1'"), qPrintable(q.lastError().text()));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("next");
+            try {
+                db::execute("update mat_kc set num=num+100 where matno='G1'");
+                hung.commit();
+                QFAIL("a transaction the server ended was committed");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbError::Connection);
+            }
+        }
+        // The desk learns it at its next action and goes on with a new session.
+        QCOMPARE(db::scalar("select num from mat_kc where matno='G1'").toInt(), 8);
+    }
+
+    void dataDatSetsTheTimeouts()
+    {
+        const QString file = qrtest::programDir() + "/t.dat";
+        db::ConnSettings written;
+        written.driver = "QSQLITE";
+        written.database = "qirui.db";
+        QVERIFY(datadat::write(file, written));
+        {
+            QSettings ini(file, QSettings::IniFormat);
+            ini.setValue("Data/LockTimeout", "3");
+            ini.setValue("Data/IdleTimeout", "x");
+            ini.setValue("Data/KeepAlive", "-4");
+        }
+        db::ConnSettings s;
+        QCOMPARE(datadat::read(file, "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.lockTimeout, 3);
+        QCOMPARE(s.idleTimeout, db::ConnSettings().idleTimeout);
+        QCOMPARE(s.keepAlive, db::ConnSettings().keepAlive);
+        QCOMPARE(s.statementTimeout, db::ConnSettings().statementTimeout);
+    }
+};
+
+QR_TEST_MAIN(TestDbTimeouts)
+#include "tst_dbtimeouts.moc"
