@@ -3,6 +3,7 @@
 #include "core/powerCK.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/Paths.h"
+#include "platform/office/ExcelExport.h"
 
 namespace basedata::hangtags {
 
@@ -17,13 +18,24 @@ Fixed number(const QString& text)
 
 QString numberText(const QString& text) { return number(text).format("0.####"); }
 
+// The label program and the printer get this long; a job of many tags takes a few seconds.
+constexpr int LabelTimeoutMs = 120000;
+constexpr int PrintTimeoutMs = 60000;
+// More tags than a shop hangs in a day are a typing slip, not a job.
+constexpr qint64 MaxTags = 10000;
+
+qint64 tagCount(const TagLine& l) { return number(l.num).abs().raw() / Fixed::Scale; }
+
 devices::LabelJob job(devices::LabelMode mode, const QString& templateFile)
 {
     return {.commandLine = core::session().SysSet.DpPath,
             .mode = mode,
             .templateFile = templateFile.trimmed(),
-            .dataFile = dataFile()};
+            .dataFile = mergeFile(),
+            .outputFile = outputFile(mode)};
 }
+
+const QString kProgramFailed = QStringLiteral("标签打印程序无法生成吊牌,请检查系统设置中的标签程序和标签模板!(%1)");
 
 }
 
@@ -70,6 +82,22 @@ devices::LabelData labelData(const QList<TagLine>& printable)
     return d;
 }
 
+QString mergeFile() { return paths::inProgram("dp.csv"); }
+
+devices::LabelData mergeData(const QList<TagLine>& printable)
+{
+    const devices::LabelData lines = labelData(printable);
+    devices::LabelData d{.table = lines.table, .columns = lines.columns};
+    for (int i = 0; i < printable.size(); ++i)
+        for (qint64 n = tagCount(printable[i]); n > 0; --n) d.rows << lines.rows[i];
+    return d;
+}
+
+QString outputFile(devices::LabelMode mode)
+{
+    return paths::inProgram(mode == devices::LabelMode::Preview ? "dp_preview.pdf" : "dp_print.pdf");
+}
+
 QList<db::Stmt> historyStatements(const QList<TagLine>& printable)
 {
     QList<db::Stmt> out;
@@ -94,15 +122,31 @@ Outcome print(const QList<TagLine>& lines, const QString& templateFile, devices:
     for (const TagLine& l : tags)
         if (l.matname.trimmed().isEmpty())
             return {.kind = Outcome::MissingName, .line = l.line, .message = "该编码不存在,请重新输入"};
+    qint64 total = 0;
+    for (const TagLine& l : tags) total += tagCount(l);
+    if (total > MaxTags)
+        return {.kind = Outcome::FileFailed, .message = QStringLiteral("吊牌张数过多(%1 张),一次最多打印 %2 张,请分批打印!").arg(total).arg(MaxTags)};
     try {
         devices::writeLabelData(dataFile(), labelData(tags));
+        devices::writeMergeFile(mergeFile(), mergeData(tags));
     } catch (const devices::DeviceError& e) {
         return {.kind = Outcome::FileFailed, .message = "吊牌数据文件写入失败!(" + e.message() + ")"};
     }
     if (tags.isEmpty()) return {.kind = Outcome::Emptied};
+    const devices::LabelJob labels = job(mode, templateFile);
     QString why;
-    if (!devices::startLabelProgram(job(mode, templateFile), &why))
-        return {.kind = Outcome::NotStarted, .message = "标签打印程序无法启动,请检查系统设置中的标签程序!(" + why + ")"};
+    if (!devices::runLabelProgram(labels, LabelTimeoutMs, &why))
+        return {.kind = Outcome::NotStarted, .message = kProgramFailed.arg(why)};
+    if (mode == devices::LabelMode::Preview) {
+        if (!office::openDocument(labels.outputFile))
+            return {.kind = Outcome::NotPrinted,
+                    .message = QStringLiteral("吊牌已生成在 %1,但没有可以显示它的程序!").arg(labels.outputFile)};
+    } else {
+        const QString command = devices::readLabelSettings(paths::inBin(core::session().UserPath.SysDataIni)).printCommand;
+        if (!devices::printFile(command, labels.outputFile, PrintTimeoutMs, &why))
+            return {.kind = Outcome::NotPrinted,
+                    .message = QStringLiteral("吊牌打印失败,请检查打印机和系统设置中的打印命令 DpPrint!(%1)").arg(why)};
+    }
     try {
         db::runInTransaction(historyStatements(tags));
     } catch (const db::DbError& e) {

@@ -6,8 +6,10 @@
 #include <optional>
 
 // Hang tags: the goods and the number of tags of a print job go to the exchange file dp.db
-// beside the program (table DP_data), the label program is started on it with the chosen label
-// template, and the last tag printed per goods item is kept in DP_data_bak.
+// beside the program (table DP_data) and to the label program's merge source dp.csv (a row per
+// tag); the label program lays them on the chosen label template into a PDF, which goes to the
+// printer (or the desktop's viewer), and only then is the last tag printed per goods item kept in
+// DP_data_bak.
 namespace basedata::hangtags {
 
 // A goods item as a tag shows it.
@@ -29,9 +31,14 @@ struct TagLine {
 // The lines that print: with a code and a quantity other than 0, in grid order.
 QList<TagLine> printable(const QList<TagLine>& lines);
 
-// The exchange file and its rows.
+// The exchange file and its rows, a row per line.
 QString dataFile();
 devices::LabelData labelData(const QList<TagLine>& printable);
+// The label program's merge source beside it: each line's row as many times as it has tags.
+QString mergeFile();
+devices::LabelData mergeData(const QList<TagLine>& printable);
+// The PDF the label program writes for the mode.
+QString outputFile(devices::LabelMode mode);
 
 // Per goods code the tag just printed replaces the one before.
 QList<db::Stmt> historyStatements(const QList<TagLine>& printable);
@@ -41,9 +48,10 @@ struct Outcome {
     enum Kind {
         NoTemplate,     // nothing done
         MissingName,    // line: the first printable line whose code found no goods
-        FileFailed,     // dp.db could not be written; nothing started
-        Emptied,        // no printable line: dp.db emptied, nothing started
-        NotStarted,     // dp.db written, the label program could not be started; no history
+        FileFailed,     // dp.db or dp.csv could not be written; nothing started
+        Emptied,        // no printable line: dp.db and dp.csv emptied, nothing started
+        NotStarted,     // the label program could not make the labels; no history
+        NotPrinted,     // the labels could not be printed or shown; no history
         HistoryFailed,  // printed, but the history could not be written
         Printed
     };
@@ -52,8 +60,9 @@ struct Outcome {
     QString message;
 };
 
-// Print or preview: the checks, dp.db in one transaction, the label program on the template
-// (from the command line of the settings), and the history only once the program was started.
+// Print or preview: the checks, dp.db in one transaction and dp.csv, the label program on the
+// template (the command line of the settings) to its end, its PDF to the print command of the
+// settings (Print) or to the desktop's viewer (Preview), and the history only once that worked.
 Outcome print(const QList<TagLine>& lines, const QString& templateFile, devices::LabelMode mode);
 
 // The label program on the template alone; the message when it could not be started.

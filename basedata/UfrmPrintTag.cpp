@@ -3,11 +3,13 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
 #include "platform/db/Fixed.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@ namespace ht = basedata::hangtags;
 namespace {
 // The goods columns of a line, filled from the goods item of its code.
 const QStringList kGoodsFields{"matname", "gg", "colorid", "unit", "yy", "season", "price"};
+constexpr int kPrintRight = 6;
 }
 
 TfrmPrintTag::TfrmPrintTag(QWidget* parent) : QWidget(parent)
@@ -53,9 +56,11 @@ TfrmPrintTag::TfrmPrintTag(QWidget* parent) : QWidget(parent)
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    entry(printMenu, "N_Print", QStringLiteral("打印"), [this] { PrintTags(devices::LabelMode::Print); });
-    entry(printMenu, "N_Preview", QStringLiteral("打印预览"), [this] { PrintTags(devices::LabelMode::Preview); });
-    entry(printMenu, "N_Design", QStringLiteral("格式设计"), [this] { DesignTemplate(); });
+    // Printing, its preview and the template design all need the print right.
+    for (QAction* a : {entry(printMenu, "N_Print", QStringLiteral("打印"), [this] { PrintTags(devices::LabelMode::Print); }),
+                       entry(printMenu, "N_Preview", QStringLiteral("打印预览"), [this] { PrintTags(devices::LabelMode::Preview); }),
+                       entry(printMenu, "N_Design", QStringLiteral("格式设计"), [this] { DesignTemplate(); })})
+        windowRights(this)->bind(a, kPrintRight);
     SpeedButtonprint->setMenu(printMenu);
     frame.ToolBar1->addSeparator();
     QToolButton* exit = tool("SpeedButtonExit", QStringLiteral(" 退出 "));
@@ -221,15 +226,26 @@ void TfrmPrintTag::showOutcome(const QString& message, bool plain)
     else ui::message(message, QStringLiteral("提示框"), ui::Icon::Warning);
 }
 
+bool TfrmPrintTag::mayPrint() const
+{
+    WindowRights* r = windowRights(const_cast<TfrmPrintTag*>(this));
+    return !r->applied() || r->granted(kPrintRight);
+}
+
 void TfrmPrintTag::PrintTags(devices::LabelMode mode)
 {
+    if (!mayPrint()) return;
+    // The label program and the printer are waited for: a few seconds for a large job.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ht::Outcome o = ht::print(tagLines(), Edt_wjmc->text(), mode);
+    QApplication::restoreOverrideCursor();
     if (o.kind == ht::Outcome::MissingName) AdvstGrid1->setCurrent(o.line, "matno");
     showOutcome(o.message, o.kind == ht::Outcome::NoTemplate);
 }
 
 void TfrmPrintTag::DesignTemplate()
 {
+    if (!mayPrint()) return;
     if (const auto failed = ht::design(Edt_wjmc->text())) showOutcome(*failed, false);
 }
 

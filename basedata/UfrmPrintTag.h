@@ -43,6 +43,7 @@ protected:
 
 private:
     QList<basedata::hangtags::TagLine> tagLines() const;
+    bool mayPrint() const;
     void codeEntered(int line);
     void refuseCode(int line, int other);
     void fillGoods(int line, const basedata::hangtags::Goods& g);

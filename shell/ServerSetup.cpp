@@ -1,10 +1,15 @@
 #include "shell/ServerSetup.h"
 #include "db/schema/Schema.h"
 #include "platform/db/DataDat.h"
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QTcpSocket>
+#include <QtEndian>
 #include <cstdio>
+#include <libpq-fe.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,14 +38,116 @@ bool reachable(const db::ConnSettings& s)
     return socket.waitForConnected(5000);
 }
 
-// A database every server has, to look at the others from.
-bool openMaintenance(const db::ConnSettings& s)
+// A login as the driver tries it, on a connection of its own that is closed again: whether it
+// worked, the SQLSTATE of the server's refusal (empty when the refusal came from the client side:
+// nobody answered, or what answered was no PostgreSQL server) and the driver's own text.
+struct Login {
+    bool ok = false;
+    QString sqlState;
+    QString text;
+};
+
+Login tryLogin(const db::ConnSettings& s, int timeoutMs = 5000)
+{
+    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port > 0 ? s.port : DefaultPort),
+                     name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8();
+    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+    const char* const values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
+                                  password.constData(), "UTF8", nullptr};
+    PGconn* c = PQconnectStartParams(keys, values, 0);
+    if (!c) return {.text = QStringLiteral("out of memory")};
+    // The verbose form puts the SQLSTATE into the text, the one place libpq gives it for a
+    // refused login; it must be set before the server answers.
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    const QDeadlineTimer deadline(timeoutMs);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    bool timedOut = false;
+    while (PQstatus(c) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd fd{.fd = PQsocket(c), .events = short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), .revents = 0};
+        const int ready = ::poll(&fd, 1, int(deadline.remainingTime()));
+        if (ready == 0 || deadline.hasExpired()) {
+            timedOut = true;
+            break;
+        }
+        if (ready > 0) state = PQconnectPoll(c);
+    }
+    Login l;
+    l.ok = !timedOut && PQstatus(c) == CONNECTION_OK;
+    if (!l.ok) {
+        static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+        static const QRegularExpression location(QStringLiteral("\\n?LOCATION:[^\\n]*"));
+        QString text = timedOut ? QStringLiteral("timeout expired") : QString::fromUtf8(PQerrorMessage(c));
+        if (const QRegularExpressionMatch m = code.match(text); m.hasMatch()) l.sqlState = m.captured(1);
+        l.text = text.replace(code, QStringLiteral(":  ")).remove(location).trimmed();
+    }
+    PQfinish(c);
+    return l;
+}
+
+// Whether what listens at the address speaks PostgreSQL's protocol: to a start-up message a
+// PostgreSQL server answers with an authentication request, an error or a protocol
+// negotiation, each a message of a sane length. Another program answers otherwise or not at all.
+bool speaksPostgres(const db::ConnSettings& s)
+{
+    if (s.host.startsWith('/')) return true;
+    QTcpSocket socket;
+    socket.connectToHost(s.host, quint16(s.port > 0 ? s.port : DefaultPort));
+    if (!socket.waitForConnected(3000)) return true;   // gone meanwhile: nothing to say about it
+    QByteArray body;
+    body.append(char(0)).append(char(3)).append(char(0)).append(char(0));   // protocol 3.0
+    for (const QString& v : {QStringLiteral("user"), s.user, QStringLiteral("database"), s.database})
+        body.append(v.toUtf8()).append(char(0));
+    body.append(char(0));
+    QByteArray message(4, 0);
+    qToBigEndian<quint32>(quint32(body.size() + 4), message.data());
+    socket.write(message + body);
+    socket.waitForBytesWritten(3000);
+    const QDeadlineTimer deadline(3000);
+    while (socket.bytesAvailable() < 5 && socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+    const QByteArray reply = socket.read(5);
+    socket.abort();
+    if (reply.size() < 5 || !QByteArrayLiteral("REv").contains(reply[0])) return false;
+    const quint32 length = qFromBigEndian<quint32>(reply.constData() + 1);
+    return length >= 4 && length < 65536;
+}
+
+// The refused login of a reachable server named by the SQLSTATE the server gave.
+QString loginRefused(const db::ConnSettings& s, const Login& l)
+{
+    const QString at = address(s);
+    if (l.sqlState == QLatin1String("28P01") || l.sqlState == QLatin1String("28000"))
+        return QStringLiteral("用户名或密码错误: 服务器 %1 拒绝了用户 %2 的登录！").arg(at, s.user);
+    if (l.sqlState == QLatin1String("53300"))
+        return QStringLiteral("服务器 %1 拒绝了用户 %2 的连接: 该用户(或整个服务器)的连接数已达上限,"
+                              "请关闭不用的连接,或由数据库管理员提高上限！").arg(at, s.user);
+    if (l.sqlState == QLatin1String("42501"))
+        return QStringLiteral("用户 %1 无权连接数据库 %2！").arg(s.user, s.database);
+    if (l.sqlState == QLatin1String("3D000"))
+        return QStringLiteral("服务器 %1 上没有数据库 %2！").arg(at, s.database);
+    if (l.sqlState.startsWith(QLatin1String("57P")))
+        return QStringLiteral("服务器 %1 正在启动、关闭或恢复,暂时不接受连接,请稍后再试！").arg(at);
+    if (l.sqlState.isEmpty() && !speaksPostgres(s))
+        return QStringLiteral("服务器 %1 上应答的不是 PostgreSQL 数据库服务器,这个端口可能被其他程序占用,请检查端口！").arg(at);
+    return QStringLiteral("无法登录服务器 %1: %2").arg(at, l.text);
+}
+
+// A database every server has, to look at the others from; else why none could be opened.
+bool openMaintenance(const db::ConnSettings& s, QString* why = nullptr)
 {
     for (const char* name : {"postgres", "template1"}) {
         db::ConnSettings m = s;
         m.database = QString::fromLatin1(name);
         if (db::open(m)) return true;
+        const Login l = tryLogin(m);
+        // Not there, or not open to this user: the next one may be.
+        if (l.sqlState == QLatin1String("3D000") || l.sqlState == QLatin1String("42501")) continue;
+        if (why) *why = loginRefused(m, l);
+        return false;
     }
+    if (why)
+        *why = QStringLiteral("用户 %1 无法连接服务器 %2 上的 postgres 或 template1 数据库,无法查看或建立数据库 %3！")
+                   .arg(s.user, address(s), s.database);
     return false;
 }
 
@@ -64,12 +171,15 @@ QString openTarget(const db::ConnSettings& s, bool* missing)
     if (!reachable(s))
         return QStringLiteral("无法连接到服务器 %1,请检查服务器地址、端口和网络,以及服务器是否已启动！").arg(address(s));
     if (db::open(s)) return {};
-    if (!openMaintenance(s))
-        return QStringLiteral("用户名或密码错误: 服务器 %1 拒绝了用户 %2 的登录！").arg(address(s), s.user);
-    if (db::exists("select 1 from pg_database where datname = :n", {{"n", s.database}})) {
-        db::close();
-        return QStringLiteral("用户 %1 无权连接数据库 %2！").arg(s.user, s.database);
+    const Login l = tryLogin(s);
+    if (l.ok) {
+        // Refused a moment ago, let in now (a connection was freed meanwhile).
+        if (db::open(s)) return {};
+        return QStringLiteral("无法登录服务器 %1: %2").arg(address(s), db::connection().lastError().text());
     }
+    if (l.sqlState != QLatin1String("3D000")) return loginRefused(s, l);
+    QString why;
+    if (!openMaintenance(s, &why)) return why;
     *missing = true;
     return {};
 }
@@ -88,11 +198,39 @@ QString createDatabase(const db::ConnSettings& s)
     return {};
 }
 
+const QString kNoTableRights = QStringLiteral("用户 %1 没有使用数据库 %2 中本系统的表的权限,请由数据库管理员授予该用户"
+                                              "本系统各表的 SELECT、INSERT、UPDATE、DELETE 权限和各序列的 USAGE 权限！");
+
+// This program's tables, views and sequences of the current schema that the user may not use as
+// a desk does; the first few names, "…" after them when there are more.
+QString missingRights()
+{
+    QStringList names;
+    for (const QSqlRecord& r : db::records(
+             "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+             "where n.nspname = current_schema() and ("
+             " (c.relkind in ('r','p') and not (has_table_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
+             "   and has_table_privilege(c.oid,'UPDATE') and has_table_privilege(c.oid,'DELETE')))"
+             " or (c.relkind in ('v','m') and not has_table_privilege(c.oid,'SELECT'))"
+             " or (c.relkind = 'S' and not has_sequence_privilege(c.oid,'USAGE'))) "
+             "order by c.relname limit 6"))
+        names << db::text(r.value(0));
+    if (names.size() > 5) names.last() = QStringLiteral("…");
+    return names.join(QStringLiteral(", "));
+}
+
 // What the open database holds against what the command needs: empty for a new
 // installation, this program's schema for a further desk. Empty when it fits.
 QString readContents(const db::ConnSettings& s, schema::Contents wanted)
 {
     try {
+        // The tables of this program that the user may not read look like another program's.
+        if (db::scalar("select to_regclass('qr_schema') is not null").toBool()) {
+            db::scalar("select max(version) from qr_schema");
+            const QString missing = missingRights();
+            if (!missing.isEmpty())
+                return kNoTableRights.arg(s.user, s.database) + QStringLiteral("(缺少权限的有: %1)").arg(missing);
+        }
         const schema::Contents found = schema::contents();
         if (found == schema::Contents::Other)
             return QStringLiteral("数据库 %1 中有其他程序的表,不是本系统的数据库,没有做任何修改！").arg(s.database);
@@ -105,9 +243,35 @@ QString readContents(const db::ConnSettings& s, schema::Contents wanted)
         if (installed > schema::currentVersion())
             return QString::fromStdString(schema::NewerSchema(installed, schema::currentVersion()).what());
     } catch (const db::DbError& e) {
+        if (e.nativeCode() == QLatin1String("42501")) return kNoTableRights.arg(s.user, s.database);
         return QStringLiteral("用户 %1 无法读取数据库 %2: %3").arg(s.user, s.database, e.message());
     }
     return {};
+}
+
+// The extension the tables need; a database owner may create it, others need it made for them.
+const QString kExtension = QStringLiteral("citext");
+
+// Why the installation of the tables was refused, by the server's SQLSTATE; on the open
+// database, after the installation was rolled back.
+QString installRefused(const db::ConnSettings& s, const std::exception& failure)
+{
+    const auto* e = dynamic_cast<const db::DbError*>(&failure);
+    const QString text = e ? e->message() : QString::fromStdString(failure.what());
+    if (!e || e->nativeCode() != QLatin1String("42501")) return QStringLiteral("建立数据库的表时出错: %1").arg(text);
+    try {
+        // The extension comes first: when it is still missing, it was what failed.
+        if (!db::exists("select 1 from pg_extension where extname = :e", {{"e", kExtension}}))
+            return QStringLiteral("用户 %1 没有在数据库 %2 中建立扩展 %3 的权限: 请由数据库管理员在该数据库中执行 "
+                                  "CREATE EXTENSION %3,或把该数据库交给该用户！").arg(s.user, s.database, kExtension);
+        const QString schemaName = db::scalar("select current_schema()").toString();
+        if (!db::scalar("select has_schema_privilege(current_schema(), 'CREATE')").toBool())
+            return QStringLiteral("用户 %1 没有在数据库 %2 的模式 %3 中建表的权限: 请由数据库管理员把该数据库交给该用户,"
+                                  "或授予该用户模式 %3 的 CREATE 权限！").arg(s.user, s.database, schemaName);
+    } catch (const db::DbError&) {
+        // the server's own text below says what it refused
+    }
+    return QStringLiteral("用户 %1 在数据库 %2 中的权限不够,无法建立本系统的表: %3").arg(s.user, s.database, text);
 }
 
 // The last step of both commands; a file it could not finish is not left behind.
@@ -145,9 +309,10 @@ QString initServer(const db::ConnSettings& s)
     try {
         schema::install();
     } catch (const std::exception& e) {
+        const QString why = installRefused(s, e);
         if (created) dropDatabase(s);
         else db::close();
-        return QStringLiteral("建立数据库的表时出错: %1").arg(QString::fromStdString(e.what()));
+        return why;
     }
     db::close();
     error = writeDataDat(s);
@@ -199,6 +364,28 @@ void say(FILE* to, const QString& text)
     fflush(to);
 }
 
+}
+
+QString connectionFailure()
+{
+    db::ConnSettings s;
+    if (datadat::read(datadat::filePath(), "Data", &s) != datadat::Status::Ok) return {};
+    const QString driver = db::connection().isValid() ? db::connection().lastError().text().trimmed() : QString();
+    if (s.driver == QLatin1String("QSQLITE")) {
+        if (!QFileInfo(s.database).isFile()) return QStringLiteral("数据库文件 %1 不存在！").arg(s.database);
+        return driver;
+    }
+    if (!reachable(s))
+        return QStringLiteral("无法连接到服务器 %1,请检查服务器地址、端口和网络,以及服务器是否已启动！").arg(address(s));
+    const Login l = tryLogin(s);
+    if (l.ok) return driver;
+    return loginRefused(s, l) + QStringLiteral("\n驱动程序: ") + l.text;
+}
+
+void tellConnectionFailure()
+{
+    const QString why = connectionFailure();
+    if (!why.isEmpty()) say(stderr, why);
 }
 
 bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* error)

@@ -21,6 +21,17 @@ int runServerCommand(ServerCommand command, const QStringList& args);
 bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* error);
 
 // Checks, creates (Init) and writes data.dat. Empty on success, else what went wrong.
+// Refusals of the server are told apart by their SQLSTATE: a wrong login, a role or server at
+// its connection limit, no right to connect, to read this program's tables or to create the
+// extension and tables they need; an address where another program answers is told apart by
+// the protocol it answers with.
 QString setUpServer(ServerCommand command, const db::ConnSettings& s);
+
+// Why the desk could not connect with its data.dat, for the terminal: the cause as the set-up
+// commands name it, and the driver's own text. Empty when data.dat is missing or damaged (the
+// start-up's message says so already).
+QString connectionFailure();
+// The same on the terminal (standard error), when there is something to say.
+void tellConnectionFailure();
 
 }

@@ -6,6 +6,7 @@
 #include "core/UMyUtils.h"
 #include "platform/db/Paths.h"
 #include "shell/FrmMainLogic.h"
+#include "shell/ServerSetup.h"
 #include "db/schema/MenuTable.h"
 #include "admin/UFrmSys_gxPwd.h"
 #include "shell/UfrmLock.h"
@@ -324,6 +325,8 @@ bool TFrmMain::FormCreate()
         return false;
     }
     if (!connected) {
+        // The box keeps the system's words; the terminal gets the cause for whoever sets up the desk.
+        shell::tellConnectionFailure();
         ui::message(QStringLiteral("无法连接服务器,请检查下网络或者配置！"), QStringLiteral("提示"), ui::Icon::Error);
         return false;
     }

@@ -3,7 +3,11 @@
 #include "basedata/HangTags.h"
 #include "basedata/UFrmDP_BQ.h"
 #include "basedata/UfrmPrintTag.h"
+#include "core/Session.h"
 #include "core/WindowRegistry.h"
+#include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
+#include "platform/office/ExcelExport.h"
 #include "platform/devices/LabelProgram.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
@@ -12,6 +16,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,20 +35,45 @@ namespace {
 const QString kName = QStringLiteral("男士'T恤\" 100%;--");   // any character reaches the label file
 
 QString dataFile() { return qrtest::programDir() + "/dp.db"; }
+QString mergeFile() { return qrtest::programDir() + "/dp.csv"; }
 QString argsFile() { return qrtest::programDir() + "/args.txt"; }
+QString printedFile() { return qrtest::programDir() + "/printed.txt"; }
 
-// A label program that writes its working folder and arguments, one a line, and nothing else.
-// Its path has a blank, as installed programs often do.
-QString recorder()
+QString script(const QString& name, const QString& body)
 {
-    const QString script = qrtest::programDir() + "/label prog.sh";
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the recorder");
-    const QString out = argsFile();
-    f.write(QStringLiteral("#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '%1.part'\nmv '%1.part' '%1'\n").arg(out).toUtf8());
+    const QString path = qrtest::programDir() + "/" + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    f.write(("#!/bin/sh\n" + body).toUtf8());
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return script;
+    return path;
+}
+
+// A label program that writes its working folder and arguments, one a line, and a small file
+// where --output tells it to. Its path has a blank, as installed programs often do.
+QString recorder()
+{
+    return script("label prog.sh", QStringLiteral("{ pwd; printf '%s\\n' \"$@\"; } > '%1.part'\n"
+                                                  "for a in \"$@\"; do case \"$a\" in --output=*) echo labels > \"${a#--output=}\";; esac; done\n"
+                                                  "mv '%1.part' '%1'\n")
+                                       .arg(argsFile()));
+}
+
+// The print command of the settings: records the file it is given, or fails with a reason.
+void usePrintCommand(bool works)
+{
+    const QString cmd = works ? script("print tags.sh", QStringLiteral("cp \"$1\" '%1.pdf'; echo \"$1\" > '%1'\n").arg(printedFile()))
+                              : script("print tags.sh", "echo 'lp: Error - no default destination' >&2; exit 1\n");
+    ini::PlainIni d(paths::inBin(core::session().UserPath.SysDataIni));
+    d.write("INPUTPORT", "DpPrint", cmd);
+    d.save();
+}
+
+QString firstLine(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
 }
 
 // What the recorder was started with: its working folder first.
@@ -123,13 +155,21 @@ void seedGoods()
 
 class TestHangTags : public QObject {
     Q_OBJECT
+    QStringList m_opened;   // what the preview showed
 private slots:
     void init()
     {
         qrtest::freshDatabaseAsAdmin();
         seedGoods();
         core::session().SysSet.DpPath = recorder();
+        usePrintCommand(true);
+        m_opened.clear();
+        office::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return true;
+        });
     }
+    void cleanup() { office::setOpenHook({}); }
 
     // What is started for each mode: the words of the setting, then the data and the template.
     void labelLaunch_data()
@@ -139,12 +179,16 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("default print") << "glabels-3-batch " << int(devices::LabelMode::Print) << "glabels-3-batch"
-                                       << QStringList{"--input=/p/dp.db", "t.glabels"};
+                                       << QStringList{"--input=/p/dp.csv", "--output=/p/out.pdf", "t.glabels"};
         QTest::newRow("own switches, preview")
-            << "glabels-3-batch --printer=Zebra" << int(devices::LabelMode::Preview) << "glabels-3-batch"
-            << QStringList{"--printer=Zebra", "--input=/p/dp.db", "--output=/p/dp_preview.pdf", "t.glabels"};
+            << "glabels-3-batch --copies=2" << int(devices::LabelMode::Preview) << "glabels-3-batch"
+            << QStringList{"--copies=2", "--input=/p/dp.csv", "--output=/p/out.pdf", "t.glabels"};
+        QTest::newRow("design: the batch program's designer")
+            << "glabels-3-batch --copies=2" << int(devices::LabelMode::Design) << "glabels-3" << QStringList{"t.glabels"};
+        QTest::newRow("design: a path") << "/usr/bin/glabels-3-batch" << int(devices::LabelMode::Design)
+                                        << "/usr/bin/glabels-3" << QStringList{"t.glabels"};
         QTest::newRow("quoted program, design") << "\"/opt/my labels/run\" -x" << int(devices::LabelMode::Design)
-                                                << "/opt/my labels/run" << QStringList{"-x", "t.glabels"};
+                                                << "/opt/my labels/run" << QStringList{"t.glabels"};
         QTest::newRow("nothing configured") << "  " << int(devices::LabelMode::Print) << "" << QStringList();
     }
     void labelLaunch()
@@ -153,8 +197,11 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
-        const devices::LabelLaunch l = devices::labelLaunch(
-            {.commandLine = command, .mode = devices::LabelMode(mode), .templateFile = "t.glabels", .dataFile = "/p/dp.db"});
+        const devices::LabelLaunch l = devices::labelLaunch({.commandLine = command,
+                                                             .mode = devices::LabelMode(mode),
+                                                             .templateFile = "t.glabels",
+                                                             .dataFile = "/p/dp.csv",
+                                                             .outputFile = "/p/out.pdf"});
         QCOMPARE(l.program, program);
         QCOMPARE(l.arguments, arguments);
         if (!program.isEmpty()) QCOMPARE(l.workingDirectory, QString("/p"));
@@ -167,9 +214,10 @@ private slots:
     {
         const QString script = core::session().SysSet.DpPath;
         QVERIFY(script.contains(' '));
-        const devices::LabelLaunch l = devices::labelLaunch({.commandLine = script, .templateFile = "t", .dataFile = "/p/dp.db"});
+        const devices::LabelLaunch l = devices::labelLaunch(
+            {.commandLine = script, .templateFile = "t", .dataFile = "/p/dp.csv", .outputFile = "/p/o.pdf"});
         QCOMPARE(l.program, script);
-        QCOMPARE(l.arguments, (QStringList{"--input=/p/dp.db", "t"}));
+        QCOMPARE(l.arguments, (QStringList{"--input=/p/dp.csv", "--output=/p/o.pdf", "t"}));
     }
 
     // Every write replaces the rows as a whole; values are bound, so they arrive as given; a
@@ -187,23 +235,25 @@ private slots:
         d.rows << QStringList{"too", "short"};
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, devices::writeLabelData(file, d));
         QCOMPARE(fileRows(file).size(), 1);
+        d.rows.removeLast();
         QVERIFY_THROWS_EXCEPTION(devices::DeviceError, devices::writeLabelData(qrtest::programDir() + "/no/such/dir/x.db", d));
     }
 
-    // Print and preview write the same rows and history; only the switches differ. Typed codes
-    // are looked up; picked goods come with the chooser's values; lines without a quantity or
-    // without a code stay out.
+    // Print and preview write the same rows and history; only the output differs: print sends
+    // the label program's PDF to the print command, preview shows it. Typed codes are looked up;
+    // picked goods come with the chooser's values; lines without a quantity or without a code
+    // stay out. The merge source has a row per tag.
     void printWritesTheFileAndRunsTheCommand_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("switches");
-        QTest::newRow("print") << "N_Print" << QStringList();
-        QTest::newRow("preview") << "N_Preview" << QStringList{"--output=" + QString("%1/dp_preview.pdf")};
+        QTest::addColumn<QString>("output");
+        QTest::newRow("print") << "N_Print" << "dp_print.pdf";
+        QTest::newRow("preview") << "N_Preview" << "dp_preview.pdf";
     }
     void printWritesTheFileAndRunsTheCommand()
     {
         QFETCH(QString, action);
-        QFETCH(QStringList, switches);
+        QFETCH(QString, output);
         db::execute("insert into DP_Bq(Bq_name,Bq_wjmc) values('小吊牌','small.glabels'),('大吊牌','big.glabels')");
         qrtest::ScriptedAnswerer a;
         TagWindow win;
@@ -235,45 +285,81 @@ private slots:
 
         win.trigger(qPrintable(action));
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
-        QTRY_VERIFY(QFile::exists(argsFile()));
-        QStringList expected{qrtest::programDir(), "--input=" + dataFile()};
-        for (const QString& s : switches) expected << s.arg(qrtest::programDir());
-        expected << "big.glabels";
-        QCOMPARE(recorded(), expected);
+        const QString pdf = qrtest::programDir() + "/" + output;
+        QCOMPARE(recorded(), (QStringList{qrtest::programDir(), "--input=" + mergeFile(), "--output=" + pdf, "big.glabels"}));
         QCOMPARE(fileRows(dataFile()), (QStringList{"A001|" + kName + "|XL||件|||12.5|3", "A002|女装(选)|M||件|||8.5|2"}));
+        QFile csv(mergeFile());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList csvLines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(csvLines.size(), 1 + 3 + 2);
+        QCOMPARE(csvLines.mid(1, 3), QStringList(3, csvLines[1]));
+        QVERIFY(csvLines[4].startsWith("\"A002\",\"女装(选)\""));
+        if (output == "dp_print.pdf") {
+            QCOMPARE(firstLine(printedFile()), pdf);
+            QCOMPARE(m_opened, QStringList());
+        } else {
+            QVERIFY(!QFile::exists(printedFile()));
+            QCOMPARE(m_opened, QStringList{pdf});
+        }
         QCOMPARE(historyRows(), (QStringList{"A001|" + kName + "|件|12.5|3", "A002|女装(选)|件|8.5|2"}));
     }
 
-    // A label program that cannot be started: the operator is told, the file holds the job,
-    // and no history is written.
-    void programThatCannotStartWritesNoHistory_data()
+    // A label program that cannot make the labels, a printer that refuses them and a preview
+    // without a viewer: the operator is told why, dp.db holds the job, nothing reaches the
+    // printer after a failed step, and no history is written.
+    void failedJobWritesNoHistory_data()
     {
-        QTest::addColumn<bool>("exists");
-        QTest::newRow("missing") << false;
-        QTest::newRow("not executable") << true;
+        QTest::addColumn<QString>("program");     // "missing", "not executable" or a script body
+        QTest::addColumn<bool>("printWorks");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("message");
+        const QString noLabels = "标签打印程序无法生成吊牌,请检查系统设置中的标签程序和标签模板!(";
+        QTest::newRow("missing") << "missing" << true << false << noLabels;
+        QTest::newRow("not executable") << "not executable" << true << false << noLabels;
+        QTest::newRow("ends with an error")
+            << "echo 'cannot open template' >&2; exit 3\n" << true << false << noLabels + "%1 出错退出(3): cannot open template)";
+        QTest::newRow("writes nothing") << "exit 0\n" << true << false << noLabels;
+        QTest::newRow("printer refuses") << "" << false << false
+                                         << "吊牌打印失败,请检查打印机和系统设置中的打印命令 DpPrint!(%2 出错退出(1): lp: Error - no default destination)";
+        QTest::newRow("no viewer") << "" << true << true << "吊牌已生成在 %3,但没有可以显示它的程序!";
     }
-    void programThatCannotStartWritesNoHistory()
+    void failedJobWritesNoHistory()
     {
-        QFETCH(bool, exists);
-        const QString program = qrtest::programDir() + "/labels/print tags";
-        if (exists) {
+        QFETCH(QString, program);
+        QFETCH(bool, printWorks);
+        QFETCH(bool, preview);
+        QFETCH(QString, message);
+        QString path = qrtest::programDir() + "/labels/print tags";
+        if (program == "not executable") {
             QDir().mkpath(qrtest::programDir() + "/labels");
-            QFile f(program);
+            QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("#!/bin/sh\nexit 0\n");
             f.close();
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else if (program.isEmpty()) {
+            path = core::session().SysSet.DpPath;
+        } else if (program != "missing") {
+            path = script("failing labels.sh", program);
         }
-        core::session().SysSet.DpPath = program;
+        core::session().SysSet.DpPath = path;
+        usePrintCommand(printWorks);
+        if (preview) office::setOpenHook([](const QString&) { return false; });
         qrtest::ScriptedAnswerer a;
         TagWindow win;
         win.useTemplate("t.glabels");
         win.typeLine(0, "A002", "4");
-        QTest::mouseClick(win.w->SpeedButtonprint, Qt::LeftButton);
+        if (preview) win.trigger("N_Preview");
+        else QTest::mouseClick(win.w->SpeedButtonprint, Qt::LeftButton);
         QCOMPARE(a.shown.size(), 1);
-        QVERIFY2(a.lastText().startsWith("标签打印程序无法启动"), qPrintable(a.lastText()));
+        const QString expected = QString(message)
+                                     .replace("%1", path)
+                                     .replace("%2", qrtest::programDir() + "/print tags.sh")
+                                     .replace("%3", qrtest::programDir() + "/dp_preview.pdf");
+        QVERIFY2(a.lastText().startsWith(expected), qPrintable(a.lastText()));
         QCOMPARE(a.shown.last().caption, QString("提示框"));
         QCOMPARE(fileRows(dataFile()), QStringList{"A002|女装|M||件|||8|4"});
+        QVERIFY(!QFile::exists(printedFile()));
         QCOMPARE(historyRows(), QStringList());
     }
 
@@ -510,6 +596,94 @@ private slots:
         QCOMPARE(mode, QString("matlb"));
         QCOMPARE(preset, QString("A0"));
         QCOMPARE(win.grid()->text(0, "matno"), QString("A0"));
+    }
+
+    // The merge source as glabels reads it: keys first, every value quoted, a quote doubled, a
+    // backslash and a line break escaped; a row that does not match the columns is refused.
+    void mergeTextQuotesEveryValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << "A001" << "\"A001\"";
+        QTest::newRow("comma and quotes") << "a,\"b\"" << "\"a,\"\"b\"\"\"";
+        QTest::newRow("backslash") << "a\\b" << "\"a\\\\b\"";
+        QTest::newRow("backslash n as text") << "a\\nb" << "\"a\\\\nb\"";
+        QTest::newRow("line break") << "a\nb" << "\"a\\nb\"";
+        QTest::newRow("CR LF") << "a\r\nb" << "\"a\\nb\"";
+        QTest::newRow("empty") << "" << "\"\"";
+        QTest::newRow("field key") << "${matno}" << "\"${matno}\"";
+    }
+    void mergeTextQuotesEveryValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        devices::LabelData d{.table = "DP_data", .columns = {"matno", "matname"}, .rows = {{"X", value}}};
+        QCOMPARE(QString::fromUtf8(devices::mergeText(d)), "matno,matname\n\"X\"," + written + "\n");
+        d.rows << QStringList{"short"};
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, devices::mergeText(d));
+    }
+
+    // The label program of the default setting, for real: the shipped template, one tag per
+    // unit of quantity, each name on its tag as it stands, the PDF handed to the print command,
+    // and the history written after that.
+    void glabelsPrintsTheTags()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable("glabels-3-batch").isEmpty(),
+                 "glabels-3-batch is missing: scripts/setup installs it");
+        QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "pdftotext is missing: scripts/setup installs it");
+        QVERIFY(QFile::copy(QR_TEMPLATE_DIR "/hangtag.glabels", qrtest::programDir() + "/hangtag.glabels"));
+        core::session().SysSet.DpPath = TSysSet().DpPath;
+        const QString odd = QStringLiteral("女装\\ 春,\"夏\"\n秋 ${matno}");
+        db::execute("update BaseMats set Matname=:n where Matno='A002'", {{"n", odd}});
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate("hangtag.glabels");
+        win.typeLine(0, "A001", "2");
+        win.typeLine(1, "A002", "3");
+        win.typeLine(2, "B001", "1");
+        win.trigger("N_Print");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(firstLine(printedFile()), qrtest::programDir() + "/dp_print.pdf");
+
+        auto tool = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+        };
+        const QString pdf = printedFile() + ".pdf";
+        QVERIFY(tool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+6\\n")));
+        const QString text = tool("pdftotext", {"-raw", pdf, "-"});   // -raw: no words joined at a "-"
+        QCOMPARE(text.count("编码: A001"), 2);
+        QCOMPARE(text.count("编码: A002"), 3);
+        QCOMPARE(text.count("编码: B001"), 1);
+        QCOMPARE(text.count(kName), 2);
+        QCOMPARE(text.count("女装\\ 春,\"夏\"\n秋 ${matno}"), 3);
+        QCOMPARE(text.count("¥12.5"), 2);
+        QCOMPARE(text.count("¥199"), 1);
+        QCOMPARE(historyRows(), (QStringList{"A001|" + kName + "|件|12.5|2", "A002|" + odd + "|件|8|3", "B001|跑鞋|双|199|1"}));
+    }
+
+    // Without the print right nothing prints: the print button, its menu entries and the design
+    // stay off, and the job is not run when asked for all the same.
+    void printNeedsThePrintRight()
+    {
+        db::execute("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,RoleCode,Dept_No,static,counterno) "
+                    "values('U1','店员','','','','0','')");
+        qrtest::loginAs("U1");
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate("t.glabels");
+        win.typeLine(0, "A002", "1");
+        QVERIFY(!win.w->SpeedButtonprint->isEnabled());
+        for (const char* name : {"N_Print", "N_Preview", "N_Design"}) QVERIFY2(!win.w->findChild<QAction*>(name)->isEnabled(), name);
+        QVERIFY(win.w->Tbtn_bq->isEnabled());
+        win.w->PrintTags(devices::LabelMode::Print);
+        win.w->PrintTags(devices::LabelMode::Preview);
+        win.w->DesignTemplate();
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(argsFile()));
+        QVERIFY(!QFile::exists(dataFile()));
+        QCOMPARE(a.texts(), QStringList());
     }
 
     void screenshot()

@@ -12,9 +12,56 @@
 #include <QSqlError>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using qrtest::ScriptedAnswerer;
+
+namespace {
+// Another program on a loopback port: whatever it is sent, it answers as a web server does and
+// hangs up. It runs on a thread of its own, so it answers while the test waits for a desk.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), size) != 0 || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            qFatal("cannot listen on loopback");
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([fd = m_fd] {
+            for (;;) {
+                const int c = ::accept(fd, nullptr, nullptr);
+                if (c < 0) return;
+                char buffer[512];
+                (void)::recv(c, buffer, sizeof buffer, 0);
+                const char reply[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                (void)::send(c, reply, sizeof reply - 1, MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    ~OtherProgram()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_fd);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+}
 
 // The set-up commands and the start-up of several desks, run as a shop runs them: the real
 // program in desk folders of its own, as child processes.
@@ -27,7 +74,12 @@ class TestServer : public QObject {
     const QString m_tag = "qr_srv_" + QString::number(QCoreApplication::applicationPid());
     const QString m_owner = m_tag + "_owner";   // may create databases
     const QString m_clerk = m_tag + "_clerk";   // may not
-    const QString m_ownerPwd = "Owner#1", m_clerkPwd = "Clerk#1";
+    const QString m_guest = m_tag + "_guest";   // may connect, has no right on the tables
+    const QString m_partial = m_tag + "_partial"; // lacks one right on one table
+    const QString m_full = m_tag + "_full";     // at its connection limit
+    const QString m_ownerPwd = "Owner#1", m_clerkPwd = "Clerk#1", m_otherPwd = "Other#1";
+    const QString m_ours = m_tag + "_ours";     // this program's database, the administrator's
+    std::unique_ptr<OtherProgram> m_otherProgram;
 
     struct Run {
         bool finished = false;
@@ -164,6 +216,38 @@ private slots:
         admin("CREATE DATABASE " + m_tag + "_other OWNER " + m_owner);
         admin("CREATE TABLE invoices (id integer primary key)", m_tag + "_other");
         admin("CREATE DATABASE " + m_tag + "_empty OWNER " + m_owner);
+
+        for (const QString& role : {m_guest, m_partial})
+            admin("CREATE ROLE " + role + " LOGIN PASSWORD '" + m_otherPwd + "' IN ROLE qr_password_login");
+        admin("CREATE ROLE " + m_full + " LOGIN CONNECTION LIMIT 1 PASSWORD '" + m_otherPwd + "' IN ROLE qr_password_login");
+        // This program's database, made by the administrator; one user may use all but one
+        // right on one table, another none.
+        admin("CREATE DATABASE " + m_ours);
+        {
+            db::ConnSettings ours = m_server;
+            ours.database = m_ours;
+            QVERIFY(db::open(ours));
+            schema::install();
+            qrtest::freshDatabase();
+        }
+        admin("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + m_partial, m_ours);
+        admin("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + m_partial, m_ours);
+        admin("REVOKE DELETE ON dict_employee FROM " + m_partial, m_ours);
+        // Empty databases prepared for the clerk: in one he may make tables but not the
+        // extension they need; in the other the extension is there and he may make nothing.
+        admin("CREATE DATABASE " + m_tag + "_noext");
+        admin("GRANT CREATE ON SCHEMA public TO " + m_clerk, m_tag + "_noext");
+        admin("CREATE DATABASE " + m_tag + "_noschema");
+        admin("CREATE EXTENSION citext", m_tag + "_noschema");
+        // The limited role's one connection is in use.
+        QSqlDatabase full = QSqlDatabase::addDatabase("QPSQL", "tst_server_full");
+        full.setHostName(m_server.host);
+        full.setPort(m_server.port);
+        full.setUserName(m_full);
+        full.setPassword(m_otherPwd);
+        full.setDatabaseName("postgres");
+        QVERIFY2(full.open(), qPrintable(full.lastError().text()));
+        m_otherProgram = std::make_unique<OtherProgram>();
     }
 
     void init() { qrtest::freshDatabase(); }
@@ -181,10 +265,13 @@ private slots:
     {
         if (!qrtest::onPostgres()) return;
         db::close();
-        for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused"})
+        m_otherProgram.reset();
+        QSqlDatabase::database("tst_server_full", false).close();
+        QSqlDatabase::removeDatabase("tst_server_full");
+        closeAdmin();
+        for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
-        admin("DROP ROLE IF EXISTS " + m_owner);
-        admin("DROP ROLE IF EXISTS " + m_clerk);
+        for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full}) admin("DROP ROLE IF EXISTS " + role);
         closeAdmin();
     }
 
@@ -313,6 +400,31 @@ private slots:
         QTest::newRow("join: no such database")
             << "--join-server" << here << refused << m_owner << m_ownerPwd
             << "服务器上没有数据库 " + refused + ",请先用 --init-server 建立！";
+
+        const QString limit = "服务器 " + here + " 拒绝了用户 " + m_full +
+                              " 的连接: 该用户(或整个服务器)的连接数已达上限,请关闭不用的连接,或由数据库管理员提高上限！";
+        QTest::newRow("init: role at its connection limit") << "--init-server" << here << refused << m_full << m_otherPwd << limit;
+        QTest::newRow("join: role at its connection limit") << "--join-server" << here << other << m_full << m_otherPwd << limit;
+        const QString elsewhere = "127.0.0.1:" + QString::number(m_otherProgram->port());
+        const QString notPostgres = "服务器 " + elsewhere + " 上应答的不是 PostgreSQL 数据库服务器,这个端口可能被其他程序占用,请检查端口！";
+        QTest::newRow("init: another program on the port") << "--init-server" << elsewhere << refused << m_owner << m_ownerPwd << notPostgres;
+        QTest::newRow("join: another program on the port") << "--join-server" << elsewhere << other << m_owner << m_ownerPwd << notPostgres;
+        const QString noRights = "用户 %1 没有使用数据库 " + m_ours + " 中本系统的表的权限,请由数据库管理员授予该用户"
+                                 "本系统各表的 SELECT、INSERT、UPDATE、DELETE 权限和各序列的 USAGE 权限！";
+        QTest::newRow("init: no rights on this program's tables") << "--init-server" << here << m_ours << m_guest << m_otherPwd
+                                                                  << noRights.arg(m_guest);
+        QTest::newRow("join: no rights on this program's tables") << "--join-server" << here << m_ours << m_guest << m_otherPwd
+                                                                  << noRights.arg(m_guest);
+        QTest::newRow("join: one right missing") << "--join-server" << here << m_ours << m_partial << m_otherPwd
+                                                 << noRights.arg(m_partial) + "(缺少权限的有: dict_employee)";
+        QTest::newRow("init: prepared database, no right to create the extension")
+            << "--init-server" << here << m_tag + "_noext" << m_clerk << m_clerkPwd
+            << "用户 " + m_clerk + " 没有在数据库 " + m_tag + "_noext 中建立扩展 citext 的权限: 请由数据库管理员在该数据库中执行 "
+                   "CREATE EXTENSION citext,或把该数据库交给该用户！";
+        QTest::newRow("init: prepared database, no right to create tables")
+            << "--init-server" << here << m_tag + "_noschema" << m_clerk << m_clerkPwd
+            << "用户 " + m_clerk + " 没有在数据库 " + m_tag + "_noschema 的模式 public 中建表的权限: 请由数据库管理员把该数据库交给该用户,"
+                   "或授予该用户模式 public 的 CREATE 权限！";
     }
     void setUpFailuresWriteNothing()
     {
@@ -333,7 +445,56 @@ private slots:
         // the other program's table is all that its database and the empty one hold
         const QString tables = "select string_agg(tablename, ',') from pg_tables where schemaname = 'public'";
         QCOMPARE(admin(tables, m_tag + "_other").toString(), QString("invoices"));
-        QCOMPARE(admin(tables, m_tag + "_empty").toString(), QString());
+        for (const QString& d : {"_empty", "_noext", "_noschema"}) QCOMPARE(admin(tables, m_tag + d).toString(), QString());
+    }
+
+    // A desk whose data.dat the server refuses prints the cause and the driver's own text on
+    // the terminal, besides the system's message.
+    void deskThatCannotStartSaysWhy_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("driverSays");     // a name the driver's text holds
+        if (!qrtest::onPostgres()) return;
+        const QString here = serverAddress(), other = m_tag + "_other";
+        QTest::newRow("wrong password") << here << other << m_owner << "wrong"
+                                        << "用户名或密码错误: 服务器 " + here + " 拒绝了用户 " + m_owner + " 的登录！" << m_owner;
+        QTest::newRow("connection limit")
+            << here << other << m_full << m_otherPwd
+            << "服务器 " + here + " 拒绝了用户 " + m_full + " 的连接: 该用户(或整个服务器)的连接数已达上限,请关闭不用的连接,或由数据库管理员提高上限！"
+            << m_full;
+        QTest::newRow("no such database") << here << m_tag + "_gone" << m_owner << m_ownerPwd
+                                          << "服务器 " + here + " 上没有数据库 " + m_tag + "_gone！" << m_tag + "_gone";
+        const QString elsewhere = "127.0.0.1:" + QString::number(m_otherProgram->port());
+        QTest::newRow("another program") << elsewhere << other << m_owner << m_ownerPwd
+                                         << "服务器 " + elsewhere + " 上应答的不是 PostgreSQL 数据库服务器,这个端口可能被其他程序占用,请检查端口！"
+                                         << "";
+    }
+    void deskThatCannotStartSaysWhy()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        QFETCH(QString, address);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, cause);
+        QFETCH(QString, driverSays);
+        db::ConnSettings s;
+        QString error;
+        QVERIFY(shell::parseServerArgs({address, database, user}, &s, &error));
+        s.password = password;
+        const Run r = run(deskWithDataDat(s), {"--check-start"}, childEnvironment());
+        QVERIFY(r.finished);
+        QVERIFY(r.exitCode != 0);
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(cause), qPrintable(r.err));
+        QVERIFY2(lines.contains("提示: 无法连接服务器,请检查下网络或者配置！"), qPrintable(r.err));
+        const QString driver = lines.value(lines.indexOf(cause) + 1);
+        QVERIFY2(driver.startsWith("驱动程序: ") && driver.size() > 6, qPrintable(r.err));
+        if (!driverSays.isEmpty()) QVERIFY2(r.err.contains(driverSays), qPrintable(r.err));
     }
 
     // Eight desks start together against a database of the previous version: each comes up,
