@@ -32,23 +32,24 @@ const QString kLostText = QStringLiteral("与数据库的连接已断开，本�
 
 // The server went away (restarted, or ended this session): the driver closes the connection
 // then, and the error carries a connection or shutdown code, or none at all.
-bool connectionLost(const QSqlError& e)
+bool connectionLost(const QSqlError& e, const QSqlDatabase* own = nullptr)
 {
     const QString code = e.nativeErrorCode();
     if (code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03") return true;
     // The server ended a session left idle inside its transaction (or idle too long).
     if (code == "25P03" || code == "57P05") return true;
+    if (own) return e.type() != QSqlError::NoError && !own->isOpen();
     return e.type() != QSqlError::NoError && QSqlDatabase::contains(ConnName) && !connection().isOpen();
 }
 
-DbError::Kind kindOf(const QSqlError& e)
+DbError::Kind kindOf(const QSqlError& e, const QSqlDatabase* own = nullptr)
 {
     const QString code = e.nativeErrorCode();
     if (engine() == Engine::PostgreSQL) {
         if (code == "23505") return DbError::Unique;
         if (code == "23503") return DbError::ForeignKey;
         if (code == "55P03") return DbError::Busy;   // lock_timeout
-        if (connectionLost(e)) return DbError::Connection;
+        if (connectionLost(e, own)) return DbError::Connection;
         return DbError::Other;
     }
     bool ok = false;
@@ -93,10 +94,10 @@ QString busyText(const QString& sql)
         .arg(g_settings.lockTimeout);
 }
 
-[[noreturn]] void raise(const QSqlError& e, const QString& sql)
+[[noreturn]] void raise(const QSqlError& e, const QString& sql, const QSqlDatabase* own = nullptr)
 {
     QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    const DbError::Kind kind = kindOf(e);
+    const DbError::Kind kind = kindOf(e, own);
     // The cashier reads what happened and what to do; the driver's words stay for the log.
     if (kind == DbError::Connection) throw DbError(kind, kLostText, e.nativeErrorCode(), msg.trimmed());
     if (kind == DbError::Busy) throw DbError(kind, busyText(sql), e.nativeErrorCode(), msg.trimmed());
@@ -139,6 +140,38 @@ void rawExec(const QString& sql)
     if (!q.exec(sql)) raise(q.lastError(), sql);
 }
 
+void rawExecOn(QSqlDatabase& d, const QString& sql)
+{
+    QSqlQuery q(d);
+    if (!q.exec(sql)) raise(q.lastError(), sql, &d);
+}
+
+QString sessionSettingsSql();
+
+// What every connection of the program gets once opened: SQLite's getdate() and pragmas, or
+// PostgreSQL's session settings.
+void setUp(QSqlDatabase& d)
+{
+    if (d.driverName() == "QSQLITE") {
+        QVariant h = d.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            auto* handle = *static_cast<sqlite3* const*>(h.data());
+            sqlite3_create_function_v2(handle, "getdate", 0, SQLITE_UTF8, nullptr, sqliteGetdate, nullptr,
+                                       nullptr, nullptr);
+            sqlite3_extended_result_codes(handle, 1);
+        }
+        rawExecOn(d, "PRAGMA journal_mode=WAL");
+        rawExecOn(d, "PRAGMA foreign_keys=ON");
+        rawExecOn(d, "PRAGMA synchronous=NORMAL");
+        // Savepoint and statement journals in memory: an audit inside a larger transaction
+        // opens a savepoint.
+        rawExecOn(d, "PRAGMA temp_store=MEMORY");
+        return;
+    }
+    rawExecOn(d, "SET client_min_messages TO warning");
+    rawExecOn(d, sessionSettingsSql());
+}
+
 // Never opened, or closed on purpose; or lost, when the driver closed it for a broken link.
 [[noreturn]] void notOpen()
 {
@@ -149,18 +182,46 @@ void rawExec(const QString& sql)
 void startSession()
 {
     if (engine() != Engine::PostgreSQL) return;
-    rawExec("SET client_min_messages TO warning");
+    QSqlDatabase d = connection();
+    setUp(d);
+}
+
+QString sessionSettingsSql()
+{
     // A desk that hangs inside a transaction, or whose cable is pulled, must not hold the others
     // for long: the server ends such a session, and a waiting statement gives up in time.
     const ConnSettings& s = g_settings;
     const auto ms = [](int seconds) { return QString::number(qint64(seconds) * 1000); };
-    rawExec(QStringLiteral("SELECT set_config('lock_timeout', '%1', false), "
+    return QStringLiteral("SELECT set_config('lock_timeout', '%1', false), "
                            "set_config('statement_timeout', '%2', false), "
                            "set_config('idle_in_transaction_session_timeout', '%3', false), "
                            "set_config('tcp_keepalives_idle', '%4', false), "
                            "set_config('tcp_keepalives_interval', '%4', false), "
                            "set_config('tcp_keepalives_count', '3', false)")
-                .arg(ms(s.lockTimeout), ms(s.statementTimeout), ms(s.idleTimeout), QString::number(s.keepAlive)));
+        .arg(ms(s.lockTimeout), ms(s.statementTimeout), ms(s.idleTimeout), QString::number(s.keepAlive));
+}
+
+QString connectOptions(const ConnSettings& s)
+{
+    // The desk notices a server that vanished mid-answer as the server notices the desk.
+    if (s.driver == "QPSQL")
+        return QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=%1;"
+                              "keepalives_interval=%1;keepalives_count=3;tcp_user_timeout=%2")
+            .arg(s.keepAlive)
+            .arg(s.keepAlive * 4 * 1000);
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(s.lockTimeout) * 1000);
+}
+
+void configure(QSqlDatabase& d, const ConnSettings& s)
+{
+    d.setDatabaseName(s.database);
+    if (s.driver == "QPSQL") {
+        d.setHostName(s.host);
+        if (s.port > 0) d.setPort(s.port);
+        d.setUserName(s.user);
+        d.setPassword(s.password);
+    }
+    d.setConnectOptions(connectOptions(s));
 }
 
 bool reopen();
@@ -193,42 +254,13 @@ bool open(const ConnSettings& s, QString* error)
     g_settings = s;
     g_engine = s.driver == "QSQLITE" ? Engine::SQLite : Engine::PostgreSQL;
     QSqlDatabase d = QSqlDatabase::addDatabase(s.driver, ConnName);
-    d.setDatabaseName(s.database);
-    if (s.driver == "QPSQL") {
-        d.setHostName(s.host);
-        if (s.port > 0) d.setPort(s.port);
-        d.setUserName(s.user);
-        d.setPassword(s.password);
-        // The desk notices a server that vanished mid-answer as the server notices the desk.
-        d.setConnectOptions(QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=%1;"
-                                           "keepalives_interval=%1;keepalives_count=3;tcp_user_timeout=%2")
-                                .arg(s.keepAlive)
-                                .arg(s.keepAlive * 4 * 1000));
-    } else {
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(s.lockTimeout) * 1000));
-    }
+    configure(d, s);
     if (!d.open()) {
         if (error) *error = d.lastError().text();
         return false;
     }
     try {
-        if (s.driver == "QSQLITE") {
-            QVariant h = d.driver()->handle();
-            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-                auto* handle = *static_cast<sqlite3* const*>(h.data());
-                sqlite3_create_function_v2(handle, "getdate", 0, SQLITE_UTF8, nullptr, sqliteGetdate,
-                                           nullptr, nullptr, nullptr);
-                sqlite3_extended_result_codes(handle, 1);
-            }
-            rawExec("PRAGMA journal_mode=WAL");
-            rawExec("PRAGMA foreign_keys=ON");
-            rawExec("PRAGMA synchronous=NORMAL");
-            // Savepoint and statement journals in memory: an audit inside a larger transaction
-            // opens a savepoint.
-            rawExec("PRAGMA temp_store=MEMORY");
-        } else {
-            startSession();
-        }
+        setUp(d);
     } catch (const DbError& e) {
         if (error) *error = e.message();
         return false;
@@ -604,5 +636,49 @@ QString daysBeforeToday(const QString& daysExpr)
     return "date(getdate(), (-CAST(" + daysExpr + " AS INTEGER)) || ' days')";
 }
 }
+
+
+QSqlDatabase openOwn(const QString& name, QString* error)
+{
+    QSqlDatabase d = QSqlDatabase::addDatabase(g_settings.driver, name);
+    configure(d, g_settings);
+    if (!d.open()) {
+        if (error) *error = d.lastError().text();
+        return d;
+    }
+    try {
+        setUp(d);
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        d.close();
+    }
+    return d;
+}
+
+QSqlQuery On::exec(const QString& sql, const Params& params) const
+{
+    if (!m_own) return params.isEmpty() ? db::exec(sql) : kept(sql).exec(params);
+    QSqlDatabase d = *m_own;
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) raise(q.lastError(), sql, &d);
+        return q;
+    }
+    if (!q.prepare(sql)) raise(q.lastError(), sql, &d);
+    bindAll(q, params);
+    if (!q.exec()) raise(q.lastError(), sql, &d);
+    return q;
+}
+
+int On::execute(const QString& sql, const Params& params) const { return exec(sql, params).numRowsAffected(); }
+
+QVariant On::scalar(const QString& sql, const Params& params) const
+{
+    QSqlQuery q = exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QSqlDatabase On::connection() const { return m_own ? *m_own : db::connection(); }
 
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include "platform/db/Fixed.h"
 #include <QDateTime>
 #include <QList>
@@ -114,6 +115,29 @@ struct Stmt {
 
 // The same statement, refused when it changes no row.
 Stmt affectingRow(Stmt s);
+
+// A connection of the caller's own beside the shared one (another desk in this process, a load
+// run): the same settings and session set-up. Check isOpen(), *error says why not; the caller
+// closes it and removes it by name.
+QSqlDatabase openOwn(const QString& name, QString* error = nullptr);
+
+// Where an action runs: the shared connection (kept statements, reconnect outside a
+// transaction), or one of the caller's own inside the transaction the caller began there. One
+// way to bind and run on both; errors come back as DbError, told apart alike.
+class On {
+public:
+    On() = default;
+    explicit On(QSqlDatabase own) : m_own(std::move(own)) {}
+    bool shared() const { return !m_own.has_value(); }
+    QSqlDatabase connection() const;
+    // The query is positioned before the first row.
+    QSqlQuery exec(const QString& sql, const Params& params = {}) const;
+    int execute(const QString& sql, const Params& params = {}) const;
+    // First column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString& sql, const Params& params = {}) const;
+private:
+    std::optional<QSqlDatabase> m_own;
+};
 
 // A save, delete or audit: one transaction on the shared connection. Nested guards join the
 // outer transaction. The destructor rolls back unless commit() was called. An inner guard that

@@ -153,18 +153,7 @@ QString adminPassword() { return QStringLiteral("Admin#2026"); }
 bool onPostgres() { return qEnvironmentVariableIsSet("QR_TEST_PG") && !qEnvironmentVariable("QR_TEST_PG").isEmpty(); }
 QString programDir() { return g_programDir; }
 
-QSqlDatabase ownConnection(const QString& name)
-{
-    const db::ConnSettings s = db::settings();
-    QSqlDatabase c = QSqlDatabase::addDatabase(s.driver, name);
-    c.setDatabaseName(s.database);
-    c.setHostName(s.host);
-    if (s.port > 0) c.setPort(s.port);
-    c.setUserName(s.user);
-    c.setPassword(s.password);
-    c.open();
-    return c;
-}
+QSqlDatabase ownConnection(const QString& name) { return db::openOwn(name); }
 
 QStringList rowsText(const QString& sql)
 {

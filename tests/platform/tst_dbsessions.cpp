@@ -8,7 +8,7 @@
 // A desk that holds rows and stops must not hold the others for long: a waiting statement gives
 // up within the lock time-out with a message that says what it waited for, nothing half written,
 // and the server ends the session of a desk that stays idle inside its transaction.
-class TestDbTimeouts : public QObject {
+class TestDbSessions : public QObject {
     Q_OBJECT
 
     static void reopenWith(int lockTimeout, int idleTimeout)
@@ -99,6 +99,52 @@ private slots:
         QCOMPARE(db::scalar("select num from mat_kc where matno='G1'").toInt(), 8);
     }
 
+    // A desk's own connection is set up as the shared one and runs statements the same way.
+    void ownConnectionRunsLikeTheShared()
+    {
+        reopenWith(1, 120);
+        QString err;
+        {
+            QSqlDatabase own = db::openOwn("own", &err);
+            QVERIFY2(own.isOpen(), qPrintable(err));
+            const db::On on(own);
+            QVERIFY(!on.shared() && db::On().shared());
+            QVERIFY(on.scalar("select getdate()").isValid());
+            if (qrtest::onPostgres()) QCOMPARE(on.scalar("show lock_timeout").toString(), QString("1s"));
+            QVERIFY(own.transaction());
+            QCOMPARE(on.execute("insert into mat_kc(storeno,matno,num,price,alMoney) values('01',:m,:n,:p,:a)",
+                                {{"m", "G3"}, {"n", QVariant::fromValue(Fixed::fromString("1.5"))},
+                                 {"p", QVariant::fromValue(Fixed::fromString("9.99"))},
+                                 {"a", QVariant::fromValue(Fixed::fromString("14.99"))}}),
+                     1);
+            try {
+                on.execute("insert into mat_kc(storeno,matno) values('01','G3')");
+                QFAIL("a second row of one warehouse and goods");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbError::Unique);
+            }
+            QVERIFY(own.rollback());
+            QVERIFY(own.transaction());
+            QCOMPARE(on.execute("insert into mat_kc(storeno,matno,num,price,alMoney) values('01','G3',1.5,9.99,14.99)"), 1);
+            QVERIFY(own.commit());
+            // While the own connection holds G1, the shared one gives up within its time-out.
+            QVERIFY(own.transaction());
+            QCOMPARE(on.execute("update mat_kc set num=num where matno='G1'"), 1);
+            try {
+                db::Transaction t;
+                db::execute("update mat_kc set num=0 where matno='G1'");
+                t.commit();
+                QFAIL("the row the own connection holds was written");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbError::Busy);
+            }
+            QVERIFY(own.rollback());
+            own.close();
+        }
+        QSqlDatabase::removeDatabase("own");
+        QCOMPARE(qrtest::rowsText("select num, alMoney from mat_kc where matno='G3'"), QStringList{"1.50|14.99"});
+    }
+
     void dataDatSetsTheTimeouts()
     {
         const QString file = qrtest::programDir() + "/t.dat";
@@ -121,5 +167,5 @@ private slots:
     }
 };
 
-QR_TEST_MAIN(TestDbTimeouts)
-#include "tst_dbtimeouts.moc"
+QR_TEST_MAIN(TestDbSessions)
+#include "tst_dbsessions.moc"
