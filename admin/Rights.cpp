@@ -277,7 +277,10 @@ int saveScope(const QString& target, const Scope& shown)
                             effective(shown.sites, stored.sites, h.all, [&](const QString& k) { return h.sites.contains(k); }));
 
     const QVariant storedDays = db::scalar("select Days from Oper_lshDT where syscode='1' and Emp_Code=:e", {{"e", emp}});
-    changed += replaceValue(list, "Oper_lshDT", "Days", emp, storedDays, qMin(shown.days, h.days));
+    // The days are hidden in the window and come back as loaded: they stay as they are. Only a
+    // value that differs from them is held to what the granter has himself.
+    const int days = shown.days == stored.days ? stored.days : qMin(shown.days, qMax(h.days, stored.days));
+    changed += replaceValue(list, "Oper_lshDT", "Days", emp, storedDays, days);
     const QVariant storedFhlx = db::scalar("select Fhlx from Oper_Fhlx where syscode='1' and Emp_Code=:e", {{"e", emp}});
     const QString fhlx = shown.fhlx == "2" && !h.negative ? stored.fhlx : shown.fhlx;
     changed += replaceValue(list, "Oper_Fhlx", "Fhlx", emp, storedFhlx, fhlx);

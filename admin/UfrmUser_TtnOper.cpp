@@ -9,7 +9,9 @@
 #include "platform/ui/ResultGrid.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -58,9 +60,13 @@ TfrmUser_TtnOper::TfrmUser_TtnOper(QWidget* parent) : QWidget(parent)
         if (c >= FirstRight) head->setToolTip(c >= 12 ? QStringLiteral("数据权限") : QStringLiteral("按钮权限"));
         stringGrid1->setHorizontalHeaderItem(c, head);
     }
-    for (int c = FirstRight; c < Columns; ++c) stringGrid1->setColumnWidth(c, 50);
-    stringGrid1->setColumnWidth(1, 40);
-    stringGrid1->setColumnWidth(3, 140);
+    // Every title shows whole: a column is as wide as its title needs, at least its design width.
+    const QFontMetrics titleFont(stringGrid1->horizontalHeader()->font());
+    const int pad = 2 * stringGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
+    for (int c = 1; c < Columns; ++c) {
+        const int design = c == 1 ? 40 : c == 3 ? 140 : c >= FirstRight ? 50 : 80;
+        stringGrid1->setColumnWidth(c, std::max(design, titleFont.horizontalAdvance(QString::fromUtf8(titles[c])) + pad));
+    }
     for (int c : {0, 13, 14, 15}) stringGrid1->setColumnHidden(c, true);
     stringGrid1->installEventFilter(this);
     connect(stringGrid1, &QTableWidget::cellDoubleClicked, this, &TfrmUser_TtnOper::toggle);

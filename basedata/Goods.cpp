@@ -1,4 +1,5 @@
 #include "basedata/Goods.h"
+#include "families/record/NumberCheck.h"
 #include "platform/db/Like.h"
 #include "families/codetable/CodeTable.h"
 #include "core/Codes.h"
@@ -111,6 +112,13 @@ std::optional<Refusal> checkUnits(EditState state, const Item& item, int* line)
         for (int j = i + 1; j < u.size(); ++j)
             if (same(u[j].unit, u[i].unit))
                 return at(j, {.message = QStringLiteral("单位%1与%2行单位重复,请重新输入!").arg(u[i].unit).arg(j + 1)});
+        const QList<std::pair<const QString*, QString>> numbers{
+            {&u[i].hsl, QStringLiteral("换算率")},      {&u[i].cgprice, QStringLiteral("采购价")},
+            {&u[i].xsprice, QStringLiteral("销售价")},  {&u[i].pfprice, QStringLiteral("批发价")},
+            {&u[i].pfprice2, QStringLiteral("批发价2")}, {&u[i].pfprice3, QStringLiteral("批发价3")}};
+        for (const auto& [text, what] : numbers)
+            if (const QString r = recordcheck::numberRefusal(*text, what); !r.isEmpty())
+                return at(i, {.message = QStringLiteral("第%1行 ").arg(i + 1) + r});
         if (number(u[i].hsl).isZero()) return at(i, {.message = QStringLiteral("换算率不能为0!")});
         const QString& bc = u[i].barcode;
         if (bc.isEmpty()) continue;
@@ -245,6 +253,13 @@ std::optional<Refusal> checkSave(EditState state, Item& item, int* line)
         return Refusal{.message = QStringLiteral("商品类别为空，不能存盘！"), .field = Category};
     if (item.unit.isEmpty()) return Refusal{.message = QStringLiteral("基本单位为空，不能存盘！"), .field = BaseUnit};
     if (!item.barcode.isEmpty() && barcodeTaken(state, item.barcode, item.Matno)) return barcodeRefusal(item.barcode);
+    const QList<std::pair<const QString*, QString>> prices{
+        {&item.cgprice, QStringLiteral("采购价")}, {&item.xsprice, QStringLiteral("销售价")},
+        {&item.pfprice, QStringLiteral("批发价")}, {&item.pfprice2, QStringLiteral("批发价2")},
+        {&item.pfprice3, QStringLiteral("批发价3")}};
+    for (const auto& [text, what] : prices)
+        if (const QString r = recordcheck::numberRefusal(*text, what); !r.isEmpty())
+            return Refusal{.message = r, .field = Prices};
     if (item.withUnits)
         if (auto r = checkUnits(state, item, line)) return r;
     // The party links are not shown, so they never stop a save; they stay as stored.

@@ -37,7 +37,7 @@ struct Item {
 };
 
 // What a refusal puts the focus on; Units: the unit grid at the refused line.
-enum Field { Code = 0, Name = 1, Category = 2, BaseUnit = 3, Units = 4 };
+enum Field { Code = 0, Name = 1, Category = 2, BaseUnit = 3, Units = 4, Prices = 5 };
 
 // The item by its code or by its key; none when there is no such item.
 std::optional<Item> load(const QString& matno);

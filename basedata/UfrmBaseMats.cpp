@@ -416,6 +416,7 @@ QWidget* TfrmBaseMats::fieldWidget(int field) const
     case gd::Category: return Edt_xiaolb;
     case gd::BaseUnit: return Edt_unit;
     case gd::Units: return AdvStringGrid1;
+    case gd::Prices: return Edt_xsprice;
     default: return nullptr;
     }
 }

@@ -102,6 +102,9 @@ const Ref kRefs[] = {
     {.kind = Kind::Party, .table = "cust_imoney", .column = "cust_no"},     // customer receipts
     {.kind = Kind::Party, .table = "Vip_Cardinfo", .column = "counterno"},  // cards of a site
     {.kind = Kind::Party, .table = "Vip_Cz", .column = "OperCounterno"},    // card recharges taken there
+    {.kind = Kind::Party, .table = "Vip_cardinfoLog", .column = "OperCounterno"},   // card changes made there
+    {.kind = Kind::Party, .table = "BaseMats_cust", .column = "custno"},    // goods linked to a customer
+    {.kind = Kind::Party, .table = "dict_employee", .column = "counterno"}, // an operator's own site
     {.kind = Kind::Party, .table = "vip_JFHGMT", .column = "counterno"},    // points redemptions
     {.kind = Kind::Party, .table = "basecounter_zzd", .column = "counterno"},   // site slips
     {.kind = Kind::Party, .table = "basecounter_jzday", .column = "counterno"}, // posted business days

@@ -1,6 +1,8 @@
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/UMyUtils.h"
+#include "core/powerCK.h"
+#include "platform/ui/GridKeys.h"
 #include <QDir>
 
 namespace core {
@@ -73,6 +75,8 @@ void applyStartupSettings()
     s.SysSet.FormTopHeight = 0;
     s.SysSet.FormTitleHeight = 0;
     s.SysSet.InitDay = 30;
+    // The boxes and grid cells that guard the minus sign ask the operator's level at each key.
+    ui::setMinusRule(&MinusForbidden);
 }
 
 void setOperator(const TCurrUser& user)

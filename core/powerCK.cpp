@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "core/TreeRows.h"
 #include "core/UMyUtils.h"
+#include <QHash>
 #include <algorithm>
 #include <stdexcept>
 
@@ -57,6 +58,32 @@ QString GetPowerStr(const QString& empCode, const QString& frmId)
     return out;
 }
 
+QString EntryPowerStr(const QString& empCode, const QString& sn)
+{
+    const int n = PowerColumns().size();
+    if (IsAdmin(empCode)) return QString(n, '1');
+    QStringList cols;
+    for (const QString& c : PowerColumns()) cols << "min(coalesce(" + c + ",'0'))";
+    // Two rows of one entry: a right holds only when both grant it.
+    QSqlQuery q = db::exec("select " + cols.join(',') + " from Operator where Emp_Code=:emp and SN=:sn and syscode='1'",
+                           {{"emp", empCode.trimmed()}, {"sn", sn.trimmed()}});
+    QString out(n, '0');
+    if (q.next())
+        for (int i = 0; i < n; ++i)
+            if (!q.value(i).isNull() && db::text(q.value(i)) != "0") out[i] = '1';
+    return out;
+}
+
+QString MenuEntrySn(const QString& caption, const QString& group)
+{
+    const QList<menu::ModuleRow> rows = menu::moduleRows();
+    QHash<QString, QString> names;
+    for (const menu::ModuleRow& r : rows) names.insert(r.sn, r.name);
+    for (const menu::ModuleRow& r : rows)
+        if (r.sn.size() > 5 && r.name == caption.trimmed() && names.value(r.parentId) == group.trimmed()) return r.sn;
+    return {};
+}
+
 QString WindowRightsId(const QString& className)
 {
     const QString id = db::text(db::scalar("select min(Power_ID) from Modules where Frm_ID=:c and coalesce(Power_ID,'')<>''",
@@ -78,6 +105,12 @@ bool WindowGranted(const QString& empCode, const QString& className)
     return db::exists("select 1 from Operator o join Modules m on m.SN = o.SN "
                       "where o.Emp_Code=:emp and o.syscode='1' and m.Frm_ID=:c",
                       p);
+}
+
+bool MinusForbidden()
+{
+    const core::Session& s = core::session();
+    return s.Switches.FhlxLevel.trimmed() != QLatin1String("2") && !IsAdmin(s.CurrUser.Emp_Code);
 }
 
 SqlFragment GetDataPower(const QString& kind, const QString& column, const SqlFragment& current)

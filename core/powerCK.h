@@ -11,6 +11,11 @@
 // The fifteen button rights of v_Operator in the order of GetPowerStr (position 1 first).
 const QStringList& PowerColumns();
 
+// A window known only by its rights key (v_Operator's Frm_ID) has the rights of the key's own
+// menu entries, those that open the window of that name; a key without one has those of every
+// entry that carries it. Where several entries count, a right holds only when each of them
+// grants it: a right given for one entry never grants it through another.
+
 // One right of the operator on a window, by column name (caseless) or position 1..15.
 // No rights row: false. Any value other than "0" grants it; NULL does not.
 // An unknown right name or position throws std::invalid_argument.
@@ -20,6 +25,13 @@ bool CheckPower(const QString& empCode, const QString& frmId, int position);
 // The fifteen rights as "0"/"1" characters; all "0" without a rights row, all "1" for Admin.
 QString GetPowerStr(const QString& empCode, const QString& frmId);
 
+// The fifteen rights the operator holds on one menu entry (Modules.SN): what a window opened
+// from that entry may do. All "0" without a row, all "1" for Admin.
+QString EntryPowerStr(const QString& empCode, const QString& sn);
+
+// The SN of the menu entry of that caption in that group, empty when there is none.
+QString MenuEntrySn(const QString& caption, const QString& group);
+
 // The rights key (v_Operator's Frm_ID) of a window class: the key of the menu entries that open
 // it, else the class name without its leading "T".
 QString WindowRightsId(const QString& className);
@@ -28,6 +40,10 @@ QString WindowRightsId(const QString& className);
 // entry opens (a chooser, a maintenance window) always; any other only when one of the menu
 // entries that open it is granted to him. Hot keys and other windows open through the same test.
 bool WindowGranted(const QString& empCode, const QString& className);
+
+// Whether the operator of the session may not type a minus sign in the amounts and quantities
+// that guard it: his negative-entry level (FhlxLevel) is not "2" and he is not "Admin".
+bool MinusForbidden();
 
 // The data scope of CurrUser as a condition on column (a checked SQL name such as "a.counterno"):
 //   "lshdt_mt"     no limit

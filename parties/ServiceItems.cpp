@@ -4,6 +4,7 @@
 #include "core/Codes.h"
 #include "core/InUse.h"
 #include "core/OperLog.h"
+#include "families/record/NumberCheck.h"
 #include <QSqlRecord>
 
 namespace parties::serviceitems {
@@ -102,6 +103,10 @@ std::optional<Refusal> checkSave(EditState state, Item& item)
     if (item.xm_name.isEmpty()) return Refusal{.message = QStringLiteral("名称为空，不能存盘！"), .field = Name};
     if (categoryName(item.lb).isEmpty())
         return Refusal{.message = QStringLiteral("类别为空，不能存盘！"), .field = Category};
+    for (const auto& [text, what] : {std::pair{&item.dj, QStringLiteral("标准额")}, {&item.jf, QStringLiteral("积分")},
+                                     {&item.tfnum, QStringLiteral("数量")}})
+        if (const QString r = recordcheck::numberRefusal(*text, what); !r.isEmpty())
+            return Refusal{.message = r, .field = Amounts};
     for (QString* s : {&item.dj, &item.jf, &item.tfnum})
         if (s->isEmpty()) *s = QStringLiteral("0");
     if (state == EditState::Insert && db::exists("select 1 from xm_info where xm_no = :c", {{"c", item.xm_no}}))

@@ -34,7 +34,7 @@ db::Stmt listStatement(const QString& lb);
 QString proposeCode();
 
 // What a refusal puts the focus on.
-enum Field { Code = 0, Name = 1, Category = 2 };
+enum Field { Code = 0, Name = 1, Category = 2, Amounts = 3 };
 // Checks before the save, in the window's order; trims the texts and turns empty amounts into "0".
 std::optional<Refusal> checkSave(EditState state, Item& item);
 // An insert, or an update by ord with its "修改" log row.

@@ -1,5 +1,6 @@
 #include "parties/Sites.h"
 #include "core/OperLog.h"
+#include "families/record/NumberCheck.h"
 #include <QMap>
 #include <QSqlRecord>
 
@@ -49,6 +50,40 @@ QList<db::Stmt> itemPriceStatements(const QString& site)
     return out;
 }
 
+CatalogueItem catalogueItem(const QString& code)
+{
+    const QSqlRecord r = db::records("select xm_no, xm_name, gg, unit, dj from xm_info where upper(xm_no) = upper(:c)",
+                                     {{"c", code.trimmed()}})
+                             .value(0);
+    if (r.isEmpty()) return {};
+    return {.code = db::text(r.value(0)).trimmed(),
+            .name = db::text(r.value(1)),
+            .gg = db::text(r.value(2)),
+            .unit = db::text(r.value(3)),
+            .price = Fixed::fromVariant(r.value(4))};
+}
+
+namespace {
+// The refusal of a number cell of a line.
+QString badNumber(int line, const QString& text, const QString& what)
+{
+    const QString r = recordcheck::numberRefusal(text, what);
+    return r.isEmpty() ? r : QStringLiteral("第%1行 ").arg(line + 1) + r;
+}
+}
+
+QString checkItemLines(const QList<partyrecord::Line>& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const partyrecord::Line& l = lines[i];
+        if (l.cell("XM_no").isEmpty()) continue;
+        if (l.cell("XM_name").isEmpty()) return QStringLiteral("第%1行 项目不存在，不能存盘！").arg(i + 1);
+        for (const auto& [col, what] : {std::pair{"price", QStringLiteral("标准金额")}, {"sort", QStringLiteral("排序")}})
+            if (const QString r = badNumber(i, l.cell(col), what); !r.isEmpty()) return r;
+    }
+    return {};
+}
+
 QList<QSqlRecord> dayItems(const QString& site)
 {
     return db::records("select * from basecounter_xm where flag = 1 and counterno = :c order by sort, xm_no, ord",
@@ -80,6 +115,16 @@ Fixed rateOfAmount(Fixed price, Fixed amount)
 {
     if (price.isZero()) return Fixed();
     return (amount * kHundred / price).rounded(2);
+}
+
+QString checkDayLines(const QList<DayLine>& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].xmNo.trimmed().isEmpty()) continue;
+        for (const auto& [text, what] : {std::pair{lines[i].dj, QStringLiteral("折扣金额")}, {lines[i].sort, QStringLiteral("排序")}})
+            if (const QString r = badNumber(i, text, what); !r.isEmpty()) return r;
+    }
+    return {};
 }
 
 QList<db::Stmt> saveDayStatements(const QString& site, const QList<DayLine>& lines)

@@ -2,6 +2,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include "core/SqlFragment.h"
+#include "families/record/PartyRecord.h"
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,17 @@ ItemPrice itemPrice(bool special, Fixed price, Fixed specialPrice);
 // What a save of the site writes to its items: every item's zk and dj as above, an empty price
 // or order as 0, and an item row without an item code gone.
 QList<db::Stmt> itemPriceStatements(const QString& site);
+
+// A service item of the catalogue (xm_info) as a site takes it; an empty code when none has it.
+struct CatalogueItem {
+    QString code, name, gg, unit;
+    Fixed price;    // the standard amount
+};
+CatalogueItem catalogueItem(const QString& code);
+
+// What stops a save of the site's items: a line without a catalogue item, or a price or order
+// that is no number the program can hold or below zero; empty when none.
+QString checkItemLines(const QList<partyrecord::Line>& lines);
 
 // One line of the daily-items grid.
 struct DayLine {
@@ -46,6 +58,9 @@ QString remarkText(const QString& code);
 Fixed amountOfRate(Fixed price, Fixed rate);
 Fixed rateOfAmount(Fixed price, Fixed amount);
 
+// What stops a save of the day's list: a special price or order that is no number the program
+// can hold, or a price below zero (whoever types it); empty when none.
+QString checkDayLines(const QList<DayLine>& lines);
 // A save of the day's list: every item of the site off the list at its price, then the lines
 // with a code on it, each with its special price (to the cent), order and remark.
 QList<db::Stmt> saveDayStatements(const QString& site, const QList<DayLine>& lines);

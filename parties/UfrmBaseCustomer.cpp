@@ -14,6 +14,7 @@ partyrecord::PartyDesc TfrmBaseCustomer::descriptor()
         .stype = party::kMember,
         .codeStart = QStringLiteral("0000001"),
         .findDialog = QStringLiteral("TFrmBcounter_Find"),
+        .datesRequired = true,
         .settlementField = true,
         .hiddenListFields = {"setMealname", "setMealHjsl", "psDate", "Mark_Na"},
         .addressLabel = QStringLiteral("配送地址："),

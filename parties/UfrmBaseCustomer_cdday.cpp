@@ -119,6 +119,10 @@ void TfrmBaseCustomer_cdday::SpeedButtonSaveClick()
                                 .dj = AdvGrid_DayXM->text(i, "dj"),
                                 .sort = AdvGrid_DayXM->text(i, "sort"),
                                 .remark = AdvGrid_DayXM->text(i, "Remark")};
+    if (const QString refused = sites::checkDayLines(lines); !refused.isEmpty()) {
+        ui::message(refused, QStringLiteral("提示框"), ui::Icon::Warning);
+        return;
+    }
     try {
         db::runInTransaction(sites::saveDayStatements(site(), lines));
     } catch (const db::DbError& e) {

@@ -201,6 +201,7 @@ QWidget* TfrmXM_info::fieldWidget(int field) const
     case si::Code: return Edt_xmno;
     case si::Name: return Edt_xmname;
     case si::Category: return Edt_lb;
+    case si::Amounts: return Edt_dj;
     default: return nullptr;
     }
 }

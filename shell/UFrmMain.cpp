@@ -12,6 +12,8 @@
 #include "shell/UfrmLock.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormTitle.h"
+#include "families/frame/FrameRights.h"
+#include "core/powerCK.h"
 #include <QDesktopServices>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -464,7 +466,8 @@ void TFrmMain::OpenModule(const QString& caption, const QString& groupCaption)
         runBackup(e->kind == menu::OpenKind::Backup ? 0 : 1);
         return;
     case menu::OpenKind::Mdi:
-        ShowMDIForm1(QString::fromUtf8(e->className));
+        // The window works with the rights given for the entry that opened (or raised) it.
+        openedFromEntry(ShowMDIForm1(QString::fromUtf8(e->className)), MenuEntrySn(QString::fromUtf8(e->caption), QString::fromUtf8(e->group)));
         return;
     case menu::OpenKind::Modal: {
         QWidget* w = nullptr;
@@ -474,6 +477,7 @@ void TFrmMain::OpenModule(const QString& caption, const QString& groupCaption)
             return;
         }
         if (!w) return;
+        openedFromEntry(w, MenuEntrySn(QString::fromUtf8(e->caption), QString::fromUtf8(e->group)));
         if (auto* d = qobject_cast<QDialog*>(w)) ui::execDialog(d);
         delete w;
         return;

@@ -37,7 +37,7 @@ TFrmVip_BkSet::TFrmVip_BkSet(QWidget* parent) : QDialog(parent)
         reject();
     });
     connect(Edt_newcard, &QLineEdit::textChanged, this, [this](const QString& id) {
-        const auto c = vip::cards::replacementCandidate(id);
+        const auto c = vip::cards::replacementCandidate(id, OldKind);
         Label4->setText(c ? c->lbName : QString());
         m_newBeginJf = c ? c->beginJf : QString();
     });
@@ -50,7 +50,7 @@ void TFrmVip_BkSet::BitBtn1Click()
         Edt_newcard->setFocus();
     };
     if (Edt_newcard->text().trimmed().isEmpty()) return refuse(QStringLiteral("新卡为空，请先输入！"));
-    const auto c = vip::cards::replacementCandidate(Edt_newcard->text());
+    const auto c = vip::cards::replacementCandidate(Edt_newcard->text(), OldKind);
     if (!c) return refuse(QStringLiteral("卡号不存在或者已失效，请先输入！"));
     if (c->beginJf != OldBeginJf || c->lbName != Label3->text())
         return refuse(QStringLiteral("非同等级卡无法补卡，请先输入！"));

@@ -6,7 +6,7 @@ class QLineEdit;
 class QPushButton;
 
 // The replacement dialog: the new card for a lost one. It checks that the new card is a made or
-// placed VIP card of the same grade; the window then replaces in one transaction.
+// placed card of the lost card's kind and grade; the window then replaces in one transaction.
 class TFrmVip_BkSet : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
     QString ChangeMode;
     quint8 Picked = 0;
     QString OldBeginJf;                 // the old card's upgrade points, set by the window
+    QString OldKind = QStringLiteral("1");   // the old card's kind (stype), set by the window
 
 public slots:
     void BitBtn1Click();

@@ -4,6 +4,7 @@
 #include "vip/UFrmVip_BkSet.h"
 #include "vip/VipCards.h"
 #include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -25,6 +26,8 @@ TfrmVip_BK::TfrmVip_BK(QWidget* parent) : TCardStatusForm(QStringLiteral("VIP补
     m_bk = addButton(ToolBar1, "SpeedButtonBk", QStringLiteral("补卡"));
     m_jg = addButton(ToolBar1, "SpeedButtonJg", QStringLiteral("解挂"));
     m_qy = addButton(ToolBar1, "SpeedButtonQy", QStringLiteral("启用"));
+    // A change of a card's status needs the edit right.
+    for (QToolButton* b : {m_bk, m_jg, m_qy}) windowRights(this)->bind(b, 2);
     connect(m_bk, &QToolButton::clicked, this, &TfrmVip_BK::SpeedButtonBkClick);
     connect(m_jg, &QToolButton::clicked, this, &TfrmVip_BK::SpeedButtonJgClick);
     connect(m_qy, &QToolButton::clicked, this, &TfrmVip_BK::SpeedButtonQyClick);
@@ -77,6 +80,7 @@ void TfrmVip_BK::LoadCard(const QString& cardId)
     showCard(*card);
     const QString status = db::text(card->value("static"));
     m_beginJf = Fixed::fromVariant(card->value("beginjf")).format(QStringLiteral("0.####"));
+    m_kind = db::text(card->value("stype"));
     m_jg->setEnabled(status == QLatin1String("3"));
     m_bk->setEnabled(status == QLatin1String("3"));
     m_qy->setEnabled(status == QLatin1String("4"));
@@ -87,6 +91,7 @@ void TfrmVip_BK::clearCard()
     TCardStatusForm::clearCard();
     for (QToolButton* b : {m_bk, m_jg, m_qy}) b->setEnabled(false);
     m_beginJf.clear();
+    m_kind.clear();
 }
 
 void TfrmVip_BK::SpeedButtonJgClick()
@@ -110,6 +115,7 @@ void TfrmVip_BK::SpeedButtonBkClick()
     dlg.Edt_cardid->setText(old);
     dlg.Label3->setText(Panel->Edt_lbna->text());
     dlg.OldBeginJf = m_beginJf;
+    dlg.OldKind = m_kind;
     dlg.ChangeMode = QStringLiteral("5");
     ui::execDialog(&dlg);
     if (dlg.Picked != 1) return;

@@ -28,4 +28,5 @@ private:
     QToolButton* m_jg = nullptr;
     QToolButton* m_qy = nullptr;
     QString m_beginJf;      // of the card shown
+    QString m_kind;         // its stype
 };

@@ -4,6 +4,7 @@
 #include "vip/VipCards.h"
 #include "vip/VipRecharge.h"
 #include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -40,10 +41,13 @@ TfrmVip_CZ::TfrmVip_CZ(QWidget* parent) : QWidget(parent)
             &TfrmVip_CZ::SpeedButtonAddClick);
     connect(addButton(bar, "ToolButton1", QStringLiteral("明细")), &QToolButton::clicked, this,
             &TfrmVip_CZ::ToolButton1Click);
-    connect(addButton(bar, "ToolButton2", QStringLiteral("打印")), &QToolButton::clicked, this,
-            &TfrmVip_CZ::ToolButton2Click);
-    connect(addButton(bar, "ToolButton3", QStringLiteral("导出")), &QToolButton::clicked, this,
-            &TfrmVip_CZ::ToolButton3Click);
+    QToolButton* print = addButton(bar, "ToolButton2", QStringLiteral("打印"));
+    connect(print, &QToolButton::clicked, this, &TfrmVip_CZ::ToolButton2Click);
+    QToolButton* toExcel = addButton(bar, "ToolButton3", QStringLiteral("导出"));
+    connect(toExcel, &QToolButton::clicked, this, &TfrmVip_CZ::ToolButton3Click);
+    // The recharge itself is SpeedButtonAdd (增加); reprint and export need the print right.
+    windowRights(this)->bind(print, 6);
+    windowRights(this)->bind(toExcel, 6);
     connect(addButton(bar, "SpeedButtonExit", QStringLiteral(" 退出 ")), &QToolButton::clicked, this,
             [this] { exitForm(this); });
 
@@ -158,9 +162,9 @@ void TfrmVip_CZ::SpeedButtonAddClick()
     using namespace vip::recharge;
     const QString card = Panel->Edt_cardid->text().trimmed();
     if (const auto r = check({.cardId = card, .payName = Edt_payna->text(), .amount = Edt_addje->text(),
-                              .siteName = EdtDept_name->text()})) {
+                              .siteName = EdtDept_name->text(), .gift = Edt_zsje->text()})) {
         ui::warn(r->message, r->caption);
-        QWidget* focus[] = {Edt_kah, DBlcPayno, Edt_addje, EdtDept_no};
+        QWidget* focus[] = {Edt_kah, DBlcPayno, Edt_addje, EdtDept_no, Edt_zsje};
         focus[r->field]->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "vip/VipCards.h"
 #include "vip/VipLb.h"
 #include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -25,8 +26,9 @@ TfrmVip_FK::TfrmVip_FK(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     const FormFrame f = addFormFrame(this, lay, windowTitle());
-    connect(vip::cardwin::addButton(f.ToolBar1, "SpeedButtonFk", QStringLiteral("开卡")), &QToolButton::clicked, this,
-            &TfrmVip_FK::SpeedButtonFkClick);
+    QToolButton* issue = vip::cardwin::addButton(f.ToolBar1, "SpeedButtonFk", QStringLiteral("开卡"));
+    connect(issue, &QToolButton::clicked, this, &TfrmVip_FK::SpeedButtonFkClick);
+    windowRights(this)->bind(issue, 1);   // a card issued is a member added
     connect(vip::cardwin::addButton(f.ToolBar1, "SpeedButtonExit", QStringLiteral(" 退出 ")), &QToolButton::clicked,
             this, [this] { exitForm(this); });
     const core::Session& s = core::session();

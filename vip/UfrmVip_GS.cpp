@@ -3,6 +3,7 @@
 #include "vip/CardWindows.h"
 #include "vip/VipCards.h"
 #include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
 #include <QLineEdit>
@@ -13,10 +14,12 @@ TfrmVip_GS::TfrmVip_GS(QWidget* parent) : TCardStatusForm(QStringLiteral("VIP挂
 {
     setObjectName("frmVip_GS");
     using vip::cardwin::addButton;
-    connect(addButton(ToolBar1, "SpeedButtonGs", QStringLiteral("挂失")), &QToolButton::clicked, this,
-            &TfrmVip_GS::SpeedButtonGsClick);
-    connect(addButton(ToolBar1, "SpeedButtonTy", QStringLiteral("停用")), &QToolButton::clicked, this,
-            &TfrmVip_GS::SpeedButtonTyClick);
+    QToolButton* gs = addButton(ToolBar1, "SpeedButtonGs", QStringLiteral("挂失"));
+    connect(gs, &QToolButton::clicked, this, &TfrmVip_GS::SpeedButtonGsClick);
+    QToolButton* ty = addButton(ToolBar1, "SpeedButtonTy", QStringLiteral("停用"));
+    connect(ty, &QToolButton::clicked, this, &TfrmVip_GS::SpeedButtonTyClick);
+    // A change of a card's status needs the edit right.
+    for (QToolButton* b : {gs, ty}) windowRights(this)->bind(b, 2);
     connect(addButton(ToolBar1, "SpeedButtonExit", QStringLiteral(" 退出 ")), &QToolButton::clicked, this,
             [this] { exitForm(this); });
     connect(Panel, &CardPanel::lookupRequested, this, &TfrmVip_GS::LookUp);

@@ -4,6 +4,7 @@
 #include "vip/VipCards.h"
 #include "vip/VipLb.h"
 #include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
 #include "platform/office/ExcelExport.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -36,8 +37,12 @@ TfrmVip_TFd::TfrmVip_TFd(QWidget* parent) : QWidget(parent)
     QToolBar* bar = addFormFrame(this, lay, windowTitle()).ToolBar1;
     connect(addButton(bar, "SpeedButtonCond", QStringLiteral("条件")), &QToolButton::clicked, this,
             [this] { PanelCond->show(); });
-    connect(addButton(bar, "SpeedButtonTf", QStringLiteral("投放")), &QToolButton::clicked, this, [this] { PlaceRange(true); });
-    connect(addButton(bar, "SpeedButtonHs", QStringLiteral("回收")), &QToolButton::clicked, this, [this] { PlaceRange(false); });
+    QToolButton* place = addButton(bar, "SpeedButtonTf", QStringLiteral("投放"));
+    connect(place, &QToolButton::clicked, this, [this] { PlaceRange(true); });
+    QToolButton* recover = addButton(bar, "SpeedButtonHs", QStringLiteral("回收"));
+    connect(recover, &QToolButton::clicked, this, [this] { PlaceRange(false); });
+    // Placing and recovering change the cards' status: the edit right, for the pop-up too.
+    for (QToolButton* b : {place, recover}) windowRights(this)->bind(b, 2);
     connect(addButton(bar, "SpeedButtonExcel", QStringLiteral("导出")), &QToolButton::clicked, this, [this] {
         if (m_listOpen) DBGridToExcel(DBGridEh1->snapshot(), windowTitle(), 2);
     });
@@ -123,10 +128,11 @@ TfrmVip_TFd::TfrmVip_TFd(QWidget* parent) : QWidget(parent)
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(this);
     menu->setObjectName("PopupMenu1");
-    menu->addAction(QStringLiteral("单卡投放"), this, [this] { PlaceSingle(true); });
-    menu->addAction(QStringLiteral("批量投放"), this, [this] { PlaceList(true); });
-    menu->addAction(QStringLiteral("单卡回收"), this, [this] { PlaceSingle(false); });
-    menu->addAction(QStringLiteral("批量回收"), this, [this] { PlaceList(false); });
+    for (QAction* a : {menu->addAction(QStringLiteral("单卡投放"), this, [this] { PlaceSingle(true); }),
+                       menu->addAction(QStringLiteral("批量投放"), this, [this] { PlaceList(true); }),
+                       menu->addAction(QStringLiteral("单卡回收"), this, [this] { PlaceSingle(false); }),
+                       menu->addAction(QStringLiteral("批量回收"), this, [this] { PlaceList(false); })})
+        windowRights(this)->bind(a, 2);
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& at) { menu->popup(DBGridEh1->viewport()->mapToGlobal(at)); });
 

@@ -415,12 +415,12 @@ ActionResult act(proc::CardAction a, const QString& cardId, const QString& cdNo,
     return {.message = QStringLiteral("该卡状态已被改变，未做任何操作，请重新读卡！")};
 }
 
-std::optional<NewCard> replacementCandidate(const QString& cardId)
+std::optional<NewCard> replacementCandidate(const QString& cardId, const QString& kind)
 {
     if (cardId.trimmed().isEmpty()) return std::nullopt;
     const QList<QSqlRecord> r = db::records("select lb_na, beginjf from v_Vip_Cardinfo where card_id = :c "
-                                            "and static in ('0','1') and stype = '1'",
-                                            {{"c", cardId.trimmed()}});
+                                            "and static in ('0','1') and stype = :k",
+                                            {{"c", cardId.trimmed()}, {"k", kind.trimmed()}});
     if (r.isEmpty()) return std::nullopt;
     return NewCard{.lbName = db::text(r[0].value(0)), .beginJf = Fixed::fromVariant(r[0].value(1)).format("0.####")};
 }

@@ -139,12 +139,13 @@ struct ActionResult {
 ActionResult act(proc::CardAction a, const QString& cardId, const QString& cdNo, const QString& site,
                  const QString& siteName, const QString& operTime);
 
-// The dialog's new card: its category name and upgrade points, when it is a made or placed VIP card.
+// The dialog's new card: its category name and upgrade points, when it is a made or placed card
+// of the lost card's kind (stype "1" VIP, "2" voucher, "3" cash card).
 struct NewCard {
     QString lbName;
     QString beginJf;
 };
-std::optional<NewCard> replacementCandidate(const QString& cardId);
+std::optional<NewCard> replacementCandidate(const QString& cardId, const QString& kind = QStringLiteral("1"));
 // The replacement in one transaction; the refusal or nothing.
 std::optional<core::Refusal> replace(const QString& oldCard, const QString& newCard);
 

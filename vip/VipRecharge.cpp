@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 
 namespace vip::recharge {
@@ -53,10 +54,17 @@ Saved apply(const Runner& run, const Recharge& r, const QString& lsh)
     const QString id = r.cardId.trimmed();
     // Only a card that is still issued takes money; the row lock this takes keeps the balance
     // read below for this transaction.
-    QSqlQuery up = run("update Vip_Cardinfo set Cardvalue = Cardvalue + :add "
-                       "where card_id = :c and static = '2' and stype in ('1','2','3')",
-                       {{"add", add.toVariant()}, {"c", id}});
-    if (up.numRowsAffected() != 1) return {.outcome = Outcome::CardChanged};
+    // A negative amount may lower the balance, never below zero.
+    QSqlQuery up = run("update Vip_Cardinfo set Cardvalue = coalesce(Cardvalue, 0) + :add "
+                       "where card_id = :c and static = '2' and stype in ('1','2','3') "
+                       "and coalesce(Cardvalue, 0) + :least >= 0",
+                       {{"add", add.toVariant()}, {"least", add.toVariant()}, {"c", id}});
+    if (up.numRowsAffected() != 1) {
+        const bool issued = any(run, "select 1 from Vip_Cardinfo where card_id = :c and static = '2' "
+                                     "and stype in ('1','2','3')",
+                                {{"c", id}});
+        return {.outcome = issued ? Outcome::BelowZero : Outcome::CardChanged};
+    }
     QSqlQuery now = run("select Cardvalue, SJjf, getdate() from Vip_Cardinfo where card_id = :c", {{"c", id}});
     if (!now.next()) return {.outcome = Outcome::CardChanged};
     s.after = Fixed::fromVariant(now.value(0));
@@ -118,6 +126,16 @@ Fixed amountOf(const QString& text)
     return ok ? f : Fixed();
 }
 
+namespace {
+// A text with digits that is no amount (too many places): never to be saved as 0.
+bool noAmount(const QString& text)
+{
+    bool ok = false;
+    Fixed::fromString(text.trimmed(), &ok);
+    return !ok && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+}
+
 std::optional<core::Refusal> check(const Form& f)
 {
     if (f.cardId.trimmed().isEmpty()) return core::Refusal{.message = QStringLiteral("请输入卡号"), .field = FCard};
@@ -125,6 +143,9 @@ std::optional<core::Refusal> check(const Form& f)
         return core::Refusal{.message = QStringLiteral("结算方式不为空！"), .field = FPay};
     if (f.amount.trimmed().isEmpty())
         return core::Refusal{.message = QStringLiteral("充值金额不为空！"), .field = FAmount};
+    if (noAmount(f.amount))
+        return core::Refusal{.message = QStringLiteral("充值金额不是有效的金额！"), .field = FAmount};
+    if (noAmount(f.gift)) return core::Refusal{.message = QStringLiteral("赠送金额不是有效的金额！"), .field = FGift};
     if (f.siteName.trimmed().isEmpty()) return core::Refusal{.message = QStringLiteral("充值地不为空！"), .field = FSite};
     return std::nullopt;
 }
@@ -167,6 +188,7 @@ core::Refusal refusal(Outcome o)
     case Outcome::DayClosed: return {.message = QStringLiteral("该柜台-日期 已经日结转,不能再 充值")};
     case Outcome::NumberTaken:
         return {.message = QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"), .caption = QStringLiteral("提示")};
+    case Outcome::BelowZero: return {.message = QStringLiteral("充值后卡余额不能小于0，未做任何操作！")};
     case Outcome::CardChanged:
     case Outcome::Done: break;
     }

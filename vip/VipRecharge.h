@@ -25,7 +25,8 @@ QString payName(const QString& code);
 // The recharges of a card, newest first.
 db::Stmt history(const QString& cardId);
 
-// A typed amount; text that is not a number counts as 0.
+// A typed amount; a text without digits ("", "-", ".") counts as 0. check() refuses one with
+// digits that is no number (more than fourteen whole places) before anything is saved.
 Fixed amountOf(const QString& text);
 
 // The fields of the window as the cashier left them.
@@ -34,8 +35,9 @@ struct Form {
     QString payName;
     QString amount;
     QString siteName;
+    QString gift;
 };
-enum Field { FCard, FPay, FAmount, FSite };
+enum Field { FCard, FPay, FAmount, FSite, FGift };
 std::optional<core::Refusal> check(const Form& f);
 
 struct Recharge {
@@ -51,6 +53,7 @@ enum class Outcome {
     Done,
     DayClosed,      // the site's day is carried over: nothing written, no number drawn
     CardChanged,    // the card is no longer issued: nothing written
+    BelowZero,      // amount and gift would take the balance below zero: nothing written
     NumberTaken     // the drawn number exists already: nothing written
 };
 struct Saved {

@@ -123,11 +123,14 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
         return Replacement::NewCardUnusable;
     db::Transaction t;
     const QString lock = db::dialect::forUpdate();
-    const QList<QSqlRecord> news = db::records(
-        "select Lb from Vip_Cardinfo where card_id = :c and static in ('0','1') and stype = '1'" + lock, {{"c", newId}});
-    if (news.isEmpty()) return Replacement::NewCardUnusable;
+    // A lost VIP, voucher or cash card is replaced by a made or placed card of its own kind.
     const QList<QSqlRecord> olds = db::records(
-        "select * from Vip_Cardinfo where card_id = :c and static = '3' and stype = '1'" + lock, {{"c", oldId}});
+        "select * from Vip_Cardinfo where card_id = :c and static = '3' and stype in ('1','2','3')" + lock, {{"c", oldId}});
+    const QString kind = olds.isEmpty() ? QStringLiteral("1") : db::text(olds.first().value("stype"));
+    const QList<QSqlRecord> news = db::records(
+        "select Lb from Vip_Cardinfo where card_id = :c and static in ('0','1') and stype = :k" + lock,
+        {{"c", newId}, {"k", kind}});
+    if (news.isEmpty()) return Replacement::NewCardUnusable;
     if (olds.isEmpty()) return Replacement::OldCardNotLost;
 
     // Same grade: the same category name and the same upgrade points.

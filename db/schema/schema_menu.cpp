@@ -71,14 +71,19 @@ Part menuSchema()
     p.views << View{"v_Modules",
                     "select SN as sn, Frm_Name, ParentID as Parentid, Sort as sort, syscode, flag, Frm_ID, Power_ID "
                     "from Modules"};
-    // One row per operator and window: captions that open the same window, and a query window
-    // with its document window, share one rights row (a right held under any of them counts).
-    QString maxes;
-    for (const QString& c : rightColumns()) maxes += ", max(o." + c + ") as " + c;
+    // One row per operator and rights key, for a window known only by its key: the rights of
+    // the key's own entries (those that open the window of that name), or of every entry that
+    // carries it when it has none. Where several count, a right holds only when each grants
+    // it, so that a right given for one entry (a query's) never grants it to another (its
+    // document's). A window opened from an entry reads that entry's row of Operator.
+    QString mins;
+    for (const QString& c : rightColumns()) mins += ", min(o." + c + ") as " + c;
     p.views << View{"v_Operator",
-                    "select o.Emp_Code, m.Power_ID as Frm_ID, o.syscode" + maxes +
+                    "select o.Emp_Code, m.Power_ID as Frm_ID, o.syscode" + mins +
                         " from Operator o join Modules m on m.SN = o.SN "
                         "where coalesce(m.Power_ID, '') <> '' "
+                        "and (lower(m.Frm_ID) = lower('T' || m.Power_ID) or not exists (select 1 from Modules h "
+                        "where lower(h.Power_ID) = lower(m.Power_ID) and lower(h.Frm_ID) = lower('T' || h.Power_ID))) "
                         "group by o.Emp_Code, m.Power_ID, o.syscode"};
     return p;
 }

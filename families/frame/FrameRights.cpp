@@ -8,6 +8,7 @@
 
 namespace {
 const char* const kInherited = "qrRightsId";
+const char* const kEntry = "qrMenuEntry";
 const char* const kPosition = "qrRightPosition";
 }
 
@@ -53,11 +54,18 @@ bool WindowRights::granted(int position) const
 
 void WindowRights::apply()
 {
-    m_rights = GetPowerStr(core::session().CurrUser.Emp_Code, rightsId());
+    const QString emp = core::session().CurrUser.Emp_Code;
+    const QString entry = openingEntry(m_window);
+    m_rights = entry.isEmpty() ? GetPowerStr(emp, rightsId()) : EntryPowerStr(emp, entry);
     m_applied = true;
-    for (const RightsBinding& b : frameRightsBindings())
-        for (QAbstractButton* w : m_window->findChildren<QAbstractButton*>(QString::fromLatin1(b.objectName)))
-            guard(w, b.position);
+    // Names compare without regard to case: a member may spell its button as the system does
+    // ("speedbuttonAdd").
+    for (QAbstractButton* w : m_window->findChildren<QAbstractButton*>())
+        for (const RightsBinding& b : frameRightsBindings())
+            if (w->objectName().compare(QLatin1String(b.objectName), Qt::CaseInsensitive) == 0) {
+                guard(w, b.position);
+                break;
+            }
     for (const Bound& b : m_bound)
         if (b.control) guard(b.control, b.position);
 }
@@ -152,4 +160,16 @@ void inheritRights(QWidget* opened, const QString& rightsId)
     if (!opened || rightsId.trimmed().isEmpty()) return;
     opened->setProperty(kInherited, rightsId.trimmed());
     if (auto* r = opened->findChild<WindowRights*>(QString(), Qt::FindDirectChildrenOnly)) r->apply();
+}
+
+void openedFromEntry(QWidget* window, const QString& sn)
+{
+    if (!window || sn.trimmed().isEmpty()) return;
+    window->setProperty(kEntry, sn.trimmed());
+    if (auto* r = window->findChild<WindowRights*>(QString(), Qt::FindDirectChildrenOnly); r && r->applied()) r->apply();
+}
+
+QString openingEntry(const QWidget* window)
+{
+    return window ? window->property(kEntry).toString() : QString();
 }

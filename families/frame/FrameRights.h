@@ -63,3 +63,10 @@ WindowRights* windowRights(QWidget* form);
 // A window opened from another (a category maintenance, a template) works under the rights
 // key of the window it was opened from when it has no menu entry of its own.
 void inheritRights(QWidget* opened, const QString& rightsId);
+
+// The menu entry (Modules.SN) the window was opened from, or raised by: from now on it works
+// with the rights given for that entry, whatever other entries open the same window or share
+// its key. A window that was opened otherwise works with those of its rights key.
+void openedFromEntry(QWidget* window, const QString& sn);
+// The entry set by openedFromEntry, empty when none.
+QString openingEntry(const QWidget* window);

@@ -4,6 +4,7 @@
 #include "core/WindowRegistry.h"
 #include "families/frame/FormTitle.h"
 #include "platform/office/ExcelExport.h"
+#include "families/frame/FrameRights.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "platform/ui/TitleStrip.h"
@@ -102,6 +103,8 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
 
     QToolButton* bCond = toolButton(QStringLiteral("条件"), "BtnCond");
     QToolButton* bExport = toolButton(QStringLiteral("导出"), "BtnExport");
+    // The export needs the print right of the window's key (its document's, for a query).
+    windowRights(this)->bind(bExport, 6);
     QToolButton* bClose = toolButton(QStringLiteral("关闭"), "BtnClose");
     QWidget* resultBar = toolBar("ToolBar2", {bCond, bExport, bClose});
 

@@ -154,10 +154,14 @@ PartyChildGrids::PartyChildGrids(const QString& widthKeyPrefix, const QList<Chil
     pause[6].footer = GridColumn::Sum;
     AdvGrid_psDateSq = makeGrid("AdvGrid_psDateSq", pause, this);
 
+    // A site's price is money: shown with its cents.
+    GridColumn itemPrice = num("price", "标准金额", 72, false, true, 2);
+    itemPrice.format = core::session().SysSet.MoneyFmt;
     AdvGrid_XM = makeGrid("AdvGrid_XM",
                           {{.field = "XM_no", .title = "代码", .width = 72, .footer = GridColumn::Count},
                            text("XM_name", "项目", 120), text("GG", "规格", 0, false, false),
-                           text("Unit", "单位", 0, false, false), num("dj", "标准金额", 72, false, true, 2),
+                           text("Unit", "单位", 0, false, false), itemPrice,
+                           {.field = "sort", .title = "排序", .kind = GridColumn::Integer, .width = 44},
                            text("Remark", "备 注", 92)},
                           this);
     AdvGrid_XM->setLineTable("basecounter_xm");

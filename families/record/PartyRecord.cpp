@@ -3,6 +3,7 @@
 #include "core/OperLog.h"
 #include "core/Session.h"
 #include "core/SqlFragment.h"
+#include "families/record/NumberCheck.h"
 #include <QDate>
 #include <QRegularExpression>
 #include <tuple>
@@ -82,8 +83,10 @@ QList<db::Stmt> childStatements(Child c, const QString& code, const QList<Line>&
                 Fixed f = cellNumber(l.cell(col));
                 if (kMoney.contains(col)) f = f.rounded(2);
                 v = QVariant::fromValue(f);
-            } else if (c == Child::Items && col == QLatin1String("dj")) {
-                v = QVariant::fromValue(cellNumber(l.cell(col)));
+            } else if (c == Child::Items && col == QLatin1String("price")) {
+                v = QVariant::fromValue(cellNumber(l.cell(col)).rounded(2));
+            } else if (c == Child::Items && col == QLatin1String("sort")) {
+                v = l.cell(col).toInt();
             }
             p.insert(key, v);
             sets << col + " = :" + key;
@@ -176,7 +179,7 @@ QStringList childColumns(Child c)
     case Child::PauseRequests:
         return {"Lsh", "orderDate", "counterno", "countername", "BeginDT", "EndDT", "SqDay", "Remarks", "man_na",
                 "manDate", "checkman_na", "checkDate"};
-    case Child::Items: return {"XM_no", "XM_name", "GG", "Unit", "dj", "Remark"};
+    case Child::Items: return {"XM_no", "XM_name", "GG", "Unit", "price", "sort", "Remark"};
     }
     return {};
 }
@@ -469,13 +472,10 @@ std::optional<Refusal> checkSave(const PartyDesc& d, EditState state, const Card
         return refuse("供应渠道为空，不能存盘！", SupplyField);
     // A number box that holds no number the column can keep (text, or past its range) would be
     // stored as 0: it is refused instead.
-    for (const auto& [column, message, field] :
-         {std::tuple{"quota", "限额不是有效的数字，不能存盘！", QuotaField}, std::tuple{"discount", "折扣不是有效的数字，不能存盘！", DiscountField},
-          std::tuple{"Area", "面积不是有效的数字，不能存盘！", SizeField}}) {
-        bool ok = true;
-        if (const QString t = trimmed(card, column); !t.isEmpty()) Fixed::fromString(t, &ok);
-        if (!ok) return refuse(message, field);
-    }
+    for (const auto& [column, what, field] :
+         {std::tuple{"quota", "限额", QuotaField}, std::tuple{"discount", "折扣", DiscountField}, std::tuple{"Area", "面积", SizeField}})
+        if (const QString r = recordcheck::numberRefusal(trimmed(card, column), QString::fromUtf8(what), true); !r.isEmpty())
+            return Refusal{.message = r, .field = field};
     if (state == EditState::Insert) {
         if (code.compare(QLatin1String("ckLs"), Qt::CaseInsensitive) == 0)
             return refuse("编码不能为ckls(为仓库零售而预备的编码)", CodeField);
@@ -537,13 +537,16 @@ QList<db::Stmt> saveStatements(const PartyDesc& d, EditState state, const Card& 
         out << childStatements(Child::Contacts, code, children.contacts);
         out << childStatements(Child::Items, code, children.items);
     }
-    if (d.afterSave) out << d.afterSave(code);
     return out;
 }
 
 QVariant save(const PartyDesc& d, EditState state, const Card& card, const QVariant& ord, const Children& children)
 {
+    db::Transaction t;
     db::runInTransaction(saveStatements(d, state, card, ord, children));
+    // Made once the child rows stand, so that they see the lines just added.
+    if (d.afterSave) db::runInTransaction(d.afterSave(trimmed(card, "CounterNo")));
+    t.commit();
     return ordOf(d, trimmed(card, "CounterNo"));
 }
 

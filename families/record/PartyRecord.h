@@ -163,7 +163,8 @@ std::optional<core::Refusal> checkSave(const PartyDesc& d, core::EditState state
 // pending deletes, the change-log copy, then the child rows.
 QList<db::Stmt> saveStatements(const PartyDesc& d, core::EditState state, const Card& card, const QVariant& ord,
                                const Children& children);
-// Runs them in one transaction; the key of the saved row.
+// Runs them, and then the member's afterSave statements, in one transaction; the key of the
+// saved row.
 QVariant save(const PartyDesc& d, core::EditState state, const Card& card, const QVariant& ord,
               const Children& children);
 

@@ -367,13 +367,15 @@ void TPartyRecordForm::reopenList()
 
 void TPartyRecordForm::showList(bool list)
 {
+    // Coming from the list, the card takes the list's row; a card already shown keeps its party.
+    const bool fromList = m_views->currentWidget() == DBGridEh1;
     m_views->setCurrentWidget(list ? static_cast<QWidget*>(DBGridEh1) : Panel3);
     if (TabSet1->currentIndex() != (list ? 0 : 1)) {
         const QSignalBlocker b(TabSet1);
         TabSet1->setCurrentIndex(list ? 0 : 1);
     }
     if (list) reopenList();
-    else showCurrent();
+    else if (fromList) showCurrent();
 }
 
 void TPartyRecordForm::showCurrent()
@@ -399,8 +401,7 @@ void TPartyRecordForm::ShowMember(const QVariant& ord)
                                                        : Fixed::fromVariant(r.value(col)).format("0.####"));
     PageControl1->DBEdt_SetMealNo->setText(v("setMealno"));
     PageControl1->Edt_setmealName->setText(v("setMealName"));
-    DBLKCB_Dlev->setCurrentIndex(std::max(0, DBLKCB_Dlev->findData(v("D_Level"))));
-    Edt_dlevna->setText(partyrecord::levelName(v("D_Level")));
+    showLevel(v("D_Level"));
     setComboText(Edt_PayMent, v("payment"));
     setComboText(Edt_delivery, v("delivery"));
     setDateOf(DBDTP_BDate, r.isEmpty() ? QVariant() : r.value("BDate"));
@@ -412,7 +413,30 @@ void TPartyRecordForm::ShowMember(const QVariant& ord)
     m_loading = false;
     if (r.isEmpty()) PageControl1->clear();
     else if (m_desc.withChildren) PageControl1->load(v("CounterNo"), v("psDate"));
+    // The list's row follows the card, so that a move or 修改 starts from the party shown.
+    if (!r.isEmpty()) {
+        const QSignalBlocker block(DBGridEh1);
+        DBGridEh1->locate("ord", r.value("ord"));
+    }
     memberShown(v("CounterNo"));
+}
+
+void TPartyRecordForm::showLevel(const QString& code)
+{
+    const auto find = [&] { return DBLKCB_Dlev->findData(code.trimmed(), Qt::UserRole, Qt::MatchFixedString); };
+    int at = code.trimmed().isEmpty() ? 0 : find();
+    if (at < 0) {
+        // A level added since the lists were read.
+        loadLists();
+        at = find();
+    }
+    if (at < 0) {
+        // A stored code that names no level stays, so that a save never empties it unseen.
+        DBLKCB_Dlev->addItem(code.trimmed(), code.trimmed());
+        at = DBLKCB_Dlev->count() - 1;
+    }
+    DBLKCB_Dlev->setCurrentIndex(at);
+    Edt_dlevna->setText(partyrecord::levelName(DBLKCB_Dlev->currentData().toString()));
 }
 
 partyrecord::Card TPartyRecordForm::card() const
@@ -504,12 +528,7 @@ void TPartyRecordForm::SpeedButtonAddClick()
     setState(EditState::Insert);
     showList(false);
     clearCard();
-    if (m_desc.datesRequired) {
-        const QDate today = db::serverNow().date();
-        DBDTP_cldate->setDate(today);
-        DBDTP_BDate->setDate(today);
-        DBDTP_EDate->setDate(QDate(2099, 12, 31));
-    }
+    if (m_desc.datesRequired) proposeDates();
     DBEdt_no->setFocus();
     if (CheckBox1->isChecked()) {
         try {
@@ -525,8 +544,7 @@ void TPartyRecordForm::SpeedButtonAddClick()
     if (m_desc.soleTypeAndLevel) {
         // A table with one type or one level leaves nothing to choose.
         if (const QString lb = partyrecord::soleType(); !lb.isEmpty()) DBEdt_Lb->setText(lb);
-        if (const QString lev = partyrecord::soleLevel(); !lev.isEmpty())
-            DBLKCB_Dlev->setCurrentIndex(std::max(0, DBLKCB_Dlev->findData(lev)));
+        if (const QString lev = partyrecord::soleLevel(); !lev.isEmpty()) showLevel(lev);
     }
 }
 
@@ -535,7 +553,17 @@ void TPartyRecordForm::SpeedButtonEditClick()
     showList(false);
     if (DBEdt_no->text().trimmed().isEmpty()) return;
     setState(EditState::Edit);
+    // Dates the window does not show cannot be given by hand: a party stored without them
+    // gets those of a new one rather than a refusal nobody could answer.
+    if (m_desc.datesRequired && m_desc.hiddenCard.contains("BDate")) proposeDates(true);
     DBEdt_name->setFocus();
+}
+
+void TPartyRecordForm::proposeDates(bool onlyEmpty)
+{
+    const QDate today = db::serverNow().date();
+    for (const auto& [picker, date] : {std::pair{DBDTP_cldate, today}, {DBDTP_BDate, today}, {DBDTP_EDate, QDate(2099, 12, 31)}})
+        if (!onlyEmpty || picker->date() == kNoDate) picker->setDate(date);
 }
 
 void TPartyRecordForm::SpeedButtonSaveClick()

@@ -69,6 +69,10 @@ private:
     void showList(bool list);
     void reopenList();
     void loadLists();
+    // The level of a code: its row of the drop-down whatever the letter case.
+    void showLevel(const QString& code);
+    // 成立时间 and 起始日期 the server's date, 截止日期 2099-12-31 (only those empty, when asked).
+    void proposeDates(bool onlyEmpty = false);
     void clearCard();
     void pick(QLineEdit* target);
     void pickSetMealTemplate();

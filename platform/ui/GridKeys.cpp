@@ -20,7 +20,7 @@ namespace ui {
 
 namespace {
 
-bool g_minusRestricted = false;
+std::function<bool()> g_minusRule;
 
 constexpr int NoLimit = 1000000;
 
@@ -64,8 +64,12 @@ int baseKind(int kind)
 
 } // namespace
 
-void setMinusRestricted(bool restricted) { g_minusRestricted = restricted; }
-bool minusRestricted() { return g_minusRestricted; }
+void setMinusRule(std::function<bool()> rule) { g_minusRule = std::move(rule); }
+void setMinusRestricted(bool restricted)
+{
+    g_minusRule = [restricted] { return restricted; };
+}
+bool minusRestricted() { return g_minusRule && g_minusRule(); }
 
 QChar keyPressFilter(int kind, const KeyContext& ctx, QChar key)
 {

@@ -2,6 +2,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include "platform/db/Db.h"
 
@@ -26,8 +27,11 @@ struct KeyContext {
 QChar keyPressFilter(int kind, const KeyContext& ctx, QChar key);
 QChar editKeyCheck(int kind, const KeyContext& ctx, QChar key);
 
-// The negative-entry switch of the main window (FhlxLevel "1" for a non-Admin operator):
-// when set, fields that guard it swallow a typed "-".
+// The negative-entry switch (FhlxLevel "1" for a non-Admin operator): while it holds, every
+// box and grid cell that guards it swallows a typed or pasted "-". The rule is asked at each
+// key, so a change of operator or level counts at once; the program installs one that reads
+// the session, setMinusRestricted fixes it to a constant.
+void setMinusRule(std::function<bool()> rule);
 void setMinusRestricted(bool restricted);
 bool minusRestricted();
 

@@ -144,6 +144,42 @@ private slots:
         QCOMPARE(count("Operator", "0004"), 0);
     }
 
+    // The date window is hidden and stored back as loaded: a head of department with fewer days
+    // of his own leaves a colleague's days as they are; only a value changed otherwise is held
+    // to what he holds (or the colleague had).
+    void aColleaguesHiddenDaysStay_data()
+    {
+        QTest::addColumn<int>("granterDays");   // -1: no row
+        QTest::addColumn<int>("storedDays");    // -1: no row (shown as 365)
+        QTest::addColumn<int>("shownChange");   // added to what was loaded
+        QTest::addColumn<int>("saved");
+        QTest::newRow("fewer days of his own") << 30 << 400 << 0 << 400;
+        QTest::newRow("colleague without a row") << 30 << -1 << 0 << 365;
+        QTest::newRow("more of his own") << 900 << 60 << 0 << 60;
+        QTest::newRow("raised beyond both") << 30 << 400 << 100 << 400;
+        QTest::newRow("raised within his own") << 900 << 60 << 100 << 160;
+        QTest::newRow("lowered") << 30 << 400 << -390 << 10;
+    }
+    void aColleaguesHiddenDaysStay()
+    {
+        QFETCH(int, granterDays);
+        QFETCH(int, storedDays);
+        QFETCH(int, shownChange);
+        QFETCH(int, saved);
+        if (granterDays >= 0)
+            db::execute("insert into Oper_lshDT(syscode,Emp_Code,Days) values('1','0002',:d)", {{"d", granterDays}});
+        if (storedDays >= 0)
+            db::execute("insert into Oper_lshDT(syscode,Emp_Code,Days) values('1','0003',:d)", {{"d", storedDays}});
+        loginAs("0002");
+        rt::Scope shown = rt::loadScope("0003");
+        shown.categories = {"01"};      // what the head did change
+        shown.days += shownChange;
+        rt::saveScope("0003", shown);
+        QCOMPARE(db::scalar("select Days from Oper_lshDT where syscode='1' and Emp_Code='0003'").toInt(), saved);
+        QCOMPARE(count("Oper_lshDT", "0003"), 1);
+        QCOMPARE(rt::loadScope("0003").categories, QStringList{"01"});
+    }
+
     void reSavingKeepsKeysAndButtonRights()
     {
         const QString a = snOf("费用维护"), b = snOf("备注说明"), c = snOf("付款方式");

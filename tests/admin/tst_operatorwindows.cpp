@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
@@ -187,6 +188,16 @@ private slots:
             ScriptedAnswerer a;
             QTest::mouseClick(w->BitBtnSave, Qt::LeftButton);
             QCOMPARE(a.texts(), QStringList{"保存成功!！"});
+            // At 1366 x 768 every visible title of the rights grid shows whole.
+            w->resize(1366, 700);
+            QCoreApplication::processEvents();
+            const QHeaderView* head = w->stringGrid1->horizontalHeader();
+            const QFontMetrics fm(head->font());
+            for (int c = 0; c < w->stringGrid1->columnCount(); ++c) {
+                if (w->stringGrid1->isColumnHidden(c)) continue;
+                const QString title = w->stringGrid1->horizontalHeaderItem(c)->text();
+                QVERIFY2(head->sectionSize(c) >= fm.horizontalAdvance(title) + 8, qPrintable(title));
+            }
             shoot(w.get(), "TfrmUser_TtnOper");
         }
 

@@ -317,6 +317,36 @@ private slots:
         QCOMPARE(units(), 2);
     }
 
+    // A price past what the program keeps (20 nines) is refused with its name, on the card and on
+    // a unit line; nothing is saved as 0.
+    void priceBeyondRangeRefused()
+    {
+        qrtest::ScriptedAnswerer a;
+        GoodsWindow win;
+        win.w->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+        win.click("SpeedButtonAdd");
+        win.type(win.w->Edt_Matno, "X01");
+        win.type(win.w->Edt_xiaolb, "0101");
+        win.type(win.w->Edt_Matname, "橙汁");
+        win.type(win.w->Edt_unit, "瓶");
+        win.type(win.w->Edt_xsprice, QString(20, '9'));
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{"销售价不是有效的数字，不能存盘！"});
+        QCOMPARE(win.w->focusWidget(), static_cast<QWidget*>(win.w->Edt_xsprice));
+        win.type(win.w->Edt_xsprice, "9.99");
+        win.lines({"箱|12"});
+        win.grid()->setText(0, "xsprice", QString(20, '9'));
+        a.clear();
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{"第1行 销售价不是有效的数字，不能存盘！"});
+        QCOMPARE(count("select count(*) from BaseMats where Matno = 'X01'"), 0);
+        win.grid()->setText(0, "xsprice", "99.9");
+        win.click("SpeedButtonSave");
+        QCOMPARE(win.w->EditMode, QString("浏览"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select xsprice from BaseMats_Unit where matno = 'X01' and mark = '0'")).format("0.####"),
+                 QString("9.99"));
+    }
+
     // The grid while adding: a unit typed twice is emptied again, one default mark per column,
     // and neither the grid nor the price fields take a minus.
     void unitGridRules()

@@ -3,6 +3,7 @@
 #include "core/InUse.h"
 #include "parties/Party.h"
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlField>
 
 // The party table and what surrounds it: one code over all kinds, the list view, the change
@@ -129,18 +130,31 @@ private slots:
         QVERIFY(!rows[1].value("dt").isNull());
     }
 
-    // The list of tables naming a party, as the delete check reads it.
-    void delCounterReadsTheList()
+    // Every column of the schema that names a party (a site, member or customer code) is one
+    // the delete check reads; the party's own tables and the on-account customers' are not.
+    void delCounterReadsEveryPartyColumnOfTheSchema()
     {
-        QStringList listed;
+        static const QRegularExpression naming("^(oper)?counterno$|^cust_?no$", QRegularExpression::CaseInsensitiveOption);
+        QStringList own{"basecounter", "basecounterlog", "basecounter_gz", "basecounter_gzlog"};
+        for (const char* t : kChildTables) own << QString::fromLatin1(t).toLower();
+        QSet<QString> listed, onAccount;
         for (const inuse::Ref& r : inuse::listed(inuse::Kind::Party))
-            listed << QString::fromLatin1(r.table) + "." + QString::fromLatin1(r.column);
-        QCOMPARE(listed, (QStringList{"mat_xchumt.custno", "Mat_Xthmt.custno", "vip_jzmt.Counterno",
-                                      "cust_imoney.cust_no", "Vip_Cardinfo.counterno", "Vip_Cz.OperCounterno",
-                                      "vip_JFHGMT.counterno", "basecounter_zzd.counterno",
-                                      "basecounter_jzday.counterno", "LP_counter.counterno", "LP_FFMT.CounterNo",
-                                      "LP_HSMT.CounterNo", "LP_zgsymt.CounterNo",
-                                      "basecounter_psDateSQ.counterno", "Oper_Counter.CounterNO"}));
+            listed << (QString::fromLatin1(r.table) + "." + QString::fromLatin1(r.column)).toLower();
+        // The on-account customers' columns name customers of their own table.
+        for (const inuse::Ref& r : inuse::listed(inuse::Kind::GzCustomer))
+            onAccount << (QString::fromLatin1(r.table) + "." + QString::fromLatin1(r.column)).toLower();
+        QStringList missing;
+        int found = 0;
+        for (const QString& table : db::connection().tables(QSql::Tables)) {
+            if (own.contains(table.toLower())) continue;
+            for (const QString& column : columnsOf(table))
+                if (naming.match(column).hasMatch() && !onAccount.contains(table.toLower() + "." + column)) {
+                    ++found;
+                    if (!listed.contains(table.toLower() + "." + column)) missing << table + "." + column;
+                }
+        }
+        QVERIFY(found >= 10);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }
 
     void delCounterRefusesAPartyNamedInEachTable_data()

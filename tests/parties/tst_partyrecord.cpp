@@ -42,6 +42,8 @@ const Member kOnAccount{.className = "TfrmBaseCustomer_Gz", .stype = "5", .first
 
 void fixture()
 {
+    // The start-up settings (money shown with its cents), which the Admin login reset.
+    core::applyStartupSettings();
     db::execute("insert into basequyu(CodeNo, CodeName, ParentID) values('01', '城区', ''), ('0101', '东城', '01')");
     db::execute("insert into basecounterlb(lb, lbname, ParentID) values('L1', '家庭', '')");
     db::execute("insert into baseCounterLevel(lev, levName) values('V1', '金卡')");
@@ -199,9 +201,10 @@ private slots:
                        {{"c", m.firstCode}, {"f", m.caption}}),
                  1);
         QCOMPARE(qrtest::allLogRows(), 0);
-        // The settlement customer's dates are proposed; a member's stay empty and are stored as NULL.
-        QCOMPARE(r.value("BDate").isNull(), m.stype == "4");
-        QCOMPARE(r.value("Cldate").isNull(), m.stype == "4");
+        // Every new party gets its dates: founded and starting today, ending 2099-12-31.
+        QCOMPARE(db::toDate(r.value("BDate")), db::serverNow().date());
+        QCOMPARE(db::toDate(r.value("Cldate")), db::serverNow().date());
+        QCOMPARE(db::toDate(r.value("Edate")), QDate(2099, 12, 31));
 
         win.click("SpeedButtonAdd");
         const QString second = m.firstCode.left(m.firstCode.size() - 1) + "2";
@@ -246,8 +249,8 @@ private slots:
             {"area unknown", [](TPartyRecordForm* w) { w->DBEdt_quyu->setText("99"); }, "区域为空，不能存盘！", "mscg"},
             {"type unknown", [](TPartyRecordForm* w) { w->DBEdt_Lb->setText("L9"); }, "类型为空，不能存盘！", "mscg"},
             {"no level", [](TPartyRecordForm* w) { w->DBLKCB_Dlev->setCurrentIndex(0); }, "等级为空，不能存盘！", "mscg"},
-            {"no start date", [none](TPartyRecordForm* w) { w->DBDTP_BDate->setDate(none); }, "起始日期为空，不能存盘！", "sg"},
-            {"no end date", [none](TPartyRecordForm* w) { w->DBDTP_EDate->setDate(none); }, "结束日期为空，不能存盘！", "sg"},
+            {"no start date", [none](TPartyRecordForm* w) { w->DBDTP_BDate->setDate(none); }, "起始日期为空，不能存盘！", "mscg"},
+            {"no end date", [none](TPartyRecordForm* w) { w->DBDTP_EDate->setDate(none); }, "结束日期为空，不能存盘！", "mscg"},
             {"follow-up person left", [](TPartyRecordForm* w) { w->DBEdt_gdno->setText("E2"); }, "跟单人为 不存在，不能存盘！", "mscg"},
             {"delivery person unknown", [](TPartyRecordForm* w) { w->DBEdt_shno->setText("E9"); }, "送货人为 不存在，不能存盘！", "mscg"},
             {"settlement customer unknown", [](TPartyRecordForm* w) { w->DBEdt_FKNo->setText("0000001"); },
@@ -413,6 +416,89 @@ private slots:
         QCOMPARE(win.w->EditMode, QString("增加"));
     }
 
+    // 修改 edits the party on the card, and the list's row follows the card: after an add and
+    // its save, a delete, a refresh and a move.
+    void editTakesThePartyShown_data()
+    {
+        members_data();
+        QTest::newRow("site") << kSite;
+    }
+    void editTakesThePartyShown()
+    {
+        QFETCH(Member, m);
+        for (const char* c : {"P1", "P2", "P3"}) storedParty(c, m.stype, QStringLiteral("名") + c);
+        db::execute("update BaseCounter set qd_no = 'W1'");
+        db::execute("insert into basestore(StoreNo, StoreName) values('W1', '总仓')");
+        Window win(m);
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickNode(win.w->TreeView1, "01");
+        auto* list = win.w->findChild<ResultGrid*>("DBGridEh1");
+        QCOMPARE(list->rowCount(), 3);
+        auto editShows = [&](const QString& code) {
+            win.click("SpeedButtonEdit");
+            QCOMPARE(win.w->EditMode, QString("修改"));
+            QCOMPARE(win.w->DBEdt_no->text(), code);
+            qrtest::retype(win.w->DBEdt_Remark, "改" + code);
+            win.click("SpeedButtonSave");
+            QCOMPARE(a.lastText(), QString("修改成功"));
+            QCOMPARE(count("select count(*) from BaseCounter where Remark = :r and CounterNo = :c",
+                           {{"r", "改" + code}, {"c", code}}),
+                     1);
+        };
+        // A new party, saved: 修改 edits it, not the list's first row.
+        win.addValid();
+        if (m.stype == "1") win.w->DBEdt_qdno->setText("W1");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.lastText(), QString("增加成功"));
+        const QString added = win.w->DBEdt_no->text();
+        editShows(added);
+        // A move from the party shown goes to its neighbour in the list.
+        win.show("P2");
+        QCOMPARE(db::text(list->value("CounterNo")), QString("P2"));
+        win.click("SpeedButtonNext");
+        QCOMPARE(win.w->DBEdt_no->text(), QString("P3"));
+        editShows("P3");
+        // A delete shows the next party; the list's row is that party's.
+        win.show("P1");
+        win.click("SpeedButtonDelete");
+        QCOMPARE(a.lastText(), QString("删除成功"));
+        QCOMPARE(win.w->DBEdt_no->text(), QString("P2"));
+        QCOMPARE(db::text(list->value("CounterNo")), QString("P2"));
+        editShows("P2");
+        // 刷新 keeps the card's party.
+        win.click("SpeedButtonRefresh");
+        QCOMPARE(win.w->DBEdt_no->text(), QString("P2"));
+        editShows("P2");
+    }
+
+    // A stored level whose code is in the level table in another letter case, or was added
+    // after the window opened, is kept by a save; one no level has is refused, never emptied.
+    void levelKeptWhenNotInTheListExactly_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other case") << "v1" << "V1" << "修改成功";
+        QTest::newRow("added later") << "V2" << "V2" << "修改成功";
+        QTest::newRow("no such level") << "V9" << "V9" << "等级为空，不能存盘！";
+    }
+    void levelKeptWhenNotInTheListExactly()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, saved);
+        QFETCH(QString, message);
+        storedParty("P1", "4");
+        Window win(kMember);
+        db::execute("insert into baseCounterLevel(lev, levName) values('V2', '银卡')");
+        db::execute("update BaseCounter set D_Level = :l", {{"l", stored}});
+        qrtest::ScriptedAnswerer a;
+        win.show("P1");
+        win.click("SpeedButtonEdit");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.lastText(), message);
+        QCOMPARE(db::text(db::scalar("select D_Level from BaseCounter where CounterNo = 'P1'")), saved);
+    }
+
     // A double click on a code box while editing opens its chooser; the pick fills the box and
     // the look-up its name. In browse state nothing opens.
     void choosersFillCodes_data()
@@ -572,7 +658,7 @@ private slots:
             g->setText(i, "discount", "100");
         }
         QCOMPARE(g->text(0, "almoney"), QString("0.34"));
-        QCOMPARE(g->text(1, "almoney"), QString("10"));
+        QCOMPARE(g->text(1, "almoney"), QString("10.00"));
         win.click("SpeedButtonSave");
         QCOMPARE(a.lastText(), QString("修改成功"));
         QCOMPARE(count("select count(*) from basecounter_SetMeal where counterno = 'P1' and flag = 0"), 2);
@@ -631,6 +717,22 @@ private slots:
             QCOMPARE(host.asked, core::isRegistered("TfrmBaseCustomerLog") ? QStringList{"TfrmBaseCustomerLog"} : QStringList{});
         }
         core::session().host = nullptr;
+    }
+
+    // At 1366 × 768 the member window fits the main window's work area (below its menu, title
+    // and tool rows): nothing of its tool bar or bottom bar is cut.
+    void memberWindowFitsTheScreen()
+    {
+        Window win(kMember);
+        const QSize least = win.w->minimumSizeHint().expandedTo(win.w->minimumSize());
+        if (const QString dir = qEnvironmentVariable("QR_SCREENSHOTS"); !dir.isEmpty()) {
+            win.w->resize(1366 - 40, 768 - 140);
+            QDir().mkpath(dir);
+            qrtest::settle();
+            win.w->grab().save(dir + "/TfrmBaseCustomer_1366.png");
+        }
+        QVERIFY2(least.width() <= 1366 - 40 && least.height() <= 768 - 140,
+                 qPrintable(QString("%1 x %2").arg(least.width()).arg(least.height())));
     }
 
     // For a look by eye: the member card with its child pages shown, and the find dialog.

@@ -311,6 +311,23 @@ private slots:
         QCOMPARE(w->findChild<ResultGrid*>("DBGridEh1")->value("Static_na").toString(), QString("√"));
     }
 
+    // 标准额 of a minus and 22 digits is no amount the program keeps: refused, not added as 0.
+    void amountBeyondRangeRefused()
+    {
+        categories({"01"});
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TfrmXM_info>("TfrmXM_info");
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        qrtest::retype(w->Edt_xmno, "009");
+        qrtest::retype(w->Edt_xmname, "洗车");
+        qrtest::retype(w->Edt_lb, "01");
+        w->Edt_dj->setText("-" + QString(22, '9'));
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{"标准额不是有效的数字，不能存盘！"});
+        QVERIFY(w->focusWidget() == w->Edt_dj);
+        QCOMPARE(one("select count(*) from xm_info"), QString("0"));
+    }
+
     // A new item starts with every field empty, the hidden ones too: nothing of the item shown
     // before (its fixed-asset mark, points, quantity, stop) reaches the new row.
     void newItemCarriesNothingOver()

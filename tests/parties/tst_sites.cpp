@@ -10,6 +10,8 @@
 #include "parties/UfrmBaseCustomer_cd.h"
 #include "parties/UfrmBaseCustomer_cdday.h"
 #include "parties/UfrmXM_infoDuoQ.h"
+#include "families/record/PartyChildGrids.h"
+#include "pos/CheckoutEntry.h"
 #include "core/UMyUtils.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
@@ -32,6 +34,8 @@ Fixed number(const QString& sql, const db::Params& p = {}) { return Fixed::fromV
 
 void fixture()
 {
+    // The start-up settings (money shown with its cents), which the Admin login reset.
+    core::applyStartupSettings();
     db::execute("insert into basequyu(CodeNo, CodeName, ParentID) values('01', '城区', '')");
     db::execute("insert into basecounterlb(lb, lbname, ParentID) values('L1', '门店', '')");
     db::execute("insert into baseCounterLevel(lev, levName) values('V1', '一级')");
@@ -153,8 +157,10 @@ private slots:
         QCOMPARE(db::text(r.value("Stype")), QString("1"));
         QCOMPARE(r.value("mark").toInt(), 0);
         QCOMPARE(db::text(r.value("flag")), QString("0"));
-        // Dates the site never shows stay NULL, never ''.
-        QVERIFY(r.value("BDate").isNull() && r.value("Cldate").isNull());
+        // The dates a new party gets, though the site never shows them.
+        QCOMPARE(db::toDate(r.value("BDate")), db::serverNow().date());
+        QCOMPARE(db::toDate(r.value("Cldate")), db::serverNow().date());
+        QCOMPARE(db::toDate(r.value("Edate")), QDate(2099, 12, 31));
         QCOMPARE(count("select count(*) from basecounter_psDate where counterno = '001'"), 7);
         QCOMPARE(count("select count(*) from baseCounterLog where CounterNo = '001' and Formname = '收银台维护'"), 1);
 
@@ -174,6 +180,140 @@ private slots:
         qrtest::clickTool(w.get(), "SpeedButtonSave");
         QCOMPARE(a.lastText(), QString("供应渠道为空，不能存盘！"));
         QCOMPARE(text("select qd_no from BaseCounter where CounterNo = '002'"), QString("W9"));
+    }
+
+    // A new shop gives a new site two service items on its page 项目营运: a code typed (any
+    // case) or picked from the catalogue fills the item; saved at the catalogue's amount, the
+    // checkout desk offers both as tiles at that amount.
+    void siteGetsItsServiceItems()
+    {
+        db::execute("insert into xm_info(xm_no, xm_name, dj, unit) values('X1', '洗车', 9.99, '次'), "
+                    "('X2', '打蜡', 25.5, '次'), ('X3', '停用', 1, '次')");
+        auto w = open<TfrmBaseCustomer_cd>("TfrmBaseCustomer_cd");
+        LineGrid* g = w->PageControl1->AdvGrid_XM;
+        QVERIFY(w->PageControl1->isVisible());
+        QCOMPARE(w->PageControl1->tabText(w->PageControl1->currentIndex()), QString("项目营运"));
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        qrtest::retype(w->DBEdt_name, QStringLiteral("一号店"));
+        qrtest::retype(w->DBEdt_quyu, "01");
+        a.dialogs << picksStore("W1");
+        QTest::mouseDClick(w->DBEdt_qdno, Qt::LeftButton);
+        typeDayCell(g, 0, "XM_no", "x1");
+        QCOMPARE(g->text(0, "XM_no"), QString("X1"));
+        QCOMPARE(g->text(0, "XM_name"), QString("洗车"));
+        QCOMPARE(g->text(0, "price"), QString("9.99"));
+        // The chooser's pick goes on the next line.
+        a.dialogs << [](QDialog* d) {
+            auto* q = qobject_cast<TfrmXM_infoDuoQ*>(d);
+            if (!q) return 0;
+            q->show();
+            q->Edt_Stypeno->setText("X2");
+            ResultGrid* list = q->grid();
+            if (!list->locate("xm_no", "X2") || !q->addCurrent(true)) return 0;
+            q->Picked = 1;
+            return int(QDialog::Accepted);
+        };
+        g->setCurrent(0, "XM_no");
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+        QCOMPARE(a.dialogTitles.size(), 2);
+        QCOMPARE(g->text(1, "XM_name"), QString("打蜡"));
+        QCOMPARE(g->text(1, "price"), QString("25.50"));
+        // The same item twice is said and emptied.
+        g->setLineCount(3);
+        typeDayCell(g, 2, "XM_no", "X1");
+        QCOMPARE(a.lastText(), QString("该 项目 已存在,请输入下一条数据"));
+        QCOMPARE(g->text(2, "XM_no"), QString());
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.lastText(), QString("增加成功"));
+        const QString site = w->DBEdt_no->text();
+        QCOMPARE(count("select count(*) from basecounter_xm where counterno = :c", {{"c", site}}), 2);
+        QCOMPARE(number("select dj from basecounter_xm where counterno = :c and XM_no = 'X1'", {{"c", site}}).format("0.##"),
+                 QString("9.99"));
+        const QList<pos::checkout::Tile> tiles = pos::checkout::siteTiles(site);
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles[0].xmName, QString("洗车"));
+        QCOMPARE(tiles[0].dj.format("0.00"), QString("9.99"));
+        QCOMPARE(tiles[1].dj.format("0.00"), QString("25.50"));
+        // Shown again with the site; an edit changes a price, which the desk then charges.
+        QCOMPARE(g->text(1, "XM_no"), QString("X2"));
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        typeDayCell(g, 1, "price", "30");
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.lastText(), QString("修改成功"));
+        QCOMPARE(pos::checkout::siteTiles(site).value(1).dj.format("0.00"), QString("30.00"));
+        if (qEnvironmentVariableIsEmpty("QR_SCREENSHOTS")) return;
+        // For a look by eye: the site with its items, and a cashier of the site at the checkout desk.
+        shoot(w.get(), "site-items");
+        db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1', '收银员')");
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1', :c)", {{"c", site}});
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'C1', SN from Modules "
+                    "where Frm_ID = 'TfrmVip_jzPos'");
+        qrtest::loginAs("C1", QStringLiteral("收银员"));
+        std::unique_ptr<QWidget> desk(core::createWindow("TfrmVip_jzPos"));
+        QVERIFY(desk);
+        desk->resize(1366, 768);
+        desk->show();
+        shoot(desk.get(), "checkout-desk");
+    }
+
+    // What the item page refuses: an unknown item, and a price that is no number the program can
+    // hold or is below zero; nothing is written.
+    void siteItemRefusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown item") << "NOPE" << "" << "第1行 项目不存在，不能存盘！";
+        QTest::newRow("22 digits") << "X1" << QString(22, '9') << "第1行 标准金额不是有效的数字，不能存盘！";
+        QTest::newRow("below zero") << "X1" << "-5" << "第1行 标准金额不能为负数，不能存盘！";
+    }
+    void siteItemRefusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        db::execute("insert into xm_info(xm_no, xm_name, dj) values('X1', '洗车', 9.99)");
+        storedSite("001");
+        auto w = open<TfrmBaseCustomer_cd>("TfrmBaseCustomer_cd");
+        showCode(w.get(), "BaseCounter", "001");
+        LineGrid* g = w->PageControl1->AdvGrid_XM;
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        typeDayCell(g, 0, "XM_no", code);
+        if (!price.isEmpty()) g->setText(0, "price", price);
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.lastText(), message);
+        QCOMPARE(count("select count(*) from basecounter_xm"), 0);
+        QVERIFY(w->button("SpeedButtonSave")->isEnabled());
+    }
+
+    // The day's list never stores a negative special price or one past what the program keeps,
+    // whoever types it (Admin here): the save says which line and writes nothing.
+    void dayListRefusesNegativePrices()
+    {
+        storedSite("001", "1", 1);
+        item("001", "X1", 10, 0, 10, 1);
+        core::session().Switches.DayXmVisible = true;
+        auto w = open<TfrmBaseCustomer_cdday>("TfrmBaseCustomer_cdday");
+        showCode(w.get(), "BaseCounter", "001");
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        LineGrid* g = w->AdvGrid_DayXM;
+        g->setText(0, "istj", "1");
+        for (const auto& [typed, message] :
+             {std::pair{QStringLiteral("-5"), QStringLiteral("第1行 折扣金额不能为负数，不能存盘！")},
+              {QString(21, '9'), QStringLiteral("第1行 折扣金额不是有效的数字，不能存盘！")}}) {
+            g->setText(0, "dj", typed);
+            qrtest::clickTool(w.get(), "SpeedButtonSave");
+            QCOMPARE(a.lastText(), message);
+            QCOMPARE(number("select dj from basecounter_xm where XM_no = 'X1'").format("0.##"), QString("10"));
+            QCOMPARE(count("select count(*) from basecounter_xm where istj = 1"), 0);
+        }
+        g->setText(0, "dj", "7.5");
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.lastText(), QString("修改成功"));
+        QCOMPARE(number("select dj from basecounter_xm where XM_no = 'X1'").format("0.##"), QString("7.5"));
     }
 
     // Codes go on counting past the width; only sites count, but a code any party holds is

@@ -230,7 +230,8 @@ private slots:
         QSqlRecord r = db::records("select * from Operator where Emp_Code='u1'").first();
         QVERIFY(db::text(r.value("flag")) != "0");
         for (const char* c : {"AddNo", "GaiUncheckNo", "ReadNO", "ADeptNo"}) QCOMPARE(db::text(r.value(c)), QString("0"));
-        // The transfer query takes the rights of the transfer document.
+        // The transfer query shares the key of the transfer document, but a right given for
+        // the query's entry does not grant it to the document's key.
         grant("u1", snOf("商品调拨统计", "商品管理"));
         db::execute("update Operator set AQueryNo='1' where SN=:s", {{"s", snOf("商品调拨统计", "商品管理")}});
         // Two captions of one window.
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(db::text(rows[0].value(0)), QString("frmBaseCustomer"));
         QCOMPARE(db::text(rows[1].value(0)), QString("frmMat_YK"));
-        QCOMPARE(db::text(rows[1].value(1)), QString("1"));
+        QCOMPARE(db::text(rows[1].value(1)), QString("0"));
         QCOMPARE(db::text(rows[1].value(2)), QString("0"));
         // Window keys compare without regard to case, as the windows pass them.
         QVERIFY(db::exists("select 1 from v_Operator where Emp_Code='u1' and Frm_ID='frmmat_yk'"));

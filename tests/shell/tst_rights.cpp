@@ -3,6 +3,9 @@
 #include "core/UMyUtils.h"
 #include "core/powerCK.h"
 
+// Menu captions and the fifteen rights granted on each.
+using Grants = QList<std::pair<QString, QString>>;
+
 class TestRights : public QObject {
     Q_OBJECT
 
@@ -107,6 +110,53 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CheckPower("op1", "TfrmTestA", "AddNo;drop"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CheckPower("op1", "TfrmTestA", 16));
+    }
+
+    // Rights are per menu entry. A key shared by several entries (a document and its queries,
+    // captions of one window) gives a window known only by its key the rights of the key's own
+    // entries, a right held only when each of them grants it; never one given through another.
+    // A window opened from an entry has exactly that entry's rights.
+    void rightsArePerEntry_data()
+    {
+        QTest::addColumn<Grants>("grants");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("keyRights");
+        const QString none(15, '0'), unaudit = "000010000000000", all(15, '1');
+        using G = Grants;
+        QTest::newRow("un-audit taken from the desk, kept by its query")
+            << G{{"Pos零售", none}, {"Pos零售查询", unaudit}} << "frmMat_XchuPos" << none;
+        QTest::newRow("un-audit given to the desk only")
+            << G{{"Pos零售", unaudit}, {"Pos零售查询", none}, {"Pos零售统计", none}} << "frmmat_xchupos" << unaudit;
+        QTest::newRow("the query alone grants nothing to the desk")
+            << G{{"Pos零售查询", all}} << "frmMat_XchuPos" << none;
+        QTest::newRow("two captions of one window: what both grant")
+            << G{{"VIP挂失", "110000000000000"}, {"VIP停用", "011000000000000"}} << "frmVip_GS" << "010000000000000";
+        QTest::newRow("a key without a window of its name: its entry")
+            << G{{"商品库存查询", "000000001000000"}} << "frmMat_kcQ" << "000000001000000";
+    }
+    void rightsArePerEntry()
+    {
+        QFETCH(Grants, grants);
+        QFETCH(QString, key);
+        QFETCH(QString, keyRights);
+        const auto snOf = [](const QString& caption) {
+            return db::text(db::scalar("select SN from Modules where Frm_Name = :c and length(SN) = 7", {{"c", caption}}));
+        };
+        for (const auto& [caption, rights] : grants) {
+            QVERIFY2(!snOf(caption).isEmpty(), qPrintable(caption));
+            grant("op1", snOf(caption), rights);
+        }
+        QCOMPARE(GetPowerStr("op1", key), keyRights);
+        for (int i = 1; i <= 15; ++i) QCOMPARE(CheckPower("op1", key, i), keyRights[i - 1] == '1');
+        for (const auto& [caption, rights] : grants) QCOMPARE(EntryPowerStr("op1", snOf(caption)), rights);
+        QCOMPARE(EntryPowerStr("op2", snOf(grants.first().first)), QString(15, '0'));
+        QCOMPARE(EntryPowerStr("admin", snOf(grants.first().first)), QString(15, '1'));
+        const QString first = grants.first().first;
+        const QString group = db::text(db::scalar("select g.Frm_Name from Modules m join Modules g on g.SN = m.ParentID "
+                                                  "where m.SN = :s",
+                                                  {{"s", snOf(first)}}));
+        QCOMPARE(MenuEntrySn(first, group), snOf(first));
+        QCOMPARE(MenuEntrySn(first, "no such group"), QString());
     }
 
     void rightsFollowTheRowsAtOnce()

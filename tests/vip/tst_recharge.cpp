@@ -265,6 +265,10 @@ private slots:
         QTest::newRow("no amount") << "V1" << "现金" << "" << "" << "充值金额不为空！" << int(rc::FAmount);
         QTest::newRow("no site") << "V1" << "现金" << "0" << "" << "充值地不为空！" << int(rc::FSite);
         QTest::newRow("zero passes") << "V1" << "现金" << "0" << "一店" << "" << -1;
+        QTest::newRow("a lone minus passes as 0") << "V1" << "现金" << "-" << "一店" << "" << -1;
+        QTest::newRow("fifteen whole places") << "V1" << "现金" << "100000000000000" << "一店"
+                                             << "充值金额不是有效的金额！" << int(rc::FAmount);
+        QTest::newRow("fourteen pass") << "V1" << "现金" << "-99999999999999.99" << "一店" << "" << -1;
     }
     void checksInOrder()
     {
@@ -509,6 +513,79 @@ private slots:
         QCOMPARE(w->DBGridEh1->rowCount(), 1);
         QCOMPARE(Fixed::fromVariant(w->DBGridEh1->value(0, "Add_je")), Fixed(100));
         shot(w.get(), "TfrmVip_CZ-history");
+    }
+
+    // The minus sign and the balance. A cashier of level "1" cannot type "-": "-80" arrives as
+    // 80. Admin and a cashier of level "2" can, yet no recharge takes 50.00 below zero; a
+    // number of twenty digits is refused, never written as 0.
+    void windowMinusSignAndBalance_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("level");     // Oper_Fhlx of the operator, "" none
+        QTest::addColumn<QString>("amount");    // typed as keys
+        QTest::addColumn<QString>("gift");
+        QTest::addColumn<QString>("shown");     // what the amount box holds then
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("balance");
+        const QStringList done{"充值成功！"};
+        const QStringList below{"充值后卡余额不能小于0，未做任何操作！"};
+        QTest::newRow("cashier, minus swallowed") << "c1" << "" << "-80" << "" << "80" << done << "130.00";
+        QTest::newRow("cashier level 1, gift too") << "c1" << "1" << "-80" << "-5" << "80" << done << "135.00";
+        QTest::newRow("cashier level 2, below zero") << "c1" << "2" << "-80" << "" << "-80" << below << "50.00";
+        QTest::newRow("cashier level 2, down to zero") << "c1" << "2" << "-49.99" << "-0.01" << "-49.99" << done << "0.00";
+        QTest::newRow("admin, below zero") << "ADMIN" << "" << "-80" << "" << "-80" << below << "50.00";
+        QTest::newRow("admin, gift takes it below") << "Admin" << "" << "10" << "-60.01" << "10" << below << "50.00";
+        QTest::newRow("admin, lowers") << "Admin" << "" << "-30" << "" << "-30" << done << "20.00";
+        QTest::newRow("twenty digits") << "c1" << "" << "99999999999999999999" << "" << "99999999999999999999"
+                                       << QStringList{"充值金额不是有效的金额！"} << "50.00";
+        QTest::newRow("twenty-digit gift") << "Admin" << "" << "1" << "12345678901234567890" << "1"
+                                           << QStringList{"赠送金额不是有效的金额！"} << "50.00";
+    }
+    void windowMinusSignAndBalance()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, level);
+        QFETCH(QString, amount);
+        QFETCH(QString, gift);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, balance);
+        writeTicketSettings("", "");
+        db::execute("insert into Operator(syscode, Emp_Code, SN, AddNo) select '1', 'c1', SN, '1' from Modules "
+                    "where Frm_ID = 'TfrmVip_CZ'");
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO, Syscode) values('c1','S01','1')");
+        if (!level.isEmpty())
+            db::execute("insert into Oper_Fhlx(syscode, Emp_Code, Fhlx) values('1', :e, :l)", {{"e", op}, {"l", level}});
+        qrtest::loginAs(op);
+        // As the main window sets it after the login.
+        core::session().Switches.FhlxLevel = level == "2" ? "2" : "1";
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), "V1");
+        fillRecharge(w.get(), "01", amount, gift, "S01");
+        QCOMPARE(w->Edt_addje->text(), shown);
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QStringList texts = a.texts();
+        texts.removeAll(QStringLiteral("没有设置小票打印！"));
+        QCOMPARE(texts, messages);
+        QCOMPARE(::balance("V1").format("0.00"), balance);
+        QCOMPARE(rows("select count(*) from Vip_Cz"), messages == QStringList{"充值成功！"} ? 1 : 0);
+        QVERIFY(::balance("V1") >= Fixed());
+    }
+
+    // The rule holds in the transaction too, whoever calls it: a recharge that would leave the
+    // card below zero writes nothing; one that leaves exactly zero is saved.
+    void rechargeNeverTakesTheBalanceBelowZero()
+    {
+        QCOMPARE(int(rc::save(recharge("V1", "-50.01", "")).outcome), int(rc::Outcome::BelowZero));
+        QCOMPARE(int(rc::save(recharge("V1", "10", "-60.01")).outcome), int(rc::Outcome::BelowZero));
+        QCOMPARE(balance("V1"), Fixed(50));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 0);
+        QCOMPARE(int(rc::save(recharge("V2", "-80", "")).outcome), int(rc::Outcome::CardChanged));   // lost
+        const rc::Saved s = rc::save(recharge("V1", "-50", ""));
+        QCOMPARE(int(s.outcome), int(rc::Outcome::Done));
+        QCOMPARE(s.after, Fixed());
+        QCOMPARE(balance("V1"), Fixed());
     }
 
     // What the printer does never keeps the recharge from being final: its failure or the

@@ -323,6 +323,40 @@ private slots:
         QCOMPARE(cards::replace("OLD1", "NEW1")->message, QString("卡号不存在或者已失效，请先输入！"));
     }
 
+    // A lost voucher or cash card is replaced by a made or placed card of its own kind and
+    // grade, as a VIP card is; a card of another kind is no replacement for it.
+    void lostVoucherAndCashCardsAreReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("voucher") << "2";
+        QTest::newRow("cash card") << "3";
+        QTest::newRow("VIP card") << "1";
+    }
+    void lostVoucherAndCashCardsAreReplaced()
+    {
+        QFETCH(QString, kind);
+        const QString other = kind == "1" ? "3" : "1";
+        const auto card = [](const QString& id, const QString& k, const QString& status) {
+            db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue) "
+                        "values(:c, 'G1', :k, :s, '101', '张三', :v)",
+                        {{"c", id}, {"k", k}, {"s", status}, {"v", status == "2" ? 66.6 : 0.0}});
+        };
+        card("OLD", kind, "2");
+        card("SAME", kind, "0");
+        card("OTHER", other, "1");
+        QVERIFY(cards::act(CardAction::Lose, "OLD", "101", "", "", "2026-12-12").done);
+        QVERIFY(cards::replacementCandidate("SAME", kind));
+        QVERIFY(!cards::replacementCandidate("OTHER", kind));
+        QCOMPARE(cards::replace("OLD", "OTHER")->message, QString("卡号不存在或者已失效，请先输入！"));
+        QCOMPARE(statusOf("OLD"), QString("3"));
+        QVERIFY(!cards::replace("OLD", "SAME"));
+        QCOMPARE(statusOf("OLD"), QString("5"));
+        QCOMPARE(statusOf("SAME"), QString("2"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select Cardvalue from Vip_Cardinfo where card_id = 'SAME'")),
+                 Fixed::fromString("66.6"));
+        QCOMPARE(db::text(db::scalar("select lsCard_id from Vip_Cardinfo where card_id = 'SAME'")), QString("OLD"));
+    }
+
     // A card in use stays: issued, with balance or points, or named by any history.
     void deleteOnlyUnusedCards_data()
     {
