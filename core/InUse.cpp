@@ -133,6 +133,14 @@ const Ref kRefs[] = {
     {.kind = Kind::Card, .table = "vip_JFHGMT", .column = "Card_id"},
     {.kind = Kind::Card, .table = "Vip_cardinfoLog", .column = "Card_id"},
     {.kind = Kind::Card, .table = "Vip_Cardinfo", .column = "lsCard_id"},
+
+    {.kind = Kind::Department, .table = "BaseEmployee", .column = "Dept_no"},
+    {.kind = Kind::HrPost, .table = "BaseEmployee", .column = "zc"},
+    {.kind = Kind::HrWorkType, .table = "BaseEmployee", .column = "zw"},
+    {.kind = Kind::HrEducation, .table = "BaseEmployee", .column = "xueli"},
+    {.kind = Kind::HrUniform, .table = "BaseEmployee", .column = "zf"},
+    {.kind = Kind::HrState, .table = "BaseEmployee", .column = "zt"},
+    {.kind = Kind::HrCertificate, .table = "baseEmployee_zj", .column = "zj"},
 };
 
 }

@@ -30,7 +30,14 @@ enum class Kind {
     ServiceItem,    // xm_info.xm_no: the sites offering it and the bills selling it
     GzCustomer,     // baseCounter_gz.CounterNo: bills on account and on-account receipts
     CardCategory,   // Vip_Lb.Lb: the cards of the category, whatever their status
-    Card            // Vip_Cardinfo.card_id: recharges, bills, redemptions and status changes
+    Card,           // Vip_Cardinfo.card_id: recharges, bills, redemptions and status changes
+    Department,     // baseDept.Dept_no: the employees of the department, also departed ones
+    HrPost,         // basecode flag "0": BaseEmployee.zc
+    HrWorkType,     // basecode flag "1": BaseEmployee.zw
+    HrEducation,    // basecode flag "2": BaseEmployee.xueli
+    HrUniform,      // basecode flag "4": BaseEmployee.zf
+    HrState,        // basecode flag "5": BaseEmployee.zt
+    HrCertificate   // basecode flag "6": the certificates employees hold
 };
 
 struct Ref {

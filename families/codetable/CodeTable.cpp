@@ -40,8 +40,22 @@ CodeTableDesc paramTable(const ParamTableDesc& p)
             .rightsId = p.rightsId};
 }
 
+namespace {
+// " and col = :s_col ..." for the member's scope columns, and their bound values into p.
+QString scopeSql(const CodeTableDesc& d, db::Params* p = nullptr)
+{
+    QString sql;
+    for (auto it = d.scope.begin(); it != d.scope.end(); ++it) {
+        sql += " and " + it.key() + " = :s_" + it.key();
+        if (p) p->insert("s_" + it.key(), it.value());
+    }
+    return sql;
+}
+}
+
 CodeTable::CodeTable(CodeTableDesc desc) : m_desc(std::move(desc))
 {
+    for (auto it = m_desc.scope.begin(); it != m_desc.scope.end(); ++it) sqlident::checked(it.key());
     sqlident::checked(m_desc.table);
     for (const FieldDesc& f : m_desc.fields) sqlident::checked(f.column);
     if (!m_desc.orderBy.isEmpty()) sqlident::checked(m_desc.orderBy);
@@ -52,11 +66,19 @@ CodeTable::CodeTable(CodeTableDesc desc) : m_desc(std::move(desc))
 QString CodeTable::listSql() const
 {
     QString sql = "select * from " + m_desc.table;
+    if (!m_desc.scope.isEmpty()) sql += " where 1=1" + scopeSql(m_desc);
     if (!m_desc.orderBy.isEmpty()) sql += " order by " + m_desc.orderBy;
     return sql;
 }
 
-QList<QSqlRecord> CodeTable::list() const { return db::records(listSql()); }
+db::Params CodeTable::listParams() const
+{
+    db::Params p;
+    scopeSql(m_desc, &p);
+    return p;
+}
+
+QList<QSqlRecord> CodeTable::list() const { return db::records(listSql(), listParams()); }
 
 std::optional<Refusal> CodeTable::checkSave(EditState state, QStringList& values) const
 {
@@ -67,12 +89,14 @@ std::optional<Refusal> CodeTable::checkSave(EditState state, QStringList& values
     if (m_desc.maxCodeLength > 0 && code.size() > m_desc.maxCodeLength) return Refusal{.message = m_desc.codeTooLong, .field = 0};
     if (name.isEmpty()) return Refusal{.message = m_desc.emptyName, .field = 1};
     const QString codeCol = m_desc.codeColumn(), nameCol = m_desc.nameColumn();
+    db::Params inScope{{"c", code}};
+    const QString scope = scopeSql(m_desc, &inScope);
     if (state == EditState::Insert
-        && db::exists("select 1 from " + m_desc.table + " where " + codeCol + " = :c", {{"c", code}}))
+        && db::exists("select 1 from " + m_desc.table + " where " + codeCol + " = :c" + scope, inScope))
         return Refusal{.message = m_desc.codeTaken, .field = 0};
     if (!m_desc.nameTaken.isEmpty()) {
-        QString sql = "select 1 from " + m_desc.table + " where " + nameCol + " = :n";
         db::Params p{{"n", name}};
+        QString sql = "select 1 from " + m_desc.table + " where " + nameCol + " = :n" + scopeSql(m_desc, &p);
         if (state == EditState::Edit) {
             sql += " and " + codeCol + " <> :c";
             p.insert("c", code);
@@ -100,7 +124,12 @@ QList<db::Stmt> CodeTable::saveStatements(EditState state, const QStringList& va
         marks << ":status";
         sets << m_desc.statusColumn + " = :status";
     }
+    const QString scope = scopeSql(m_desc, &p);
     if (state == EditState::Insert) {
+        for (auto it = m_desc.scope.begin(); it != m_desc.scope.end(); ++it) {
+            cols << it.key();
+            marks << ":s_" + it.key();
+        }
         if (!m_desc.parentColumn.isEmpty()) {
             cols << m_desc.parentColumn;
             marks << "''";
@@ -109,7 +138,7 @@ QList<db::Stmt> CodeTable::saveStatements(EditState state, const QStringList& va
     } else {
         out << operlog::record(QStringLiteral("修改"), m_desc.caption, values.value(0));
         out << db::affectingRow(
-            {"update " + m_desc.table + " set " + sets.join(", ") + " where " + m_desc.codeColumn() + " = :f0", p});
+            {"update " + m_desc.table + " set " + sets.join(", ") + " where " + m_desc.codeColumn() + " = :f0" + scope, p});
     }
     return out;
 }
@@ -136,9 +165,10 @@ std::optional<Refusal> CodeTable::checkDelete(const QString& code, const QString
 
 QList<db::Stmt> CodeTable::deleteStatements(const QString& code) const
 {
+    db::Params p{{"c", code.trimmed()}};
+    const QString scope = scopeSql(m_desc, &p);
     return {operlog::record(QStringLiteral("删除"), m_desc.caption, code),
-            db::affectingRow({"delete from " + m_desc.table + " where " + m_desc.codeColumn() + " = :c",
-                              {{"c", code.trimmed()}}})};
+            db::affectingRow({"delete from " + m_desc.table + " where " + m_desc.codeColumn() + " = :c" + scope, p})};
 }
 
 void CodeTable::remove(const QString& code) const { db::runInTransaction(deleteStatements(code)); }
@@ -150,7 +180,11 @@ QString CodeTable::errorMessage(const db::DbError& e) const
 
 QString CodeTable::proposeCode() const
 {
-    if (!m_desc.autoNewId) return ProposeNextCode(m_desc.table, m_desc.codeColumn());
+    if (!m_desc.autoNewId) {
+        proc::Filter f;
+        f.sql = scopeSql(m_desc, &f.params);
+        return ProposeNextCode(m_desc.table, m_desc.codeColumn(), {}, QStringLiteral("001"), f);
+    }
     QString code;
     return AutoNewId(m_desc.table, m_desc.codeColumn(), code) ? code : QString();
 }

@@ -29,6 +29,9 @@ struct CodeTableDesc {
     QString parentColumn;       // written empty on add; empty: the table has none
     QString statusColumn;       // "0" on add, the loaded value on edit; empty: none
     bool autoNewId = false;     // new codes from p_AutoNewId, else the next of the last code's series
+    // Columns with fixed values for a table that holds several lists (basecode's mark and
+    // flag): every statement keeps to these rows and an insert writes the values.
+    db::Params scope;
 
     // What the table keeps, named by the save messages: "备注" gives "备注编码不能为空,请输入编码".
     QString what;
@@ -81,6 +84,7 @@ public:
     // The list, in the member's order.
     QList<QSqlRecord> list() const;
     QString listSql() const;
+    db::Params listParams() const;
 
     // Values are the field texts in field order; they are trimmed here.
     // Refusals before the transaction, in the order the window checks them.

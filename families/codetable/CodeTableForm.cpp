@@ -50,7 +50,7 @@ QString TCodeTableForm::currentCode() const
 
 void TCodeTableForm::reload(const QString& code)
 {
-    reloadList(m_table.listSql(), {}, m_table.desc().codeColumn(), code);
+    reloadList(m_table.listSql(), m_table.listParams(), m_table.desc().codeColumn(), code);
 }
 
 void TCodeTableForm::showCurrent()

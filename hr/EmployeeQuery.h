@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/ui/GridColumn.h"
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The employee query without widgets: its criteria, the result statement, the certificate
+// criterion the reports read back, and the history pages of an employee.
+namespace hr::query {
+
+struct Criteria {
+    QDate mandateFrom, mandateTo, rzFrom, rzTo, htbFrom, htbTo, hteFrom, hteTo;
+    QString man, gh, code, name, cardid, sex, dept, zw, zt, ht, zc, zf;
+    QString certName;
+    QDate certDate;
+    bool certMissing = true;
+};
+
+struct Search {
+    db::Stmt stmt;
+    QString certTitle;      // "缺少健康证 或 2026-1-5之前到期"; empty without a certificate name
+    QString certName;       // the certificate name of the last search that named one
+    QString certMissing;    // "1" or "0"
+};
+
+// Employees in service meeting every given criterion, the newest (highest ord) first. Texts
+// match exactly (trimmed); dates are inclusive.
+Search search(const Criteria& c);
+// The list before the first search: no row.
+db::Stmt emptyList();
+
+// The result grid's columns.
+QList<GridColumn> resultColumns();
+
+// ---- history pages ----
+struct HistoryPage {
+    QString caption;
+    QList<GridColumn> columns;
+};
+const QList<HistoryPage>& historyPages();
+// The rows of the page for the employee code (audited documents only).
+db::Stmt historyStatement(int page, const QString& code);
+int historyPageOf(const QString& caption);   // -1 when none
+
+// The card: the employee with the names of its codes.
+struct CardNames {
+    QString dept, zc, zw, zf, zt, xueli;
+};
+CardNames cardNames(const QString& dept, const QString& zc, const QString& zw, const QString& zf, const QString& zt,
+                    const QString& xueli);
+QString operatorName(const QString& code);
+
+}

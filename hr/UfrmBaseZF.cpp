@@ -1,0 +1,4 @@
+#include "hr/UfrmBaseZF.h"
+#include "core/WindowRegistry.h"
+
+QR_REGISTER_WINDOW(TfrmBaseZF, Mdi);

@@ -1,0 +1,4 @@
+#include "hr/UfrmBzjQ.h"
+#include "core/WindowRegistry.h"
+
+QR_REGISTER_WINDOW(TfrmBzjQ, Modal);

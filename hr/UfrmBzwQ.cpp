@@ -1,0 +1,4 @@
+#include "hr/UfrmBzwQ.h"
+#include "core/WindowRegistry.h"
+
+QR_REGISTER_WINDOW(TfrmBzwQ, Modal);
