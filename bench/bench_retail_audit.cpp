@@ -1,7 +1,7 @@
 // Save and audit of a 20-line cash bill of a member card (pos::saveAndAuditBill, the settlement
 // road; then saveBill and auditBill apart) against the same writes by bare SQL in one
 // transaction: the number counter, the header, the 20 lines, the audit of the header, the 20
-// stock rows, the card's points and the ledger row, with one prepared statement per kind and
+// stock rows, the cost each line took, the card's points and the ledger row, with one prepared statement per kind and
 // every value of the bill bound as the road binds it, each placeholder named once.
 // On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server), over a
 // database of --goods items and 2 000 past bills. Each repetition times one bill; the report
@@ -136,6 +136,10 @@ public:
                           "checkman_na = :cmna, checkdate = :cd WHERE lsh = :lsh AND mark = '3' AND flag = '0'");
         prepared("stock", "UPDATE mat_kc SET num = num - :q, alMoney = alMoney - :qv * price "
                           "WHERE storeno = :s AND matno = :m");
+        // What each line took from stock, recorded for the un-audit: one statement per bill.
+        QString taken = "UPDATE mat_xchudt SET cbmoney = CASE Matno";
+        for (int i = 0; i < kLines; ++i) taken += QStringLiteral(" WHEN :m%1 THEN CAST(:v%1 AS numeric)").arg(i);
+        prepared("taken", taken + " END WHERE lsh = :lsh");
         prepared("card", "UPDATE Vip_Cardinfo SET TotalJF = TotalJF + :t, SJjf = SJjf + :j WHERE card_id = :c");
         prepared("ledger", "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, "
                            "fymoney, pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, "
@@ -176,6 +180,12 @@ public:
                          {"remark", QString()}});
         run("audit", {{"od", day}, {"cm", "Admin"}, {"cmna", "系统管理员"}, {"cd", now}, {"lsh", lsh}});
         for (int i = 0; i < kLines; ++i) run("stock", {{"q", 2}, {"qv", 2}, {"s", "01"}, {"m", bench::goodsCode(item(i))}});
+        db::Params taken{{"lsh", lsh}};
+        for (int i = 0; i < kLines; ++i) {
+            taken.insert("m" + QString::number(i), bench::goodsCode(item(i)));
+            taken.insert("v" + QString::number(i), 3);
+        }
+        run("taken", taken);
         run("card", {{"t", 12}, {"j", 12}, {"c", "V1"}});
         run("ledger", {{"lsh", lsh}, {"yslsh", lsh}, {"cust", "S01"}, {"custna", "一店"}, {"inm", 120}, {"yhm", 0},
                        {"sale", 120}, {"od", day}, {"man", "Admin"}, {"manna", "系统管理员"}, {"md", day}, {"cm", "Admin"},

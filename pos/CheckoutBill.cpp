@@ -42,7 +42,10 @@ std::optional<BillProblem> checkBill(const Bill& b)
     for (int i = 0; i < b.lines.size(); ++i) {
         if (!b.lines[i].hasItem()) continue;
         any = true;
-        if (b.lines[i].num <= Fixed()) return problem(noQty, "num", i);
+        if (b.lines[i].num.isNegative())
+            return problem("第" + QString::number(i + 1) + "行 " + b.lines[i].xmName.trimmed() + " 数量不能为负数！",
+                           "num", i);
+        if (b.lines[i].num.isZero()) return problem(noQty, "num", i);
     }
     if (!any) return problem(noQty, "num", 0);
     return std::nullopt;
@@ -96,6 +99,15 @@ Bill readHead(const Desk& d, const QString& lsh)
     b.checkmanName = t(35);
     b.checkdate = db::toDateTime(q.value(36));
     return b;
+}
+
+QString headFlag(const Desk& d, const QString& lsh, bool* found);
+
+BillState billState(const Desk& d, const QString& lsh)
+{
+    BillState s;
+    s.flag = headFlag(d, lsh, &s.found);
+    return s;
 }
 
 QString headFlag(const Desk& d, const QString& lsh, bool* found)
@@ -180,7 +192,7 @@ db::Params lineParams(const QString& lsh, const Line& l)
             {"xmna", l.xmName.trimmed()},
             {"gg", l.gg.trimmed()},
             {"unit", l.unit.trimmed()},
-            {"dj", cents(l.dj)},
+            {"dj", QVariant::fromValue(l.dj)},   // as priced: the amount follows from it
             {"num", QVariant::fromValue(l.num)},
             {"amount", QVariant::fromValue(l.amount())},
             {"remark", l.remark.trimmed()}};
@@ -223,11 +235,7 @@ Result saveBill(Bill& bill, const QString& formName)
     QString lsh = bill.lsh;
     // The number is drawn in the bill's transaction: a bill that is not written gives it back.
     db::Transaction t;
-    const QString why = saveRefusal(lsh, "VJSTOR", [&] {
-        BillState s;
-        s.flag = headFlag(Desk(), lsh, &s.found);
-        return s;
-    });
+    const QString why = saveRefusal(lsh, "VJSTOR", [&] { return billState(Desk(), lsh); });
     if (!why.isEmpty()) return refused(why);
 
     Bill saved = bill;
@@ -241,8 +249,11 @@ Result saveBill(Bill& bill, const QString& formName)
         if (const QString taken = insertNewHeader([&] { db::kept(insert).exec(head).finish(); }); !taken.isEmpty())
             return refused(taken);
     } else {
-        // Audited by another desk since the check: nothing of this save stays.
-        db::runInTransaction({db::affectingRow(db::Stmt{.sql = heldHeaderUpdate("Vip_JZMt", kHeadColumns), .params = head})});
+        // Audited or deleted by another desk since the check: nothing of this save stays.
+        static const QString update = heldHeaderUpdate("Vip_JZMt", kHeadColumns);
+        if (const QString gone = updateHeldHeader(update, head, [&] { return billState(Desk(), lsh); });
+            !gone.isEmpty())
+            return refused(gone);
         const Bill stored = readHead(Desk(), lsh);
         db::Stmt log = logRow("修改", formName, Bill{.lsh = lsh, .orderdate = saved.orderdate,
                                                      .man = stored.man, .manName = stored.manName,
@@ -363,8 +374,8 @@ Result unAuditBill(const QString& lsh0, const QString& formName)
         const Bill& h = before;
         if (!h.cardId.isEmpty()) {
             // Points spent since the audit cannot be taken back below zero.
-            if (const std::optional<Card> card = lockCard(d, h.cardId); card && card->points < h.xfjf - h.tenders.pointsReturned)
-                return refused("返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输");
+            if (const QString why = unAuditPointsRefusal(d, h.cardId, h.xfjf - h.tenders.pointsReturned); !why.isEmpty())
+                return refused(why);
             moveCardValues(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf, 1);
         }
         d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
@@ -383,10 +394,13 @@ Result deleteBill(const QString& lsh0, const QString& formName)
     if (!found) return refused("该单据不存在,不能删除");
     if (flag == QLatin1String("1")) return refused("该单据已经审核,不能删除");
     const Bill h = readHead(d, lsh);
-    db::runInTransaction({logRow("删除", formName, h),
-                          db::Stmt{.sql = "DELETE FROM Vip_JZDt WHERE lsh = :lsh", .params = {{"lsh", lsh}}},
-                          db::affectingRow(db::Stmt{.sql = "DELETE FROM Vip_JZMt WHERE lsh = :lsh AND flag = '0'",
-                                                    .params = {{"lsh", lsh}}})});
+    if (const QString gone = deleteHeld({logRow("删除", formName, h),
+                                         db::Stmt{.sql = "DELETE FROM Vip_JZDt WHERE lsh = :lsh", .params = {{"lsh", lsh}}},
+                                         db::Stmt{.sql = "DELETE FROM Vip_JZMt WHERE lsh = :lsh AND flag = '0'",
+                                                  .params = {{"lsh", lsh}}}},
+                                        [&] { return billState(d, lsh); });
+        !gone.isEmpty())
+        return refused(gone);
     return {};
 }
 

@@ -87,7 +87,8 @@ Fixed discountPercent(const QString& field)
 Fixed tilePrice(const Tile& tile, bool discountOn, Fixed percent)
 {
     if (!discountOn || tile.special) return tile.dj;
-    return (tile.dj * percent / Fixed(100)).rounded(2);
+    // Rounded once, to the cent, from the exact product.
+    return lineAmount(tile.dj, Fixed(1), percent);
 }
 
 int findLine(const QList<Line>& lines, const QString& xmNo)

@@ -1,5 +1,8 @@
 #include "pos/DeskWindows.h"
+#include "core/Session.h"
 #include "core/WindowHost.h"
+#include "core/UMyUtils.h"
+#include "core/powerCK.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormFrame.h"
 #include "platform/ui/Msg.h"
@@ -47,6 +50,24 @@ void openWindow(QWidget* desk, const QString& className, const QString& title,
         QObject::disconnect(alive, nullptr, &frame, nullptr);
         delete alive.data();
     }
+}
+
+bool mayReprint(const QString& formId)
+{
+    const QString code = core::session().CurrUser.Emp_Code;
+    return IsAdmin(code) || CheckPower(code, formId, QStringLiteral("PrintNo"));
+}
+
+void governReprint(QWidget* button, const QString& formId)
+{
+    if (button) button->setEnabled(mayReprint(formId));
+}
+
+bool reprintAllowed(const QString& formId)
+{
+    if (mayReprint(formId)) return true;
+    ui::message(QStringLiteral("您不具备\"打印\"权限!！"), QStringLiteral("提示"), ui::Icon::Warning);
+    return false;
 }
 
 }

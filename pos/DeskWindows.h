@@ -15,4 +15,11 @@ namespace pos::desk {
 void openWindow(QWidget* desk, const QString& className, const QString& title,
                 const std::function<void(QWidget*)>& preset = {});
 
+// The reprint (Ctrl+P and its button, Ctrl+B) needs the print right on the desk's form: the
+// button is disabled without it, and the keys say so and do nothing.
+bool mayReprint(const QString& formId);
+void governReprint(QWidget* button, const QString& formId);
+// True when the operator may reprint; else the cashier is told and false.
+bool reprintAllowed(const QString& formId);
+
 }

@@ -58,12 +58,50 @@ std::optional<Card> lockCard(const Desk& d, const QString& cardId)
                 .points = Fixed::fromVariant(q.value(2))};
 }
 
-QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf)
+QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)
 {
     const std::optional<Card> card = lockCard(d, cardId);
     if (!card || card->status != QLatin1String("2")) return QStringLiteral("卡号 不存在！或已失效！");
     if (cardM > card->balance) return "会员卡扣额大于卡余额(" + card->balance.format("0.##") + "),无法结算！";
     if (fhjf > card->points) return "返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输";
+    if ((card->points + xfjf - fhjf).isNegative())
+        return "退货要扣回的积分(" + (fhjf - xfjf).format("0.##") + ")大于卡上现有积分(" + card->points.format("0.##")
+            + "),积分不能小于零,不能审核！";
+    return {};
+}
+
+QString unAuditPointsRefusal(const Desk& d, const QString& cardId, Fixed netPoints)
+{
+    const std::optional<Card> card = lockCard(d, cardId);
+    if (!card || card->points >= netPoints) return {};
+    return "该单所得积分(" + netPoints.format("0.##") + ")已被使用,卡上现有积分(" + card->points.format("0.##")
+        + ")不够扣回,不能反审核！";
+}
+
+namespace {
+QString heldBillGone(const BillState& now, const QString& verb)
+{
+    if (now.found && now.flag == QLatin1String("1")) return "该单据已经审核,不能" + verb;
+    return "该单据不存在,不能" + verb;
+}
+}
+
+QString updateHeldHeader(const QString& sql, const db::Params& head, const std::function<BillState()>& stored)
+{
+    if (db::kept(sql).exec(head).numRowsAffected() == 1) return {};
+    return heldBillGone(stored(), QStringLiteral("保存"));
+}
+
+QString deleteHeld(const QList<db::Stmt>& statements, const std::function<BillState()>& stored)
+{
+    QList<db::Stmt> all = statements;
+    if (!all.isEmpty()) all.last() = db::affectingRow(all.last());
+    try {
+        db::runInTransaction(all);
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::DbError::RowGone) throw;
+        return heldBillGone(stored(), QStringLiteral("删除"));
+    }
     return {};
 }
 
@@ -75,7 +113,7 @@ QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf
         "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue - :cm, ReturnJF = ReturnJF + :fh, TotalJF = TotalJF + :xf, "
         "SJjf = SJjf + :sj WHERE card_id = :c AND static = '2' "
         // Four places are kept; SQLite holds them as binary fractions.
-        "AND Cardvalue >= :cmleft - 0.00005 AND SJjf >= :fhleft - 0.00005");
+        "AND Cardvalue >= :cmleft - 0.00005 AND SJjf >= :fhleft - 0.00005 AND SJjf + :sjleft >= -0.00005");
     const int moved = d.execute(post,
                                 {{"cm", QVariant::fromValue(cardM)},
                                  {"cmleft", QVariant::fromValue(cardM)},
@@ -83,9 +121,10 @@ QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf
                                  {"fhleft", QVariant::fromValue(fhjf)},
                                  {"xf", QVariant::fromValue(xfjf)},
                                  {"sj", QVariant::fromValue(xfjf - fhjf)},
+                                 {"sjleft", QVariant::fromValue(xfjf - fhjf)},
                                  {"c", cardId}});
     if (moved == 1) return {};
-    const QString why = cardRefusal(d, cardId, cardM, fhjf);
+    const QString why = cardRefusal(d, cardId, cardM, fhjf, xfjf);
     return why.isEmpty() ? QStringLiteral("卡号 不存在！或已失效！") : why;
 }
 

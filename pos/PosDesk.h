@@ -149,14 +149,26 @@ struct Card {
 // there is no such card.
 std::optional<Card> lockCard(const Desk& d, const QString& cardId);
 
-// Why the card cannot pay a bill that takes cardM of its stored value and fhjf of its points:
-// it is missing or not issued (static '2'), or its balance or points are short. Empty when it
-// can; the card stays locked for the transaction.
-QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf);
+// Why the card cannot take a bill that takes cardM of its stored value and fhjf of its points
+// and earns xfjf (negative on a return): it is missing or not issued (static '2'), its balance
+// or points are short, or the return would leave its points below zero. Empty when it can; the
+// card stays locked for the transaction.
+QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf = {});
 
-// Posts a bill to its card (stored value out, points earned and used) when the card is issued
-// and its balance and points cover the bill; else nothing changes and the reason is returned.
+// Posts a bill to its card (stored value out, points earned and used) when the card is issued,
+// its balance and points cover the bill and its points stay at zero or above; else nothing
+// changes and the reason is returned.
 QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf);
+
+// Why an un-audit cannot take back the net points (earned − returned) the bill gave the card:
+// they have been spent since. Empty when it can (or the card no longer exists).
+QString unAuditPointsRefusal(const Desk& d, const QString& cardId, Fixed netPoints);
+
+// The header update of a held bill's save, and the statements of its delete (the last one the
+// delete of the held header): empty when done; when another desk audited or deleted the bill
+// after the check, the refusal that says so, and nothing of the statements stays.
+QString updateHeldHeader(const QString& sql, const db::Params& head, const std::function<BillState()>& stored);
+QString deleteHeld(const QList<db::Stmt>& statements, const std::function<BillState()>& stored);
 
 // A bill's effect on its card: sign -1 posts it (stored value out, points earned and used),
 // 1 takes it back. No row changes for a card that no longer exists.

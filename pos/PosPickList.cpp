@@ -1,4 +1,7 @@
 #include "pos/PosPickList.h"
+#include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace pos::picklists {
 
@@ -28,6 +31,25 @@ const picklist::Source& retailBills()
                    "b.ord, b.matno, b.matname, b.GG, b.ZUnit, b.Unit, b.hsl, b.price, b.discount, b.num, b.hsnum, "
                    "b.zkMoney, b.alMoney, b.remark"};
     return s;
+}
+
+QList<GridColumn> readable(QList<GridColumn> columns)
+{
+    const QFontMetrics fm(QApplication::font());
+    const auto fits = [&](const QString& sample) { return fm.horizontalAdvance(sample) + 18; };
+    static const QStringList names{"matname", "xm_name", "cd_name", "storename", "gzname", "man_na", "checkman_na"};
+    static const QStringList amounts{"price", "dj", "num", "hsnum", "zkmoney", "almoney"};
+    for (GridColumn& c : columns) {
+        if (!c.visible || c.width <= 0) continue;
+        const QString f = c.field.toLower();
+        QString sample;
+        if (c.kind == GridColumn::DateTime) sample = QStringLiteral("2026-12-31 23:59");
+        else if (c.kind == GridColumn::Date) sample = QStringLiteral("2026-12-31");
+        else if (names.contains(f)) sample = QStringLiteral("可口可乐零度汽水");
+        else if (amounts.contains(f)) sample = QStringLiteral("99999.99");
+        c.width = std::max({c.width, fits(sample), fits(c.title)});
+    }
+    return columns;
 }
 
 }

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace pos::widgets {
 
@@ -15,6 +17,17 @@ void guarded(const std::function<void()>& action)
     } catch (const db::DbError& e) {
         ui::message(e.message(), QStringLiteral("提示框"), ui::Icon::Error);
     }
+}
+
+void centerOnScreen(QWidget* desk)
+{
+    const QScreen* screen = desk->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    // Before the first show the frame is not known yet: a title bar of 32 pixels is assumed.
+    const int frameHeight = std::max(desk->frameGeometry().height(), desk->height() + 32);
+    desk->move(room.x() + std::max(0, (room.width() - desk->frameGeometry().width()) / 2),
+               room.y() + std::max(0, (room.height() - frameHeight) / 2));
 }
 
 QString operatorAndDay(const QString& operatorName, const QDate& day)

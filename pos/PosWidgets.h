@@ -29,6 +29,10 @@ auto guardedSlot(F f)
     };
 }
 
+// A desk centred on its screen's free area, its title bar included: over a parent placed low,
+// its key strip would fall under the task bar.
+void centerOnScreen(QWidget* desk);
+
 // "张三 2026年12月12日 星期六 ": the operator and the day as the top strip shows them.
 QString operatorAndDay(const QString& operatorName, const QDate& day);
 

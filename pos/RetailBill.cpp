@@ -153,6 +153,13 @@ QString headFlag(const Desk& d, const QString& lsh, bool* found)
     return *found ? db::text(q.value(0)) : QString();
 }
 
+BillState billState(const Desk& d, const QString& lsh)
+{
+    BillState s;
+    s.flag = headFlag(d, lsh, &s.found);
+    return s;
+}
+
 // The month-end lock of the warehouse on the day an audit posts to or an un-audit takes back.
 bool monthClosed(const Desk& d, const QString& storeNo, const QDate& day)
 {
@@ -337,11 +344,7 @@ static Result saveOnce(Bill& bill, const QString& formName)
     QString lsh = bill.lsh;
     // The number is drawn in the bill's transaction: a bill that is not written gives it back.
     db::Transaction t;
-    const QString why = saveRefusal(lsh, "XSSTOR", [&] {
-        BillState s;
-        s.flag = headFlag(Desk(), lsh, &s.found);
-        return s;
-    });
+    const QString why = saveRefusal(lsh, "XSSTOR", [&] { return billState(Desk(), lsh); });
     if (!why.isEmpty()) return refused(why);
 
     Bill saved = bill;
@@ -358,9 +361,11 @@ static Result saveOnce(Bill& bill, const QString& formName)
     } else {
         for (qint64 ord : saved.removedOrds)
             db::execute("DELETE FROM mat_xchudt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
-        // Audited by another desk since the check: nothing of this save stays.
+        // Audited or deleted by another desk since the check: nothing of this save stays.
         static const QString update = heldHeaderUpdate("mat_xchumt", kHeadColumns);
-        db::runInTransaction({db::affectingRow(db::Stmt{.sql = update, .params = head})});
+        if (const QString gone = updateHeldHeader(update, head, [&] { return billState(Desk(), lsh); });
+            !gone.isEmpty())
+            return refused(gone);
         db::Stmt log = operlog::document("修改", formName, lsh, saved.man, saved.manDate,
                                          db::dateText(saved.orderdate), saved.manName);
         db::execute(log.sql, log.params);
@@ -370,7 +375,8 @@ static Result saveOnce(Bill& bill, const QString& formName)
         if (l.hasGoods()) {
             db::Params p = lineParams(lsh, l);
             if (l.ord > 0) {
-                static const QString update = "UPDATE mat_xchudt SET " + kLineSet + " WHERE ord = :ord";
+                // A changed line's next audit records anew what it takes from stock.
+                static const QString update = "UPDATE mat_xchudt SET " + kLineSet + ", cbmoney = NULL WHERE ord = :ord";
                 p.insert("ord", l.ord);
                 db::kept(update).exec(p).finish();
             } else {
@@ -454,10 +460,12 @@ static Result unAuditOnce(const QString& lsh0, const QString& formName)
         const Head h = readHead(d, lsh);
         if (!h.cardId.isEmpty()) {
             // Points spent since the audit cannot be taken back below zero.
-            if (const std::optional<Card> card = lockCard(d, h.cardId); card && card->points < h.xfjf - h.fhjf)
-                return refused("返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输");
+            if (const QString why = unAuditPointsRefusal(d, h.cardId, h.xfjf - h.fhjf); !why.isEmpty())
+                return refused(why);
         }
-        if (d.stock(lsh, h.storeNo, 1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
+        // Only returned goods leave again on an un-audit.
+        if (d.stock(lsh, h.storeNo, 1) != 1)
+            return Result{.outcome = Outcome::StockShort, .message = QStringLiteral("退货的商品库存不足,该单据不能反审核")};
         d.execute("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
         d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
         if (!h.cardId.isEmpty()) moveCardValues(d, h.cardId, h.cardM, h.fhjf, h.xfjf, 1);
@@ -476,11 +484,13 @@ static Result deleteOnce(const QString& lsh0, const QString& formName)
     if (!found) return refused("该单据不存在,不能删除");
     if (flag == QLatin1String("1")) return refused("该单据已经审核,不能删除");
     const Head h = readHead(d, lsh);
-    db::runInTransaction(
-        {operlog::document("删除", formName, lsh, h.man, h.made, db::dateText(h.orderdate), h.manName),
-         db::Stmt{.sql = "DELETE FROM mat_xchudt WHERE lsh = :lsh", .params = {{"lsh", lsh}}},
-         db::affectingRow(db::Stmt{.sql = "DELETE FROM mat_xchumt WHERE lsh = :lsh AND flag = '0'",
-                                   .params = {{"lsh", lsh}}})});
+    if (const QString gone = deleteHeld(
+            {operlog::document("删除", formName, lsh, h.man, h.made, db::dateText(h.orderdate), h.manName),
+             db::Stmt{.sql = "DELETE FROM mat_xchudt WHERE lsh = :lsh", .params = {{"lsh", lsh}}},
+             db::Stmt{.sql = "DELETE FROM mat_xchumt WHERE lsh = :lsh AND flag = '0'", .params = {{"lsh", lsh}}}},
+            [&] { return billState(d, lsh); });
+        !gone.isEmpty())
+        return refused(gone);
     return {};
 }
 

@@ -19,7 +19,8 @@ namespace pos {
 // fixed-point type holds: nothing is rounded before the cent.
 Fixed lineAmount(Fixed price, Fixed num, Fixed discount);
 // The price that gives a typed amount: amount × 100 ÷ discount ÷ quantity, to four places.
-// nullopt when the quantity or the discount is 0.
+// nullopt when the quantity or the discount is 0. The line keeps the typed amount itself: four
+// places of price cannot give back every amount of a large quantity.
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
 
 struct BillLine {
@@ -33,10 +34,12 @@ struct BillLine {
     Fixed num;
     Fixed cbprice;                  // cost per base unit
     QString remark;
+    // An amount the cashier typed: stored as typed, to the cent (the price then follows from it).
+    std::optional<Fixed> typedAmount;
 
     bool hasGoods() const { return !matno.trimmed().isEmpty() && !matname.trimmed().isEmpty(); }
     Fixed hsnum() const { return num * hsl; }
-    Fixed amount() const { return lineAmount(price, num, discount); }
+    Fixed amount() const { return typedAmount ? typedAmount->rounded(2) : lineAmount(price, num, discount); }
 };
 
 // A scan of one goods unit. With SdfsFlag "0" the bill keeps one line per goods and unit, so

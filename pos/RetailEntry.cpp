@@ -120,7 +120,7 @@ std::optional<pos::settle::Card> settlementCard(const QString& cardId)
     c.tel = t(3);
     c.lb = t(4);
     c.lbName = t(5);
-    c.discount = q.value(6).isNull() ? QStringLiteral("100") : fx(q.value(6)).format("0");
+    c.discount = q.value(6).isNull() ? QStringLiteral("100") : num(q.value(6));
     c.pwdFlag = t(7).isEmpty() ? QStringLiteral("0") : t(7);
     c.cardPwd = t(8);
     c.cdState = t(9) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
@@ -218,7 +218,7 @@ std::optional<LoadedBill> loadBill(const QString& lsh)
     out.printCount = r.value("isprint").toInt();
 
     QSqlQuery q = db::exec("SELECT ord, Matno, matname, GG, colorid, zunit, unit, hsl, price, discount, num, cbprice, "
-                           "remark FROM mat_xchudt WHERE lsh = :l ORDER BY ord",
+                           "remark, almoney FROM mat_xchudt WHERE lsh = :l ORDER BY ord",
                            {{"l", b.lsh}});
     while (q.next()) {
         BillLine l;
@@ -235,6 +235,8 @@ std::optional<LoadedBill> loadBill(const QString& lsh)
         l.num = fx(q.value(10));
         l.cbprice = fx(q.value(11));
         l.remark = db::text(q.value(12));
+        // An amount that the price does not give was typed.
+        if (const Fixed stored = fx(q.value(13)); stored != l.amount()) l.typedAmount = stored;
         b.lines << l;
     }
     return out;

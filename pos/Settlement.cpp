@@ -4,6 +4,7 @@
 #include "platform/db/Paths.h"
 #include "platform/devices/CashDrawer.h"
 #include "platform/devices/TextReceipt.h"
+#include <QFileInfo>
 #include <QSqlRecord>
 
 namespace pos::settle {
@@ -195,6 +196,11 @@ Lookup lookupCard(const QString& typed)
     return out;
 }
 
+namespace {
+// The drawer port already said to be missing in this run of the program.
+QString g_toldMissing;
+}
+
 QString openDrawer()
 {
     const auto settings =
@@ -202,9 +208,16 @@ QString openDrawer()
     try {
         devices::kickCashDrawer(settings.drawerPort);
     } catch (const devices::DeviceError& e) {
+        // A desk without a drawer would otherwise be told so at every sale.
+        if (!QFileInfo::exists(settings.drawerPort)) {
+            if (g_toldMissing == settings.drawerPort) return {};
+            g_toldMissing = settings.drawerPort;
+        }
         return e.message();
     }
     return {};
 }
+
+void forgetDrawerNotice() { g_toldMissing.clear(); }
 
 }

@@ -95,7 +95,9 @@ struct Lookup {
 Lookup lookupCard(const QString& typed);
 
 // Opens the cash drawer on the port of this desk's settings. Empty when it opened, else the
-// reason.
+// reason; a missing port is told once per run of the program (empty afterwards).
 QString openDrawer();
+// The next missing port is told again (a new session; tests).
+void forgetDrawerNotice();
 
 }

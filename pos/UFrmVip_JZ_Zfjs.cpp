@@ -139,7 +139,11 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
 
 // ---- the caller's side ----
 
-void TFrmVip_JZ_Zfjs::setAmountDue(Fixed due) { EdtYS->setText(due.format(".00")); }
+void TFrmVip_JZ_Zfjs::setAmountDue(Fixed due)
+{
+    m_due = due;
+    EdtYS->setText(due.format(".00"));
+}
 
 void TFrmVip_JZ_Zfjs::setPersons(int persons) { Edt_RenCi->setText(QString::number(persons)); }
 
@@ -165,7 +169,7 @@ void TFrmVip_JZ_Zfjs::setCard(const Card& c)
 
 void TFrmVip_JZ_Zfjs::setPointsEditable(bool editable) { EdtZ_FhJF->setReadOnly(!editable); }
 
-Fixed TFrmVip_JZ_Zfjs::amountDue() const { return amount(EdtYS); }
+Fixed TFrmVip_JZ_Zfjs::amountDue() const { return m_due; }
 
 pos::Tenders TFrmVip_JZ_Zfjs::tenders() const
 {

@@ -94,6 +94,7 @@ private:
     void pickCard(const QString& tel);
     void repriceForCard();
     void refuseTender(QLineEdit* edit, const QString& message, bool warning = false);
+    Fixed m_due;                                // the amount due as given, never read from EdtYS
     bool m_leaving = false;
     bool m_closing = false;
 };

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
@@ -49,21 +50,21 @@ const QString kBrowse = QStringLiteral("浏览");
 const QString kAdd = QStringLiteral("增加");
 const QString kEdit = QStringLiteral("修改");
 
-// The edits the cashier does not see; they keep the bill's other values.
+// The edits the cashier does not see; they keep the bill's other texts. Its money is kept typed
+// (m_money), never in an edit.
 const char* const kHiddenFields[] = {
     "EdtOrd", "Edtcheckman", "Edtcheckman_name", "EdtCheckDate", "Edtisprint", "Edt_Deptno", "Edt_Deptname",
     "Edt_LLNo", "Edt_LLName", "Edt_flno", "Edt_flname", "Edtsgh", "Edthh", "Edt_PayMent", "Edt_delivery",
-    "Edt_FkMoney", "Edt_yhMoney", "Edt_cd_name", "Edt_Tel", "Edt_pwdFlag", "Edt_CardValue", "Edt_Sjjf",
+    "Edt_cd_name", "Edt_Tel", "Edt_pwdFlag", "Edt_CardValue", "Edt_Sjjf",
     "Edt_cd_no", "Edt_lb", "Edt_lbna", "Edt_vipDiscount", "Edt_CardPwd", "Edt_cdState", "Edt_avgjf",
-    "Edt_avgje", "Edt_avgje_jf", "Edt_avgje_je", "Edt_PaidM", "Edt_HyCardM", "Edt_WyCardM", "Edt_CardM",
-    "Edt_jffhJe", "Edt_fhjf", "Edt_xfjf", "Edt_DiYongM", "Edt_MolingM", "Edt_XJM", "Edt_ZHM", "Edt_gzNo",
-    "Edt_gzname", "Edt_gzM", "Edt_gzQljqk", "Edt_gzLjqk", "Edt_RenCi", "Edt_DeskNum"};
+    "Edt_avgje", "Edt_avgje_jf", "Edt_avgje_je", "Edt_gzNo", "Edt_gzname", "Edt_RenCi", "Edt_DeskNum"};
 
-// Settlement edits that a new bill sets to "0" (cash, change and the on-account customer are
-// emptied instead).
-const char* const kZeroSettlement[] = {"Edt_PaidM",  "Edt_HyCardM", "Edt_WyCardM", "Edt_CardM", "Edt_jffhJe",
-                                       "Edt_fhjf",   "Edt_xfjf",    "Edt_DiYongM", "Edt_MolingM", "Edt_gzM",
-                                       "Edt_gzQljqk", "Edt_gzLjqk"};
+// The numeric line columns: typed values behind their cells, shown in these formats.
+bool numericColumn(const QString& f)
+{
+    static const QStringList fields{"hsl", "price", "discount", "num", "hsnum", "zkmoney", "almoney", "cbprice"};
+    return fields.contains(f);
+}
 
 Fixed numberOf(const QString& text)
 {
@@ -114,6 +115,14 @@ private:
 
 QString money(Fixed f) { return f.format(sys().MoneyFmt); }
 
+QString shown(const QString& f, Fixed v)
+{
+    if (f == QLatin1String("zkmoney") || f == QLatin1String("almoney")) return money(v);
+    if (f == QLatin1String("price") || f == QLatin1String("cbprice")) return v.format(sys().PriceFmt);
+    if (f == QLatin1String("num")) return v.format(sys().NumFmt);
+    return v.format("0.####");
+}
+
 }
 
 TfrmMat_XchuPos::TfrmMat_XchuPos(QWidget* parent) : QDialog(parent)
@@ -163,7 +172,8 @@ void TfrmMat_XchuPos::buildUi()
         {.field = "discount", .title = "折扣%", .kind = GridColumn::Integer, .width = 60},
         {.field = "num", .title = "数量", .kind = GridColumn::Number, .decimals = sys().NumDec, .width = 70},
         {.field = "hsnum", .title = "换算数", .visible = cg, .readOnly = true},
-        {.field = "zkmoney", .title = "折扣金额", .width = 80, .readOnly = true},
+        {.field = "zkmoney", .title = "折扣金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec, .width = 80,
+         .readOnly = true},
         {.field = "almoney", .title = "金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec, .width = 80},
         {.field = "cbprice", .title = "成本价", .kind = GridColumn::Number, .decimals = sys().PriceDec,
          .visible = false},
@@ -350,9 +360,11 @@ QWidget* TfrmMat_XchuPos::buildEntryStrip()
     EdtBarcode = edit("EdtBarcode", 220);
     Edt_Card_id = edit("Edt_Card_id", 160);
     Edt_zdiscount = edit("Edt_zdiscount", 60);
-    Edt_zdiscount->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*"), Edt_zdiscount));
-    // A percentage: three digits at most, so what the field shows is always the number applied.
-    Edt_zdiscount->setMaxLength(3);
+    // A percentage: three digits and two decimals at most (a card's discount may have them).
+    Edt_zdiscount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("\\d{0,3}(\\.\\d{0,2})?"), Edt_zdiscount));
+    Edt_zdiscount->setMaxLength(6);
+    connect(Edt_zdiscount, &QLineEdit::textEdited, this, [this](const QString& t) { takeWholeDiscount(t); });
     StaticText_cd_name = new QLabel(p);
     StaticText_cd_name->setObjectName("StaticText_cd_name");
     StaticText_cd_name->setFont(f);
@@ -440,7 +452,10 @@ void TfrmMat_XchuPos::windowLayout(int mode)
             QString v;
             if (FormLayoutValue(section, sizes[i].key, v, 0)) values[i] = std::max(v.toInt(), sizes[i].minimum);
         }
-        resize(values[1], values[2]);
+        // Never beyond the screen: a size saved on a larger one would cut the keys strip.
+        const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+        resize(std::min(values[1], room.width()), std::min(values[2], room.height() - 32));
+        pos::widgets::centerOnScreen(this);
         if (auto* split = findChild<QSplitter*>("Splitter1")) split->setSizes({values[1] - values[0], values[0]});
         return;
     }
@@ -463,6 +478,7 @@ void TfrmMat_XchuPos::showEvent(QShowEvent* e)
     TopStrip->setOperatorAndDay(pos::widgets::operatorAndDay(s.LoginUser.Emp_Name.isEmpty() ? s.CurrUser.Emp_Name
                                                                                             : s.LoginUser.Emp_Name,
                                                              day));
+    pos::desk::governReprint(findChild<QToolButton*>("SpdBtn_cp"), kForm);
     EditMode = kBrowse;
     SetBrowseState();
     NewBill();
@@ -546,6 +562,7 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
         return true;
     }
     if (o == Edt_zdiscount && enter) {
+        takeWholeDiscount(Edt_zdiscount->text());
         if (!Edt_zdiscount->text().trimmed().isEmpty()) ApplyTotalDiscount();
         return true;
     }
@@ -653,8 +670,7 @@ bool TfrmMat_XchuPos::handleKey(QKeyEvent* k)
 void TfrmMat_XchuPos::SetBrowseState()
 {
     for (QLineEdit* e : {EdtBarcode, Edtremark, Edt_zdiscount, Edt_Card_id}) e->setReadOnly(true);
-    for (const char* n : {"Edt_FkMoney", "Edt_yhMoney", "Edt_Deptno", "Edt_LLNo", "Edt_flno", "Edtsgh", "Edthh",
-                          "Edt_PayMent", "Edt_delivery"})
+    for (const char* n : {"Edt_Deptno", "Edt_LLNo", "Edt_flno", "Edtsgh", "Edthh", "Edt_PayMent", "Edt_delivery"})
         field(n)->setReadOnly(true);
     DTPOrderDate->setReadOnly(true);
     Edt_storeno->setReadOnly(true);
@@ -666,8 +682,7 @@ void TfrmMat_XchuPos::SetBrowseState()
 void TfrmMat_XchuPos::SetEditState()
 {
     for (QLineEdit* e : {EdtBarcode, Edtremark, Edt_zdiscount, Edt_Card_id}) e->setReadOnly(false);
-    for (const char* n : {"Edt_FkMoney", "Edt_yhMoney", "Edt_LLNo", "Edt_flno", "Edthh", "Edt_PayMent",
-                          "Edt_delivery"})
+    for (const char* n : {"Edt_LLNo", "Edt_flno", "Edthh", "Edt_PayMent", "Edt_delivery"})
         field(n)->setReadOnly(false);
     DTPOrderDate->setReadOnly(false);
     AdvstGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -685,16 +700,16 @@ void TfrmMat_XchuPos::ClearDocument()
     for (const char* n : {"Edtcheckman", "Edtcheckman_name", "EdtCheckDate", "EdtOrd", "Edt_Deptno", "Edt_Deptname",
                           "Edtsgh", "Edthh", "Edt_LLNo", "Edt_LLName", "Edt_flno", "Edt_flname", "Edt_PayMent",
                           "Edt_delivery", "Edt_cd_name", "Edt_cd_no", "Edt_Tel", "Edt_lb", "Edt_lbna",
-                          "Edt_CardPwd", "Edt_avgje", "Edt_XJM", "Edt_ZHM", "Edt_gzNo", "Edt_gzname"})
+                          "Edt_CardPwd", "Edt_avgje", "Edt_gzNo", "Edt_gzname"})
         field(n)->clear();
     DTPOrderDate->setDate(DTPOrderDate->minimumDate());
     field("Edtisprint")->setText("0");
-    Edt_zdiscount->setText("100");
+    setWholeDiscount(Fixed(100));
     field("Edt_vipDiscount")->setText("100");
     for (const char* n : {"Edt_pwdFlag", "Edt_cdState", "Edt_CardValue", "Edt_Sjjf", "Edt_avgjf", "Edt_avgje_jf",
                           "Edt_avgje_je", "Edt_DeskNum"})
         field(n)->setText("0");
-    for (const char* n : kZeroSettlement) field(n)->setText("0");
+    m_money = {};
     field("Edt_RenCi")->setText("1");
     StaticText_cd_name->clear();
     for (int c = 0; c < Sg2->columnCount(); ++c)
@@ -774,7 +789,6 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
     Edt_Custname->setText(b.custName);
     Edtremark->setText(b.remarks);
     auto set = [this](const char* n, const QString& v) { field(n)->setText(v); };
-    auto amt = [](Fixed f) { return f.isZero() ? QString() : f.format("0.##"); };
     set("EdtOrd", QString());
     set("Edtcheckman", loaded->checkMan);
     set("Edtcheckman_name", loaded->checkManName);
@@ -790,34 +804,31 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
     set("Edthh", b.hh);
     set("Edt_PayMent", b.payment);
     set("Edt_delivery", b.delivery);
-    Edt_zdiscount->setText(b.zdiscount.isZero() ? QString() : b.zdiscount.format("0"));
-    set("Edt_FkMoney", amt(b.fkMoney));
-    set("Edt_yhMoney", amt(b.yhMoney));
+    if (b.zdiscount.isZero()) {
+        Edt_zdiscount->clear();
+        m_discount = Fixed(100);
+    } else {
+        setWholeDiscount(b.zdiscount);
+    }
     Edt_Card_id->setText(b.cardId);
     set("Edt_cd_no", b.cdNo);
     set("Edt_cd_name", b.cdName);
     StaticText_cd_name->setText(b.cdName);
     set("Edt_Tel", b.tel);
     set("Edt_pwdFlag", b.pwdFlag);
-    set("Edt_CardValue", b.kyje.format("0.##"));
-    set("Edt_Sjjf", b.kyjf.format("0.##"));
-    const pos::Tenders& t = b.tenders;
-    set("Edt_PaidM", b.settlement.paid.format("0.##"));
-    set("Edt_HyCardM", t.bankCard.format("0.##"));
-    set("Edt_WyCardM", t.online.format("0.##"));
-    set("Edt_CardM", t.storedValue.format("0.##"));
-    set("Edt_jffhJe", t.pointsMoney.format("0.##"));
-    set("Edt_fhjf", t.pointsReturned.format("0"));
-    set("Edt_xfjf", b.xfjf.format("0"));
-    set("Edt_DiYongM", t.voucher.format("0.##"));
-    set("Edt_MolingM", t.concession.format("0.##"));
-    set("Edt_XJM", t.cash.format("0.##"));
-    set("Edt_ZHM", b.settlement.change.format("0.##"));
+    set("Edt_CardValue", b.kyje.format("0.####"));
+    set("Edt_Sjjf", b.kyjf.format("0.####"));
+    m_money = Money{.fkMoney = b.fkMoney,
+                    .yhMoney = b.yhMoney,
+                    .kyje = b.kyje,
+                    .kyjf = b.kyjf,
+                    .xfjf = b.xfjf,
+                    .tenders = b.tenders,
+                    .settlement = b.settlement,
+                    .gzQljqk = b.gzQljqk,
+                    .gzLjqk = b.gzLjqk};
     set("Edt_gzNo", b.gzNo);
     set("Edt_gzname", b.gzName);
-    set("Edt_gzM", t.onAccount.format("0.##"));
-    set("Edt_gzQljqk", b.gzQljqk.format("0.##"));
-    set("Edt_gzLjqk", b.gzLjqk.format("0.##"));
     set("Edt_RenCi", QString::number(b.renCi));
     set("Edt_DeskNum", b.deskNum);
     m_printCount = loaded->printCount;
@@ -836,14 +847,14 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
         AdvstGrid1->setText(r, "colorid", l.colorid);
         AdvstGrid1->setText(r, "zunit", l.zunit);
         AdvstGrid1->setText(r, "unit", l.unit);
-        AdvstGrid1->setText(r, "hsl", l.hsl.format("0.####"));
-        AdvstGrid1->setText(r, "price", l.price.format("0.####"));
-        AdvstGrid1->setText(r, "discount", l.discount.format("0.####"));
-        AdvstGrid1->setText(r, "num", l.num.format("0.####"));
-        AdvstGrid1->setText(r, "hsnum", l.hsnum().format("0.####"));
-        AdvstGrid1->setText(r, "zkmoney", money(l.amount()));
-        AdvstGrid1->setText(r, "almoney", money(l.amount()));
-        AdvstGrid1->setText(r, "cbprice", l.cbprice.format(sys().PriceFmt));
+        setNumber(r, "hsl", l.hsl);
+        setNumber(r, "price", l.price);
+        setNumber(r, "discount", l.discount);
+        setNumber(r, "num", l.num);
+        setNumber(r, "hsnum", l.hsnum());
+        setNumber(r, "zkmoney", l.amount());
+        setNumber(r, "almoney", l.amount());
+        setNumber(r, "cbprice", l.cbprice);
         AdvstGrid1->setText(r, "remark", l.remark);
     }
     AdvstGrid1->clearPendingDeletes();
@@ -856,7 +867,34 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
 
 QString TfrmMat_XchuPos::cell(int row, const QString& f) const { return AdvstGrid1->text(row, f).trimmed(); }
 
-Fixed TfrmMat_XchuPos::cellNumber(int row, const QString& f) const { return numberOf(cell(row, f)); }
+Fixed TfrmMat_XchuPos::cellNumber(int row, const QString& f) const { return AdvstGrid1->value(row, f).value_or(Fixed()); }
+
+void TfrmMat_XchuPos::setNumber(int row, const QString& f, Fixed v) { setNumberShown(row, f, v, shown(f, v)); }
+
+void TfrmMat_XchuPos::setNumberShown(int row, const QString& f, Fixed v, const QString& text)
+{
+    const bool was = m_filling;
+    m_filling = true;
+    AdvstGrid1->setValue(row, f, v, text);
+    m_filling = was;
+}
+
+bool TfrmMat_XchuPos::takeTyped(int row, const QString& f)
+{
+    if (!numericColumn(f) || AdvstGrid1->value(row, f)) return true;
+    const QString text = cell(row, f);
+    bool ok = text.isEmpty();
+    const Fixed v = ok ? Fixed() : Fixed::fromString(text, &ok);
+    if (!ok) {
+        setNumberShown(row, f, Fixed(), QString());
+        ui::message("\"" + text + "\" 不是有效的数字,请重新输入！", QStringLiteral("提示框"), ui::Icon::Warning);
+        return false;
+    }
+    // An amount is money: to the cent. An empty cell stays empty, worth 0.
+    const Fixed kept = f == QLatin1String("almoney") ? v.rounded(2) : v;
+    setNumberShown(row, f, kept, text.isEmpty() ? QString() : shown(f, kept));
+    return true;
+}
 
 int TfrmMat_XchuPos::lastRow() const { return AdvstGrid1->lineCount() - 1; }
 
@@ -870,27 +908,38 @@ void TfrmMat_XchuPos::setCell(int row, const QString& f, const QString& text)
     m_filling = was;
 }
 
-Fixed TfrmMat_XchuPos::wholeDiscount() const
+Fixed TfrmMat_XchuPos::wholeDiscount() const { return m_discount; }
+
+void TfrmMat_XchuPos::setWholeDiscount(Fixed d)
+{
+    m_discount = d;
+    Edt_zdiscount->setText(d.format("0.##"));
+}
+
+void TfrmMat_XchuPos::takeWholeDiscount(const QString& typed)
 {
     bool ok = false;
-    const Fixed d = Fixed::fromString(Edt_zdiscount->text().trimmed(), &ok);
-    return ok ? d : Fixed(100);
+    const Fixed d = Fixed::fromString(typed.trimmed(), &ok);
+    m_discount = ok ? d : Fixed(100);
 }
 
 void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
 {
     if (EditMode == kBrowse || audited() || row < 0 || row >= AdvstGrid1->lineCount()) return;
     m_dirty = true;
+    // What the cashier typed is taken once, as a number; from then on the cell's value counts.
+    takeTyped(row, f);
     auto amounts = [&] {
         const Fixed a = pos::lineAmount(cellNumber(row, "price"), cellNumber(row, "num"), cellNumber(row, "discount"));
-        setCell(row, "zkmoney", money(a));
-        setCell(row, "almoney", money(a));
+        setNumber(row, "zkmoney", a);
+        setNumber(row, "almoney", a);
     };
-    auto hsnum = [&] { setCell(row, "hsnum", (cellNumber(row, "num") * cellNumber(row, "hsl")).format("0.####")); };
+    auto hsnum = [&] { setNumber(row, "hsnum", cellNumber(row, "num") * cellNumber(row, "hsl")); };
     if (f == QLatin1String("matno")) {
         const QString code = cell(row, "matno");
         auto clearGoods = [&](bool all) {
-            for (const char* c : {"matname", "gg", "colorid", "zunit", "cbprice"}) setCell(row, c, QString());
+            for (const char* c : {"matname", "gg", "colorid", "zunit"}) setCell(row, c, QString());
+            setNumber(row, "cbprice", Fixed());
             if (all)
                 for (const char* c : {"unit", "hsl", "price"}) setCell(row, c, QString());
         };
@@ -916,15 +965,14 @@ void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
         setCell(row, "gg", line->gg);
         setCell(row, "colorid", QString());
         setCell(row, "zunit", line->zunit);
-        setCell(row, "cbprice", line->cbprice.format("0.####"));
+        setNumber(row, "cbprice", line->cbprice);
         setCell(row, "unit", line->zunit);
-        setCell(row, "hsl", "1");
-        setCell(row, "price", line->price.format(sys().PriceFmt));
-        if (cell(row, "discount").isEmpty()) setCell(row, "discount", wholeDiscount().format("0"));
+        setNumber(row, "hsl", Fixed(1));
+        setNumber(row, "price", line->price);
+        if (cell(row, "discount").isEmpty()) setNumber(row, "discount", wholeDiscount());
         hsnum();
         amounts();
-        if (const auto st = entry::stock(code, Edt_storeno->text()))
-            setCell(row, "cbprice", st->price.format(sys().PriceFmt));
+        if (const auto st = entry::stock(code, Edt_storeno->text())) setNumber(row, "cbprice", st->price);
     } else if (f == QLatin1String("hsl")) {
         hsnum();
     } else if (f == QLatin1String("num")) {
@@ -935,11 +983,11 @@ void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
     } else if (f == QLatin1String("almoney")) {
         const Fixed n = cellNumber(row, "num");
         if (!n.isZero()) {
-            setCell(row, "zkmoney", cell(row, "almoney"));
-            if (cell(row, "discount").isEmpty()) setCell(row, "discount", wholeDiscount().format("0"));
+            setNumber(row, "zkmoney", cellNumber(row, "almoney"));
+            if (cell(row, "discount").isEmpty()) setNumber(row, "discount", wholeDiscount());
             // A discount of 0 leaves no price that gives the amount: the price stays.
             if (const auto p = pos::priceForAmount(cellNumber(row, "almoney"), n, cellNumber(row, "discount")))
-                setCell(row, "price", p->format(sys().PriceFmt));
+                setNumber(row, "price", *p);
         }
     }
     CalcTotals();
@@ -955,10 +1003,10 @@ void TfrmMat_XchuPos::CalcTotals()
         hs += cellNumber(r, "hsnum");
         zk += cellNumber(r, "zkmoney");
         amount += cellNumber(r, "almoney");
-        gross += cellNumber(r, "price") * n;
+        gross += pos::lineAmount(cellNumber(r, "price"), n, Fixed(100));
     }
     AdvstGrid1->setFooterTexts({{"num", qty.format(sys().NumFmt)},
-                                {"hsnum", hs.format("0.##")},
+                                {"hsnum", hs.format("0.####")},
                                 {"zkmoney", money(zk)},
                                 {"almoney", money(amount)}});
     StaticText8->setText(qty.format(sys().NumFmt));
@@ -967,19 +1015,38 @@ void TfrmMat_XchuPos::CalcTotals()
     TotalGross = gross;
 }
 
-void TfrmMat_XchuPos::ApplyTotalDiscount()
+void TfrmMat_XchuPos::ApplyTotalDiscount() { applyDiscount(wholeDiscount(), {}); }
+
+void TfrmMat_XchuPos::applyDiscount(Fixed d, const QList<int>& keep)
 {
     if (EditMode == kBrowse || audited() || Edt_zdiscount->text().trimmed().isEmpty()) return;
-    const Fixed d = wholeDiscount();
     for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-        if (cell(r, "matno").isEmpty()) continue;
-        setCell(r, "discount", d.format("0"));
+        if (cell(r, "matno").isEmpty() || keep.contains(r)) continue;
+        setNumber(r, "discount", d);
         const Fixed a = pos::lineAmount(cellNumber(r, "price"), cellNumber(r, "num"), d);
-        setCell(r, "zkmoney", a.format("0.##"));
-        setCell(r, "almoney", a.format("0.##"));
+        setNumber(r, "zkmoney", a);
+        setNumber(r, "almoney", a);
         m_dirty = true;
     }
     CalcTotals();
+}
+
+void TfrmMat_XchuPos::repriceForCard(Fixed cardDiscount)
+{
+    const Fixed old = wholeDiscount();
+    if (cardDiscount == old && !Edt_zdiscount->text().trimmed().isEmpty()) return;
+    // Lines whose discount was typed apart from the whole sale's keep it unless the cashier says.
+    QList<int> own;
+    for (int r = 0; r < AdvstGrid1->lineCount(); ++r)
+        if (!cell(r, "matno").isEmpty() && cellNumber(r, "discount") != old) own << r;
+    if (!own.isEmpty()
+        && ui::message("有" + QString::number(own.size()) + "行商品的折扣是单独输入的,是否也改为会员卡折扣"
+                           + cardDiscount.format("0.##") + "%？",
+                       QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::YesNo)
+               == ui::Answer::Yes)
+        own.clear();
+    setWholeDiscount(cardDiscount);
+    applyDiscount(cardDiscount, own);
 }
 
 void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
@@ -1014,6 +1081,7 @@ void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
         put(7, cell(row, "zunit"));
         put(8, "1");
         const auto st = entry::stock(code, Edt_storeno->text());
+        m_onHand = st ? st->num : Fixed();
         const QString n = st ? st->num.format("0.####") : QString();
         put(12, n);
         put(11, n);
@@ -1021,7 +1089,7 @@ void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
     put(7, unit);
     put(8, cell(row, "hsl"));
     const Fixed rate = cellNumber(row, "hsl");
-    put(11, rate.isZero() ? text(12) : (numberOf(text(12)) / rate).format("0.##"));
+    put(11, rate.isZero() ? text(12) : (m_onHand / rate).format("0.####"));
 }
 
 bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& text, QString& matNo, QString& unit)
@@ -1056,11 +1124,16 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
         return;
     }
     QString matNo, unit;
-    if (!FindGoodsByBarcode(text, matNo, unit)) return;
+    if (!FindGoodsByBarcode(text, matNo, unit)) {
+        // The next scan starts on an empty field.
+        EdtBarcode->clear();
+        EdtBarcode->setFocus();
+        return;
+    }
     if (SdfsFlag == QLatin1String("0")) {
         for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
             if (!sameText(cell(r, "matno"), matNo) || !sameText(cell(r, "unit"), unit)) continue;
-            setCell(r, "num", (cellNumber(r, "num") + Fixed(1)).format(sys().NumFmt));
+            setNumber(r, "num", cellNumber(r, "num") + Fixed(1));
             AdvstGrid1SetEditText(r, "num");
             AdvstGrid1ClickCell(r);
             AdvstGrid1->setCurrent(r, "num");
@@ -1073,7 +1146,7 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
     setCell(r, "matno", matNo);
     AdvstGrid1SetEditText(r, "matno");
     if (!cell(r, "matno").isEmpty()) {
-        setCell(r, "num", (cellNumber(r, "num") + Fixed(1)).format(sys().NumFmt));
+        setNumber(r, "num", cellNumber(r, "num") + Fixed(1));
         AdvstGrid1SetEditText(r, "num");
         AdvstGrid1ClickCell(r);
         AdvstGrid1->setCurrent(r, "num");
@@ -1123,7 +1196,7 @@ void TfrmMat_XchuPos::AddGoodsLines()
         setCell(row, "matno", code);
         AdvstGrid1SetEditText(row, "matno");
         if (cellNumber(row, "num").isZero()) {
-            setCell(row, "num", "1");
+            setNumber(row, "num", Fixed(1));
             AdvstGrid1SetEditText(row, "num");
         }
         ++row;
@@ -1155,10 +1228,7 @@ void TfrmMat_XchuPos::unloadCard()
     for (const char* n : {"Edt_cd_name", "Edt_cd_no", "Edt_Tel", "Edt_lb", "Edt_lbna"}) field(n)->clear();
     field("Edt_vipDiscount")->setText("100");
     StaticText_cd_name->clear();
-    if (wholeDiscount() != Fixed(100)) {
-        Edt_zdiscount->setText("100");
-        ApplyTotalDiscount();
-    }
+    repriceForCard(Fixed(100));
 }
 
 void TfrmMat_XchuPos::showCard(const settle::Card& c)
@@ -1171,10 +1241,7 @@ void TfrmMat_XchuPos::showCard(const settle::Card& c)
     field("Edt_lbna")->setText(c.lbName);
     field("Edt_vipDiscount")->setText(c.discount);
     StaticText_cd_name->setText(c.cdName + "(" + c.lbName + ")");
-    if (numberOf(c.discount) != wholeDiscount() || Edt_zdiscount->text().trimmed().isEmpty()) {
-        Edt_zdiscount->setText(numberOf(c.discount).format("0"));
-        ApplyTotalDiscount();
-    }
+    repriceForCard(numberOf(c.discount));
     m_dirty = true;
     EdtBarcode->setFocus();
 }
@@ -1205,7 +1272,6 @@ void TfrmMat_XchuPos::CardEnter()
 pos::Bill TfrmMat_XchuPos::billFromScreen() const
 {
     auto t = [this](const char* n) { return field(n)->text().trimmed(); };
-    auto f = [this](const char* n) { return numberOf(field(n)->text()); };
     pos::Bill b;
     b.lsh = Edt_lsh->text().trimmed();
     b.orderdate = DTPOrderDate->date() == DTPOrderDate->minimumDate() ? QDate() : DTPOrderDate->date();
@@ -1228,30 +1294,22 @@ pos::Bill TfrmMat_XchuPos::billFromScreen() const
     b.delivery = t("Edt_delivery");
     b.flNo = t("Edt_flno");
     b.flName = t("Edt_flname");
-    b.fkMoney = f("Edt_FkMoney");
-    b.yhMoney = f("Edt_yhMoney");
+    b.fkMoney = m_money.fkMoney;
+    b.yhMoney = m_money.yhMoney;
     b.cardId = Edt_Card_id->text().trimmed();
     b.cdNo = t("Edt_cd_no");
     b.cdName = t("Edt_cd_name");
     b.tel = t("Edt_Tel");
     b.pwdFlag = t("Edt_pwdFlag").isEmpty() ? QStringLiteral("0") : t("Edt_pwdFlag");
-    b.kyje = f("Edt_CardValue");
-    b.kyjf = f("Edt_Sjjf");
-    b.xfjf = f("Edt_xfjf");
-    b.tenders = pos::Tenders{.cash = f("Edt_XJM"),
-                             .bankCard = f("Edt_HyCardM"),
-                             .online = f("Edt_WyCardM"),
-                             .storedValue = f("Edt_CardM"),
-                             .pointsMoney = f("Edt_jffhJe"),
-                             .pointsReturned = f("Edt_fhjf"),
-                             .voucher = f("Edt_DiYongM"),
-                             .concession = f("Edt_MolingM"),
-                             .onAccount = f("Edt_gzM")};
-    b.settlement = pos::Settlement{.change = f("Edt_ZHM"), .paid = f("Edt_PaidM")};
+    b.kyje = m_money.kyje;
+    b.kyjf = m_money.kyjf;
+    b.xfjf = m_money.xfjf;
+    b.tenders = m_money.tenders;
+    b.settlement = m_money.settlement;
     b.gzNo = t("Edt_gzNo");
     b.gzName = t("Edt_gzname");
-    b.gzQljqk = f("Edt_gzQljqk");
-    b.gzLjqk = f("Edt_gzLjqk");
+    b.gzQljqk = m_money.gzQljqk;
+    b.gzLjqk = m_money.gzLjqk;
     b.renCi = std::max(1, t("Edt_RenCi").toInt());
     b.deskNum = t("Edt_DeskNum").isEmpty() ? QStringLiteral("0") : t("Edt_DeskNum");
     for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
@@ -1271,6 +1329,8 @@ pos::Bill TfrmMat_XchuPos::billFromScreen() const
         l.num = cellNumber(r, "num");
         l.cbprice = cellNumber(r, "cbprice");
         l.remark = cell(r, "remark");
+        // An amount the price does not give was typed: it is stored as it stands.
+        if (const Fixed a = cellNumber(r, "almoney"); a != l.amount()) l.typedAmount = a;
         b.lines << l;
     }
     for (const QVariant& ord : AdvstGrid1->pendingDeletes()) b.removedOrds << ord.toLongLong();
@@ -1350,6 +1410,8 @@ void TfrmMat_XchuPos::resetCardExtras()
     for (const char* n : {"Edt_pwdFlag", "Edt_cdState", "Edt_CardValue", "Edt_Sjjf", "Edt_avgjf", "Edt_avgje",
                           "Edt_avgje_jf", "Edt_avgje_je"})
         field(n)->setText("0");
+    m_money.kyje = Fixed();
+    m_money.kyjf = Fixed();
 }
 
 void TfrmMat_XchuPos::setCardExtrasFromDialog(const settle::Card& c)
@@ -1362,6 +1424,9 @@ void TfrmMat_XchuPos::setCardExtrasFromDialog(const settle::Card& c)
     field("Edt_cdState")->setText(c.cdState);
     field("Edt_CardValue")->setText(c.balance);
     field("Edt_Sjjf")->setText(c.points);
+    // The card's own texts, as read from the database with every place they have.
+    m_money.kyje = numberOf(c.balance);
+    m_money.kyjf = numberOf(c.points);
     field("Edt_avgjf")->setText(c.avgJf);
     field("Edt_avgje")->setText(c.avgJe);
     field("Edt_avgje_jf")->setText(c.avgJeJf);
@@ -1387,10 +1452,7 @@ void TfrmMat_XchuPos::Settle()
             field("Edt_lb")->setText(c->lb);
             field("Edt_lbna")->setText(c->lbName);
             field("Edt_vipDiscount")->setText(c->discount);
-            if (numberOf(c->discount) != wholeDiscount()) {
-                Edt_zdiscount->setText(numberOf(c->discount).format("0"));
-                ApplyTotalDiscount();
-            }
+            repriceForCard(numberOf(c->discount));
             setCardExtrasFromDialog(*c);
         }
     }
@@ -1425,8 +1487,7 @@ void TfrmMat_XchuPos::Settle()
     dlg.AvgJeJe = card.avgJeJe;
     dlg.setPointsEditable(card.cdState == QLatin1String("0"));
     dlg.Reprice = [this](Fixed discount) {
-        Edt_zdiscount->setText(discount.format("0"));
-        ApplyTotalDiscount();
+        repriceForCard(discount);
         return TotalAmount;
     };
     ui::execDialog(&dlg);
@@ -1437,27 +1498,20 @@ void TfrmMat_XchuPos::Settle()
     if (!Edt_Card_id->text().trimmed().isEmpty() && field("Edt_cd_name")->text().trimmed().isEmpty())
         Edt_Card_id->clear();
     field("Edt_RenCi")->setText(QString::number(std::max(1, dlg.persons())));
-    for (const char* n : {"Edt_gzM", "Edt_gzQljqk", "Edt_gzLjqk"}) field(n)->setText("0");
     field("Edt_gzNo")->clear();
     field("Edt_gzname")->clear();
 
     const pos::Tenders t = dlg.tenders();
-    auto put = [this](const char* n, Fixed v) { field(n)->setText(v.format("0.####")); };
-    put("Edt_HyCardM", t.bankCard);
-    put("Edt_WyCardM", t.online);
-    put("Edt_CardM", t.storedValue);
-    put("Edt_jffhJe", t.pointsMoney);
-    put("Edt_DiYongM", t.voucher);
-    put("Edt_MolingM", t.concession);
-    put("Edt_XJM", t.cash);
-    put("Edt_ZHM", dlg.change());
-    field("Edt_fhjf")->setText(t.pointsReturned.format("0"));
     const Fixed paid = TotalAmount - t.bankCard - t.online - t.storedValue - t.pointsMoney - t.voucher - t.concession;
-    field("Edt_PaidM")->setText(paid.format("0.##"));
-    const Fixed earned = (paid + t.bankCard + t.online + t.storedValue) * numberOf(field("Edt_avgjf")->text());
-    field("Edt_xfjf")->setText(earned.format("0"));
-    field("Edt_yhMoney")->setText(t.concession.format("0.####"));
-    field("Edt_FkMoney")->setText((TotalAmount - t.concession).format("0.##"));
+    m_money.tenders = t;
+    m_money.tenders.onAccount = Fixed();
+    m_money.settlement = pos::Settlement{.change = dlg.change(), .paid = paid};
+    // Points are whole.
+    m_money.xfjf = ((paid + t.bankCard + t.online + t.storedValue) * numberOf(field("Edt_avgjf")->text())).rounded(0);
+    m_money.yhMoney = t.concession;
+    m_money.fkMoney = TotalAmount - t.concession;
+    m_money.gzQljqk = Fixed();
+    m_money.gzLjqk = Fixed();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
 }
 
@@ -1476,16 +1530,14 @@ void TfrmMat_XchuPos::SettleOnAccount()
     dlg.setAmountDue(TotalAmount);
     ui::execDialog(&dlg);
     if (!dlg.Picked) return;
-    field("Edt_gzM")->setText(TotalAmount.format(".00"));
-    field("Edt_gzQljqk")->setText(dlg.Edt_qljqk->text().trimmed());
-    field("Edt_gzLjqk")->setText(dlg.Edt_ljqk->text().trimmed());
     field("Edt_gzNo")->setText(dlg.Edt_gzno->text().trimmed());
     field("Edt_gzname")->setText(dlg.Edt_gzname->text().trimmed());
     field("Edt_RenCi")->setText(QString::number(std::max(1, dlg.persons())));
-    for (const char* n : {"Edt_HyCardM", "Edt_WyCardM", "Edt_CardM", "Edt_jffhJe", "Edt_fhjf", "Edt_DiYongM",
-                          "Edt_MolingM", "Edt_XJM", "Edt_ZHM", "Edt_PaidM", "Edt_xfjf", "Edt_yhMoney"})
-        field(n)->setText("0");
-    field("Edt_FkMoney")->setText(TotalAmount.format("0.##"));
+    const Fixed kyje = m_money.kyje, kyjf = m_money.kyjf;
+    m_money = Money{.fkMoney = TotalAmount, .kyje = kyje, .kyjf = kyjf};
+    m_money.tenders.onAccount = TotalAmount;
+    m_money.gzQljqk = dlg.debtBefore();
+    m_money.gzLjqk = dlg.debtAfter();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
 }
 
@@ -1496,8 +1548,13 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
     if (!SaveBill(&r)) return;
     const QString lsh = Edt_lsh->text().trimmed();
     if (r.ok()) {
-        if (printWanted) Reprint(false);
+        // The settlement's own receipt; the reprint right governs only Ctrl+P and Ctrl+B.
+        if (printWanted) printReceipt(false);
         NewBill();
+        // The drawer's or the printer's message may have taken the activation: the cashier
+        // scans on without the mouse.
+        activateWindow();
+        EdtBarcode->setFocus();
         return;
     }
     if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);
@@ -1577,6 +1634,11 @@ void TfrmMat_XchuPos::UnAudit()
 }
 
 void TfrmMat_XchuPos::Reprint(bool preview)
+{
+    if (pos::desk::reprintAllowed(kForm)) printReceipt(preview);
+}
+
+void TfrmMat_XchuPos::printReceipt(bool preview)
 {
     const QString lsh = Edt_lsh->text().trimmed();
     const auto loaded = lsh.isEmpty() ? std::nullopt : entry::loadBill(lsh);

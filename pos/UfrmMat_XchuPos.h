@@ -121,10 +121,23 @@ private:
     bool gridKey(QKeyEvent* k);
     void setCell(int row, const QString& field, const QString& text);
     QString cell(int row, const QString& field) const;
+    // The typed value behind a numeric cell (0 when none).
     Fixed cellNumber(int row, const QString& field) const;
+    void setNumber(int row, const QString& field, Fixed value);
+    void setNumberShown(int row, const QString& field, Fixed value, const QString& text);
+    // Takes the text the cashier typed into a numeric cell as its value, once; a text that is no
+    // number is refused with a message and leaves the cell empty.
+    bool takeTyped(int row, const QString& field);
+    void applyDiscount(Fixed discount, const QList<int>& keep);
+    // A card's discount re-prices the bill only when it differs from the bill's; lines whose
+    // discount was typed apart keep it unless the cashier agrees.
+    void repriceForCard(Fixed cardDiscount);
     int lastRow() const;
     void appendRow();
+    // The whole sale's discount, typed; the field shows it.
     Fixed wholeDiscount() const;
+    void setWholeDiscount(Fixed discount);
+    void takeWholeDiscount(const QString& typed);
     void setSite(const QString& code);
     void unloadCard();
     void showCard(const pos::settle::Card& card);
@@ -132,10 +145,22 @@ private:
     pos::Bill billFromScreen() const;
     bool dropUnsaved();
     void afterSettlement(bool printWanted);
+    void printReceipt(bool preview);
     void setCardExtrasFromDialog(const pos::settle::Card& card);
     void resetCardExtras();
     void windowLayout(int mode);
 
+    // The bill's money the cashier does not see, typed.
+    struct Money {
+        Fixed fkMoney, yhMoney;
+        Fixed kyje, kyjf, xfjf;
+        pos::Tenders tenders;
+        pos::Settlement settlement;
+        Fixed gzQljqk, gzLjqk;
+    };
+    Money m_money;
+    Fixed m_discount = Fixed(100);
+    Fixed m_onHand;                         // stock of the goods the stock line shows, base units
     QHash<QString, QLineEdit*> m_fields;
     SqlFragment m_goodsScope;
     bool m_filling = false;

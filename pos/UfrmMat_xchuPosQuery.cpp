@@ -11,7 +11,7 @@ PickListDesc TfrmMat_xchuPosQuery::descriptor()
             .siteLabelName = "Lbl_shop",
             .rightsWindow = "frmMat_xchuPos",
             .firstSiteDefault = true,
-            .columns = picklist::leadColumns()
+            .columns = pos::picklists::readable(picklist::leadColumns()
                         + QList<GridColumn>{
                             {.field = "matno", .title = "编码", .width = 64},
                             {.field = "matname", .title = "名称", .width = 64, .footer = C::FixedText, .footerText = "合计:"},
@@ -21,12 +21,12 @@ PickListDesc TfrmMat_xchuPosQuery::descriptor()
                             {.field = "hsl", .title = "换算率", .kind = C::Number, .format = "0.####", .width = 40},
                             {.field = "price", .title = "单价", .kind = C::Number, .format = "0.####", .width = 45},
                             {.field = "discount", .title = "折扣", .kind = C::Number, .format = "0.##", .width = 45},
-                            {.field = "num", .title = "数量", .width = 45},
+                            {.field = "num", .title = "数量", .kind = C::Number, .format = "0.####", .width = 45},
                             {.field = "hsnum", .title = "换算数", .width = 45},
-                            {.field = "zkMoney", .title = "折扣金额", .kind = C::Number, .format = "0.##", .width = 60},
-                            {.field = "alMoney", .title = "金额", .kind = C::Number, .format = "0.##", .width = 60},
+                            {.field = "zkMoney", .title = "折扣金额", .kind = C::Number, .format = "0.00", .width = 60},
+                            {.field = "alMoney", .title = "金额", .kind = C::Number, .format = "0.00", .width = 60},
                             {.field = "Remark", .title = "备注", .width = 84}}
-                        + picklist::headColumns(true),
+                        + picklist::headColumns(true)),
             .cgUnitFields = {"unit", "hsl", "hsnum"},
             .source = pos::picklists::retailBills()};
 }

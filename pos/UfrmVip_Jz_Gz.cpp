@@ -43,7 +43,11 @@ TfrmVip_Jz_Gz::TfrmVip_Jz_Gz(QWidget* parent) : TPosDialog(QStringLiteral("frmVi
     resize(460, 200);
 }
 
-void TfrmVip_Jz_Gz::setAmountDue(Fixed due) { EdtYS->setText(due.format(".00")); }
+void TfrmVip_Jz_Gz::setAmountDue(Fixed due)
+{
+    m_due = due;
+    EdtYS->setText(due.format(".00"));
+}
 
 void TfrmVip_Jz_Gz::setPersons(int persons) { Edt_RenCi->setText(QString::number(persons)); }
 
@@ -69,10 +73,9 @@ void TfrmVip_Jz_Gz::codeChanged()
     Edt_gzname->setText(name.value_or(QString()));
     // An unknown code leaves the debt figures as they were; confirming needs a name anyway.
     if (!name) return;
-    const Fixed debt = pos::onAccountDebt(code);
-    const Fixed due = Fixed::fromString(EdtYS->text().trimmed());
-    Edt_qljqk->setText(debt.format("0.##"));
-    Edt_ljqk->setText((due + debt).format("0.##"));
+    m_debt = pos::onAccountDebt(code);
+    Edt_qljqk->setText(m_debt.format("0.##"));
+    Edt_ljqk->setText(debtAfter().format("0.##"));
 }
 
 bool TfrmVip_Jz_Gz::eventFilter(QObject* o, QEvent* e)

@@ -21,6 +21,9 @@ public:
     void setAmountDue(Fixed due);
     void setPersons(int persons);
     int persons() const;
+    // The customer's debt before this bill and with it, as computed (not as shown).
+    Fixed debtBefore() const { return m_debt; }
+    Fixed debtAfter() const { return m_debt + m_due; }
 
     QLineEdit* EdtYS = nullptr;
     QLineEdit* Edt_gzno = nullptr;
@@ -41,6 +44,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    Fixed m_due, m_debt;
     void codeChanged();
     void confirm(const QString& mark);
 };

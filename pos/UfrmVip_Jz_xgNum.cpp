@@ -4,6 +4,7 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include <QGridLayout>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,12 +35,19 @@ TfrmVip_Jz_xgNum::TfrmVip_Jz_xgNum(QWidget* parent)
     bindEnter(Edt_Num, BBtn_OK);
     connect(BBtn_OK, &QPushButton::clicked, this, &TfrmVip_Jz_xgNum::BBtn_OKClick);
     connect(BBtn_Cancle, &QPushButton::clicked, this, &TfrmVip_Jz_xgNum::reject);
-    resize(420, 180);
+    // The goods name gets the width: codes are short, names long.
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 2);
+    resize(520, 180);
 }
 
 void TfrmVip_Jz_xgNum::showEvent(QShowEvent* e)
 {
     TPosDialog::showEvent(e);
+    // A name or code longer than its box shows from its start; the box grows up to the screen.
+    const int need = Edt_Matname->fontMetrics().horizontalAdvance(Edt_Matname->text()) + 24;
+    if (need > Edt_Matname->width()) resize(std::min(width() + need - Edt_Matname->width(), 900), height());
+    for (QLineEdit* t : {Edt_matno, Edt_Matname, Edt_zunit, Edt_unit, Edt_price}) t->setCursorPosition(0);
     Edt_Num->setFocus();
     Edt_Num->selectAll();
 }

@@ -2,6 +2,7 @@
 #include "pos/CheckoutReceipt.h"
 #include "pos/CheckoutTiles.h"
 #include "pos/DeskWindows.h"
+#include <QScreen>
 #include "pos/PosSettings.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmPosLockS.h"
@@ -46,7 +47,8 @@ const QString kAdd = QStringLiteral("增加");
 const QString kEdit = QStringLiteral("修改");
 const QString kBrowse = QStringLiteral("浏览");
 
-QString money(Fixed f) { return f.rounded(2).format("0.##"); }
+// Money with its cents, in the session's money format.
+QString money(Fixed f) { return f.rounded(2).format(core::session().SysSet.MoneyFmt); }
 
 int intOr(const QString& text, int def)
 {
@@ -307,11 +309,16 @@ void TfrmVip_jzPos::showEvent(QShowEvent* e)
     };
     const int leftW = layoutValue("RzPnl_left", 350);
     const int rightW = layoutValue("RzPnl_Right", 180);
-    resize(layoutValue("frmVip_jzPos_width", 1017), layoutValue("frmVip_jzPos_Height", 617));
+    // Never beyond the screen: a size saved on a larger one would cut the keys strip.
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    resize(std::min(layoutValue("frmVip_jzPos_width", 1017), room.width()),
+           std::min(layoutValue("frmVip_jzPos_Height", 617), room.height() - 32));
+    pos::widgets::centerOnScreen(this);
     Splitter1->setSizes({leftW, std::max(200, width() - leftW - rightW), rightW});
     GridColWidths(AdvstGrid1, 3, kWidthKey);
     const core::Session& s = core::session();
     TopStrip->setOperatorAndDay(pos::widgets::operatorAndDay(s.LoginUser.Emp_Name, db::serverNow().date()));
+    pos::desk::governReprint(findChild<QWidget*>("Btn_CtrlP"), "frmVip_jzPos");
     EditMode = kBrowse;
     setBrowse(true);
     NewBill();
@@ -546,8 +553,9 @@ bool TfrmVip_jzPos::LoadBill(const QString& lsh)
     card.cdName = b->cdName;
     card.tel = b->tel;
     card.pwdFlag = b->pwdFlag.isEmpty() ? QStringLiteral("0") : b->pwdFlag;
-    card.balance = money(b->kyje);
-    card.points = b->kyjf.format("0.##");
+    // The card's texts keep every place: the settlement takes its numbers from them.
+    card.balance = b->kyje.format("0.####");
+    card.points = b->kyjf.format("0.####");
     showCard(card);
     Edtremark->setText(b->remarks);
     setLines(b->lines);
@@ -592,9 +600,14 @@ void TfrmVip_jzPos::writeLine(int row, const Line& line)
     AdvstGrid1->setText(row, "XM_name", line.xmName);
     AdvstGrid1->setText(row, "GG", line.gg);
     AdvstGrid1->setText(row, "Unit", line.unit);
-    AdvstGrid1->setText(row, "dj", line.hasItem() ? money(line.dj) : QString());
-    AdvstGrid1->setText(row, "num", line.hasItem() ? line.num.format("0.##") : QString());
-    AdvstGrid1->setText(row, "alMoney", line.hasItem() ? money(line.amount()) : QString());
+    // The numbers stand typed behind their cells; the texts only show them.
+    if (line.hasItem()) {
+        AdvstGrid1->setValue(row, "dj", line.dj, money(line.dj));
+        AdvstGrid1->setValue(row, "num", line.num, line.num.format(core::session().SysSet.NumFmt));
+        AdvstGrid1->setValue(row, "alMoney", line.amount(), money(line.amount()));
+    } else {
+        for (const char* f : {"dj", "num", "alMoney"}) AdvstGrid1->setText(row, f, QString());
+    }
     AdvstGrid1->setText(row, "Remark", line.remark);
 }
 
@@ -618,8 +631,9 @@ QList<Line> TfrmVip_jzPos::gridLines() const
         l.xmName = AdvstGrid1->text(i, "XM_name").trimmed();
         l.gg = AdvstGrid1->text(i, "GG").trimmed();
         l.unit = AdvstGrid1->text(i, "Unit").trimmed();
-        l.dj = AdvstGrid1->number(i, "dj");
-        l.num = AdvstGrid1->number(i, "num");
+        l.dj = AdvstGrid1->value(i, "dj").value_or(Fixed());
+        // A quantity the cashier typed is taken from its text (whole numbers only).
+        l.num = AdvstGrid1->value(i, "num").value_or(AdvstGrid1->number(i, "num"));
         l.remark = AdvstGrid1->text(i, "Remark").trimmed();
         out << l;
     }
@@ -639,7 +653,8 @@ void TfrmVip_jzPos::quantityChanged(int line)
 {
     const Line l = gridLines().value(line);
     m_loading = true;
-    AdvstGrid1->setText(line, "alMoney", l.hasItem() ? money(l.amount()) : QString());
+    if (l.hasItem()) AdvstGrid1->setValue(line, "alMoney", l.amount(), money(l.amount()));
+    else AdvstGrid1->setText(line, "alMoney", QString());
     m_loading = false;
     m_dirty = true;
     showTotals();
@@ -656,7 +671,7 @@ void TfrmVip_jzPos::TileClick(const Tile& tile)
             return;
         lines[found].num = lines[found].num + Fixed(1);
         m_loading = true;
-        AdvstGrid1->setText(found, "num", lines[found].num.format("0.##"));
+        AdvstGrid1->setValue(found, "num", lines[found].num, lines[found].num.format(core::session().SysSet.NumFmt));
         m_loading = false;
         quantityChanged(found);
         AdvstGrid1->setCurrent(found, "num");
@@ -680,8 +695,8 @@ void TfrmVip_jzPos::ApplyTotalDiscount()
     m_loading = true;
     for (int i = 0; i < lines.size(); ++i) {
         if (!lines[i].hasItem()) continue;
-        AdvstGrid1->setText(i, "dj", money(lines[i].dj));
-        AdvstGrid1->setText(i, "alMoney", money(lines[i].amount()));
+        AdvstGrid1->setValue(i, "dj", lines[i].dj, money(lines[i].dj));
+        AdvstGrid1->setValue(i, "alMoney", lines[i].amount(), money(lines[i].amount()));
     }
     m_loading = false;
     showTotals();
@@ -902,6 +917,8 @@ void TfrmVip_jzPos::SettlePay()
     if (!settle()) return;
     if (dlg.PrintMark == "F8") printTicket(false);
     NewBill();
+    // The drawer's or the printer's message may have taken the activation.
+    activateWindow();
 }
 
 void TfrmVip_jzPos::SettleOnAccount()
@@ -915,11 +932,10 @@ void TfrmVip_jzPos::SettleOnAccount()
     dlg.setAmountDue(total);
     ui::execDialog(&dlg);
     if (!dlg.Picked) return;
-    const auto amount = [](QLineEdit* e) { return pos::settle::amountOf(e->text()).value_or(Fixed()); };
     m_bill.tenders = pos::Tenders{};
     m_bill.tenders.onAccount = total.rounded(2);
-    m_bill.gzQljqk = amount(dlg.Edt_qljqk);
-    m_bill.gzLjqk = amount(dlg.Edt_ljqk);
+    m_bill.gzQljqk = dlg.debtBefore();
+    m_bill.gzLjqk = dlg.debtAfter();
     m_bill.gzNo = dlg.Edt_gzno->text().trimmed();
     m_bill.gzName = dlg.Edt_gzname->text().trimmed();
     m_bill.renCi = std::max(1, dlg.persons());
@@ -983,6 +999,7 @@ void TfrmVip_jzPos::UnAudit()
 void TfrmVip_jzPos::Reprint(bool preview)
 {
     if (preview && PrintExcel.trimmed() == "0") return;
+    if (!pos::desk::reprintAllowed("frmVip_jzPos")) return;
     if (!audited()) {
         ui::message(QStringLiteral("已经结算才能补打"), kBox, ui::Icon::Info);
         return;

@@ -12,7 +12,7 @@ PickListDesc TfrmVip_jzQPos::descriptor()
             .siteLabel = QStringLiteral("场地："),
             .rightsWindow = "frmVip_JZPos",
             .firstSiteDefault = false,
-            .columns = picklist::leadColumns()
+            .columns = pos::picklists::readable(picklist::leadColumns()
                         + QList<GridColumn>{
                             {.field = "xm_no", .title = "编码", .width = 64},
                             {.field = "xm_name", .title = "名称", .width = 64, .footer = C::FixedText, .footerText = "合计:"},
@@ -20,9 +20,9 @@ PickListDesc TfrmVip_jzQPos::descriptor()
                             {.field = "unit", .title = "单位", .width = 0, .visible = false},
                             {.field = "dj", .title = "单价", .kind = C::Number, .format = "0.####", .width = 45},
                             {.field = "num", .title = "数量", .width = 45},
-                            {.field = "alMoney", .title = "金额", .width = 45},
+                            {.field = "alMoney", .title = "金额", .kind = C::Number, .format = "0.00", .width = 45},
                             {.field = "Remark", .title = "备注", .width = 84}}
-                        + picklist::headColumns(false),
+                        + picklist::headColumns(false)),
             .source = pos::picklists::checkoutBills()};
 }
 

@@ -21,6 +21,9 @@ struct LineTable {
     const char* procedure;
     const char* name;
     bool lineAmounts;
+    // The lines keep in cbmoney what their out-move took from stock, so that the move back
+    // returns exactly that amount, whatever the cost price has become meanwhile.
+    bool keepsTaken = false;
 };
 constexpr LineTable kLineTables[] = {
     {.procedure = "p_matKC_update", .name = "Mat_RKdt", .lineAmounts = true},     // goods receipts
@@ -28,7 +31,7 @@ constexpr LineTable kLineTables[] = {
     {.procedure = "p_matKC_update", .name = "Mat_SYdt", .lineAmounts = true},     // profit and loss
     {.procedure = "p_matKC_update", .name = "Mat_LLdt", .lineAmounts = true},     // requisitions
     {.procedure = "p_matKC_update", .name = "Mat_TLdt", .lineAmounts = true},     // material returns
-    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .lineAmounts = false},  // sales notes, retail bills
+    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .lineAmounts = false, .keepsTaken = true},  // sales notes, retail bills
     {.procedure = "p_matXS_update", .name = "Mat_Xthdt", .lineAmounts = false},   // member returns
     {.procedure = "p_matYK_updatekc", .name = "Mat_YKdt", .lineAmounts = false},  // transfers
 };
@@ -73,6 +76,24 @@ struct Move {
     Fixed value;
     bool atCost = false;
     std::optional<Key> fromKey;
+    // keepsTaken tables: the lines of the move with what their last out-move took (null when
+    // none was recorded since the line was saved).
+    struct Line {
+        qint64 ord = 0;
+        Fixed hsnum;
+        std::optional<Fixed> taken;
+    };
+    QList<Line> lines;
+    // The recorded amounts when every line has one.
+    std::optional<Fixed> recorded() const
+    {
+        Fixed sum;
+        for (const Line& l : lines) {
+            if (!l.taken) return std::nullopt;
+            sum += *l.taken;
+        }
+        return lines.isEmpty() ? std::nullopt : std::optional<Fixed>(sum);
+    }
 };
 
 struct Row {
@@ -82,12 +103,17 @@ struct Row {
 };
 
 // Adds one line to the document's moves of its goods item, in base units.
-void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount)
+void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount,
+             const QVariant& ord = {}, const QVariant& taken = {})
 {
     Move& m = out[key];
     m.qty += Fixed::fromVariant(hsnum);
     m.value += Fixed::fromVariant(amount);
     m.atCost = !table.lineAmounts;
+    if (table.keepsTaken)
+        m.lines << Move::Line{.ord = ord.toLongLong(),
+                              .hsnum = Fixed::fromVariant(hsnum),
+                              .taken = taken.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(taken))};
 }
 
 // The document's lines added up per goods item, in base units.
@@ -135,14 +161,15 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     static QHash<QString, QString> sqlOf;
     QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
     if (sql.isEmpty())
-        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL from "
-              + QLatin1String(table.name) + " where lsh = :lines union all select 1, matno, num, price, alMoney from k";
+        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL, "
+              + (table.keepsTaken ? "ord, cbmoney" : "NULL, NULL") + " from " + QLatin1String(table.name)
+              + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k";
     QMap<Key, Move> out;
     const QString s = store.trimmed();
     QSqlQuery q = run(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
-        if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3));
+        if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
         else rows.insert(key, rowOf(q, 2));
     }
     q.finish();
@@ -160,7 +187,8 @@ bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
     } else if (m.fromKey) {
         value = rows.value(*m.fromKey).taken;
     } else if (m.atCost) {
-        value = m.qty * r.price;
+        const std::optional<Fixed> back = m.recorded();
+        value = back ? *back : m.qty * r.price;
     }
     r.num += m.qty;
     r.alMoney += value;
@@ -186,7 +214,9 @@ void writeRow(const Runner& run, const Key& k, const Row& r)
 // one order; only a row made by a third desk at that very moment can cross them, and then the
 // server ends one transaction with an error instead of moving stock twice.
 // rows: the existing rows of the moves, locked.
-int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows)
+void recordTaken(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows);
+
+int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, const LineTable* table = nullptr)
 {
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
@@ -218,7 +248,40 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows)
         apply(fresh, *it, rows);
         writeRow(run, k, fresh);
     }
+    if (table && table->keepsTaken) recordTaken(run, *table, moves, rows);
     return 1;
+}
+
+// Shares what each out-move took over its lines by base quantity, the last line taking the
+// remainder, so that the lines add up to the amount exactly. One statement for the document:
+// this runs on every sale.
+void recordTaken(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows)
+{
+    QStringList cases;
+    db::Params params;
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        if (!it->qty.isNegative() || it->lines.isEmpty()) continue;
+        const Fixed taken = rows.value(it.key()).taken;
+        const Fixed total = -it->qty;
+        Fixed left = taken;
+        for (int i = 0; i < it->lines.size(); ++i) {
+            const Move::Line& l = it->lines[i];
+            const Fixed share = i + 1 == it->lines.size() || total.isZero() ? left : taken * l.hsnum / total;
+            left -= share;
+            const QString n = QString::number(cases.size());
+            cases << " when :o" + n + " then cast(:v" + n + " as numeric)";
+            params.insert("o" + n, l.ord);
+            params.insert("v" + n, share.toVariant());
+        }
+    }
+    if (cases.isEmpty()) return;
+    QStringList ords;
+    for (int i = 0; i < cases.size(); ++i) ords << ":w" + QString::number(i);
+    for (int i = 0; i < cases.size(); ++i) params.insert("w" + QString::number(i), params.value("o" + QString::number(i)));
+    run(QStringLiteral("update %1 set cbmoney = case ord%2 end where ord in (%3)")
+            .arg(table.name, cases.join(QString()), ords.join(", ")),
+        params)
+        .finish();
 }
 
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
@@ -244,7 +307,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const int sign = direction(sllx);
     QMap<Key, Row> rows;
     const QMap<Key, Move> moves = readLinesLocked(run, t, lsh, storeno, rows);
-    return post(run, signedMoves(moves, sign), rows);
+    return post(run, signedMoves(moves, sign), rows, &t);
 }
 
 int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)

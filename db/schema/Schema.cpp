@@ -59,6 +59,16 @@ bool tableExists(const QString& name)
                       "and table_name=lower(:n)", {{"n", name}});
 }
 
+bool columnExists(const QString& table, const QString& column)
+{
+    if (db::engine() == db::Engine::SQLite)
+        return db::exists("select 1 from pragma_table_info(:t) where lower(name)=lower(:c)",
+                          {{"t", table}, {"c", column}});
+    return db::exists("select 1 from information_schema.columns where table_schema=current_schema() "
+                      "and table_name=lower(:t) and column_name=lower(:c)",
+                      {{"t", table}, {"c", column}});
+}
+
 void createFunctions()
 {
     if (db::engine() != db::Engine::PostgreSQL) return;   // SQLite: registered on every open
@@ -129,6 +139,9 @@ QString installLocked(int before)
     for (const Migration& m : migrations()) {
         if (before == 0 || m.number <= before) continue;
         for (const QString& s : m.statements) db::execute(expand(s, e));
+        for (const AddedColumn& c : m.columns)
+            if (!columnExists(c.table, c.column))
+                db::execute(expand("ALTER TABLE " + c.table + " ADD COLUMN " + c.column + " " + c.type, e));
     }
     // Views are rebuilt, in reverse first so that dependent views go first. Dropping a view
     // waits for every transaction that read it: this is why a desk of the current version never
@@ -192,7 +205,9 @@ QList<Migration> migrations()
     return {
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
         {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
-        {.number = 4, .statements = {}},   // departments and employees; exact cost on the bill lines
+        {.number = 4,   // departments and employees; exact cost on the bill lines
+         .statements = {},
+         .columns = {{.table = "mat_xchudt", .column = "cbmoney", .type = "{NUM}"}}},
     };
 }
 

@@ -25,9 +25,18 @@ struct View {
     QString select;             // the text after "AS"
 };
 
+// A column that a version adds to a table that older databases already have: added only where
+// it is missing (the installer creates a missing table with all its columns).
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString type;               // with type tokens: "{NUM}"
+};
+
 struct Migration {
     int number;                 // applied in order to databases below this version
     QStringList statements;     // with type tokens
+    QList<AddedColumn> columns = {};
 };
 
 // Each subsystem contributes its own tables and views from a file of its own, registered with

@@ -42,6 +42,8 @@ const QString kRetail =
     "gzQljqk {NUM} NOT NULL DEFAULT 0, gzLjqk {NUM} NOT NULL DEFAULT 0, RenCi {INT} NOT NULL DEFAULT 1, "
     "DeskNum {TEXT} DEFAULT '0', ZhuoHao {TEXT} DEFAULT ''";
 const QString kCostPrice = ", cbprice {NUM} NOT NULL DEFAULT 0";
+// What the audit of a bill line took from stock; null until an audit has taken it.
+const QString kTakenCost = ", cbmoney {NUM}";
 
 void document(Part& p, const QString& head, const QString& lines, const QString& headExtra, const QString& lineExtra,
               const QStringList& headIndexes = {})
@@ -60,7 +62,7 @@ Part stockSchema()
 {
     Part p;
     // Sales notes (mark '0') and retail bills (mark '3') share the bill tables.
-    document(p, "mat_xchumt", "mat_xchudt", kDeptPerson + kSale + kRetail, kCostPrice,
+    document(p, "mat_xchumt", "mat_xchudt", kDeptPerson + kSale + kRetail, kCostPrice + kTakenCost,
              {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)"});
     document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale, kCostPrice);        // member returns
     document(p, "Mat_RKmt", "Mat_RKdt", kSupplier, {});                            // goods receipts

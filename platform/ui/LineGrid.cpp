@@ -68,6 +68,7 @@ bool LineGridModel::setData(const QModelIndex& index, const QVariant& value, int
     const int d = index.isValid() ? m_grid->declared(index.column()) : -1;
     if (d < 0) return false;
     QString& cell = m_lines[size_t(index.row())].cells[d];
+    m_lines[size_t(index.row())].values.remove(d);
     if (role == Qt::CheckStateRole)
         cell = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
     else if (role == Qt::EditRole)
@@ -312,6 +313,23 @@ void LineGrid::setText(int line, const QString& field, const QString& text)
     const int c = columnOf(field);
     if (line < 0 || line >= lineCount() || c < 0) return;
     m_model->setData(m_model->index(line, c), text, Qt::EditRole);
+}
+
+void LineGrid::setValue(int line, const QString& field, Fixed value, const QString& text)
+{
+    const int c = columnOf(field);
+    if (line < 0 || line >= lineCount() || c < 0 || declared(c) < 0) return;
+    setText(line, field, text);
+    m_model->m_lines[size_t(line)].values.insert(declared(c), value);
+}
+
+std::optional<Fixed> LineGrid::value(int line, const QString& field) const
+{
+    const int c = columnOf(field);
+    if (line < 0 || line >= lineCount() || c < 0 || declared(c) < 0) return std::nullopt;
+    const auto& values = m_model->m_lines[size_t(line)].values;
+    const auto it = values.find(declared(c));
+    return it == values.end() ? std::nullopt : std::optional<Fixed>(*it);
 }
 
 Fixed LineGrid::number(int line, const QString& field) const

@@ -5,6 +5,8 @@
 #include "platform/ui/GridParts.h"
 #include "platform/ui/GridSnapshot.h"
 #include <QAbstractTableModel>
+#include <QHash>
+#include <optional>
 #include <vector>
 
 class LineGrid;
@@ -28,6 +30,7 @@ private:
     struct Line {
         QVariant ord;           // key of a saved line, null for a new one
         QStringList cells;      // one per declared column
+        QHash<int, Fixed> values;   // typed values behind cells, by declared column
     };
     LineGrid* m_grid;
     std::vector<Line> m_lines;
@@ -60,6 +63,10 @@ public:
     QString text(int line, const QString& field) const;
     void setText(int line, const QString& field, const QString& text);
     Fixed number(int line, const QString& field) const;       // non-numbers read as 0
+    // A typed value held behind a cell, shown as text: what a window computes with, never
+    // read back from the text. Text set or typed into the cell afterwards drops the value.
+    void setValue(int line, const QString& field, Fixed value, const QString& text);
+    std::optional<Fixed> value(int line, const QString& field) const;
     QVariant ord(int line) const;
     void setOrd(int line, const QVariant& ord);
     // Fills the grid from rows (fields by column name, case ignored); ordField gives each line's key.

@@ -27,6 +27,33 @@ private slots:
         QVERIFY(!db::exists("select 1 from dict_employee where Emp_Code='Admin'"));
     }
 
+    // Every column a version adds reaches an older database once, whether its table is there
+    // (then it is added) or missing (then the table is made whole); a second start adds nothing.
+    void addedColumnsReachOlderDatabases_data()
+    {
+        QTest::addColumn<bool>("tableMissing");
+        QTest::newRow("table there, column missing") << false;
+        QTest::newRow("table missing") << true;
+    }
+    void addedColumnsReachOlderDatabases()
+    {
+        QFETCH(bool, tableMissing);
+        QList<schema::AddedColumn> added;
+        for (const schema::Migration& m : schema::migrations()) added += m.columns;
+        if (added.isEmpty()) QSKIP("no version adds a column");
+        for (const schema::AddedColumn& c : added) {
+            if (tableMissing) db::execute("drop table " + c.table);
+            else db::execute("ALTER TABLE " + c.table + " DROP COLUMN " + c.column);
+        }
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(3)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(schema::installedVersion(), schema::currentVersion());
+        for (const schema::AddedColumn& c : added)
+            QCOMPARE(db::scalar("select count(" + c.column + ") from " + c.table).toInt(), 0);
+        QVERIFY(!schema::upgradeIfOlder());
+    }
+
     void textComparesWithoutCaseAndCodesAreUnique()
     {
         db::execute("insert into dict_employee(Emp_Code,Emp_Name,static) values('ab1','x','0')");

@@ -130,6 +130,7 @@ private slots:
         QTest::newRow("70 % of 33") << "33" << false << true << "70" << "23.10";
         QTest::newRow("below the cent") << "9.99" << false << true << "85" << "8.49";
         QTest::newRow("half a cent up") << "0.05" << false << true << "50" << "0.03";
+        QTest::newRow("rounded once, not through four places") << "1.0055" << false << true << "90" << "0.90";
         QTest::newRow("one decimal percent") << "100" << false << true << "87.5" << "87.50";
         QTest::newRow("empty field is 100") << "12.34" << false << true << "" << "12.34";
         QTest::newRow("not ticked") << "33" << false << false << "70" << "33.00";
@@ -247,7 +248,7 @@ private slots:
         QTest::newRow("unknown item") << "name" << "该项目编码不存在，请重新确认？" << "XM_no";
         QTest::newRow("no lines") << "empty" << "寄存酒水 数量不能为0！！！" << "num";
         QTest::newRow("quantity 0") << "qty0" << "寄存酒水 数量不能为0！！！" << "num";
-        QTest::newRow("negative quantity") << "qtyneg" << "寄存酒水 数量不能为0！！！" << "num";
+        QTest::newRow("negative quantity") << "qtyneg" << "第2行 打蜡 数量不能为负数！" << "num";
         QTest::newRow("price 0 passes") << "price0" << "" << "";
     }
     void checkBill()

@@ -1,3 +1,5 @@
+#include "platform/ui/GridKeys.h"
+#include <QScopeGuard>
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
 #include "core/Session.h"
@@ -34,7 +36,7 @@ void seed(int items = 31)
                 "values('S02','Y01','按摩',80,0,1,1)");
     db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1','收银员')");
     db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
-    db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'C1', SN from Modules "
+    db::execute("insert into Operator(syscode, Emp_Code, SN, PrintNo) select '1', 'C1', SN, '1' from Modules "
                 "where Frm_ID = 'TfrmVip_jzPos'");
     db::execute("insert into Vip_Lb(Lb, LbName, avgjf) values('L1','金卡',1)");
     db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf) "
@@ -114,6 +116,8 @@ private slots:
     {
         qrtest::freshDatabase();
         core::resetSession();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
     }
 
     // The cashier's site and its tiles at once; the 31st item on the middle page; a site of
@@ -152,6 +156,34 @@ private slots:
         QVERIFY(a.shown.isEmpty());
     }
 
+    // FhlxLevel "1" for a cashier: the quantity cell swallows a typed minus sign; without the
+    // restriction the sign is taken and the check names the negative quantity.
+    void quantityMinusSign_data()
+    {
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<QString>("qty");
+        QTest::newRow("restricted") << true << "5";
+        QTest::newRow("allowed") << false << "-5";
+    }
+    void quantityMinusSign()
+    {
+        QFETCH(bool, restricted);
+        QFETCH(QString, qty);
+        seed();
+        ui::setMinusRestricted(restricted);
+        auto reset = qScopeGuard([] { ui::setMinusRestricted(false); });
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X01");
+        d.typeQty(0, "-5");
+        QCOMPARE(d.column("num"), QStringList{qty});
+        if (restricted) return;
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F2);
+        QVERIFY2(a.lastText().contains("数量不能为负数"), qPrintable(a.lastText()));
+        QCOMPARE(text("select count(*) from Vip_JZMt"), QStringLiteral("0"));
+    }
+
     void adminHasNoSite()
     {
         seed();
@@ -172,8 +204,8 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("yes") << int(ui::Answer::Yes) << "2" << "66";
-        QTest::newRow("no") << int(ui::Answer::No) << "1" << "33";
+        QTest::newRow("yes") << int(ui::Answer::Yes) << "2" << "66.00";
+        QTest::newRow("no") << int(ui::Answer::No) << "1" << "33.00";
     }
     void tileTwice()
     {
@@ -206,15 +238,44 @@ private slots:
         QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
         d.click("X01");
         d.click("X02");
-        QCOMPARE(d.column("dj"), (QStringList{"23.1", "50"}));
-        QCOMPARE(d.column("alMoney"), (QStringList{"23.1", "50"}));
+        QCOMPARE(d.column("dj"), (QStringList{"23.10", "50.00"}));
+        QCOMPARE(d.column("alMoney"), (QStringList{"23.10", "50.00"}));
         d.typeQty(0, "3");
-        QCOMPARE(d.column("alMoney"), (QStringList{"69.3", "50"}));
+        QCOMPARE(d.column("alMoney"), (QStringList{"69.30", "50.00"}));
         QTest::mouseClick(d.w->ckb_zk, Qt::LeftButton);
-        QCOMPARE(d.column("dj"), (QStringList{"33", "50"}));
+        QCOMPARE(d.column("dj"), (QStringList{"33.00", "50.00"}));
         QCOMPARE(d.column("num"), (QStringList{"3", "1"}));
-        QCOMPARE(d.column("alMoney"), (QStringList{"99", "50"}));
-        QCOMPARE(d.grid()->footerText("alMoney"), QStringLiteral("149"));
+        QCOMPARE(d.column("alMoney"), (QStringList{"99.00", "50.00"}));
+        QCOMPARE(d.grid()->footerText("alMoney"), QStringLiteral("149.00"));
+    }
+
+    // A price with places beyond the cent stands as it is behind the line: 3 × 9.995 charges
+    // 29.99 (rounded once), not 3 × the 10.00 the cell shows.
+    void priceBeyondTheCentChargedExactly()
+    {
+        seed();
+        db::execute("update basecounter_xm set dj = 9.995 where XM_no = 'X03'");
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X03");
+        QCOMPARE(d.column("dj"), QStringList{"10.00"});
+        d.typeQty(0, "3");
+        QCOMPARE(d.column("alMoney"), QStringList{"29.99"});
+        QString due;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            due = z->EdtYS->text();
+            z->EdtZ_XJ->setText("29.99");
+            z->BtnPrintNoClick();
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QCOMPARE(due, QStringLiteral("29.99"));
+        QCOMPARE(num("select alMoney from Vip_JZDt"), Fixed::fromString("29.99"));
+        QCOMPARE(num("select dj from Vip_JZDt"), Fixed::fromString("9.995"));
+        QCOMPARE(num("select totalM from Vip_JZMt"), Fixed::fromString("29.99"));
+        QCOMPARE(num("select paidM from Vip_JZMt"), Fixed::fromString("29.99"));
     }
 
     // F2 with a card: the payment dialog takes 33.00 from the stored value; the bill is saved

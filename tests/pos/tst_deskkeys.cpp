@@ -54,7 +54,7 @@ void seed()
                     {{"c", code}, {"n", name}, {"p", pwd::hash(password)}});
         db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values(:c, 'S01')", {{"c", code}});
         db::execute("insert into Oper_matlb(syscode, Emp_Code, LbNO) values('1', :c, '01')", {{"c", code}});
-        db::execute("insert into Operator(syscode, Emp_Code, SN, NoCheckNo) select '1', :c, SN, :r from Modules "
+        db::execute("insert into Operator(syscode, Emp_Code, SN, NoCheckNo, PrintNo) select '1', :c, SN, :r, '1' from Modules "
                     "where Frm_ID in ('TfrmMat_XchuPos', 'TfrmVip_jzPos', 'TfrmVip_CZ', 'TfrmVip_JFTJ')",
                     {{"c", code}, {"r", right}});
     }
@@ -273,6 +273,8 @@ private slots:
     {
         qrtest::freshDatabase();
         core::resetSession();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
         try {
             seed();
         } catch (const db::DbError& e) {
@@ -363,6 +365,21 @@ private slots:
     // Ctrl+P on a bill called back by F10 prints it again: the print count rises on the bill
     // and on screen, and from the second print on the receipt says "(补打)". The button does
     // the same; a print that fails is told and counts nothing; a bill not settled is refused.
+    // Without the print right the reprint button is disabled and Ctrl+P says why, at both desks.
+    void reprintNeedsThePrintRight_data() { eachDesk(); }
+    void reprintNeedsThePrintRight()
+    {
+        QFETCH(Kind, kind);
+        db::execute("update Operator set PrintNo = '0' where Emp_Code = 'C1'");
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        auto* b = d.w->findChild<QAbstractButton*>(d.isRetail() ? "SpdBtn_cp" : "Btn_CtrlP");
+        QVERIFY(b);
+        QVERIFY(!b->isEnabled());
+        d.key(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("您不具备\"打印\"权限!！")});
+    }
+
     void reprintCounts_data() { eachDesk(); }
     void reprintCounts()
     {

@@ -1,3 +1,4 @@
+#include "core/Session.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
 #include "families/chooser/ListChooser.h"
@@ -40,6 +41,8 @@ private slots:
     void init()
     {
         qrtest::freshDatabaseAsAdmin();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
         seed();
     }
 

@@ -151,6 +151,8 @@ private slots:
     {
         qrtest::freshDatabase();
         core::resetSession();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
         core::session().Switches.CashDeskLabel = QStringLiteral("收银台：");
     }
 

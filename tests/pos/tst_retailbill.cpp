@@ -3,7 +3,9 @@
 #include "core/Session.h"
 #include "pos/RetailBill.h"
 #include <QSqlRecord>
+#include <QThread>
 #include <atomic>
+#include <thread>
 
 Q_DECLARE_METATYPE(pos::Tenders)
 
@@ -127,6 +129,7 @@ private slots:
         // 0.00495: rounding to four places first would carry it over the half cent.
         QTest::newRow("no rounding before the cent") << "0.0495" << "100" << "0.1" << "0.00";
         QTest::newRow("return line, away from zero") << "0.125" << "100" << "-1" << "-0.13";
+        QTest::newRow("rounded once") << "1.0055" << "90" << "1" << "0.90";
         QTest::newRow("zero quantity") << "5" << "100" << "0" << "0.00";
         QTest::newRow("zero discount") << "5" << "0" << "3" << "0.00";
     }
@@ -545,7 +548,8 @@ private slots:
         QVERIFY(pos::auditBill(b.lsh).ok());
         db::execute("update Vip_Cardinfo set SJjf = 1 where card_id = 'V1'");
         const QStringList before = snapshot();
-        QCOMPARE(pos::unAuditBill(b.lsh, kForm).message, QString("返还积分超出原有积分(1)，请重输"));
+        QCOMPARE(pos::unAuditBill(b.lsh, kForm).message,
+                 QString("该单所得积分(2)已被使用,卡上现有积分(1)不够扣回,不能反审核！"));
         QCOMPARE(snapshot(), before);
         QCOMPARE(count("T_Operlog"), 0);
     }
@@ -599,6 +603,48 @@ private slots:
     }
 
     // ---- several desks ----
+
+    // Another desk audits a held bill between this desk's check and its write: the save or the
+    // delete waits for that desk, then says the bill is audited (not that it does not exist),
+    // and writes nothing.
+    void heldBillAuditedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("save") << false;
+        QTest::newRow("delete") << true;
+    }
+    void heldBillAuditedMeanwhile()
+    {
+        QFETCH(bool, deleting);
+        if (!qrtest::onPostgres()) QSKIP("concurrent connections: PostgreSQL round");
+        pos::Bill b = cashBill();
+        QVERIFY(pos::saveBill(b, kForm).ok());
+        std::atomic<bool> holding{false};
+        // The other desk's audit, held open until this desk's write waits on it.
+        std::thread other([&] {
+            QSqlDatabase c = qrtest::ownConnection("other");
+            {
+                QSqlQuery q(c);
+                c.transaction();
+                q.prepare("update mat_xchumt set flag = '1' where lsh = :l");
+                q.bindValue(":l", b.lsh);
+                q.exec();
+                holding = true;
+                QThread::msleep(400);
+                c.commit();
+            }
+            c = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        });
+        while (!holding) QThread::msleep(5);
+        b.remarks = "改";
+        const pos::Result r = deleting ? pos::deleteBill(b.lsh, kForm) : pos::saveBill(b, kForm);
+        other.join();
+        QCOMPARE(r.message, deleting ? QString("该单据已经审核,不能删除") : QString("该单据已经审核,不能保存"));
+        QCOMPARE(db::text(db::scalar("select remarks from mat_xchumt where lsh = :l", {{"l", b.lsh}})), QString());
+        QCOMPARE(count("mat_xchudt"), int(cashBill().lines.size()));
+        QCOMPARE(db::scalar("select count(*) from T_Operlog where lsh = :l", {{"l", b.lsh}}).toInt(), 0);
+    }
 
     // Two desks audit the same held bill at once: one posts it, the other is refused; stock,
     // card and ledger move once.

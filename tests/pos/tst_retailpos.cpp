@@ -105,6 +105,8 @@ private slots:
     void init()
     {
         qrtest::freshDatabaseAsAdmin();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
         try {
             seed();
         } catch (const db::DbError& e) {
@@ -150,7 +152,7 @@ private slots:
         open();
         for (const char* c : {"6901", "6903", "6901", "6904"}) scan(c);
         QCOMPARE(lines(), QStringList({"G1×2", "G2×1", "G3×1"}));
-        QCOMPARE(cell(0, "almoney"), QString("6"));
+        QCOMPARE(cell(0, "almoney"), QString("6.00"));
         QCOMPARE(cell(0, "cbprice"), QString("2.2"));                 // the cost comes from the stock row
         QCOMPARE(w->TotalQty, Fixed(4));
         QCOMPARE(w->TotalAmount, Fixed::fromString("12.5"));

@@ -1,3 +1,4 @@
+#include "core/Session.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
 #include "core/CardPassword.h"
@@ -70,9 +71,12 @@ private slots:
     void init()
     {
         qrtest::freshDatabaseAsAdmin();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
         seed();
         m_drawerDir = std::make_unique<QTemporaryDir>();
         m_port = captureDrawer(*m_drawerDir);
+        pos::settle::forgetDrawerNotice();
     }
 
     void confirmRules_data()
@@ -246,33 +250,33 @@ private slots:
         QCOMPARE(contents(port), QByteArray("\x1b\x70\x00\x3c\xff", 5));
     }
 
-    // No drawer when the desk says so; a drawer that cannot be opened does not stop the sale.
+    // No drawer when the desk says so; a drawer that cannot be opened does not stop the sale and
+    // is said once, not at every sale.
     void drawer()
     {
-        {
-            const QString port = m_port;
+        // 10.00 settled in cash with F12: what the cashier was shown.
+        const auto settleTen = [](const QString& drawerFlag) {
             TFrmVip_JZ_Zfjs dlg;
-            dlg.DrawerFlag = "0";
+            dlg.DrawerFlag = drawerFlag;
             dlg.setAmountDue(Fixed(10));
             qrtest::ScriptedAnswerer a;
             dlg.show();
             qrtest::typeKeysInto(dlg.EdtZ_XJ, "10");
             QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
-            QVERIFY(dlg.Picked);
-            QVERIFY(contents(port).isEmpty());
-        }
+            return dlg.Picked ? a.shown : QList<ui::Shown>();
+        };
+        QCOMPARE(settleTen("0").size(), 1);
+        QVERIFY(contents(m_port).isEmpty());
         ini::PlainIni lost(paths::inBin("SysData.ini"));
         lost.write("INPUTPORT", "DrawerPort", "/nonexistent/lp9");
         lost.save();
-        TFrmVip_JZ_Zfjs dlg;
-        dlg.setAmountDue(Fixed(10));
-        qrtest::ScriptedAnswerer a;
-        dlg.show();
-        qrtest::typeKeysInto(dlg.EdtZ_XJ, "10");
-        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
-        QVERIFY(dlg.Picked);
-        QCOMPARE(a.shown.size(), 2);
-        QCOMPARE(a.shown[1].icon, ui::Icon::Error);
+        const QList<ui::Shown> first = settleTen("1");
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(first[1].icon, ui::Icon::Error);
+        // The next sale only asks its question.
+        const QList<ui::Shown> next = settleTen("1");
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next[0].text, QStringLiteral("确定结算此单"));
     }
 
     // F4 refused once keeps the no-receipt choice; a cancelled question leaves the dialog open.

@@ -66,6 +66,43 @@ class TestStock : public QObject {
 private slots:
     void init() { qrtest::freshDatabase(); }
 
+    // A sale audited and taken back leaves the stock row as it was, to the cent, however the
+    // cost divides: the un-audit returns what the audit took, recorded on the lines. Two lines
+    // of one goods item share the amount without losing a ten-thousandth.
+    void saleAndBackRestoresTheRow_data()
+    {
+        QTest::addColumn<double>("num");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QList<double>>("sold");
+        QTest::newRow("3000 worth 100, 2999 sold") << 3000.0 << 100.0 << QList<double>{2999};
+        QTest::newRow("7 worth 100, 6 sold") << 7.0 << 100.0 << QList<double>{6};
+        QTest::newRow("7 worth 100, 2 + 4 sold on two lines") << 7.0 << 100.0 << QList<double>{2, 4};
+        QTest::newRow("3 worth 10, all sold") << 3.0 << 10.0 << QList<double>{3};
+        QTest::newRow("1.5 worth 9.99, 1.25 sold") << 1.5 << 9.99 << QList<double>{1.25};
+    }
+    void saleAndBackRestoresTheRow()
+    {
+        QFETCH(double, num);
+        QFETCH(double, amount);
+        QFETCH(QList<double>, sold);
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', 'G1', :n, :p, :a)",
+                    {{"n", num}, {"p", (Fixed::fromDouble(amount) / Fixed::fromDouble(num)).toDouble()}, {"a", amount}});
+        QList<LineIn> lines;
+        for (double q : sold) lines << LineIn{"G1", q, 0};
+        addLines("Mat_Xchudt", "S1", lines);
+        const QString before = stockOf("01", "G1");
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(proc::p_matXS_update("S1", "01", "Mat_Xchudt", -1), 1);
+            const Fixed taken = Fixed::fromVariant(db::scalar("select sum(cbmoney) from Mat_Xchudt where lsh = 'S1'"));
+            const Fixed left = Fixed::fromVariant(db::scalar("select alMoney from mat_kc where matno = 'G1'"));
+            QCOMPARE((taken + left).toString(4), Fixed::fromDouble(amount).toString(4));
+            QCOMPARE(proc::p_matXS_update("S1", "01", "Mat_Xchudt", 1), 1);
+            QCOMPARE(stockOf("01", "G1"), before);
+            QCOMPARE(Fixed::fromVariant(db::scalar("select alMoney from mat_kc where matno = 'G1'")).toString(4),
+                     Fixed::fromDouble(amount).toString(4));
+        }
+    }
+
     // A run of moves on one goods item in warehouse 01: receipts add their amounts and average
     // the price, sales and requisitions take quantity at that price, an emptied row keeps no
     // amount, and the first in-move creates the row.

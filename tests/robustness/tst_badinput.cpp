@@ -1,3 +1,4 @@
+#include "core/Session.h"
 #include "tests/pos/DeskDriver.h"
 #include "families/codetable/CodeTableForm.h"
 #include "families/find/PartyFind.h"
@@ -138,6 +139,8 @@ private slots:
     void init()
     {
         qrtest::freshDatabaseAsAdmin();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
         db::execute("create table x (a text)");
         db::execute("insert into x(a) values('canary')");
     }
