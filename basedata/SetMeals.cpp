@@ -24,6 +24,26 @@ bool hasCode(const Line& l) { return !l.matno.trimmed().isEmpty(); }
 // The arithmetic of a set-meal line is that of a party's set meal.
 Fixed number(const QString& text) { return partyrecord::cellNumber(text); }
 
+const QStringList& numberFields()
+{
+    static const QStringList f{"hsl", "price", "discount", "num", "hsnum", "zkmoney", "almoney", "cbprice"};
+    return f;
+}
+
+Fixed Line::number(const QString& field) const
+{
+    if (const auto it = values.find(field); it != values.end()) return *it;
+    const QString* text = field == QLatin1String("hsl")        ? &hsl
+                          : field == QLatin1String("price")    ? &price
+                          : field == QLatin1String("discount") ? &discount
+                          : field == QLatin1String("num")      ? &num
+                          : field == QLatin1String("zkmoney")  ? &zkmoney
+                          : field == QLatin1String("almoney")  ? &almoney
+                          : field == QLatin1String("cbprice")  ? &cbprice
+                                                               : nullptr;
+    return text ? setmeals::number(*text) : Fixed();
+}
+
 Fixed lineAmount(Fixed price, Fixed discount, Fixed num) { return partyrecord::lineAmount(price, discount, num); }
 
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed discount, Fixed num)
@@ -39,10 +59,10 @@ Totals totals(const QList<Line>& lines)
     for (const Line& l : lines) {
         if (!hasCode(l)) continue;
         ++t.lines;
-        t.num += number(l.num);
-        t.hsnum += number(l.hsl) * number(l.num);
-        t.zkmoney += number(l.zkmoney).rounded(2);
-        t.almoney += number(l.almoney).rounded(2);
+        t.num += l.number("num");
+        t.hsnum += l.number("hsl") * l.number("num");
+        t.zkmoney += l.number("zkmoney").rounded(2);
+        t.almoney += l.number("almoney").rounded(2);
     }
     return t;
 }
@@ -105,7 +125,7 @@ std::optional<SaveRefusal> checkSave(EditState state, Header& header, const QLis
         if (!hasCode(l)) continue;
         if (l.matname.trimmed().isEmpty()) return onLine("第" + l.lineNo + "行与品名为空, 不能保存!", i, "matno");
         if (l.unit.trimmed().isEmpty()) return onLine("第" + l.lineNo + "行与单位为空, 不能保存!", i, "unit");
-        if (number(l.hsl).isZero()) return onLine("第" + l.lineNo + "行与换算率不能为0或空, 不能保存!", i, "hsl");
+        if (l.number("hsl").isZero()) return onLine("第" + l.lineNo + "行与换算率不能为0或空, 不能保存!", i, "hsl");
         ++counted;
         for (int j = i + 1; j < lines.size(); ++j)
             if (key(lines[j].matno) == key(l.matno) && key(lines[j].unit) == key(l.unit))
@@ -135,15 +155,15 @@ QList<db::Stmt> saveStatements(const Header& header, const QList<Line>& lines, c
                                           {"colorid", l.colorid}, {"zunit", l.zunit}, {"unit", l.unit},
                                           {"remark", l.remark}})
             p.insert(field, text.trimmed());
-        const Fixed hsl = number(l.hsl), num = number(l.num);
+        const Fixed hsl = l.number("hsl"), num = l.number("num");
         p.insert("hsl", QVariant::fromValue(hsl));
-        p.insert("price", QVariant::fromValue(number(l.price)));
-        p.insert("discount", QVariant::fromValue(number(l.discount)));
+        p.insert("price", QVariant::fromValue(l.number("price")));
+        p.insert("discount", QVariant::fromValue(l.number("discount")));
         p.insert("num", QVariant::fromValue(num));
         p.insert("hsnum", QVariant::fromValue(hsl * num));
-        p.insert("zkmoney", QVariant::fromValue(number(l.zkmoney).rounded(2)));
-        p.insert("almoney", QVariant::fromValue(number(l.almoney).rounded(2)));
-        p.insert("cbprice", QVariant::fromValue(number(l.cbprice)));
+        p.insert("zkmoney", QVariant::fromValue(l.number("zkmoney").rounded(2)));
+        p.insert("almoney", QVariant::fromValue(l.number("almoney").rounded(2)));
+        p.insert("cbprice", QVariant::fromValue(l.number("cbprice")));
         const QString columns = "mbno=:no, mbname=:name, mbremark=:mbremark, mbstatus=:status, matno=:matno, "
                                 "matname=:matname, gg=:gg, colorid=:colorid, zunit=:zunit, unit=:unit, hsl=:hsl, "
                                 "price=:price, discount=:discount, num=:num, hsnum=:hsnum, zkmoney=:zkmoney, "

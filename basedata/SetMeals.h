@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include <QList>
+#include <QMap>
 #include <QSqlRecord>
 #include <QVariant>
 #include <optional>
@@ -16,14 +17,20 @@ namespace basedata::setmeals {
 using Header = TemplateHeader;
 using SaveRefusal = TemplateRefusal;
 
-// One line of the window's grid, as shown; empty or non-numeric cells count as 0.
+// One line of the window's grid: its texts and, behind the numeric cells, the values they show
+// (stored or computed), which count instead of the text; a cell typed by hand has only its text,
+// where empty or non-numeric counts as 0.
 struct Line {
     QVariant ord;       // the saved row; null for a new line
     QString lineNo;     // the number the grid shows
     QString matno, matname, gg, colorid, zunit, unit;
     QString hsl, price, discount, num, zkmoney, almoney, cbprice;
     QString remark;
+    QMap<QString, Fixed> values;    // by field: "hsl", "price", "discount", "num", "zkmoney", "almoney", "cbprice"
+    Fixed number(const QString& field) const;
 };
+// The fields of a line that hold numbers.
+const QStringList& numberFields();
 
 enum Field { Code = TemplateCode, Name = TemplateName, Grid = TemplateGrid };
 

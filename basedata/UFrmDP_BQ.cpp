@@ -1,6 +1,7 @@
 #include "basedata/UFrmDP_BQ.h"
 #include "basedata/HangTags.h"
 #include "core/WindowRegistry.h"
+#include "families/frame/FrameRights.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include <QGridLayout>
@@ -12,6 +13,11 @@
 #include <QVBoxLayout>
 
 namespace ht = basedata::hangtags;
+
+namespace {
+// Positions of the button rights: a label added, changed, deleted.
+constexpr int kAddRight = 1, kEditRight = 2, kDeleteRight = 3;
+}
 
 TFrmDP_BQ::TFrmDP_BQ(QWidget* parent) : QDialog(parent)
 {
@@ -72,11 +78,26 @@ TFrmDP_BQ::TFrmDP_BQ(QWidget* parent) : QDialog(parent)
         accept();
     });
     resize(520, 400);
+    // The rights of the window it was opened from (the hang tags, under the goods window's key).
+    windowRights(this);
+}
+
+bool TFrmDP_BQ::may(int position) const
+{
+    WindowRights* r = windowRights(const_cast<TFrmDP_BQ*>(this));
+    return !r->applied() || r->granted(position);
+}
+
+void TFrmDP_BQ::showMode(bool editing)
+{
+    Btn_add->setText(editing ? QStringLiteral("修改") : QStringLiteral("增加"));
+    Btn_add->setEnabled(may(editing ? kEditRight : kAddRight));
 }
 
 void TFrmDP_BQ::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    showMode(!Edt_ord->text().isEmpty());
     loadLabels();
 }
 
@@ -97,19 +118,21 @@ bool TFrmDP_BQ::takeRow(int row)
     Edt_ord->setText(ord);
     Edt_qdname->setText(db::text(strgrid2->value(row, "Bq_name")));
     Edt_wjmc->setText(db::text(strgrid2->value(row, "Bq_wjmc")));
-    Btn_add->setText(QStringLiteral("修改"));
+    showMode(true);
     return true;
 }
 
 void TFrmDP_BQ::Btn_addClick()
 {
+    const bool editing = !Edt_ord->text().isEmpty();
+    if (!may(editing ? kEditRight : kAddRight)) return;
     if (auto r = ht::checkLabel(Edt_qdname->text(), Edt_wjmc->text())) {
         ui::message(r->message, r->caption, ui::Icon::Warning);
         (r->field == ht::LabelName ? Edt_qdname : Edt_wjmc)->setFocus();
         return;
     }
     try {
-        ht::saveLabel(Btn_add->text() == QStringLiteral("修改") ? Edt_ord->text() : QString(), Edt_qdname->text(),
+        ht::saveLabel(editing ? Edt_ord->text() : QString(), Edt_qdname->text(),
                       Edt_wjmc->text());
     } catch (const db::DbError& e) {
         ui::error(e.message());
@@ -124,13 +147,13 @@ void TFrmDP_BQ::Btn_clearClick()
     Edt_qdname->clear();
     Edt_wjmc->clear();
     Edt_ord->clear();
-    Btn_add->setText(QStringLiteral("增加"));
+    showMode(false);
 }
 
 void TFrmDP_BQ::deleteRow(int row)
 {
     const QString ord = db::text(strgrid2->value(row, "ord"));
-    if (ord.isEmpty() || !ui::ask(QStringLiteral("是否确认删除？"), QStringLiteral("提示"))) return;
+    if (ord.isEmpty() || !may(kDeleteRight) || !ui::ask(QStringLiteral("是否确认删除？"), QStringLiteral("提示"))) return;
     try {
         ht::deleteLabel(ord);
     } catch (const db::DbError& e) {

@@ -31,6 +31,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // 增加 (right 1) for a new label, 修改 (right 2) for the chosen one; the button follows.
+    void showMode(bool editing);
+    bool may(int position) const;
     void loadLabels();
     bool takeRow(int row);
     void deleteRow(int row);

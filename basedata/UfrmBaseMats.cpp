@@ -75,6 +75,7 @@ CategoryRecordDesc TfrmBaseMats::descriptor()
         .maintenance = {{.objectName = "N_MatsLb", .text = QStringLiteral("商品类别维护"), .windowClass = "TfrmBaseMats_lb"}},
         .maintenanceButton = "SpeedbuttonForm",
         .deletedMessage = QStringLiteral("删除成功"),
+        .ownErrorText = true,
         .categoryName = gd::categoryName,
         .listStatement = gd::listStatement,
         .proposeCode = gd::proposeCode,

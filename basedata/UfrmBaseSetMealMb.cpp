@@ -103,6 +103,30 @@ void TfrmBaseSetMealMb::writeSave(const TemplateHeader& header)
 
 void TfrmBaseSetMealMb::removeTemplate(const QString& code) { sm::remove(code); }
 
+void TfrmBaseSetMealMb::linesShown(const QList<QSqlRecord>& rows)
+{
+    // The stored numbers stay behind their cells: a save writes them back as they were,
+    // whatever the display formats show.
+    for (int i = 0; i < rows.size() && i < AdvstGrid1->lineCount(); ++i)
+        for (const QString& f : sm::numberFields())
+            if (rows[i].indexOf(f) >= 0)
+                AdvstGrid1->setValue(i, f, Fixed::fromVariant(rows[i].value(f)), AdvstGrid1->text(i, f));
+}
+
+Fixed TfrmBaseSetMealMb::cellValue(int line, const QString& field) const
+{
+    if (const auto v = AdvstGrid1->value(line, field)) return *v;
+    return sm::number(AdvstGrid1->text(line, field));
+}
+
+void TfrmBaseSetMealMb::put(int line, const QString& field, Fixed value, const QString& text)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    AdvstGrid1->setValue(line, field, value, text);
+    m_filling = filling;
+}
+
 QList<sm::Line> TfrmBaseSetMealMb::gridLines() const
 {
     QList<sm::Line> out;
@@ -124,6 +148,8 @@ QList<sm::Line> TfrmBaseSetMealMb::gridLines() const
                         .almoney = t("almoney"),
                         .cbprice = t("cbprice"),
                         .remark = t("remark")};
+        for (const QString& f : sm::numberFields())
+            if (const auto v = AdvstGrid1->value(i, f)) out.last().values.insert(f, *v);
     }
     return out;
 }
@@ -173,30 +199,29 @@ void TfrmBaseSetMealMb::goodsEntered(int line)
     fill(line, "colorid", g->colorid);
     fill(line, "zunit", g->zunit);
     if (AdvstGrid1->text(line, "discount").trimmed().isEmpty()) fill(line, "discount", "100");
-    fill(line, "cbprice", g->cgprice.format("0.####"));
+    put(line, "cbprice", g->cgprice, g->cgprice.format("0.####"));
     fill(line, "unit", g->zunit);
-    fill(line, "hsl", "1");
-    fill(line, "price", g->xsprice.format(core::session().SysSet.PriceFmt));
+    put(line, "hsl", Fixed(1), "1");
+    put(line, "price", g->xsprice, g->xsprice.format(core::session().SysSet.PriceFmt));
     recompute(line);
 }
 
 void TfrmBaseSetMealMb::recompute(int line)
 {
-    const Fixed hsl = AdvstGrid1->number(line, "hsl"), num = AdvstGrid1->number(line, "num");
-    fill(line, "hsnum", (hsl * num).format("0.####"));
-    const Fixed amount =
-        sm::lineAmount(AdvstGrid1->number(line, "price"), AdvstGrid1->number(line, "discount"), num);
-    fill(line, "zkmoney", amount.toString(2));
-    fill(line, "almoney", amount.toString(2));
+    const Fixed hsl = cellValue(line, "hsl"), num = cellValue(line, "num");
+    put(line, "hsnum", hsl * num, (hsl * num).format("0.####"));
+    const Fixed amount = sm::lineAmount(cellValue(line, "price"), cellValue(line, "discount"), num);
+    put(line, "zkmoney", amount, amount.toString(2));
+    put(line, "almoney", amount, amount.toString(2));
 }
 
 void TfrmBaseSetMealMb::amountEdited(int line)
 {
-    const Fixed num = AdvstGrid1->number(line, "num");
+    const Fixed num = cellValue(line, "num");
     if (num.isZero()) return;
-    const Fixed amount = AdvstGrid1->number(line, "almoney").rounded(2);
+    const Fixed amount = cellValue(line, "almoney").rounded(2);
     if (AdvstGrid1->text(line, "discount").trimmed().isEmpty()) fill(line, "discount", "100");
-    const auto price = sm::priceForAmount(amount, AdvstGrid1->number(line, "discount"), num);
+    const auto price = sm::priceForAmount(amount, cellValue(line, "discount"), num);
     if (!price) {
         // A discount of 0 gives no price: the line keeps its own amount.
         recompute(line);
@@ -204,9 +229,9 @@ void TfrmBaseSetMealMb::amountEdited(int line)
         AdvstGrid1->setCurrent(line, "discount");
         return;
     }
-    fill(line, "almoney", amount.toString(2));
-    fill(line, "zkmoney", amount.toString(2));
-    fill(line, "price", price->format(core::session().SysSet.PriceFmt));
+    put(line, "almoney", amount, amount.toString(2));
+    put(line, "zkmoney", amount, amount.toString(2));
+    put(line, "price", *price, price->format(core::session().SysSet.PriceFmt));
 }
 
 void TfrmBaseSetMealMb::AddGoodsLines()

@@ -26,10 +26,15 @@ protected:
     std::optional<TemplateRefusal> checkSave(TemplateHeader& header) const override;
     void writeSave(const TemplateHeader& header) override;
     void removeTemplate(const QString& code) override;
+    void linesShown(const QList<QSqlRecord>& rows) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QList<basedata::setmeals::Line> gridLines() const;
+    // A cell's number: the value behind it, else what was typed into it.
+    Fixed cellValue(int line, const QString& field) const;
+    // A computed number into its cell, the value kept behind the text shown.
+    void put(int line, const QString& field, Fixed value, const QString& text);
     void cellEdited(int line, const QString& field);
     // A goods code typed or picked; a duplicate is refused.
     void goodsEntered(int line);

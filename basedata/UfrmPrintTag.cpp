@@ -109,11 +109,13 @@ TfrmPrintTag::TfrmPrintTag(QWidget* parent) : QWidget(parent)
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
     AdvstGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The job's lines are there only to be printed: without the print right they stay as they are.
     auto lineAction = [&](const char* name, const QString& text, auto handler) {
         auto* a = new QAction(text, AdvstGrid1);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, handler);
         AdvstGrid1->addAction(a);
+        windowRights(this)->bind(a, kPrintRight);
     };
     lineAction("N_InsertLine", QStringLiteral("插入当前行"), [this] {
         AdvstGrid1->insertLines(std::max(0, AdvstGrid1->currentLine()), 1);
@@ -213,6 +215,7 @@ void TfrmPrintTag::refuseCode(int line, int other)
 void TfrmPrintTag::Tbtn_bqClick()
 {
     TFrmDP_BQ d(this);
+    inheritRights(&d, windowRights(this)->rightsId());
     ui::execDialog(&d);
     if (!d.Picked || d.Edit1->text().trimmed().isEmpty()) return;
     Edt_qdname->setText(d.Edt_qdname->text());
@@ -344,6 +347,7 @@ bool TfrmPrintTag::eventFilter(QObject* o, QEvent* e)
     // A key a cell editor leaves travels on to the grid; only the grid's own keys count here.
     if (o == AdvstGrid1 && e->type() == QEvent::KeyPress && !AdvstGrid1->viewport()->isAncestorOf(window()->focusWidget())) {
         const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Insert || key == Qt::Key_Delete) && !mayPrint()) return true;
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && AdvstGrid1->currentField() == QLatin1String("matno")) {
             AddGoodsLines();
             return true;

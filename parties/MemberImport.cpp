@@ -1,5 +1,6 @@
 #include "parties/MemberImport.h"
 #include "core/quObj.h"
+#include "parties/Party.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include "platform/office/XlsxReader.h"
@@ -136,6 +137,7 @@ Check check(const QList<Row>& rows)
 
     QStringList codes, names;
     QSet<QString> codesMet, namesMet;
+    QString reserved;
     for (int r = 0; r < rows.size(); ++r) {
         QList<Mark>& m = out.marks[r];
         const QString code = cell(rows[r], CounterNo), name = cell(rows[r], CounterName);
@@ -150,6 +152,11 @@ Check check(const QList<Row>& rows)
             m[CounterName] = Mark::Normal;
         }
         if (code.isEmpty()) blue(CounterNo);
+        // The member window refuses the reserved code; so does the import.
+        if (auto r = party::checkNewCode(code)) {
+            blue(CounterNo);
+            reserved = r->message;
+        }
         if (name.isEmpty()) blue(CounterName);
         for (int c : {BDate, EDate})
             if (!cellDate(cell(rows[r], c)).isValid()) blue(c);
@@ -171,7 +178,7 @@ Check check(const QList<Row>& rows)
         }
     }
     if (out.error) {
-        out.message = badCellsText();
+        out.message = reserved.isEmpty() ? badCellsText() : reserved;
         return out;
     }
     if (codes.isEmpty() || names.isEmpty()) {

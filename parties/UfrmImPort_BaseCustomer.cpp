@@ -176,10 +176,8 @@ void TfrmImPort_BaseCustomer::cellEdited(int row, int column)
 {
     if (m_filling || row >= dataRows()) return;
     m_filling = true;
-    // A new code is another member: what the sheet said about the old one goes.
-    if (column == CounterNo)
-        for (int c = LbName; c <= SetMealHjsl; ++c)
-            if (QTableWidgetItem* item = AdvstGrid1->item(row, c)) item->setText(QString());
+    // A corrected code keeps the row's other cells: they describe the member still, and the
+    // name cannot be typed again (the next check would block the whole sheet on it).
     if (column == Lb && AdvstGrid1->item(row, Lb)->text().trimmed() == QLatin1String("0"))
         AdvstGrid1->item(row, Lb)->setText(QString());
     m_filling = false;

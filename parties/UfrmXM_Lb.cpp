@@ -31,6 +31,7 @@ cattree::TreeDesc TfrmXM_Lb::descriptor()
         .inUse = inuse::Kind::ServiceCategory,
         .inUseMessage = QStringLiteral("该类别有项目档案在使用不能删除！"),
         .deleteQuestion = QStringLiteral("确定删除“%1”类别吗？"),
+        .ownErrorText = true,
     };
 }
 

@@ -126,6 +126,9 @@ void TListChooser::runList(const db::Stmt& s)
         m_grid->load(first.sql, first.params);
         m_paged = s;
         m_morePages = m_grid->rowCount() == m_desc.pageSize;
+        // "记录数" counts every match, not the pages read so far.
+        if (m_morePages)
+            m_grid->setRecordCount(db::scalar("select count(*) from (" + s.sql + ") lc_all", s.params).toInt());
     } else {
         m_grid->load(s.sql, s.params);
     }

@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -102,7 +103,7 @@ void TCategoryRecordForm::finish()
     for (const CategoryRecordDesc::Entry& e : m_desc.maintenance) {
         QAction* a = menu->addAction(e.text);
         a->setObjectName(e.objectName);
-        connect(a, &QAction::triggered, this, [this, cls = e.windowClass] { openChild(cls); });
+        connect(a, &QAction::triggered, this, [this, cls = e.windowClass] { watchCategories(openChild(cls)); });
     }
     wh->setMenu(menu);
 
@@ -302,7 +303,7 @@ void TCategoryRecordForm::SpeedButtonDeleteClick()
     try {
         m_desc.remove(code);
     } catch (const db::DbError& e) {
-        refuse(core::deleteErrorText(e));
+        refuse(m_desc.ownErrorText ? e.message() : core::deleteErrorText(e));
         return;
     }
     if (!m_desc.deletedMessage.isEmpty())
@@ -339,16 +340,42 @@ bool TCategoryRecordForm::eventFilter(QObject* o, QEvent* e)
     return TBaseDataForm::eventFilter(o, e);
 }
 
-void TCategoryRecordForm::openChild(const QString& windowClass)
+QWidget* TCategoryRecordForm::openChild(const QString& windowClass)
 {
     core::WindowHost* host = core::host();
-    if (!host) return;
+    if (!host) return nullptr;
     SetMDIRedraw(0);
     QWidget* w = host->setChildForm(windowClass);
     if (!w) w = host->showMdiForm(windowClass);
     inheritRights(w, rightsId());
     SetMDIRedraw(1);
     host->refreshBorder();
+    return w;
+}
+
+void TCategoryRecordForm::watchCategories(QWidget* maintenance)
+{
+    // What is kept there (categories) shows here when this window is active again, or once the
+    // other one is closed.
+    if (!maintenance) return;
+    connect(maintenance, &QObject::destroyed, this, &TCategoryRecordForm::reloadCategories, Qt::UniqueConnection);
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (frame && !m_watchesActivation) {
+        m_watchesActivation = true;
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, &TCategoryRecordForm::reloadCategories);
+    }
+}
+
+void TCategoryRecordForm::reloadCategories()
+{
+    try {
+        const QString before = selectedCategory();
+        if (m_desc.standardCard) loadCategories();
+        LoadTree();
+        if (m_state == EditState::Browse && selectedCategory() != before) loadList();
+    } catch (const db::DbError& e) {
+        ui::error(e.message());
+    }
 }
 
 QString TCategoryRecordForm::pickCategory(const QString& chooserClass)

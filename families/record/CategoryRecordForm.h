@@ -39,6 +39,7 @@ struct CategoryRecordDesc {
     QList<Entry> maintenance;       // the entries of the " 维护" button
     QString maintenanceButton = QStringLiteral("ToolButtonWh");
     QString deletedMessage;         // shown after a delete ("删除成功"); empty: nothing
+    bool ownErrorText = false;      // a failed delete shows the database's own text, unmapped
     // The logic of the member's table.
     QString (*categoryName)(const QString& lb) = nullptr;
     db::Stmt (*listStatement)(const QString& lb) = nullptr;
@@ -112,8 +113,8 @@ protected:
 
     // The list of the chosen category again; the row with that code current (else the first).
     void loadList(const QString& code = {});
-    // Brings an open window of that class to the front or opens a new one.
-    void openChild(const QString& windowClass);
+    // Brings an open window of that class to the front or opens a new one; nullptr when none.
+    QWidget* openChild(const QString& windowClass);
     // The code picked in the category tree chooser of that class (three levels); empty when
     // nothing was picked.
     QString pickCategory(const QString& chooserClass);
@@ -121,6 +122,11 @@ protected:
 private:
     QString selectedCategory() const;   // "#%#@" for the root or no node
     void loadCategories();
+    // The tree and the category list read again (a category added or renamed elsewhere); the
+    // list follows when the chosen category is gone.
+    void reloadCategories();
+    // The categories read again whenever this window comes back after the maintenance window.
+    void watchCategories(QWidget* maintenance);
     void setDate(const QDate& d);
     void moveToLeaf();
 
@@ -129,5 +135,6 @@ private:
     QLineEdit* m_codeEdit = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     bool m_finished = false;
+    bool m_watchesActivation = false;
     QString m_codeBeforeAdd;   // the current record when 增加 was clicked
 };

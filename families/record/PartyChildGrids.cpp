@@ -26,14 +26,23 @@ LineGrid* makeGrid(const QString& name, const QList<GridColumn>& cols, QWidget* 
     return g;
 }
 
+// A line's cells into line i of the grid, the values behind them kept.
+void put(LineGrid* g, int i, const Line& l)
+{
+    for (auto it = l.cells.cbegin(); it != l.cells.cend(); ++it) {
+        if (g->columnOf(it.key()) < 0) continue;
+        if (const auto v = l.values.find(it.key()); v != l.values.end()) g->setValue(i, it.key(), *v, it.value());
+        else g->setText(i, it.key(), it.value());
+    }
+}
+
 void fill(LineGrid* g, const QList<Line>& lines)
 {
     g->clearLines();
     g->setLineCount(std::max(1, int(lines.size())));
     for (int i = 0; i < lines.size(); ++i) {
         g->setOrd(i, lines[i].ord);
-        for (auto it = lines[i].cells.cbegin(); it != lines[i].cells.cend(); ++it)
-            if (g->columnOf(it.key()) >= 0) g->setText(i, it.key(), it.value());
+        put(g, i, lines[i]);
     }
 }
 
@@ -241,8 +250,11 @@ QList<Line> PartyChildGrids::lines(Child c) const
     if (!g) return out;
     for (int i = 0; i < g->lineCount(); ++i) {
         Line l{.ord = g->ord(i)};
-        for (const QString& col : partyrecord::childColumns(c))
-            if (g->columnOf(col) >= 0) l.cells.insert(col, g->text(i, col));
+        for (const QString& col : partyrecord::childColumns(c)) {
+            if (g->columnOf(col) < 0) continue;
+            l.cells.insert(col, g->text(i, col));
+            if (const auto v = g->value(i, col)) l.values.insert(col, *v);
+        }
         out << l;
     }
     return out;
@@ -296,9 +308,7 @@ void PartyChildGrids::fillFromTemplate(const QList<Line>& templateLines)
 {
     if (AdvGrid_setMeal->lineCount() < templateLines.size()) AdvGrid_setMeal->setLineCount(int(templateLines.size()));
     m_inArithmetic = true;
-    for (int i = 0; i < templateLines.size(); ++i)
-        for (auto it = templateLines[i].cells.cbegin(); it != templateLines[i].cells.cend(); ++it)
-            if (AdvGrid_setMeal->columnOf(it.key()) >= 0) AdvGrid_setMeal->setText(i, it.key(), it.value());
+    for (int i = 0; i < templateLines.size(); ++i) put(AdvGrid_setMeal, i, templateLines[i]);
     m_inArithmetic = false;
     CalcSetMealTotals();
 }
@@ -308,21 +318,28 @@ void PartyChildGrids::setMealCellChanged(int line, const QString& field)
     if (m_inArithmetic) return;
     m_inArithmetic = true;
     LineGrid* g = AdvGrid_setMeal;
-    auto n = [&](const char* f) { return g->number(line, f); };
+    // The value behind a cell, else what was typed into it; results go in as values.
+    auto n = [&](const char* f) {
+        const auto v = g->value(line, f);
+        return v ? *v : partyrecord::cellNumber(g->text(line, f));
+    };
     const QString moneyFmt = core::session().SysSet.MoneyFmt, priceFmt = core::session().SysSet.PriceFmt;
-    if (field == QLatin1String("num") || field == QLatin1String("hsl"))
-        g->setText(line, "hsnum", partyrecord::convertedQuantity(n("num"), n("hsl")).format(kQuantity));
+    if (field == QLatin1String("num") || field == QLatin1String("hsl")) {
+        const Fixed hsnum = partyrecord::convertedQuantity(n("num"), n("hsl"));
+        g->setValue(line, "hsnum", hsnum, hsnum.format(kQuantity));
+    }
     if (field == QLatin1String("price") || field == QLatin1String("discount") || field == QLatin1String("num")) {
-        const QString amount = partyrecord::lineAmount(n("price"), n("discount"), n("num")).format(moneyFmt);
-        g->setText(line, "zkmoney", amount);
-        g->setText(line, "almoney", amount);
+        const Fixed amount = partyrecord::lineAmount(n("price"), n("discount"), n("num"));
+        g->setValue(line, "zkmoney", amount, amount.format(moneyFmt));
+        g->setValue(line, "almoney", amount, amount.format(moneyFmt));
     } else if (field == QLatin1String("almoney") && !n("num").isZero()) {
         const Fixed amount = n("almoney").rounded(2);
-        g->setText(line, "zkmoney", amount.format(moneyFmt));
-        if (g->text(line, "discount").trimmed().isEmpty()) g->setText(line, "discount", "100");
+        g->setValue(line, "zkmoney", amount, amount.format(moneyFmt));
+        g->setValue(line, "almoney", amount, amount.format(moneyFmt));
+        if (g->text(line, "discount").trimmed().isEmpty()) g->setValue(line, "discount", Fixed(100), "100");
         // A discount of 0 leaves the price as it is.
         if (auto price = partyrecord::priceForAmount(amount, n("discount"), n("num")))
-            g->setText(line, "price", price->format(priceFmt));
+            g->setValue(line, "price", *price, price->format(priceFmt));
     }
     m_inArithmetic = false;
     CalcSetMealTotals();

@@ -19,6 +19,8 @@ const QStringList kDateColumns{"BDate", "Edate", "Cldate"};
 const QStringList kNumberColumns{"quota", "setMealHjsl", "setMealHjje", "discount", "Area"};
 const QStringList kSetMealNumbers{"hsl", "price", "discount", "num", "hsnum", "zkmoney", "almoney", "cbprice"};
 const QStringList kMoney{"zkmoney", "almoney"};
+// The numeric columns of the child grids, whose stored values stay behind their cells.
+const QStringList kNumbers = kSetMealNumbers + QStringList{"SqDay"};
 const Fixed kHundred(100);
 
 QString trimmed(const Card& c, const QString& column) { return c.value(column).trimmed(); }
@@ -80,11 +82,11 @@ QList<db::Stmt> childStatements(Child c, const QString& code, const QList<Line>&
             const QString key = "c" + QString::number(i);
             QVariant v = l.cell(col);
             if (c == Child::SetMeal && kSetMealNumbers.contains(col)) {
-                Fixed f = cellNumber(l.cell(col));
+                Fixed f = l.number(col);
                 if (kMoney.contains(col)) f = f.rounded(2);
                 v = QVariant::fromValue(f);
             } else if (c == Child::Items && col == QLatin1String("price")) {
-                v = QVariant::fromValue(cellNumber(l.cell(col)).rounded(2));
+                v = QVariant::fromValue(l.number(col).rounded(2));
             } else if (c == Child::Items && col == QLatin1String("sort")) {
                 v = l.cell(col).toInt();
             }
@@ -133,6 +135,7 @@ QList<Line> linesOf(const QList<QSqlRecord>& rows, const QStringList& cols)
         for (const QString& c : cols) {
             const int at = r.indexOf(c);
             l.cells.insert(c, at < 0 ? QString() : db::text(r.value(at)));
+            if (at >= 0 && kNumbers.contains(c)) l.values.insert(c, Fixed::fromVariant(r.value(at)));
         }
         out << l;
     }
@@ -249,6 +252,12 @@ QList<Day> emptyDays(const QSet<int>& ticked)
     return out;
 }
 
+Fixed Line::number(const QString& column) const
+{
+    if (const auto it = values.find(column); it != values.end()) return *it;
+    return cellNumber(cell(column));
+}
+
 Fixed cellNumber(const QString& text)
 {
     bool ok = false;
@@ -281,10 +290,10 @@ SetMealTotals setMealTotals(const QList<Line>& lines)
     SetMealTotals t;
     for (const Line& l : lines) {
         if (l.cell("matno").isEmpty()) continue;
-        t.num += cellNumber(l.cell("num"));
-        t.hsnum += cellNumber(l.cell("hsnum"));
-        t.zkmoney += cellNumber(l.cell("zkmoney")).rounded(2);
-        t.almoney += cellNumber(l.cell("almoney")).rounded(2);
+        t.num += l.number("num");
+        t.hsnum += l.number("hsnum");
+        t.zkmoney += l.number("zkmoney").rounded(2);
+        t.almoney += l.number("almoney").rounded(2);
     }
     return t;
 }
@@ -293,7 +302,7 @@ Fixed pauseDayTotal(const QList<Line>& requests)
 {
     Fixed t;
     for (const Line& l : requests)
-        if (!l.cell("Lsh").isEmpty()) t += cellNumber(l.cell("SqDay"));
+        if (!l.cell("Lsh").isEmpty()) t += l.number("SqDay");
     return t;
 }
 

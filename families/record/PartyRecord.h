@@ -63,11 +63,15 @@ const QStringList& cardColumns();
 // The columns the change log copies (every column but ord).
 const QStringList& logColumns();
 
-// One line of a child grid: its stored key (null for a new line) and its cells by column.
+// One line of a child grid: its stored key (null for a new line), its cells by column and,
+// behind numeric cells, the values they show (stored or computed), which count instead of the
+// text; a cell typed by hand has only its text.
 struct Line {
     QVariant ord;
     QMap<QString, QString> cells;
+    QMap<QString, Fixed> values;
     QString cell(const QString& column) const { return cells.value(column).trimmed(); }
+    Fixed number(const QString& column) const;  // empty or not a number is 0
 };
 
 // One weekday of the delivery grid, psDay 1 (星期日) to 7 (星期六).

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -84,7 +85,14 @@ TPartyRecordForm::TPartyRecordForm(partyrecord::PartyDesc desc, QWidget* parent)
     m_views = new QStackedWidget(this);
     body()->replaceWidget(body()->indexOf(DBGridEh1), m_views);
     m_views->addWidget(DBGridEh1);
-    m_views->addWidget(Panel3);
+    // The card with its pages is taller than a 1366 × 768 screen leaves a window: it scrolls,
+    // while the tool bar and the bottom bar stay in sight.
+    m_card = new QScrollArea(this);
+    m_card->setObjectName("ScrollBoxCard");
+    m_card->setWidgetResizable(true);
+    m_card->setFrameShape(QFrame::NoFrame);
+    m_card->setWidget(Panel3);
+    m_views->addWidget(m_card);
     body()->setStretchFactor(0, 1);
     body()->setStretchFactor(1, 4);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* n) {
@@ -369,7 +377,7 @@ void TPartyRecordForm::showList(bool list)
 {
     // Coming from the list, the card takes the list's row; a card already shown keeps its party.
     const bool fromList = m_views->currentWidget() == DBGridEh1;
-    m_views->setCurrentWidget(list ? static_cast<QWidget*>(DBGridEh1) : Panel3);
+    m_views->setCurrentWidget(list ? static_cast<QWidget*>(DBGridEh1) : m_card);
     if (TabSet1->currentIndex() != (list ? 0 : 1)) {
         const QSignalBlocker b(TabSet1);
         TabSet1->setCurrentIndex(list ? 0 : 1);

@@ -7,6 +7,7 @@ class QButtonGroup;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QTreeWidget;
@@ -82,6 +83,7 @@ private:
 
     partyrecord::PartyDesc m_desc;
     QStackedWidget* m_views = nullptr; // the list or the card
+    QScrollArea* m_card = nullptr;      // the card, scrolled when the window is low
     db::Stmt m_list;                    // the list query: the area's or the last find's
     QMap<QString, QWidget*> m_lines;    // the line of each card column
     QList<QWidget*> m_cardFields;

@@ -113,12 +113,18 @@ void save(const TreeDesc& d, EditState state, const Row& row)
 
 QString saveError(const TreeDesc& d, const db::DbError& e)
 {
+    if (d.ownErrorText) return e.message();
     switch (e.kind()) {
     case db::DbError::ForeignKey: return QStringLiteral("  有相关记录存在，不能更改!  ");
     case db::DbError::Unique: return d.codeTaken;
     case db::DbError::RowGone: return e.message();
     default: return QStringLiteral("  数据存贮错误!  ");
     }
+}
+
+QString deleteError(const TreeDesc& d, const db::DbError& e)
+{
+    return d.ownErrorText ? e.message() : core::deleteErrorText(e);
 }
 
 std::optional<Refusal> checkDelete(const TreeDesc& d, const QString& code)

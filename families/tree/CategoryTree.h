@@ -56,6 +56,7 @@ struct TreeDesc {
     QString inUseMessage;                       // "该区域下有专柜不能删除！"
     QString deleteQuestion;                     // "%1" stands for the named row
     bool questionNamesNode = false;             // "%1" is "[code]name", else the code
+    bool ownErrorText = false;                  // save and delete errors show the database's text
     QString rightsId;               // the rights key of its buttons; empty: the menu entry's
 };
 
@@ -89,6 +90,7 @@ std::optional<Refusal> checkSave(const TreeDesc& d, EditState state, Row& row);
 // The save in one transaction, an edit with its "修改" log row; throws db::DbError.
 void save(const TreeDesc& d, EditState state, const Row& row);
 QString saveError(const TreeDesc& d, const db::DbError& e);
+QString deleteError(const TreeDesc& d, const db::DbError& e);
 
 // A row with children or in use cannot be deleted ("警告").
 std::optional<Refusal> checkDelete(const TreeDesc& d, const QString& code);

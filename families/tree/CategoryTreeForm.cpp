@@ -307,7 +307,7 @@ void TCategoryTreeForm::SpeedButtonDeleteClick()
     try {
         cattree::remove(m_desc, code);
     } catch (const db::DbError& e) {
-        ui::message(core::deleteErrorText(e), QStringLiteral("提示框"), ui::Icon::Warning);
+        ui::message(cattree::deleteError(m_desc, e), QStringLiteral("提示框"), ui::Icon::Warning);
         return;
     }
     LoadTree();

@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 namespace office {
@@ -96,7 +97,10 @@ bool readXlsx(const QString& path, XlsxBook& book, QString* error)
     };
     book.sheets.clear();
     Zip zip(path);
-    if (!zip.ok()) return fail(QStringLiteral("无法打开文件 %1").arg(path));
+    // A file that opens but is no zip archive is not a workbook, whatever its name says.
+    if (!zip.ok())
+        return fail(QFileInfo(path).isReadable() ? QStringLiteral("文件不是Excel工作簿")
+                                                 : QStringLiteral("无法打开文件 %1").arg(path));
 
     pugi::xml_document wb, rels, shared;
     if (!parse(wb, zip.read("xl/workbook.xml"))) return fail(QStringLiteral("文件不是Excel工作簿"));

@@ -133,6 +133,7 @@ std::vector<QVariantList> ResultGrid::readRows(const QString& sql, const db::Par
 void ResultGrid::load(const QString& sql, const db::Params& params)
 {
     std::vector<QVariantList> rows = readRows(sql, params);
+    m_recordCount = -1;
     m_model->beginResetModel();
     m_model->m_rows = std::move(rows);
     m_sortCol = -1;
@@ -156,6 +157,7 @@ void ResultGrid::loadMore(const QString& sql, const db::Params& params)
 
 void ResultGrid::setRows(QList<QVariantList> rows)
 {
+    m_recordCount = -1;
     m_model->beginResetModel();
     m_model->m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     m_sortCol = -1;
@@ -215,6 +217,12 @@ bool ResultGrid::locate(const QString& field, const QVariant& value)
     return false;
 }
 
+void ResultGrid::setRecordCount(int n)
+{
+    m_recordCount = n;
+    refreshFooter();
+}
+
 void ResultGrid::recomputeFooter()
 {
     m_sums = QVariantList(columnCount());
@@ -234,7 +242,8 @@ QVariant ResultGrid::footerValue(int c) const
     if (c < 0 || c >= columnCount()) return {};
     switch (m_columns.at(c).footer) {
     case GridColumn::Sum: return m_sums.value(c);
-    case GridColumn::Count: return QStringLiteral("记录数:") + QString::number(rowCount());
+    case GridColumn::Count:
+        return QStringLiteral("记录数:") + QString::number(m_recordCount >= 0 ? m_recordCount : rowCount());
     case GridColumn::FixedText: return m_columns.at(c).footerText;
     default: return {};
     }

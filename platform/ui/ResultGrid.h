@@ -60,6 +60,9 @@ public:
     using GridViewBase::setFooterVisible;
     QVariant footerValue(int c) const;                    // Sum: the sum; Count: the text
     QString footerText(int c) const { return footerCell(c); }
+    // The number "记录数:" shows when the rows are the first pages of a longer list; load(),
+    // setRows() and clearRows() go back to counting the rows.
+    void setRecordCount(int n);
 
     // Sort: a title click calls toggleSort (descending unless the column is sorted descending).
     void toggleSort(int c);
@@ -97,6 +100,7 @@ private:
     ResultGridModel* m_model;
     QList<GridColumn> m_columns;
     QVariantList m_sums;
+    int m_recordCount = -1;
     int m_sortCol = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QTableView* m_frozen = nullptr;

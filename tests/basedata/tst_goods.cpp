@@ -614,6 +614,24 @@ private slots:
         QCOMPARE(win.w->Edt_Matno->text(), QString("B01"));
     }
 
+    // A refusal of the database itself (a reference the in-use check does not know) is shown
+    // with the database's own text, untranslated; the item stays and nothing is logged.
+    void deleteRefusedByTheDatabaseShowsItsText()
+    {
+        item("A01", "旧货");
+        db::execute(schema::expand("create table t_matref (m {INT} references BaseMats(ord))", db::engine()));
+        db::execute("insert into t_matref(m) select ord from BaseMats where matno='A01'");
+        qrtest::ScriptedAnswerer a;
+        GoodsWindow win;
+        win.pick("A01");
+        win.click("SpeedButtonDelete");
+        QCOMPARE(a.shown.size(), 2);
+        QVERIFY2(a.lastText().contains("foreign key", Qt::CaseInsensitive), qPrintable(a.lastText()));
+        QCOMPARE(a.shown[1].caption, QString("提示框"));
+        QCOMPARE(goods(), 1);
+        QCOMPARE(qrtest::allLogRows(), 0);
+    }
+
     // The delete itself asks again inside its transaction and never takes stock with a quantity
     // or an amount, whoever calls it.
     void deleteNeverTakesStock()

@@ -382,8 +382,11 @@ private slots:
         qrtest::runModal(&q, [&] {
             typeInto(q.Edt_Matno, "P");
             QCOMPARE(q.grid()->rowCount(), 100);
+            // "记录数" counts every match from the first page on.
+            QCOMPARE(q.grid()->footerText(0), QString("记录数:250"));
             q.grid()->setCurrentRow(99);
             QCOMPARE(q.grid()->rowCount(), 200);
+            QCOMPARE(q.grid()->footerText(0), QString("记录数:250"));
             QCOMPARE(q.grid()->currentRow(), 99);
             q.grid()->verticalScrollBar()->setValue(q.grid()->verticalScrollBar()->maximum());
             QCOMPARE(q.grid()->rowCount(), 250);
@@ -395,6 +398,10 @@ private slots:
             QCOMPARE(q.grid()->footerText(0), QString("记录数:250"));
             typeInto(q.Edt_Matno, "1");   // a new filter starts again at its first page
             QCOMPARE(q.grid()->rowCount(), 100);
+            QCOMPARE(q.grid()->footerText(0), QString("记录数:250"));   // "P1"
+            q.Edt_Matno->clear();
+            typeInto(q.Edt_Matno, "P10");  // a short list is counted as it stands
+            QCOMPARE(q.grid()->footerText(0), QString("记录数:99"));
             QTest::keyClick(&q, Qt::Key_Escape);
         });
     }

@@ -4,6 +4,8 @@
 #include "basedata/UFrmDP_BQ.h"
 #include "basedata/UfrmPrintTag.h"
 #include "core/Session.h"
+#include "core/powerCK.h"
+#include "families/frame/FrameRights.h"
 #include "core/WindowRegistry.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
@@ -684,6 +686,67 @@ private slots:
         QVERIFY(!QFile::exists(argsFile()));
         QVERIFY(!QFile::exists(dataFile()));
         QCOMPARE(a.texts(), QStringList());
+    }
+
+    // The label templates are kept under the rights of the goods window the hang tags came
+    // from: 增加, 修改 and the Delete key each need their own; the tag list's lines are edited
+    // only with the print right.
+    void labelDialogNeedsItsRights_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::newRow("none") << QString(15, '0');
+        QTest::newRow("add") << "100000000000000";
+        QTest::newRow("edit") << "010000000000000";
+        QTest::newRow("delete") << "001000000000000";
+        QTest::newRow("print") << "000001000000000";
+        QTest::newRow("all") << QString(15, '1');
+    }
+    void labelDialogNeedsItsRights()
+    {
+        QFETCH(QString, rights);
+        const auto has = [&](int position) { return rights[position - 1] == '1'; };
+        db::execute("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,RoleCode,Dept_No,static,counterno) "
+                    "values('U1','店员','','','','0','')");
+        QStringList set;
+        for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'U1', SN from Modules where length(SN) = 7");
+        db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'U1'");
+        db::execute("insert into DP_Bq(Bq_name, Bq_wjmc) values('小牌', 'small.glabels')");
+        qrtest::loginAs("U1");
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        inheritRights(win.w.get(), WindowRightsId("TfrmBaseMats"));
+        for (const char* name : {"N_InsertLine", "N_InsertNext", "N_DeleteLine"})
+            QCOMPARE(win.w->findChild<QAction*>(name)->isEnabled(), has(6));
+        win.typeLine(0, "A002", "1");
+        win.grid()->setLineCount(2);
+        win.grid()->setFocus();
+        win.grid()->setCurrent(0, "matno");
+        QTest::keyClick(win.grid(), Qt::Key_Delete);
+        QCOMPARE(win.grid()->text(0, "matno"), has(6) ? QString() : QString("A002"));
+
+        QStringList seen;
+        a.dialogs << [&](QDialog* d) {
+            auto* dlg = qobject_cast<TFrmDP_BQ*>(d);
+            if (!dlg) return int(QDialog::Rejected);
+            d->show();
+            seen << QString("增加 %1").arg(dlg->Btn_add->isEnabled());
+            QTest::mouseClick(dlg->strgrid2->viewport(), Qt::LeftButton, {},
+                              dlg->strgrid2->visualRect(dlg->strgrid2->model()->index(0, 1)).center());
+            seen << QString("%1 %2").arg(dlg->Btn_add->text()).arg(dlg->Btn_add->isEnabled());
+            QTest::mouseClick(dlg->Btn_clear, Qt::LeftButton);
+            seen << QString("%1 %2").arg(dlg->Btn_add->text()).arg(dlg->Btn_add->isEnabled());
+            dlg->strgrid2->setFocus();
+            dlg->strgrid2->setCurrentRow(0);
+            QTest::keyClick(dlg->strgrid2, Qt::Key_Delete);
+            return int(QDialog::Rejected);
+        };
+        a.answers << ui::Answer::No;
+        QTest::mouseClick(win.w->Tbtn_bq, Qt::LeftButton);
+        QCOMPARE(seen, (QStringList{QString("增加 %1").arg(has(1)), QString("修改 %1").arg(has(2)),
+                                    QString("增加 %1").arg(has(1))}));
+        QCOMPARE(a.texts(), has(3) ? QStringList{"是否确认删除？"} : QStringList());
+        QCOMPARE(db::scalar("select count(*) from DP_Bq").toInt(), 1);
     }
 
     void screenshot()

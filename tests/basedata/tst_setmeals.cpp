@@ -57,6 +57,20 @@ QStringList rows(const QString& code)
     return out;
 }
 
+// Every number of a template's rows, as stored.
+QString stored(const QString& code)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records("select matno,hsl,price,discount,num,hsnum,zkmoney,almoney,cbprice "
+                                           "from BaseSetMealMb where mbno=:c order by ord",
+                                           {{"c", code}})) {
+        QStringList f{db::text(r.value(0))};
+        for (int i = 1; i < r.count(); ++i) f << Fixed::fromVariant(r.value(i)).format("0.####");
+        out << f.join(' ');
+    }
+    return out.join('|');
+}
+
 sm::Line line(const QString& matno, const QString& name, const QString& unit, const QString& hsl, const QVariant& ord = {})
 {
     return {.ord = ord, .matno = matno, .matname = name, .unit = unit, .hsl = hsl};
@@ -206,7 +220,7 @@ private slots:
         win.typeLine(1, "M02", "2");
         win.typeCell(1, "almoney", "10");
         QCOMPARE(win.grid()->text(1, "price"), QString("5"));
-        QCOMPARE(win.grid()->footerText("almoney"), QString("19"));
+        QCOMPARE(win.grid()->footerText("almoney"), QString("19.00"));
         win.click("SpeedButtonSave");
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
         QCOMPARE(win.w->EditMode, QString("goBrowse"));
@@ -290,6 +304,45 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from BaseSetMealMb where mbname='新名'").toInt(), 2);
         QCOMPARE(win.list()->rowCount(), 1);
         QCOMPARE(qrtest::allLogRows(), 0);
+    }
+
+    // A template saved without touching its lines keeps every stored number, whatever the
+    // display formats show of it (a discount with a half, amounts and prices beyond the shown
+    // places); a line computed again keeps the exact values it computed.
+    void savingKeepsTheStoredNumbers_data()
+    {
+        QTest::addColumn<QString>("moneyFmt");
+        QTest::addColumn<int>("moneyDec");
+        QTest::newRow("start-up formats") << QString() << -1;
+        QTest::newRow("money to the jiao") << "0.#" << 1;
+    }
+    void savingKeepsTheStoredNumbers()
+    {
+        QFETCH(QString, moneyFmt);
+        QFETCH(int, moneyDec);
+        if (moneyDec >= 0) {
+            core::session().SysSet.MoneyFmt = moneyFmt;
+            core::session().SysSet.MoneyDec = moneyDec;
+        }
+        db::execute("insert into BaseSetMealMb(flag,mbno,mbname,mbremark,mbstatus,matno,matname,zunit,unit,hsl,price,"
+                    "discount,num,hsnum,zkmoney,almoney,cbprice) values"
+                    "('0','001','套','','0','M01','牛奶','盒','盒',1,12.6316,95.5,1.5,1.5,18.95,18.95,2.3457),"
+                    "('0','001','套','','0','M02','面包','个','个',1,9.99,100,1,1,9.99,9.99,4)");
+        const QString before = stored("001");
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.click("SpeedButtonEdit");
+        qrtest::retype(win.w->Edt_Mbname, "新名");
+        win.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(stored("001"), before);
+        QCOMPARE(before, QString("M01 1 12.6316 95.5 1.5 1.5 18.95 18.95 2.3457|M02 1 9.99 100 1 1 9.99 9.99 4"));
+
+        // Loaded again, a new quantity is computed from the stored price and discount.
+        win.click("SpeedButtonEdit");
+        win.typeCell(1, "num", "1.5");
+        win.click("SpeedButtonSave");
+        QCOMPARE(stored("001"), QString("M01 1 12.6316 95.5 1.5 1.5 18.95 18.95 2.3457|M02 1 9.99 100 1.5 1.5 14.99 14.99 4"));
     }
 
     // Deleting asks, removes every row with one log row; without a template 修改 and 删除 say so.

@@ -134,8 +134,8 @@ inline void clickTool(QWidget* window, const QString& name)
 // A fresh database with an operator logged in, whose code and name the log rows carry.
 inline void freshDatabaseAsAdmin()
 {
-    qrtest::freshDatabase();
     core::resetSession();
+    qrtest::freshDatabase();
     loginAs("Admin", QStringLiteral("系统管理员"));
 }
 

@@ -347,19 +347,48 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
-    // A new code empties what the sheet said about the old member, the name included.
-    void aNewCodeEmptiesTheRowsDescription()
+    // A stored code (red) corrected in the grid keeps the row's other cells, the name that
+    // cannot be typed included, so "确定" imports the sheet with the row as the sheet had it.
+    void aCorrectedCodeKeepsTheRow()
     {
-        const QString path = writeSheet("members.xlsx", {sheetRow("1001", "王五")});
-        importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
-            editCell(d->AdvstGrid1, 0, CounterNo, "2001");
+        const QString path = writeSheet("members.xlsx", {sheetRow("1001", "王五"), sheetRow("0000009", "李四")});
+        const Run run = importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
+            QCOMPARE(colourName(d->cellColor(1, CounterNo)), kRed);
+            editCell(d->AdvstGrid1, 1, CounterNo, "1002");
             const QList<Row> rows = d->rows();
-            for (int c = LbName; c <= SetMealHjsl; ++c) QVERIFY2(rows[0][c].isEmpty(), qPrintable(QString::number(c)));
-            QCOMPARE(rows[0][Lb], QStringLiteral("L1"));
-            QCOMPARE(rows[0][Quyu], QStringLiteral("01"));
-            QVERIFY(!(d->AdvstGrid1->item(0, CounterName)->flags() & Qt::ItemIsEditable));
-            QTest::mouseClick(d->BtnExit, Qt::LeftButton);
+            QCOMPARE(rows[1][CounterName], QStringLiteral("李四"));
+            QCOMPARE(rows[1][LbName], QStringLiteral("家庭"));
+            QCOMPARE(rows[1][Tel], QStringLiteral("13800000001"));
+            QVERIFY(!(d->AdvstGrid1->item(1, CounterName)->flags() & Qt::ItemIsEditable));
+            ok(d);
         });
+        QCOMPARE(run.messages, QStringList{doneText()});
+        QCOMPARE(run.imported, 2);
+        const QSqlRecord m =
+            db::records("select CounterName, Tel, Address, psDate from BaseCounter where CounterNo = '1002'").value(0);
+        QCOMPARE(db::text(m.value("CounterName")), QStringLiteral("李四"));
+        QCOMPARE(db::text(m.value("Tel")), QStringLiteral("13800000001"));
+        QCOMPARE(db::text(m.value("Address")), QStringLiteral("人民路1号"));
+        QCOMPARE(db::text(m.value("psDate")), QStringLiteral("星期二,星期六"));
+        QCOMPARE(db::scalar("select count(*) from basecounter_SetMeal where counterno = '1002'").toInt(), 3);
+    }
+
+    // The code kept for the warehouse's own retail customer is refused, in any letter case,
+    // with the member window's message; corrected, the row goes in.
+    void theReservedCodeIsRefused()
+    {
+        const QString path = writeSheet("members.xlsx", {sheetRow("1001", "王五"), sheetRow("CKLS", "李四")});
+        const Run run = importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
+            QCOMPARE(colourName(d->cellColor(1, CounterNo)), kBlue);
+            ok(d);
+            QCOMPARE(d->Picked, quint8(0));
+            editCell(d->AdvstGrid1, 1, CounterNo, "1002");
+            ok(d);
+        });
+        const QString refused = QStringLiteral("编码不能为ckls(为仓库零售而预备的编码)");
+        QCOMPARE(run.messages, (QStringList{refused, refused, doneText()}));
+        QCOMPARE(run.imported, 2);
+        QVERIFY(!db::exists("select 1 from BaseCounter where CounterNo = 'ckLs'"));
     }
 
     // Every code already stored: the sheet loads, says so, "确定" closes, and the import
@@ -401,6 +430,8 @@ private slots:
                                             << QStringList{"0:21=blue"} << true << badCellsText();
         QTest::newRow("no end date") << QList<QVariantList>{sheetRow("1001", "王五", {{9, QVariant()}})}
                                      << QStringList{"0:13=blue"} << true << badCellsText();
+        QTest::newRow("reserved code") << QList<QVariantList>{sheetRow("ckls", "王五")} << QStringList{"0:3=blue"}
+                                       << true << QStringLiteral("编码不能为ckls(为仓库零售而预备的编码)");
         QTest::newRow("every code stored") << QList<QVariantList>{sheetRow("0000009", "老会员")}
                                            << QStringList{"0:3=red"} << false << nothingToInsertText();
     }
@@ -498,8 +529,39 @@ private slots:
             QCOMPARE(d->AdvstGrid1->rowCount(), 1);
             QTest::mouseClick(d->BtnExit, Qt::LeftButton);
         });
-        QCOMPARE(run.messages.size(), 1);
+        QCOMPARE(run.messages, QStringList{QStringLiteral("文件不是Excel工作簿")});
         QCOMPARE(run.imported, 0);
+    }
+
+    // The reader tells a file that is no workbook from one it cannot open, in either format.
+    void whyAFileCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("text as .xlsx") << "a.xlsx" << QByteArray("plain text") << QStringLiteral("文件不是Excel工作簿");
+        QTest::newRow("empty file") << "b.xls" << QByteArray() << QStringLiteral("文件不是Excel工作簿");
+        QTest::newRow("a compound document of nothing")
+            << "c.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')
+            << QStringLiteral("文件不是Excel工作簿");
+        QTest::newRow("missing") << "" << QByteArray() << QStringLiteral("无法打开文件 %1");
+    }
+
+    void whyAFileCannotBeRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        QString path = QDir(qrtest::programDir()).filePath(name.isEmpty() ? QStringLiteral("none.xlsx") : name);
+        if (!name.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        office::XlsxBook book;
+        QString got;
+        QVERIFY(!office::readSpreadsheet(path, book, &got));
+        QCOMPARE(got, why.contains("%1") ? why.arg(path) : why);
     }
 
     void screenshot()

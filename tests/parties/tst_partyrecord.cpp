@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include "platform/office/ExcelExport.h"
 #include <QMenu>
@@ -668,6 +669,58 @@ private slots:
         QCOMPARE(db::scalar("select setMealHjsl from BaseCounter where CounterNo = 'P1'").toDouble(), 3.5);
     }
 
+    // A party saved without touching its set meal keeps every stored number of it, whatever
+    // the display formats show (a discount with a half, amounts and prices beyond the places
+    // shown); the header's totals are those of the stored lines.
+    void setMealStoredNumbersKept_data()
+    {
+        QTest::addColumn<QString>("moneyFmt");
+        QTest::addColumn<int>("moneyDec");
+        QTest::newRow("start-up formats") << QString() << -1;
+        QTest::newRow("money to the jiao") << "0.#" << 1;
+    }
+    void setMealStoredNumbersKept()
+    {
+        QFETCH(QString, moneyFmt);
+        QFETCH(int, moneyDec);
+        if (moneyDec >= 0) {
+            core::session().SysSet.MoneyFmt = moneyFmt;
+            core::session().SysSet.MoneyDec = moneyDec;
+        }
+        storedParty("P1", "4");
+        db::execute("insert into basecounter_SetMeal(counterno, matno, matname, unit, hsl, price, discount, num, hsnum, "
+                    "zkmoney, almoney, cbprice, flag) values('P1', 'G1', '牛奶', '盒', 1, 12.6316, 95.5, 1.5, 1.5, "
+                    "18.95, 18.95, 2.3457, 0)");
+        auto stored = [] {
+            const QSqlRecord r = db::records("select hsl, price, discount, num, hsnum, zkmoney, almoney, cbprice "
+                                             "from basecounter_SetMeal where counterno = 'P1'")
+                                     .value(0);
+            QStringList f;
+            for (int i = 0; i < r.count(); ++i) f << Fixed::fromVariant(r.value(i)).format("0.####");
+            return f.join(' ');
+        };
+        QCOMPARE(stored(), QString("1 12.6316 95.5 1.5 1.5 18.95 18.95 2.3457"));
+        Window win(kMember);
+        qrtest::ScriptedAnswerer a;
+        win.show("P1");
+        win.click("SpeedButtonEdit");
+        qrtest::retype(win.w->DBEdt_Tel, "010-8888");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.lastText(), QString("修改成功"));
+        QCOMPARE(stored(), QString("1 12.6316 95.5 1.5 1.5 18.95 18.95 2.3457"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select setMealHjje from BaseCounter where CounterNo = 'P1'")),
+                 Fixed::fromString("18.95"));
+
+        // A new quantity: the amount computed to the cent is stored, not the text shown.
+        win.click("SpeedButtonEdit");
+        win.w->PageControl1->AdvGrid_setMeal->setText(0, "num", "1");   // 12.6316 × 95.5% = 12.0632
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.lastText(), QString("修改成功"));
+        QCOMPARE(stored(), QString("1 12.6316 95.5 1 1 12.06 12.06 2.3457"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select setMealHjje from BaseCounter where CounterNo = 'P1'")),
+                 Fixed::fromString("12.06"));
+    }
+
     // CollectDeliveryDays in week order, and the days a delivery text names.
     void deliveryDays()
     {
@@ -719,10 +772,17 @@ private slots:
         core::session().host = nullptr;
     }
 
-    // At 1366 × 768 the member window fits the main window's work area (below its menu, title
-    // and tool rows): nothing of its tool bar or bottom bar is cut.
+    // At 1366 × 768 the member window fits the main window's work area (right of the menu panel,
+    // below its title and location rows, inside an MDI frame): nothing of its tool bar or bottom
+    // bar is cut.
     void memberWindowFitsTheScreen()
     {
+        // The program's own font, whose Chinese glyphs are taller than the default's.
+        const QFont before = QApplication::font();
+        QFont f = before;
+        f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
+        QApplication::setFont(f);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
         Window win(kMember);
         const QSize least = win.w->minimumSizeHint().expandedTo(win.w->minimumSize());
         if (const QString dir = qEnvironmentVariable("QR_SCREENSHOTS"); !dir.isEmpty()) {
@@ -731,7 +791,7 @@ private slots:
             qrtest::settle();
             win.w->grab().save(dir + "/TfrmBaseCustomer_1366.png");
         }
-        QVERIFY2(least.width() <= 1366 - 40 && least.height() <= 768 - 140,
+        QVERIFY2(least.width() <= 1366 - 250 && least.height() <= 768 - 148,
                  qPrintable(QString("%1 x %2").arg(least.width()).arg(least.height())));
     }
 

@@ -179,6 +179,44 @@ private slots:
         QCOMPARE(qrtest::logRows("删除", "项目类别", "02"), 1);
     }
 
+    // A refusal of the database itself is shown with its own text, on a save and on a delete;
+    // the save keeps its state, nothing is written or logged.
+    void categoryDatabaseRefusalsShowTheirText()
+    {
+        categories({"01"});
+        db::execute(schema::expand("create table t_lbref (lb {TEXT} references XM_Lb(Lb))", db::engine()));
+        db::execute("insert into t_lbref(lb) values('01')");
+        // Every update of a category is refused by the database.
+        if (db::engine() == db::Engine::PostgreSQL) {
+            db::execute("create function t_no_update() returns trigger language plpgsql as "
+                        "$$ begin raise exception 'category rows are frozen'; end $$");
+            db::execute("create trigger t_no_update before update on XM_Lb for each row execute function t_no_update()");
+        } else {
+            db::execute("create trigger t_no_update before update on XM_Lb "
+                        "begin select raise(abort, 'category rows are frozen'); end");
+        }
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TfrmXM_Lb>("TfrmXM_Lb");
+        select(w->TreeView1, "01");
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        qrtest::retype(w->DBEdit4, "改名");
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.shown.size(), 1);
+        QVERIFY2(a.lastText().contains("category rows are frozen"), qPrintable(a.lastText()));
+        QCOMPARE(a.shown[0].caption, QString("提示框"));
+        QCOMPARE(w->EditMode, QString("修改"));
+        a.answers << ui::Answer::Yes;
+        qrtest::clickTool(w.get(), "SpeedButtonCancel");
+
+        a.clear();
+        select(w->TreeView1, "01");
+        qrtest::clickTool(w.get(), "SpeedButtonDelete");
+        QCOMPARE(a.shown.size(), 2);
+        QVERIFY2(a.lastText().contains("foreign key", Qt::CaseInsensitive), qPrintable(a.lastText()));
+        QCOMPARE(one("select count(*) from XM_Lb where Lb='01'"), QString("1"));
+        QCOMPARE(qrtest::allLogRows(), 0);
+    }
+
     // One level only: in drag mode no node, the root included, takes a dragged category.
     void categoryDragFindsNoTarget()
     {

@@ -1,0 +1,127 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "shell/UFrmMain.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
+#include "core/powerCK.h"
+#include "families/frame/FrameRights.h"
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+// Every registered window, opened by an operator who holds every menu entry but none of its
+// button rights: no control that adds, edits, deletes, audits, un-audits, prints or exports,
+// nor one that changes a card's status or its money, may be usable, be it a button, a key's
+// button or a pop-up entry.
+class TestButtonRights : public QObject {
+    Q_OBJECT
+
+    // Captions of the controls that need a button right (parts of a caption count: "单卡投放").
+    static const QStringList& governed()
+    {
+        static const QStringList g{"增加", "修改", "删除", "审核", "反审", "打印", "补打", "导出",
+                                   "挂失", "停用", "补卡", "解挂", "启用", "充值", "开卡", "投放", "回收"};
+        return g;
+    }
+    static bool isGoverned(QString caption)
+    {
+        caption.remove(u'&');
+        // A key's help in brackets ("(Insert插入当前行 Del删除当前行)") names other commands;
+        // "不打印" settles without a receipt; a line's quantity is part of ringing up a sale.
+        caption = caption.section(u'(', 0, 0).trimmed();
+        // "会员充值" only opens the recharge window, whose own commands are governed there.
+        if (caption.isEmpty() || caption.contains(QStringLiteral("不打印")) || caption.contains(QStringLiteral("修改数量"))
+            || caption.contains(QStringLiteral("会员充值")))
+            return false;
+        return std::any_of(governed().cbegin(), governed().cend(), [&](const QString& g) { return caption.contains(g); });
+    }
+
+    // What the operator could still use in the window: "class: caption" lines.
+    static QStringList usable(const QString& cls, QWidget* w)
+    {
+        QStringList out;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            // Ticks and choices are settings of a form, not commands.
+            if (!qobject_cast<QToolButton*>(b) && !qobject_cast<QPushButton*>(b)) continue;
+            if (isGoverned(b->text()) && b->isEnabled() && b->isVisibleTo(w))
+                out << cls + ": " + b->objectName() + " " + b->text().trimmed();
+        }
+        for (QAction* a : w->findChildren<QAction*>()) {
+            if (a->isSeparator() || !isGoverned(a->text()) || !a->isEnabled() || !a->isVisible()) continue;
+            out << cls + ": " + a->text().trimmed() + " (pop-up or key)";
+        }
+        return out;
+    }
+
+    // "clerk" logged in, holding every menu entry with these fifteen rights on each.
+    static void loginClerk(const QString& rights)
+    {
+        db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('clerk', '店员', '')");
+        QStringList set;
+        for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules where length(SN) = 7");
+        db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
+        qrtest::loginAs("clerk");
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+    }
+    void cleanup() { ResetUnitStart(); }
+
+    void noButtonRightNoCommand()
+    {
+        loginClerk(QString(15, '0'));
+        qrtest::ScriptedAnswerer answers;
+        TFrmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QStringList found;
+        int windows = 0;
+        for (const QString& cls : core::registeredWindows()) {
+            QWidget* w = core::createWindow(cls, nullptr);
+            if (!w) continue;
+            std::unique_ptr<QWidget> owner(w);
+            ++windows;
+            w->show();
+            QCoreApplication::processEvents();
+            found << usable(cls, w);
+            w->hide();
+        }
+        qInfo("%d windows", windows);
+        QVERIFY(windows > 40);
+        found.sort();
+        for (const QString& f : found) qWarning("usable without the right: %s", qPrintable(f));
+        QCOMPARE(found, QStringList{});
+    }
+
+    // The same sweep with every right granted finds those controls usable where the window's
+    // state allows: the sweep sees the controls it guards.
+    void theSweepSeesTheControls()
+    {
+        loginClerk(QString(15, '1'));
+        qrtest::ScriptedAnswerer answers;
+        QStringList found;
+        for (const QString& cls : {QStringLiteral("TfrmVip_CZ"), QStringLiteral("TfrmBaseDelivery"),
+                                   QStringLiteral("TfrmVip_CzTJ"), QStringLiteral("TfrmVip_TFd")}) {
+            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+            QVERIFY2(w, qPrintable(cls));
+            w->show();
+            QCoreApplication::processEvents();
+            found << usable(cls, w.get());
+        }
+        for (const QString& want : {QStringLiteral("TfrmVip_CZ: SpeedButtonAdd 充值"), QStringLiteral("TfrmVip_CZ: ToolButton2 打印"),
+                                    QStringLiteral("TfrmVip_CZ: ToolButton3 导出"),
+                                    QStringLiteral("TfrmBaseDelivery: speedbuttonAdd 增加"),
+                                    QStringLiteral("TfrmVip_CzTJ: BtnExport 导出"),
+                                    QStringLiteral("TfrmVip_TFd: 单卡投放 (pop-up or key)")})
+            QVERIFY2(found.contains(want), qPrintable(want + " not in " + found.join(", ")));
+    }
+};
+
+QR_TEST_MAIN(TestButtonRights)
+#include "tst_buttonrights.moc"
