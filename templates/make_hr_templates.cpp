@@ -7,6 +7,7 @@
 //   work 13-17, family 21-23, certificates A24, photo from Q3, company part 27-28) and the second
 //   page from row 31 (salary adjustments 32-36, rewards 38-41, violations 42-45, transfers 47-50;
 //   a block with more records gets rows inserted below its first row).
+#include "TemplateBook.h"
 #include <xlsxwriter.h>
 #include <cstdio>
 #include <string>
@@ -18,15 +19,7 @@ struct F {
     lxw_format *title, *sub, *head, *cell, *label, *value;
 };
 
-lxw_format* font(lxw_workbook* wb, double size, bool bold = false)
-{
-    lxw_format* f = workbook_add_format(wb);
-    format_set_font_name(f, "宋体");
-    format_set_font_size(f, size);
-    if (bold) format_set_bold(f);
-    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-    return f;
-}
+using tpl::font;
 
 F formats(lxw_workbook* wb)
 {
@@ -50,16 +43,7 @@ F formats(lxw_workbook* wb)
     return f;
 }
 
-lxw_workbook* book(const std::string& path, const char* title)
-{
-    lxw_workbook* wb = workbook_new(path.c_str());
-    if (!wb) return nullptr;
-    lxw_doc_properties props{};
-    props.title = const_cast<char*>(title);
-    props.created = 1767225600;   // 2026-01-01, so that every build writes the same file
-    workbook_set_properties(wb, &props);
-    return wb;
-}
+using tpl::book;
 
 // A header row and a bordered prototype line below it.
 void table(lxw_worksheet* ws, const F& f, const std::vector<const char*>& heads)

@@ -7,6 +7,7 @@
 //   5 column titles    6-7 the block of one line: name (A6), quantity, price, amount (B7:D7)
 //   8 total (C8)       9-14 tenders (C9:C14)  15 card or customer   16 balance or debt
 //   17 thanks          18 print date (A18), cashier (D18)           19 signature
+#include "TemplateBook.h"
 #include <xlsxwriter.h>
 #include <cstdio>
 #include <string>
@@ -17,15 +18,7 @@ struct Formats {
     lxw_format *title, *site, *label, *value, *head, *name, *number, *money, *total, *totalMoney, *thanks, *sign;
 };
 
-lxw_format* font(lxw_workbook* wb, double size, bool bold = false)
-{
-    lxw_format* f = workbook_add_format(wb);
-    format_set_font_name(f, "宋体");
-    format_set_font_size(f, size);
-    if (bold) format_set_bold(f);
-    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-    return f;
-}
+using tpl::font;
 
 Formats formats(lxw_workbook* wb)
 {
@@ -118,12 +111,8 @@ void receiptSheet(lxw_workbook* wb, const Formats& f, const char* name, const ch
 bool writeSaleBook(const std::string& dir)
 {
     const std::string path = dir + "/销售单.xlsx";
-    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_workbook* wb = tpl::book(path, "销售单");
     if (!wb) return false;
-    lxw_doc_properties props{};
-    props.title = const_cast<char*>("销售单");
-    props.created = 1767225600;   // 2026-01-01, so that every build writes the same file
-    workbook_set_properties(wb, &props);
     const Formats f = formats(wb);
     receiptSheet(wb, f, "Pos零售", "欢迎光临");
     receiptSheet(wb, f, "小票打印", "启睿超市");
