@@ -9,6 +9,14 @@
 
 namespace pos::checkout {
 
+using goodsdoc::deleteHeld;
+using goodsdoc::headerInsert;
+using goodsdoc::heldHeaderUpdate;
+using goodsdoc::insertNewHeader;
+using goodsdoc::saveRefusal;
+using goodsdoc::saveThenAudit;
+using goodsdoc::updateHeldHeader;
+
 Fixed Line::amount() const
 {
     return lineAmount(dj, num, Fixed(100));
@@ -53,7 +61,7 @@ std::optional<BillProblem> checkBill(const Bill& b)
 
 namespace {
 
-Result refused(const QString& m) { return Result{.outcome = Outcome::Refused, .message = m}; }
+using goodsdoc::refused;
 
 QVariant cents(Fixed f) { return QVariant::fromValue(f.rounded(2)); }
 

@@ -15,6 +15,14 @@
 
 namespace pos {
 
+using goodsdoc::deleteHeld;
+using goodsdoc::headerInsert;
+using goodsdoc::heldHeaderUpdate;
+using goodsdoc::insertNewHeader;
+using goodsdoc::saveRefusal;
+using goodsdoc::saveThenAudit;
+using goodsdoc::updateHeldHeader;
+
 // ---- line arithmetic ----
 
 Fixed lineAmount(Fixed price, Fixed num, Fixed discount)
@@ -144,7 +152,7 @@ namespace {
 const QString kShort = QStringLiteral("库存不足,该单据审核失败");
 const QString kMonthClosed = QStringLiteral("该时间段仓库已经结转,需反结转！");
 
-Result refused(const QString& m) { return Result{.outcome = Outcome::Refused, .message = m}; }
+using goodsdoc::refused;
 
 QString headFlag(const Desk& d, const QString& lsh, bool* found)
 {
@@ -258,7 +266,7 @@ Result audit(const Desk& d, const QString& lsh, const Auditor& a)
             if (const QString why = postToCard(d, h.cardId, h.cardM, h.fhjf, h.xfjf); !why.isEmpty())
                 return refused(why);
         }
-        if (d.stock(lsh, h.storeNo, -1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
+        if (d.stock("p_matXS_update", "Mat_Xchudt", lsh, h.storeNo, -1) != 1) return Result{.outcome = Outcome::StockShort, .message = kShort};
         writeLedgerSale(d, "cust_imoney", ledgerSale(lsh, h, false), a);
         if (!h.gzNo.isEmpty()) writeLedgerSale(d, "cust_imoney_Gz", ledgerSale(lsh, h, true), a);
         return {};
@@ -464,7 +472,7 @@ static Result unAuditOnce(const QString& lsh0, const QString& formName)
                 return refused(why);
         }
         // Only returned goods leave again on an un-audit.
-        if (d.stock(lsh, h.storeNo, 1) != 1)
+        if (d.stock("p_matXS_update", "Mat_Xchudt", lsh, h.storeNo, 1) != 1)
             return Result{.outcome = Outcome::StockShort, .message = QStringLiteral("退货的商品库存不足,该单据不能反审核")};
         d.execute("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
         d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});

@@ -1,4 +1,5 @@
 #pragma once
+#include "families/goodsdoc/Document.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include <QDate>
@@ -12,6 +13,12 @@
 // un-audit and delete of a bill in mat_xchumt (mark '3') and mat_xchudt. Each action is one
 // transaction; database errors come back as db::DbError, with nothing of the action written.
 namespace pos {
+
+using goodsdoc::Auditor;
+using goodsdoc::Outcome;
+using goodsdoc::Result;
+using goodsdoc::SavedAndAudited;
+using BillProblem = goodsdoc::Problem;
 
 // ---- line arithmetic ----
 
@@ -122,42 +129,15 @@ struct Bill {
     QList<qint64> removedOrds;      // saved lines taken off the bill since the last save
 };
 
-// The first problem of the bill, with where the window puts the focus.
-struct BillProblem {
-    QString message;
-    QString field;                  // "storeno", "custno", "flno", "llno", "orderdate", "tenders" or a line column
-    int row = -1;                   // index into lines
-};
+// The first problem of the bill, with where the window puts the focus: field is "storeno",
+// "custno", "flno", "llno", "orderdate", "tenders" or a line column.
 std::optional<BillProblem> checkBill(const Bill& bill);
-
-enum class Outcome {
-    Done,
-    Refused,                        // the message says why; nothing written
-    StockShort                      // "库存不足,该单据审核失败"; nothing written
-};
-struct Result {
-    Outcome outcome = Outcome::Done;
-    QString message;
-    bool ok() const { return outcome == Outcome::Done; }
-};
-
-// What the settlement road did: the save, and the audit when the save succeeded.
-struct SavedAndAudited {
-    Result saved;
-    Result audited;
-};
 
 // Writes the bill: a bill without a number gets one from the numbering ("XSSTOR") in the
 // bill's transaction and is inserted; a bill with a number is updated (only while unaudited) with its
 // "修改" log row. On success bill.lsh holds the number, new lines their ord and removedOrds is
 // empty, so saving again updates the same bill.
 Result saveBill(Bill& bill, const QString& formName);
-
-// Who audits and when; the time is the server's.
-struct Auditor {
-    QString code, name;
-    QDateTime at;
-};
 
 // Posts a held bill: flag '0' to '1' (refused when another desk got there first), the stock
 // through p_matXS_update, the receivables rows, the on-account row and the card's money and
