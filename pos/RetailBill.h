@@ -1,5 +1,6 @@
 #pragma once
 #include "families/goodsdoc/Document.h"
+#include "families/goodsdoc/LineMath.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include <QDate>
@@ -22,13 +23,8 @@ using BillProblem = goodsdoc::Problem;
 
 // ---- line arithmetic ----
 
-// price × quantity × discount ÷ 100, half away from zero to the cent. Exact for any inputs the
-// fixed-point type holds: nothing is rounded before the cent.
-Fixed lineAmount(Fixed price, Fixed num, Fixed discount);
-// The price that gives a typed amount: amount × 100 ÷ discount ÷ quantity, to four places.
-// nullopt when the quantity or the discount is 0. The line keeps the typed amount itself: four
-// places of price cannot give back every amount of a large quantity.
-std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
+using goodsdoc::lineAmount;
+using goodsdoc::priceForAmount;
 
 struct BillLine {
     qint64 ord = 0;                 // 0 until saved
@@ -45,7 +41,7 @@ struct BillLine {
     std::optional<Fixed> typedAmount;
 
     bool hasGoods() const { return !matno.trimmed().isEmpty() && !matname.trimmed().isEmpty(); }
-    Fixed hsnum() const { return num * hsl; }
+    Fixed hsnum() const { return goodsdoc::baseQuantity(num, hsl); }
     Fixed amount() const { return typedAmount ? typedAmount->rounded(2) : lineAmount(price, num, discount); }
 };
 

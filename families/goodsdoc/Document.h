@@ -142,27 +142,6 @@ SavedAndAudited saveThenAudit(DocT& doc, Save save, Audit audit)
     return out;
 }
 
-// A header's statements from its (column, parameter) pairs: the insert also writes the columns
-// in fixedCols with the SQL values in fixedVals; the update changes a held document only. The
-// table and column names come from code.
-template <std::size_t N>
-QString headerInsert(const QString& table, QStringList fixedCols, QStringList fixedVals,
-                     const char* const (&columns)[N][2])
-{
-    for (const auto& c : columns) {
-        fixedCols << c[0];
-        fixedVals << ':' + QString(c[1]);
-    }
-    return "INSERT INTO " + table + "(" + fixedCols.join(", ") + ") VALUES (" + fixedVals.join(", ") + ")";
-}
-template <std::size_t N>
-QString heldHeaderUpdate(const QString& table, const char* const (&columns)[N][2])
-{
-    QStringList sets;
-    for (const auto& c : columns) sets << QString(c[0]) + " = :" + c[1];
-    return "UPDATE " + table + " SET " + sets.join(", ") + " WHERE lsh = :lsh AND flag = '0'";
-}
-
 // One audited-sale row of a ledger (cust_imoney or cust_imoney_Gz, mark '1', Ys_lsh the bill).
 struct LedgerSale {
     QString lsh;
