@@ -5,9 +5,12 @@
 #include "core/powerCK.h"
 #include "platform/db/Retry.h"
 #include "pos/PosDesk.h"
+#include "families/goodsdoc/DocType.h"
+#include <QSqlRecord>
 #include <QSqlQuery>
 
 namespace pos::checkout {
+
 
 Fixed Line::amount() const
 {
@@ -53,18 +56,19 @@ std::optional<BillProblem> checkBill(const Bill& b)
 
 namespace {
 
-Result refused(const QString& m) { return Result{.outcome = Outcome::Refused, .message = m}; }
+using goodsdoc::refused;
 
 QVariant cents(Fixed f) { return QVariant::fromValue(f.rounded(2)); }
 
-Bill readHead(const Desk& d, const QString& lsh)
+// The header columns headOf reads, in its order.
+const QStringList kHeadRead = {"lsh", "orderdate", "counterno", "countername", "Card_id", "cd_no", "cd_name", "tel",
+                               "pwdFlag", "kyje", "kyjf", "xfjf", "xjM", "zhM", "paidM", "hyCardM", "wyCardM",
+                               "cardM", "diyongM", "molingM", "jffhje", "fhjf", "gzM", "gzNo", "gzname", "gzQljqk",
+                               "gzLjqk", "RenCi", "isprint", "remarks", "man", "man_na", "mandate", "flag",
+                               "checkman", "checkman_na", "checkdate"};
+
+Bill headOf(const QSqlQuery& q)
 {
-    QSqlQuery q = d.exec("SELECT lsh, orderdate, counterno, countername, Card_id, cd_no, cd_name, tel, pwdFlag, kyje, "
-                         "kyjf, xfjf, xjM, zhM, paidM, hyCardM, wyCardM, cardM, diyongM, molingM, jffhje, fhjf, gzM, "
-                         "gzNo, gzname, gzQljqk, gzLjqk, RenCi, isprint, remarks, man, man_na, mandate, flag, "
-                         "checkman, checkman_na, checkdate FROM Vip_JZMt WHERE lsh = :lsh",
-                         {{"lsh", lsh}});
-    if (!q.next()) throw db::DbError(db::DbError::RowGone, "该单据不存在");
     auto t = [&](int i) { return db::text(q.value(i)); };
     auto f = [&](int i) { return Fixed::fromVariant(q.value(i)); };
     Bill b;
@@ -101,30 +105,6 @@ Bill readHead(const Desk& d, const QString& lsh)
     return b;
 }
 
-QString headFlag(const Desk& d, const QString& lsh, bool* found);
-
-BillState billState(const Desk& d, const QString& lsh)
-{
-    BillState s;
-    s.flag = headFlag(d, lsh, &s.found);
-    return s;
-}
-
-QString headFlag(const Desk& d, const QString& lsh, bool* found)
-{
-    QSqlQuery q = d.exec("SELECT flag FROM Vip_JZMt WHERE lsh = :lsh", {{"lsh", lsh}});
-    *found = q.next();
-    return *found ? db::text(q.value(0)) : QString();
-}
-
-// The site-day carry-over freezes the bills of a posted site and day.
-bool dayClosed(const Desk& d, const QString& counterNo, const QDate& day)
-{
-    return d.exec("SELECT 1 FROM basecounter_jzday WHERE flag = '1' AND counterno = :c AND orderdate = :d",
-                  {{"c", counterNo}, {"d", db::dateText(day)}})
-        .next();
-}
-
 QString makeDay(const Bill& b)
 {
     return b.mandate.isValid() ? db::dateText(b.mandate.date()) : QString();
@@ -136,22 +116,12 @@ db::Stmt logRow(const QString& oper, const QString& formName, const Bill& b)
                              b.orderdate.isValid() ? db::dateText(b.orderdate) : QString(), b.manName);
 }
 
-// Columns every save writes, with their parameters.
-const char* const kHeadColumns[][2] = {
-    {"orderdate", "od"}, {"counterno", "cno"}, {"countername", "cna"}, {"pay_no", "payno"},
-    {"pay_na", "payna"}, {"Card_id", "card"},  {"cd_no", "cdno"},      {"cd_name", "cdna"},
-    {"tel", "tel"},      {"pwdFlag", "pwd"},   {"kyje", "kyje"},       {"kyjf", "kyjf"},
-    {"totalM", "total"}, {"xfjf", "xfjf"},     {"xjM", "xj"},          {"zhM", "zh"},
-    {"paidM", "paid"},   {"hyCardM", "hy"},    {"wyCardM", "wy"},      {"cardM", "cm"},
-    {"diyongM", "dy"},   {"molingM", "ml"},    {"jffhje", "jfje"},     {"fhjf", "fhjf"},
-    {"gzM", "gzm"},      {"gzNo", "gzno"},     {"gzname", "gzna"},     {"gzQljqk", "gzq"},
-    {"gzLjqk", "gzl"},   {"RenCi", "renci"},   {"remarks", "rem"},
-};
-
 db::Params headParams(const Bill& b)
 {
     const Tenders& p = b.tenders;
     return {{"lsh", b.lsh},
+            {"man", b.man.trimmed()},
+            {"manna", b.manName.trimmed()},
             {"od", b.orderdate.isValid() ? QVariant(db::dateText(b.orderdate)) : QVariant()},
             {"cno", b.counterNo.trimmed()},
             {"cna", b.counterName.trimmed()},
@@ -198,6 +168,89 @@ db::Params lineParams(const QString& lsh, const Line& l)
             {"remark", l.remark.trimmed()}};
 }
 
+Line lineOf(const QSqlRecord& r)
+{
+    return Line{.ord = r.value("ord").toLongLong(),
+                .xmNo = db::text(r.value("XM_no")),
+                .xmName = db::text(r.value("XM_name")),
+                .gg = db::text(r.value("GG")),
+                .unit = db::text(r.value("Unit")),
+                .dj = Fixed::fromVariant(r.value("dj")),
+                .num = Fixed::fromVariant(r.value("num")),
+                .remark = db::text(r.value("Remark"))};
+}
+
+const goodsdoc::Engine<Bill>& checkout()
+{
+    static const goodsdoc::Engine<Bill> engine(goodsdoc::DocType<Bill>{
+        .caption = kFormName,
+        .headTable = "Vip_JZMt",
+        .lineTable = "Vip_JZDt",
+        .numberKey = "VJSTOR",
+        .head = goodsdoc::columns({{"orderdate", "od"}, {"counterno", "cno"}, {"countername", "cna"}, {"pay_no", "payno"},
+                         {"pay_na", "payna"}, {"Card_id", "card"},  {"cd_no", "cdno"},      {"cd_name", "cdna"},
+                         {"tel", "tel"},      {"pwdFlag", "pwd"},   {"kyje", "kyje"},       {"kyjf", "kyjf"},
+                         {"totalM", "total"}, {"xfjf", "xfjf"},     {"xjM", "xj"},          {"zhM", "zh"},
+                         {"paidM", "paid"},   {"hyCardM", "hy"},    {"wyCardM", "wy"},      {"cardM", "cm"},
+                         {"diyongM", "dy"},   {"molingM", "ml"},    {"jffhje", "jfje"},     {"fhjf", "fhjf"},
+                         {"gzM", "gzm"},      {"gzNo", "gzno"},     {"gzname", "gzna"},     {"gzQljqk", "gzq"},
+                         {"gzLjqk", "gzl"},   {"RenCi", "renci"},   {"remarks", "rem"}})
+            + QList<goodsdoc::Column>{{.name = "man", .param = "man", .insertOnly = true},
+                                      {.name = "man_na", .param = "manna", .insertOnly = true},
+                                      {.name = "mandate", .sql = "getdate()", .insertOnly = true},
+                                      {.name = "isprint", .sql = "0", .insertOnly = true},
+                                      {.name = "flag", .sql = "'0'", .insertOnly = true},
+                                      {.name = "mark", .sql = "'0'", .insertOnly = true}},
+        .lines = goodsdoc::columns({{"XM_no", "xmno"}, {"XM_name", "xmna"}, {"GG", "gg"}, {"Unit", "unit"}, {"dj", "dj"},
+                          {"num", "num"}, {"alMoney", "amount"}, {"Remark", "remark"}}),
+        .headRead = kHeadRead,
+        .lock = {.kind = goodsdoc::LockKind::SiteDayFreeze, .column = "counterno"},
+        .auditorRequired = true,
+        .notAudited = QStringLiteral("该单据未审核完,不能反审核"),
+        .check = [](const Bill& b) { return checkBill(b); },
+        .headParams = headParams,
+        .lineParams = lineParams,
+        .isLine = [](const Line& l) { return l.hasItem(); },
+        .readHead = headOf,
+        .logRow = [](const QString& oper, const QString& form, const QString&, const Bill& h) {
+            return logRow(oper, form, h);
+        },
+        .editLog = [](const Bill& b, const QString& form, const std::function<Bill()>& stored) {
+            const Bill s = stored();
+            return logRow("修改", form, Bill{.lsh = b.lsh, .orderdate = b.orderdate, .man = s.man,
+                                             .manName = s.manName, .mandate = s.mandate});
+        },
+        .afterInsert = [](Bill& b, const std::function<Bill()>& stored) { b.mandate = stored().mandate; },
+        .post = [](const Desk& d, const QString& lsh, const Bill& h, const Auditor& a) -> QString {
+            if (!h.cardId.isEmpty()) {
+                const QString why = postToCard(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
+                if (!why.isEmpty()) return why;
+            }
+            if (!h.gzNo.isEmpty())
+                writeLedgerSale(d, "cust_imoney_Gz",
+                                LedgerSale{.lsh = lsh, .custNo = h.gzNo, .custName = h.gzName,
+                                           .salemoney = h.tenders.onAccount, .man = h.man, .manName = h.manName,
+                                           .mandate = h.mandate.date(), .remarks = h.remarks},
+                                a);
+            return {};
+        },
+        .unpost = [](const Desk& d, const QString& lsh, const Bill& h) -> QString {
+            if (!h.cardId.isEmpty()) {
+                // Points spent since the audit cannot be taken back below zero.
+                const Fixed net = h.xfjf - h.tenders.pointsReturned;
+                if (const QString why = unAuditPointsRefusal(d, h.cardId, net); !why.isEmpty()) return why;
+                moveCardValues(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf, 1);
+            }
+            d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
+            return {};
+        },
+        .orderdate = [](const Bill& h) { return h.orderdate; },
+        .lockKey = [](const Bill& h) { return h.counterNo; },
+        .lineOf = lineOf,
+    });
+    return engine;
+}
+
 } // namespace
 
 QList<Line> loadBillLines(const QString& lsh)
@@ -206,203 +259,36 @@ QList<Line> loadBillLines(const QString& lsh)
     for (const QSqlRecord& r : db::records("SELECT ord, XM_no, XM_name, GG, Unit, dj, num, Remark FROM Vip_JZDt "
                                            "WHERE lsh = :lsh ORDER BY ord",
                                            {{"lsh", lsh.trimmed()}}))
-        lines << Line{.ord = r.value(0).toLongLong(),
-                      .xmNo = db::text(r.value(1)),
-                      .xmName = db::text(r.value(2)),
-                      .gg = db::text(r.value(3)),
-                      .unit = db::text(r.value(4)),
-                      .dj = Fixed::fromVariant(r.value(5)),
-                      .num = Fixed::fromVariant(r.value(6)),
-                      .remark = db::text(r.value(7))};
+        lines << lineOf(r);
     return lines;
 }
 
 std::optional<Bill> loadBill(const QString& lsh)
 {
     const Desk d;
-    bool found = false;
-    headFlag(d, lsh.trimmed(), &found);
-    if (!found) return std::nullopt;
-    Bill b = readHead(d, lsh.trimmed());
+    if (!checkout().state(d, lsh.trimmed()).found) return std::nullopt;
+    Bill b = checkout().readHead(d, lsh.trimmed());
     b.lines = loadBillLines(b.lsh);
     return b;
 }
 
-Result saveBill(Bill& bill, const QString& formName)
-{
-    if (const auto p = checkBill(bill)) return refused(p->message);
-    const bool fresh = bill.lsh.trimmed().isEmpty();
-    QString lsh = bill.lsh;
-    // The number is drawn in the bill's transaction: a bill that is not written gives it back.
-    db::Transaction t;
-    const QString why = saveRefusal(lsh, "VJSTOR", [&] { return billState(Desk(), lsh); });
-    if (!why.isEmpty()) return refused(why);
+Result saveBill(Bill& bill, const QString& formName) { return checkout().save(bill, formName); }
 
-    Bill saved = bill;
-    saved.lsh = lsh;
-    db::Params head = headParams(saved);
-    if (fresh) {
-        head.insert("man", saved.man.trimmed());
-        head.insert("manna", saved.manName.trimmed());
-        static const QString insert = headerInsert("Vip_JZMt", {"lsh", "man", "man_na", "mandate", "isprint", "flag", "mark"},
-                                                   {":lsh", ":man", ":manna", "getdate()", "0", "'0'", "'0'"}, kHeadColumns);
-        if (const QString taken = insertNewHeader([&] { db::kept(insert).exec(head).finish(); }); !taken.isEmpty())
-            return refused(taken);
-    } else {
-        // Audited or deleted by another desk since the check: nothing of this save stays.
-        static const QString update = heldHeaderUpdate("Vip_JZMt", kHeadColumns);
-        if (const QString gone = updateHeldHeader(update, head, [&] { return billState(Desk(), lsh); });
-            !gone.isEmpty())
-            return refused(gone);
-        const Bill stored = readHead(Desk(), lsh);
-        db::Stmt log = logRow("修改", formName, Bill{.lsh = lsh, .orderdate = saved.orderdate,
-                                                     .man = stored.man, .manName = stored.manName,
-                                                     .mandate = stored.mandate});
-        db::execute(log.sql, log.params);
-        for (qint64 ord : saved.removedOrds)
-            db::execute("DELETE FROM Vip_JZDt WHERE ord = :ord AND lsh = :lsh", {{"ord", ord}, {"lsh", lsh}});
-    }
-    QList<Line> kept;
-    for (Line l : saved.lines) {
-        if (l.hasItem()) {
-            const db::Params p = lineParams(lsh, l);
-            if (l.ord > 0) {
-                db::Params up = p;
-                up.insert("ord", l.ord);
-                db::execute("UPDATE Vip_JZDt SET lsh = :lsh, XM_no = :xmno, XM_name = :xmna, GG = :gg, Unit = :unit, "
-                            "dj = :dj, num = :num, alMoney = :amount, Remark = :remark WHERE ord = :ord",
-                            up);
-            } else {
-                l.ord = db::insertKeyed("INSERT INTO Vip_JZDt(lsh, XM_no, XM_name, GG, Unit, dj, num, alMoney, Remark) "
-                                        "VALUES (:lsh, :xmno, :xmna, :gg, :unit, :dj, :num, :amount, :remark)",
-                                        QStringLiteral("ord"), p);
-            }
-            kept << l;
-        } else if (l.ord > 0) {
-            db::execute("DELETE FROM Vip_JZDt WHERE ord = :ord AND lsh = :lsh", {{"ord", l.ord}, {"lsh", lsh}});
-        } else {
-            kept << l;
-        }
-    }
-    if (fresh) {
-        const Bill stored = readHead(Desk(), lsh);
-        saved.mandate = stored.mandate;
-    }
-    t.commit();
-    saved.lines = kept;
-    saved.removedOrds.clear();
-    bill = saved;
-    return {};
-}
-
-namespace {
-
-Result audit(const Desk& d, const QString& lsh, const Auditor& a)
-{
-    if (lsh.isEmpty() || a.code.trimmed().isEmpty() || a.name.trimmed().isEmpty()) return refused({});
-    return d.inTransaction([&]() -> Result {
-        bool found = false;
-        const QString flag = headFlag(d, lsh, &found);
-        if (!found) return refused("该单据不存在,不能审核");
-        if (flag == QLatin1String("1")) return refused("该单据已经审核,无需再次审核");
-        const Bill before = readHead(d, lsh);
-        // The audit dates the bill on the audit day: that is the site-day it must find open.
-        if (dayClosed(d, before.counterNo, a.at.date())) return refused("该柜台-日期 已经日结转, 不能再消费审核");
-        // Only from held: a desk that lost the race finds no held row and changes nothing.
-        const int taken = d.execute("UPDATE Vip_JZMt SET orderdate = :od, flag = '1', checkman = :cm, "
-                                    "checkman_na = :cmna, checkdate = :cd WHERE lsh = :lsh AND flag = '0'",
-                                    {{"od", db::dateText(a.at.date())},
-                                     {"cm", a.code.trimmed()},
-                                     {"cmna", a.name.trimmed()},
-                                     {"cd", db::dateTimeText(a.at)},
-                                     {"lsh", lsh}});
-        if (taken != 1) return refused("该单据已经审核,无需再次审核");
-        const Bill h = readHead(d, lsh);
-        if (!h.cardId.isEmpty()) {
-            const QString why = postToCard(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
-            if (!why.isEmpty()) return refused(why);
-        }
-        if (!h.gzNo.isEmpty())
-            writeLedgerSale(d, "cust_imoney_Gz",
-                            LedgerSale{.lsh = lsh, .custNo = h.gzNo, .custName = h.gzName,
-                                       .salemoney = h.tenders.onAccount, .man = h.man, .manName = h.manName,
-                                       .mandate = h.mandate.date(), .remarks = h.remarks},
-                            a);
-        return {};
-    });
-}
-
-} // namespace
-
-Result auditBill(const QString& lsh)
-{
-    const Auditor a = sessionAuditor();
-    return db::retryConflicts([&] { return audit(Desk(), lsh.trimmed(), a); });
-}
+Result auditBill(const QString& lsh) { return checkout().audit(lsh, sessionAuditor()); }
 
 SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
 {
-    const Auditor a = sessionAuditor();
-    return saveThenAudit(
-        bill, [&](Bill& b) { return saveBill(b, formName); },
-        [&](const QString& lsh) { return audit(Desk::joiningOwner(), lsh.trimmed(), a); });
+    return checkout().saveAndAudit(bill, formName, sessionAuditor());
 }
 
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)
 {
-    return db::retryConflicts([&] { return audit(Desk(connection), lsh.trimmed(), auditor); });
+    return checkout().audit(connection, lsh, auditor);
 }
 
-Result unAuditBill(const QString& lsh0, const QString& formName)
-{
-    const QString lsh = lsh0.trimmed();
-    if (lsh.isEmpty()) return refused({});
-    const Desk d;
-    bool found = false;
-    const QString flag = headFlag(d, lsh, &found);
-    if (!found) return refused("该单据不存在,不能反审核");
-    if (flag != QLatin1String("1")) return refused("该单据未审核完,不能反审核");
+Result unAuditBill(const QString& lsh, const QString& formName) { return checkout().unAudit(lsh, formName); }
 
-    return d.inTransaction([&]() -> Result {
-        const Bill before = readHead(d, lsh);
-        // The bill stands on the day its audit posted to.
-        if (dayClosed(d, before.counterNo, before.orderdate)) return refused("该柜台-日期 已经日结转, 不能再消费反审核");
-        const int taken = d.execute("UPDATE Vip_JZMt SET flag = '0', checkman = '', checkman_na = '', "
-                                    "checkdate = NULL WHERE lsh = :lsh AND flag = '1'",
-                                    {{"lsh", lsh}});
-        if (taken != 1) return refused("该单据未审核完,不能反审核");
-        const Bill& h = before;
-        if (!h.cardId.isEmpty()) {
-            // Points spent since the audit cannot be taken back below zero.
-            if (const QString why = unAuditPointsRefusal(d, h.cardId, h.xfjf - h.tenders.pointsReturned); !why.isEmpty())
-                return refused(why);
-            moveCardValues(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf, 1);
-        }
-        d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
-        d.run(logRow("反审核", formName, h));
-        return {};
-    });
-}
-
-Result deleteBill(const QString& lsh0, const QString& formName)
-{
-    const QString lsh = lsh0.trimmed();
-    if (lsh.isEmpty()) return refused({});
-    const Desk d;
-    bool found = false;
-    const QString flag = headFlag(d, lsh, &found);
-    if (!found) return refused("该单据不存在,不能删除");
-    if (flag == QLatin1String("1")) return refused("该单据已经审核,不能删除");
-    const Bill h = readHead(d, lsh);
-    if (const QString gone = deleteHeld({logRow("删除", formName, h),
-                                         db::Stmt{.sql = "DELETE FROM Vip_JZDt WHERE lsh = :lsh", .params = {{"lsh", lsh}}},
-                                         db::Stmt{.sql = "DELETE FROM Vip_JZMt WHERE lsh = :lsh AND flag = '0'",
-                                                  .params = {{"lsh", lsh}}}},
-                                        [&] { return billState(d, lsh); });
-        !gone.isEmpty())
-        return refused(gone);
-    return {};
-}
+Result deleteBill(const QString& lsh, const QString& formName) { return checkout().remove(lsh, formName); }
 
 QString newestBill()
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "families/goodsdoc/Document.h"
+#include "families/goodsdoc/LineMath.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include <QDate>
@@ -13,15 +15,16 @@
 // transaction; database errors come back as db::DbError, with nothing of the action written.
 namespace pos {
 
+using goodsdoc::Auditor;
+using goodsdoc::Outcome;
+using goodsdoc::Result;
+using goodsdoc::SavedAndAudited;
+using BillProblem = goodsdoc::Problem;
+
 // ---- line arithmetic ----
 
-// price × quantity × discount ÷ 100, half away from zero to the cent. Exact for any inputs the
-// fixed-point type holds: nothing is rounded before the cent.
-Fixed lineAmount(Fixed price, Fixed num, Fixed discount);
-// The price that gives a typed amount: amount × 100 ÷ discount ÷ quantity, to four places.
-// nullopt when the quantity or the discount is 0. The line keeps the typed amount itself: four
-// places of price cannot give back every amount of a large quantity.
-std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
+using goodsdoc::lineAmount;
+using goodsdoc::priceForAmount;
 
 struct BillLine {
     qint64 ord = 0;                 // 0 until saved
@@ -38,7 +41,7 @@ struct BillLine {
     std::optional<Fixed> typedAmount;
 
     bool hasGoods() const { return !matno.trimmed().isEmpty() && !matname.trimmed().isEmpty(); }
-    Fixed hsnum() const { return num * hsl; }
+    Fixed hsnum() const { return goodsdoc::baseQuantity(num, hsl); }
     Fixed amount() const { return typedAmount ? typedAmount->rounded(2) : lineAmount(price, num, discount); }
 };
 
@@ -122,42 +125,15 @@ struct Bill {
     QList<qint64> removedOrds;      // saved lines taken off the bill since the last save
 };
 
-// The first problem of the bill, with where the window puts the focus.
-struct BillProblem {
-    QString message;
-    QString field;                  // "storeno", "custno", "flno", "llno", "orderdate", "tenders" or a line column
-    int row = -1;                   // index into lines
-};
+// The first problem of the bill, with where the window puts the focus: field is "storeno",
+// "custno", "flno", "llno", "orderdate", "tenders" or a line column.
 std::optional<BillProblem> checkBill(const Bill& bill);
-
-enum class Outcome {
-    Done,
-    Refused,                        // the message says why; nothing written
-    StockShort                      // "库存不足,该单据审核失败"; nothing written
-};
-struct Result {
-    Outcome outcome = Outcome::Done;
-    QString message;
-    bool ok() const { return outcome == Outcome::Done; }
-};
-
-// What the settlement road did: the save, and the audit when the save succeeded.
-struct SavedAndAudited {
-    Result saved;
-    Result audited;
-};
 
 // Writes the bill: a bill without a number gets one from the numbering ("XSSTOR") in the
 // bill's transaction and is inserted; a bill with a number is updated (only while unaudited) with its
 // "修改" log row. On success bill.lsh holds the number, new lines their ord and removedOrds is
 // empty, so saving again updates the same bill.
 Result saveBill(Bill& bill, const QString& formName);
-
-// Who audits and when; the time is the server's.
-struct Auditor {
-    QString code, name;
-    QDateTime at;
-};
 
 // Posts a held bill: flag '0' to '1' (refused when another desk got there first), the stock
 // through p_matXS_update, the receivables rows, the on-account row and the card's money and

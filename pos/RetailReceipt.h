@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/devices/TextReceipt.h"
 #include "pos/RetailBill.h"
+#include "pos/SaleTicket.h"
 #include <QDateTime>
 #include <QString>
 
@@ -9,19 +10,6 @@
 // the receipt, so a failed print leaves the count, and the reprint mark, as they were.
 namespace pos {
 
-// What the bill on screen shows beyond the bill itself.
-struct TicketFacts {
-    QString checkDate;              // EdtCheckDate as shown
-    int printCount = 0;             // Edtisprint before this print
-};
-
-// The receipt's look: [Pos_print] of Sys_set.ini and the grid's display formats.
-struct TicketLook {
-    devices::TicketHeader header;   // BT, Address, tel, Num
-    QString numFmt = QStringLiteral("0.##");
-    QString priceFmt = QStringLiteral("0.####");
-    QString moneyFmt = QStringLiteral("0.##");
-};
 // The look from the session's settings: [Pos_print] of Sys_set.ini and the display formats.
 TicketLook ticketLook();
 
@@ -38,20 +26,6 @@ devices::Receipt retailReceipt(const Bill& bill, const TicketLook& look, const Q
 
 // "PrintOut" or "PreView", without regard to case; anything else is a print.
 bool isPreview(const QString& mode);
-
-struct TicketOptions {
-    QString printExcel = QStringLiteral("0");  // [FRMMAT_XCHUPOS] PrintExcel: "0" plain text
-    TicketLook look;
-    // Where the text receipt goes; empty: [INPUTPORT] TicketPrinter/TicketPdf of SysData.ini.
-    std::optional<devices::PrinterTarget> target;
-};
-
-struct TicketPrinted {
-    bool printed = false;
-    int printCount = 0;             // the bill's count afterwards: Edtisprint shows it
-    QString message;                // what the cashier is told when the print failed
-    bool ok() const { return printed; }
-};
 
 // Prints the receipt of the bill (bill.lsh, bill.custNo name the stored row; a bill without a
 // number prints without counting). On success the count rises by one in mat_xchumt; on a

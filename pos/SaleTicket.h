@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/devices/TextReceipt.h"
 #include "pos/RetailBill.h"
-#include "pos/RetailReceipt.h"
+#include <optional>
 #include <functional>
 #include <QDateTime>
 #include <QList>
@@ -11,6 +11,35 @@
 // signature line: the item lines, the tender block of the bill's kind and the foot. Each desk
 // puts its own head lines above it.
 namespace pos {
+
+// What the bill on screen shows beyond the bill itself.
+struct TicketFacts {
+    QString checkDate;              // EdtCheckDate as shown
+    int printCount = 0;             // Edtisprint before this print
+};
+
+// The receipt's look: [Pos_print] of Sys_set.ini and the grid's display formats.
+struct TicketLook {
+    devices::TicketHeader header;   // BT, Address, tel, Num
+    QString numFmt = QStringLiteral("0.##");
+    QString priceFmt = QStringLiteral("0.####");
+    QString moneyFmt = QStringLiteral("0.##");
+};
+
+struct TicketOptions {
+    QString printExcel = QStringLiteral("0");  // [FRMMAT_XCHUPOS] PrintExcel: "0" plain text
+    TicketLook look;
+    // Where the text receipt goes; empty: [INPUTPORT] TicketPrinter/TicketPdf of SysData.ini.
+    std::optional<devices::PrinterTarget> target;
+};
+
+struct TicketPrinted {
+    bool printed = false;
+    int printCount = 0;             // the bill's count afterwards: Edtisprint shows it
+    QString message;                // what the cashier is told when the print failed
+    bool ok() const { return printed; }
+};
+
 
 struct TicketItem {
     QString name;

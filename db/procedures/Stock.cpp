@@ -12,7 +12,8 @@
 namespace proc {
 namespace {
 
-using Runner = std::function<QSqlQuery(const QString&, const db::Params&)>;
+// Statements run on the shared connection or on the caller's own, bound alike.
+using Runner = db::On;
 
 // The only table names the procedures put into SQL. lineAmounts: the lines carry cost amounts
 // (purchases, stock adjustments, requisitions), moved as they stand; the others are valued at
@@ -120,7 +121,7 @@ void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const
 QMap<Key, Move> readLines(const Runner& run, const LineTable& table, const QString& lsh, const QString& store)
 {
     QMap<Key, Move> out;
-    QSqlQuery q = run(QStringLiteral("select Matno, hsnum, almoney from %1 where lsh = :lsh").arg(table.name),
+    QSqlQuery q = run.exec(QStringLiteral("select Matno, hsnum, almoney from %1 where lsh = :lsh").arg(table.name),
                       {{"lsh", lsh.trimmed()}});
     while (q.next()) addLine(out, table, keyOf(store.trimmed(), q.value(0).toString().trimmed()), q.value(1), q.value(2));
     q.finish();
@@ -148,7 +149,7 @@ QString lockedRowsSql(const LineTable& table)
 // without a row are absent.
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows)
 {
-    QSqlQuery q = run(lockedRowsSql(table), {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
+    QSqlQuery q = run.exec(lockedRowsSql(table), {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
     while (q.next()) rows.insert(keyOf(store.trimmed(), q.value(0).toString().trimmed()), rowOf(q, 1));
     q.finish();
 }
@@ -166,7 +167,7 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
               + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k";
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    QSqlQuery q = run(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
+    QSqlQuery q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
         if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
@@ -201,7 +202,7 @@ void writeRow(const Runner& run, const Key& k, const Row& r)
 {
     static const QString update =
         QStringLiteral("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m");
-    run(update,
+    run.exec(update,
         {{"n", r.num.toVariant()}, {"p", r.price.toVariant()}, {"a", r.alMoney.toVariant()}, {"s", k.store},
          {"m", k.matno}})
         .finish();
@@ -233,14 +234,14 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, c
             writeRow(run, k, r);
             continue;
         }
-        QSqlQuery ins = run("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
+        QSqlQuery ins = run.exec("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
                             "on conflict (storeno, matno) do nothing",
                             {{"s", k.store}, {"m", k.matno}, {"n", r.num.toVariant()}, {"p", r.price.toVariant()},
                              {"a", r.alMoney.toVariant()}});
         const bool made = ins.numRowsAffected() > 0;
         ins.finish();
         if (made) continue;
-        QSqlQuery q = run("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
+        QSqlQuery q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
                           {{"s", k.store}, {"m", k.matno}});
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
         Row fresh = rowOf(q, 0);
@@ -278,7 +279,7 @@ void recordTaken(const Runner& run, const LineTable& table, const QMap<Key, Move
     QStringList ords;
     for (int i = 0; i < cases.size(); ++i) ords << ":w" + QString::number(i);
     for (int i = 0; i < cases.size(); ++i) params.insert("w" + QString::number(i), params.value("o" + QString::number(i)));
-    run(QStringLiteral("update %1 set cbmoney = case ord%2 end where ord in (%3)")
+    run.exec(QStringLiteral("update %1 set cbmoney = case ord%2 end where ord in (%3)")
             .arg(table.name, cases.join(QString()), ords.join(", ")),
         params)
         .finish();
@@ -336,34 +337,12 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     return post(run, moves, rows);
 }
 
-// Each statement text is prepared once on the shared connection: PostgreSQL then spends no
-// prepare and deallocate round trips per line. The callers finish() what they ran.
-Runner sharedRunner()
-{
-    return [](const QString& sql, const db::Params& params) { return db::kept(sql).exec(params); };
-}
-
-Runner connectionRunner(QSqlDatabase connection)
-{
-    return [connection](const QString& sql, const db::Params& params) {
-        QSqlQuery q(connection);
-        q.setForwardOnly(true);
-        bool ok = params.isEmpty() ? q.exec(sql) : q.prepare(sql);
-        if (ok && !params.isEmpty()) {
-            for (auto it = params.begin(); it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
-            ok = q.exec();
-        }
-        if (!ok) throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
-        return q;
-    };
-}
-
 // On the shared connection the call joins the caller's transaction, or makes one of its own.
 template <class F>
 int inSharedTransaction(F f)
 {
     db::Transaction t;
-    const int r = f(sharedRunner());
+    const int r = f(db::On());
     t.commit();
     return r;
 }
@@ -396,19 +375,19 @@ int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& 
 int p_matKC_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
                    const QVariant& sllx)
 {
-    return updateStock(connectionRunner(connection), "p_matKC_update", lsh, storeno, table, sllx);
+    return updateStock(db::On(connection), "p_matKC_update", lsh, storeno, table, sllx);
 }
 
 int p_matXS_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
                    const QVariant& sllx)
 {
-    return updateStock(connectionRunner(connection), "p_matXS_update", lsh, storeno, table, sllx);
+    return updateStock(db::On(connection), "p_matXS_update", lsh, storeno, table, sllx);
 }
 
 int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& storeRno,
                      const QVariant& sllx)
 {
-    return transfer(connectionRunner(connection), lsh, storeno, storeRno, sllx);
+    return transfer(db::On(connection), lsh, storeno, storeRno, sllx);
 }
 
 } // namespace proc

@@ -1,0 +1,310 @@
+#pragma once
+#include "families/goodsdoc/Document.h"
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+// A document type as data, and the life cycle over it: save, audit, un-audit, delete,
+// save-and-audit and load. A member declares its tables, its columns and its postings once;
+// the engine writes every statement of the cycle from them.
+//
+// Doc is the member's document value (lsh, lines, removedOrds); Head is what its audit and
+// un-audit read of the stored header (Doc itself where the member reads the whole).
+namespace goodsdoc {
+
+// One column of a document table as a save writes it.
+struct Column {
+    QString name;                   // as the table names it
+    QString param;                  // bound as :param
+    QString sql;                    // or a fixed SQL value in place of a parameter
+    bool insertOnly = false;        // written by the first save only (maker, flags, mark)
+};
+
+// Columns bound as parameters, from (column, parameter) pairs.
+QList<Column> columns(std::initializer_list<std::pair<const char*, const char*>> pairs);
+
+// What keeps an audited period or day from changing.
+enum class LockKind {
+    None,
+    MonthLock,                      // the warehouse's month-end carry-over (Mat_jzmt)
+    SiteDayFreeze                   // the site's day carry-over (basecounter_jzday)
+};
+struct Lock {
+    LockKind kind = LockKind::None;
+    QString column;                 // the header column naming the warehouse or the site
+};
+
+// The stock the audit moves through a stock procedure, and the un-audit moves back.
+struct StockPosting {
+    QString procedure;              // empty: the document moves no stock
+    QString storeColumn;            // the header column naming the warehouse
+    int auditSign = -1;             // -1 out of the warehouse on the audit, 1 in
+    QString shortOnAudit;
+    QString shortOnUnAudit;
+};
+
+template <class Doc, class Head = Doc>
+struct DocType {
+    using Line = std::decay_t<decltype(std::declval<Doc>().lines.front())>;
+
+    QString caption;                // the log rows' form name
+    QString headTable, lineTable;
+    QString mark;                   // the header's mark; empty where the table holds one kind
+    QString numberKey;              // Get_Code key of a new number
+    QList<Column> head;             // the header as a save writes it
+    QList<Column> lines;            // a line as a save writes it
+    QStringList headRead;           // what readHead reads, in its order
+    QStringList flagColumns = {QStringLiteral("flag")};    // '1' audited, '0' held
+    Lock lock;
+    StockPosting stock;
+    bool auditorRequired = false;   // an audit without an auditor's code and name is refused
+    QString notAudited = QStringLiteral("该单据未审核,不能反审核");
+
+    // The member's part.
+    std::function<std::optional<Problem>(const Doc&)> check;
+    std::function<db::Params(const Doc&)> headParams;
+    std::function<db::Params(const QString& lsh, const Line&)> lineParams;
+    std::function<bool(const Line&)> isLine;                  // a line that is stored
+    std::function<Head(const QSqlQuery&)> readHead;           // the columns of headRead, first in the row
+    std::function<db::Stmt(const QString& oper, const QString& form, const QString& lsh, const Head&)> logRow;
+    // The "修改" log row of a saved edit; stored() reads the header as stored.
+    std::function<db::Stmt(const Doc& saved, const QString& form, const std::function<Head()>& stored)> editLog;
+    // After the first save's header insert: what the server filled in.
+    std::function<void(Doc& saved, const std::function<Head()>& stored)> afterInsert;
+    // The member's postings inside the audit transaction (card, ledgers) and their reversal:
+    // empty when done, else why the audit or un-audit is refused.
+    std::function<QString(const Desk&, const QString& lsh, const Head&, const Auditor&)> post;
+    std::function<QString(const Desk&, const QString& lsh, const Head&)> unpost;
+    std::function<QDate(const Head&)> orderdate;
+    std::function<QString(const Head&)> lockKey;
+    std::function<QString(const Head&)> store;
+    // Load.
+    std::function<Doc(const QSqlRecord&)> fromHead;
+    std::function<Line(const QSqlRecord&)> lineOf;
+};
+
+// The statements of a type, built once per type.
+struct Statements {
+    QString headInsert, headUpdate, lineInsert, lineUpdate;
+    QString claim, release, state, readHead, lockCheck;
+    QString deleteLines, deleteHead, deleteLine, loadHead, loadLines;
+};
+Statements statementsOf(const QString& headTable, const QString& lineTable, const QString& mark,
+                        const QList<Column>& head, const QList<Column>& lines, const QStringList& headRead,
+                        const QStringList& flagColumns, const Lock& lock, const QString& storeColumn);
+
+// Whether the lock holds the key (warehouse or site) on the day.
+bool locked(const Desk& d, const Statements& s, const QString& key, const QDate& day);
+QString lockRefusal(LockKind kind, bool unAudit);
+
+template <class Doc, class Head = Doc>
+class Engine {
+public:
+    using Type = DocType<Doc, Head>;
+    using Line = typename Type::Line;
+
+    explicit Engine(const Type& type)
+        : t(type), s(statementsOf(type.headTable, type.lineTable, type.mark, type.head, type.lines, type.headRead,
+                                   type.flagColumns, type.lock, type.stock.storeColumn))
+    {}
+
+    const Type& type() const { return t; }
+
+    // Writes the document: without a number it draws one under the type's key in the
+    // document's transaction and inserts; with a number it updates the held document with its
+    // "修改" log row. On success doc.lsh holds the number, new lines their ord and removedOrds
+    // is empty, so saving again updates the same document. A deadlock or serialization failure
+    // runs the whole again.
+    Result save(Doc& doc, const QString& form) const
+    {
+        return db::retryConflicts([&] { return saveOnce(doc, form); });
+    }
+
+    Result audit(const QString& lsh, const Auditor& a) const
+    {
+        return db::retryConflicts([&] { return auditOn(Desk(), lsh.trimmed(), a); });
+    }
+    Result audit(QSqlDatabase connection, const QString& lsh, const Auditor& a) const
+    {
+        return db::retryConflicts([&] { return auditOn(Desk(connection), lsh.trimmed(), a); });
+    }
+
+    // The settlement road: save and audit in one transaction (see saveThenAudit).
+    SavedAndAudited saveAndAudit(Doc& doc, const QString& form, const Auditor& a) const
+    {
+        return saveThenAudit(
+            doc, [&](Doc& d) { return saveOnce(d, form); },
+            [&](const QString& lsh) { return auditOn(Desk::joiningOwner(), lsh.trimmed(), a); });
+    }
+
+    // The reverse of the audit, with its "反审核" log row.
+    Result unAudit(const QString& lsh, const QString& form) const
+    {
+        return db::retryConflicts([&] { return unAuditOnce(lsh.trimmed(), form); });
+    }
+
+    // Deletes a held document and its lines with the "删除" log row.
+    Result remove(const QString& lsh, const QString& form) const
+    {
+        return db::retryConflicts([&] { return removeOnce(lsh.trimmed(), form); });
+    }
+
+    // The stored document with its lines in entry order; nullopt when there is none.
+    std::optional<Doc> load(const QString& lsh) const
+    {
+        const QList<QSqlRecord> heads = db::records(s.loadHead, {{"lsh", lsh.trimmed()}});
+        if (heads.isEmpty()) return std::nullopt;
+        Doc doc = t.fromHead(heads.first());
+        for (const QSqlRecord& r : db::records(s.loadLines, {{"lsh", lsh.trimmed()}})) doc.lines << t.lineOf(r);
+        return doc;
+    }
+
+    State state(const Desk& d, const QString& lsh) const
+    {
+        QSqlQuery q = d.exec(s.state, {{"lsh", lsh}});
+        State st;
+        st.found = q.next();
+        if (st.found) st.flag = db::text(q.value(0));
+        return st;
+    }
+
+    Head readHead(const Desk& d, const QString& lsh) const
+    {
+        QSqlQuery q = d.exec(s.readHead, {{"lsh", lsh}});
+        if (!q.next()) throw db::DbError(db::DbError::RowGone, "该单据不存在");
+        return t.readHead(q);
+    }
+
+private:
+    Result saveOnce(Doc& doc, const QString& form) const
+    {
+        if (const auto p = t.check(doc)) return refused(p->message);
+        const bool fresh = doc.lsh.trimmed().isEmpty();
+        QString lsh = doc.lsh;
+        // The number is drawn in the document's transaction: a document not written gives it back.
+        db::Transaction tx;
+        const QString why = saveRefusal(lsh, t.numberKey, [&] { return state(Desk(), lsh); });
+        if (!why.isEmpty()) return refused(why);
+
+        Doc saved = doc;
+        saved.lsh = lsh;
+        const db::Params head = t.headParams(saved);
+        if (fresh) {
+            if (const QString taken = insertNewHeader([&] { db::kept(s.headInsert).exec(head).finish(); });
+                !taken.isEmpty())
+                return refused(taken);
+            if (t.afterInsert) t.afterInsert(saved, [&] { return readHead(Desk(), lsh); });
+        } else {
+            for (qint64 ord : saved.removedOrds) db::execute(s.deleteLine, {{"ord", ord}, {"lsh", lsh}});
+            // Audited or deleted by another desk since the check: nothing of this save stays.
+            if (const QString gone = updateHeldHeader(s.headUpdate, head, [&] { return state(Desk(), lsh); });
+                !gone.isEmpty())
+                return refused(gone);
+            Desk().run(t.editLog(saved, form, [&] { return readHead(Desk(), lsh); }));
+        }
+        QList<Line> kept;
+        for (Line l : saved.lines) {
+            if (t.isLine(l)) {
+                db::Params p = t.lineParams(lsh, l);
+                if (l.ord > 0) {
+                    p.insert("ord", l.ord);
+                    db::kept(s.lineUpdate).exec(p).finish();
+                } else {
+                    l.ord = db::insertKeyed(s.lineInsert, QStringLiteral("ord"), p);
+                }
+                kept << l;
+            } else if (l.ord > 0) {
+                db::execute(s.deleteLine, {{"ord", l.ord}, {"lsh", lsh}});
+            } else {
+                kept << l;
+            }
+        }
+        tx.commit();
+        saved.lines = kept;
+        saved.removedOrds.clear();
+        doc = saved;
+        return {};
+    }
+
+    Result auditOn(const Desk& d, const QString& lsh, const Auditor& a) const
+    {
+        if (lsh.isEmpty()) return refused({});
+        if (t.auditorRequired && (a.code.trimmed().isEmpty() || a.name.trimmed().isEmpty())) return refused({});
+        return d.inTransaction([&]() -> Result {
+            // Only from held: a desk that lost the race finds no held row and changes nothing.
+            // The claimed row stays locked to the end of the transaction; it hands back the
+            // header, the warehouse and whether the lock holds on the audit day, the day the
+            // document now stands on.
+            db::Params p{{"od", db::dateText(a.at.date())},
+                         {"cm", a.code.trimmed()},
+                         {"cmna", a.name.trimmed()},
+                         {"cd", db::dateTimeText(a.at)},
+                         {"lsh", lsh}};
+            if (t.lock.kind != LockKind::None) p.insert("day", db::dateText(a.at.date()));
+            QSqlQuery q = d.exec(s.claim, p);
+            if (!q.next()) {
+                q.finish();
+                return refused(state(d, lsh).found ? "该单据已经审核,无需再次审核" : "该单据不存在,不能审核");
+            }
+            const Head h = t.readHead(q);
+            const int n = int(t.headRead.size());
+            const QString store = db::text(q.value(n));
+            const bool closed = q.value(n + 1).toInt() > 0;
+            q.finish();
+            if (closed) return refused(lockRefusal(t.lock.kind, false));
+            if (t.post)
+                if (const QString why = t.post(d, lsh, h, a); !why.isEmpty()) return refused(why);
+            if (!t.stock.procedure.isEmpty()
+                && d.stock(t.stock.procedure, t.lineTable, lsh, store, t.stock.auditSign) != 1)
+                return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnAudit};
+            return {};
+        });
+    }
+
+    Result unAuditOnce(const QString& lsh, const QString& form) const
+    {
+        if (lsh.isEmpty()) return refused({});
+        const Desk d;
+        const State st = state(d, lsh);
+        if (!st.found) return refused("该单据不存在,不能反审核");
+        if (st.flag != QLatin1String("1")) return refused(t.notAudited);
+        return d.inTransaction([&]() -> Result {
+            const Head before = readHead(d, lsh);
+            // The document stands on the day its audit posted to.
+            if (t.lock.kind != LockKind::None && locked(d, s, t.lockKey(before), t.orderdate(before)))
+                return refused(lockRefusal(t.lock.kind, true));
+            if (d.execute(s.release, {{"lsh", lsh}}) != 1) return refused(t.notAudited);
+            if (t.unpost)
+                if (const QString why = t.unpost(d, lsh, before); !why.isEmpty()) return refused(why);
+            if (!t.stock.procedure.isEmpty()
+                && d.stock(t.stock.procedure, t.lineTable, lsh, t.store(before), -t.stock.auditSign) != 1)
+                return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnUnAudit};
+            d.run(t.logRow("反审核", form, lsh, before));
+            return {};
+        });
+    }
+
+    Result removeOnce(const QString& lsh, const QString& form) const
+    {
+        if (lsh.isEmpty()) return refused({});
+        const Desk d;
+        const State st = state(d, lsh);
+        if (!st.found) return refused("该单据不存在,不能删除");
+        if (st.flag == QLatin1String("1")) return refused("该单据已经审核,不能删除");
+        const Head h = readHead(d, lsh);
+        if (const QString gone = deleteHeld({t.logRow("删除", form, lsh, h),
+                                             db::Stmt{.sql = s.deleteLines, .params = {{"lsh", lsh}}},
+                                             db::Stmt{.sql = s.deleteHead, .params = {{"lsh", lsh}}}},
+                                            [&] { return state(d, lsh); });
+            !gone.isEmpty())
+            return refused(gone);
+        return {};
+    }
+
+    Type t;
+    Statements s;
+};
+
+}

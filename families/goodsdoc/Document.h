@@ -1,0 +1,157 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include "platform/db/Retry.h"
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// What every goods document's life cycle shares: the outcome of an action, who audits, the
+// connection an action runs on, and the steps of a save, an audit and a delete of a held
+// document. Each action is one transaction; database errors come back as db::DbError with
+// nothing of the action written.
+namespace goodsdoc {
+
+enum class Outcome {
+    Done,
+    Refused,                        // the message says why; nothing written
+    StockShort                      // the stock would fall below zero; nothing written
+};
+struct Result {
+    Outcome outcome = Outcome::Done;
+    QString message;
+    bool ok() const { return outcome == Outcome::Done; }
+};
+inline Result refused(const QString& m) { return Result{.outcome = Outcome::Refused, .message = m}; }
+
+// What the settlement road did: the save, and the audit when the save succeeded.
+struct SavedAndAudited {
+    Result saved;
+    Result audited;
+};
+
+// Who audits and when; the time is the server's.
+struct Auditor {
+    QString code, name;
+    QDateTime at;
+};
+// The logged-in operator as auditor, at the server's time.
+Auditor sessionAuditor();
+
+// The first problem of a document before a save, with where the window puts the focus.
+struct Problem {
+    QString message;
+    QString field;                  // a header field or a line column
+    int row = -1;                   // index into the lines
+};
+
+// The state of a stored document: whether its header exists, and its flag.
+struct State {
+    bool found = false;
+    QString flag;
+};
+
+// The connection an action runs on: the shared one inside db::Transaction, or a desk's own.
+class Desk {
+public:
+    Desk() = default;
+    explicit Desk(QSqlDatabase c) : m_on(c) {}
+    // On the shared connection, inside a transaction whose owner gives up the whole when the
+    // action is refused: the action runs in that transaction without a savepoint of its own.
+    static Desk joiningOwner()
+    {
+        Desk d;
+        d.m_join = true;
+        return d;
+    }
+
+    const db::On& on() const { return m_on; }
+    QSqlQuery exec(const QString& sql, const db::Params& params = {}) const { return m_on.exec(sql, params); }
+    int execute(const QString& sql, const db::Params& params = {}) const { return m_on.execute(sql, params); }
+    void run(const db::Stmt& s) const { m_on.exec(s.sql, s.params); }
+
+    // The stock procedure over the document's lines (1 in, -1 out): 1 when every line moved,
+    // -1 when a quantity would fall below zero.
+    int stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,
+              int sllx) const;
+
+    // f() true: commit; false or a throw: nothing of f stays. Inside a transaction already, f
+    // runs under a savepoint, so a refusal takes back f alone; or, joining the owner, in it.
+    Result inTransaction(const std::function<Result()>& f) const;
+
+private:
+    static Result underSavepoint(const std::function<Result()>& f);
+    db::On m_on;
+    bool m_join = false;
+};
+
+// Before a save: a new document (lsh empty) draws its number under numberKey; a stored one must
+// still exist and be held. Empty when the save may go on, with lsh the document's number; else
+// the reason.
+QString saveRefusal(QString& lsh, const QString& numberKey, const std::function<State()>& stored);
+
+// Runs the insert of a new document's header: empty when written, the reason when its number is
+// in use already (the transaction must then be given up). Other errors go up.
+QString insertNewHeader(const std::function<void()>& insert);
+
+// The header update of a held document's save, and the statements of its delete (the last one
+// the delete of the held header): empty when done; when another desk audited or deleted the
+// document after the check, the refusal that says so, and nothing of the statements stays.
+QString updateHeldHeader(const QString& sql, const db::Params& head, const std::function<State()>& stored);
+QString deleteHeld(const QList<db::Stmt>& statements, const std::function<State()>& stored);
+
+// The settlement road: save, then audit, in one transaction; audit runs on
+// Desk::joiningOwner(). A refused audit gives up the whole, and the document is then saved
+// alone, so it stays saved and held as after a save and a separate audit (refusals are rare: no
+// savepoint is paid for on every bill). The document is handed back (number, line keys) only
+// once committed.
+template <class DocT, class Save, class Audit>
+SavedAndAudited saveThenAudit(DocT& doc, Save save, Audit audit)
+{
+    SavedAndAudited out;
+    std::optional<DocT> done;
+    db::retryConflicts([&]() -> Result {
+        out = {};
+        {
+            DocT work = doc;
+            db::Transaction t;
+            out.saved = save(work);
+            if (!out.saved.ok()) return out.saved;
+            out.audited = audit(work.lsh);
+            if (out.audited.ok()) {
+                t.commit();
+                done = std::move(work);
+                return {};
+            }
+        }
+        DocT work = doc;
+        db::Transaction t;
+        out.saved = save(work);
+        if (!out.saved.ok()) return out.saved;
+        t.commit();
+        done = std::move(work);
+        return {};
+    });
+    if (done) doc = *done;
+    return out;
+}
+
+// One audited-sale row of a ledger (cust_imoney or cust_imoney_Gz, mark '1', Ys_lsh the bill).
+struct LedgerSale {
+    QString lsh;
+    QString custNo, custName;
+    Fixed inmoney, yhmoney, salemoney;
+    QString man, manName;
+    QDate mandate;
+    QString remarks;
+};
+// Dated on the audit day, with the auditor as checker.
+void writeLedgerSale(const Desk& d, const QString& table, const LedgerSale& row, const Auditor& a);
+
+}
