@@ -1,4 +1,5 @@
 #include "admin/UfrmBUserQ.h"
+#include "families/chooser/Pick.h"
 #include "admin/UserList.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/ResultGrid.h"
@@ -186,4 +187,14 @@ bool TfrmBUserQ::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QDialog::eventFilter(o, e);
+}
+
+namespace {
+// The operator and employee picker, provided when the program starts.
+const bool provided = pickers::provide<core::EmployeePick, TfrmBUserQ>([](const core::EmployeePick& r, TfrmBUserQ& c) {
+    using Key = core::EmployeePick::Key;
+    c.ChooseMode = r.key == Key::EmployeeCode ? QStringLiteral("employee")
+                   : r.key == Key::JobNumber  ? QStringLiteral("employee_gh")
+                                              : QString();
+});
 }

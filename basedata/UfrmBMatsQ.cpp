@@ -1,4 +1,5 @@
 #include "basedata/UfrmBMatsQ.h"
+#include "families/chooser/Pick.h"
 #include "basedata/GoodsChoosers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
@@ -74,3 +75,11 @@ void TfrmBMatsQ::confirm()
 }
 
 QR_REGISTER_WINDOW(TfrmBMatsQ, Modal);
+
+namespace {
+// The goods picker, provided when the program starts.
+const bool provided = pickers::provide<core::GoodsPick, TfrmBMatsQ>([](const core::GoodsPick& r, TfrmBMatsQ& c) {
+    c.ChooseMode = r.mode;
+    c.KcStoreNo = r.storeNo;
+});
+}

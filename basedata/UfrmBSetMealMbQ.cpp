@@ -1,4 +1,5 @@
 #include "basedata/UfrmBSetMealMbQ.h"
+#include "families/chooser/Pick.h"
 #include "basedata/SetMeals.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/ResultGrid.h"
@@ -33,3 +34,8 @@ void TfrmBSetMealMbQ::confirm()
 }
 
 QR_REGISTER_WINDOW(TfrmBSetMealMbQ, Modal);
+
+namespace {
+// The set-meal template picker, provided when the program starts.
+const bool provided = pickers::provide<core::SetMealTemplatePick, TfrmBSetMealMbQ>();
+}

@@ -1,4 +1,6 @@
 #include "basedata/UfrmBaseMats.h"
+#include "basedata/UfrmbaseMatsLbQ.h"
+#include "families/chooser/Pick.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
@@ -545,7 +547,7 @@ void TfrmBaseMats::SpeedButton1Click()
 void TfrmBaseMats::Edt_xiaolbDblClick()
 {
     if (m_state == EditState::Browse) return;
-    const QString picked = pickCategory("TfrmbaseMatsLbQ");
+    const QString picked = pickCategory(pickers::treePicker<TfrmbaseMatsLbQ>());
     if (!picked.isEmpty()) setCategory(picked);
 }
 

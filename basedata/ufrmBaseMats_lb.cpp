@@ -1,4 +1,6 @@
 #include "basedata/ufrmBaseMats_lb.h"
+#include "basedata/UfrmbaseMatsLbQ.h"
+#include "families/chooser/Pick.h"
 #include "core/WindowRegistry.h"
 
 cattree::TreeTable TfrmBaseMats_lb::table()
@@ -16,7 +18,7 @@ cattree::TreeDesc TfrmBaseMats_lb::descriptor()
         .parentCheck = cattree::ParentCheck::OwnCode,
         .autoCodeSetting = true,
         .codeExtraChars = "-",
-        .chooserClass = "TfrmbaseMatsLbQ",
+        .parentPicker = pickers::treePicker<TfrmbaseMatsLbQ>(),
         .codeLabel = QStringLiteral("类别编号："),
         .nameLabel = QStringLiteral("类别名称："),
         .noRowEdit = QStringLiteral("没有选中相应的商品类别无法修改信息"),

@@ -1,4 +1,6 @@
 #include "basedata/ufrmBaseSupplier.h"
+#include "basedata/UfrmBSLchoose.h"
+#include "families/chooser/Pick.h"
 #include "platform/ui/Msg.h"
 #include "core/WindowRegistry.h"
 #include <QAction>
@@ -85,7 +87,7 @@ std::optional<core::Refusal> TfrmBaseSupplier::saveRecord(QString& code)
 void TfrmBaseSupplier::wwDBLookupCombo1DblClick()
 {
     if (m_state == EditState::Browse) return;
-    const QString picked = pickCategory("TfrmBSLchoose");
+    const QString picked = pickCategory(pickers::treePicker<TfrmBSLchoose>());
     if (!picked.isEmpty()) wwDBLookupCombo1->setEditText(picked);
 }
 

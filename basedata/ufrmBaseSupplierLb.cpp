@@ -1,4 +1,6 @@
 #include "basedata/ufrmBaseSupplierLb.h"
+#include "basedata/UfrmBSLchoose.h"
+#include "families/chooser/Pick.h"
 #include "core/WindowRegistry.h"
 
 cattree::TreeTable TfrmBaseSupplierLb::table()
@@ -17,7 +19,7 @@ cattree::TreeDesc TfrmBaseSupplierLb::descriptor()
         .autoCodeSetting = true,
         .cancelAsks = false,
         .codeExtraChars = "-",
-        .chooserClass = "TfrmBSLchoose",
+        .parentPicker = pickers::treePicker<TfrmBSLchoose>(),
         .codeLabel = QStringLiteral("类别编号："),
         .nameLabel = QStringLiteral("类别名称："),
         .noRowEdit = QStringLiteral("没有选中相应的供应商类别无法修改信息"),

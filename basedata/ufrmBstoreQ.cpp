@@ -1,4 +1,5 @@
 #include "basedata/ufrmBstoreQ.h"
+#include "families/chooser/Pick.h"
 #include "basedata/Store.h"
 #include "core/WindowRegistry.h"
 #include <QLineEdit>
@@ -24,3 +25,8 @@ db::Stmt TfrmBstoreQ::listStatement() const
 }
 
 QR_REGISTER_WINDOW(TfrmBstoreQ, Modal);
+
+namespace {
+// The warehouse picker, provided when the program starts.
+const bool provided = pickers::provide<core::StorePick, TfrmBstoreQ>();
+}

@@ -1,4 +1,5 @@
 #include "basedata/ufrmBsupplierQ.h"
+#include "families/chooser/Pick.h"
 #include "basedata/Supplier.h"
 #include "core/WindowRegistry.h"
 #include <QKeyEvent>
@@ -34,3 +35,8 @@ void TfrmBsupplierQ::keyPressEvent(QKeyEvent* e)
 }
 
 QR_REGISTER_WINDOW(TfrmBsupplierQ, Modal);
+
+namespace {
+// The supplier picker, provided when the program starts.
+const bool provided = pickers::provide<core::SupplierPick, TfrmBsupplierQ>();
+}

@@ -1,21 +1,13 @@
 #pragma once
-#include <QString>
-#include <functional>
-#include <optional>
-
-class QWidget;
+#include "core/Pickers.h"
 
 // The department chooser as a typed picker: the subsystem that keeps the departments provides
 // it at start-up; documents, queries and statistics of every subsystem pick a department
 // through pickDept, never by the chooser's class or its edits.
 namespace core {
 
-struct DeptPickRequest {
-    int treeDepth = 3;      // the deepest level offered (1: top-level departments only)
-    QString skipCode;       // a department left out together with everything below it
-};
-
-using DeptPicker = std::function<std::optional<QString>(const DeptPickRequest& request, QWidget* parent)>;
+using DeptPickRequest = TreePickRequest;
+using DeptPicker = TreePicker;
 
 // Replaces the provided picker (an empty one withdraws it).
 bool provideDeptPicker(DeptPicker picker);

@@ -1,4 +1,5 @@
 #include "hr/Departments.h"
+#include "core/DeptPicker.h"
 #include "core/OperLog.h"
 
 namespace hr::dept {
@@ -11,7 +12,7 @@ cattree::TreeDesc treeDesc()
             .maxLevel = 3,
             .autoCodeSetting = true,
             .codeExtraChars = "-",
-            .chooserClass = "TfrmDptchoose",
+            .parentPicker = core::pickDept,
             .codeLabel = "部门编号：",
             .nameLabel = "部门简称：",
             .noRowEdit = "没有选中相应的部门无法修改信息",

@@ -126,22 +126,14 @@ TfrmBemployeeQ::TfrmBemployeeQ(QWidget* parent) : TQueryForm(descriptor(), paren
     }
 
     // Choosers on a double-click.
-    onDoubleClick(Edtman, [this] {
-        const QStringList got = pick("TfrmBUserQ", {"Edit1"});
-        if (!got.isEmpty()) Edtman->setText(got[0]);
-    });
-    onDoubleClick(Edtgh, [this] {
-        const QStringList got = pick("TfrmBUserQ", {"Edit1"}, [](QWidget* w) {
-            w->setProperty("ChooseMode", "employee_gh");
+    auto employeeOn = [this](QLineEdit* box, core::EmployeePick::Key key) {
+        onDoubleClick(box, [this, box, key] {
+            if (const auto got = core::pick(core::EmployeePick{.key = key}, this)) box->setText(got->code);
         });
-        if (!got.isEmpty()) Edtgh->setText(got[0]);
-    });
-    onDoubleClick(Edtcode, [this] {
-        const QStringList got = pick("TfrmBUserQ", {"Edit1"}, [](QWidget* w) {
-            w->setProperty("ChooseMode", "employee");
-        });
-        if (!got.isEmpty()) Edtcode->setText(got[0]);
-    });
+    };
+    employeeOn(Edtman, core::EmployeePick::Key::OperatorCode);
+    employeeOn(Edtgh, core::EmployeePick::Key::JobNumber);
+    employeeOn(Edtcode, core::EmployeePick::Key::EmployeeCode);
     onDoubleClick(EdtDeptno, [this] {
         if (const auto code = core::pickDept({.treeDepth = 3}, this)) EdtDeptno->setText(*code);
     });

@@ -24,4 +24,11 @@ QVariant dateValue(const QString& text)
     return d;
 }
 
+QList<partyrecord::PartyDesc::Entry> maintenanceEntries()
+{
+    return {{.objectName = "N1", .text = QStringLiteral("区域维护"), .windowClass = "TfrmArea"},
+            {.objectName = "N2", .text = QStringLiteral("类别维护"), .windowClass = "TFrmBaseCounterLb"},
+            {.objectName = "N3", .text = QStringLiteral("等级维护"), .windowClass = "TfrmBaseCounterLevel"}};
+}
+
 }

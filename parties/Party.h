@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Record.h"
+#include "families/record/PartyRecord.h"
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -19,6 +20,9 @@ std::optional<core::Refusal> checkNewCode(const QString& code);
 // over all kinds, since the code is unique in the whole table. Members start at "0000001",
 // settlement customers at "00001".
 QString proposeCode(const QString& stype);
+
+// The entries of "维护" of the party windows: the area, type and level windows.
+QList<partyrecord::PartyDesc::Entry> maintenanceEntries();
 
 // The value bound for a date field: NULL for an empty text, never ''.
 QVariant dateValue(const QString& text);

@@ -1,4 +1,6 @@
 #include "parties/UFrmBaseCounterLb.h"
+#include "parties/UfrmCounterLbQ.h"
+#include "families/chooser/Pick.h"
 #include "core/WindowRegistry.h"
 
 cattree::TreeTable TFrmBaseCounterLb::table()
@@ -18,7 +20,7 @@ cattree::TreeDesc TFrmBaseCounterLb::descriptor()
         // A typed parent is checked like a picked one, so that no cycle is ever saved.
         .parentCheck = cattree::ParentCheck::Full,
         .selectedBlue = true,
-        .chooserClass = "TfrmCounterLbQ",
+        .parentPicker = pickers::treePicker<TfrmCounterLbQ>(),
         .codeLabel = QStringLiteral("编  码："),
         .nameLabel = QStringLiteral("名  称："),
         .noRowEdit = QStringLiteral("没有选中相应的类型,不能修改信息"),   // also for a delete

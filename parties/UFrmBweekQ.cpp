@@ -1,4 +1,6 @@
 #include "parties/UFrmBweekQ.h"
+#include "core/Pickers.h"
+#include "platform/ui/Msg.h"
 #include "core/WindowRegistry.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,3 +64,16 @@ void TFrmBweekQ::confirm()
 }
 
 QR_REGISTER_WINDOW(TFrmBweekQ, Modal);
+
+namespace {
+// The weekday picker, provided when the program starts: the chooser has no Picked, an empty
+// list of names is no choice.
+const bool provided = core::providePicker<core::WeekdaysPick>(
+    [](const core::WeekdaysPick&, QWidget* parent) -> std::optional<core::Picked> {
+        TFrmBweekQ c(parent);
+        ui::execDialog(&c);
+        const QString names = c.Edit2->text().trimmed();
+        if (names.isEmpty()) return std::nullopt;
+        return core::Picked{.code = c.Edit0->text().trimmed(), .name = names};
+    });
+}

@@ -1,4 +1,6 @@
 #include "parties/UfrmArea.h"
+#include "parties/UfrmAreachoose.h"
+#include "families/chooser/Pick.h"
 #include "core/WindowRegistry.h"
 
 cattree::TreeTable TfrmArea::table()
@@ -13,7 +15,7 @@ cattree::TreeDesc TfrmArea::descriptor()
         .tree = table(),
         .rootText = QStringLiteral("【区域维护】"),
         .maxLevel = 3,
-        .chooserClass = "TfrmAreachoose",
+        .parentPicker = pickers::treePicker<TfrmAreachoose>(),
         .codeLabel = QStringLiteral("区域编号："),
         .nameLabel = QStringLiteral("区域名称："),
         .noRowEdit = QStringLiteral("没有选中相应的区域无法修改信息"),

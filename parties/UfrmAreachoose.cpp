@@ -1,4 +1,5 @@
 #include "parties/UfrmAreachoose.h"
+#include "families/chooser/Pick.h"
 #include "parties/UfrmArea.h"
 #include "core/WindowRegistry.h"
 
@@ -14,3 +15,9 @@ TreeChooserDesc TfrmAreachoose::descriptor()
 TfrmAreachoose::TfrmAreachoose(QWidget* parent) : TTreeChooser(descriptor(), parent) {}
 
 QR_REGISTER_WINDOW(TfrmAreachoose, Modal);
+
+namespace {
+// The area picker, provided when the program starts.
+const bool provided = pickers::provide<core::AreaPick, TfrmAreachoose>(
+    [](const core::AreaPick& r, TfrmAreachoose& c) { c.TreeDepth = r.treeDepth; });
+}

@@ -1,4 +1,5 @@
 #include "parties/UfrmBCounterQ.h"
+#include "families/chooser/Pick.h"
 #include "parties/PartyChoosers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
@@ -45,3 +46,19 @@ db::Stmt TfrmBCounterQ::listStatement() const
 }
 
 QR_REGISTER_WINDOW(TfrmBCounterQ, Modal);
+
+namespace {
+// The party pickers by kind, provided when the program starts.
+template <class Request>
+bool providePartyPicker(const QString& chooseMode, const QString& custMode)
+{
+    return pickers::provide<Request, TfrmBCounterQ>([chooseMode, custMode](const Request&, TfrmBCounterQ& c) {
+        c.ChooseMode = chooseMode;
+        c.CustMode = custMode;
+    });
+}
+const bool provided = providePartyPicker<core::SitePick>(QStringLiteral("123"), {})
+                      && providePartyPicker<core::PartyPick>(QStringLiteral("1234"), {})
+                      && providePartyPicker<core::MemberPick>({}, QStringLiteral("customer"))
+                      && providePartyPicker<core::SettlementCustomerPick>({}, QStringLiteral("customer_Fkkh"));
+}

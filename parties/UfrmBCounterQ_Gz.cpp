@@ -1,4 +1,5 @@
 #include "parties/UfrmBCounterQ_Gz.h"
+#include "families/chooser/Pick.h"
 #include "parties/GzChooser.h"
 #include "parties/UfrmBCounterQ.h"
 #include "core/Session.h"
@@ -38,3 +39,9 @@ db::Stmt TfrmBCounterQ_Gz::listStatement() const
 }
 
 QR_REGISTER_WINDOW(TfrmBCounterQ_Gz, Modal);
+
+namespace {
+// The on-account customer picker, provided when the program starts.
+const bool provided = pickers::provide<core::OnAccountCustomerPick, TfrmBCounterQ_Gz>(
+    [](const core::OnAccountCustomerPick&, TfrmBCounterQ_Gz& c) { c.ChooseMode = QStringLiteral("customer_Fk"); });
+}

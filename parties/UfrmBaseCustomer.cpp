@@ -19,6 +19,7 @@ partyrecord::PartyDesc TfrmBaseCustomer::descriptor()
         .hiddenListFields = {"setMealname", "setMealHjsl", "psDate", "Mark_Na"},
         .addressLabel = QStringLiteral("配送地址："),
         .hiddenCard = {"Fkno", "mark", "discount", "Manager", "Area", "Cldate", "Stype"},
+        .maintenance = party::maintenanceEntries(),
         .inUse = proc::p_delCounter,
     };
 }

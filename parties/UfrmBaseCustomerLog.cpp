@@ -1,4 +1,5 @@
 #include "parties/UfrmBaseCustomerLog.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -83,35 +84,27 @@ TfrmBaseCustomerLog::TfrmBaseCustomerLog(QWidget* parent) : TQueryForm(descripto
     connect(Edt_man, &QLineEdit::textChanged, this,
             [this](const QString& c) { Edt_manName->setText(customerlog::operatorName(c)); });
 
-    onDoubleClick(EdtCust_no, [this] {
-        const QStringList got = pick("TfrmBCounterQ", {"Edit1"},
-                                     [](QWidget* q) { q->setProperty("ChooseMode", QStringLiteral("1234")); });
-        if (!got.isEmpty()) EdtCust_no->setText(got[0]);
-    });
-    onDoubleClick(Edt_quyu, [this] {
-        const QStringList got = pick("TfrmBquyuDuoQ", {"Edit1"});
-        if (!got.isEmpty()) Edt_quyu->setText(got[0]);
-    });
-    onDoubleClick(Edtzg_lb, [this] {
-        const QStringList got = pick("TfrmCounterLbDuoQ", {"Edit1"});
-        if (!got.isEmpty()) Edtzg_lb->setText(got[0]);
-    });
+    auto codeOn = [this](QLineEdit* box, auto request) {
+        onDoubleClick(box, [this, box, request] {
+            if (const auto got = core::pick(request, this)) box->setText(got->code);
+        });
+    };
+    codeOn(EdtCust_no, core::PartyPick{});
+    codeOn(Edt_quyu, core::AreasPick{});
+    codeOn(Edtzg_lb, core::PartyCategoriesPick{});
     onDoubleClick(Edt_SetMealNo, [this] {
-        const QStringList got = pick("TfrmBSetMealMbQ", {"Edit1", "Edit2"});
-        if (got.isEmpty()) return;
-        Edt_SetMealNo->setText(got[0]);
-        Edt_SetMealName->setText(got[1]);
+        const auto got = core::pick(core::SetMealTemplatePick{}, this);
+        if (!got) return;
+        Edt_SetMealNo->setText(got->code);
+        Edt_SetMealName->setText(got->name);
     });
     onDoubleClick(Edt_psDate, [this] {
-        const QStringList got = pick("TFrmBweekQ", {"Edit2", "Edit0"});
-        if (got.isEmpty()) return;
-        Edt_psDate->setText(got[0]);
-        Edt_psDay->setText(got[1]);
+        const auto got = core::pick(core::WeekdaysPick{}, this);
+        if (!got) return;
+        Edt_psDate->setText(got->name);
+        Edt_psDay->setText(got->code);
     });
-    onDoubleClick(Edt_man, [this] {
-        const QStringList got = pick("TfrmBUserQ", {"Edit1"});
-        if (!got.isEmpty()) Edt_man->setText(got[0]);
-    });
+    codeOn(Edt_man, core::EmployeePick{});
     backspaceClears(Edt_quyu);
     backspaceClears(Edtzg_lb);
     backspaceClears(Edt_psDate, {Edt_psDay});

@@ -17,6 +17,7 @@ partyrecord::PartyDesc TfrmBaseCustomer_Fk::descriptor()
                              "payment", "delivery", "Cldate", "Mark_Na"},
         .hiddenCard = {"BDate", "Edate", "gdno", "payment", "shno", "delivery", "mark", "discount", "Manager", "Area",
                        "Cldate", "Fkno", "Stype"},
+        .maintenance = party::maintenanceEntries(),
         .inUse = proc::p_delCounter,
     };
 }

@@ -21,6 +21,7 @@ partyrecord::PartyDesc TfrmBaseCustomer_Gz::descriptor()
         .hiddenListFields = {"setMealname", "setMealHjsl", "psDate", "Mark_Na"},
         .hiddenCard = {"BDate", "Edate", "gdno", "payment", "shno", "delivery", "mark", "discount", "Manager", "Area",
                        "Cldate", "Fkno", "Stype"},
+        .maintenance = party::maintenanceEntries(),
         .inUse = proc::p_delCounter_gz,
     };
 }

@@ -1,4 +1,5 @@
 #include "parties/UfrmBaseCustomer_cd.h"
+#include "parties/Party.h"
 #include "parties/Sites.h"
 #include "core/InUse.h"
 #include "core/Session.h"
@@ -34,6 +35,7 @@ partyrecord::PartyDesc TfrmBaseCustomer_cd::descriptor()
         .soleTypeAndLevel = true,
         .hiddenListFields = hiddenList,
         .hiddenCard = hiddenCard,
+        .maintenance = party::maintenanceEntries(),
         .inUse = proc::p_delCounter,
         .afterSave = sites::itemPriceStatements,
     };

@@ -1,4 +1,5 @@
 #include "parties/UfrmBaseCustomer_cdday.h"
+#include "parties/Party.h"
 #include "parties/Sites.h"
 #include "parties/UfrmXM_infoDuoQ.h"
 #include "core/WindowRegistry.h"
@@ -34,6 +35,7 @@ partyrecord::PartyDesc TfrmBaseCustomer_cdday::descriptor()
         .hiddenListFields = {"Code", "Discount", "Quyu", "Lb_na", "D_Level_na", "Bdate", "Edate", "Manager",
                              "Address", "setMealname", "setMealHjsl", "psDate", "payment", "delivery", "Cldate",
                              "Mark_Na"},
+        .maintenance = party::maintenanceEntries(),
     };
 }
 

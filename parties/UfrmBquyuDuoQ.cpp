@@ -1,4 +1,5 @@
 #include "parties/UfrmBquyuDuoQ.h"
+#include "families/chooser/Pick.h"
 #include "parties/UfrmArea.h"
 #include "core/WindowRegistry.h"
 
@@ -16,3 +17,8 @@ TreeChooserDesc TfrmBquyuDuoQ::descriptor()
 TfrmBquyuDuoQ::TfrmBquyuDuoQ(QWidget* parent) : TMultiTreeChooser(descriptor(), parent) {}
 
 QR_REGISTER_WINDOW(TfrmBquyuDuoQ, Modal);
+
+namespace {
+// The picker of several areas, provided when the program starts.
+const bool provided = pickers::provide<core::AreasPick, TfrmBquyuDuoQ>();
+}

@@ -1,4 +1,5 @@
 #include "parties/UfrmCounterLbDuoQ.h"
+#include "families/chooser/Pick.h"
 #include "parties/UFrmBaseCounterLb.h"
 #include "core/WindowRegistry.h"
 
@@ -15,3 +16,8 @@ TreeChooserDesc TfrmCounterLbDuoQ::descriptor()
 TfrmCounterLbDuoQ::TfrmCounterLbDuoQ(QWidget* parent) : TMultiTreeChooser(descriptor(), parent) {}
 
 QR_REGISTER_WINDOW(TfrmCounterLbDuoQ, Modal);
+
+namespace {
+// The picker of several party categories, provided when the program starts.
+const bool provided = pickers::provide<core::PartyCategoriesPick, TfrmCounterLbDuoQ>();
+}

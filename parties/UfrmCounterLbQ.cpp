@@ -1,4 +1,5 @@
 #include "parties/UfrmCounterLbQ.h"
+#include "families/chooser/Pick.h"
 #include "parties/UFrmBaseCounterLb.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
@@ -20,3 +21,9 @@ TreeChooserDesc TfrmCounterLbQ::descriptor()
 TfrmCounterLbQ::TfrmCounterLbQ(QWidget* parent) : TTreeChooser(descriptor(), parent) {}
 
 QR_REGISTER_WINDOW(TfrmCounterLbQ, Modal);
+
+namespace {
+// The party category picker, provided when the program starts.
+const bool provided = pickers::provide<core::PartyCategoryPick, TfrmCounterLbQ>(
+    [](const core::PartyCategoryPick& r, TfrmCounterLbQ& c) { c.TreeDepth = r.treeDepth; });
+}

@@ -1,4 +1,6 @@
 #include "parties/UfrmXM_Lb.h"
+#include "parties/UfrmXM_LbQ.h"
+#include "families/chooser/Pick.h"
 #include "core/WindowRegistry.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +19,7 @@ cattree::TreeDesc TfrmXM_Lb::descriptor()
         .maxLevel = 1,
         .parentCheck = cattree::ParentCheck::None,
         .selectedBlue = true,
-        .chooserClass = "TfrmXM_LbQ",
+        .parentPicker = pickers::treePicker<TfrmXM_LbQ>(),
         .codeLabel = QStringLiteral("类别编号："),
         .nameLabel = QStringLiteral("类别名称："),
         .noRowEdit = QStringLiteral("没有选中相应的类别无法修改信息"),

@@ -1,4 +1,6 @@
 #include "parties/UfrmXM_info.h"
+#include "parties/UfrmXM_LbQ.h"
+#include "families/chooser/Pick.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -220,7 +222,7 @@ void TfrmXM_info::applyState(bool browsing)
 void TfrmXM_info::Edt_lbDblClick()
 {
     if (m_state == EditState::Browse) return;
-    const QString picked = pickCategory("TfrmXM_LbQ");
+    const QString picked = pickCategory(pickers::treePicker<TfrmXM_LbQ>());
     if (!picked.isEmpty()) setCategory(picked);
 }
 

@@ -1,8 +1,6 @@
 #include "families/find/PartyFindForm.h"
 #include "families/query/CriteriaBoxes.h"
-#include "core/WindowRegistry.h"
-#include "families/chooser/ListChooser.h"
-#include "families/chooser/TreeChooser.h"
+#include "core/Pickers.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/TitleStrip.h"
 #include <QComboBox>
@@ -36,21 +34,6 @@ QComboBox* choice(QWidget* parent, const QString& name, const QStringList& items
 }
 
 using criteria::addRow;
-
-// Opens a chooser by its class name; null when it is not built.
-template <class T>
-std::unique_ptr<T> chooser(const QString& className, QWidget* parent)
-{
-    std::unique_ptr<QWidget> w(core::createWindow(className, parent));
-    if (!qobject_cast<T*>(w.get())) return nullptr;
-    return std::unique_ptr<T>(static_cast<T*>(w.release()));
-}
-
-QString childText(QObject* o, const QString& name)
-{
-    auto* e = o->findChild<QLineEdit*>(name);
-    return e ? e->text() : QString();
-}
 
 }
 
@@ -186,8 +169,8 @@ void TPartyFindDialog::fillLevels()
 bool TPartyFindDialog::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonDblClick) {
-        if (o == Edt_quyu) pickFromTree("TfrmAreachoose", 3, Edt_quyu);
-        else if (o == Edt_LB) pickFromTree("TfrmCounterLbQ", 2, Edt_LB);
+        if (o == Edt_quyu) fill(Edt_quyu, core::pick(core::AreaPick{.treeDepth = 3}, this));
+        else if (o == Edt_LB) fill(Edt_LB, core::pick(core::PartyCategoryPick{.treeDepth = 2}, this));
         else if (o == Edt_SetMealNo) pickSetMeal();
         else if (o == Edt_psDate) pickDays();
         else if (o == Edt_Qdno && Edt_Qdno) pickStore();
@@ -202,33 +185,24 @@ bool TPartyFindDialog::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TPartyFindDialog::pickFromTree(const QString& className, int depth, QLineEdit* target)
+void TPartyFindDialog::fill(QLineEdit* target, const std::optional<core::Picked>& got)
 {
-    auto q = chooser<TTreeChooser>(className, this);
-    if (!q) return;
-    q->TreeDepth = depth;
-    ui::execDialog(q.get());
-    if (q->Picked == 1 && !q->Edit1->text().trimmed().isEmpty()) target->setText(q->Edit1->text().trimmed());
+    if (got) target->setText(got->code);
 }
 
 void TPartyFindDialog::pickSetMeal()
 {
-    auto q = chooser<TChooserDialog>("TfrmBSetMealMbQ", this);
-    if (!q) return;
-    ui::execDialog(q.get());
-    if (q->Picked == 0 || q->Edit1->text().trimmed().isEmpty()) return;
-    Edt_SetMealNo->setText(q->Edit1->text().trimmed());
-    Edt_SetMealName->setText(childText(q.get(), "Edit2").trimmed());
+    const auto got = core::pick(core::SetMealTemplatePick{}, this);
+    if (!got) return;
+    Edt_SetMealNo->setText(got->code);
+    Edt_SetMealName->setText(got->name);
 }
 
 void TPartyFindDialog::pickStore()
 {
     // Only while no supply channel is chosen, except in a site's find, which never has one.
     if (!m_desc.siteCriteria && Cmbb_season->currentIndex() > 0) return;
-    auto q = chooser<TChooserDialog>("TfrmBstoreQ", this);
-    if (!q) return;
-    ui::execDialog(q.get());
-    if (q->Picked == 1 && !q->Edit1->text().trimmed().isEmpty()) Edt_Qdno->setText(q->Edit1->text().trimmed());
+    fill(Edt_Qdno, core::pick(core::StorePick{}, this));
 }
 
 void TPartyFindDialog::hideDayItemCriterion()
@@ -246,13 +220,10 @@ void TPartyFindDialog::hideDayItemCriterion()
 
 void TPartyFindDialog::pickDays()
 {
-    auto q = chooser<QDialog>("TFrmBweekQ", this);
-    if (!q) return;
-    ui::execDialog(q.get());
-    const QString names = childText(q.get(), "Edit2");
-    if (names.isEmpty()) return;
-    Edt_psDate->setText(names);
-    Edt_psDay->setText(childText(q.get(), "Edit0"));
+    const auto got = core::pick(core::WeekdaysPick{}, this);
+    if (!got) return;
+    Edt_psDate->setText(got->name);
+    Edt_psDay->setText(got->code);
 }
 
 partyfind::Criteria TPartyFindDialog::criteria() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Pickers.h"
 #include "core/SqlFragment.h"
 #include "families/find/PartyFind.h"
 #include <QDialog>
@@ -56,7 +57,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void pickFromTree(const QString& className, int depth, QLineEdit* target);
+    void fill(QLineEdit* target, const std::optional<core::Picked>& got);
     void pickSetMeal();
     void pickDays();
     void fillLevels();

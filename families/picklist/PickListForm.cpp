@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "families/frame/FormTitle.h"
+#include "core/Pickers.h"
 #include "families/query/CriteriaBoxes.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
@@ -364,17 +365,13 @@ void TPickListForm::Edt_Card_idKeyPress()
 void TPickListForm::Edt_shopidDblClick()
 {
     if (Edt_shopid->isReadOnly()) return;
-    const QStringList got = criteria::pick(this, QStringLiteral("TfrmBCounterQ"), {QStringLiteral("Edit1")},
-                                           [](QWidget* w) { w->setProperty("ChooseMode", QStringLiteral("123")); });
-    if (!got.isEmpty()) Edt_shopid->setText(got.first());
+    if (const auto got = core::pick(core::SitePick{}, this)) Edt_shopid->setText(got->code);
 }
 
 void TPickListForm::Edt_gznoDblClick()
 {
     if (Edt_gzno->isReadOnly()) return;
-    const QStringList got = criteria::pick(this, QStringLiteral("TfrmBCounterQ_Gz"), {QStringLiteral("Edit1")},
-                                           [](QWidget* w) { w->setProperty("CustomerMode", QStringLiteral("customer_Fk")); });
-    if (!got.isEmpty()) Edt_gzno->setText(got.first());
+    if (const auto got = core::pick(core::OnAccountCustomerPick{}, this)) Edt_gzno->setText(got->code);
 }
 
 void TPickListForm::stepTree()

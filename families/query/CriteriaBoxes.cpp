@@ -1,12 +1,7 @@
 #include "families/query/CriteriaBoxes.h"
-#include "core/WindowRegistry.h"
-#include "platform/ui/Msg.h"
 #include <QDateEdit>
-#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <memory>
 
 namespace criteria {
 
@@ -37,22 +32,5 @@ QDateEdit* dateBox(const QString& name, QWidget* parent)
 QDate dateOf(const QDateEdit* box) { return box->date() == box->minimumDate() ? QDate() : box->date(); }
 
 void clearDate(QDateEdit* box) { box->setDate(box->minimumDate()); }
-
-QStringList pick(QWidget* parent, const QString& className, const QStringList& edits,
-                 const std::function<void(QWidget*)>& setup)
-{
-    std::unique_ptr<QWidget> w(core::createWindow(className, parent));
-    auto* dialog = qobject_cast<QDialog*>(w.get());
-    if (!dialog) return {};
-    if (setup) setup(dialog);
-    if (ui::execDialog(dialog) != QDialog::Accepted) return {};
-    QStringList out;
-    for (const QString& name : edits) {
-        auto* e = dialog->findChild<QLineEdit*>(name);
-        out << (e ? e->text().trimmed() : QString());
-    }
-    if (out.isEmpty() || out.first().isEmpty()) return {};
-    return out;
-}
 
 }

@@ -2,7 +2,6 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QDateEdit;
 class QGridLayout;
@@ -19,11 +18,5 @@ QDateEdit* dateBox(const QString& name, QWidget* parent = nullptr);
 // The date of the box; invalid while it is empty.
 QDate dateOf(const QDateEdit* box);
 void clearDate(QDateEdit* box);
-
-// Opens a chooser by its class name as the menu would build it, lets setup set its fields,
-// shows it modally and returns the trimmed texts of the named edits when it was confirmed and
-// the first of them is not empty; else nothing (also when it is not built).
-QStringList pick(QWidget* parent, const QString& className, const QStringList& edits,
-                 const std::function<void(QWidget*)>& setup = {});
 
 }

@@ -202,12 +202,6 @@ bool TQueryForm::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-QStringList TQueryForm::pick(const QString& className, const QStringList& edits,
-                             const std::function<void(QWidget*)>& setup)
-{
-    return criteria::pick(this, className, edits, setup);
-}
-
 void TQueryForm::BtnQueryClick()
 {
     PanelWait->move((DBGridEh2->width() - PanelWait->width()) / 2, (DBGridEh2->height() - PanelWait->height()) / 2);

@@ -70,12 +70,6 @@ protected:
     void onDoubleClick(QLineEdit* box, std::function<void()> pick);
     void backspaceClears(QLineEdit* box, QList<QLineEdit*> also = {});
 
-    // Opens a chooser by its class name as the menu would build it, lets setup set its
-    // fields, shows it modally and returns the trimmed texts of the named edits when it was
-    // confirmed and the first of them is not empty; else nothing (also when it is not built).
-    QStringList pick(const QString& className, const QStringList& edits,
-                     const std::function<void(QWidget*)>& setup = {});
-
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

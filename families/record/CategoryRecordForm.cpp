@@ -378,12 +378,8 @@ void TCategoryRecordForm::reloadCategories()
     }
 }
 
-QString TCategoryRecordForm::pickCategory(const QString& chooserClass)
+QString TCategoryRecordForm::pickCategory(const core::TreePicker& picker)
 {
-    std::unique_ptr<QWidget> w(core::createWindow(chooserClass, this));
-    auto* chooser = qobject_cast<TTreeChooser*>(w.get());
-    if (!chooser) return {};
-    chooser->TreeDepth = 3;
-    ui::execDialog(chooser);
-    return chooser->Picked ? chooser->Edit1->text().trimmed() : QString();
+    if (!picker) return {};
+    return picker({.treeDepth = 3}, this).value_or(QString());
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Pickers.h"
 #include "families/frame/BaseDataForm.h"
 #include <QStringList>
 #include <optional>
@@ -115,9 +116,9 @@ protected:
     void loadList(const QString& code = {});
     // Brings an open window of that class to the front or opens a new one; nullptr when none.
     QWidget* openChild(const QString& windowClass);
-    // The code picked in the category tree chooser of that class (three levels); empty when
-    // nothing was picked.
-    QString pickCategory(const QString& chooserClass);
+    // The code picked through that category tree picker (three levels); empty when nothing
+    // was picked.
+    QString pickCategory(const core::TreePicker& picker);
 
 private:
     QString selectedCategory() const;   // "#%#@" for the root or no node

@@ -45,10 +45,7 @@ struct PartyDesc {
     struct Entry {
         QString objectName, text, windowClass;
     };
-    // The entries of "维护": the area, type and level windows unless a member says otherwise.
-    QList<Entry> maintenance{{.objectName = "N1", .text = QStringLiteral("区域维护"), .windowClass = "TfrmArea"},
-                             {.objectName = "N2", .text = QStringLiteral("类别维护"), .windowClass = "TFrmBaseCounterLb"},
-                             {.objectName = "N3", .text = QStringLiteral("等级维护"), .windowClass = "TfrmBaseCounterLevel"}};
+    QList<Entry> maintenance;               // the entries of "维护"
     // The deletion check: bRet "1" when the party is in use.
     void (*inUse)(const QString& code, QString& bRet) = nullptr;
     // More statements of a save, run after the child rows (the site's item prices).

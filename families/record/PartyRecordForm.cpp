@@ -5,6 +5,7 @@
 #include "families/frame/FormTitle.h"
 #include "families/record/PartyChildGrids.h"
 #include "families/tree/TreeHelpers.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowHost.h"
@@ -678,50 +679,26 @@ void TPartyRecordForm::openChild(const QString& windowClass)
 
 void TPartyRecordForm::pick(QLineEdit* target)
 {
-    QString cls = QStringLiteral("TfrmBUserQ");
-    if (target == DBEdt_quyu) cls = "TfrmAreachoose";
-    else if (target == DBEdt_Lb) cls = "TfrmCounterLbQ";
-    else if (target == DBEdt_FKNo) cls = "TfrmBCounterQ";
-    std::unique_ptr<QWidget> w(core::createWindow(cls, this));
-    auto* dialog = qobject_cast<QDialog*>(w.get());
-    if (!dialog) return;
-    if (auto* tree = qobject_cast<TTreeChooser*>(dialog)) tree->TreeDepth = 3;
-    dialog->setProperty("CustMode", QStringLiteral("customer_Fkkh"));
-    dialog->setProperty("ChooseMode", QStringLiteral("employee"));
-    // A chooser that took a pick closes accepted with the code in its Edit1.
-    if (ui::execDialog(dialog) != QDialog::Accepted) return;
-    auto* edit1 = dialog->findChild<QLineEdit*>("Edit1");
-    const QString code = edit1 ? edit1->text().trimmed() : QString();
-    if (!code.isEmpty()) target->setText(code);
-}
-
-namespace {
-// A list chooser shown by its class: the code (Edit1) and the name (Edit2) of a confirmed pick.
-std::optional<QPair<QString, QString>> chosen(const QString& className, QWidget* parent)
-{
-    std::unique_ptr<QWidget> w(core::createWindow(className, parent));
-    auto* chooser = qobject_cast<TChooserDialog*>(w.get());
-    if (!chooser) return std::nullopt;
-    ui::execDialog(chooser);
-    const QString code = chooser->Edit1->text().trimmed();
-    if (!chooser->Picked || code.isEmpty()) return std::nullopt;
-    auto* name = chooser->findChild<QLineEdit*>("Edit2");
-    return qMakePair(code, name ? name->text().trimmed() : QString());
-}
+    std::optional<core::Picked> got;
+    if (target == DBEdt_quyu) got = core::pick(core::AreaPick{.treeDepth = 3}, this);
+    else if (target == DBEdt_Lb) got = core::pick(core::PartyCategoryPick{.treeDepth = 3}, this);
+    else if (target == DBEdt_FKNo) got = core::pick(core::SettlementCustomerPick{}, this);
+    else got = core::pick(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode}, this);
+    if (got) target->setText(got->code);
 }
 
 void TPartyRecordForm::pickStore()
 {
-    if (const auto pick = chosen("TfrmBstoreQ", this)) DBEdt_qdno->setText(pick->first);
+    if (const auto got = core::pick(core::StorePick{}, this)) DBEdt_qdno->setText(got->code);
 }
 
 void TPartyRecordForm::pickSetMealTemplate()
 {
-    const auto pick = chosen("TfrmBSetMealMbQ", this);
-    if (!pick) return;
-    PageControl1->DBEdt_SetMealNo->setText(pick->first);
-    PageControl1->Edt_setmealName->setText(pick->second);
-    PageControl1->fillFromTemplate(partyrecord::templateLines(pick->first));
+    const auto got = core::pick(core::SetMealTemplatePick{}, this);
+    if (!got) return;
+    PageControl1->DBEdt_SetMealNo->setText(got->code);
+    PageControl1->Edt_setmealName->setText(got->name);
+    PageControl1->fillFromTemplate(partyrecord::templateLines(got->code));
 }
 
 QWidget* TPartyRecordForm::fieldWidget(int field) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/InUse.h"
+#include "core/Pickers.h"
 #include "core/Record.h"
 #include "platform/db/Db.h"
 #include <QList>
@@ -40,7 +41,7 @@ struct TreeDesc {
     bool cancelAsks = true;
     bool selectedBlue = false;      // the selected node on a blue ground
     QString codeExtraChars;         // besides letters and digits ("-")
-    QString chooserClass;           // the tree chooser of the parent field
+    core::TreePicker parentPicker;  // the tree chooser of the parent field
 
     // Labels: code, name, remark, parent.
     QString codeLabel, nameLabel, remarkLabel = QStringLiteral("备    注："),

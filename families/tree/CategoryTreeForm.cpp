@@ -215,15 +215,12 @@ void TCategoryTreeForm::DBEdit1DblClick()
     if (m_state == EditState::Browse) return;
     const bool editing = m_state == EditState::Edit;
     const QString own = DBEdit3->text().trimmed();
-    std::unique_ptr<QWidget> w(core::createWindow(m_desc.chooserClass, this));
-    auto* chooser = qobject_cast<TTreeChooser*>(w.get());
-    if (!chooser) return;
+    if (!m_desc.parentPicker) return;
     const int height = editing ? cattree::heightOf(m_desc, own) : 1;
-    chooser->TreeDepth = std::max(0, MaxLevel - height);
-    if (editing) chooser->SkipCode = own;
-    ui::execDialog(chooser);
-    const QString picked = chooser->Edit1->text().trimmed();
-    if (!chooser->Picked || picked.isEmpty()) return;
+    const std::optional<QString> chosen =
+        m_desc.parentPicker({.treeDepth = std::max(0, MaxLevel - height), .skipCode = editing ? own : QString()}, this);
+    if (!chosen || chosen->isEmpty()) return;
+    const QString picked = *chosen;
     if (editing && picked.compare(own, Qt::CaseInsensitive) == 0) {
         ui::message(m_desc.selfParent, QStringLiteral("提示框"), ui::Icon::Warning);
         DBEdit1->clear();

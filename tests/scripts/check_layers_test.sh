@@ -22,5 +22,18 @@ echo '#include "parties/UfrmB.h"' >> "$t/basedata/UfrmA.h"
 sed -i '$d' "$t/basedata/UfrmA.h"
 echo '  #  include "app/x.h"' >> "$t/platform/db/Db.h"
 "$script" "$t" >/dev/null && { echo "FAIL: an indented include up a floor passes"; fail=1; }
-[ "$fail" -eq 0 ] && echo "check-layers test: 4 passed, 0 failed"
+sed -i '$d' "$t/platform/db/Db.h"
+# A window class named by a literal in a family is refused, wherever it stands on the line.
+for planted in 'auto* w = core::createWindow("TfrmBstoreQ", this);' \
+               'const QString c = QStringLiteral("TFrmBweekQ");'; do
+  echo "$planted" >> "$t/families/frame/Form.cpp"
+  out=$("$script" "$t") && { echo "FAIL: a class name in a family passes: $planted"; fail=1; }
+  grep -q "families/frame/Form.cpp:1" <<<"$out" || { echo "FAIL: the class name's line is not named: $out"; fail=1; }
+  rm "$t/families/frame/Form.cpp"
+done
+# The same literal in a subsystem, and a family's text that only starts alike, pass.
+echo 'const char* c = "TfrmBstoreQ";' >> "$t/basedata/UfrmA.h"
+echo 'const char* t = "Tfr"; // TfrmX in a comment' > "$t/families/frame/Form.cpp"
+"$script" "$t" >/dev/null || { echo "FAIL: a class name outside the families is refused"; fail=1; }
+[ "$fail" -eq 0 ] && echo "check-layers test: 8 passed, 0 failed"
 exit "$fail"

@@ -1,0 +1,33 @@
+#include "core/Pickers.h"
+
+namespace core {
+namespace {
+template <class Request>
+Picker<Request>& provided()
+{
+    static Picker<Request> p;
+    return p;
+}
+}
+
+template <class Request>
+bool providePicker(Picker<Request> picker)
+{
+    provided<Request>() = std::move(picker);
+    return true;
+}
+
+template <class Request>
+std::optional<Picked> pick(const Request& request, QWidget* parent)
+{
+    if (!provided<Request>()) return std::nullopt;
+    return provided<Request>()(request, parent);
+}
+
+#define QR_PICK_INSTANTIATE(R)                                                                               \
+    template bool providePicker<R>(Picker<R>);                                                               \
+    template std::optional<Picked> pick<R>(const R&, QWidget*);
+QR_PICK_REQUESTS(QR_PICK_INSTANTIATE)
+#undef QR_PICK_INSTANTIATE
+
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The choosers of other subsystems as typed pickers. The subsystem that keeps the rows
+// provides each picker at start-up; a caller picks by the request's type, never by a chooser's
+// class name or by reading its edits. With no picker provided a pick answers nothing.
+namespace core {
+
+// A confirmed pick: the code and, where the chooser shows one, the name.
+struct Picked {
+    QString code;
+    QString name;
+};
+
+// A node of a category tree: the deepest level offered (1: top level only) and a node left out
+// together with everything below it.
+struct TreePickRequest {
+    int treeDepth = 3;
+    QString skipCode;
+};
+// The chooser of a category tree, as a descriptor holds it: the code picked, or nothing.
+using TreePicker = std::function<std::optional<QString>(const TreePickRequest& request, QWidget* parent)>;
+
+// What can be picked, one type each.
+struct GoodsPick {
+    QString mode = QStringLiteral("all");   // the goods chooser's list mode
+    QString storeNo;                        // the warehouse whose stock is shown
+};
+struct StorePick {};
+struct SupplierPick {};
+struct EmployeePick {
+    enum class Key { OperatorCode, EmployeeCode, JobNumber };
+    Key key = Key::OperatorCode;    // operators (dict_employee), or employees by code or by job number
+};
+struct SitePick {};                 // sites of any of the three kinds
+struct PartyPick {};                // any party: sites, members, settlement customers
+struct MemberPick {};
+struct SettlementCustomerPick {};
+struct OnAccountCustomerPick {};
+struct AreaPick {
+    int treeDepth = 3;
+};
+struct AreasPick {};                // several areas: code holds them, quoted and comma-separated
+struct PartyCategoryPick {
+    int treeDepth = 3;
+};
+struct PartyCategoriesPick {};      // several party categories, as AreasPick
+struct SetMealTemplatePick {};
+struct WeekdaysPick {};             // code: the day numbers ("2, 4", 星期日 1), name: their names
+
+template <class Request>
+using Picker = std::function<std::optional<Picked>(const Request& request, QWidget* parent)>;
+
+// Replaces the picker of that request type (an empty one withdraws it).
+template <class Request>
+bool providePicker(Picker<Request> picker);
+// The confirmed pick; nothing when the user cancelled, chose none or no picker exists.
+template <class Request>
+std::optional<Picked> pick(const Request& request, QWidget* parent = nullptr);
+
+#define QR_PICK_REQUESTS(X)                                                                                  \
+    X(GoodsPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(SitePick) X(PartyPick) X(MemberPick)        \
+    X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick) X(PartyCategoryPick)         \
+    X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick)
+
+#define QR_PICK_EXTERN(R)                                                                                    \
+    extern template bool providePicker<R>(Picker<R>);                                                        \
+    extern template std::optional<Picked> pick<R>(const R&, QWidget*);
+QR_PICK_REQUESTS(QR_PICK_EXTERN)
+#undef QR_PICK_EXTERN
+
+}
