@@ -36,6 +36,10 @@ struct EmployeePick {
     enum class Key { OperatorCode, EmployeeCode, JobNumber };
     Key key = Key::OperatorCode;    // operators (dict_employee), or employees by code or by job number
 };
+// code: the card number, name: the holder's name
+struct CardPick {
+    bool lostAndStoppedToo = false; // lost and stopped cards listed as well
+};
 struct SitePick {};                 // sites of any of the three kinds
 struct PartyPick {};                // any party: sites, members, settlement customers
 struct MemberPick {};
@@ -67,9 +71,9 @@ template <class Request>
 std::optional<Picked> pick(const Request& request, QWidget* parent = nullptr);
 
 #define QR_PICK_REQUESTS(X)                                                                                  \
-    X(GoodsPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(SitePick) X(PartyPick) X(MemberPick)        \
-    X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick) X(PartyCategoryPick)         \
-    X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) X(RemarkPick)
+    X(GoodsPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
+    X(MemberPick) X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick)                \
+    X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) X(RemarkPick)
 
 #define QR_PICK_EXTERN(R)                                                                                    \
     extern template bool providePicker<R>(Picker<R>);                                                        \
