@@ -1,6 +1,7 @@
 #include "basedata/UfrmBRemarkQ.h"
 #include "basedata/Choosers.h"
 #include "core/WindowRegistry.h"
+#include "families/chooser/Pick.h"
 #include <QLineEdit>
 
 ListChooserDesc TfrmBRemarkQ::descriptor()
@@ -25,3 +26,8 @@ db::Stmt TfrmBRemarkQ::listStatement() const
 }
 
 QR_REGISTER_WINDOW(TfrmBRemarkQ, Modal);
+
+namespace {
+// The remark picker, provided when the program starts.
+const bool provided = pickers::provide<core::RemarkPick, TfrmBRemarkQ>();
+}

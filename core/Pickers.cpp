@@ -18,6 +18,12 @@ bool providePicker(Picker<Request> picker)
 }
 
 template <class Request>
+Picker<Request> providedPicker()
+{
+    return provided<Request>();
+}
+
+template <class Request>
 std::optional<Picked> pick(const Request& request, QWidget* parent)
 {
     if (!provided<Request>()) return std::nullopt;
@@ -26,6 +32,7 @@ std::optional<Picked> pick(const Request& request, QWidget* parent)
 
 #define QR_PICK_INSTANTIATE(R)                                                                               \
     template bool providePicker<R>(Picker<R>);                                                               \
+    template Picker<R> providedPicker<R>();                                                                  \
     template std::optional<Picked> pick<R>(const R&, QWidget*);
 QR_PICK_REQUESTS(QR_PICK_INSTANTIATE)
 #undef QR_PICK_INSTANTIATE

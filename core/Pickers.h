@@ -36,6 +36,10 @@ struct EmployeePick {
     enum class Key { OperatorCode, EmployeeCode, JobNumber };
     Key key = Key::OperatorCode;    // operators (dict_employee), or employees by code or by job number
 };
+// code: the card number, name: the holder's name
+struct CardPick {
+    bool lostAndStoppedToo = false; // lost and stopped cards listed as well
+};
 struct SitePick {};                 // sites of any of the three kinds
 struct PartyPick {};                // any party: sites, members, settlement customers
 struct MemberPick {};
@@ -51,6 +55,7 @@ struct PartyCategoryPick {
 struct PartyCategoriesPick {};      // several party categories, as AreasPick
 struct SetMealTemplatePick {};
 struct WeekdaysPick {};             // code: the day numbers ("2, 4", 星期日 1), name: their names
+struct RemarkPick {};               // code: the remark's text
 
 template <class Request>
 using Picker = std::function<std::optional<Picked>(const Request& request, QWidget* parent)>;
@@ -58,17 +63,21 @@ using Picker = std::function<std::optional<Picked>(const Request& request, QWidg
 // Replaces the picker of that request type (an empty one withdraws it).
 template <class Request>
 bool providePicker(Picker<Request> picker);
+// The picker provided for that request type; empty when none is.
+template <class Request>
+Picker<Request> providedPicker();
 // The confirmed pick; nothing when the user cancelled, chose none or no picker exists.
 template <class Request>
 std::optional<Picked> pick(const Request& request, QWidget* parent = nullptr);
 
 #define QR_PICK_REQUESTS(X)                                                                                  \
-    X(GoodsPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(SitePick) X(PartyPick) X(MemberPick)        \
-    X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick) X(PartyCategoryPick)         \
-    X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick)
+    X(GoodsPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
+    X(MemberPick) X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick)                \
+    X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) X(RemarkPick)
 
 #define QR_PICK_EXTERN(R)                                                                                    \
     extern template bool providePicker<R>(Picker<R>);                                                        \
+    extern template Picker<R> providedPicker<R>();                                                           \
     extern template std::optional<Picked> pick<R>(const R&, QWidget*);
 QR_PICK_REQUESTS(QR_PICK_EXTERN)
 #undef QR_PICK_EXTERN

@@ -2,6 +2,7 @@
 #include "parties/Party.h"
 #include "parties/Sites.h"
 #include "parties/UfrmXM_infoDuoQ.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "families/chooser/ListChooser.h"
 #include "platform/ui/LineGrid.h"
@@ -254,12 +255,8 @@ void TfrmBaseCustomer_cdday::pickItems()
 
 void TfrmBaseCustomer_cdday::pickRemark()
 {
-    std::unique_ptr<QWidget> w(core::createWindow("TfrmBRemarkQ", this));
-    auto* q = qobject_cast<TChooserDialog*>(w.get());
-    if (!q) return;
-    ui::execDialog(q);
-    const QString text = q->Edit1->text().trimmed();
-    if (q->Picked && !text.isEmpty()) AdvGrid_DayXM->setText(std::max(0, AdvGrid_DayXM->currentLine()), "Remark", text);
+    if (const auto got = core::pick(core::RemarkPick{}, this))
+        AdvGrid_DayXM->setText(std::max(0, AdvGrid_DayXM->currentLine()), "Remark", got->code);
 }
 
 bool TfrmBaseCustomer_cdday::eventFilter(QObject* o, QEvent* e)
