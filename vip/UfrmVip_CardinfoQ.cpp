@@ -1,6 +1,7 @@
 #include "vip/UfrmVip_CardinfoQ.h"
 #include "vip/VipCards.h"
 #include "core/WindowRegistry.h"
+#include "families/chooser/Pick.h"
 #include "platform/ui/ResultGrid.h"
 #include <QLineEdit>
 
@@ -69,3 +70,14 @@ void TfrmVip_CardinfoQ::done(int r)
 }
 
 QR_REGISTER_WINDOW(TfrmVip_CardinfoQ, Modal);
+
+namespace {
+// The card picker of every subsystem: the card number and the member's name.
+const bool provided = core::providePicker<core::CardPick>(
+    [](const core::CardPick& r, QWidget* parent) -> std::optional<core::Picked> {
+        TfrmVip_CardinfoQ c(parent);
+        c.ChooseMode = QStringLiteral("all");
+        c.StatusMode = r.lostAndStoppedToo ? QStringLiteral("1") : QString();
+        return pickers::run(c, "Edit1", "Edit3");
+    });
+}

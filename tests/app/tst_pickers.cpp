@@ -19,7 +19,7 @@ using Call = std::function<std::optional<core::Picked>()>;
 QString describe(QDialog* d)
 {
     QStringList out{QString::fromLatin1(d->metaObject()->className())};
-    for (const char* field : {"ChooseMode", "CustMode", "KcStoreNo"})
+    for (const char* field : {"ChooseMode", "StatusMode", "CustMode", "KcStoreNo"})
         if (d->property(field).isValid()) out << QString::fromLatin1(field) + "=" + d->property(field).toString();
     if (auto* t = qobject_cast<TTreeChooser*>(d)) out << "TreeDepth=" + QString::number(t->TreeDepth);
     return out.join(' ');
@@ -91,6 +91,8 @@ private slots:
             "Edit1", "Edit2");
         row("weekdays", [] { return core::pick(core::WeekdaysPick{}); }, "TFrmBweekQ", "Edit0", "Edit2");
         row("remark", [] { return core::pick(core::RemarkPick{}); }, "TfrmBRemarkQ");
+        row("card", [] { return core::pick(core::CardPick{.lostAndStoppedToo = true}); },
+            "TfrmVip_CardinfoQ ChooseMode=all StatusMode=1", "Edit1", "Edit3");
         row("department", [] {
             const auto code = core::pickDept({.treeDepth = 2});
             return code ? std::optional(core::Picked{.code = *code}) : std::nullopt;
