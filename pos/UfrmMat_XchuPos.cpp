@@ -1501,15 +1501,12 @@ void TfrmMat_XchuPos::Settle()
     field("Edt_gzNo")->clear();
     field("Edt_gzname")->clear();
 
-    const pos::Tenders t = dlg.tenders();
-    const Fixed paid = TotalAmount - t.bankCard - t.online - t.storedValue - t.pointsMoney - t.voucher - t.concession;
-    m_money.tenders = t;
-    m_money.tenders.onAccount = Fixed();
-    m_money.settlement = pos::Settlement{.change = dlg.change(), .paid = paid};
-    // Points are whole.
-    m_money.xfjf = ((paid + t.bankCard + t.online + t.storedValue) * numberOf(field("Edt_avgjf")->text())).rounded(0);
-    m_money.yhMoney = t.concession;
-    m_money.fkMoney = TotalAmount - t.concession;
+    const settle::Settled done = settle::settled(dlg.tenders(), dlg.change(), TotalAmount, field("Edt_avgjf")->text());
+    m_money.tenders = done.tenders;
+    m_money.settlement = done.settlement;
+    m_money.xfjf = done.xfjf;
+    m_money.yhMoney = done.tenders.concession;
+    m_money.fkMoney = TotalAmount - done.tenders.concession;
     m_money.gzQljqk = Fixed();
     m_money.gzLjqk = Fixed();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
@@ -1534,8 +1531,9 @@ void TfrmMat_XchuPos::SettleOnAccount()
     field("Edt_gzname")->setText(dlg.Edt_gzname->text().trimmed());
     field("Edt_RenCi")->setText(QString::number(std::max(1, dlg.persons())));
     const Fixed kyje = m_money.kyje, kyjf = m_money.kyjf;
-    m_money = Money{.fkMoney = TotalAmount, .kyje = kyje, .kyjf = kyjf};
-    m_money.tenders.onAccount = TotalAmount;
+    const settle::Settled done = settle::onAccount(TotalAmount);
+    m_money = Money{.fkMoney = TotalAmount, .kyje = kyje, .kyjf = kyjf, .xfjf = done.xfjf, .tenders = done.tenders,
+                    .settlement = done.settlement};
     m_money.gzQljqk = dlg.debtBefore();
     m_money.gzLjqk = dlg.debtAfter();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));

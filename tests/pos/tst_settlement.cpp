@@ -63,6 +63,7 @@ QByteArray contents(const QString& file)
 }
 
 } // namespace
+Q_DECLARE_METATYPE(pos::Tenders)
 
 class TstSettlement : public QObject {
     Q_OBJECT
@@ -496,6 +497,45 @@ private slots:
         QVERIFY(dlg.EdtZ_WY->isReadOnly());
         QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
         QVERIFY(dlg.Picked);
+    }
+
+
+    // What both desks keep of a confirmed dialog: the cash part to the cent and whole points
+    // at the card's rate, with points money, vouchers and concessions earning nothing.
+    void settledParts_data()
+    {
+        QTest::addColumn<pos::Tenders>("tenders");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("points");
+        auto fx = [](const char* t) { return Fixed::fromString(t); };
+        QTest::newRow("cash with change") << pos::Tenders{.cash = fx("50")} << "29.97" << "1" << "29.97" << "30";
+        QTest::newRow("all tenders, half a point per unit")
+            << pos::Tenders{.cash = fx("20"), .bankCard = fx("10.01"), .online = fx("5"), .storedValue = fx("3.33"),
+                            .pointsMoney = fx("2"), .voucher = fx("4"), .concession = fx("0.5"),
+                            .onAccount = fx("9")}
+            << "49.99" << "0.5" << "25.15" << "22";
+        QTest::newRow("no rate earns nothing") << pos::Tenders{.cash = fx("9.99")} << "9.99" << "" << "9.99" << "0";
+        QTest::newRow("a return") << pos::Tenders{} << "-9.99" << "1" << "-9.99" << "-10";
+    }
+    void settledParts()
+    {
+        QFETCH(pos::Tenders, tenders);
+        QFETCH(QString, due);
+        QFETCH(QString, rate);
+        QFETCH(QString, paid);
+        QFETCH(QString, points);
+        const Fixed change = Fixed::fromString("1.23");
+        const Settled s = settled(tenders, change, Fixed::fromString(due), rate);
+        QCOMPARE(s.settlement.paid.toString(2), Fixed::fromString(paid).toString(2));
+        QCOMPARE(s.settlement.change.toString(2), change.toString(2));
+        QCOMPARE(s.xfjf.toString(0), points);
+        QVERIFY(s.tenders.onAccount.isZero());
+        QCOMPARE(s.tenders.cash.toString(2), tenders.cash.toString(2));
+        const Settled gz = onAccount(Fixed::fromString(due));
+        QCOMPARE(gz.tenders.onAccount.toString(2), Fixed::fromString(due).toString(2));
+        QVERIFY(gz.settlement.paid.isZero() && gz.xfjf.isZero() && gz.tenders.cash.isZero());
     }
 
 private:
