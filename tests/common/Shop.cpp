@@ -21,13 +21,34 @@ Shop& Shop::store(const QString& code, const QString& name)
 
 Shop& Shop::site(const ShopSite& s)
 {
-    db::Params p{{"c", s.code}, {"n", s.name}, {"t", s.stype}, {"q", s.storeNo}};
-    if (s.mark) {
-        p.insert("m", *s.mark);
-        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no, mark) values(:c, :n, :t, :q, :m)", p);
-    } else {
-        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values(:c, :n, :t, :q)", p);
+    QStringList cols{"CounterNo", "CounterName", "Stype"};
+    db::Params p{{"CounterNo", s.code}, {"CounterName", s.name}, {"Stype", s.stype}};
+    if (!s.storeNo.isEmpty()) {
+        cols << "qd_no";
+        p.insert("qd_no", s.storeNo);
     }
+    if (s.mark) {
+        cols << "mark";
+        p.insert("mark", *s.mark);
+    }
+    insertRow("BaseCounter", cols, p);
+    return *this;
+}
+
+Shop& Shop::serviceItem(const ShopServiceItem& i)
+{
+    QStringList cols{"counterno", "XM_no", "XM_name", "dj", "istj", "sort", "flag"};
+    db::Params p{{"counterno", i.site}, {"XM_no", i.code}, {"XM_name", i.name}, {"dj", i.price.toVariant()},
+                 {"istj", i.special}, {"sort", i.sort}, {"flag", i.flag}};
+    if (i.gg) {
+        cols << "GG";
+        p.insert("GG", *i.gg);
+    }
+    if (i.unit) {
+        cols << "Unit";
+        p.insert("Unit", *i.unit);
+    }
+    insertRow("basecounter_xm", cols, p);
     return *this;
 }
 
@@ -61,7 +82,7 @@ Shop& Shop::cardCategory(const ShopCategory& c)
 {
     QStringList cols{"Lb", "LbName"};
     db::Params p{{"Lb", c.lb}, {"LbName", c.name}};
-    for (const auto& [col, v] : {std::pair{"avgjf", c.avgjf}, std::pair{"avgje", c.avgje},
+    for (const auto& [col, v] : {std::pair{"ZK", c.discount}, std::pair{"avgjf", c.avgjf}, std::pair{"avgje", c.avgje},
                                  std::pair{"avgje_jf", c.avgjeJf}, std::pair{"avgje_je", c.avgjeJe}})
         if (v) {
             cols << col;
@@ -94,10 +115,10 @@ Shop& Shop::card(const ShopCard& c)
     return *this;
 }
 
-Shop& Shop::onAccountCustomer(const QString& code, const QString& name)
+Shop& Shop::onAccountCustomer(const QString& code, const QString& name, const QString& stype)
 {
-    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values(:c, :n, '5')",
-                {{"c", code}, {"n", name}});
+    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values(:c, :n, :t)",
+                {{"c", code}, {"n", name}, {"t", stype}});
     return *this;
 }
 

@@ -20,9 +20,19 @@ namespace qrtest {
 
 struct ShopSite {
     QString code, name;
-    QString storeNo;                    // qd_no, the site's warehouse
+    QString storeNo;                    // qd_no, the site's warehouse; empty: none
     QString stype = QStringLiteral("1");
     std::optional<int> mark;
+};
+
+// A service item a site sells (basecounter_xm).
+struct ShopServiceItem {
+    QString site, code, name;
+    std::optional<QString> gg, unit;
+    Fixed price;
+    int special = 0;                    // istj: a special price
+    int sort = 0;
+    int flag = 1;
 };
 
 struct ShopUnit {
@@ -47,6 +57,7 @@ struct ShopStock {
 
 struct ShopCategory {
     QString lb, name;
+    std::optional<Fixed> discount;                  // ZK
     std::optional<Fixed> avgjf;                     // points per unit of money
     std::optional<Fixed> avgje, avgjeJf, avgjeJe;   // points as money: avgjeJe for avgjeJf points
 };
@@ -72,7 +83,8 @@ public:
     Shop& stock(const ShopStock& s);
     Shop& cardCategory(const ShopCategory& c);
     Shop& card(const ShopCard& c);
-    Shop& onAccountCustomer(const QString& code, const QString& name);
+    Shop& serviceItem(const ShopServiceItem& i);
+    Shop& onAccountCustomer(const QString& code, const QString& name, const QString& stype = QStringLiteral("5"));
     // The warehouse's month-end carry-over up to endDate.
     Shop& closedMonth(const QString& store, const QDate& endDate, const QString& lsh = QStringLiteral("J1"));
 };

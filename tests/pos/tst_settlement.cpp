@@ -1,5 +1,6 @@
 #include "core/Session.h"
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "core/CardPassword.h"
 #include "families/chooser/ListChooser.h"
@@ -23,17 +24,22 @@ namespace {
 // may return points; P1 issued, password 1234, 10.00; V2 lost; T1 and T2 share the phone 1380013.
 void seed()
 {
-    db::execute("insert into Vip_Lb(Lb, LbName, ZK, avgjf, avgje, avgje_jf, avgje_je) "
-                "values('L1','金卡',90,1,0.01,100,1),('L2','银卡',95,1,0.01,0,1)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, tel, Cardvalue, SJjf, "
-                "Pwdflag) values"
-                "('V1','L1',90,'1','2','101','张三','13900000001',200,50,'0'),"
-                "('V2','L1',90,'1','3','102','李四','13900000002',200,50,'0'),"
-                "('T1','L2',95,'2','2','104','王五','13800138001',20,0,'0'),"
-                "('T2','L2',95,'2','2','105','赵六','13800138002',30,0,'0')");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, Cardvalue, SJjf, "
-                "Pwdflag, Card_pwd) values('P1','L1',90,'1','2','103','钱七',10,500,'1',:p)",
-                {{"p", core::cardpwd::store("1234")}});
+    const Fixed cent = Fixed::fromString("0.01");
+    qrtest::Shop()
+        .cardCategory({.lb = "L1", .name = "金卡", .discount = Fixed(90), .avgjf = Fixed(1), .avgje = cent,
+                       .avgjeJf = Fixed(100), .avgjeJe = Fixed(1)})
+        .cardCategory({.lb = "L2", .name = "银卡", .discount = Fixed(95), .avgjf = Fixed(1), .avgje = cent,
+                       .avgjeJf = Fixed(0), .avgjeJe = Fixed(1)})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .tel = "13900000001", .discount = Fixed(90),
+               .balance = Fixed(200), .points = Fixed(50)})
+        .card({.cardId = "V2", .status = "3", .cdNo = "102", .cdName = "李四", .tel = "13900000002",
+               .discount = Fixed(90), .balance = Fixed(200), .points = Fixed(50)})
+        .card({.cardId = "T1", .lb = "L2", .stype = "2", .cdNo = "104", .cdName = "王五", .tel = "13800138001",
+               .discount = Fixed(95), .balance = Fixed(20)})
+        .card({.cardId = "T2", .lb = "L2", .stype = "2", .cdNo = "105", .cdName = "赵六", .tel = "13800138002",
+               .discount = Fixed(95), .balance = Fixed(30)})
+        .card({.cardId = "P1", .cdNo = "103", .cdName = "钱七", .discount = Fixed(90), .balance = Fixed(10),
+               .points = Fixed(500), .storedPwd = core::cardpwd::store("1234")});
 }
 
 Card card(const QString& id)
