@@ -383,6 +383,49 @@ private slots:
         QCOMPARE(w->Edt_lsh->text(), QString());
     }
 
+    // The cashier's path: a scan, the same goods again, other goods, a quantity changed with F1,
+    // the card, then F2 with 20.00 in cash. One line per goods comes from the scan rule, the
+    // amounts from the bill's totals and the cash part and change from the settlement step
+    // both desks share.
+    void cashierPathRunsThroughTheSharedRules()
+    {
+        open();
+        scan("6901");
+        scan("6901");
+        scan("6903");
+        QCOMPARE(w->TotalQty, Fixed(3));
+        QCOMPARE(w->TotalAmount, Fixed(10));
+        answers->dialogs << [](QDialog* d) {
+            auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+            q->Edt_Num->setText("3");
+            q->Picked = true;
+            return int(QDialog::Accepted);
+        };
+        w->AdvstGrid1->setCurrent(0, "num");
+        key(Qt::Key_F1);
+        QCOMPARE(w->TotalAmount, Fixed(13));
+        w->Edt_Card_id->setFocus();
+        QTest::keyClicks(w->Edt_Card_id, "V1");
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        QString due;
+        answers->dialogs << [&](QDialog* d) {
+            auto* pay = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+            due = pay->EdtYS->text();
+            pay->EdtZ_XJ->setText("20");
+            pay->Picked = true;
+            pay->PrintMark.clear();
+            return int(QDialog::Accepted);
+        };
+        key(Qt::Key_F2);
+        // 3 × 3.00 and 1 × 4.00 at the card's 90 %: 8.10 + 3.60.
+        QCOMPARE(due, QString("11.70"));
+        QCOMPARE(qrtest::rowsText("select Matno, num, zkMoney from mat_xchudt order by ord"),
+                 QStringList({"G1|3.00|8.10", "G2|1.00|3.60"}));
+        QCOMPARE(qrtest::rowsText("select hjsl, hjje, xjM, zhM, paidM, Card_id from mat_xchumt"),
+                 QStringList({"4.00|11.70|20.00|8.30|11.70|V1"}));
+        QCOMPARE(db::text(db::scalar("select flag from mat_xchumt")), QString("1"));
+    }
+
     void settlementWithCardTakesTheCardDiscount()
     {
         open();
