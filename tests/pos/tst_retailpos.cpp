@@ -67,6 +67,17 @@ int count(const QString& sql, const db::Params& p = {}) { return db::scalar(sql,
 
 using qrtest::payCash;
 
+// The F1 dialog answered with a new quantity.
+std::function<int(QDialog*)> quantity(const QString& typed)
+{
+    return [typed](QDialog* d) {
+        auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+        q->Edt_Num->setText(typed);
+        q->Picked = true;
+        return int(QDialog::Accepted);
+    };
+}
+
 }
 
 class TestRetailPos : public QObject {
@@ -364,12 +375,7 @@ private slots:
         QCOMPARE(count("select count(*) from mat_xchumt"), 1);
         QCOMPARE(count("select count(*) from mat_xchudt"), 1);
         // One less through F1, then the settlement goes through.
-        answers->dialogs << [](QDialog* d) {
-            auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
-            q->Edt_Num->setText("5");
-            q->Picked = true;
-            return int(QDialog::Accepted);
-        };
+        answers->dialogs << quantity("5");
         w->AdvstGrid1->setCurrent(0, "num");
         key(Qt::Key_F1);
         QCOMPARE(w->TotalAmount, Fixed(20));
@@ -395,12 +401,7 @@ private slots:
         scan("6903");
         QCOMPARE(w->TotalQty, Fixed(3));
         QCOMPARE(w->TotalAmount, Fixed(10));
-        answers->dialogs << [](QDialog* d) {
-            auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
-            q->Edt_Num->setText("3");
-            q->Picked = true;
-            return int(QDialog::Accepted);
-        };
+        answers->dialogs << quantity("3");
         w->AdvstGrid1->setCurrent(0, "num");
         key(Qt::Key_F1);
         QCOMPARE(w->TotalAmount, Fixed(13));
