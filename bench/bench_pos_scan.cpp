@@ -11,6 +11,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "pos/UfrmMat_XchuPos.h"
+#include "tests/common/Shop.h"
 #include "tests/common/TestHarness.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,8 +92,7 @@ int main(int argc, char** argv)
     QElapsedTimer fill;
     fill.start();
     bench::generateGoods(g_goods);
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
+    qrtest::Shop().store("01", "总仓").site({.code = "S01", .name = "一店", .storeNo = "01"});
     qInfo("%s: %d goods, %d barcodes written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           2 * g_goods, double(fill.elapsed()) / 1000.0);
 

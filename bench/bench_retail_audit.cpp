@@ -12,6 +12,7 @@
 #include "bench/Timing.h"
 #include "core/Session.h"
 #include "pos/RetailBill.h"
+#include "tests/common/Shop.h"
 #include "tests/common/TestHarness.h"
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -33,10 +34,10 @@ int item(int line) { return 2 * (line + 1); }
 // Site S01, warehouse 01, card V1 and stock enough for every bill of the run.
 void seed()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno) "
-                "values('V1','L1','1','2','101','张三',200,50,'S01')");
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01"})
+        .store("01", "总仓")
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .balance = Fixed(200), .points = Fixed(50), .site = "S01"});
     db::execute("insert into Sys_CodeNo(instr, curday, curno) values('BENCH', '', 0)");
     for (int i = 0; i < kLines; ++i)
         db::execute("update mat_kc set num = 100000000, alMoney = 150000000 where storeno = '01' and matno = :m",

@@ -1,4 +1,5 @@
 #include "bench/sale_load_world.h"
+#include "tests/common/Shop.h"
 #include "core/Session.h"
 #include <QElapsedTimer>
 #include <QSqlRecord>
@@ -21,31 +22,20 @@ Fixed fx(const QVariant& v) { return Fixed::fromVariant(v); }
 void seed(const World& w)
 {
     db::Transaction t;
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    for (int i = 1; i <= w.goods; ++i) {
-        const db::Params p{{"m", goodsCode(i)},
-                           {"n", QStringLiteral("商品%1").arg(i)},
-                           {"p", QVariant::fromValue(basePrice(i))},
-                           {"b", QVariant::fromValue(basePrice(i) * Fixed(6))},
-                           {"bc", QStringLiteral("69%1").arg(i, 8, 10, QChar('0'))},
-                           {"bb", QStringLiteral("68%1").arg(i, 8, 10, QChar('0'))},
-                           {"k", QVariant::fromValue(w.stock)},
-                           {"a", QVariant::fromValue(w.stock * Fixed(2))}};
-        db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values(:m, :n, '个', '01')", p);
-        db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, xsprice, mark) values"
-                    "(:m, '个', 1, :bc, :p, '0'), (:m, '箱', 6, :bb, :b, '1')",
-                    p);
-        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', :m, :k, 2, :a)", p);
-    }
+    qrtest::Shop shop;
+    shop.site({.code = "S01", .name = "一店", .storeNo = "01"}).store("01", "总仓");
+    for (int i = 1; i <= w.goods; ++i)
+        shop.goods({.matno = goodsCode(i),
+                    .name = QStringLiteral("商品%1").arg(i),
+                    .unit = "个",
+                    .units = {{.unit = "个", .barcode = QStringLiteral("69%1").arg(i, 8, 10, QChar('0')),
+                               .xsprice = basePrice(i)},
+                              {.unit = "箱", .hsl = Fixed(6), .barcode = QStringLiteral("68%1").arg(i, 8, 10, QChar('0')),
+                               .xsprice = basePrice(i) * Fixed(6), .mark = "1"}}})
+            .stock({.store = "01", .matno = goodsCode(i), .num = w.stock, .price = Fixed(2), .amount = w.stock * Fixed(2)});
     for (int i = 1; i <= w.cards; ++i)
-        db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno) "
-                    "values(:c, 'L1', '1', '2', :no, :na, :v, :j, 'S01')",
-                    {{"c", cardCode(i)},
-                     {"no", QString::number(1000 + i)},
-                     {"na", QStringLiteral("会员%1").arg(i)},
-                     {"v", QVariant::fromValue(w.balance)},
-                     {"j", QVariant::fromValue(w.points)}});
+        shop.card({.cardId = cardCode(i), .cdNo = QString::number(1000 + i), .cdName = QStringLiteral("会员%1").arg(i),
+                   .balance = w.balance, .points = w.points, .site = "S01"});
     t.commit();
 }
 

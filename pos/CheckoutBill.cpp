@@ -255,22 +255,10 @@ const goodsdoc::Engine<Bill>& checkout()
 
 QList<Line> loadBillLines(const QString& lsh)
 {
-    QList<Line> lines;
-    for (const QSqlRecord& r : db::records("SELECT ord, XM_no, XM_name, GG, Unit, dj, num, Remark FROM Vip_JZDt "
-                                           "WHERE lsh = :lsh ORDER BY ord",
-                                           {{"lsh", lsh.trimmed()}}))
-        lines << lineOf(r);
-    return lines;
+    return checkout().loadLines(lsh);
 }
 
-std::optional<Bill> loadBill(const QString& lsh)
-{
-    const Desk d;
-    if (!checkout().state(d, lsh.trimmed()).found) return std::nullopt;
-    Bill b = checkout().readHead(d, lsh.trimmed());
-    b.lines = loadBillLines(b.lsh);
-    return b;
-}
+std::optional<Bill> loadBill(const QString& lsh) { return checkout().load(lsh); }
 
 Result saveBill(Bill& bill, const QString& formName) { return checkout().save(bill, formName); }
 

@@ -1,4 +1,5 @@
 #include "pos/PosDesk.h"
+#include "db/procedures/VipCards.h"
 
 #include <QSqlQuery>
 
@@ -35,39 +36,26 @@ QString unAuditPointsRefusal(const Desk& d, const QString& cardId, Fixed netPoin
         + ")不够扣回,不能反审核！";
 }
 
+// What a bill moves on its card when it is audited: stored value out, points earned and used.
+static proc::CardMoney billOnCard(Fixed cardM, Fixed fhjf, Fixed xfjf)
+{
+    return proc::CardMoney{.value = -cardM, .points = xfjf - fhjf, .earned = xfjf, .returned = fhjf, .spent = fhjf};
+}
+
 QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)
 {
     // Checked and moved by one statement on the locked row; only a refusal reads the card again
     // to say why.
-    static const QString post = QStringLiteral(
-        "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue - :cm, ReturnJF = ReturnJF + :fh, TotalJF = TotalJF + :xf, "
-        "SJjf = SJjf + :sj WHERE card_id = :c AND static = '2' "
-        // Four places are kept; SQLite holds them as binary fractions.
-        "AND Cardvalue >= :cmleft - 0.00005 AND SJjf >= :fhleft - 0.00005 AND SJjf + :sjleft >= -0.00005");
-    const int moved = d.execute(post,
-                                {{"cm", QVariant::fromValue(cardM)},
-                                 {"cmleft", QVariant::fromValue(cardM)},
-                                 {"fh", QVariant::fromValue(fhjf)},
-                                 {"fhleft", QVariant::fromValue(fhjf)},
-                                 {"xf", QVariant::fromValue(xfjf)},
-                                 {"sj", QVariant::fromValue(xfjf - fhjf)},
-                                 {"sjleft", QVariant::fromValue(xfjf - fhjf)},
-                                 {"c", cardId}});
-    if (moved == 1) return {};
+    if (proc::moveCardMoney(d.on(), cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued)) return {};
     const QString why = cardRefusal(d, cardId, cardM, fhjf, xfjf);
     return why.isEmpty() ? QStringLiteral("卡号 不存在！或已失效！") : why;
 }
 
 void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
 {
-    const Fixed s(sign);
-    d.execute("UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + :cv, ReturnJF = ReturnJF + :rj, "
-              "TotalJF = TotalJF + :tj, SJjf = SJjf + :sj WHERE card_id = :c",
-              {{"cv", QVariant::fromValue(s * cardM)},
-               {"rj", QVariant::fromValue(-s * fhjf)},
-               {"tj", QVariant::fromValue(-s * xfjf)},
-               {"sj", QVariant::fromValue(-s * (xfjf - fhjf))},
-               {"c", cardId}});
+    proc::CardMoney m = billOnCard(cardM, fhjf, xfjf);
+    if (sign > 0) m = proc::CardMoney{.value = -m.value, .points = -m.points, .earned = -m.earned, .returned = -m.returned};
+    proc::moveCardMoney(d.on(), cardId, m, proc::CardGuard::None);
 }
 
 }

@@ -24,14 +24,19 @@ static bool sameText(const QString& a, const QString& b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+int repeatScanLine(const QList<BillLine>& lines, const QString& matno, const QString& unit, const QString& sdfsFlag)
+{
+    if (sdfsFlag != QLatin1String("0")) return -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (sameText(lines[i].matno, matno) && sameText(lines[i].unit, unit)) return i;
+    return -1;
+}
+
 int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfsFlag)
 {
-    if (sdfsFlag == QLatin1String("0")) {
-        for (int i = 0; i < lines.size(); ++i)
-            if (sameText(lines[i].matno, scanned.matno) && sameText(lines[i].unit, scanned.unit)) {
-                lines[i].num += Fixed(1);
-                return i;
-            }
+    if (const int i = repeatScanLine(lines, scanned.matno, scanned.unit, sdfsFlag); i >= 0) {
+        lines[i].num += Fixed(1);
+        return i;
     }
     BillLine l = scanned;
     l.num = Fixed(1);
@@ -45,6 +50,7 @@ Totals totals(const QList<BillLine>& lines)
     for (const BillLine& l : lines) {
         if (!l.hasGoods()) continue;
         t.qty += l.num;
+        t.baseQty += l.hsnum();
         t.amount += l.amount();
         t.gross += lineAmount(l.price, l.num, Fixed(100));
     }

@@ -45,6 +45,10 @@ struct BillLine {
     Fixed amount() const { return typedAmount ? typedAmount->rounded(2) : lineAmount(price, num, discount); }
 };
 
+// The line a repeated scan adds 1 to: with SdfsFlag "0" the line of the same goods and unit
+// (letter case and blanks aside), else none (-1): the scan starts a new line.
+int repeatScanLine(const QList<BillLine>& lines, const QString& matno, const QString& unit, const QString& sdfsFlag);
+
 // A scan of one goods unit. With SdfsFlag "0" the bill keeps one line per goods and unit, so
 // a repeated scan adds 1 to that line; otherwise every scan is a new line of quantity 1.
 // Returns the index of the line that took the scan.
@@ -52,6 +56,7 @@ int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfs
 
 struct Totals {
     Fixed qty;                      // sum of quantities
+    Fixed baseQty;                  // sum of the quantities in base units
     Fixed amount;                   // sum of the stored line amounts
     Fixed gross;                    // sum of price × quantity, to the cent per line
 };

@@ -108,6 +108,23 @@ Fixed change(const Tenders& t, Fixed due)
     return t.cash + t.bankCard + t.online + t.storedValue + t.concession + t.voucher + t.pointsMoney - due;
 }
 
+Settled settled(Tenders t, Fixed change, Fixed due, const QString& pointsRate)
+{
+    t.onAccount = Fixed();
+    const Fixed paid = (due - t.bankCard - t.online - t.storedValue - t.pointsMoney - t.voucher - t.concession).rounded(2);
+    const Fixed rate = amountOf(pointsRate).value_or(Fixed());
+    return Settled{.tenders = t,
+                   .settlement = pos::Settlement{.change = change, .paid = paid},
+                   .xfjf = ((paid + t.bankCard + t.online + t.storedValue) * rate).rounded(0)};
+}
+
+Settled onAccount(Fixed due)
+{
+    Settled s;
+    s.tenders.onAccount = due.rounded(2);
+    return s;
+}
+
 Fixed pointsMoney(Fixed points, const Card& card)
 {
     if (!card.loaded() || card.avgJe.trimmed().isEmpty()) return Fixed();

@@ -61,6 +61,19 @@ QString checkTender(Tender which, Fixed value, Fixed due, const Card& card);
 // Cash + bank card + online + stored value + concession + voucher + points money − due.
 Fixed change(const Tenders& t, Fixed due);
 
+// What a confirmed payment dialog leaves on the bill, the same at both desks: the tenders as
+// taken (never on account), the change, the cash part (the amount due less every tender but
+// cash, to the cent) and the points the sale earns: cash part, bank card, online and stored
+// value at the card's rate (avgJf), whole.
+struct Settled {
+    Tenders tenders;
+    Settlement settlement;
+    Fixed xfjf;
+};
+Settled settled(Tenders tenders, Fixed change, Fixed due, const QString& pointsRate);
+// A bill put on account: the whole amount due on account, no cash part and no points.
+Settled onAccount(Fixed due);
+
 // The money the returned points are worth: avgJeJe × points ÷ avgJeJf to the cent; 0 without a
 // loaded card, with an empty avgJe or with an avgJeJf of 0.
 Fixed pointsMoney(Fixed points, const Card& card);

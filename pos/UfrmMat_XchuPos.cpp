@@ -995,24 +995,16 @@ void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
 
 void TfrmMat_XchuPos::CalcTotals()
 {
-    Fixed qty, hs, zk, amount, gross;
-    for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-        if (cell(r, "matno").isEmpty() || cell(r, "matname").isEmpty()) continue;
-        const Fixed n = cellNumber(r, "num");
-        qty += n;
-        hs += cellNumber(r, "hsnum");
-        zk += cellNumber(r, "zkmoney");
-        amount += cellNumber(r, "almoney");
-        gross += pos::lineAmount(cellNumber(r, "price"), n, Fixed(100));
-    }
-    AdvstGrid1->setFooterTexts({{"num", qty.format(sys().NumFmt)},
-                                {"hsnum", hs.format("0.####")},
-                                {"zkmoney", money(zk)},
-                                {"almoney", money(amount)}});
-    StaticText8->setText(qty.format(sys().NumFmt));
-    TotalQty = qty;
-    TotalAmount = amount;
-    TotalGross = gross;
+    const pos::Totals t = pos::totals(linesByRow());
+    // A line's discounted amount is its amount.
+    AdvstGrid1->setFooterTexts({{"num", t.qty.format(sys().NumFmt)},
+                                {"hsnum", t.baseQty.format("0.####")},
+                                {"zkmoney", money(t.amount)},
+                                {"almoney", money(t.amount)}});
+    StaticText8->setText(t.qty.format(sys().NumFmt));
+    TotalQty = t.qty;
+    TotalAmount = t.amount;
+    TotalGross = t.gross;
 }
 
 void TfrmMat_XchuPos::ApplyTotalDiscount() { applyDiscount(wholeDiscount(), {}); }
@@ -1130,16 +1122,13 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
         EdtBarcode->setFocus();
         return;
     }
-    if (SdfsFlag == QLatin1String("0")) {
-        for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-            if (!sameText(cell(r, "matno"), matNo) || !sameText(cell(r, "unit"), unit)) continue;
-            setNumber(r, "num", cellNumber(r, "num") + Fixed(1));
-            AdvstGrid1SetEditText(r, "num");
-            AdvstGrid1ClickCell(r);
-            AdvstGrid1->setCurrent(r, "num");
-            EdtBarcode->clear();
-            return;
-        }
+    if (const int r = pos::repeatScanLine(linesByRow(), matNo, unit, SdfsFlag); r >= 0) {
+        setNumber(r, "num", cellNumber(r, "num") + Fixed(1));
+        AdvstGrid1SetEditText(r, "num");
+        AdvstGrid1ClickCell(r);
+        AdvstGrid1->setCurrent(r, "num");
+        EdtBarcode->clear();
+        return;
     }
     if (!cell(lastRow(), "matno").isEmpty()) appendRow();
     const int r = lastRow();
@@ -1312,29 +1301,38 @@ pos::Bill TfrmMat_XchuPos::billFromScreen() const
     b.gzLjqk = m_money.gzLjqk;
     b.renCi = std::max(1, t("Edt_RenCi").toInt());
     b.deskNum = t("Edt_DeskNum").isEmpty() ? QStringLiteral("0") : t("Edt_DeskNum");
-    for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-        const qint64 ord = AdvstGrid1->ord(r).toLongLong();
-        if (cell(r, "matno").isEmpty() && ord <= 0) continue;
-        pos::BillLine l;
-        l.ord = ord;
-        l.matno = cell(r, "matno");
-        l.matname = cell(r, "matname");
-        l.gg = cell(r, "gg");
-        l.colorid = cell(r, "colorid");
-        l.zunit = cell(r, "zunit");
-        l.unit = cell(r, "unit");
-        l.hsl = cellNumber(r, "hsl");
-        l.price = cellNumber(r, "price");
-        l.discount = cellNumber(r, "discount");
-        l.num = cellNumber(r, "num");
-        l.cbprice = cellNumber(r, "cbprice");
-        l.remark = cell(r, "remark");
-        // An amount the price does not give was typed: it is stored as it stands.
-        if (const Fixed a = cellNumber(r, "almoney"); a != l.amount()) l.typedAmount = a;
-        b.lines << l;
-    }
+    for (int r = 0; r < AdvstGrid1->lineCount(); ++r)
+        if (!cell(r, "matno").isEmpty() || AdvstGrid1->ord(r).toLongLong() > 0) b.lines << lineAt(r);
     for (const QVariant& ord : AdvstGrid1->pendingDeletes()) b.removedOrds << ord.toLongLong();
     return b;
+}
+
+QList<pos::BillLine> TfrmMat_XchuPos::linesByRow() const
+{
+    QList<pos::BillLine> lines;
+    for (int r = 0; r < AdvstGrid1->lineCount(); ++r) lines << lineAt(r);
+    return lines;
+}
+
+pos::BillLine TfrmMat_XchuPos::lineAt(int r) const
+{
+    pos::BillLine l;
+    l.ord = AdvstGrid1->ord(r).toLongLong();
+    l.matno = cell(r, "matno");
+    l.matname = cell(r, "matname");
+    l.gg = cell(r, "gg");
+    l.colorid = cell(r, "colorid");
+    l.zunit = cell(r, "zunit");
+    l.unit = cell(r, "unit");
+    l.hsl = cellNumber(r, "hsl");
+    l.price = cellNumber(r, "price");
+    l.discount = cellNumber(r, "discount");
+    l.num = cellNumber(r, "num");
+    l.cbprice = cellNumber(r, "cbprice");
+    l.remark = cell(r, "remark");
+    // An amount the price does not give was typed: it is stored as it stands.
+    if (const Fixed a = cellNumber(r, "almoney"); a != l.amount()) l.typedAmount = a;
+    return l;
 }
 
 bool TfrmMat_XchuPos::CheckBill()
@@ -1501,15 +1499,12 @@ void TfrmMat_XchuPos::Settle()
     field("Edt_gzNo")->clear();
     field("Edt_gzname")->clear();
 
-    const pos::Tenders t = dlg.tenders();
-    const Fixed paid = TotalAmount - t.bankCard - t.online - t.storedValue - t.pointsMoney - t.voucher - t.concession;
-    m_money.tenders = t;
-    m_money.tenders.onAccount = Fixed();
-    m_money.settlement = pos::Settlement{.change = dlg.change(), .paid = paid};
-    // Points are whole.
-    m_money.xfjf = ((paid + t.bankCard + t.online + t.storedValue) * numberOf(field("Edt_avgjf")->text())).rounded(0);
-    m_money.yhMoney = t.concession;
-    m_money.fkMoney = TotalAmount - t.concession;
+    const settle::Settled done = settle::settled(dlg.tenders(), dlg.change(), TotalAmount, field("Edt_avgjf")->text());
+    m_money.tenders = done.tenders;
+    m_money.settlement = done.settlement;
+    m_money.xfjf = done.xfjf;
+    m_money.yhMoney = done.tenders.concession;
+    m_money.fkMoney = TotalAmount - done.tenders.concession;
     m_money.gzQljqk = Fixed();
     m_money.gzLjqk = Fixed();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
@@ -1534,8 +1529,9 @@ void TfrmMat_XchuPos::SettleOnAccount()
     field("Edt_gzname")->setText(dlg.Edt_gzname->text().trimmed());
     field("Edt_RenCi")->setText(QString::number(std::max(1, dlg.persons())));
     const Fixed kyje = m_money.kyje, kyjf = m_money.kyjf;
-    m_money = Money{.fkMoney = TotalAmount, .kyje = kyje, .kyjf = kyjf};
-    m_money.tenders.onAccount = TotalAmount;
+    const settle::Settled done = settle::onAccount(TotalAmount);
+    m_money = Money{.fkMoney = TotalAmount, .kyje = kyje, .kyjf = kyjf, .xfjf = done.xfjf, .tenders = done.tenders,
+                    .settlement = done.settlement};
     m_money.gzQljqk = dlg.debtBefore();
     m_money.gzLjqk = dlg.debtAfter();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));

@@ -143,6 +143,9 @@ private:
     void showCard(const pos::settle::Card& card);
     void takeCard(const pos::settle::Card& card);
     pos::Bill billFromScreen() const;
+    // The line of a grid row as typed values, and every row's line (empty rows included).
+    pos::BillLine lineAt(int row) const;
+    QList<pos::BillLine> linesByRow() const;
     bool dropUnsaved();
     void afterSettlement(bool printWanted);
     void printReceipt(bool preview);

@@ -903,14 +903,11 @@ void TfrmVip_jzPos::SettlePay()
     m_bill.gzName.clear();
     m_bill.gzQljqk = m_bill.gzLjqk = Fixed();
     pos::Tenders t = dlg.tenders();
-    t.onAccount = Fixed();
-    t.voucher = Fixed();
-    m_bill.tenders = t;
-    m_bill.settlement.change = dlg.change();
-    m_bill.settlement.paid =
-        (total - t.bankCard - t.online - t.storedValue - t.pointsMoney - t.voucher - t.concession).rounded(2);
-    const Fixed rate = pos::settle::amountOf(m_card.avgJf).value_or(Fixed());
-    m_bill.xfjf = ((m_bill.settlement.paid + t.bankCard + t.online + t.storedValue) * rate).rounded(0);
+    t.voucher = Fixed();            // the service desk takes no vouchers
+    const pos::settle::Settled done = pos::settle::settled(t, dlg.change(), total, m_card.avgJf);
+    m_bill.tenders = done.tenders;
+    m_bill.settlement = done.settlement;
+    m_bill.xfjf = done.xfjf;
     m_bill.pwdFlag = m_card.pwdFlag.isEmpty() ? QStringLiteral("0") : m_card.pwdFlag;
     m_bill.kyje = pos::settle::amountOf(m_card.balance).value_or(Fixed());
     m_bill.kyjf = pos::settle::amountOf(m_card.points).value_or(Fixed());
@@ -932,15 +929,15 @@ void TfrmVip_jzPos::SettleOnAccount()
     dlg.setAmountDue(total);
     ui::execDialog(&dlg);
     if (!dlg.Picked) return;
-    m_bill.tenders = pos::Tenders{};
-    m_bill.tenders.onAccount = total.rounded(2);
+    const pos::settle::Settled done = pos::settle::onAccount(total);
+    m_bill.tenders = done.tenders;
+    m_bill.settlement = done.settlement;
+    m_bill.xfjf = done.xfjf;
     m_bill.gzQljqk = dlg.debtBefore();
     m_bill.gzLjqk = dlg.debtAfter();
     m_bill.gzNo = dlg.Edt_gzno->text().trimmed();
     m_bill.gzName = dlg.Edt_gzname->text().trimmed();
     m_bill.renCi = std::max(1, dlg.persons());
-    m_bill.settlement = pos::Settlement{};
-    m_bill.xfjf = Fixed();
     m_bill.pwdFlag = "0";
     m_bill.kyje = m_bill.kyjf = Fixed();
     if (!settle()) return;

@@ -2,6 +2,7 @@
 #include "vip/VipCards.h"
 #include "core/Session.h"
 #include "db/procedures/Numbering.h"
+#include "db/procedures/VipCards.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
 #include <QFileInfo>
@@ -15,25 +16,12 @@ namespace vip::recharge {
 namespace {
 const QString kNumberKey = QStringLiteral("CZSTOR");
 
-using Runner = std::function<QSqlQuery(const QString&, const db::Params&)>;
-
-QSqlQuery runShared(const QString& sql, const db::Params& p) { return db::exec(sql, p); }
-
-Runner runOn(QSqlDatabase c)
-{
-    return [c](const QString& sql, const db::Params& params) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        bool ok = q.prepare(sql);
-        for (auto it = params.begin(); ok && it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
-        if (!ok || !q.exec()) throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
-        return q;
-    };
-}
+// The shared connection or a desk's own, bound alike.
+using Runner = db::On;
 
 bool any(const Runner& run, const QString& sql, const db::Params& p)
 {
-    QSqlQuery q = run(sql, p);
+    QSqlQuery q = run.exec(sql, p);
     const bool found = q.next();
     q.finish();
     return found;
@@ -55,24 +43,21 @@ Saved apply(const Runner& run, const Recharge& r, const QString& lsh)
     // Only a card that is still issued takes money; the row lock this takes keeps the balance
     // read below for this transaction.
     // A negative amount may lower the balance, never below zero.
-    QSqlQuery up = run("update Vip_Cardinfo set Cardvalue = coalesce(Cardvalue, 0) + :add "
-                       "where card_id = :c and static = '2' and stype in ('1','2','3') "
-                       "and coalesce(Cardvalue, 0) + :least >= 0",
-                       {{"add", add.toVariant()}, {"least", add.toVariant()}, {"c", id}});
-    if (up.numRowsAffected() != 1) {
+    const bool moved = proc::moveCardMoney(run, id, proc::CardMoney{.value = add}, proc::CardGuard::IssuedMember);
+    if (!moved) {
         const bool issued = any(run, "select 1 from Vip_Cardinfo where card_id = :c and static = '2' "
                                      "and stype in ('1','2','3')",
                                 {{"c", id}});
         return {.outcome = issued ? Outcome::BelowZero : Outcome::CardChanged};
     }
-    QSqlQuery now = run("select Cardvalue, SJjf, getdate() from Vip_Cardinfo where card_id = :c", {{"c", id}});
+    QSqlQuery now = run.exec("select Cardvalue, SJjf, getdate() from Vip_Cardinfo where card_id = :c", {{"c", id}});
     if (!now.next()) return {.outcome = Outcome::CardChanged};
     s.after = Fixed::fromVariant(now.value(0));
     s.before = s.after - add;
     const Fixed points = Fixed::fromVariant(now.value(1));
     s.mandate = db::toDateTime(now.value(2));
     now.finish();
-    run("insert into Vip_Cz(lsh, Card_id, cd_no, KyJE, KyJF, OperCounterno, OperCountername, OperTime, Pay_no, "
+    run.exec("insert into Vip_Cz(lsh, Card_id, cd_no, KyJE, KyJF, OperCounterno, OperCountername, OperTime, Pay_no, "
         "Pay_na, Add_je, ZSje, man, man_na, mandate, flag, remarks) values(:lsh, :c, :cdno, :kyje, :kyjf, :site, "
         ":sitena, :day, :payno, :payna, :add, :gift, :man, :manna, :now, '1', '')",
         {{"lsh", lsh}, {"c", id}, {"cdno", r.cdNo.trimmed()}, {"kyje", s.before.toVariant()},
@@ -150,21 +135,21 @@ std::optional<core::Refusal> check(const Form& f)
     return std::nullopt;
 }
 
-bool dayClosed(const QString& site, const QString& day) { return dayClosedOn(runShared, site, day); }
+bool dayClosed(const QString& site, const QString& day) { return dayClosedOn(db::On(), site, day); }
 
 Saved save(const Recharge& r)
 {
     db::Transaction t;
     // A closed day is refused before a number is spent.
-    if (dayClosedOn(runShared, r.site, r.operTime)) return {.outcome = Outcome::DayClosed};
-    const Saved s = apply(runShared, r, proc::Get_Code(kNumberKey).trimmed());
+    if (dayClosedOn(db::On(), r.site, r.operTime)) return {.outcome = Outcome::DayClosed};
+    const Saved s = apply(db::On(), r, proc::Get_Code(kNumberKey).trimmed());
     if (s.outcome == Outcome::Done) t.commit();
     return s;
 }
 
 Saved save(QSqlDatabase c, const Recharge& r)
 {
-    const Runner run = runOn(c);
+    const Runner run(c);
     if (dayClosedOn(run, r.site, r.operTime)) return {.outcome = Outcome::DayClosed};
     const QString lsh = proc::Get_Code(c, kNumberKey).trimmed();
     if (!c.transaction()) throw db::DbError(db::DbError::Other, c.lastError().text(), c.lastError().nativeErrorCode());

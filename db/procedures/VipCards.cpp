@@ -175,4 +175,30 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
     return Replacement::Done;
 }
 
+bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
+{
+    static const QString set = QStringLiteral(
+        "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + :v, SJjf = SJjf + :p, TotalJF = TotalJF + :e, "
+        "ReturnJF = ReturnJF + :r WHERE card_id = :c");
+    // The money columns are never NULL. Four places are kept; SQLite holds them as binary
+    // fractions.
+    static const QString covered = QStringLiteral(
+        " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
+        "AND SJjf + :pleft >= -0.00005");
+    static const QString issued = set + covered;
+    static const QString member = issued + " AND stype IN ('1', '2', '3')";
+    db::Params p{{"v", m.value.toVariant()},
+                 {"p", m.points.toVariant()},
+                 {"e", m.earned.toVariant()},
+                 {"r", m.returned.toVariant()},
+                 {"c", cardId.trimmed()}};
+    if (guard != CardGuard::None) {
+        p.insert("vleft", m.value.toVariant());
+        p.insert("spent", m.spent.toVariant());
+        p.insert("pleft", m.points.toVariant());
+    }
+    const QString& sql = guard == CardGuard::None ? set : guard == CardGuard::Issued ? issued : member;
+    return on.execute(sql, p) == 1;
+}
+
 }

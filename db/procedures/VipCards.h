@@ -74,6 +74,27 @@ enum class Replacement {
 // to the new one. The old card is left at status "5" with no balance and no points.
 Replacement replaceCard(const QString& oldCard, const QString& newCard);
 
+// ---- card money ----
+// Every change of a card's stored value and points goes through moveCardMoney: one statement
+// that checks and moves together on the card's row, so two desks on one card each move exactly
+// their amounts and neither drives the card below zero.
+
+// What one action adds to the card (a negative number takes away).
+struct CardMoney {
+    Fixed value;                    // Cardvalue, the stored value
+    Fixed points;                   // SJjf, the points to spend
+    Fixed earned;                   // TotalJF, the points earned
+    Fixed returned;                 // ReturnJF, the points spent
+    Fixed spent;                    // points spent by the action: no more than the card holds
+};
+enum class CardGuard {
+    None,                           // taking back an audited bill: the card as it is
+    Issued,                         // issued (static '2'), balance and points stay at zero or above
+    IssuedMember                    // the same, of a member kind (stype 1 to 3)
+};
+// True when the card moved; false when it is missing, fails the guard, or would fall short.
+bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard);
+
 // The tables whose rows name a card by its number, moved by a replacement.
 QStringList cardDocumentTables();
 

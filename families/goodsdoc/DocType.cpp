@@ -78,7 +78,6 @@ Statements statementsOf(const QString& headTable, const QString& lineTable, cons
     s.deleteLines = "DELETE FROM " + lineTable + " WHERE lsh = :lsh";
     s.deleteHead = "DELETE FROM " + headTable + byNumber + " AND flag = '0'";
     s.deleteLine = "DELETE FROM " + lineTable + " WHERE ord = :ord AND lsh = :lsh";
-    s.loadHead = "SELECT * FROM " + headTable + byNumber;
     s.loadLines = "SELECT * FROM " + lineTable + " WHERE lsh = :lsh ORDER BY ord";
     return s;
 }

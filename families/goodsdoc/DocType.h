@@ -80,16 +80,14 @@ struct DocType {
     std::function<QDate(const Head&)> orderdate;
     std::function<QString(const Head&)> lockKey;
     std::function<QString(const Head&)> store;
-    // Load.
-    std::function<Doc(const QSqlRecord&)> fromHead;
-    std::function<Line(const QSqlRecord&)> lineOf;
+    std::function<Line(const QSqlRecord&)> lineOf;         // a stored line, for load
 };
 
 // The statements of a type, built once per type.
 struct Statements {
     QString headInsert, headUpdate, lineInsert, lineUpdate;
     QString claim, release, state, readHead, lockCheck;
-    QString deleteLines, deleteHead, deleteLine, loadHead, loadLines;
+    QString deleteLines, deleteHead, deleteLine, loadLines;
 };
 Statements statementsOf(const QString& headTable, const QString& lineTable, const QString& mark,
                         const QList<Column>& head, const QList<Column>& lines, const QStringList& headRead,
@@ -151,14 +149,26 @@ public:
         return db::retryConflicts([&] { return removeOnce(lsh.trimmed(), form); });
     }
 
-    // The stored document with its lines in entry order; nullopt when there is none.
+    // The stored document, read through the type's header columns, with its lines in entry
+    // order; nullopt when there is none. For members whose audit reads the whole header.
     std::optional<Doc> load(const QString& lsh) const
+        requires std::is_same_v<Doc, Head>
     {
-        const QList<QSqlRecord> heads = db::records(s.loadHead, {{"lsh", lsh.trimmed()}});
-        if (heads.isEmpty()) return std::nullopt;
-        Doc doc = t.fromHead(heads.first());
-        for (const QSqlRecord& r : db::records(s.loadLines, {{"lsh", lsh.trimmed()}})) doc.lines << t.lineOf(r);
+        const Desk d;
+        QSqlQuery q = d.exec(s.readHead, {{"lsh", lsh.trimmed()}});
+        if (!q.next()) return std::nullopt;
+        Doc doc = t.readHead(q);
+        q.finish();
+        doc.lines = loadLines(lsh);
         return doc;
+    }
+
+    // The stored lines of a number, in entry order.
+    QList<Line> loadLines(const QString& lsh) const
+    {
+        QList<Line> lines;
+        for (const QSqlRecord& r : db::records(s.loadLines, {{"lsh", lsh.trimmed()}})) lines << t.lineOf(r);
+        return lines;
     }
 
     State state(const Desk& d, const QString& lsh) const

@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "core/Session.h"
 #include "pos/CheckoutBill.h"
 #include "pos/CheckoutEntry.h"
@@ -17,14 +18,20 @@ namespace {
 // S02 offers only its items with flag 1. Cards: V1 issued with 200.00 and 50 points, V2 lost.
 void seed()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, mark) values"
-                "('S01','一店','1',0),('S02','二店','1',1)");
-    db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, GG, Unit, dj, istj, flag, sort) values"
-                "('S01','A','洗车','小','次',33,0,0,2),('S01','B','打蜡','','次',9.99,1,0,1),"
-                "('S01','C','吸尘','','次',0.05,0,0,2),"
-                "('S02','A','洗车','','次',30,0,1,0),('S02','B','打蜡','','次',9,0,0,0)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno) "
-                "values('V1','L1','1','2','101','张三',200,50,'S01'),('V2','L1','1','3','102','李四',200,50,'S01')");
+    auto fx = [](const char* t) { return Fixed::fromString(t); };
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .mark = 0})
+        .site({.code = "S02", .name = "二店", .mark = 1})
+        .serviceItem({.site = "S01", .code = "A", .name = "洗车", .gg = "小", .unit = "次", .price = Fixed(33), .sort = 2, .flag = 0})
+        .serviceItem({.site = "S01", .code = "B", .name = "打蜡", .gg = "", .unit = "次", .price = fx("9.99"), .special = 1,
+                      .sort = 1, .flag = 0})
+        .serviceItem({.site = "S01", .code = "C", .name = "吸尘", .gg = "", .unit = "次", .price = fx("0.05"), .sort = 2,
+                      .flag = 0})
+        .serviceItem({.site = "S02", .code = "A", .name = "洗车", .gg = "", .unit = "次", .price = Fixed(30), .flag = 1})
+        .serviceItem({.site = "S02", .code = "B", .name = "打蜡", .gg = "", .unit = "次", .price = Fixed(9), .flag = 0})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .balance = Fixed(200), .points = Fixed(50), .site = "S01"})
+        .card({.cardId = "V2", .status = "3", .cdNo = "102", .cdName = "李四", .balance = Fixed(200), .points = Fixed(50),
+               .site = "S01"});
     db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('E1','S01')");
     core::setOperator(TCurrUser{.Emp_Code = "E1", .Emp_Name = "收银员"});
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/GridKeys.h"
 #include <QScopeGuard>
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "core/Session.h"
 #include "pos/CheckoutTiles.h"
@@ -38,9 +39,10 @@ void seed(int items = 31)
     db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
     db::execute("insert into Operator(syscode, Emp_Code, SN, PrintNo) select '1', 'C1', SN, '1' from Modules "
                 "where Frm_ID = 'TfrmVip_jzPos'");
-    db::execute("insert into Vip_Lb(Lb, LbName, avgjf) values('L1','金卡',1)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf) "
-                "values('V1','L1','1','2','101','张三',200,10),('V2','L1','1','3','102','李四',200,10)");
+    qrtest::Shop()
+        .cardCategory({.lb = "L1", .name = "金卡", .avgjf = Fixed(1)})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .balance = Fixed(200), .points = Fixed(10)})
+        .card({.cardId = "V2", .status = "3", .cdNo = "102", .cdName = "李四", .balance = Fixed(200), .points = Fixed(10)});
     qrtest::loginAs("C1", QStringLiteral("收银员"));
 }
 

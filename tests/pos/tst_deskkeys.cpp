@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
@@ -34,20 +35,22 @@ enum class Kind { Retail, Checkout };
 // both at S01 and the goods category 01 with both desks and the card windows granted.
 void seed()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no, mark) values('S01','一店','1','01',0)");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+        .store("01", "总仓");
     db::execute("insert into baseMats_lb(codeno, codename, parentid) values('01','饮料','')");
-    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G1','可乐','个','01')");
-    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) "
-                "values('G1','个',1,'6901',2,3,'0')");
-    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',100,2,200)");
+    qrtest::Shop()
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(2), .xsprice = Fixed(3)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed(2), .amount = Fixed(200)});
     db::execute("insert into xm_info(xm_no, xm_name, dj) values('X01','洗车',33)");
     db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
                 "values('S01','X01','洗车',33,0,1,1)");
-    db::execute("insert into Vip_Lb(Lb, LbName, avgjf) values('L1','金卡',1)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Discount, Cardvalue, SJjf) "
-                "values('V1','L1','1','2','101','张三',100,200,10)");
-    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('K1','挂账甲','5')");
+    qrtest::Shop()
+        .cardCategory({.lb = "L1", .name = "金卡", .avgjf = Fixed(1)})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .discount = Fixed(100), .balance = Fixed(200),
+               .points = Fixed(10)})
+        .onAccountCustomer("K1", "挂账甲");
     for (const auto& [code, name, password, right] :
          QList<std::tuple<QString, QString, QString, QString>>{{"C1", "收银员", "Pw1", "1"}, {"C2", "新手", "Pw2", "0"}}) {
         db::execute("insert into dict_employee(Emp_code, Emp_name, Emp_Pwd) values(:c, :n, :p)",

@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "tests/pos/DeskDriver.h"
 #include "core/Session.h"
@@ -19,17 +20,22 @@ namespace {
 // worth 100), G3 牛奶 at 20.99 (50 worth 700). Card V1 (discount 90, 50 points).
 void seed()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G1','咖啡','杯','01'),"
-                "('G2','面包','个','01'),('G3','牛奶','盒','01')");
-    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) values"
-                "('G1','杯',1,'6901',5,9.99,'0'),('G2','个',1,'6902',0.5,1.25,'0'),('G3','盒',1,'6903',14,20.99,'0')");
-    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
-                "('01','G1',7,14.2857,100),('01','G2',3000,0.0333,100),('01','G3',50,14,700)");
-    db::execute("insert into Vip_Lb(Lb, LbName) values('L1','金卡')");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, tel, Discount, Cardvalue, SJjf) "
-                "values('V1','L1','1','2','101','张三','13912345678',90,200,50)");
+    auto fx = [](const char* t) { return Fixed::fromString(t); };
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01"})
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "咖啡", .unit = "杯",
+                .units = {{.unit = "杯", .barcode = "6901", .cgprice = Fixed(5), .xsprice = fx("9.99")}}})
+        .goods({.matno = "G2", .name = "面包", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6902", .cgprice = fx("0.5"), .xsprice = fx("1.25")}}})
+        .goods({.matno = "G3", .name = "牛奶", .unit = "盒",
+                .units = {{.unit = "盒", .barcode = "6903", .cgprice = Fixed(14), .xsprice = fx("20.99")}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(7), .price = fx("14.2857"), .amount = Fixed(100)})
+        .stock({.store = "01", .matno = "G2", .num = Fixed(3000), .price = fx("0.0333"), .amount = Fixed(100)})
+        .stock({.store = "01", .matno = "G3", .num = Fixed(50), .price = Fixed(14), .amount = Fixed(700)})
+        .cardCategory({.lb = "L1", .name = "金卡"})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .tel = "13912345678", .discount = Fixed(90),
+               .balance = Fixed(200), .points = Fixed(50)});
 }
 
 Fixed money(const QString& sql, const db::Params& p = {}) { return Fixed::fromVariant(db::scalar(sql, p)); }

@@ -1,4 +1,5 @@
 #include "../common/WindowDriver.h"
+#include "../common/Shop.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "pos/UfrmMat_xchuPosQuery.h"
@@ -66,10 +67,13 @@ void bill(const Member& m, const QString& lsh, const QString& site, int daysBack
 //   B09 S01 10 audited, card V1
 void seed(const Member& m)
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values"
-                "('M01','会员甲','4'),('S01','一店','1'),('S02','二店','2')");
-    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('K1','挂账甲','5'),('K2','挂账乙','4')");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name) values('V1','L1','1','2','101','张三')");
+    qrtest::Shop()
+        .site({.code = "M01", .name = "会员甲", .stype = "4"})
+        .site({.code = "S01", .name = "一店"})
+        .site({.code = "S02", .name = "二店", .stype = "2"})
+        .onAccountCustomer("K1", "挂账甲")
+        .onAccountCustomer("K2", "挂账乙", "4")
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三"});
     if (m.retail)
         db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('I1','可乐','个','01'),('I2','雪碧','个','01')");
     else

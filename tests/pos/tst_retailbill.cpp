@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "core/CardPassword.h"
 #include "core/Session.h"
 #include "pos/RetailBill.h"
@@ -20,20 +21,21 @@ const QString kForm = QStringLiteral("Pos零售");
 // On-account customer K1. Warehouse 01 closed up to the end of January.
 void seed()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G1','可乐','个','01'),('G2','雪碧','个','01')");
-    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, xsprice, mark) values"
-                "('G1','个',1,'6901',3,'0'),('G1','箱',12,'6902',33,'1'),('G2','个',1,'6903',4,'0')");
-    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
-                "('01','G1',100,2,200),('01','G2',5,3,15)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno) "
-                "values('V1','L1','1','2','101','张三',200,50,'S01'),('V2','L1','1','3','102','李四',200,50,'S01')");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, Cardvalue, Pwdflag, Card_pwd) "
-                "values('P1','L1','1','2','103',10,'1',:p)",
-                {{"p", core::cardpwd::store("123")}});
-    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('K1','挂账客户甲','5')");
-    db::execute("insert into Mat_jzmt(lsh, StoreNo, EndDate) values('J1','01','2026-01-31')");
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01"})
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .xsprice = Fixed(3)},
+                          {.unit = "箱", .hsl = Fixed(12), .barcode = "6902", .xsprice = Fixed(33), .mark = "1"}}})
+        .goods({.matno = "G2", .name = "雪碧", .unit = "个", .units = {{.unit = "个", .barcode = "6903", .xsprice = Fixed(4)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed(2), .amount = Fixed(200)})
+        .stock({.store = "01", .matno = "G2", .num = Fixed(5), .price = Fixed(3), .amount = Fixed(15)})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .balance = Fixed(200), .points = Fixed(50), .site = "S01"})
+        .card({.cardId = "V2", .status = "3", .cdNo = "102", .cdName = "李四", .balance = Fixed(200), .points = Fixed(50),
+               .site = "S01"})
+        .card({.cardId = "P1", .cdNo = "103", .balance = Fixed(10), .storedPwd = core::cardpwd::store("123")})
+        .onAccountCustomer("K1", "挂账客户甲")
+        .closedMonth("01", QDate(2026, 1, 31));
     core::setOperator(TCurrUser{.Emp_Code = "E1", .Emp_Name = "收银员"});
 }
 

@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "tests/pos/DeskDriver.h"
 #include "../common/WindowDriver.h"
 #include "core/CardPassword.h"
@@ -24,22 +25,29 @@ namespace {
 // L1 lost (tel 13700000000).
 void seed()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G1','可乐','个','01'),"
-                "('G2','雪碧','个','01'),('G3','可口糖','个','01'),('G4','可可粉','袋','01')");
-    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) values"
-                "('G1','个',1,'6901',2,3,'0'),('G1','箱',12,'6902',24,33,'1'),('G2','个',1,'6903',3,4,'0'),"
-                "('G3','个',1,'6904',1,2.5,'0'),('G4','袋',1,'',5,8,'0')");
-    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
-                "('01','G1',100,2.2,220),('01','G2',5,3,15),('01','G3',50,1,50)");
-    db::execute("insert into Vip_Lb(Lb, LbName) values('L1','金卡')");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, tel, Discount, Cardvalue, SJjf) "
-                "values('V1','L1','1','2','101','张三','13912345678',90,200,50),"
-                "('L1','L1','1','3','102','李四','13700000000',100,200,50)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, tel, Cardvalue, Pwdflag, Card_pwd) "
-                "values('P1','L1','1','2','103','王五','13812345555',10,'1',:p)",
-                {{"p", core::cardpwd::store("123")}});
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01"})
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(2), .xsprice = Fixed(3)},
+                          {.unit = "箱", .hsl = Fixed(12), .barcode = "6902", .cgprice = Fixed(24), .xsprice = Fixed(33),
+                           .mark = "1"}}})
+        .goods({.matno = "G2", .name = "雪碧", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6903", .cgprice = Fixed(3), .xsprice = Fixed(4)}}})
+        .goods({.matno = "G3", .name = "可口糖", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6904", .cgprice = Fixed(1), .xsprice = Fixed::fromString("2.5")}}})
+        .goods({.matno = "G4", .name = "可可粉", .unit = "袋",
+                .units = {{.unit = "袋", .cgprice = Fixed(5), .xsprice = Fixed(8)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("2.2"), .amount = Fixed(220)})
+        .stock({.store = "01", .matno = "G2", .num = Fixed(5), .price = Fixed(3), .amount = Fixed(15)})
+        .stock({.store = "01", .matno = "G3", .num = Fixed(50), .price = Fixed(1), .amount = Fixed(50)})
+        .cardCategory({.lb = "L1", .name = "金卡"})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .tel = "13912345678", .discount = Fixed(90),
+               .balance = Fixed(200), .points = Fixed(50)})
+        .card({.cardId = "L1", .status = "3", .cdNo = "102", .cdName = "李四", .tel = "13700000000",
+               .discount = Fixed(100), .balance = Fixed(200), .points = Fixed(50)})
+        .card({.cardId = "P1", .cdNo = "103", .cdName = "王五", .tel = "13812345555", .balance = Fixed(10),
+               .storedPwd = core::cardpwd::store("123")});
 }
 
 // The choosers of the goods and card windows, as the desk reaches them by name: the edits the
@@ -58,6 +66,17 @@ public:
 int count(const QString& sql, const db::Params& p = {}) { return db::scalar(sql, p).toInt(); }
 
 using qrtest::payCash;
+
+// The F1 dialog answered with a new quantity.
+std::function<int(QDialog*)> quantity(const QString& typed)
+{
+    return [typed](QDialog* d) {
+        auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+        q->Edt_Num->setText(typed);
+        q->Picked = true;
+        return int(QDialog::Accepted);
+    };
+}
 
 }
 
@@ -356,12 +375,7 @@ private slots:
         QCOMPARE(count("select count(*) from mat_xchumt"), 1);
         QCOMPARE(count("select count(*) from mat_xchudt"), 1);
         // One less through F1, then the settlement goes through.
-        answers->dialogs << [](QDialog* d) {
-            auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
-            q->Edt_Num->setText("5");
-            q->Picked = true;
-            return int(QDialog::Accepted);
-        };
+        answers->dialogs << quantity("5");
         w->AdvstGrid1->setCurrent(0, "num");
         key(Qt::Key_F1);
         QCOMPARE(w->TotalAmount, Fixed(20));
@@ -373,6 +387,44 @@ private slots:
         QCOMPARE(Fixed::fromVariant(db::scalar("select xjM from mat_xchumt")), Fixed(20));
         QCOMPARE(w->EditMode, QString("增加"));
         QCOMPARE(w->Edt_lsh->text(), QString());
+    }
+
+    // The cashier's path: a scan, the same goods again, other goods, a quantity changed with F1,
+    // the card, then F2 with 20.00 in cash. One line per goods comes from the scan rule, the
+    // amounts from the bill's totals and the cash part and change from the settlement step
+    // both desks share.
+    void cashierPathRunsThroughTheSharedRules()
+    {
+        open();
+        scan("6901");
+        scan("6901");
+        scan("6903");
+        QCOMPARE(w->TotalQty, Fixed(3));
+        QCOMPARE(w->TotalAmount, Fixed(10));
+        answers->dialogs << quantity("3");
+        w->AdvstGrid1->setCurrent(0, "num");
+        key(Qt::Key_F1);
+        QCOMPARE(w->TotalAmount, Fixed(13));
+        w->Edt_Card_id->setFocus();
+        QTest::keyClicks(w->Edt_Card_id, "V1");
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        QString due;
+        answers->dialogs << [&](QDialog* d) {
+            auto* pay = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+            due = pay->EdtYS->text();
+            pay->EdtZ_XJ->setText("20");
+            pay->Picked = true;
+            pay->PrintMark.clear();
+            return int(QDialog::Accepted);
+        };
+        key(Qt::Key_F2);
+        // 3 × 3.00 and 1 × 4.00 at the card's 90 %: 8.10 + 3.60.
+        QCOMPARE(due, QString("11.70"));
+        QCOMPARE(qrtest::rowsText("select Matno, num, zkMoney from mat_xchudt order by ord"),
+                 QStringList({"G1|3.00|8.10", "G2|1.00|3.60"}));
+        QCOMPARE(qrtest::rowsText("select hjsl, hjje, xjM, zhM, paidM, Card_id from mat_xchumt"),
+                 QStringList({"4.00|11.70|20.00|8.30|11.70|V1"}));
+        QCOMPARE(db::text(db::scalar("select flag from mat_xchumt")), QString("1"));
     }
 
     void settlementWithCardTakesTheCardDiscount()

@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "core/Session.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
@@ -99,8 +100,7 @@ void writeTicketPdf(const QString& pdf)
 pos::Bill savedBill()
 {
     core::setOperator(TCurrUser{.Emp_Code = "E1", .Emp_Name = "收银员"});
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
+    qrtest::Shop().site({.code = "S01", .name = "一店", .storeNo = "01"}).store("01", "总仓");
     pos::Bill b = cashBill();
     b.lsh.clear();
     b.lines = {line("可乐", Fixed(33), Fixed(1))};

@@ -1,5 +1,6 @@
 #include "core/Session.h"
 #include "../common/TestHarness.h"
+#include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "core/CardPassword.h"
 #include "families/chooser/ListChooser.h"
@@ -23,17 +24,22 @@ namespace {
 // may return points; P1 issued, password 1234, 10.00; V2 lost; T1 and T2 share the phone 1380013.
 void seed()
 {
-    db::execute("insert into Vip_Lb(Lb, LbName, ZK, avgjf, avgje, avgje_jf, avgje_je) "
-                "values('L1','金卡',90,1,0.01,100,1),('L2','银卡',95,1,0.01,0,1)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, tel, Cardvalue, SJjf, "
-                "Pwdflag) values"
-                "('V1','L1',90,'1','2','101','张三','13900000001',200,50,'0'),"
-                "('V2','L1',90,'1','3','102','李四','13900000002',200,50,'0'),"
-                "('T1','L2',95,'2','2','104','王五','13800138001',20,0,'0'),"
-                "('T2','L2',95,'2','2','105','赵六','13800138002',30,0,'0')");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, Cardvalue, SJjf, "
-                "Pwdflag, Card_pwd) values('P1','L1',90,'1','2','103','钱七',10,500,'1',:p)",
-                {{"p", core::cardpwd::store("1234")}});
+    const Fixed cent = Fixed::fromString("0.01");
+    qrtest::Shop()
+        .cardCategory({.lb = "L1", .name = "金卡", .discount = Fixed(90), .avgjf = Fixed(1), .avgje = cent,
+                       .avgjeJf = Fixed(100), .avgjeJe = Fixed(1)})
+        .cardCategory({.lb = "L2", .name = "银卡", .discount = Fixed(95), .avgjf = Fixed(1), .avgje = cent,
+                       .avgjeJf = Fixed(0), .avgjeJe = Fixed(1)})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .tel = "13900000001", .discount = Fixed(90),
+               .balance = Fixed(200), .points = Fixed(50)})
+        .card({.cardId = "V2", .status = "3", .cdNo = "102", .cdName = "李四", .tel = "13900000002",
+               .discount = Fixed(90), .balance = Fixed(200), .points = Fixed(50)})
+        .card({.cardId = "T1", .lb = "L2", .stype = "2", .cdNo = "104", .cdName = "王五", .tel = "13800138001",
+               .discount = Fixed(95), .balance = Fixed(20)})
+        .card({.cardId = "T2", .lb = "L2", .stype = "2", .cdNo = "105", .cdName = "赵六", .tel = "13800138002",
+               .discount = Fixed(95), .balance = Fixed(30)})
+        .card({.cardId = "P1", .cdNo = "103", .cdName = "钱七", .discount = Fixed(90), .balance = Fixed(10),
+               .points = Fixed(500), .storedPwd = core::cardpwd::store("1234")});
 }
 
 Card card(const QString& id)
@@ -63,6 +69,7 @@ QByteArray contents(const QString& file)
 }
 
 } // namespace
+Q_DECLARE_METATYPE(pos::Tenders)
 
 class TstSettlement : public QObject {
     Q_OBJECT
@@ -496,6 +503,45 @@ private slots:
         QVERIFY(dlg.EdtZ_WY->isReadOnly());
         QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
         QVERIFY(dlg.Picked);
+    }
+
+
+    // What both desks keep of a confirmed dialog: the cash part to the cent and whole points
+    // at the card's rate, with points money, vouchers and concessions earning nothing.
+    void settledParts_data()
+    {
+        QTest::addColumn<pos::Tenders>("tenders");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("points");
+        auto fx = [](const char* t) { return Fixed::fromString(t); };
+        QTest::newRow("cash with change") << pos::Tenders{.cash = fx("50")} << "29.97" << "1" << "29.97" << "30";
+        QTest::newRow("all tenders, half a point per unit")
+            << pos::Tenders{.cash = fx("20"), .bankCard = fx("10.01"), .online = fx("5"), .storedValue = fx("3.33"),
+                            .pointsMoney = fx("2"), .voucher = fx("4"), .concession = fx("0.5"),
+                            .onAccount = fx("9")}
+            << "49.99" << "0.5" << "25.15" << "22";
+        QTest::newRow("no rate earns nothing") << pos::Tenders{.cash = fx("9.99")} << "9.99" << "" << "9.99" << "0";
+        QTest::newRow("a return") << pos::Tenders{} << "-9.99" << "1" << "-9.99" << "-10";
+    }
+    void settledParts()
+    {
+        QFETCH(pos::Tenders, tenders);
+        QFETCH(QString, due);
+        QFETCH(QString, rate);
+        QFETCH(QString, paid);
+        QFETCH(QString, points);
+        const Fixed change = Fixed::fromString("1.23");
+        const Settled s = settled(tenders, change, Fixed::fromString(due), rate);
+        QCOMPARE(s.settlement.paid.toString(2), Fixed::fromString(paid).toString(2));
+        QCOMPARE(s.settlement.change.toString(2), change.toString(2));
+        QCOMPARE(s.xfjf.toString(0), points);
+        QVERIFY(s.tenders.onAccount.isZero());
+        QCOMPARE(s.tenders.cash.toString(2), tenders.cash.toString(2));
+        const Settled gz = onAccount(Fixed::fromString(due));
+        QCOMPARE(gz.tenders.onAccount.toString(2), Fixed::fromString(due).toString(2));
+        QVERIFY(gz.settlement.paid.isZero() && gz.xfjf.isZero() && gz.tenders.cash.isZero());
     }
 
 private:

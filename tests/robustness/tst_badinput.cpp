@@ -1,5 +1,6 @@
 #include "core/Session.h"
 #include "tests/pos/DeskDriver.h"
+#include "tests/common/Shop.h"
 #include "families/codetable/CodeTableForm.h"
 #include "families/find/PartyFind.h"
 #include "families/query/QueryCriteria.h"
@@ -105,17 +106,19 @@ const CodeMember kCodeMembers[] = {
 // 6909, 100.00) with 100 in stock; card V1 issued with 200.00 and 50 points (100 points = 1.00).
 void seedDesks()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no, mark) values('S01','一店','1','01',0)");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G9','大米','袋','01')");
-    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) "
-                "values('G9','袋',1,'6909',80,100,'0')");
-    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G9',100,80,8000)");
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+        .store("01", "总仓")
+        .goods({.matno = "G9", .name = "大米", .unit = "袋",
+                .units = {{.unit = "袋", .barcode = "6909", .cgprice = Fixed(80), .xsprice = Fixed(100)}}})
+        .stock({.store = "01", .matno = "G9", .num = Fixed(100), .price = Fixed(80), .amount = Fixed(8000)});
     db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
                 "values('S01','X01','洗浴',33,0,1,1)");
-    db::execute("insert into Vip_Lb(Lb, LbName, avgjf, avgje, avgje_jf, avgje_je) values('L1','金卡',1,0.01,100,1)");
-    db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, static, cd_no, cd_name, tel, Cardvalue, SJjf, "
-                "Pwdflag) values('V1','L1',100,'1','2','101','张三','13900000001',200,50,'0')");
+    qrtest::Shop()
+        .cardCategory({.lb = "L1", .name = "金卡", .avgjf = Fixed(1), .avgje = Fixed::fromString("0.01"),
+                       .avgjeJf = Fixed(100), .avgjeJe = Fixed(1)})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .tel = "13900000001", .discount = Fixed(100),
+               .balance = Fixed(200), .points = Fixed(50)});
 }
 
 // What no desk action may change: stock and cards.
