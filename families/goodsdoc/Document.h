@@ -76,10 +76,10 @@ public:
     int execute(const QString& sql, const db::Params& params = {}) const { return m_on.execute(sql, params); }
     void run(const db::Stmt& s) const { m_on.exec(s.sql, s.params); }
 
-    // The stock procedure over the document's lines (1 in, -1 out): 1 when every line moved,
-    // -1 when a quantity would fall below zero.
+    // The stock procedure over the document's lines (1 in, -1 out; a transfer: -1 from storeNo
+    // into inStoreNo, 1 back): 1 when every line moved, -1 when a quantity would fall below zero.
     int stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,
-              int sllx) const;
+              int sllx, const QString& inStoreNo = {}) const;
 
     // f() true: commit; false or a throw: nothing of f stays. Inside a transaction already, f
     // runs under a savepoint, so a refusal takes back f alone; or, joining the owner, in it.
