@@ -193,16 +193,10 @@ private slots:
         QCOMPARE(num("select num from Mat_YKdt order by ord limit 1"), Fixed(9));
     }
 
-    // The members of the family through one life cycle: save → audit → un-audit → audit →
-    // delete refused → un-audit → delete, with stock, log rows and states after each step.
-    void lifeCycle_data()
+    // The life cycle moves the goods out of one warehouse into the other at the out warehouse's
+    // cost and back, keeps the document's date and names the auditor; each refusal its message.
+    void lifeCycleBetweenTwoWarehouses()
     {
-        QTest::addColumn<QString>("member");
-        QTest::newRow("transfer") << "transfer";
-    }
-    void lifeCycle()
-    {
-        QFETCH(QString, member);
         Transfer t = transfer();
         const QStringList stockBefore = qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc order by storeno, matno");
         QVERIFY(warehouse::saveTransfer(t).ok());
@@ -357,6 +351,7 @@ private slots:
     void editSaveRacingAudit()
     {
         if (!qrtest::onPostgres()) QSKIP("concurrent connections: PostgreSQL round");
+        db::execute("update mat_kc set num = 1000, alMoney = 7333.3 where storeno = '01'");
         Fixed moved;
         for (int round = 0; round < 6; ++round) {
             Transfer t = transfer();
@@ -368,7 +363,6 @@ private slots:
                 {
                     QSqlDatabase c = qrtest::ownConnection("other");
                     while (!go) QThread::yieldCurrentThread();
-                    if (round % 2) QThread::usleep(500);
                     audit = warehouse::auditTransfer(
                         c, t.lsh, goodsdoc::Auditor{.code = "E2", .name = "仓管员", .at = now});
                 }
@@ -379,6 +373,8 @@ private slots:
             edit.lines.removeFirst();
             edit.lines[0].setNum(Fixed(2));
             go = true;
+            // Later and later: the save first, then the audit first.
+            QThread::usleep(4000 * round);
             const goodsdoc::Result saved = warehouse::saveTransfer(edit);
             other.join();
             QVERIFY2(audit.ok(), qPrintable(audit.message));
@@ -387,7 +383,7 @@ private slots:
             const Fixed lines = num("select coalesce(sum(hsnum), 0) from Mat_YKdt where lsh = :l", {{"l", t.lsh}});
             QCOMPARE(lines, saved.ok() ? Fixed(2) : Fixed(30));
             moved += lines;
-            QCOMPARE(stock("01"), Fixed(100) - moved);
+            QCOMPARE(stock("01"), Fixed(1000) - moved);
             QCOMPARE(stock("02"), moved);
         }
     }
