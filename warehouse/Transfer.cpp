@@ -10,12 +10,19 @@ using namespace goodsdoc;
 
 std::optional<Problem> checkTransfer(const Transfer& t)
 {
-    if (t.storeRname.trimmed().isEmpty()) return Problem{.message = "入库不能为空,请输入数据", .field = "storeRno"};
-    if (t.storename.trimmed().isEmpty()) return Problem{.message = "出库不能为空,请输入数据", .field = "storeno"};
-    if (!t.orderdate.isValid()) return Problem{.message = "调拨日期不能为空,请输入数据", .field = "orderdate"};
-    // The window refuses the same warehouse twice when it is entered; the save holds to it too.
-    if (t.storeRno.trimmed().compare(t.storeno.trimmed(), Qt::CaseInsensitive) == 0)
-        return Problem{.message = "入库不能与出库一样", .field = "storeRno"};
+    // A warehouse counts by its looked-up name: a code that names none is missing.
+    static const QList<Required<Transfer>> head{
+        {.field = "storeRno", .message = "入库不能为空,请输入数据",
+         .filled = [](const Transfer& t) { return !t.storeRname.trimmed().isEmpty(); }},
+        {.field = "storeno", .message = "出库不能为空,请输入数据",
+         .filled = [](const Transfer& t) { return !t.storename.trimmed().isEmpty(); }},
+        {.field = "orderdate", .message = "调拨日期不能为空,请输入数据",
+         .filled = [](const Transfer& t) { return t.orderdate.isValid(); }},
+        // The window refuses the same warehouse twice when it is entered; the save holds to it too.
+        {.field = "storeRno", .message = "入库不能与出库一样", .filled = [](const Transfer& t) {
+             return t.storeRno.trimmed().compare(t.storeno.trimmed(), Qt::CaseInsensitive) != 0;
+         }}};
+    if (auto p = firstMissing(head, t)) return p;
     return checkLines(t.lines);
 }
 

@@ -51,6 +51,22 @@ struct Problem {
     int row = -1;                   // index into the lines
 };
 
+// A header field a save requires, in the member's check order: where the window puts the
+// focus, the message, and whether the document has it.
+template <class Doc>
+struct Required {
+    QString field;
+    QString message;
+    std::function<bool(const Doc&)> filled;
+};
+template <class Doc>
+std::optional<Problem> firstMissing(const QList<Required<Doc>>& fields, const Doc& doc)
+{
+    for (const Required<Doc>& r : fields)
+        if (!r.filled(doc)) return Problem{.message = r.message, .field = r.field};
+    return std::nullopt;
+}
+
 // The state of a stored document: whether its header exists, and its flag.
 struct State {
     bool found = false;
