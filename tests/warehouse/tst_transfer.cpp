@@ -1,5 +1,6 @@
 #include "../common/TestHarness.h"
 #include "core/Session.h"
+#include "families/goodsdoc/DocLookups.h"
 #include "warehouse/Transfer.h"
 #include <QSqlRecord>
 #include <QThread>
@@ -308,6 +309,70 @@ private slots:
         QCOMPARE(r.message, blocks ? closed : QString());
         if (blocks) QCOMPARE(snapshot(), before);
         QCOMPARE(flag(t.lsh), blocks ? QString("1") : QString("0"));
+    }
+
+    // A scan: the unit's barcode, else one goods whose code or name holds the text; the text's
+    // own % and _ match only themselves.
+    void barcodeSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("barcode of the box") << " 6902 " << int(goodsdoc::BarcodeHit::One) << "G1|箱";
+        QTest::newRow("part of a name") << "可" << int(goodsdoc::BarcodeHit::One) << "G1|个";
+        QTest::newRow("part of two codes") << "g" << int(goodsdoc::BarcodeHit::Several) << "|";
+        QTest::newRow("underscore is no wildcard") << "G_" << int(goodsdoc::BarcodeHit::None) << "|";
+        QTest::newRow("percent is no wildcard") << "%" << int(goodsdoc::BarcodeHit::None) << "|";
+        QTest::newRow("empty") << "" << int(goodsdoc::BarcodeHit::None) << "|";
+    }
+    void barcodeSearch()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(QString, found);
+        db::execute("update BaseMats_Unit set barcode = '6902' where matno = 'G1' and unit = '箱'");
+        const goodsdoc::BarcodeHit hit = goodsdoc::findGoodsByBarcode(text);
+        QCOMPARE(int(hit.kind), kind);
+        QCOMPARE(hit.matno + "|" + hit.unit, found);
+    }
+
+    // The browse buttons by ord, within the operator's own documents when his scope says so;
+    // the summary view sums like lines and keeps no keys.
+    void browseAndSummary()
+    {
+        QStringList numbers;
+        for (const QString& man : {"Admin", "E2", "Admin"}) {
+            Transfer t = transfer();
+            t.man = man;
+            t.lines << line("G1", Fixed(4));
+            QVERIFY(warehouse::saveTransfer(t).ok());
+            numbers << t.lsh;
+        }
+        auto ordOf = [](const QString& lsh) {
+            return db::scalar("select ord from Mat_YKmt where lsh = :l", {{"l", lsh}}).toLongLong();
+        };
+        using goodsdoc::Step;
+        QCOMPARE(goodsdoc::neighbour("Mat_YKmt", Step::First, 0), numbers[0]);
+        QCOMPARE(goodsdoc::neighbour("Mat_YKmt", Step::Last, 0), numbers[2]);
+        QCOMPARE(goodsdoc::neighbour("Mat_YKmt", Step::Next, ordOf(numbers[0])), numbers[1]);
+        QCOMPARE(goodsdoc::neighbour("Mat_YKmt", Step::Previous, ordOf(numbers[0])), QString());
+        const SqlFragment mine("man = :m", {{"m", "Admin"}});
+        QCOMPARE(goodsdoc::neighbour("Mat_YKmt", Step::Next, ordOf(numbers[0]), mine), numbers[2]);
+        QCOMPARE(goodsdoc::neighbour("Mat_YKmt", Step::Previous, ordOf(numbers[2]), mine), numbers[0]);
+        // Admin sees every transfer; an operator whose rights do not open the query scope his own.
+        QVERIFY(goodsdoc::makerScope("frmMat_YK").isEmpty());
+        core::setOperator(TCurrUser{.Emp_Code = "E2", .Emp_Name = "仓管员"});
+        QCOMPARE(goodsdoc::neighbour("Mat_YKmt", Step::Last, 0, goodsdoc::makerScope("frmMat_YK")), numbers[1]);
+        core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = "仓管员"});
+
+        const QList<GoodsLine> sum = goodsdoc::summaryLines("Mat_YKdt", numbers[0]);
+        QCOMPARE(sum.size(), 2);
+        QCOMPARE(sum[0].unit, QString("箱"));
+        QCOMPARE(sum[1].num, Fixed(10));
+        QCOMPARE(sum[1].hsnum(), Fixed(10));
+        QCOMPARE(sum[1].almoney(), num("select sum(almoney) from Mat_YKdt where lsh = :l and Unit = '个'",
+                                       {{"l", numbers[0]}}));
+        QCOMPARE(sum[1].ord, qint64(0));
     }
 
     // ---- several desks ----
