@@ -28,10 +28,11 @@ std::optional<Problem> checkTransfer(const Transfer& t)
 
 namespace {
 
+SqlFragment goodsScope() { return GetDataPower("matlb", "a.xiaolb"); }
+
 // The goods' base unit for the out warehouse: in the operator's scope and stocked there.
-std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno)
+std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, const SqlFragment& scope)
 {
-    const SqlFragment scope = GetDataPower("matlb", "a.xiaolb");
     db::Params p = scope.params;
     p.insert("code", code.trimmed());
     p.insert("store", storeno.trimmed());
@@ -67,7 +68,7 @@ UnitPrice unitOf(const QSqlRecord& r)
 
 std::optional<GoodsLine> transferLine(const QString& code, const QString& storeno)
 {
-    const auto g = goodsFor(code, storeno);
+    const auto g = goodsFor(code, storeno, goodsScope());
     if (!g) return std::nullopt;
     GoodsLine l{.matno = code.trimmed(), .matname = db::text(g->value("MatName")), .gg = db::text(g->value("gg")),
                 .zunit = db::text(g->value("unit"))};
@@ -138,8 +139,9 @@ db::Stmt logRow(const QString& oper, const QString& lsh, const Transfer& stored,
 // A saved line must still be one the out warehouse can give: pasted and edited lines alike.
 std::optional<Problem> linesStillValid(const Transfer& t)
 {
+    const SqlFragment scope = goodsScope();
     for (int i = 0; i < t.lines.size(); ++i)
-        if (t.lines[i].hasCode() && !goodsFor(t.lines[i].matno, t.storeno))
+        if (t.lines[i].hasCode() && !goodsFor(t.lines[i].matno, t.storeno, scope))
             return Problem{.message = "第" + QString::number(i + 1) + "行与品名为空,不能保存!", .field = "Matno",
                            .row = i};
     return std::nullopt;

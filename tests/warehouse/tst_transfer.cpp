@@ -110,6 +110,17 @@ private slots:
         QVERIFY(!warehouse::changeTransferUnit(box, "桶", "01"));
     }
 
+    // Goods outside the operator's categories are not found, and a line of them already in the
+    // document (pasted, or entered by another operator) refuses the save.
+    void categoryScope()
+    {
+        Transfer t = transfer();
+        core::setOperator(TCurrUser{.Emp_Code = "E2", .Emp_Name = "仓管员"});
+        QVERIFY(!warehouse::transferLine("G1", "01"));
+        QCOMPARE(warehouse::saveTransfer(t).message, QString("第1行与品名为空,不能保存!"));
+        QCOMPARE(db::scalar("select count(*) from Mat_YKmt").toInt(), 0);
+    }
+
     // The save's checks in their order: nothing is written on a refusal.
     void saveRefuses_data()
     {
