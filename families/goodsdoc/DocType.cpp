@@ -4,15 +4,16 @@ namespace goodsdoc {
 
 namespace {
 
-// The lock's count on the day, for the key the header names (column) or a bound :key.
-QString lockCount(const Lock& lock, const QString& key)
+// The lock's count on the day, for the keys the header names (columns) or a bound :key.
+QString lockCount(const Lock& lock, const QStringList& keys, const QString& day)
 {
     switch (lock.kind) {
     case LockKind::MonthLock:
-        return "(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= :day AND StoreNo = " + key + ")";
+        return "(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= " + day + " AND StoreNo IN (" + keys.join(", ")
+            + "))";
     case LockKind::SiteDayFreeze:
-        return "(SELECT COUNT(*) FROM basecounter_jzday WHERE flag = '1' AND counterno = " + key
-            + " AND orderdate = :day)";
+        return "(SELECT COUNT(*) FROM basecounter_jzday WHERE flag = '1' AND counterno = " + keys.value(0)
+            + " AND orderdate = " + day + ")";
     case LockKind::None:
         break;
     }
@@ -45,47 +46,43 @@ QList<Column> columns(std::initializer_list<std::pair<const char*, const char*>>
     return out;
 }
 
-Statements statementsOf(const QString& headTable, const QString& lineTable, const QString& mark,
-                        const QList<Column>& head, const QList<Column>& lines, const QStringList& headRead,
-                        const QStringList& flagColumns, const Lock& lock, const QString& storeColumn)
+Statements statementsOf(const StatementsOf& t)
 {
     // Table and column names come from the members' descriptors only.
-    const QString ofKind = mark.isEmpty() ? QString() : " AND mark = '" + mark + "'";
+    const QString ofKind = t.mark.isEmpty() ? QString() : " AND mark = '" + t.mark + "'";
     const QString byNumber = " WHERE lsh = :lsh" + ofKind;
     Statements s;
-    const Written h = written(head), l = written(lines);
-    s.headInsert = "INSERT INTO " + headTable + "(" + h.columns + ") VALUES (" + h.values + ")";
-    s.headUpdate = "UPDATE " + headTable + " SET " + h.sets + byNumber + " AND flag = '0'";
-    s.lineInsert = "INSERT INTO " + lineTable + "(" + l.columns + ") VALUES (" + l.values + ")";
-    s.lineUpdate = "UPDATE " + lineTable + " SET " + l.sets + " WHERE ord = :ord";
+    const Written h = written(t.head), l = written(t.lines);
+    s.headInsert = "INSERT INTO " + t.headTable + "(" + h.columns + ") VALUES (" + h.values + ")";
+    s.headUpdate = "UPDATE " + t.headTable + " SET " + h.sets + byNumber + " AND flag = '0'";
+    s.lineInsert = "INSERT INTO " + t.lineTable + "(" + l.columns + ") VALUES (" + l.values + ")";
+    s.lineUpdate = "UPDATE " + t.lineTable + " SET " + l.sets + " WHERE ord = :ord";
 
     QStringList audited, released;
-    for (const QString& f : flagColumns) {
+    for (const QString& f : t.flagColumns) {
         audited << f + " = '1'";
         released << f + " = '0'";
     }
-    const QString read = headRead.join(", ");
-    const QString store = storeColumn.isEmpty() ? QStringLiteral("''") : headTable + "." + storeColumn;
-    s.claim = "UPDATE " + headTable + " SET " + audited.join(", ")
-        + ", orderdate = :od, checkman = :cm, checkman_na = :cmna, checkdate = :cd" + byNumber
-        + " AND flag = '0' RETURNING " + read + ", " + store + ", "
-        + lockCount(lock, headTable + "." + lock.column);
-    s.release = "UPDATE " + headTable + " SET " + released.join(", ")
-        + ", checkman = '', checkman_na = '', checkdate = NULL" + byNumber + " AND flag = '1'";
-    s.state = "SELECT flag FROM " + headTable + byNumber;
-    s.readHead = "SELECT " + read + " FROM " + headTable + byNumber;
-    s.lockCheck = "SELECT " + lockCount(lock, QStringLiteral(":key"));
-    s.deleteLines = "DELETE FROM " + lineTable + " WHERE lsh = :lsh";
-    s.deleteHead = "DELETE FROM " + headTable + byNumber + " AND flag = '0'";
-    s.deleteLine = "DELETE FROM " + lineTable + " WHERE ord = :ord AND lsh = :lsh";
-    s.loadLines = "SELECT * FROM " + lineTable + " WHERE lsh = :lsh ORDER BY ord";
+    const QString read = t.headRead.join(", ");
+    auto headColumn = [&](const QString& c) { return c.isEmpty() ? QStringLiteral("''") : t.headTable + "." + c; };
+    QStringList keys{headColumn(t.lock.column)};
+    for (const QString& c : t.lock.also) keys << headColumn(c);
+    // The stored date: the claim's RETURNING sees the row as the claim leaves it.
+    const QString storedDay = t.headTable + ".orderdate";
+    const QString stores = headColumn(t.storeColumn) + ", " + headColumn(t.inStoreColumn) + ", ";
+    s.claim = "UPDATE " + t.headTable + " SET " + audited.join(", ") + (t.auditRedates ? ", orderdate = :od" : "")
+        + ", checkman = :cm, checkman_na = :cmna, checkdate = :cd" + byNumber + " AND flag = '0' RETURNING " + read
+        + ", " + stores + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral(":day") : storedDay);
+    s.release = "UPDATE " + t.headTable + " SET " + released.join(", ")
+        + ", checkman = '', checkman_na = '', checkdate = NULL" + byNumber + " AND flag = '1' RETURNING " + read
+        + ", " + stores + lockCount(t.lock, keys, storedDay);
+    s.state = "SELECT flag FROM " + t.headTable + byNumber;
+    s.readHead = "SELECT " + read + " FROM " + t.headTable + byNumber;
+    s.deleteLines = "DELETE FROM " + t.lineTable + " WHERE lsh = :lsh";
+    s.deleteHead = "DELETE FROM " + t.headTable + byNumber + " AND flag = '0'";
+    s.deleteLine = "DELETE FROM " + t.lineTable + " WHERE ord = :ord AND lsh = :lsh";
+    s.loadLines = "SELECT * FROM " + t.lineTable + " WHERE lsh = :lsh ORDER BY ord";
     return s;
-}
-
-bool locked(const Desk& d, const Statements& s, const QString& key, const QDate& day)
-{
-    QSqlQuery q = d.exec(s.lockCheck, {{"key", key}, {"day", db::dateText(day)}});
-    return q.next() && q.value(0).toInt() > 0;
 }
 
 QString lockRefusal(LockKind kind, bool unAudit)

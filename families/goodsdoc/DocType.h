@@ -34,12 +34,14 @@ enum class LockKind {
 struct Lock {
     LockKind kind = LockKind::None;
     QString column;                 // the header column naming the warehouse or the site
+    QStringList also;               // further header columns of warehouses the document moves
 };
 
 // The stock the audit moves through a stock procedure, and the un-audit moves back.
 struct StockPosting {
     QString procedure;              // empty: the document moves no stock
     QString storeColumn;            // the header column naming the warehouse
+    QString inStoreColumn;          // a transfer: the warehouse the goods enter on the audit
     int auditSign = -1;             // -1 out of the warehouse on the audit, 1 in
     QString shortOnAudit;
     QString shortOnUnAudit;
@@ -60,6 +62,9 @@ struct DocType {
     Lock lock;
     StockPosting stock;
     bool auditorRequired = false;   // an audit without an auditor's code and name is refused
+    // The desks' bills stand on the day of their audit; back-office documents keep the date
+    // they were saved with, and their lock is read for that stored date.
+    bool auditRedates = true;
     QString notAudited = QStringLiteral("该单据未审核,不能反审核");
 
     // The member's part.
@@ -86,15 +91,19 @@ struct DocType {
 // The statements of a type, built once per type.
 struct Statements {
     QString headInsert, headUpdate, lineInsert, lineUpdate;
-    QString claim, release, state, readHead, lockCheck;
+    QString claim, release, state, readHead;
     QString deleteLines, deleteHead, deleteLine, loadLines;
 };
-Statements statementsOf(const QString& headTable, const QString& lineTable, const QString& mark,
-                        const QList<Column>& head, const QList<Column>& lines, const QStringList& headRead,
-                        const QStringList& flagColumns, const Lock& lock, const QString& storeColumn);
+struct StatementsOf {
+    QString headTable, lineTable, mark;
+    QList<Column> head, lines;
+    QStringList headRead, flagColumns;
+    Lock lock;
+    QString storeColumn, inStoreColumn;
+    bool auditRedates = true;
+};
+Statements statementsOf(const StatementsOf& t);
 
-// Whether the lock holds the key (warehouse or site) on the day.
-bool locked(const Desk& d, const Statements& s, const QString& key, const QDate& day);
 QString lockRefusal(LockKind kind, bool unAudit);
 
 template <class Doc, class Head = Doc>
@@ -104,8 +113,17 @@ public:
     using Line = typename Type::Line;
 
     explicit Engine(const Type& type)
-        : t(type), s(statementsOf(type.headTable, type.lineTable, type.mark, type.head, type.lines, type.headRead,
-                                   type.flagColumns, type.lock, type.stock.storeColumn))
+        : t(type), s(statementsOf(StatementsOf{.headTable = type.headTable,
+                                               .lineTable = type.lineTable,
+                                               .mark = type.mark,
+                                               .head = type.head,
+                                               .lines = type.lines,
+                                               .headRead = type.headRead,
+                                               .flagColumns = type.flagColumns,
+                                               .lock = type.lock,
+                                               .storeColumn = type.stock.storeColumn,
+                                               .inStoreColumn = type.stock.inStoreColumn,
+                                               .auditRedates = type.auditRedates}))
     {}
 
     const Type& type() const { return t; }
@@ -140,7 +158,11 @@ public:
     // The reverse of the audit, with its "反审核" log row.
     Result unAudit(const QString& lsh, const QString& form) const
     {
-        return db::retryConflicts([&] { return unAuditOnce(lsh.trimmed(), form); });
+        return db::retryConflicts([&] { return unAuditOn(Desk(), lsh.trimmed(), form); });
+    }
+    Result unAudit(QSqlDatabase connection, const QString& lsh, const QString& form) const
+    {
+        return db::retryConflicts([&] { return unAuditOn(Desk(connection), lsh.trimmed(), form); });
     }
 
     // Deletes a held document and its lines with the "删除" log row.
@@ -207,11 +229,12 @@ private:
                 return refused(taken);
             if (t.afterInsert) t.afterInsert(saved, [&] { return readHead(Desk(), lsh); });
         } else {
-            for (qint64 ord : saved.removedOrds) db::execute(s.deleteLine, {{"ord", ord}, {"lsh", lsh}});
-            // Audited or deleted by another desk since the check: nothing of this save stays.
+            // The held header first: audited or deleted by another desk since the check, nothing of
+            // this save stays; claimed, no audit can read the lines until this save is done.
             if (const QString gone = updateHeldHeader(s.headUpdate, head, [&] { return state(Desk(), lsh); });
                 !gone.isEmpty())
                 return refused(gone);
+            for (qint64 ord : saved.removedOrds) db::execute(s.deleteLine, {{"ord", ord}, {"lsh", lsh}});
             Desk().run(t.editLog(saved, form, [&] { return readHead(Desk(), lsh); }));
         }
         QList<Line> kept;
@@ -247,12 +270,12 @@ private:
             // The claimed row stays locked to the end of the transaction; it hands back the
             // header, the warehouse and whether the lock holds on the audit day, the day the
             // document now stands on.
-            db::Params p{{"od", db::dateText(a.at.date())},
-                         {"cm", a.code.trimmed()},
+            db::Params p{{"cm", a.code.trimmed()},
                          {"cmna", a.name.trimmed()},
                          {"cd", db::dateTimeText(a.at)},
                          {"lsh", lsh}};
-            if (t.lock.kind != LockKind::None) p.insert("day", db::dateText(a.at.date()));
+            if (t.auditRedates) p.insert("od", db::dateText(a.at.date()));
+            if (t.auditRedates && t.lock.kind != LockKind::None) p.insert("day", db::dateText(a.at.date()));
             QSqlQuery q = d.exec(s.claim, p);
             if (!q.next()) {
                 q.finish();
@@ -260,36 +283,41 @@ private:
             }
             const Head h = t.readHead(q);
             const int n = int(t.headRead.size());
-            const QString store = db::text(q.value(n));
-            const bool closed = q.value(n + 1).toInt() > 0;
+            const QString store = db::text(q.value(n)), inStore = db::text(q.value(n + 1));
+            const bool closed = q.value(n + 2).toInt() > 0;
             q.finish();
             if (closed) return refused(lockRefusal(t.lock.kind, false));
             if (t.post)
                 if (const QString why = t.post(d, lsh, h, a); !why.isEmpty()) return refused(why);
             if (!t.stock.procedure.isEmpty()
-                && d.stock(t.stock.procedure, t.lineTable, lsh, store, t.stock.auditSign) != 1)
+                && d.stock(t.stock.procedure, t.lineTable, lsh, store, t.stock.auditSign, inStore) != 1)
                 return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnAudit};
             return {};
         });
     }
 
-    Result unAuditOnce(const QString& lsh, const QString& form) const
+    Result unAuditOn(const Desk& d, const QString& lsh, const QString& form) const
     {
         if (lsh.isEmpty()) return refused({});
-        const Desk d;
-        const State st = state(d, lsh);
-        if (!st.found) return refused("该单据不存在,不能反审核");
-        if (st.flag != QLatin1String("1")) return refused(t.notAudited);
         return d.inTransaction([&]() -> Result {
-            const Head before = readHead(d, lsh);
-            // The document stands on the day its audit posted to.
-            if (t.lock.kind != LockKind::None && locked(d, s, t.lockKey(before), t.orderdate(before)))
-                return refused(lockRefusal(t.lock.kind, true));
-            if (d.execute(s.release, {{"lsh", lsh}}) != 1) return refused(t.notAudited);
+            // Released only from audited, before anything moves: a desk that lost the race finds
+            // no audited row. The lock is read from the stored header, on the day the document
+            // stands on, over every warehouse it moves.
+            QSqlQuery q = d.exec(s.release, {{"lsh", lsh}});
+            if (!q.next()) {
+                q.finish();
+                return refused(state(d, lsh).found ? t.notAudited : QStringLiteral("该单据不存在,不能反审核"));
+            }
+            const Head before = t.readHead(q);
+            const int n = int(t.headRead.size());
+            const QString store = db::text(q.value(n)), inStore = db::text(q.value(n + 1));
+            const bool closed = q.value(n + 2).toInt() > 0;
+            q.finish();
+            if (closed) return refused(lockRefusal(t.lock.kind, true));
             if (t.unpost)
                 if (const QString why = t.unpost(d, lsh, before); !why.isEmpty()) return refused(why);
             if (!t.stock.procedure.isEmpty()
-                && d.stock(t.stock.procedure, t.lineTable, lsh, t.store(before), -t.stock.auditSign) != 1)
+                && d.stock(t.stock.procedure, t.lineTable, lsh, store, -t.stock.auditSign, inStore) != 1)
                 return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnUnAudit};
             d.run(t.logRow("反审核", form, lsh, before));
             return {};

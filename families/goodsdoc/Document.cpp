@@ -13,8 +13,11 @@ Auditor sessionAuditor()
 }
 
 int Desk::stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,
-                int sllx) const
+                int sllx, const QString& inStoreNo) const
 {
+    if (procedure == QLatin1String("p_matYK_updatekc"))
+        return m_on.shared() ? proc::p_matYK_updatekc(lsh, storeNo, inStoreNo, sllx)
+                             : proc::p_matYK_updatekc(m_on.connection(), lsh, storeNo, inStoreNo, sllx);
     const bool xs = procedure == QLatin1String("p_matXS_update");
     if (m_on.shared())
         return xs ? proc::p_matXS_update(lsh, storeNo, lineTable, sllx) : proc::p_matKC_update(lsh, storeNo, lineTable, sllx);

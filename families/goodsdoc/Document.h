@@ -51,6 +51,22 @@ struct Problem {
     int row = -1;                   // index into the lines
 };
 
+// A header field a save requires, in the member's check order: where the window puts the
+// focus, the message, and whether the document has it.
+template <class Doc>
+struct Required {
+    QString field;
+    QString message;
+    std::function<bool(const Doc&)> filled;
+};
+template <class Doc>
+std::optional<Problem> firstMissing(const QList<Required<Doc>>& fields, const Doc& doc)
+{
+    for (const Required<Doc>& r : fields)
+        if (!r.filled(doc)) return Problem{.message = r.message, .field = r.field};
+    return std::nullopt;
+}
+
 // The state of a stored document: whether its header exists, and its flag.
 struct State {
     bool found = false;
@@ -76,10 +92,10 @@ public:
     int execute(const QString& sql, const db::Params& params = {}) const { return m_on.execute(sql, params); }
     void run(const db::Stmt& s) const { m_on.exec(s.sql, s.params); }
 
-    // The stock procedure over the document's lines (1 in, -1 out): 1 when every line moved,
-    // -1 when a quantity would fall below zero.
+    // The stock procedure over the document's lines (1 in, -1 out; a transfer: -1 from storeNo
+    // into inStoreNo, 1 back): 1 when every line moved, -1 when a quantity would fall below zero.
     int stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,
-              int sllx) const;
+              int sllx, const QString& inStoreNo = {}) const;
 
     // f() true: commit; false or a throw: nothing of f stays. Inside a transaction already, f
     // runs under a savepoint, so a refusal takes back f alone; or, joining the owner, in it.

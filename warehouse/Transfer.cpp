@@ -1,0 +1,214 @@
+#include "warehouse/Transfer.h"
+#include "families/goodsdoc/DocType.h"
+#include "core/OperLog.h"
+#include "core/powerCK.h"
+#include <QSqlRecord>
+
+namespace warehouse {
+
+using namespace goodsdoc;
+
+std::optional<Problem> checkTransfer(const Transfer& t)
+{
+    // A warehouse counts by its looked-up name: a code that names none is missing.
+    static const QList<Required<Transfer>> head{
+        {.field = "storeRno", .message = "入库不能为空,请输入数据",
+         .filled = [](const Transfer& t) { return !t.storeRname.trimmed().isEmpty(); }},
+        {.field = "storeno", .message = "出库不能为空,请输入数据",
+         .filled = [](const Transfer& t) { return !t.storename.trimmed().isEmpty(); }},
+        {.field = "orderdate", .message = "调拨日期不能为空,请输入数据",
+         .filled = [](const Transfer& t) { return t.orderdate.isValid(); }},
+        // The window refuses the same warehouse twice when it is entered; the save holds to it too.
+        {.field = "storeRno", .message = "入库不能与出库一样", .filled = [](const Transfer& t) {
+             return t.storeRno.trimmed().compare(t.storeno.trimmed(), Qt::CaseInsensitive) != 0;
+         }}};
+    if (auto p = firstMissing(head, t)) return p;
+    return checkLines(t.lines);
+}
+
+namespace {
+
+SqlFragment goodsScope() { return GetDataPower("matlb", "a.xiaolb"); }
+
+// The goods' base unit for the out warehouse: in the operator's scope and stocked there.
+std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, const SqlFragment& scope)
+{
+    db::Params p = scope.params;
+    p.insert("code", code.trimmed());
+    p.insert("store", storeno.trimmed());
+    const QList<QSqlRecord> rows = db::records(
+        "SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice FROM baseMats a "
+        "JOIN baseMats_Unit c ON c.matno = a.matno WHERE a.Matno = :code AND c.mark = '0' "
+        "AND EXISTS (SELECT 1 FROM mat_kc e WHERE e.matno = a.matno AND e.storeno = :store)"
+            + (scope.isEmpty() ? QString() : " AND " + scope.sql),
+        p);
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first();
+}
+
+// The cost of one base unit in the warehouse's latest stock row.
+std::optional<Fixed> stockPrice(const QString& code, const QString& storeno)
+{
+    const QList<QSqlRecord> rows = db::records(
+        "SELECT price FROM mat_kc WHERE matno = :code AND storeno = :store ORDER BY ord DESC LIMIT 1",
+        {{"code", code.trimmed()}, {"store", storeno.trimmed()}});
+    if (rows.isEmpty()) return std::nullopt;
+    return Fixed::fromVariant(rows.first().value(0));
+}
+
+UnitPrice unitOf(const QSqlRecord& r)
+{
+    return UnitPrice{.unit = db::text(r.value("unit")),
+                     .hsl = Fixed::fromVariant(r.value("hsl")),
+                     .cgprice = Fixed::fromVariant(r.value("cgprice")),
+                     .xsprice = Fixed::fromVariant(r.value("xsprice"))};
+}
+
+} // namespace
+
+std::optional<GoodsLine> transferLine(const QString& code, const QString& storeno)
+{
+    const auto g = goodsFor(code, storeno, goodsScope());
+    if (!g) return std::nullopt;
+    GoodsLine l{.matno = code.trimmed(), .matname = db::text(g->value("MatName")), .gg = db::text(g->value("gg")),
+                .zunit = db::text(g->value("unit"))};
+    priceAtSale(l, unitOf(*g), stockPrice(code, storeno));
+    return l;
+}
+
+bool changeTransferUnit(GoodsLine& l, const QString& unit, const QString& storeno)
+{
+    const QList<QSqlRecord> rows =
+        db::records("SELECT unit, hsl, cgprice, xsprice FROM basemats_unit WHERE unit = :u AND matno = :m AND flag = '0'",
+                    {{"u", unit.trimmed()}, {"m", l.matno.trimmed()}});
+    if (rows.isEmpty()) return false;
+    changeUnit(l, unitOf(rows.first()), stockPrice(l.matno, storeno));
+    return true;
+}
+
+QString storeName(const QString& storeno)
+{
+    return db::text(db::scalar("SELECT StoreName FROM basestore WHERE StoreNo = :s", {{"s", storeno.trimmed()}}));
+}
+
+namespace {
+
+QVariant fx(Fixed f) { return QVariant::fromValue(f); }
+
+const QStringList kHeadRead{"lsh",     "orderdate", "storeRno", "storeRname", "storeno",   "storename",
+                            "man",     "man_na",    "mandate",  "remarks",    "yslsh",     "zdiscount",
+                            "isprint", "flag",      "checkman", "checkman_na", "checkdate"};
+
+Transfer headOf(const QSqlQuery& q)
+{
+    auto t = [&](int i) { return db::text(q.value(i)); };
+    return Transfer{.lsh = t(0), .orderdate = db::toDate(q.value(1)), .storeRno = t(2), .storeRname = t(3),
+                    .storeno = t(4), .storename = t(5), .man = t(6), .manName = t(7),
+                    .mandate = db::toDateTime(q.value(8)), .remarks = t(9), .yslsh = t(10),
+                    .zdiscount = Fixed::fromVariant(q.value(11)), .isprint = q.value(12).toInt(), .flag = t(13),
+                    .checkman = t(14), .checkmanName = t(15), .checkdate = db::toDateTime(q.value(16))};
+}
+
+db::Params headParams(const Transfer& t)
+{
+    const GoodsTotals s = totals(t.lines);
+    return {{"lsh", t.lsh},
+            {"od", db::dateText(t.orderdate)},
+            {"rno", t.storeRno.trimmed()},
+            {"rname", t.storeRname.trimmed()},
+            {"sno", t.storeno.trimmed()},
+            {"sname", t.storename.trimmed()},
+            {"man", t.man.trimmed()},
+            {"manna", t.manName.trimmed()},
+            {"rem", t.remarks.trimmed()},
+            {"hjsl", fx(s.qty)},
+            {"hjje", fx(s.amount)},
+            {"hjlsje", fx(s.gross)},
+            {"yslsh", t.yslsh.trimmed()},
+            {"zd", fx(t.zdiscount)}};
+}
+
+Column once(const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
+
+db::Stmt logRow(const QString& oper, const QString& lsh, const Transfer& stored, const QDate& shownDate)
+{
+    return operlog::document(oper, kTransferCaption, lsh, stored.man, db::dateText(stored.mandate.date()),
+                             db::dateText(shownDate), stored.manName);
+}
+
+// A saved line must still be one the out warehouse can give: pasted and edited lines alike.
+std::optional<Problem> linesStillValid(const Transfer& t)
+{
+    const SqlFragment scope = goodsScope();
+    for (int i = 0; i < t.lines.size(); ++i)
+        if (t.lines[i].hasCode() && !goodsFor(t.lines[i].matno, t.storeno, scope))
+            return Problem{.message = "第" + QString::number(i + 1) + "行与品名为空,不能保存!", .field = "Matno",
+                           .row = i};
+    return std::nullopt;
+}
+
+const Engine<Transfer>& engine()
+{
+    static const Engine<Transfer> e(DocType<Transfer>{
+        .caption = kTransferCaption,
+        .headTable = "Mat_YKmt",
+        .lineTable = "Mat_YKdt",
+        .numberKey = "MYSTOR",
+        .head = columns({{"orderdate", "od"}, {"storeRno", "rno"}, {"storeRname", "rname"}, {"storeno", "sno"},
+                         {"storename", "sname"}, {"remarks", "rem"}, {"hjsl", "hjsl"}, {"hjje", "hjje"},
+                         {"yslsh", "yslsh"}, {"zdiscount", "zd"}, {"hjlsje", "hjlsje"}})
+            + QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
+                            {.name = "man_na", .param = "manna", .insertOnly = true},
+                            once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"),
+                            once("mark", "'0'"), once("state", "'0'"), once("tflag", "'0'"), once("tmark", "'0'")},
+        .lines = goodsLineColumns(),
+        .headRead = kHeadRead,
+        .lock = {.kind = LockKind::MonthLock, .column = "storeno", .also = {"storeRno"}},
+        .stock = {.procedure = "p_matYK_updatekc",
+                  .storeColumn = "storeno",
+                  .inStoreColumn = "storeRno",
+                  .auditSign = -1,
+                  .shortOnAudit = QStringLiteral("该单据审核失败"),
+                  .shortOnUnAudit = QStringLiteral("该单据反审核失败")},
+        .auditRedates = false,
+        .check = [](const Transfer& t) -> std::optional<Problem> {
+            if (auto p = checkTransfer(t)) return p;
+            return linesStillValid(t);
+        },
+        .headParams = headParams,
+        .lineParams = goodsLineParams,
+        .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
+        .readHead = headOf,
+        .logRow = [](const QString& oper, const QString&, const QString& lsh, const Transfer& h) {
+            return logRow(oper, lsh, h, h.orderdate);
+        },
+        .editLog = [](const Transfer& t, const QString&, const std::function<Transfer()>& stored) {
+            return logRow("修改", t.lsh, stored(), t.orderdate);
+        },
+        .afterInsert = [](Transfer& t, const std::function<Transfer()>& stored) {
+            const Transfer s = stored();
+            t.mandate = s.mandate;
+            t.flag = s.flag;
+        },
+        .lineOf = goodsLineOf,
+    });
+    return e;
+}
+
+} // namespace
+
+Result saveTransfer(Transfer& t) { return engine().save(t, kTransferCaption); }
+Result auditTransfer(const QString& lsh) { return engine().audit(lsh, sessionAuditor()); }
+Result auditTransfer(QSqlDatabase connection, const QString& lsh, const Auditor& a)
+{
+    return engine().audit(connection, lsh, a);
+}
+Result unAuditTransfer(const QString& lsh) { return engine().unAudit(lsh, kTransferCaption); }
+Result unAuditTransfer(QSqlDatabase connection, const QString& lsh)
+{
+    return engine().unAudit(connection, lsh, kTransferCaption);
+}
+Result deleteTransfer(const QString& lsh) { return engine().remove(lsh, kTransferCaption); }
+std::optional<Transfer> loadTransfer(const QString& lsh) { return engine().load(lsh); }
+
+}
