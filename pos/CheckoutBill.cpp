@@ -244,8 +244,6 @@ const goodsdoc::Engine<Bill>& checkout()
             d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
             return {};
         },
-        .orderdate = [](const Bill& h) { return h.orderdate; },
-        .lockKey = [](const Bill& h) { return h.counterNo; },
         .lineOf = lineOf,
     });
     return engine;

@@ -298,9 +298,6 @@ const goodsdoc::Engine<Bill, Head>& retail()
             d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
             return {};
         },
-        .orderdate = [](const Head& h) { return h.orderdate; },
-        .lockKey = [](const Head& h) { return h.storeNo; },
-        .store = [](const Head& h) { return h.storeNo; },
     });
     return engine;
 }

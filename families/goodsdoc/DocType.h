@@ -82,9 +82,6 @@ struct DocType {
     // empty when done, else why the audit or un-audit is refused.
     std::function<QString(const Desk&, const QString& lsh, const Head&, const Auditor&)> post;
     std::function<QString(const Desk&, const QString& lsh, const Head&)> unpost;
-    std::function<QDate(const Head&)> orderdate;
-    std::function<QString(const Head&)> lockKey;
-    std::function<QString(const Head&)> store;
     std::function<Line(const QSqlRecord&)> lineOf;         // a stored line, for load
 };
 
