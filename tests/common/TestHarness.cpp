@@ -227,6 +227,17 @@ void freshDatabase()
     }
 }
 
+QString freshDatabaseWith(const std::function<void()>& seed)
+{
+    freshDatabase();
+    try {
+        seed();
+    } catch (const db::DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 ScriptedAnswerer::ScriptedAnswerer() { ui::setAnswerer(this); }
 ScriptedAnswerer::~ScriptedAnswerer()
 {

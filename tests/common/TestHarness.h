@@ -18,6 +18,8 @@ bool onPostgres();
 // A new empty database made by the schema installer, opened as the shared connection,
 // and a new program folder (bin/ INI files, data.dat).
 void freshDatabase();
+// The same with the shop that seed writes: empty, or the database's message when seed failed.
+QString freshDatabaseWith(const std::function<void()>& seed);
 // The program folder of the current test.
 QString programDir();
 // A connection of its own to the current test database, as another desk has: named `name`,

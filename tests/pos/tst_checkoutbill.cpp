@@ -117,12 +117,8 @@ class TestCheckoutBill : public QObject {
 private slots:
     void init()
     {
-        qrtest::freshDatabase();
-        try {
-            seed();
-        } catch (const db::DbError& e) {
-            QFAIL(qPrintable(e.message()));
-        }
+        const QString why = qrtest::freshDatabaseWith(seed);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // ---- tiles and discount ----

@@ -107,12 +107,8 @@ class TestRetailBill : public QObject {
 private slots:
     void init()
     {
-        qrtest::freshDatabase();
-        try {
-            seed();
-        } catch (const db::DbError& e) {
-            QFAIL(qPrintable(e.message()));
-        }
+        const QString why = qrtest::freshDatabaseWith(seed);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // ---- arithmetic ----

@@ -77,12 +77,8 @@ class TestTransfer : public QObject {
 private slots:
     void init()
     {
-        qrtest::freshDatabase();
-        try {
-            seed();
-        } catch (const db::DbError& e) {
-            QFAIL(qPrintable(e.message()));
-        }
+        const QString why = qrtest::freshDatabaseWith(seed);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // A code entered for the out warehouse: the goods' base unit at sale price, the stock's cost
