@@ -16,7 +16,7 @@ QList<GridColumn> goodsColumns(const ColumnSwitches& s)
     };
     return {
         text("Matno", "商品编号", 90, true),
-        text("Matname", "品名", 150),
+        GridColumn{.field = "Matname", .title = "品名", .width = 150, .readOnly = true, .footer = GridColumn::Count},
         text("GG", "规格", 70, false, s.spec),
         text("Colorid", "颜色", 50, false, false),
         text("zUnit", "单位", 45),

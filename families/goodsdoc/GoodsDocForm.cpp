@@ -141,7 +141,8 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     AdvstGrid1->setWidthKey(widthKey());
     outer->addWidget(AdvstGrid1, 1);
 
-    Sg2 = new QTableWidget(int(m_desc.strip.size()), int(m_desc.columns.size()) + 1, this);
+    // Hidden code, the label under the serial, one column under each grid column.
+    Sg2 = new QTableWidget(int(m_desc.strip.size()), int(m_desc.columns.size()) + 2, this);
     Sg2->setObjectName("Sg2");
     Sg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Sg2->horizontalHeader()->hide();
@@ -397,12 +398,7 @@ void GoodsDocForm::SetBrowseState()
     SpeedButtonFind->setEnabled(!m_desc.queryWindow.isEmpty() && core::isRegistered(m_desc.queryWindow));
     m_doc.removedOrds.clear();
     setFieldsEditable(false);
-    // Without a document shown there is nothing to change, audit or print.
-    if (m_doc.head.lsh.isEmpty()) setAudited(false);
-    const bool shown = !m_doc.head.lsh.isEmpty();
-    for (QToolButton* b : {SpeedButtonEdit, SpeedButtonDelete, SpeedButtonCheck, SpeedButtonPrint, SpeedButtonCopy,
-                           SpeedButtonExcel})
-        if (!shown) b->setEnabled(false);
+    setAudited(m_doc.head.audited());
 }
 
 void GoodsDocForm::SetEditState()
@@ -429,7 +425,10 @@ void GoodsDocForm::setFieldsEditable(bool on)
 
 void GoodsDocForm::setAudited(bool audited)
 {
+    // Without a document shown there is nothing to change, audit or print.
     const bool shown = !m_doc.head.lsh.isEmpty();
+    if (!editing())
+        for (QToolButton* b : {SpeedButtonPrint, SpeedButtonCopy, SpeedButtonExcel}) b->setEnabled(shown);
     SpeedButtonDelete->setEnabled(shown && !audited);
     SpeedButtonEdit->setEnabled(shown && !audited);
     SpeedButtonCheck->setEnabled(shown && !audited);
@@ -492,7 +491,6 @@ void GoodsDocForm::ShowDocument(const QString& lsh)
     showHead();
     drawLines();
     setAudited(m_doc.head.audited());
-    if (m_doc.head.lsh.isEmpty()) SetBrowseState();
     AdvstGrid1->setCurrent(0, "Matno");
     showStrip(0);
 }
@@ -609,14 +607,14 @@ void GoodsDocForm::showStrip(int line)
         if (!item) Sg2->setItem(r, c, item = new QTableWidgetItem);
         item->setText(text);
     };
-    // The strip's columns follow the grid's.
-    for (int c = 1; c < Sg2->columnCount() && c < AdvstGrid1->model()->columnCount(); ++c) {
-        Sg2->setColumnWidth(c, AdvstGrid1->columnWidth(c));
-        Sg2->setColumnHidden(c, AdvstGrid1->isColumnHidden(c));
+    // The strip's columns follow the grid's: its label under the serial, then one per grid column.
+    auto at = [this](const char* field) { return AdvstGrid1->columnOf(field) + 1; };
+    for (int c = 1; c < Sg2->columnCount() && c - 1 < AdvstGrid1->model()->columnCount(); ++c) {
+        Sg2->setColumnWidth(c, AdvstGrid1->columnWidth(c - 1));
+        Sg2->setColumnHidden(c, AdvstGrid1->isColumnHidden(c - 1));
     }
     if (line < 0 || line >= m_doc.lines.size() || !m_doc.lines[line].hasGoods()) return;
     const GoodsLine& l = m_doc.lines[line];
-    const int unitCol = AdvstGrid1->columnOf("Unit"), hslCol = AdvstGrid1->columnOf("hsl");
     const bool same = d->stripCode.compare(l.matno, Qt::CaseInsensitive) == 0;
     if (same && d->stripUnit == l.unit) return;
     try {
@@ -625,18 +623,16 @@ void GoodsDocForm::showStrip(int line)
             if (!same) {
                 for (int c = 2; c < Sg2->columnCount(); ++c) put(r, c, {});
                 put(r, 0, l.matno);
-                for (const char* f : {"Matno", "Matname", "GG", "Colorid", "zUnit"})
-                    put(r, AdvstGrid1->columnOf(f), db::text(lineValue(l, f)));
-                put(r, int(m_desc.columns.size()), m_doc.head.codes.value(s.storeNameColumn));
+                for (const char* f : {"Matno", "Matname", "GG", "Colorid", "zUnit"}) put(r, at(f), db::text(lineValue(l, f)));
+                put(r, at("almoney"), m_doc.head.codes.value(s.storeNameColumn));
             }
-            put(r, unitCol, l.unit);
-            put(r, hslCol, l.hsl.format("0.####"));
+            put(r, at("Unit"), l.unit);
+            put(r, at("hsl"), l.hsl.format("0.####"));
             const std::optional<Fixed> stock = stockNum(m_doc.head.code(s.storeColumn), l.matno);
-            const int baseCol = AdvstGrid1->columnOf("hsnum"), unitStockCol = AdvstGrid1->columnOf("num");
-            put(r, baseCol, stock ? stock->format("0.####") : QString());
+            put(r, at("hsnum"), stock ? stock->format("0.####") : QString());
             const QString inUnit = !stock ? QString() : l.hsl.isZero() ? stock->format("0.##") : (*stock / l.hsl).format("0.##");
-            put(r, unitStockCol, inUnit);
-            QTableWidgetItem* item = Sg2->item(r, unitStockCol);
+            put(r, at("num"), inUnit);
+            QTableWidgetItem* item = Sg2->item(r, at("num"));
             item->setForeground(s.color);
             QFont f = item->font();
             f.setBold(true);

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(x.w->document().lines.size(), 2);
         typeCell(x.grid(), 0, "num", "1.5");
         QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral("14.99"));    // 14.985 half away from zero
-        QCOMPARE(x.w->Sg2->item(0, x.grid()->columnOf("hsnum"))->text(), QStringLiteral("100"));
+        QCOMPARE(x.w->Sg2->item(0, x.grid()->columnOf("hsnum") + 1)->text(), QStringLiteral("100"));
 
         // By the chooser, asked for the out warehouse's goods, from the empty line downward.
         core::GoodsMultiPick asked;
@@ -209,8 +209,8 @@ private slots:
         QCOMPARE(stock("02", "G4"), Fixed(2));
         QVERIFY(x.w->StaticText9->isVisible());
         QCOMPARE(x.w->Edtcheckman->text(), QStringLiteral("Admin"));
-        QCOMPARE(x.w->Sg2->item(0, x.grid()->columnOf("hsnum"))->text(), QStringLiteral("98.5"));
-        QCOMPARE(x.w->Sg2->item(1, x.grid()->columnOf("hsnum"))->text(), QStringLiteral("1.5"));
+        QCOMPARE(x.w->Sg2->item(0, x.grid()->columnOf("hsnum") + 1)->text(), QStringLiteral("98.5"));
+        QCOMPARE(x.w->Sg2->item(1, x.grid()->columnOf("hsnum") + 1)->text(), QStringLiteral("1.5"));
         QVERIFY(!x.w->SpeedButtonCheck->isEnabled() && x.w->SpeedButtonUnCheck->isEnabled());
         QVERIFY(!x.w->SpeedButtonEdit->isEnabled() && !x.w->SpeedButtonDelete->isEnabled());
 
@@ -222,6 +222,26 @@ private slots:
         QVERIFY(!x.w->StaticText9->isVisible());
         QVERIFY(x.w->SpeedButtonCheck->isEnabled() && !x.w->SpeedButtonUnCheck->isEnabled());
         QCOMPARE(db::text(db::scalar("select flag from Mat_YKmt where lsh = :l", {{"l", lsh}})), QStringLiteral("0"));
+    }
+
+    // 取消 of a new transfer shows the newest one, ready to browse, print and audit; 取消 of an edit
+    // shows the transfer as stored.
+    void cancelShowsStored()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        const QString lsh = x.saveOne();
+        x.click("SpeedButtonAdd");
+        x.click("SpeedButtonCancel");
+        QCOMPARE(a.lastText(), QStringLiteral("您还未保存，确定放弃吗？"));
+        QCOMPARE(x.w->document().head.lsh, lsh);
+        QCOMPARE(buttonsEnabled(*x.w), (QStringList{"Add", "Check", "Copy", "Delete", "Detail", "Edit", "Excel", "Exit",
+                                                    "First", "Last", "Next", "Print", "Refresh", "Sum", "Up"}));
+        x.click("SpeedButtonEdit");
+        typeCell(x.grid(), 0, "num", "7");
+        x.click("SpeedButtonCancel");
+        QCOMPARE(x.line(0).num, Fixed(2));
+        QVERIFY(x.w->SpeedButtonPrint->isEnabled());
     }
 
     // What the window refuses, each with its message and nothing written.
