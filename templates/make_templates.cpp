@@ -157,6 +157,26 @@ void goodsDocSheet(lxw_workbook* wb, const char* name)
     worksheet_write_blank(ws, 5, 0, cell);
 }
 
+// "客户到款", the receipts' and payment vouchers' sheet: the title (A2, merged over the eleven
+// columns), three rows of label and value pairs (labels in A, E, I; values in C, G, K).
+void moneySheet(lxw_workbook* wb, const char* name)
+{
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+    lxw_format* title = font(wb, 16, true);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format* label = font(wb, 10);
+    lxw_format* value = font(wb, 10);
+    format_set_bottom(value, LXW_BORDER_THIN);
+    format_set_num_format(value, "@");
+    worksheet_set_column(ws, 0, 10, 10, nullptr);
+    worksheet_set_paper(ws, 9);
+    worksheet_set_landscape(ws);
+    worksheet_set_row(ws, 1, 26, nullptr);
+    worksheet_merge_range(ws, 1, 0, 1, 11, "", title);
+    for (int r = 2; r <= 4; ++r)
+        for (int c = 0; c <= 11; ++c) worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), c % 4 == 2 ? value : label);
+}
+
 bool writeGoodsDocBook(const std::string& dir)
 {
     const std::string path = dir + "/Quon_print.xlsx";
@@ -164,6 +184,7 @@ bool writeGoodsDocBook(const std::string& dir)
     if (!wb) return false;
     goodsDocSheet(wb, "商品入库2");
     goodsDocSheet(wb, "商品出货2");
+    moneySheet(wb, "客户到款");
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 

@@ -206,8 +206,15 @@ QList<Migration> migrations()
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
         {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
         {.number = 4,   // departments and employees; exact cost on the bill lines
-         .statements = {},
-         .columns = {{.table = "mat_xchudt", .column = "cbmoney", .type = "{NUM}"}}},
+         .statements = {"CREATE UNIQUE INDEX IF NOT EXISTS ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"},
+         .columns = {{.table = "mat_xchudt", .column = "cbmoney", .type = "{NUM}"},
+                     {.table = "basecounter_psDateSQ", .column = "man", .type = "{TEXT} DEFAULT ''"},
+                     {.table = "basecounter_psDateSQ", .column = "checkman", .type = "{TEXT} DEFAULT ''"},
+                     {.table = "basecounter_psDateSQ", .column = "mark", .type = "{INT} NOT NULL DEFAULT 0"},
+                     {.table = "basecounter_psDateSQ", .column = "tflag", .type = "{INT} NOT NULL DEFAULT 0"},
+                     {.table = "basecounter_psDateSQ", .column = "tmark", .type = "{INT} NOT NULL DEFAULT 0"},
+                     {.table = "basecounter_psDateSQ", .column = "isprint", .type = "{INT} DEFAULT 0"},
+                     {.table = "basecounter_psDateSQ", .column = "ZDiscount", .type = "{NUM} DEFAULT 0"}}},
     };
 }
 

@@ -70,8 +70,12 @@ Part partiesSchema()
     p.tables << Table{"basecounter_psDateSQ",
                       "ord {ID}, Lsh {TEXT}, orderDate {DATETIME}, counterno {TEXT} NOT NULL, countername {TEXT}, "
                       "BeginDT {DATE}, EndDT {DATE}, SqDay {INT} DEFAULT 0, Remarks {TEXT}, man_na {TEXT}, "
-                      "manDate {DATETIME}, checkman_na {TEXT}, checkDate {DATETIME}, Flag {INT} NOT NULL DEFAULT 0",
-                      {"CREATE INDEX ix_basecounter_psdatesq_no ON basecounter_psDateSQ(counterno)"}, {}};
+                      "manDate {DATETIME}, checkman_na {TEXT}, checkDate {DATETIME}, Flag {INT} NOT NULL DEFAULT 0, "
+                      "man {TEXT} DEFAULT '', checkman {TEXT} DEFAULT '', mark {INT} NOT NULL DEFAULT 0, "
+                      "tflag {INT} NOT NULL DEFAULT 0, tmark {INT} NOT NULL DEFAULT 0, isprint {INT} DEFAULT 0, "
+                      "ZDiscount {NUM} DEFAULT 0",
+                      {"CREATE INDEX ix_basecounter_psdatesq_no ON basecounter_psDateSQ(counterno)",
+                       "CREATE UNIQUE INDEX ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"}, {}};
     p.tables << Table{"basecounter_xm",
                       "ord {ID}, counterno {TEXT} NOT NULL, XM_no {TEXT} NOT NULL, XM_name {TEXT}, GG {TEXT}, "
                       "Unit {TEXT}, price {NUM} DEFAULT 0, istj {INT} NOT NULL DEFAULT 0, zk {NUM} DEFAULT 100, "

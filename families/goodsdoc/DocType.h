@@ -35,6 +35,7 @@ struct Lock {
     LockKind kind = LockKind::None;
     QString column;                 // the header column naming the warehouse or the site
     QStringList also;               // further header columns of warehouses the document moves
+    QString refusedAudit, refusedUnAudit;   // the member's own words for a locked day; empty: the family's
 };
 
 // The stock the audit moves through a stock procedure, and the un-audit moves back.
@@ -66,6 +67,7 @@ struct DocType {
     // they were saved with, and their lock is read for that stored date.
     bool auditRedates = true;
     QString notAudited = QStringLiteral("该单据未审核,不能反审核");
+    bool unAuditLogged = true;      // the un-audit writes its "反审核" log row
 
     // The member's part.
     std::function<std::optional<Problem>(const Doc&)> check;
@@ -178,7 +180,7 @@ public:
         if (!q.next()) return std::nullopt;
         Doc doc = t.readHead(q);
         q.finish();
-        doc.lines = loadLines(lsh);
+        if (!t.lineTable.isEmpty()) doc.lines = loadLines(lsh);
         return doc;
     }
 
@@ -283,7 +285,7 @@ private:
             const QString store = db::text(q.value(n)), inStore = db::text(q.value(n + 1));
             const bool closed = q.value(n + 2).toInt() > 0;
             q.finish();
-            if (closed) return refused(lockRefusal(t.lock.kind, false));
+            if (closed) return refused(t.lock.refusedAudit.isEmpty() ? lockRefusal(t.lock.kind, false) : t.lock.refusedAudit);
             if (t.post)
                 if (const QString why = t.post(d, lsh, h, a); !why.isEmpty()) return refused(why);
             if (!t.stock.procedure.isEmpty()
@@ -310,13 +312,14 @@ private:
             const QString store = db::text(q.value(n)), inStore = db::text(q.value(n + 1));
             const bool closed = q.value(n + 2).toInt() > 0;
             q.finish();
-            if (closed) return refused(lockRefusal(t.lock.kind, true));
+            if (closed)
+                return refused(t.lock.refusedUnAudit.isEmpty() ? lockRefusal(t.lock.kind, true) : t.lock.refusedUnAudit);
             if (t.unpost)
                 if (const QString why = t.unpost(d, lsh, before); !why.isEmpty()) return refused(why);
             if (!t.stock.procedure.isEmpty()
                 && d.stock(t.stock.procedure, t.lineTable, lsh, store, -t.stock.auditSign, inStore) != 1)
                 return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnUnAudit};
-            d.run(t.logRow("反审核", form, lsh, before));
+            if (t.unAuditLogged) d.run(t.logRow("反审核", form, lsh, before));
             return {};
         });
     }
@@ -329,10 +332,10 @@ private:
         if (!st.found) return refused("该单据不存在,不能删除");
         if (st.flag == QLatin1String("1")) return refused("该单据已经审核,不能删除");
         const Head h = readHead(d, lsh);
-        if (const QString gone = deleteHeld({t.logRow("删除", form, lsh, h),
-                                             db::Stmt{.sql = s.deleteLines, .params = {{"lsh", lsh}}},
-                                             db::Stmt{.sql = s.deleteHead, .params = {{"lsh", lsh}}}},
-                                            [&] { return state(d, lsh); });
+        QList<db::Stmt> statements{t.logRow("删除", form, lsh, h)};
+        if (!t.lineTable.isEmpty()) statements << db::Stmt{.sql = s.deleteLines, .params = {{"lsh", lsh}}};
+        statements << db::Stmt{.sql = s.deleteHead, .params = {{"lsh", lsh}}};
+        if (const QString gone = deleteHeld(statements, [&] { return state(d, lsh); });
             !gone.isEmpty())
             return refused(gone);
         return {};

@@ -1362,10 +1362,12 @@ bool openAt(const QString& className, const QString& lsh)
     const bool created = !h->childFound();
     h->refreshBorder();
     h->setRedraw(true);
-    auto* form = qobject_cast<GoodsDocForm*>(w);
-    if (!form) return false;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) sub->showMaximized();
-    return form->openAtNumber(lsh, created);
+    // Any document window that opens at a number: the goods documents and the light ones.
+    if (!w || w->metaObject()->indexOfMethod("openAtNumber(QString,bool)") < 0) return false;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->showMaximized();
+    bool shown = false;
+    QMetaObject::invokeMethod(w, "openAtNumber", Q_RETURN_ARG(bool, shown), Q_ARG(QString, lsh), Q_ARG(bool, created));
+    return shown;
 }
 
 }

@@ -122,7 +122,7 @@ private:
 };
 
 namespace goodsdoc {
-// Opens the goods-document window of a class at a number, through the window registry: an open
+// Opens the document window of a class at a number, through the window registry: an open
 // one comes to the front and shows the number unless it is editing. False when the class is not
 // built or no window host exists.
 bool openAt(const QString& className, const QString& lsh);

@@ -42,7 +42,7 @@ private slots:
         for (const schema::Migration& m : schema::migrations()) added += m.columns;
         if (added.isEmpty()) QSKIP("no version adds a column");
         for (const schema::AddedColumn& c : added) {
-            if (tableMissing) db::execute("drop table " + c.table);
+            if (tableMissing) db::execute("drop table if exists " + c.table);
             else db::execute("ALTER TABLE " + c.table + " DROP COLUMN " + c.column);
         }
         db::execute("delete from qr_schema");

@@ -1,0 +1,778 @@
+#include "families/lightdoc/LightDocForm.h"
+#include "core/Session.h"
+#include "core/WindowHost.h"
+#include "core/WindowRegistry.h"
+#include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
+#include "families/goodsdoc/DocPrint.h"
+#include "platform/ui/Msg.h"
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace lightdoc;
+using goodsdoc::Result;
+
+namespace {
+
+const QString kBrowse = QStringLiteral("浏览");
+const QString kAdd = QStringLiteral("增加");
+const QString kEdit = QStringLiteral("修改");
+const QString kBox = QStringLiteral("提示框");
+const QString kHint = QStringLiteral("提示");
+const QDate kNoDate(1900, 1, 1);
+
+// Fee grid columns: the line's key (hidden), the serial, code, name, amount, remark.
+enum FeeCol { ColOrd, ColNo, ColCode, ColName, ColAmount, ColRemark };
+
+QString shownDate(const QDateTime& t) { return t.isValid() ? t.toString("yyyy-MM-dd") : QString(); }
+QString shownMoney(const Fixed& f) { return f.isZero() ? QString() : f.format("0.00"); }
+
+QLineEdit* readOnlyEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    return e;
+}
+
+} // namespace
+
+struct LightDocForm::Private {
+    QHash<QString, QWidget*> fields;        // by column
+    QHash<QString, QLineEdit*> names;       // the name beside a code, by the code's column
+    bool drawing = false;
+    bool shownOnce = false;
+    bool openedAtNumber = false;
+    QLabel* sideLabel = nullptr;
+};
+
+LightDocForm::LightDocForm(const Family& family, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>()), m_family(family)
+{
+    const Desc& desc = m_family.desc();
+    setObjectName(desc.formName);
+    setWindowTitle(desc.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const FormFrame frame = addFormFrame(this, outer, desc.caption);
+    windowRights(this)->setRightsId(desc.formName);
+    buildToolBar(frame.ToolBar1);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName("Panel1");
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    auto* head = new QGridLayout(panel);
+    head->setContentsMargins(8, 6, 8, 6);
+    head->setHorizontalSpacing(6);
+    head->setVerticalSpacing(4);
+    buildHeader(head);
+    outer->addWidget(panel);
+    if (!desc.feeTable.isEmpty()) buildFees(outer);
+    if (!desc.sideTitle.isEmpty()) {
+        auto* tabs = new QTabWidget(this);
+        tabs->setObjectName("PageControl1");
+        SideGrid = new QTableWidget(0, int(desc.sideColumns.size()) + 1, tabs);
+        SideGrid->setObjectName("SideGrid");
+        SideGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SideGrid->verticalHeader()->hide();
+        QStringList titles{QStringLiteral("序号")};
+        for (const GridColumn& c : desc.sideColumns) titles << c.title;
+        SideGrid->setHorizontalHeaderLabels(titles);
+        SideGrid->setColumnWidth(0, 40);
+        for (int i = 0; i < desc.sideColumns.size(); ++i) SideGrid->setColumnWidth(i + 1, desc.sideColumns[i].width);
+        tabs->addTab(SideGrid, desc.sideTitle);
+        outer->addWidget(tabs, 1);
+    }
+    if (desc.feeTable.isEmpty() && desc.sideTitle.isEmpty()) outer->addStretch(1);
+    m_doc.lines = {FeeLine{}};
+    showFees();
+    EditMode = kBrowse;
+    SetBrowseState();
+}
+
+LightDocForm::~LightDocForm() = default;
+
+bool LightDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
+QWidget* LightDocForm::field(const QString& column) const { return d->fields.value(column); }
+
+// ---- building ----
+
+void LightDocForm::buildToolBar(QToolBar* bar)
+{
+    auto button = [&](const char* name, const char* text, void (LightDocForm::*slot)(), int right = 0) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setText(QString::fromUtf8(text));
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        if (slot) connect(b, &QToolButton::clicked, this, slot);
+        if (right) windowRights(this)->bind(b, right);
+        return b;
+    };
+    SpeedButtonAdd = button("SpeedButtonAdd", " 增加 ", &LightDocForm::add, 1);
+    SpeedButtonEdit = button("SpeedButtonEdit", " 修改 ", &LightDocForm::edit, 2);
+    SpeedButtonSave = button("SpeedButtonSave", " 保存 ", &LightDocForm::save);
+    SpeedButtonCancel = button("SpeedButtonCancel", " 取消 ", &LightDocForm::cancel);
+    SpeedButtonDelete = button("SpeedButtonDelete", " 删除 ", &LightDocForm::removeDocument, 3);
+    SpeedButtonRefresh = button("SpeedButtonRefresh", " 刷新 ", &LightDocForm::refresh);
+    bar->addSeparator();
+    SpeedButtonFirst = button("SpeedButtonFirst", " 最前 ", nullptr);
+    SpeedButtonUp = button("SpeedButtonUp", " 向前 ", nullptr);
+    SpeedButtonNext = button("SpeedButtonNext", " 向后 ", nullptr);
+    SpeedButtonLast = button("SpeedButtonLast", " 最后 ", nullptr);
+    int step = 0;
+    for (QToolButton* b : {SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast})
+        connect(b, &QToolButton::clicked, this, [this, s = step++] { navigate(s); });
+    bar->addSeparator();
+    SpeedbuttonSearch = button("SpeedbuttonSearch", "查找", &LightDocForm::find);
+    SpeedButtonCheck = button("SpeedButtonCheck", "审核", &LightDocForm::audit, 4);
+    SpeedButtonUncheck = button("SpeedButtonUncheck", "反审核", &LightDocForm::unAudit, 5);
+    if (!m_family.desc().print.sheet.isEmpty()) {
+        SpeedButtonPrint = button("SpeedButtonPrint", " 打印 ", nullptr, 6);
+        auto* menu = new QMenu(SpeedButtonPrint);
+        menu->setObjectName("PopupMenu1");
+        menu->addAction(QStringLiteral("直接打印(默认)"), this, [this] { PrintDocument("out"); })->setObjectName("N1");
+        menu->addAction(QStringLiteral("打印预览"), this, [this] { PrintDocument("preview"); })->setObjectName("N2");
+        SpeedButtonPrint->setMenu(menu);
+        SpeedButtonPrint->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { PrintDocument("out"); });
+    }
+    bar->addSeparator();
+    SpeedButtonExit = button("SpeedButtonExit", " 退出 ", nullptr);
+    connect(SpeedButtonExit, &QToolButton::clicked, this, [this] { exitForm(this); });
+}
+
+void LightDocForm::buildHeader(QGridLayout* g)
+{
+    const Desc& desc = m_family.desc();
+    int slot = 0;
+    auto place = [&](const QString& text, QWidget* w, QWidget* beside = nullptr) {
+        const int row = slot / 3, col = (slot % 3) * 3;
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(l, row, col);
+        if (beside) {
+            auto* box = new QHBoxLayout;
+            box->setSpacing(2);
+            box->addWidget(w, 1);
+            box->addWidget(beside, 2);
+            g->addLayout(box, row, col + 1);
+        } else {
+            g->addWidget(w, row, col + 1);
+        }
+        ++slot;
+    };
+    EdtOrd = readOnlyEdit(this, "EdtOrd");
+    EdtOrd->hide();
+    Edt_lsh = readOnlyEdit(this, "Edt_lsh");
+    place(QStringLiteral("流 水 号："), Edt_lsh);
+    for (const Field& f : desc.fields) {
+        if (f.objectName.isEmpty()) continue;
+        QWidget* w = nullptr;
+        switch (f.kind) {
+        case Kind::Date: {
+            auto* e = new QDateEdit(this);
+            e->setDisplayFormat("yyyy-MM-dd");
+            e->setCalendarPopup(true);
+            e->setMinimumDate(kNoDate);
+            e->setSpecialValueText(QStringLiteral(" "));
+            e->setDate(kNoDate);
+            w = e;
+            break;
+        }
+        case Kind::Index: {
+            auto* c = new QComboBox(this);
+            c->addItems(f.items);
+            w = c;
+            break;
+        }
+        default: {
+            auto* e = new QLineEdit(this);
+            if (!f.typed) e->setReadOnly(true);
+            w = e;
+            break;
+        }
+        }
+        w->setObjectName(f.objectName);
+        d->fields.insert(f.column, w);
+        QLineEdit* name = nullptr;
+        if (!f.nameColumn.isEmpty()) {
+            name = readOnlyEdit(this, f.nameObjectName);
+            d->names.insert(f.column, name);
+            auto* code = static_cast<QLineEdit*>(w);
+            connect(code, &QLineEdit::textChanged, this, [this, f] { codeChanged(f); });
+        }
+        place(f.label, w, name);
+    }
+    if (!desc.feeTable.isEmpty()) {
+        Edt_Fkmoney = readOnlyEdit(this, "Edt_Fkmoney");
+        place(QStringLiteral("其他费用："), Edt_Fkmoney);
+    }
+    Edtman = readOnlyEdit(this, "Edtman");
+    Edtman_name = readOnlyEdit(this, "Edtman_name");
+    place(QStringLiteral("制单人："), Edtman, Edtman_name);
+    Edtmandate = readOnlyEdit(this, "Edtmandate");
+    place(QStringLiteral("制单日期："), Edtmandate);
+    Edtcheckman = readOnlyEdit(this, "Edtcheckman");
+    Edtcheckman_name = readOnlyEdit(this, "Edtcheckman_name");
+    place(QStringLiteral("审核人："), Edtcheckman, Edtcheckman_name);
+    EdtCheckDate = readOnlyEdit(this, "EdtCheckDate");
+    place(QStringLiteral("审核日期："), EdtCheckDate);
+    Edtisprint = readOnlyEdit(this, "Edtisprint");
+    place(QStringLiteral("打印次数："), Edtisprint);
+    if (desc.print.sheet.isEmpty()) Edtisprint->hide();
+
+    StaticText9 = new QLabel(QStringLiteral("已审"), this);
+    StaticText9->setObjectName("StaticText9");
+    QFont big = StaticText9->font();
+    big.setPointSize(22);
+    big.setBold(true);
+    StaticText9->setFont(big);
+    StaticText9->setStyleSheet("color: red;");
+    g->addWidget(StaticText9, 0, 9, 2, 1, Qt::AlignCenter);
+    StaticText9->hide();
+}
+
+void LightDocForm::buildFees(QVBoxLayout* outer)
+{
+    auto* note = new QLabel(QStringLiteral("注：其他费用 通过以下费用明细合计得出"), this);
+    note->setStyleSheet("color: red;");
+    note->setContentsMargins(8, 2, 8, 2);
+    outer->addWidget(note);
+    AdvstGrid1 = new QTableWidget(0, 6, this);
+    AdvstGrid1->setObjectName("AdvstGrid1");
+    AdvstGrid1->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("序号"), QStringLiteral("费用编码"), QStringLiteral("费用名称"), QStringLiteral("金额"),
+         QStringLiteral("备注")});
+    AdvstGrid1->verticalHeader()->hide();
+    AdvstGrid1->setColumnHidden(ColOrd, true);
+    AdvstGrid1->setColumnWidth(ColNo, 34);
+    AdvstGrid1->setColumnWidth(ColCode, 100);
+    AdvstGrid1->setColumnWidth(ColName, 160);
+    AdvstGrid1->setColumnWidth(ColAmount, 100);
+    AdvstGrid1->horizontalHeader()->setStretchLastSection(true);
+    outer->addWidget(AdvstGrid1, 1);
+    connect(AdvstGrid1, &QTableWidget::cellChanged, this, &LightDocForm::feeEdited);
+}
+
+// ---- states ----
+
+void LightDocForm::SetBrowseState()
+{
+    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedbuttonSearch,
+                           SpeedButtonCheck, SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast,
+                           SpeedButtonRefresh})
+        b->setEnabled(true);
+    if (SpeedButtonPrint) SpeedButtonPrint->setEnabled(true);
+    for (QToolButton* b : {SpeedButtonSave, SpeedButtonCancel, SpeedButtonUncheck}) b->setEnabled(false);
+    const QString query = m_family.desc().queryWindow;
+    SpeedbuttonSearch->setEnabled(!query.isEmpty() && core::isRegistered(query));
+    m_doc.removedOrds.clear();
+    setFieldsEditable(false);
+    setAudited(m_doc.audited());
+}
+
+void LightDocForm::SetEditState()
+{
+    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedbuttonSearch,
+                           SpeedButtonCheck, SpeedButtonUncheck, SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext,
+                           SpeedButtonLast, SpeedButtonRefresh})
+        b->setEnabled(false);
+    if (SpeedButtonPrint) SpeedButtonPrint->setEnabled(false);
+    SpeedButtonSave->setEnabled(true);
+    SpeedButtonCancel->setEnabled(true);
+    setFieldsEditable(true);
+}
+
+void LightDocForm::setFieldsEditable(bool on)
+{
+    for (const Field& f : m_family.desc().fields) {
+        QWidget* w = d->fields.value(f.column);
+        if (!w) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(!on || !f.typed);
+        else if (auto* de = qobject_cast<QDateEdit*>(w)) de->setReadOnly(!on);
+        else w->setEnabled(on);
+    }
+    if (AdvstGrid1)
+        AdvstGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                                       : QAbstractItemView::NoEditTriggers);
+}
+
+void LightDocForm::setAudited(bool audited)
+{
+    const bool shown = !m_doc.lsh.isEmpty();
+    if (!editing()) {
+        SpeedButtonEdit->setEnabled(shown && !audited);
+        SpeedButtonDelete->setEnabled(shown && !audited);
+        SpeedButtonCheck->setEnabled(shown && !audited);
+        SpeedButtonUncheck->setEnabled(shown && audited);
+        if (SpeedButtonPrint) SpeedButtonPrint->setEnabled(shown);
+    }
+    StaticText9->setVisible(audited);
+}
+
+void LightDocForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (d->shownOnce) return;
+    d->shownOnce = true;
+    // Opened from the menu, the window begins a new document when the operator may add one.
+    if (SpeedButtonAdd->isVisible() && SpeedButtonAdd->isEnabled() && !editing() && m_doc.lsh.isEmpty()
+        && !d->openedAtNumber)
+        add();
+}
+
+void LightDocForm::closeEvent(QCloseEvent* e)
+{
+    if (editing()
+        && ui::message(QStringLiteral("您还没保存，不能退出！"), kBox, ui::Icon::Question, ui::Buttons::YesNo)
+               != ui::Answer::Yes) {
+        e->ignore();
+        return;
+    }
+    if (core::WindowHost* h = core::host()) h->childClosing(this);
+    e->accept();
+}
+
+// ---- showing the value ----
+
+void LightDocForm::ClearDocument()
+{
+    m_doc = LightDoc{};
+    m_doc.lines = {FeeLine{}};
+    showHead();
+    showFees();
+    if (SideGrid) SideGrid->setRowCount(0);
+    setAudited(false);
+}
+
+void LightDocForm::ShowDocument(const QString& lsh)
+{
+    m_doc = LightDoc{};
+    try {
+        if (const std::optional<LightDoc> doc = m_family.load(lsh)) m_doc = *doc;
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+    if (m_doc.lines.isEmpty()) m_doc.lines = {FeeLine{}};
+    showHead();
+    showFees();
+    showSide();
+    setAudited(m_doc.audited());
+}
+
+bool LightDocForm::openAtNumber(const QString& lsh, bool created)
+{
+    // A window that is adding or editing keeps its work; it only comes to the front.
+    d->openedAtNumber = d->openedAtNumber || created;
+    if (!created && SpeedButtonSave->isEnabled()) return false;
+    EditMode = kBrowse;
+    SetBrowseState();
+    ShowDocument(lsh);
+    return true;
+}
+
+void LightDocForm::showHead()
+{
+    d->drawing = true;
+    EdtOrd->setText(m_doc.ord ? QString::number(m_doc.ord) : QString());
+    Edt_lsh->setText(m_doc.lsh);
+    for (const Field& f : m_family.desc().fields) {
+        QWidget* w = d->fields.value(f.column);
+        if (!w) continue;
+        const QVariant v = m_doc.values.value(f.column);
+        if (auto* de = qobject_cast<QDateEdit*>(w)) de->setDate(v.toDate().isValid() ? v.toDate() : kNoDate);
+        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(v.isValid() ? v.toString().toInt() : 0);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(f.kind == Kind::Money ? (v.isValid() ? v.value<Fixed>().format("0.00") : QString()) : v.toString());
+        if (QLineEdit* n = d->names.value(f.column)) n->setText(m_doc.text(f.nameColumn));
+    }
+    Edtman->setText(m_doc.man);
+    Edtman_name->setText(m_doc.manName);
+    Edtmandate->setText(shownDate(m_doc.mandate));
+    Edtcheckman->setText(m_doc.checkman);
+    Edtcheckman_name->setText(m_doc.checkmanName);
+    EdtCheckDate->setText(shownDate(m_doc.checkdate));
+    Edtisprint->setText(QString::number(m_doc.isprint));
+    d->drawing = false;
+    CalcTotals();
+}
+
+void LightDocForm::showFees()
+{
+    if (!AdvstGrid1) return;
+    d->drawing = true;
+    const int n = int(m_doc.lines.size());
+    AdvstGrid1->setRowCount(n + 1);
+    auto put = [&](int r, int c, const QString& text, bool editable) {
+        auto* it = new QTableWidgetItem(text);
+        if (!editable) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        if (c == ColNo) it->setTextAlignment(Qt::AlignCenter);
+        if (c == ColAmount) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        AdvstGrid1->setItem(r, c, it);
+    };
+    for (int i = 0; i < n; ++i) {
+        const FeeLine& l = m_doc.lines[i];
+        put(i, ColOrd, l.ord ? QString::number(l.ord) : QString(), false);
+        put(i, ColNo, QString::number(i + 1), false);
+        put(i, ColCode, l.fyno, true);
+        put(i, ColName, l.fyname, false);
+        put(i, ColAmount, shownMoney(l.je), true);
+        put(i, ColRemark, l.remark, true);
+    }
+    for (int c = 0; c < 6; ++c) put(n, c, QString(), false);
+    AdvstGrid1->item(n, ColCode)->setText(QStringLiteral("合计:"));
+    d->drawing = false;
+    CalcTotals();
+}
+
+void LightDocForm::CalcTotals()
+{
+    if (!AdvstGrid1) return;
+    const Fixed total = feeTotal(m_doc.lines);
+    int counted = 0;
+    for (const FeeLine& l : m_doc.lines) counted += l.counts() ? 1 : 0;
+    const int footer = AdvstGrid1->rowCount() - 1;
+    d->drawing = true;
+    if (footer >= 0 && AdvstGrid1->item(footer, ColAmount)) {
+        AdvstGrid1->item(footer, ColName)->setText(QString::number(counted));
+        AdvstGrid1->item(footer, ColAmount)->setText(shownMoney(total));
+    }
+    d->drawing = false;
+    Edt_Fkmoney->setText(total.isZero() ? QString() : total.format("0.00"));
+}
+
+void LightDocForm::showSide()
+{
+    if (!SideGrid || !m_family.desc().sideRows) return;
+    SideGrid->setRowCount(0);
+    QList<QSqlRecord> rows;
+    try {
+        if (!m_doc.text(m_family.desc().fields.value(0).column).isEmpty() || !m_doc.lsh.isEmpty() || editing())
+            rows = m_family.desc().sideRows(m_doc);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    const QList<GridColumn>& cols = m_family.desc().sideColumns;
+    SideGrid->setRowCount(int(rows.size()) + 1);
+    QList<Fixed> sums(cols.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        SideGrid->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+        for (int c = 0; c < cols.size(); ++c) {
+            const QVariant v = rows[r].value(cols[c].field);
+            QString text = db::text(v);
+            if (cols[c].kind == GridColumn::Date) text = db::dateText(db::toDate(v));
+            if (cols[c].numeric()) {
+                const Fixed f = Fixed::fromVariant(v);
+                sums[c] = sums[c] + f;
+                text = f.format(cols[c].format.isEmpty() ? QStringLiteral("0.##") : cols[c].format);
+            }
+            SideGrid->setItem(r, c + 1, new QTableWidgetItem(text));
+        }
+    }
+    for (int c = 0; c < cols.size(); ++c) {
+        QString foot = cols[c].footer == GridColumn::FixedText ? cols[c].footerText
+                       : cols[c].footer == GridColumn::Sum     ? sums[c].format("0.##")
+                                                               : QString();
+        SideGrid->setItem(int(rows.size()), c + 1, new QTableWidgetItem(foot));
+    }
+}
+
+// ---- taking entries into the value ----
+
+void LightDocForm::codeChanged(const Field& f)
+{
+    if (d->drawing || !editing()) return;
+    auto* code = static_cast<QLineEdit*>(d->fields.value(f.column));
+    QString name;
+    try {
+        name = f.nameOf ? f.nameOf(code->text().trimmed()) : QString();
+        d->names.value(f.column)->setText(name);
+        if (f.column == QLatin1String("pay_no") && m_family.desc().bankOf) {
+            const auto [bank, card] = m_family.desc().bankOf(code->text().trimmed());
+            QStringList filled;
+            for (const Field& g : m_family.desc().fields)
+                if (g.filledByCode) filled << g.column;
+            if (filled.size() == 2) {
+                static_cast<QLineEdit*>(d->fields.value(filled[0]))->setText(bank);
+                static_cast<QLineEdit*>(d->fields.value(filled[1]))->setText(card);
+            }
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    if (&f == &m_family.desc().fields.constFirst() || f.column == QLatin1String("counterno")) {
+        m_doc.set(f.column, code->text().trimmed());
+        m_doc.set(f.nameColumn, name);
+        for (const Field& g : m_family.desc().fields)
+            if (auto* de = qobject_cast<QDateEdit*>(d->fields.value(g.column)))
+                m_doc.set(g.column, de->date() == kNoDate ? QDate() : de->date());
+        if (!name.isEmpty()) showSide();
+    }
+}
+
+void LightDocForm::feeEdited(int row, int col)
+{
+    if (d->drawing || row < 0 || row >= m_doc.lines.size()) return;
+    FeeLine& l = m_doc.lines[row];
+    const QString text = AdvstGrid1->item(row, col) ? AdvstGrid1->item(row, col)->text() : QString();
+    switch (col) {
+    case ColCode:
+        l.fyno = text.trimmed();
+        try {
+            l.fyname = feeName(l.fyno);
+        } catch (const db::DbError& e) {
+            ui::message(e.message(), kBox, ui::Icon::Error);
+        }
+        break;
+    case ColAmount: {
+        const std::optional<Fixed> f = amountOf(text);
+        if (!f) ui::message(QStringLiteral("金额 输入错误,请输入数字!"), kBox, ui::Icon::Warning);
+        else l.je = f->rounded(2);
+        break;
+    }
+    case ColRemark: l.remark = text.trimmed(); break;
+    default: return;
+    }
+    if (row == m_doc.lines.size() - 1 && l.counts()) m_doc.lines << FeeLine{};
+    QMetaObject::invokeMethod(this, [this] { showFees(); }, Qt::QueuedConnection);
+}
+
+bool LightDocForm::takeFields()
+{
+    for (const Field& f : m_family.desc().fields) {
+        QWidget* w = d->fields.value(f.column);
+        if (!w) continue;
+        if (auto* de = qobject_cast<QDateEdit*>(w)) {
+            m_doc.set(f.column, de->date() == kNoDate ? QDate() : de->date());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            m_doc.set(f.column, QString::number(c->currentIndex()));
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (f.kind == Kind::Money) {
+                const std::optional<Fixed> v = amountOf(e->text());
+                if (!v) {
+                    QString label = f.label;
+                    label.remove(QChar(u'：'));
+                    ui::message(label.trimmed() + QStringLiteral(" 输入错误,请输入数字!"), kBox, ui::Icon::Warning);
+                    e->setFocus();
+                    return false;
+                }
+                m_doc.set(f.column, QVariant::fromValue(v->rounded(2)));
+            } else {
+                m_doc.set(f.column, e->text().trimmed());
+            }
+        }
+        if (QLineEdit* n = d->names.value(f.column)) m_doc.set(f.nameColumn, n->text().trimmed());
+    }
+    return true;
+}
+
+void LightDocForm::showProblem(const goodsdoc::Problem& p)
+{
+    ui::message(p.message, kBox, ui::Icon::Warning);
+    if (QWidget* w = d->fields.value(p.field)) w->setFocus();
+}
+
+bool LightDocForm::answered(const Result& r, const QString& done)
+{
+    if (r.ok()) {
+        if (!done.isEmpty()) ui::message(done, kBox, ui::Icon::Info);
+        return true;
+    }
+    if (!r.message.isEmpty()) ui::message(r.message, kBox, ui::Icon::Warning);
+    return false;
+}
+
+// ---- actions ----
+
+void LightDocForm::add()
+{
+    EditMode = kAdd;
+    ClearDocument();
+    SetEditState();
+    QDateTime now;
+    try {
+        now = goodsdoc::serverTime();
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        now = QDateTime::currentDateTime();
+    }
+    m_doc.mandate = now;
+    m_doc.set(m_family.desc().dateColumn, now.date());
+    m_doc.man = core::session().CurrUser.Emp_Code;
+    m_doc.manName = core::session().CurrUser.Emp_Name;
+    showHead();
+    if (QWidget* w = d->fields.value(m_family.desc().fields.value(0).column)) w->setFocus();
+}
+
+void LightDocForm::edit()
+{
+    if (m_doc.lsh.isEmpty()) return;
+    QString why;
+    try {
+        why = m_family.editRefusal(m_doc.lsh, core::session().CurrUser.Emp_Code);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    if (!why.isEmpty()) {
+        const bool maker = why.startsWith(QStringLiteral("您非制单人"));
+        ui::message(why, maker ? kHint : kBox, ui::Icon::Warning);
+        return;
+    }
+    EditMode = kEdit;
+    SetEditState();
+    if (AdvstGrid1 && m_doc.lines.constLast().counts()) {
+        m_doc.lines << FeeLine{};
+        showFees();
+    }
+}
+
+void LightDocForm::save()
+{
+    if (!editing()) return;
+    if (AdvstGrid1) AdvstGrid1->setFocus();   // an open cell editor hands its text over first
+    if (!takeFields()) return;
+    LightDoc work = m_doc;
+    const Desc& desc = m_family.desc();
+    if (desc.complete) desc.complete(work);
+    std::optional<goodsdoc::Problem> p = goodsdoc::firstMissing(desc.required, work);
+    if (!p && desc.check) p = desc.check(work);
+    if (p) {
+        showProblem(*p);
+        return;
+    }
+    try {
+        const Result r = m_family.save(work);
+        if (!r.ok()) {
+            const bool numberTaken = r.message.startsWith(QStringLiteral("流水号重复"));
+            if (!r.message.isEmpty()) ui::message(r.message, numberTaken ? kHint : kBox, ui::Icon::Warning);
+            return;
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    EditMode = kBrowse;
+    m_doc = work;
+    SetBrowseState();
+    ShowDocument(work.lsh);
+}
+
+void LightDocForm::showNewest()
+{
+    try {
+        const QString newest = m_family.neighbour(goodsdoc::Step::Last, 0);
+        if (!newest.isEmpty()) ShowDocument(newest);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void LightDocForm::cancel()
+{
+    if (!ui::ask(QStringLiteral("您还未保存，确定放弃吗？"), kHint)) return;
+    const bool wasEdit = EditMode == kEdit;
+    const QString lsh = m_doc.lsh;
+    EditMode = kBrowse;
+    ClearDocument();
+    SetBrowseState();
+    if (wasEdit) ShowDocument(lsh);
+    else showNewest();
+}
+
+void LightDocForm::removeDocument()
+{
+    if (m_doc.lsh.isEmpty()) return;
+    if (!ui::ask(QStringLiteral("是否确认删除？"), kHint)) return;
+    try {
+        if (!answered(m_family.remove(m_doc.lsh), QStringLiteral("删除成功"))) return;
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    EditMode = kBrowse;
+    ClearDocument();
+    SetBrowseState();
+    showNewest();
+}
+
+void LightDocForm::refresh()
+{
+    if (!editing() && !m_doc.lsh.isEmpty()) ShowDocument(m_doc.lsh);
+}
+
+void LightDocForm::navigate(int step)
+{
+    if (m_doc.ord <= 0) return;
+    try {
+        const QString lsh = m_family.neighbour(goodsdoc::Step(step), m_doc.ord);
+        if (!lsh.isEmpty()) ShowDocument(lsh);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void LightDocForm::find()
+{
+    core::WindowHost* h = core::host();
+    const QString query = m_family.desc().queryWindow;
+    if (!h || query.isEmpty() || !core::isRegistered(query)) return;
+    h->setRedraw(false);
+    h->showMdiForm(query);
+    h->refreshBorder();
+    h->setRedraw(true);
+}
+
+void LightDocForm::audit()
+{
+    if (m_doc.lsh.isEmpty()) return;
+    if (!ui::ask(QStringLiteral("是否确认要审核该单据"), kBox)) return;
+    try {
+        if (answered(m_family.audit(m_doc.lsh), QStringLiteral("该单据审核成功"))) ShowDocument(m_doc.lsh);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void LightDocForm::unAudit()
+{
+    if (m_doc.lsh.isEmpty()) return;
+    if (!ui::ask(QStringLiteral("是否确认要反审核该单据"), kBox)) return;
+    try {
+        if (answered(m_family.unAudit(m_doc.lsh), QStringLiteral("该单据反审核成功"))) ShowDocument(m_doc.lsh);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void LightDocForm::PrintDocument(const QString& mode)
+{
+    if (m_doc.lsh.isEmpty() || m_family.desc().print.sheet.isEmpty()) return;
+    // Printing leaves the print count as it stands.
+    const bool preview = mode.compare(QLatin1String("preview"), Qt::CaseInsensitive) == 0;
+    const goodsdoc::PrintOutcome r = goodsdoc::printDocumentSheet(
+        m_family.desc().print, m_family.printSheet(m_doc), preview ? goodsdoc::PrintMode::Preview : goodsdoc::PrintMode::Print);
+    if (!r.error.isEmpty()) ui::message(r.error, kHint, ui::Icon::Warning);
+}

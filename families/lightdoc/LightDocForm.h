@@ -1,0 +1,80 @@
+#pragma once
+#include "families/lightdoc/LightDoc.h"
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+
+// The window of the light documents, built once over a member's family: the header fields of its
+// descriptor bound to the row's columns, the fee grid where the member has fee lines, the grid of
+// the party's related rows where it has one. States 浏览 / 增加 / 修改; the tool bar's captions as
+// the system writes them; the document held as a typed value, never read back from a display.
+class LightDocForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit LightDocForm(const lightdoc::Family& family, QWidget* parent = nullptr);
+    ~LightDocForm() override;
+
+    const lightdoc::LightDoc& document() const { return m_doc; }
+    bool editing() const;
+
+    QString EditMode;               // "浏览", "增加", "修改"
+    void SetBrowseState();
+    void SetEditState();
+    Q_INVOKABLE void ShowDocument(const QString& lsh);
+    Q_INVOKABLE bool openAtNumber(const QString& lsh, bool created = false);
+    void ClearDocument();
+    void CalcTotals();
+    // "out" prints, "preview" shows the filled sheet.
+    void PrintDocument(const QString& mode);
+
+    QToolButton *SpeedButtonAdd, *SpeedButtonEdit, *SpeedButtonSave, *SpeedButtonCancel, *SpeedButtonDelete,
+        *SpeedButtonRefresh, *SpeedButtonFirst, *SpeedButtonUp, *SpeedButtonNext, *SpeedButtonLast,
+        *SpeedbuttonSearch, *SpeedButtonCheck, *SpeedButtonUncheck, *SpeedButtonPrint = nullptr, *SpeedButtonExit;
+    QLineEdit *Edt_lsh, *EdtOrd, *Edtman, *Edtman_name, *Edtmandate, *Edtcheckman, *Edtcheckman_name,
+        *EdtCheckDate, *Edtisprint, *Edt_Fkmoney = nullptr;
+    QLabel* StaticText9;
+    QTableWidget* AdvstGrid1 = nullptr;     // fee lines
+    QTableWidget* SideGrid = nullptr;       // the party's related rows
+
+    QWidget* field(const QString& column) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    const lightdoc::Family& m_family;
+    lightdoc::LightDoc m_doc;
+
+    void buildToolBar(class QToolBar* bar);
+    void buildHeader(class QGridLayout* g);
+    void buildFees(class QVBoxLayout* outer);
+    void add();
+    void edit();
+    void save();
+    void cancel();
+    void removeDocument();
+    void refresh();
+    void navigate(int step);
+    void find();
+    void audit();
+    void unAudit();
+    void showHead();
+    void showFees();
+    void showSide();
+    void setAudited(bool audited);
+    void setFieldsEditable(bool on);
+    void codeChanged(const lightdoc::Field& f);
+    void feeEdited(int row, int col);
+    bool takeFields();
+    void showProblem(const goodsdoc::Problem& p);
+    bool answered(const goodsdoc::Result& r, const QString& done);
+    void showNewest();
+};
