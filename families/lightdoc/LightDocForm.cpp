@@ -237,8 +237,8 @@ void LightDocForm::buildHeader(QGridLayout* g)
     EdtCheckDate = readOnlyEdit(this, "EdtCheckDate");
     place(QStringLiteral("审核日期："), EdtCheckDate);
     Edtisprint = readOnlyEdit(this, "Edtisprint");
-    place(QStringLiteral("打印次数："), Edtisprint);
-    if (desc.print.sheet.isEmpty()) Edtisprint->hide();
+    if (desc.print.sheet.isEmpty()) Edtisprint->hide();     // kept, never shown without a print
+    else place(QStringLiteral("打印次数："), Edtisprint);
 
     StaticText9 = new QLabel(QStringLiteral("已审"), this);
     StaticText9->setObjectName("StaticText9");
@@ -367,9 +367,10 @@ void LightDocForm::ClearDocument()
 
 void LightDocForm::ShowDocument(const QString& lsh)
 {
+    const QString number = lsh;     // may be the shown document's own number, emptied below
     m_doc = LightDoc{};
     try {
-        if (const std::optional<LightDoc> doc = m_family.load(lsh)) m_doc = *doc;
+        if (const std::optional<LightDoc> doc = m_family.load(number)) m_doc = *doc;
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
     }
