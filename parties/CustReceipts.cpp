@@ -14,47 +14,44 @@ QString onAccountCustomerName(const QString& code)
                                {{"c", code.trimmed()}}));
 }
 
+namespace {
+
+lightdoc::Desc customerReceipt(const char* caption, const char* className, const char* table, const char* feeTable,
+                               const char* key, std::function<QString(const QString&)> name, const char* query)
+{
+    return lightdoc::moneyReceipt({.caption = caption,
+                                   .className = className,
+                                   .formName = QString(className).mid(1),
+                                   .table = table,
+                                   .feeTable = feeTable,
+                                   .numberKey = key,
+                                   .partyColumn = "cust_no",
+                                   .partyNameColumn = "cust_name",
+                                   .partyLabel = " 客  户：",
+                                   .partyName = std::move(name),
+                                   .types = {"收款", "预付款", "定金"},
+                                   .printTitle = "客户到款单",
+                                   .draftTitle = "客户到款单(草稿)",
+                                   .printParty = " 客 户 ：",
+                                   .printAmount = "到款金额：",
+                                   .printDate = "到款日期：",
+                                   .queryWindow = query});
+}
+
+} // namespace
+
 const lightdoc::Family& custReceipt()
 {
-    static const lightdoc::Family f(lightdoc::moneyReceipt({.caption = "客户收款单",
-                                                            .className = "TfrmCust_inmoney",
-                                                            .formName = "frmCust_inmoney",
-                                                            .table = "cust_imoney",
-                                                            .feeTable = "Cust_Fydt",
-                                                            .numberKey = "SKSTOR",
-                                                            .partyColumn = "cust_no",
-                                                            .partyNameColumn = "cust_name",
-                                                            .partyLabel = " 客  户：",
-                                                            .partyName = receiptCustomerName,
-                                                            .types = {"收款", "预付款", "定金"},
-                                                            .printTitle = "客户到款单",
-                                                            .draftTitle = "客户到款单(草稿)",
-                                                            .printParty = " 客 户 ：",
-                                                            .printAmount = "到款金额：",
-                                                            .printDate = "到款日期：",
-                                                            .queryWindow = "TfrmCust_inmoneyQ"}));
+    static const lightdoc::Family f(customerReceipt("客户收款单", "TfrmCust_inmoney", "cust_imoney", "Cust_Fydt", "SKSTOR",
+                                                    receiptCustomerName, "TfrmCust_inmoneyQ"));
     return f;
 }
 
 const lightdoc::Family& custReceiptGz()
 {
-    static const lightdoc::Family f(lightdoc::moneyReceipt({.caption = "挂单客户收款单",
-                                                            .className = "TfrmCust_inmoney_Gz",
-                                                            .formName = "frmCust_inmoney_Gz",
-                                                            .table = "cust_imoney_Gz",
-                                                            .feeTable = "Cust_Fydt_gz",
-                                                            .numberKey = "GZSTOR",
-                                                            .partyColumn = "cust_no",
-                                                            .partyNameColumn = "cust_name",
-                                                            .partyLabel = " 客  户：",
-                                                            .partyName = onAccountCustomerName,
-                                                            .types = {"收款", "预付款", "定金"},
-                                                            .printTitle = "客户到款单",
-                                                            .draftTitle = "客户到款单(草稿)",
-                                                            .printParty = " 客 户 ：",
-                                                            .printAmount = "到款金额：",
-                                                            .printDate = "到款日期：",
-                                                            .queryWindow = "TfrmCust_inmoneyQ_Gz"}));
+    static const lightdoc::Family f(customerReceipt("挂单客户收款单", "TfrmCust_inmoney_Gz", "cust_imoney_Gz",
+                                                    "Cust_Fydt_gz", "GZSTOR", onAccountCustomerName,
+                                                    "TfrmCust_inmoneyQ_Gz"));
     return f;
 }
 

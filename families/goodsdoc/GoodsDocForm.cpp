@@ -118,18 +118,7 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     windowRights(this)->setRightsId(m_desc.formName);
     buildToolBar(frame.ToolBar1);
 
-    auto* panel = new QWidget(this);
-    panel->setObjectName("Panel1");
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    auto* head = new QGridLayout(panel);
-    head->setContentsMargins(8, 6, 8, 6);
-    head->setHorizontalSpacing(6);
-    head->setVerticalSpacing(4);
-    buildHeader(head);
-    outer->addWidget(panel);
+    buildHeader(headerPanel(this, outer));
 
     AdvstGrid1 = new LineGrid(this);
     AdvstGrid1->setObjectName("AdvstGrid1");
@@ -1352,6 +1341,22 @@ void GoodsDocForm::PrintDocument(const QString& mode)
 }
 
 namespace goodsdoc {
+
+QGridLayout* headerPanel(QWidget* form, QVBoxLayout* outer)
+{
+    auto* panel = new QWidget(form);
+    panel->setObjectName("Panel1");
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    auto* head = new QGridLayout(panel);
+    head->setContentsMargins(8, 6, 8, 6);
+    head->setHorizontalSpacing(6);
+    head->setVerticalSpacing(4);
+    outer->addWidget(panel);
+    return head;
+}
 
 bool openAt(const QString& className, const QString& lsh)
 {

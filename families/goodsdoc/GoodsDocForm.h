@@ -4,6 +4,7 @@
 
 class LineGrid;
 class QCheckBox;
+class QGridLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -122,6 +123,8 @@ private:
 };
 
 namespace goodsdoc {
+// The white panel of a document window's header fields, added to the window's outer layout.
+QGridLayout* headerPanel(QWidget* form, class QVBoxLayout* outer);
 // Opens the document window of a class at a number, through the window registry: an open
 // one comes to the front and shows the number unless it is editing. False when the class is not
 // built or no window host exists.

@@ -5,6 +5,7 @@
 #include "families/frame/FormFrame.h"
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocPrint.h"
+#include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/ui/Msg.h"
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,18 +74,7 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
     windowRights(this)->setRightsId(desc.formName);
     buildToolBar(frame.ToolBar1);
 
-    auto* panel = new QWidget(this);
-    panel->setObjectName("Panel1");
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    auto* head = new QGridLayout(panel);
-    head->setContentsMargins(8, 6, 8, 6);
-    head->setHorizontalSpacing(6);
-    head->setVerticalSpacing(4);
-    buildHeader(head);
-    outer->addWidget(panel);
+    buildHeader(goodsdoc::headerPanel(this, outer));
     if (!desc.feeTable.isEmpty()) buildFees(outer);
     if (!desc.sideTitle.isEmpty()) {
         auto* tabs = new QTabWidget(this);
