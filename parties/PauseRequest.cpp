@@ -88,6 +88,10 @@ const lightdoc::Family& pauseRequest()
             if (d.date("BeginDT").isValid() && d.date("EndDT").isValid())
                 d.set("SqDay", int(d.date("BeginDT").daysTo(d.date("EndDT")) + 1));
         },
+        // A member still paused starts the next pause the day after the last one ends.
+        .partyEntered = [](LightDoc& d) {
+            if (const QDate next = proposedPauseStart(d.text("counterno")); next.isValid()) d.set("BeginDT", next);
+        },
         .post = [](const goodsdoc::Desk& d, const LightDoc& h) { return moveEndDate(d, h, 1); },
         .unpost = [](const goodsdoc::Desk& d, const LightDoc& h) { return moveEndDate(d, h, -1); },
         .logMakerName = false,

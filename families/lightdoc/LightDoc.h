@@ -71,6 +71,7 @@ struct Desc {
     QList<goodsdoc::Required<LightDoc>> required;
     std::function<std::optional<goodsdoc::Problem>(const LightDoc&)> check;   // after required
     std::function<void(LightDoc&)> complete;  // what the member derives before a save
+    std::function<void(LightDoc&)> partyEntered;  // a party found while editing: what it proposes
     goodsdoc::Lock lock;
     std::function<QString(const goodsdoc::Desk&, const LightDoc&)> post, unpost;
     bool logMakerName = true;

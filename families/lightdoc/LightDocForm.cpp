@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpressionValidator>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -197,6 +198,9 @@ void LightDocForm::buildHeader(QGridLayout* g)
         default: {
             auto* e = new QLineEdit(this);
             if (!f.typed) e->setReadOnly(true);
+            // Amounts take digits, "-" and "." only; the save reads them through the number parser.
+            if (f.kind == Kind::Money)
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.\\-]*"), e));
             w = e;
             break;
         }
@@ -519,7 +523,13 @@ void LightDocForm::codeChanged(const Field& f)
         for (const Field& g : m_family.desc().fields)
             if (auto* de = qobject_cast<QDateEdit*>(d->fields.value(g.column)))
                 m_doc.set(g.column, de->date() == kNoDate ? QDate() : de->date());
-        if (!name.isEmpty()) showSide();
+        if (!name.isEmpty()) {
+            if (m_family.desc().partyEntered && takeFields()) {
+                m_family.desc().partyEntered(m_doc);
+                showHead();
+            }
+            showSide();
+        }
     }
 }
 
@@ -536,6 +546,9 @@ void LightDocForm::feeEdited(int row, int col)
         } catch (const db::DbError& e) {
             ui::message(e.message(), kBox, ui::Icon::Error);
         }
+        // A code that names no fee item keeps no name: the line counts for nothing.
+        if (!l.fyno.isEmpty() && l.fyname.isEmpty())
+            ui::message(QStringLiteral("该编码不存在,请输入正确的数据"), kBox, ui::Icon::Warning);
         break;
     case ColAmount: {
         const std::optional<Fixed> f = amountOf(text);

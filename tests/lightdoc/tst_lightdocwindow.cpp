@@ -5,6 +5,7 @@
 #include "platform/office/XlsxReader.h"
 #include "purchasing/SupplierPayment.h"
 #include "purchasing/UfrmSup_inmoney.h"
+#include "parties/UfrmBaseCounter_psDateSq.h"
 #include "parties/UfrmBaseCounter_zzd.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -87,6 +88,9 @@ private slots:
         QCOMPARE(g->item(0, 3)->text(), QString("运费"));
         QCOMPARE(g->rowCount(), 3);                // the line, a new empty one, the footer
         cell(g, 0, 4, "30.5");
+        cell(g, 1, 2, "F9");                       // no such fee item
+        QCOMPARE(answers.lastText(), QString("该编码不存在,请输入正确的数据"));
+        QCOMPARE(g->item(1, 3)->text(), QString());
         cell(g, 1, 2, "F2");
         cell(g, 1, 4, "10");
         QCOMPARE(w.Edt_Fkmoney->text(), QString("40.50"));
@@ -145,6 +149,27 @@ private slots:
             QCoreApplication::processEvents();
             shot(&preview, "voucher_print");
         }
+    }
+
+    // A member still paused: the new request starts the day after his last pause ends, and the
+    // audited pauses stand beside it.
+    void pauseProposesItsStart()
+    {
+        qrtest::ScriptedAnswerer answers;
+        const QDate today = db::serverNow().date();
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('C01','张三','4')");
+        db::execute("insert into basecounter_psDateSQ(Lsh, orderDate, counterno, countername, BeginDT, EndDT, SqDay, Flag) "
+                    "values('PD1', :t, 'C01', '张三', :t, :e, 6, 1)",
+                    {{"t", db::dateText(today)}, {"e", db::dateText(today.addDays(5))}});
+        TfrmBaseCounter_psDateSq w;
+        w.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.EditMode, QString("增加"));
+        type(&w, "Edtcust_no", "C01");
+        QCOMPARE(qrtest::find<QDateEdit>(&w, "DTPBeginDT")->date(), today.addDays(6));
+        QCOMPARE(w.SideGrid->rowCount(), 2);        // the request and the footer
+        QCOMPARE(w.SideGrid->item(0, 1)->text(), QString("PD1"));
+        shot(&w, "pause_entry");
     }
 
     // The deposit slip: the site typed finds its name within the scope, the shift is required.
