@@ -15,6 +15,7 @@ const lightdoc::Family& supplierPayment()
                                                             .table = "sup_imoney",
                                                             .feeTable = "sup_Fydt",
                                                             .numberKey = "FKSTOR",
+                                                            .feeParty = "sup_no",
                                                             .partyColumn = "sup_no",
                                                             .partyNameColumn = "sup_name",
                                                             .partyLabel = "供 应 商：",

@@ -22,10 +22,12 @@ Part lightdocSchema()
                                  "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}",
                       .indexes = {"CREATE UNIQUE INDEX ux_basecounter_zzd ON basecounter_zzd(lsh)",
                                   "CREATE INDEX ix_basecounter_zzd_day ON basecounter_zzd(counterno, orderdate, flag)"}};
+    // The supplier payment's lines also carry the supplier, whose deletion they then refuse.
     for (const QString name : {QStringLiteral("Cust_Fydt"), QStringLiteral("Cust_Fydt_gz"), QStringLiteral("sup_Fydt")})
         p.tables << Table{.name = name,
                           .columns = "ord {ID}, lsh {TEXT} NOT NULL, FyNo {TEXT} NOT NULL, Fyname {TEXT} DEFAULT '', "
-                                     "je {NUM} NOT NULL DEFAULT 0, Remark {TEXT} DEFAULT ''",
+                                     "je {NUM} NOT NULL DEFAULT 0, Remark {TEXT} DEFAULT ''"
+                                     + QString(name == QLatin1String("sup_Fydt") ? ", sup_no {TEXT} DEFAULT ''" : ""),
                           .indexes = {"CREATE INDEX ix_" + name.toLower() + "_lsh ON " + name + "(lsh)",
                                       "CREATE INDEX ix_" + name.toLower() + "_fy ON " + name + "(FyNo)"}};
     return p;

@@ -87,6 +87,13 @@ goodsdoc::DocType<LightDoc> typeOf(const Desc& d)
     if (!d.mark.isEmpty()) head << Column{.name = "mark", .sql = "'" + d.mark + "'", .insertOnly = true};
     head << d.fixedOnInsert;
 
+    QList<Column> lines =
+        goodsdoc::columns({{"FyNo", "fyno"}, {"Fyname", "fyname"}, {"je", "je"}, {"Remark", "remark"}});
+    if (!d.feeParty.isEmpty())
+        lines << Column{.name = d.feeParty,
+                        .sql = "(SELECT " + d.feeParty + " FROM " + d.table + " WHERE lsh = :feelsh"
+                               + (d.mark.isEmpty() ? QString() : " AND mark = '" + d.mark + "'") + ")"};
+
     QStringList read = kCommon;
     read << memberColumns(d);
     if (!d.feeTable.isEmpty()) read << "fymoney";
@@ -98,7 +105,7 @@ goodsdoc::DocType<LightDoc> typeOf(const Desc& d)
         .mark = d.mark,
         .numberKey = d.numberKey,
         .head = head,
-        .lines = goodsdoc::columns({{"FyNo", "fyno"}, {"Fyname", "fyname"}, {"je", "je"}, {"Remark", "remark"}}),
+        .lines = lines,
         .headRead = read,
         .lock = d.lock,
         .auditRedates = false,
@@ -120,12 +127,14 @@ goodsdoc::DocType<LightDoc> typeOf(const Desc& d)
             p.insert("man_na", doc.manName.trimmed());
             return p;
         },
-        .lineParams = [](const QString& lsh, const FeeLine& l) {
-            return db::Params{{"lsh", lsh},
-                              {"fyno", l.fyno.trimmed()},
-                              {"fyname", l.fyname.trimmed()},
-                              {"je", QVariant::fromValue(l.je)},
-                              {"remark", l.remark.trimmed()}};
+        .lineParams = [d](const QString& lsh, const FeeLine& l) {
+            db::Params p{{"lsh", lsh},
+                         {"fyno", l.fyno.trimmed()},
+                         {"fyname", l.fyname.trimmed()},
+                         {"je", QVariant::fromValue(l.je)},
+                         {"remark", l.remark.trimmed()}};
+            if (!d.feeParty.isEmpty()) p.insert("feelsh", lsh);
+            return p;
         },
         .isLine = [](const FeeLine& l) { return l.counts(); },
         .readHead = [d](const QSqlQuery& q) {
@@ -274,6 +283,7 @@ Desc moneyReceipt(const MoneyReceipt& r)
         .feeTable = r.feeTable,
         .mark = "0",
         .numberKey = r.numberKey,
+        .feeParty = r.feeParty,
         .fields = {Field{.column = r.partyColumn, .label = r.partyLabel, .objectName = "Edtcust_no",
                          .nameColumn = r.partyNameColumn, .nameObjectName = "Edtcust_name", .nameOf = r.partyName},
                    Field{.column = "orderdate", .kind = Kind::Date, .label = "到款日期：", .objectName = "DTPOrderDate"},

@@ -66,6 +66,7 @@ struct Desc {
     QString caption, className, formName;   // formName: the rights key
     QString table, feeTable, mark, numberKey;
     QString dateColumn = QStringLiteral("orderdate");
+    QString feeParty;               // a header column the fee lines also carry (the supplier)
     QList<Field> fields;
     QList<goodsdoc::Column> fixedOnInsert;  // member columns the first save writes as constants
     QList<goodsdoc::Required<LightDoc>> required;
@@ -126,6 +127,7 @@ QString feeName(const QString& code);
 struct MoneyReceipt {
     QString caption, className, formName;
     QString table, feeTable, numberKey;
+    QString feeParty;
     QString partyColumn, partyNameColumn, partyLabel;
     std::function<QString(const QString& code)> partyName;
     QString partyMissing = QStringLiteral("客户不能为空!");

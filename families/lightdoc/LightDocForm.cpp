@@ -140,8 +140,12 @@ void LightDocForm::buildToolBar(QToolBar* bar)
         SpeedButtonPrint = button("SpeedButtonPrint", " 打印 ", nullptr, 6);
         auto* menu = new QMenu(SpeedButtonPrint);
         menu->setObjectName("PopupMenu1");
-        menu->addAction(QStringLiteral("直接打印(默认)"), this, [this] { PrintDocument("out"); })->setObjectName("N1");
-        menu->addAction(QStringLiteral("打印预览"), this, [this] { PrintDocument("preview"); })->setObjectName("N2");
+        QAction* out = menu->addAction(QStringLiteral("直接打印(默认)"), this, [this] { PrintDocument("out"); });
+        out->setObjectName("N1");
+        QAction* preview = menu->addAction(QStringLiteral("打印预览"), this, [this] { PrintDocument("preview"); });
+        preview->setObjectName("N2");
+        windowRights(this)->bind(out, 6);
+        windowRights(this)->bind(preview, 6);
         SpeedButtonPrint->setMenu(menu);
         SpeedButtonPrint->setPopupMode(QToolButton::MenuButtonPopup);
         connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { PrintDocument("out"); });

@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(w.EditMode, QString("浏览"));
         QCOMPARE(qrtest::rowsText("select sup_no, sup_name, inmoney, yhmoney, fymoney, bank, billno, 'f' || flag || mark from sup_imoney"),
                  QStringList{"P01|供货一厂|9.99|0.00|40.50|工商银行|PJ-9|f00"});
-        QCOMPARE(qrtest::rowsText("select FyNo, Fyname, je from sup_Fydt order by ord"),
-                 (QStringList{"F1|运费|30.50", "F2|装卸费|10.00"}));
+        QCOMPARE(qrtest::rowsText("select FyNo, Fyname, je, sup_no from sup_Fydt order by ord"),
+                 (QStringList{"F1|运费|30.50|P01", "F2|装卸费|10.00|P01"}));
         QVERIFY(!w.Edt_lsh->text().isEmpty());
 
         answers.answers = {ui::Answer::Yes};

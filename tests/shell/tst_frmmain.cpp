@@ -24,6 +24,8 @@ using qrtest::ScriptedAnswerer;
 namespace {
 int g_made = 0;
 }
+// The real deposit slip is linked in too: this stand-in takes its name over in init().
+namespace {
 class TfrmBaseCounter_zzd : public QWidget {
 public:
     explicit TfrmBaseCounter_zzd(QWidget* p) : QWidget(p)
@@ -33,6 +35,7 @@ public:
         resize(420, 260);
     }
 };
+}
 class TfrmMat_RK : public QWidget {
 public:
     explicit TfrmMat_RK(QWidget* p) : QWidget(p)
@@ -91,7 +94,6 @@ public:
         v->addWidget(grid);
     }
 };
-QR_REGISTER_WINDOW(TfrmBaseCounter_zzd, Mdi);
 QR_REGISTER_WINDOW(TfrmGridDoc, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_RK, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_LL, Mdi);
@@ -141,6 +143,8 @@ private slots:
         g_made = 0;
         core::registerWindow("TfrmMat_XchuPos", core::WindowKind::Modal,
                              [](QWidget* p) -> QWidget* { return new TfrmMat_XchuPos(p); });
+        core::registerWindow("TfrmBaseCounter_zzd", core::WindowKind::Mdi,
+                             [](QWidget* p) -> QWidget* { return new TfrmBaseCounter_zzd(p); });
         loginAs("Admin");
         main = std::make_unique<TFrmMain>();
         main->resize(1200, 760);
