@@ -80,6 +80,13 @@ Part vipSchema()
                       {"CREATE UNIQUE INDEX ux_vip_jfhgmt ON vip_JFHGMT(lsh)",
                        "CREATE INDEX ix_vip_jfhgmt_card ON vip_JFHGMT(Card_id)"},
                       {}};
+    // Its lines: the gifts taken, which the audit takes out of the site's gift stock.
+    p.tables << Table{"Vip_JFHGDT",
+                      "ord {ID}, lsh {TEXT} NOT NULL, lp_no {TEXT} NOT NULL, lp_name {TEXT} DEFAULT '', "
+                      "dj {NUM} NOT NULL DEFAULT 0, jf {NUM} NOT NULL DEFAULT 0, num {NUM} NOT NULL DEFAULT 0, "
+                      "remark {TEXT} DEFAULT ''",
+                      {"CREATE INDEX ix_vip_jfhgdt_lsh ON Vip_JFHGDT(lsh)"},
+                      {}};
 
     p.views << View{"v_Vip_Cardinfo",
                     "SELECT a.*, CASE a.stype WHEN '1' THEN 'VIP卡' WHEN '2' THEN '换券卡' WHEN '3' THEN '现金卡' "
