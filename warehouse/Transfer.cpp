@@ -137,11 +137,30 @@ db::Stmt logRow(const QString& oper, const QString& lsh, const Transfer& stored,
 }
 
 // A saved line must still be one the out warehouse can give: pasted and edited lines alike.
+// One look-up for all the lines: a long transfer saves as fast as a short one.
 std::optional<Problem> linesStillValid(const Transfer& t)
 {
+    QStringList codes;
+    for (const GoodsLine& l : t.lines)
+        if (l.hasCode() && !codes.contains(l.matno.trimmed(), Qt::CaseInsensitive)) codes << l.matno.trimmed();
+    if (codes.isEmpty()) return std::nullopt;
     const SqlFragment scope = goodsScope();
+    db::Params p = scope.params;
+    p.insert("store", t.storeno.trimmed());
+    QStringList marks;
+    for (int i = 0; i < codes.size(); ++i) {
+        marks << ":c" + QString::number(i);
+        p.insert("c" + QString::number(i), codes[i]);
+    }
+    QStringList found;
+    for (const QSqlRecord& r : db::records(
+             "SELECT a.Matno FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE c.mark = '0' AND a.Matno IN ("
+                 + marks.join(", ") + ") AND EXISTS (SELECT 1 FROM mat_kc e WHERE e.matno = a.matno AND e.storeno = :store)"
+                 + (scope.isEmpty() ? QString() : " AND " + scope.sql),
+             p))
+        found << db::text(r.value(0));
     for (int i = 0; i < t.lines.size(); ++i)
-        if (t.lines[i].hasCode() && !goodsFor(t.lines[i].matno, t.storeno, scope))
+        if (t.lines[i].hasCode() && !found.contains(t.lines[i].matno.trimmed(), Qt::CaseInsensitive))
             return Problem{.message = "第" + QString::number(i + 1) + "行与品名为空,不能保存!", .field = "Matno",
                            .row = i};
     return std::nullopt;
@@ -210,5 +229,32 @@ Result unAuditTransfer(QSqlDatabase connection, const QString& lsh)
 }
 Result deleteTransfer(const QString& lsh) { return engine().remove(lsh, kTransferCaption); }
 std::optional<Transfer> loadTransfer(const QString& lsh) { return engine().load(lsh); }
+
+goodsdoc::FormDoc formOf(const Transfer& t)
+{
+    goodsdoc::FormDoc d;
+    d.head = goodsdoc::DocHead{.lsh = t.lsh, .orderdate = t.orderdate, .man = t.man, .manName = t.manName,
+                               .mandate = t.mandate, .checkman = t.checkman, .checkmanName = t.checkmanName,
+                               .checkdate = t.checkdate, .remarks = t.remarks, .yslsh = t.yslsh,
+                               .zdiscount = t.zdiscount, .isprint = t.isprint, .flag = t.flag,
+                               .codes = {{"storeRno", t.storeRno},
+                                         {"storeRname", t.storeRname},
+                                         {"storeno", t.storeno},
+                                         {"storename", t.storename}}};
+    d.lines = t.lines;
+    d.removedOrds = t.removedOrds;
+    return d;
+}
+
+Transfer transferOf(const goodsdoc::FormDoc& d)
+{
+    const goodsdoc::DocHead& h = d.head;
+    return Transfer{.lsh = h.lsh, .orderdate = h.orderdate, .storeRno = h.code("storeRno"),
+                    .storeRname = h.codes.value("storeRname"), .storeno = h.code("storeno"),
+                    .storename = h.codes.value("storename"), .man = h.man, .manName = h.manName,
+                    .mandate = h.mandate, .remarks = h.remarks, .yslsh = h.yslsh, .zdiscount = h.zdiscount,
+                    .isprint = h.isprint, .flag = h.flag, .checkman = h.checkman, .checkmanName = h.checkmanName,
+                    .checkdate = h.checkdate, .lines = d.lines, .removedOrds = d.removedOrds};
+}
 
 }
