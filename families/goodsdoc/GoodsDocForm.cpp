@@ -865,25 +865,23 @@ void GoodsDocForm::takeLines(const QList<GoodsLine>& lines)
 
 void GoodsDocForm::audit()
 {
-    const QString lsh = m_doc.head.lsh;
-    if (lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认要审核该单据"), kBox)) return;
-    try {
-        if (answered(m_desc.ops.audit(lsh), QStringLiteral("该单据审核成功"), QStringLiteral("该单据审核失败")))
-            ShowDocument(lsh);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
+    changeState(m_desc.ops.audit, QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功"),
+                QStringLiteral("该单据审核失败"));
 }
 
 void GoodsDocForm::unAudit()
 {
+    changeState(m_desc.ops.unAudit, QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功"),
+                QStringLiteral("该单据反审核失败"));
+}
+
+void GoodsDocForm::changeState(const std::function<Result(const QString&)>& op, const QString& question,
+                               const QString& done, const QString& failed)
+{
     const QString lsh = m_doc.head.lsh;
-    if (lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认要反审核该单据"), kBox)) return;
+    if (lsh.isEmpty() || !ui::ask(question, kBox)) return;
     try {
-        if (answered(m_desc.ops.unAudit(lsh), QStringLiteral("该单据反审核成功"), QStringLiteral("该单据反审核失败")))
-            ShowDocument(lsh);
+        if (answered(op(lsh), done, failed)) ShowDocument(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
     }

@@ -91,6 +91,9 @@ private:
     void paste();
     void audit();
     void unAudit();
+    // 审核 / 反审: asked, done, told; the document shown again when it changed.
+    void changeState(const std::function<goodsdoc::Result(const QString&)>& op, const QString& question,
+                     const QString& done, const QString& failed);
     void showSummary();
     void showDetail();
 
