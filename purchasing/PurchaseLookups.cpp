@@ -146,6 +146,11 @@ bool changePurchaseUnit(GoodsLine& l, const QString& unit, const QString& supNo)
     return true;
 }
 
+SqlFragment openOrderCondition()
+{
+    return SqlFragment("a.flag = '1' AND EXISTS (SELECT 1 FROM Mat_CGdt b WHERE b.lsh = a.lsh AND b.flag <> '2')");
+}
+
 std::optional<OrderTaken> loadOrderLines(const QString& orderLsh)
 {
     const QString n = orderLsh.trimmed();

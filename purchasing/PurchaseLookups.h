@@ -1,5 +1,6 @@
 #pragma once
 #include "purchasing/PurchaseDoc.h"
+#include "core/SqlFragment.h"
 
 // What the purchasing documents read besides their own rows: the supplier with its discount,
 // the warehouse, the requester and his department, the goods of a typed code priced for the
@@ -50,6 +51,10 @@ std::optional<GoodsLine> purchaseLine(const QString& code, const LineEntry& e);
 // Receipt and return: the line in another unit of its goods, the quantity in base units kept,
 // priced for the unit; false when the goods have no such unit in use.
 bool changePurchaseUnit(GoodsLine& l, const QString& unit, const QString& supNo);
+
+// The purchase orders a receipt can be taken against, on Mat_CGmt as alias a: audited, with at
+// least one open line (an order without lines is never offered).
+SqlFragment openOrderCondition();
 
 // An audited purchase order as a receipt takes it: number, remark, supplier, warehouse and
 // 总折扣 of the order, and its open lines (flag not '2') as new lines with the ordered units,

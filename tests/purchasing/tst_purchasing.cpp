@@ -366,6 +366,21 @@ private slots:
         QVERIFY(!takeOrder(none, "CG-none"));
     }
 
+    // The orders offered to a receipt: audited ones with an open line.
+    void openOrders()
+    {
+        PurchaseDoc o = doc(Kind::Order);
+        const QString held = saved(Kind::Order, o);
+        const QString open = audited(Kind::Order, o);
+        const QString closed = audited(Kind::Order, o);
+        db::execute("update Mat_CGdt set flag = '2' where lsh = :l", {{"l", closed}});
+        o.lines.clear();
+        const QString empty = audited(Kind::Order, o);
+        QVERIFY(!held.isEmpty() && !empty.isEmpty());
+        const SqlFragment c = openOrderCondition();
+        QCOMPARE(qrtest::rowsText("select lsh from Mat_CGmt a where " + c.sql), QStringList{open});
+    }
+
     // Audits and un-audits that are refused leave stock, flags, the ledger and the log as they were.
     void refusalsChangeNothing_data()
     {
