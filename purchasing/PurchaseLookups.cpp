@@ -1,4 +1,5 @@
 #include "purchasing/PurchaseLookups.h"
+#include "core/Session.h"
 #include "core/powerCK.h"
 #include <QSqlRecord>
 
@@ -34,6 +35,28 @@ QString soleActiveSupplier()
     return soleOf("SELECT SupplierNo FROM baseSupplier WHERE static = '0' ORDER BY SupplierNo LIMIT 2");
 }
 QString soleActiveStore() { return soleOf("SELECT StoreNo FROM basestore WHERE static = '0' ORDER BY StoreNo LIMIT 2"); }
+
+PurchaseDoc newDoc(Kind k)
+{
+    const core::Session& s = core::session();
+    const QDate today = db::serverNow().date();
+    PurchaseDoc d{.orderdate = today, .man = s.CurrUser.Emp_Code, .manName = s.CurrUser.Emp_Name};
+    if (k == Kind::Request || k == Kind::Order) {
+        d.dueDate = today.addDays(7);
+        return d;
+    }
+    if (const QString sup = soleActiveSupplier(); !sup.isEmpty()) {
+        const Supplier found = supplier(sup);
+        d.supNo = sup;
+        d.supName = found.name;
+        d.zdiscount = found.discount.value_or(Fixed());
+    }
+    if (const QString store = soleActiveStore(); !store.isEmpty()) {
+        d.storeno = store;
+        d.storename = storeName(store);
+    }
+    return d;
+}
 
 Requester requester(const QString& empCode)
 {

@@ -19,6 +19,11 @@ QString storeName(const QString& storeno);
 QString soleActiveSupplier();
 QString soleActiveStore();
 
+// A new document of the kind as " 增加 " starts it: made by the operator today (the server's
+// date); requests and orders are due seven days later; a receipt or return proposes the only
+// active supplier (with its name and discount) and the only active warehouse.
+PurchaseDoc newDoc(Kind k);
+
 // An active employee as requester: his name and department code (both empty when none).
 struct Requester {
     QString name, deptNo;

@@ -305,10 +305,30 @@ private slots:
 
         QVERIFY(soleActiveSupplier().isEmpty());
         QVERIFY(soleActiveStore().isEmpty());
+        QVERIFY(newDoc(Kind::Receipt).supNo.isEmpty());
+        QVERIFY(newDoc(Kind::Receipt).storeno.isEmpty());
         db::execute("update baseSupplier set static = '1' where SupplierNo = 'P2'");
         db::execute("update basestore set static = '1' where StoreNo = '02'");
         QCOMPARE(soleActiveSupplier(), QString("P1"));
         QCOMPARE(soleActiveStore(), QString("01"));
+
+        // A new receipt or return proposes them; a request or order proposes none.
+        const QDate today = db::serverNow().date();
+        for (Kind k : {Kind::Receipt, Kind::Return}) {
+            const PurchaseDoc d = newDoc(k);
+            QCOMPARE(d.orderdate, today);
+            QCOMPARE(d.man, QString("Admin"));
+            QCOMPARE(d.manName, QString("管理员"));
+            QCOMPARE(d.supName, QString("甲商行"));
+            QCOMPARE(d.zdiscount, Fixed(95));
+            QCOMPARE(d.storename, QString("总仓"));
+            QVERIFY(!d.dueDate.isValid());
+        }
+        for (Kind k : {Kind::Request, Kind::Order}) {
+            const PurchaseDoc d = newDoc(k);
+            QCOMPARE(d.dueDate, today.addDays(7));
+            QVERIFY(d.supNo.isEmpty() && d.storeno.isEmpty());
+        }
 
         QCOMPARE(requester("E1").name, QString("李四"));
         QCOMPARE(deptName(requester("E1").deptNo), QString("采购部"));
