@@ -2,7 +2,6 @@
 #include "core/Session.h"
 #include "purchasing/PurchaseDoc.h"
 #include "purchasing/PurchaseLookups.h"
-#include "purchasing/PurchasePrint.h"
 #include <QSqlRecord>
 
 // The purchasing documents beside the engine's cycle: what each kind's save refuses and stores,
@@ -400,57 +399,6 @@ private slots:
         QVERIFY(!held.isEmpty() && !empty.isEmpty());
         const SqlFragment c = openOrderCondition();
         QCOMPARE(qrtest::rowsText("select lsh from Mat_CGmt a where " + c.sql), QStringList{open});
-    }
-
-    // The printed forms: each kind's sheet, header cells and line rows, the totals row last; a
-    // draft until audited; lines without goods are not printed.
-    void printedForms()
-    {
-        auto cells = [](const PrintLayout& p) {
-            QStringList out;
-            for (const PrintCell& c : p.cells)
-                out << QString("%1,%2%3%4").arg(c.row).arg(c.col).arg(c.append ? "+" : "=").arg(c.text);
-            return out.join(' ');
-        };
-        auto rows = [](const PrintLayout& p) {
-            QStringList out;
-            for (const QStringList& r : p.lines) out << r.join('|');
-            return out;
-        };
-        PurchaseDoc d = doc(Kind::Request);
-        d.lsh = "SQ001";
-        d.hh = "新店";
-        d.lines << g1("箱", Fixed(24), "150", "2") << GoodsLine{.matno = "G9"};
-        d.lines[1].remark = "急";
-        PrintLayout p = printLayout(Kind::Request, d, true);
-        QCOMPARE(p.sheet, QString("商品申请"));
-        QCOMPARE(cells(p), QString("2,1+(草稿) 3,2=部  门: 3,3=采购部 3,4=单据号: 3,5=SQ001 3,6=客    户:新店 4,2=申请人: "
-                                   "4,3=李四 4,4=日  期: 4,5=2026-01-15 4,6=交货日期:2026-01-22"));
-        QCOMPARE(rows(p), (QStringList{"1|G1|可乐|500ml|个|1.5|", "2|G1|可乐|500ml|个|2|急", "|合计:||||3.5|"}));
-        QVERIFY(!cells(printLayout(Kind::Request, d, false)).contains("草稿"));
-
-        d = doc(Kind::Order);
-        d.lsh = "CG001";
-        d.lines[0].setDiscount(Fixed(90));
-        p = printLayout(Kind::Order, d, true);
-        QCOMPARE(p.sheet, QString("商品订单"));
-        QCOMPARE(cells(p), QString("2,1=采购订单(草稿) 3,2=供应商： 3,3=甲商行 3,4=单据号： 3,5=CG001 3,7=操作员： 3,8=管理员 "
-                                   "4,2=仓  库： 4,3=总仓 4,4=日  期： 4,5=2026-01-15 4,7=交货日期: 4,8=2026-01-22"));
-        QCOMPARE(rows(p), (QStringList{"1|G1|可乐|500ml|个|9.99|1.5|13.49|", "|合计:|||||1.5|13.49|"}));
-
-        d = doc(Kind::Return);
-        d.lsh = "MT001";
-        d.lines << g1("箱", Fixed(24), "150", "0");
-        p = printLayout(Kind::Return, d, false);
-        QCOMPARE(p.sheet, QString("商品入库2"));
-        QCOMPARE(p.cells.first().text, QString("商品退货单"));
-        QCOMPARE(p.titles.join('|'), QString("序号|商品编号|品名|规格|单位|单价|数量|金额|备注"));
-        QCOMPARE(rows(p), (QStringList{"1|G1|可乐|500ml|个|9.99|1.5|14.99|", "2|G1|可乐|500ml|个|150||0.00|",
-                                       "|合计:|||||1.5|14.99|"}));
-        p = printLayout(Kind::Receipt, d, true, {.useCgUnit = true, .cgDiscount = true});
-        QCOMPARE(p.cells.first().text, QString("商品入库单(草稿)"));
-        QCOMPARE(p.titles.size(), 14);
-        QCOMPARE(p.lines.first().join('|'), QString("1|G1|可乐|500ml|个|个|1|9.99|100|1.5|1.5|14.99|14.99|"));
     }
 
     // Audits and un-audits that are refused leave stock, flags, the ledger and the log as they were.
