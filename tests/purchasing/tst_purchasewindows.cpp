@@ -194,6 +194,58 @@ private slots:
         QCOMPARE(r.lines.at(0).almoney(), Fixed::fromString("14.99"));
     }
 
+    // The print fills the kind's sheet: a draft until audited, the supplier or requester, the
+    // shown columns and the totals row.
+    void printSheets_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("party");
+        QTest::newRow("receipt") << int(purchasing::Kind::Receipt) << "商品入库2" << "商品入库单(草稿)" << "甲商行";
+        QTest::newRow("return") << int(purchasing::Kind::Return) << "商品入库2" << "商品退货单(草稿)" << "甲商行";
+        QTest::newRow("request") << int(purchasing::Kind::Request) << "商品申请" << "采购申请单(草稿)" << "采购部";
+        QTest::newRow("order") << int(purchasing::Kind::Order) << "商品订单" << "采购订单(草稿)" << "甲商行";
+    }
+    void printSheets()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, sheet);
+        QFETCH(QString, title);
+        QFETCH(QString, party);
+        qrtest::ScriptedAnswerer a;
+        QStringList opened;
+        office::setOpenHook([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        QFile::remove(paths::inProgram("Quon_print.xlsx"));
+        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx")));
+        const purchasing::Kind k = purchasing::Kind(kind);
+        purchasing::PurchaseDoc d = purchasing::newDoc(k);
+        d.supNo = "P1", d.supName = "甲商行", d.storeno = "01", d.storename = "总仓";
+        d.deptNo = "D1", d.deptName = "采购部", d.sqNo = "E1", d.sqName = "李四";
+        d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个", .hsl = Fixed(1),
+                                       .price = p999, .num = Fixed::fromString("1.5")}};
+        QVERIFY(purchasing::saveDoc(k, d).ok());
+        std::unique_ptr<QWidget> w(core::createWindow("T" + purchasing::kindInfo(k).frmId));
+        auto* form = qobject_cast<GoodsDocForm*>(w.get());
+        QVERIFY(form);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->openAtNumber(d.lsh, true);
+        form->show();
+        qrtest::settle();
+        form->PrintDocument("Preview");
+        QVERIFY2(!opened.isEmpty(), qPrintable(a.texts().join(",")));
+        office::XlsxTemplate t;
+        QVERIFY2(t.open(opened.last(), sheet), qPrintable(t.error()));
+        QCOMPARE(t.text(2, 1), title);
+        QCOMPARE(t.text(3, 3), party);
+        QCOMPARE(t.text(3, 6), d.lsh);
+        QCOMPARE(t.text(6, 2), QStringLiteral("G1"));
+        QCOMPARE(db::scalar("select isprint from " + purchasing::kindInfo(k).headTable).toInt(), 1);
+    }
+
     // A request: the requester brings his department; no price is shown.
     void requestRoad()
     {
