@@ -1,6 +1,8 @@
 #include "purchasing/PurchaseDocForm.h"
 #include "purchasing/PurchaseForm.h"
 #include "purchasing/PurchaseLookups.h"
+#include "core/Pickers.h"
+#include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -45,4 +47,24 @@ void PurchaseDocForm::proposeDefaults()
     if (!d.supNo.isEmpty() && !d.storeno.isEmpty()) Edtremark->setFocus();
     else if (!d.supNo.isEmpty()) store->setFocus();
     else sup->setFocus();
+}
+
+bool PurchaseDocForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick && editing()) {
+        std::optional<core::Picked> p;
+        QLineEdit* field = nullptr;
+        if (o == codeEdit("sup_no")) {
+            field = codeEdit("sup_no");
+            p = core::pick(core::SupplierPick{}, this);
+        } else if (o == codeEdit("sqno")) {
+            field = codeEdit("sqno");
+            p = core::pick(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode}, this);
+        }
+        if (field) {
+            if (p && !p->code.trimmed().isEmpty()) field->setText(p->code.trimmed());
+            return true;
+        }
+    }
+    return GoodsDocForm::eventFilter(o, e);
 }

@@ -4,7 +4,8 @@
 
 // What the four purchasing windows add to the goods-document window: a supplier brings its
 // discount as 总折扣, a requester his department, and a new receipt or return proposes the only
-// active supplier and warehouse.
+// active supplier and warehouse. A double-click on the supplier or requester code opens the
+// supplier or employee chooser.
 class PurchaseDocForm : public GoodsDocForm {
     Q_OBJECT
 public:
@@ -12,6 +13,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void proposeDefaults();

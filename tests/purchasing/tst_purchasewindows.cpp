@@ -1,5 +1,6 @@
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "db/schema/MenuTable.h"
 #include "platform/db/Paths.h"
@@ -34,6 +35,8 @@ void seed()
     db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','李四','D1','0')");
 }
 
+// The cell's editor opened on it as a double-click opens it (F2 turns the Enter direction in a
+// goods document), the text typed in, Enter.
 void typeCell(LineGrid* g, int line, const QString& field, const QString& text)
 {
     if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
@@ -83,7 +86,35 @@ private slots:
         QVERIFY2(why.isEmpty(), qPrintable(why));
         qrtest::loginAs("Admin", QStringLiteral("采购员"));
     }
-    void cleanup() { office::setOpenHook({}); }
+    void cleanup()
+    {
+        office::setOpenHook({});
+        core::providePicker<core::SupplierPick>({});
+        core::providePicker<core::StorePick>({});
+    }
+
+    // The supplier's code field opens the supplier chooser, the warehouse's the warehouse chooser.
+    void choosersOfTheCodeFields()
+    {
+        qrtest::ScriptedAnswerer a;
+        QStringList asked;
+        core::providePicker<core::SupplierPick>([&](const core::SupplierPick&, QWidget*) {
+            asked << "supplier";
+            return std::optional<core::Picked>(core::Picked{.code = "P1"});
+        });
+        core::providePicker<core::StorePick>([&](const core::StorePick&, QWidget*) {
+            asked << "store";
+            return std::optional<core::Picked>(core::Picked{.code = "01"});
+        });
+        Window<TfrmMat_Cg> x;
+        QTest::mouseDClick(x.w->codeEdit("sup_no"), Qt::LeftButton);
+        QTest::mouseDClick(x.w->codeEdit("storeno"), Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(asked, (QStringList{"supplier", "store"}));
+        QCOMPARE(x.w->nameEdit("sup_no")->text(), QStringLiteral("甲商行"));
+        QCOMPARE(x.w->Edt_zdiscount->text(), QStringLiteral("95"));
+        QCOMPARE(x.w->nameEdit("storeno")->text(), QStringLiteral("总仓"));
+    }
 
     // The menu entries of 商品管理 open the four windows.
     void menuOpensTheWindows_data()
