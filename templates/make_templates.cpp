@@ -164,6 +164,8 @@ bool writeGoodsDocBook(const std::string& dir)
     if (!wb) return false;
     goodsDocSheet(wb, "商品入库2");
     goodsDocSheet(wb, "商品出货2");
+    goodsDocSheet(wb, "商品申请");
+    goodsDocSheet(wb, "商品订单");
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 

@@ -2,8 +2,8 @@
 
 namespace schema {
 namespace {
-// The stock-moving goods documents: one header table and one line table per kind, joined on
-// lsh. Every kind shares the columns of the goods document family; a kind adds only its own.
+// The goods documents: one header table and one line table per kind, joined on lsh. Every kind
+// shares the columns of the goods document family; a kind adds only its own.
 // The documents' later windows add their columns by migration.
 
 const QString kHeadCommon =
@@ -41,6 +41,10 @@ const QString kRetail =
     "gzM {NUM} NOT NULL DEFAULT 0, gzNo {TEXT} DEFAULT '', gzname {TEXT} DEFAULT '', "
     "gzQljqk {NUM} NOT NULL DEFAULT 0, gzLjqk {NUM} NOT NULL DEFAULT 0, RenCi {INT} NOT NULL DEFAULT 1, "
     "DeskNum {TEXT} DEFAULT '0', ZhuoHao {TEXT} DEFAULT ''";
+// Purchase requests and orders: what was agreed to be paid and the department that asks.
+const QString kPayment = ", fkMoney {NUM} NOT NULL DEFAULT 0";
+const QString kRequester = ", jhdate {DATE}, Dept_no {TEXT} DEFAULT '', Dept_name {TEXT} DEFAULT '', "
+                           "sqno {TEXT} DEFAULT '', sqname {TEXT} DEFAULT ''";
 const QString kCostPrice = ", cbprice {NUM} NOT NULL DEFAULT 0";
 // What the audit of a bill line took from stock; null until an audit has taken it.
 const QString kTakenCost = ", cbmoney {NUM}";
@@ -72,6 +76,9 @@ Part stockSchema()
     document(p, "Mat_SYmt", "Mat_SYdt", kSupplier, {});                            // profit and loss
     document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson, {});                          // requisitions
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
+    // No stock moves on these two; an order line whose flag is '2' is closed.
+    document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests
+    document(p, "Mat_CGmt", "Mat_CGdt", kSupplier + kPayment, {});                 // purchase orders
     return p;
 }
 }
