@@ -74,6 +74,7 @@ Part stockSchema()
     document(p, "Mat_YKmt", "Mat_YKdt",                                            // transfers
              ", storeRno {TEXT} DEFAULT '', storeRname {TEXT} DEFAULT ''", {});
     document(p, "Mat_SYmt", "Mat_SYdt", kSupplier, {});                            // profit and loss
+    document(p, "Mat_PDmt", "Mat_PDdt", kSupplier, {});                            // stocktakes
     document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson, {});                          // requisitions
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
     // No stock moves on these two; an order line whose flag is '2' is closed.

@@ -3,6 +3,7 @@
 #include "pos/CheckoutBill.h"
 #include "pos/RetailBill.h"
 #include "purchasing/PurchaseDoc.h"
+#include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
 #include <functional>
 
@@ -37,6 +38,7 @@ struct Member {
     QString headTable;
     std::function<QString()> saveNew;
     std::function<Result(const QString&)> audit, unAudit, remove;
+    bool movesStock = true;         // a stocktake's audit only marks it
 };
 
 Member transfer()
@@ -122,6 +124,30 @@ Member purchase(purchasing::Kind k)
     };
 }
 
+// A one-warehouse document of 1.5 G1 (a loss where quantities are signed) in warehouse 01.
+Member storeDoc(warehouse::StoreDocKind kind)
+{
+    using warehouse::StoreDocKind;
+    return Member{
+        .headTable = warehouse::storeDocInfo(kind).headTable,
+        .saveNew = [kind] {
+            db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','仓储部')");
+            db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no) values('E1','张三','D1')");
+            warehouse::StoreDoc d{.orderdate = QDate(2026, 1, 15), .storeno = "01", .storename = "总仓",
+                                  .deptNo = "D1", .deptName = "仓储部", .llNo = "E1", .llName = "张三",
+                                  .man = "Admin", .manName = "管理员"};
+            auto l = warehouse::storeDocLine("G1", "01");
+            l->setNum(Fixed::fromString(kind == StoreDocKind::ProfitLoss ? "-1.5" : "1.5"));
+            d.lines = {*l};
+            return warehouse::saveStoreDoc(kind, d).ok() ? d.lsh : QString();
+        },
+        .audit = [kind](const QString& lsh) { return warehouse::auditStoreDoc(kind, lsh); },
+        .unAudit = [kind](const QString& lsh) { return warehouse::unAuditStoreDoc(kind, lsh); },
+        .remove = [kind](const QString& lsh) { return warehouse::deleteStoreDoc(kind, lsh); },
+        .movesStock = kind != StoreDocKind::Stocktake,
+    };
+}
+
 // What an audit may move.
 QStringList moved()
 {
@@ -151,6 +177,10 @@ private slots:
         QTest::newRow("checkout bill") << checkoutBill();
         QTest::newRow("goods receipt") << purchase(purchasing::Kind::Receipt);
         QTest::newRow("purchase return") << purchase(purchasing::Kind::Return);
+        QTest::newRow("profit and loss") << storeDoc(warehouse::StoreDocKind::ProfitLoss);
+        QTest::newRow("stocktake") << storeDoc(warehouse::StoreDocKind::Stocktake);
+        QTest::newRow("requisition") << storeDoc(warehouse::StoreDocKind::Requisition);
+        QTest::newRow("material return") << storeDoc(warehouse::StoreDocKind::MaterialReturn);
     }
     void lifeCycle()
     {
@@ -171,7 +201,7 @@ private slots:
         QVERIFY(member.audit(lsh).ok());
         QCOMPARE(flag(), QString("1"));
         const QStringList audited = moved();
-        QVERIFY(audited != before);
+        QCOMPARE(audited != before, member.movesStock);
         QVERIFY(!member.audit(lsh).ok());
         QCOMPARE(moved(), audited);
 
