@@ -46,7 +46,9 @@ QWidget* openAtNumber(const QString& className, const QString& lsh)
     if (!h) return nullptr;
     h->setRedraw(false);
     QWidget* w = h->showMdiForm(className);
-    if (auto* doc = dynamic_cast<NumberedWindow*>(w); doc && !doc->editing()) doc->showNumber(lsh.trimmed());
+    // A window made just now may start in its add state: it still shows the number.
+    const bool created = !h->childFound();
+    if (auto* doc = dynamic_cast<NumberedWindow*>(w); doc && (created || !doc->editing())) doc->showNumber(lsh.trimmed());
     h->setRedraw(true);
     h->refreshBorder();
     return w;

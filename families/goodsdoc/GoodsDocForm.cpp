@@ -506,6 +506,17 @@ bool GoodsDocForm::openAtNumber(const QString& lsh, bool created)
     return true;
 }
 
+bool GoodsDocForm::editing() const
+{
+    return SpeedButtonSave->isEnabled();
+}
+
+void GoodsDocForm::showNumber(const QString& lsh)
+{
+    // Asked while editing only when the window was made for this number.
+    openAtNumber(lsh, editing());
+}
+
 void GoodsDocForm::showHead()
 {
     d->filling = true;

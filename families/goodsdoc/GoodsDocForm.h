@@ -1,5 +1,6 @@
 #pragma once
 #include "families/goodsdoc/DocForm.h"
+#include "core/WindowRegistry.h"
 #include <QWidget>
 
 class LineGrid;
@@ -19,7 +20,7 @@ class QToolButton;
 // States 浏览 / 增加 / 修改 with the buttons each enables; button rights of the descriptor's form
 // name; the operator's own documents only when his rights scope him. Keys: F2 the Enter
 // direction, Enter in 商品编号 / 备注 / 数量, Delete, F1 the quantity, the member's preview keys.
-class GoodsDocForm : public QWidget {
+class GoodsDocForm : public QWidget, public core::NumberedWindow {
     Q_OBJECT
 public:
     explicit GoodsDocForm(goodsdoc::GoodsDocDesc desc, QWidget* parent = nullptr);
@@ -38,6 +39,8 @@ public:
     // What an opener at a number does: the number shown unless the window was open and is
     // editing; created: the opener has just made the window.
     Q_INVOKABLE bool openAtNumber(const QString& lsh, bool created = false);
+    bool editing() const override;
+    void showNumber(const QString& lsh) override;
 
     // The goods multi-chooser placing its picks from the line downward.
     void AddGoodsLines(int line);
