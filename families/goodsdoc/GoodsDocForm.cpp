@@ -506,11 +506,6 @@ bool GoodsDocForm::openAtNumber(const QString& lsh, bool created)
     return true;
 }
 
-bool GoodsDocForm::editing() const
-{
-    return SpeedButtonSave->isEnabled();
-}
-
 void GoodsDocForm::showNumber(const QString& lsh)
 {
     // Asked while editing only when the window was made for this number.

@@ -29,7 +29,7 @@ public:
     const goodsdoc::GoodsDocDesc& desc() const { return m_desc; }
     const goodsdoc::FormDoc& document() const { return m_doc; }
     goodsdoc::LinesView linesView() const { return m_view; }
-    bool editing() const;
+    bool editing() const override;
 
     QString EditMode;               // "浏览", "增加", "修改"
     void SetBrowseState();
@@ -39,7 +39,6 @@ public:
     // What an opener at a number does: the number shown unless the window was open and is
     // editing; created: the opener has just made the window.
     Q_INVOKABLE bool openAtNumber(const QString& lsh, bool created = false);
-    bool editing() const override;
     void showNumber(const QString& lsh) override;
 
     // The goods multi-chooser placing its picks from the line downward.
