@@ -3,6 +3,7 @@
 #include "pos/RetailBill.h"
 #include "sales/Receivables.h"
 #include "sales/SaleDocument.h"
+#include "sales/SaleHeader.h"
 #include "sales/SalePricing.h"
 #include <QSqlRecord>
 #include <atomic>
@@ -309,6 +310,25 @@ private slots:
         QCOMPARE(sales::customerBalance("M1"), owed + Fixed::fromString("14.98"));
         QVERIFY(sales::unAuditSale(SaleKind::DeliveryNote, note).ok());
         QCOMPARE(sales::customerBalance("M1"), Fixed::fromString("2.99"));
+    }
+
+    // The header's look-ups: an employee in service with his department, the two method lists.
+    void headerLookups()
+    {
+        db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
+        db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values"
+                    "('E1','李四','D1','0'),('E2','赵六','D1','1'),('E3','钱七',NULL,'0')");
+        db::execute("insert into BasePayMent(codeno, codename) values('2','转账'),('1','现金')");
+        const auto e1 = sales::employeeOf(" e1 ");
+        QVERIFY(e1);
+        QCOMPARE(e1->name, QString("李四"));
+        QCOMPARE(e1->deptNo, QString("D1"));
+        QCOMPARE(e1->deptName, QString("销售部"));
+        QVERIFY(!sales::employeeOf("E2"));
+        QVERIFY(!sales::employeeOf(""));
+        QCOMPARE(sales::employeeOf("E3")->deptName, QString());
+        QCOMPARE(sales::paymentMethods(), QStringList({"现金", "转账"}));
+        QCOMPARE(sales::deliveryMethods(), QStringList());
     }
 
     // Two desks tally one note at once: one books it, the other is refused; a tally racing the
