@@ -4,6 +4,11 @@
 
 namespace sales {
 
+QString storeName(const QString& storeNo)
+{
+    return db::text(db::scalar("SELECT StoreName FROM basestore WHERE StoreNo = :s", {{"s", storeNo.trimmed()}}));
+}
+
 std::optional<Employee> employeeOf(const QString& code)
 {
     if (code.trimmed().isEmpty()) return std::nullopt;

@@ -6,6 +6,9 @@
 // What the header of a sales document looks up as it is filled in.
 namespace sales {
 
+// The warehouse's name, empty when the code names none.
+QString storeName(const QString& storeNo);
+
 // An employee in service (跟单人, 送货人) and the department he belongs to; nullopt when no such
 // employee works here.
 struct Employee {
