@@ -2,7 +2,9 @@
 #include "basedata/GoodsChoosers.h"
 #include "basedata/UfrmBMatsQ.h"
 #include "core/Session.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/Msg.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
@@ -61,3 +63,21 @@ db::Stmt TfrmBMatDuoQ::listStatement() const
 }
 
 QR_REGISTER_WINDOW(TfrmBMatDuoQ, Modal);
+
+namespace {
+// The goods multi-picker, provided when the program starts: the codes of the pick list.
+const bool provided = core::providePicker<core::GoodsMultiPick>(
+    [](const core::GoodsMultiPick& r, QWidget* parent) -> std::optional<core::Picked> {
+        TfrmBMatDuoQ c(parent);
+        c.ChooseMode = r.mode;
+        c.KcStoreNo = r.storeNo;
+        if (!r.text.trimmed().isEmpty()) c.Edt_Matno->setText(r.text.trimmed());
+        if (ui::execDialog(&c) != QDialog::Accepted && !c.Picked) return std::nullopt;
+        core::Picked p;
+        for (const QMap<QString, QString>& row : c.picks())
+            if (const QString code = row.value("Matno").trimmed(); !code.isEmpty()) p.codes << code;
+        if (p.codes.isEmpty()) return std::nullopt;
+        p.code = p.codes.first();
+        return p;
+    });
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -14,6 +15,7 @@ namespace core {
 struct Picked {
     QString code;
     QString name;
+    QStringList codes;              // a pick of several: every code, in the order picked
 };
 
 // A node of a category tree: the deepest level offered (1: top level only) and a node left out
@@ -29,6 +31,14 @@ using TreePicker = std::function<std::optional<QString>(const TreePickRequest& r
 struct GoodsPick {
     QString mode = QStringLiteral("all");   // the goods chooser's list mode
     QString storeNo;                        // the warehouse whose stock is shown
+    QString text;                           // preset in the chooser's code field
+};
+// Several goods at once (codes): the goods of the operator's categories, in the warehouse's
+// stock when it is given.
+struct GoodsMultiPick {
+    QString mode = QStringLiteral("Kc_matlb");
+    QString storeNo;
+    QString text;
 };
 struct StorePick {};
 struct SupplierPick {};
@@ -71,7 +81,7 @@ template <class Request>
 std::optional<Picked> pick(const Request& request, QWidget* parent = nullptr);
 
 #define QR_PICK_REQUESTS(X)                                                                                  \
-    X(GoodsPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
+    X(GoodsPick) X(GoodsMultiPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
     X(MemberPick) X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick)                \
     X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) X(RemarkPick)
 

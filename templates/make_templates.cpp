@@ -119,6 +119,54 @@ bool writeSaleBook(const std::string& dir)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+// Quon_print.xlsx, the goods documents' sheets, all laid out alike (the print fills them):
+//   1 the shop        2 title (A2, merged over the printed columns)
+//   3-4 header labels and values (B..I)
+//   5 column titles (A5 styles every title)    6 the first line (A6 styles every line cell)
+void goodsDocSheet(lxw_workbook* wb, const char* name)
+{
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+    lxw_format* shop = font(wb, 10);
+    format_set_align(shop, LXW_ALIGN_CENTER);
+    lxw_format* title = font(wb, 16, true);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format* label = font(wb, 10);
+    lxw_format* head = font(wb, 10, true);
+    format_set_align(head, LXW_ALIGN_CENTER);
+    format_set_border(head, LXW_BORDER_THIN);
+    format_set_num_format(head, "@");
+    lxw_format* cell = font(wb, 10);
+    format_set_border(cell, LXW_BORDER_THIN);
+    format_set_num_format(cell, "@");
+
+    worksheet_set_column(ws, 0, 0, 5, nullptr);
+    worksheet_set_column(ws, 1, 1, 12, nullptr);
+    worksheet_set_column(ws, 2, 2, 18, nullptr);
+    worksheet_set_column(ws, 3, 14, 9, nullptr);
+    worksheet_set_paper(ws, 9);
+    worksheet_set_margins(ws, 0.3, 0.3, 0.5, 0.5);
+    worksheet_fit_to_pages(ws, 1, 0);
+    worksheet_repeat_rows(ws, 0, 4);
+
+    worksheet_merge_range(ws, 0, 0, 0, 14, "", shop);
+    worksheet_set_row(ws, 1, 24, nullptr);
+    worksheet_write_blank(ws, 1, 0, title);
+    for (int r = 2; r <= 3; ++r)
+        for (int c = 1; c <= 8; ++c) worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), label);
+    worksheet_write_blank(ws, 4, 0, head);
+    worksheet_write_blank(ws, 5, 0, cell);
+}
+
+bool writeGoodsDocBook(const std::string& dir)
+{
+    const std::string path = dir + "/Quon_print.xlsx";
+    lxw_workbook* wb = tpl::book(path, "单据打印");
+    if (!wb) return false;
+    goodsDocSheet(wb, "商品入库2");
+    goodsDocSheet(wb, "商品出货2");
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -127,7 +175,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
         return 2;
     }
-    if (!writeSaleBook(argv[1])) {
+    if (!writeSaleBook(argv[1]) || !writeGoodsDocBook(argv[1])) {
         std::fprintf(stderr, "cannot write the templates into %s\n", argv[1]);
         return 1;
     }

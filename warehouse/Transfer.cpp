@@ -211,4 +211,31 @@ Result unAuditTransfer(QSqlDatabase connection, const QString& lsh)
 Result deleteTransfer(const QString& lsh) { return engine().remove(lsh, kTransferCaption); }
 std::optional<Transfer> loadTransfer(const QString& lsh) { return engine().load(lsh); }
 
+goodsdoc::FormDoc formOf(const Transfer& t)
+{
+    goodsdoc::FormDoc d;
+    d.head = goodsdoc::DocHead{.lsh = t.lsh, .orderdate = t.orderdate, .man = t.man, .manName = t.manName,
+                               .mandate = t.mandate, .checkman = t.checkman, .checkmanName = t.checkmanName,
+                               .checkdate = t.checkdate, .remarks = t.remarks, .yslsh = t.yslsh,
+                               .zdiscount = t.zdiscount, .isprint = t.isprint, .flag = t.flag,
+                               .codes = {{"storeRno", t.storeRno},
+                                         {"storeRname", t.storeRname},
+                                         {"storeno", t.storeno},
+                                         {"storename", t.storename}}};
+    d.lines = t.lines;
+    d.removedOrds = t.removedOrds;
+    return d;
+}
+
+Transfer transferOf(const goodsdoc::FormDoc& d)
+{
+    const goodsdoc::DocHead& h = d.head;
+    return Transfer{.lsh = h.lsh, .orderdate = h.orderdate, .storeRno = h.code("storeRno"),
+                    .storeRname = h.codes.value("storeRname"), .storeno = h.code("storeno"),
+                    .storename = h.codes.value("storename"), .man = h.man, .manName = h.manName,
+                    .mandate = h.mandate, .remarks = h.remarks, .yslsh = h.yslsh, .zdiscount = h.zdiscount,
+                    .isprint = h.isprint, .flag = h.flag, .checkman = h.checkman, .checkmanName = h.checkmanName,
+                    .checkdate = h.checkdate, .lines = d.lines, .removedOrds = d.removedOrds};
+}
+
 }

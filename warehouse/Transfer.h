@@ -1,4 +1,5 @@
 #pragma once
+#include "families/goodsdoc/DocForm.h"
 #include "families/goodsdoc/GoodsLine.h"
 #include <QDate>
 #include <QDateTime>
@@ -54,5 +55,10 @@ Result unAuditTransfer(const QString& lsh);
 Result unAuditTransfer(QSqlDatabase connection, const QString& lsh);
 Result deleteTransfer(const QString& lsh);
 std::optional<Transfer> loadTransfer(const QString& lsh);
+
+// The transfer as its window holds it: the warehouses as the header's code columns storeRno,
+// storeRname, storeno, storename.
+goodsdoc::FormDoc formOf(const Transfer& t);
+Transfer transferOf(const goodsdoc::FormDoc& d);
 
 }

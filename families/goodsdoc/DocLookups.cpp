@@ -58,4 +58,34 @@ QList<GoodsLine> summaryLines(const QString& lineTable, const QString& lsh)
     return out;
 }
 
+qint64 headOrd(const QString& headTable, const QString& lsh)
+{
+    return db::scalar("SELECT ord FROM " + headTable + " WHERE lsh = :lsh", {{"lsh", lsh.trimmed()}}).toLongLong();
+}
+
+QString remarkText(const QString& code)
+{
+    return db::text(db::scalar("SELECT codename FROM baseremark WHERE codeno = :c", {{"c", code.trimmed()}}));
+}
+
+std::optional<Fixed> stockNum(const QString& storeno, const QString& matno)
+{
+    const QList<QSqlRecord> rows = db::records(
+        "SELECT num FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC LIMIT 1",
+        {{"m", matno.trimmed()}, {"s", storeno.trimmed()}});
+    if (rows.isEmpty()) return std::nullopt;
+    return Fixed::fromVariant(rows.first().value(0));
+}
+
+int countPrint(const QString& headTable, const QString& lsh)
+{
+    // Counted where it is stored: two desks printing at once both count.
+    const QVariant n = db::scalar("UPDATE " + headTable + " SET isprint = COALESCE(isprint, 0) + 1 WHERE lsh = :lsh "
+                                  "RETURNING isprint",
+                                  {{"lsh", lsh.trimmed()}});
+    return n.isValid() ? n.toInt() : -1;
+}
+
+QDateTime serverTime() { return db::serverNow(); }
+
 }

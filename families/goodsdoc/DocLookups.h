@@ -26,4 +26,16 @@ SqlFragment makerScope(const QString& frmId);
 // amounts summed, without keys; the base quantity is the summed quantity × rate.
 QList<GoodsLine> summaryLines(const QString& lineTable, const QString& lsh);
 
+// The header's ord of a number, 0 when there is none.
+qint64 headOrd(const QString& headTable, const QString& lsh);
+// The text of a remark code (baseremark), empty when the code names none.
+QString remarkText(const QString& code);
+// The warehouse's stock of the goods in base units; nullopt without a stock row there.
+std::optional<Fixed> stockNum(const QString& storeno, const QString& matno);
+// One more print of the document, counted in the database: the new count, -1 when the
+// document is gone.
+int countPrint(const QString& headTable, const QString& lsh);
+// The server's time, for the making date of a new document.
+QDateTime serverTime();
+
 }

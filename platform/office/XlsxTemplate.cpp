@@ -371,6 +371,26 @@ void XlsxTemplate::hideRow(int row)
     r.attribute("hidden").set_value(1);
 }
 
+void XlsxTemplate::setStyleLike(int row, int col, int fromRow, int fromCol)
+{
+    if (!m || row < 1 || col < 1 || fromRow < 1 || fromCol < 1) return;
+    const auto from = m->cell(fromRow, fromCol, false);
+    const char* style = from ? from.attribute("s").value() : "";
+    auto c = m->cell(row, col, true);
+    c.remove_attribute("s");
+    if (*style) c.append_attribute("s") = style;
+}
+
+void XlsxTemplate::merge(int row1, int col1, int row2, int col2)
+{
+    if (!m) return;
+    auto merges = m->sheet.child("worksheet").child("mergeCells");
+    if (!merges) return;
+    merges.append_child("mergeCell").append_attribute("ref") = utf8(rangeName(Range{row1, col1, row2, col2})).c_str();
+    if (!merges.attribute("count")) merges.append_attribute("count");
+    merges.attribute("count").set_value(int(std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end())));
+}
+
 void XlsxTemplate::copyRows(int first, int last, int at, int times)
 {
     if (!m || first < 1 || last < first || at < 1 || times < 1) return;

@@ -32,6 +32,11 @@ public:
 
     void hideRow(int row);
 
+    // The cell takes the style of another cell of the sheet (borders, alignment, number format).
+    void setStyleLike(int row, int col, int fromRow, int fromCol);
+    // Merges the cells of a range; the template must already merge some range of the sheet.
+    void merge(int row1, int col1, int row2, int col2);
+
     // Inserts `times` copies of the rows first..last at row `at`: rows from `at` on move down,
     // with their cells, merged ranges, heights and the defined names' references.
     void copyRows(int first, int last, int at, int times = 1);

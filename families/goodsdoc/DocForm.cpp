@@ -1,0 +1,67 @@
+#include "families/goodsdoc/DocForm.h"
+#include "core/Session.h"
+
+namespace goodsdoc {
+
+QList<GridColumn> goodsColumns(const ColumnSwitches& s)
+{
+    const TSysSet& set = core::session().SysSet;
+    auto text = [](const char* f, const char* t, int w, bool editable = false, bool shown = true) {
+        return GridColumn{.field = f, .title = t, .width = w, .visible = shown, .readOnly = !editable};
+    };
+    auto number = [](const char* f, const char* t, int w, int dec, const QString& fmt, bool editable, bool shown,
+                     GridColumn::Footer footer = GridColumn::NoFooter) {
+        return GridColumn{.field = f, .title = t, .kind = GridColumn::Number, .decimals = dec, .format = fmt,
+                          .width = w, .visible = shown, .readOnly = !editable, .footer = footer};
+    };
+    return {
+        text("Matno", "商品编号", 90, true),
+        text("Matname", "品名", 150),
+        text("GG", "规格", 70, false, s.spec),
+        text("Colorid", "颜色", 50, false, false),
+        text("zUnit", "单位", 45),
+        GridColumn{.field = "Unit", .title = "采购单位", .kind = GridColumn::Combo, .width = 60,
+                   .visible = s.purchaseUnit, .readOnly = !s.purchaseUnit},
+        number("hsl", "换算率", 55, 4, "0.####", false, s.purchaseUnit),
+        number("price", "单价", 70, set.PriceDec, set.PriceFmt, true, true),
+        number("discount", "折扣%", 50, 0, "0", s.discounts, s.discounts),
+        number("num", "数量", 70, set.NumDec, set.NumFmt, true, true, GridColumn::Sum),
+        number("hsnum", "换算数", 70, 4, "0.####", false, s.purchaseUnit, GridColumn::Sum),
+        number("zkMoney", "折扣金额", 80, set.MoneyDec, set.MoneyFmt, false, false, GridColumn::Sum),
+        number("almoney", "金额", 80, set.MoneyDec, set.MoneyFmt, true, true, GridColumn::Sum),
+        text("remark", "备注", 120, true),
+    };
+}
+
+int scanTarget(const QList<GoodsLine>& lines, const QString& matno, const QString& unit, bool oneLinePerGoods)
+{
+    if (!oneLinePerGoods) return -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].matno.trimmed().compare(matno.trimmed(), Qt::CaseInsensitive) == 0
+            && lines[i].unit.trimmed().compare(unit.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int duplicateOf(const QList<GoodsLine>& lines, int line, const QString& matno)
+{
+    if (matno.trimmed().isEmpty()) return -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (i != line && lines[i].matno.trimmed().compare(matno.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void keepEmptyLast(QList<GoodsLine>& lines)
+{
+    if (lines.isEmpty() || lines.last().hasCode()) lines.append(GoodsLine{});
+}
+
+void removeLine(FormDoc& doc, int i)
+{
+    if (i < 0 || i >= doc.lines.size()) return;
+    if (doc.lines[i].ord > 0) doc.removedOrds << doc.lines[i].ord;
+    if (doc.lines.size() == 1) doc.lines[0] = GoodsLine{};
+    else doc.lines.removeAt(i);
+}
+
+}

@@ -1,0 +1,135 @@
+#pragma once
+#include "families/goodsdoc/GoodsLine.h"
+#include "platform/ui/GridColumn.h"
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <functional>
+#include <optional>
+
+// What a goods-document window holds and what a member tells it: the document as the window
+// edits it (header, typed lines, saved lines removed since loading) and the member's descriptor
+// (caption, tables, header code fields, line layout, stock strip and preview keys, print
+// layout, and its life cycle over the engine). No widgets here.
+namespace goodsdoc {
+
+// The header every goods document shows; codes holds the member's own code and name columns
+// (warehouses, departments, suppliers) by column name.
+struct DocHead {
+    QString lsh;
+    qint64 ord = 0;                 // 0 until saved
+    QDate orderdate;
+    QString man, manName;
+    QDateTime mandate;
+    QString checkman, checkmanName;
+    QDateTime checkdate;
+    QString remarks;
+    QString yslsh;
+    Fixed zdiscount;
+    int isprint = 0;
+    QString flag;
+    QMap<QString, QString> codes;
+
+    bool audited() const { return flag == QLatin1String("1"); }
+    QString code(const QString& column) const { return codes.value(column).trimmed(); }
+};
+
+struct FormDoc {
+    DocHead head;
+    QList<GoodsLine> lines;
+    QList<qint64> removedOrds;      // saved lines removed while editing, deleted by the next save
+};
+
+// A code field of the header with the name looked up beside it (a warehouse).
+struct CodeField {
+    QString column, nameColumn;     // keys of DocHead::codes
+    QString label;
+    QString objectName, nameObjectName;
+    std::function<QString(const QString& code)> nameOf;   // empty when the code names nothing
+    QString differsFrom;            // another code field whose name must not be the same
+    QString sameMessage;
+};
+
+// A row of the stock strip under the grid: the stock of the current goods in one warehouse.
+struct StripRow {
+    QString label;
+    QString storeColumn, storeNameColumn;
+    QColor color;
+};
+
+// A key of the line grid that previews what the audit or un-audit does to a warehouse.
+struct PreviewKey {
+    int key;                        // Qt::Key_F5 ...
+    QString storeColumn, storeNameColumn;
+    int signBeforeAudit;            // the reverse before an un-audit
+};
+
+// A header cell of the print sheet: a fixed label or a header value, trimmed.
+struct PrintCell {
+    int row, col;
+    QString text;                   // a label, when column is empty
+    QString column;                 // "lsh", "orderdate", "remarks", "manName" or a key of codes
+};
+struct PrintLayout {
+    QString workbook;               // beside the program
+    QString sheet;
+    QList<PrintCell> cells;
+    int titleRow = 2, headRow = 5;  // the caption; the column titles, lines below them
+};
+
+// The member's life cycle over the engine, on the window's value.
+struct DocOps {
+    std::function<std::optional<FormDoc>(const QString& lsh)> load;
+    std::function<std::optional<Problem>(const FormDoc&)> check;
+    std::function<Result(FormDoc&)> save;
+    std::function<Result(const QString& lsh)> audit, unAudit, remove;
+    // A goods code entered on a line: the line priced by the member's rule; nullopt when the
+    // document cannot take those goods (outside the scope, no stock row where one is needed).
+    std::function<std::optional<GoodsLine>(const FormDoc&, const QString& code)> enterCode;
+    // Another unit for a line; false when the goods have no such unit.
+    std::function<bool(const FormDoc&, GoodsLine&, const QString& unit)> changeUnit;
+};
+
+// Which of the shared columns a member shows.
+struct ColumnSwitches {
+    bool purchaseUnit = false;      // 采购单位, 换算率, 换算数
+    bool discounts = true;          // 折扣%
+    bool spec = false;              // 规格
+};
+// The line layout shared by the members: "序号" and the hidden key come with the grid, then
+// 商品编号 ... 备注 named after the line table's columns.
+QList<GridColumn> goodsColumns(const ColumnSwitches& s);
+
+struct GoodsDocDesc {
+    QString caption;
+    QString formName;               // rights key, INI sections
+    QString headTable, lineTable;
+    QString dateLabel = QStringLiteral("日期：");
+    QString dateMissing;
+    QList<CodeField> codeFields;
+    QString goodsStore;             // the code column whose warehouse the goods chooser lists
+    QString goodsStoreMissing;
+    QList<GridColumn> columns;
+    bool discounts = true;          // 总折扣 and the discount column
+    QList<StripRow> strip;
+    QList<PreviewKey> previews;
+    QString queryWindow;            // "查找"
+    PrintLayout print;
+    DocOps ops;
+};
+
+// The window's view of the lines: stored, or summed by goods.
+enum class LinesView { Stored, Summary };
+
+// The number a scan adds to: with SdfsFlag "0" an existing line of the same goods and unit;
+// -1 when the scan takes a line of its own.
+int scanTarget(const QList<GoodsLine>& lines, const QString& matno, const QString& unit, bool oneLinePerGoods);
+// The other line that holds the code already (case ignored), -1 when none.
+int duplicateOf(const QList<GoodsLine>& lines, int line, const QString& matno);
+// Lines end with one empty line, so that the next goods can be typed there.
+void keepEmptyLast(QList<GoodsLine>& lines);
+// Removes line i as Delete does: a saved line is queued for deletion; the only line is emptied.
+void removeLine(FormDoc& doc, int i);
+
+}

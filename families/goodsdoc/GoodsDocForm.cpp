@@ -1,0 +1,1375 @@
+#include "families/goodsdoc/GoodsDocForm.h"
+#include "core/DocServices.h"
+#include "core/Pickers.h"
+#include "core/Session.h"
+#include "core/WindowHost.h"
+#include "core/WindowRegistry.h"
+#include "families/frame/FormFrame.h"
+#include "families/frame/FrameRights.h"
+#include "families/goodsdoc/DocLookups.h"
+#include "families/goodsdoc/DocPrint.h"
+#include "platform/ui/InputQuery.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/Msg.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QShortcut>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace goodsdoc;
+
+namespace {
+
+const QString kBrowse = QStringLiteral("浏览");
+const QString kAdd = QStringLiteral("增加");
+const QString kEdit = QStringLiteral("修改");
+const QString kBox = QStringLiteral("提示框");
+const QString kHint = QStringLiteral("提示");
+
+const TSysSet& sys() { return core::session().SysSet; }
+bool oneLinePerGoods() { return core::session().Switches.SdfsFlag == QLatin1String("0"); }
+
+QString shownDate(const QDateTime& t)
+{
+    if (!t.isValid() || t.date() == QDate(1900, 1, 1)) return {};
+    return t.toString("yyyy-MM-dd");
+}
+
+// A line's value of a column, as the grid and the print sheet show it; nothing for a line
+// without goods code.
+QVariant lineValue(const GoodsLine& l, const QString& field)
+{
+    if (!l.hasCode()) return field == QLatin1String("remark") && !l.remark.isEmpty() ? QVariant(l.remark) : QVariant();
+    auto fx = [](Fixed f) { return QVariant::fromValue(f); };
+    const QString f = field.toLower();
+    if (f == "matno") return l.matno;
+    if (f == "remark") return l.remark;
+    if (f == "num") return fx(l.num);
+    // A code that found no goods shows only what was typed.
+    if (!l.hasGoods()) return {};
+    if (f == "matname") return l.matname;
+    if (f == "gg") return l.gg;
+    if (f == "colorid") return l.colorid;
+    if (f == "zunit") return l.zunit;
+    if (f == "unit") return l.unit;
+    if (f == "hsl") return fx(l.hsl);
+    if (f == "price") return fx(l.price);
+    if (f == "discount") return fx(l.discount);
+    if (f == "hsnum") return fx(l.hsnum());
+    if (f == "zkmoney") return fx(l.zkMoney());
+    if (f == "almoney") return fx(l.almoney());
+    return {};
+}
+
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int width = 0)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    if (width > 0) e->setFixedWidth(width);
+    return e;
+}
+
+} // namespace
+
+struct GoodsDocForm::Private {
+    QHash<QString, QLineEdit*> codes, names;
+    QAction* printOut = nullptr;
+    QAction* printPreview = nullptr;
+    QLabel* directionPanel = nullptr;
+    bool drawing = false;           // cells written from the value, not typed
+    bool filling = false;           // header fields written from the value
+    bool shownOnce = false;
+    bool countAfterScan = false;    // Enter in 数量 goes back to the barcode field
+    bool openedAtNumber = false;    // made to show a number: no new document at its showing
+    QString stripCode, stripUnit;
+    QHash<QToolButton*, QAction*> actions;  // a tool-bar button shows and hides through its action
+    QList<std::pair<int, QString>> edits;   // cells typed, not yet taken into the value
+};
+
+GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>()), m_desc(std::move(desc))
+{
+    setObjectName(m_desc.formName);
+    setWindowTitle(m_desc.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const FormFrame frame = addFormFrame(this, outer, m_desc.caption);
+    windowRights(this)->setRightsId(m_desc.formName);
+    buildToolBar(frame.ToolBar1);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName("Panel1");
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    auto* head = new QGridLayout(panel);
+    head->setContentsMargins(8, 6, 8, 6);
+    head->setHorizontalSpacing(6);
+    head->setVerticalSpacing(4);
+    buildHeader(head);
+    outer->addWidget(panel);
+
+    AdvstGrid1 = new LineGrid(this);
+    AdvstGrid1->setObjectName("AdvstGrid1");
+    AdvstGrid1->setColumns(m_desc.columns);
+    AdvstGrid1->setFooterVisible(true);
+    AdvstGrid1->setAutoNewLine(false);
+    AdvstGrid1->setFirstField("Matno");
+    AdvstGrid1->setLineTable(m_desc.lineTable);
+    AdvstGrid1->setWidthKey(widthKey());
+    outer->addWidget(AdvstGrid1, 1);
+
+    Sg2 = new QTableWidget(int(m_desc.strip.size()), int(m_desc.columns.size()) + 1, this);
+    Sg2->setObjectName("Sg2");
+    Sg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sg2->horizontalHeader()->hide();
+    Sg2->verticalHeader()->hide();
+    Sg2->setFixedHeight(Sg2->verticalHeader()->defaultSectionSize() * int(m_desc.strip.size()) + 4);
+    Sg2->setColumnHidden(0, true);
+    for (int r = 0; r < m_desc.strip.size(); ++r) Sg2->setItem(r, 1, new QTableWidgetItem(m_desc.strip[r].label));
+    outer->addWidget(Sg2);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->addWidget(new QLabel(QStringLiteral("非浏览状态下  delete删除当前行"), StatusBar1), 1);
+    d->directionPanel = new QLabel(QStringLiteral("注：F2切换回车方向,当前方向为：向右"), StatusBar1);
+    d->directionPanel->setObjectName("Lbl_fx");
+    StatusBar1->addWidget(d->directionPanel, 1);
+    StatusBar1->addWidget(new QLabel(QStringLiteral("F1 修改数量   F5 库存测试"), StatusBar1), 1);
+    outer->addWidget(StatusBar1);
+
+    // A typed cell is taken once its editor has closed: what the entry then draws, asks or
+    // moves does not pull the grid from under the editor.
+    connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
+        if (d->drawing) return;
+        d->edits << std::make_pair(line, field);
+        QTimer::singleShot(0, this, [this] { takeEdits(); });
+    });
+    connect(AdvstGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) { showStrip(now.row()); });
+    AdvstGrid1->installEventFilter(this);
+    AdvstGrid1->viewport()->installEventFilter(this);
+
+    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f2, &QShortcut::activated, this, [this] {
+        const bool down = AdvstGrid1->enterDirection() == LineGrid::EnterRight;
+        AdvstGrid1->setEnterDirection(down ? LineGrid::EnterDown : LineGrid::EnterRight);
+        d->directionPanel->setText(down ? QStringLiteral("注：F2切换回车方向,当前方向为：向下")
+                                        : QStringLiteral("注：F2切换回车方向,当前方向为：向右"));
+    });
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { changeQuantity(); });
+
+    if (oneLinePerGoods()) {
+        d->actions.value(SpeedButtonSum)->setVisible(false);
+        d->actions.value(SpeedButtonDetail)->setVisible(false);
+    }
+    m_doc.lines = {GoodsLine{}};
+    drawLines();
+    EditMode = kBrowse;
+    SetBrowseState();
+}
+
+GoodsDocForm::~GoodsDocForm() = default;
+
+QString GoodsDocForm::widthKey() const { return m_desc.formName + "!@#AdvstGrid1"; }
+
+bool GoodsDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
+
+QLineEdit* GoodsDocForm::codeEdit(const QString& column) const { return d->codes.value(column); }
+QLineEdit* GoodsDocForm::nameEdit(const QString& column) const { return d->names.value(column); }
+
+// ---- building ----
+
+void GoodsDocForm::buildToolBar(QToolBar* bar)
+{
+    auto button = [&](const char* name, const char* text, void (GoodsDocForm::*slot)()) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setText(QString::fromUtf8(text));
+        b->setAutoRaise(true);
+        d->actions.insert(b, bar->addWidget(b));
+        if (slot) connect(b, &QToolButton::clicked, this, slot);
+        return b;
+    };
+    SpeedButtonAdd = button("SpeedButtonAdd", " 增加 ", &GoodsDocForm::add);
+    SpeedButtonEdit = button("SpeedButtonEdit", "修改", &GoodsDocForm::edit);
+    SpeedButtonSave = button("SpeedButtonSave", "保存", &GoodsDocForm::save);
+    SpeedButtonCancel = button("SpeedButtonCancel", "取消", &GoodsDocForm::cancel);
+    SpeedButtonDelete = button("SpeedButtonDelete", "删除", &GoodsDocForm::removeDocument);
+    SpeedButtonRefresh = button("SpeedButtonRefresh", "刷新", &GoodsDocForm::refresh);
+    bar->addSeparator();
+    SpeedButtonFirst = button("SpeedButtonFirst", "最前", nullptr);
+    SpeedButtonUp = button("SpeedButtonUp", "向前", nullptr);
+    SpeedButtonNext = button("SpeedButtonNext", "向后", nullptr);
+    SpeedButtonLast = button("SpeedButtonLast", "最后", nullptr);
+    int step = 0;
+    for (QToolButton* b : {SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast})
+        connect(b, &QToolButton::clicked, this, [this, s = step++] { navigate(s); });
+    bar->addSeparator();
+    SpeedButtonFind = button("SpeedButtonFind", "查找", &GoodsDocForm::find);
+    SpeedButtonCopy = button("SpeedButtonCopy", "复制", &GoodsDocForm::copy);
+    SpeedButtonPaste = button("SpeedButtonPaste", "粘贴", &GoodsDocForm::paste);
+    SpeedButtonCheck = button("SpeedButtonCheck", "审核", &GoodsDocForm::audit);
+    SpeedButtonUnCheck = button("SpeedButtonUnCheck", "反审", &GoodsDocForm::unAudit);
+    SpeedButtonPrint = button("SpeedButtonPrint", "打印", nullptr);
+    auto* menu = new QMenu(SpeedButtonPrint);
+    menu->setObjectName("PopupMenuPrint");
+    d->printOut = menu->addAction(QStringLiteral("直接打印(默认)"), this, [this] { PrintDocument("PrintOut"); });
+    d->printOut->setObjectName("N_PrintOut");
+    d->printPreview = menu->addAction(QStringLiteral("打印预览"), this, [this] { PrintDocument("Preview"); });
+    d->printPreview->setObjectName("N_Preview");
+    SpeedButtonPrint->setMenu(menu);
+    windowRights(this)->bind(d->printOut, 6);
+    windowRights(this)->bind(d->printPreview, 6);
+    SpeedButtonPrint->setPopupMode(QToolButton::InstantPopup);
+    SpeedButtonSum = button("SpeedButtonSum", "汇总", &GoodsDocForm::showSummary);
+    SpeedButtonDetail = button("SpeedButtonDetail", "明细", &GoodsDocForm::showDetail);
+    SpeedButtonExcel = button("SpeedButtonExcel", "导出", nullptr);
+    connect(SpeedButtonExcel, &QToolButton::clicked, this, [this] { PrintDocument("Out"); });
+    bar->addSeparator();
+    SpeedButtonExit = button("SpeedButtonExit", "退出", nullptr);
+    connect(SpeedButtonExit, &QToolButton::clicked, this, [this] { exitForm(this); });
+}
+
+void GoodsDocForm::buildHeader(QGridLayout* g)
+{
+    auto label = [&](const QString& text, int row, int col) {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(l, row, col);
+        return l;
+    };
+    Edt_lsh = readOnlyEdit(this, "Edt_lsh", 130);
+    label(QStringLiteral("流 水 号："), 0, 0);
+    g->addWidget(Edt_lsh, 0, 1);
+
+    // The member's code fields, each with its looked-up name, two to a row after the number.
+    int row = 0, col = 2;
+    for (const CodeField& f : m_desc.codeFields) {
+        auto* code = new QLineEdit(this);
+        code->setObjectName(f.objectName);
+        code->setFixedWidth(70);
+        auto* name = readOnlyEdit(this, f.nameObjectName.toUtf8().constData(), 130);
+        d->codes.insert(f.column, code);
+        d->names.insert(f.column, name);
+        label(f.label, row, col);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(2);
+        pair->addWidget(code);
+        pair->addWidget(name);
+        g->addLayout(pair, row, col + 1);
+        connect(code, &QLineEdit::textChanged, this, [this, f] { codeChanged(f); });
+        code->installEventFilter(this);
+        col += 2;
+        if (col > 4) col = 0, ++row;
+    }
+    if (col != 0) ++row;
+
+    label(m_desc.dateLabel, row, 0);
+    DTPOrderDate = new QDateEdit(this);
+    DTPOrderDate->setObjectName("DTPOrderDate");
+    DTPOrderDate->setDisplayFormat("yyyy-MM-dd");
+    DTPOrderDate->setCalendarPopup(true);
+    g->addWidget(DTPOrderDate, row, 1);
+    connect(DTPOrderDate, &QDateEdit::dateChanged, this, [this](const QDate& dt) {
+        if (!d->filling) m_doc.head.orderdate = dt;
+    });
+    label(QStringLiteral("摘  要："), row, 2);
+    Edtremark = new QLineEdit(this);
+    Edtremark->setObjectName("Edtremark");
+    g->addWidget(Edtremark, row, 3, 1, 3);
+    connect(Edtremark, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!d->filling) m_doc.head.remarks = t;
+    });
+
+    ++row;
+    label(QStringLiteral("制单人："), row, 0);
+    Edtman = readOnlyEdit(this, "Edtman", 70);
+    Edtman_name = readOnlyEdit(this, "Edtman_name", 80);
+    auto* man = new QHBoxLayout;
+    man->addWidget(Edtman);
+    man->addWidget(Edtman_name);
+    g->addLayout(man, row, 1);
+    label(QStringLiteral("制单日期："), row, 2);
+    Edtmandate = readOnlyEdit(this, "Edtmandate", 100);
+    g->addWidget(Edtmandate, row, 3);
+    label(QStringLiteral("打印次数："), row, 4);
+    Edtisprint = readOnlyEdit(this, "Edtisprint", 50);
+    g->addWidget(Edtisprint, row, 5);
+
+    ++row;
+    label(QStringLiteral("审核人："), row, 0);
+    Edtcheckman = readOnlyEdit(this, "Edtcheckman", 70);
+    Edtcheckman_name = readOnlyEdit(this, "Edtcheckman_name", 80);
+    auto* checker = new QHBoxLayout;
+    checker->addWidget(Edtcheckman);
+    checker->addWidget(Edtcheckman_name);
+    g->addLayout(checker, row, 1);
+    label(QStringLiteral("审核日期："), row, 2);
+    EdtCheckDate = readOnlyEdit(this, "EdtCheckDate", 100);
+    g->addWidget(EdtCheckDate, row, 3);
+    auto* zdLabel = label(QStringLiteral("总折扣："), row, 4);
+    Edt_zdiscount = new QLineEdit(this);
+    Edt_zdiscount->setObjectName("Edt_zdiscount");
+    Edt_zdiscount->setFixedWidth(50);
+    Edt_zdiscount->setValidator(new QIntValidator(0, 999, Edt_zdiscount));
+    g->addWidget(Edt_zdiscount, row, 5);
+    zdLabel->setVisible(m_desc.discounts);
+    Edt_zdiscount->setVisible(m_desc.discounts);
+    connect(Edt_zdiscount, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!d->filling) m_doc.head.zdiscount = Fixed::fromString(t.trimmed());
+    });
+    connect(Edt_zdiscount, &QLineEdit::returnPressed, this, [this] {
+        if (!editing() || Edt_zdiscount->text().trimmed().isEmpty()) return;
+        bool ok = false;
+        Fixed z = Fixed::fromString(Edt_zdiscount->text().trimmed(), &ok);
+        if (!ok) z = Fixed(100);
+        setAllDiscounts(m_doc.lines, z);
+        drawLines();
+    });
+
+    ++row;
+    label(QStringLiteral("条 形 码："), row, 0);
+    EdtBarcode = new QLineEdit(this);
+    EdtBarcode->setObjectName("EdtBarcode");
+    g->addWidget(EdtBarcode, row, 1);
+    connect(EdtBarcode, &QLineEdit::returnPressed, this, &GoodsDocForm::scan);
+    ckb_txm = new QCheckBox(QStringLiteral("单条码"), this);
+    ckb_txm->setObjectName("ckb_txm");
+    ckb_txm->setChecked(true);
+    g->addWidget(ckb_txm, row, 2);
+
+    Edt_yslsh = readOnlyEdit(this, "Edt_yslsh");
+    Edt_yslsh->hide();
+    EdtOrd = readOnlyEdit(this, "EdtOrd");
+    EdtOrd->hide();
+
+    StaticText8 = new QLabel(this);
+    StaticText8->setObjectName("StaticText8");
+    StaticText9 = new QLabel(QStringLiteral("已审"), this);
+    StaticText9->setObjectName("StaticText9");
+    QFont big = font();
+    big.setPointSize(20);
+    big.setBold(true);
+    StaticText8->setFont(big);
+    StaticText9->setFont(big);
+    StaticText9->setStyleSheet("color: red;");
+    StaticText9->hide();
+    g->addWidget(StaticText8, 0, 6, 2, 1, Qt::AlignCenter);
+    g->addWidget(StaticText9, 2, 6, 2, 1, Qt::AlignCenter);
+    g->setColumnStretch(7, 1);
+}
+
+// ---- states ----
+
+void GoodsDocForm::SetBrowseState()
+{
+    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedButtonFind,
+                           SpeedButtonPrint, SpeedButtonCopy, SpeedButtonExcel, SpeedButtonSum, SpeedButtonDetail,
+                           SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast, SpeedButtonRefresh,
+                           SpeedButtonCheck})
+        b->setEnabled(true);
+    for (QToolButton* b : {SpeedButtonSave, SpeedButtonCancel, SpeedButtonUnCheck, SpeedButtonPaste})
+        b->setEnabled(false);
+    SpeedButtonFind->setEnabled(!m_desc.queryWindow.isEmpty() && core::isRegistered(m_desc.queryWindow));
+    m_doc.removedOrds.clear();
+    setFieldsEditable(false);
+    // Without a document shown there is nothing to change, audit or print.
+    if (m_doc.head.lsh.isEmpty()) setAudited(false);
+    const bool shown = !m_doc.head.lsh.isEmpty();
+    for (QToolButton* b : {SpeedButtonEdit, SpeedButtonDelete, SpeedButtonCheck, SpeedButtonPrint, SpeedButtonCopy,
+                           SpeedButtonExcel})
+        if (!shown) b->setEnabled(false);
+}
+
+void GoodsDocForm::SetEditState()
+{
+    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedButtonFind,
+                           SpeedButtonPrint, SpeedButtonCopy, SpeedButtonExcel, SpeedButtonSum, SpeedButtonDetail,
+                           SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast, SpeedButtonRefresh,
+                           SpeedButtonCheck, SpeedButtonUnCheck})
+        b->setEnabled(false);
+    SpeedButtonSave->setEnabled(true);
+    SpeedButtonCancel->setEnabled(true);
+    setFieldsEditable(true);
+}
+
+void GoodsDocForm::setFieldsEditable(bool on)
+{
+    for (QLineEdit* e : d->codes) e->setReadOnly(!on);
+    for (QLineEdit* e : {EdtBarcode, Edtremark, Edt_zdiscount}) e->setReadOnly(!on);
+    DTPOrderDate->setReadOnly(!on);
+    AdvstGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                                   : QAbstractItemView::NoEditTriggers);
+}
+
+void GoodsDocForm::setAudited(bool audited)
+{
+    const bool shown = !m_doc.head.lsh.isEmpty();
+    SpeedButtonDelete->setEnabled(shown && !audited);
+    SpeedButtonEdit->setEnabled(shown && !audited);
+    SpeedButtonCheck->setEnabled(shown && !audited);
+    SpeedButtonUnCheck->setEnabled(shown && audited);
+    StaticText9->setVisible(audited);
+}
+
+// ---- showing ----
+
+void GoodsDocForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (d->shownOnce) return;
+    d->shownOnce = true;
+    QString v;
+    if (FormLayoutValue(m_desc.formName, "ckb_txm", v, 0)) ckb_txm->setChecked(v.trimmed() != QLatin1String("0"));
+    GridColWidths(AdvstGrid1, 3, widthKey());
+    // The switches hide what the member does not show, whatever widths were kept.
+    for (const GridColumn& c : m_desc.columns) AdvstGrid1->setColumnVisible(c.field, c.visible);
+    showStrip(0);
+    // A new document is begun at once when the operator may add one.
+    if (SpeedButtonAdd->isVisible() && SpeedButtonAdd->isEnabled() && !editing() && m_doc.head.lsh.isEmpty()
+        && !d->openedAtNumber)
+        add();
+}
+
+void GoodsDocForm::closeEvent(QCloseEvent* e)
+{
+    if (editing()
+        && ui::message(QStringLiteral("您还没保存，不能退出！"), kBox, ui::Icon::Question, ui::Buttons::YesNo)
+               != ui::Answer::Yes) {
+        e->ignore();
+        return;
+    }
+    QString v = ckb_txm->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    FormLayoutValue(m_desc.formName, "ckb_txm", v, 1);
+    GridColWidths(AdvstGrid1, 4, widthKey());
+    if (core::WindowHost* h = core::host()) h->childClosing(this);
+    e->accept();
+}
+
+void GoodsDocForm::ShowDocument(const QString& lsh)
+{
+    // Another document: the stored lines, and nothing of what was shown before.
+    m_view = LinesView::Stored;
+    m_sumLsh.clear();
+    m_doc = FormDoc{};
+    m_doc.lines = {GoodsLine{}};
+    d->stripCode.clear();
+    drawLines();
+    try {
+        if (const std::optional<FormDoc> doc = m_desc.ops.load(lsh)) {
+            m_doc = *doc;
+            m_doc.head.ord = headOrd(m_desc.headTable, m_doc.head.lsh);
+            if (m_doc.lines.isEmpty()) m_doc.lines = {GoodsLine{}};
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+    showHead();
+    drawLines();
+    setAudited(m_doc.head.audited());
+    if (m_doc.head.lsh.isEmpty()) SetBrowseState();
+    AdvstGrid1->setCurrent(0, "Matno");
+    showStrip(0);
+}
+
+bool GoodsDocForm::openAtNumber(const QString& lsh, bool created)
+{
+    // An open window that is being edited keeps what it holds; a new one shows the number.
+    d->openedAtNumber = d->openedAtNumber || created;
+    if (!created && SpeedButtonSave->isEnabled()) return false;
+    EditMode = kBrowse;
+    SetBrowseState();
+    ShowDocument(lsh);
+    return true;
+}
+
+void GoodsDocForm::showHead()
+{
+    d->filling = true;
+    const DocHead& h = m_doc.head;
+    Edt_lsh->setText(h.lsh);
+    EdtOrd->setText(h.ord > 0 ? QString::number(h.ord) : QString());
+    DTPOrderDate->setDate(h.orderdate.isValid() ? h.orderdate : QDate::currentDate());
+    Edtman->setText(h.man);
+    Edtman_name->setText(h.manName);
+    Edtmandate->setText(shownDate(h.mandate));
+    Edtcheckman->setText(h.checkman);
+    Edtcheckman_name->setText(h.checkmanName);
+    EdtCheckDate->setText(shownDate(h.checkdate));
+    Edtremark->setText(h.remarks);
+    Edtisprint->setText(QString::number(h.isprint));
+    Edt_yslsh->setText(h.yslsh);
+    Edt_zdiscount->setText(h.zdiscount.isZero() ? QString() : h.zdiscount.format("0"));
+    for (const CodeField& f : m_desc.codeFields) {
+        d->codes.value(f.column)->setText(h.codes.value(f.column));
+        d->names.value(f.column)->setText(h.codes.value(f.nameColumn));
+    }
+    d->filling = false;
+}
+
+void GoodsDocForm::drawLines()
+{
+    // One reset of the grid for the whole document: a long document opens at once.
+    QList<QSqlRecord> rows;
+    rows.reserve(m_doc.lines.size());
+    for (const GoodsLine& l : m_doc.lines) {
+        QSqlRecord r;
+        QSqlField key("ord");
+        key.setValue(l.ord > 0 ? QVariant(l.ord) : QVariant());
+        r.append(key);
+        for (const GridColumn& c : m_desc.columns) {
+            QSqlField f(c.field);
+            f.setValue(lineValue(l, c.field));
+            r.append(f);
+        }
+        rows << r;
+    }
+    const int line = AdvstGrid1->currentLine();
+    const QString field = AdvstGrid1->currentField();
+    d->drawing = true;
+    AdvstGrid1->setLines(rows);
+    d->drawing = false;
+    if (line >= 0 && line < AdvstGrid1->lineCount()) AdvstGrid1->setCurrent(line, field.isEmpty() ? "Matno" : field);
+    showTotals();
+}
+
+void GoodsDocForm::syncLines()
+{
+    // Lines added at the end are drawn alone: an open cell editor stays where it is.
+    const int had = AdvstGrid1->lineCount();
+    if (had > m_doc.lines.size()) {
+        drawLines();
+        return;
+    }
+    if (had < m_doc.lines.size()) {
+        d->drawing = true;
+        AdvstGrid1->setLineCount(int(m_doc.lines.size()));
+        d->drawing = false;
+    }
+    for (int i = 0; i < m_doc.lines.size(); ++i) drawLine(i);
+}
+
+void GoodsDocForm::drawLine(int i)
+{
+    if (i < 0 || i >= m_doc.lines.size()) return;
+    if (AdvstGrid1->lineCount() != m_doc.lines.size()) {
+        syncLines();
+        return;
+    }
+    const GoodsLine& l = m_doc.lines[i];
+    d->drawing = true;
+    AdvstGrid1->setOrd(i, l.ord > 0 ? QVariant(l.ord) : QVariant());
+    for (const GridColumn& c : m_desc.columns) {
+        const QVariant v = lineValue(l, c.field);
+        if (c.numeric() && v.isValid())
+            AdvstGrid1->setValue(i, c.field, Fixed::fromVariant(v), c.display(v));
+        else
+            AdvstGrid1->setText(i, c.field, db::text(v));
+    }
+    d->drawing = false;
+    showTotals();
+}
+
+void GoodsDocForm::showTotals()
+{
+    const GoodsTotals t = totals(m_doc.lines);
+    StaticText8->setText(t.qty.format(sys().NumFmt));
+}
+
+void GoodsDocForm::showStrip(int line)
+{
+    if (m_desc.strip.isEmpty()) return;
+    auto put = [&](int r, int c, const QString& text) {
+        auto* item = Sg2->item(r, c);
+        if (!item) Sg2->setItem(r, c, item = new QTableWidgetItem);
+        item->setText(text);
+    };
+    // The strip's columns follow the grid's.
+    for (int c = 1; c < Sg2->columnCount() && c < AdvstGrid1->model()->columnCount(); ++c) {
+        Sg2->setColumnWidth(c, AdvstGrid1->columnWidth(c));
+        Sg2->setColumnHidden(c, AdvstGrid1->isColumnHidden(c));
+    }
+    if (line < 0 || line >= m_doc.lines.size() || !m_doc.lines[line].hasGoods()) return;
+    const GoodsLine& l = m_doc.lines[line];
+    const int unitCol = AdvstGrid1->columnOf("Unit"), hslCol = AdvstGrid1->columnOf("hsl");
+    const bool same = d->stripCode.compare(l.matno, Qt::CaseInsensitive) == 0;
+    if (same && d->stripUnit == l.unit) return;
+    try {
+        for (int r = 0; r < m_desc.strip.size(); ++r) {
+            const StripRow& s = m_desc.strip[r];
+            if (!same) {
+                for (int c = 2; c < Sg2->columnCount(); ++c) put(r, c, {});
+                put(r, 0, l.matno);
+                for (const char* f : {"Matno", "Matname", "GG", "Colorid", "zUnit"})
+                    put(r, AdvstGrid1->columnOf(f), db::text(lineValue(l, f)));
+                put(r, int(m_desc.columns.size()), m_doc.head.codes.value(s.storeNameColumn));
+            }
+            put(r, unitCol, l.unit);
+            put(r, hslCol, l.hsl.format("0.####"));
+            const std::optional<Fixed> stock = stockNum(m_doc.head.code(s.storeColumn), l.matno);
+            const int baseCol = AdvstGrid1->columnOf("hsnum"), unitStockCol = AdvstGrid1->columnOf("num");
+            put(r, baseCol, stock ? stock->format("0.####") : QString());
+            const QString inUnit = !stock ? QString() : l.hsl.isZero() ? stock->format("0.##") : (*stock / l.hsl).format("0.##");
+            put(r, unitStockCol, inUnit);
+            QTableWidgetItem* item = Sg2->item(r, unitStockCol);
+            item->setForeground(s.color);
+            QFont f = item->font();
+            f.setBold(true);
+            item->setFont(f);
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    d->stripCode = l.matno;
+    d->stripUnit = l.unit;
+}
+
+void GoodsDocForm::clearDocument()
+{
+    m_doc = FormDoc{};
+    m_doc.lines = {GoodsLine{}};
+    m_view = LinesView::Stored;
+    m_sumLsh.clear();
+    showHead();
+    Edtisprint->setText("0");
+    drawLines();
+    AdvstGrid1->setCurrent(0, "Matno");
+    d->stripCode.clear();
+    d->stripUnit.clear();
+    for (int r = 0; r < Sg2->rowCount(); ++r)
+        for (int c = 2; c < Sg2->columnCount(); ++c)
+            if (auto* item = Sg2->item(r, c)) item->setText({});
+    if (Sg2->rowCount() > 0 && Sg2->item(0, 0)) Sg2->item(0, 0)->setText({});
+}
+
+// ---- tool bar ----
+
+void GoodsDocForm::add()
+{
+    EditMode = kAdd;
+    SetEditState();
+    clearDocument();
+    setAudited(false);
+    SpeedButtonCheck->setEnabled(false);
+    SpeedButtonUnCheck->setEnabled(false);
+    SpeedButtonEdit->setEnabled(false);
+    SpeedButtonDelete->setEnabled(false);
+    try {
+        const QDateTime now = serverTime();
+        m_doc.head.mandate = now;
+        m_doc.head.orderdate = now.date();
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        m_doc.head.orderdate = QDate::currentDate();
+    }
+    m_doc.head.man = core::session().CurrUser.Emp_Code;
+    m_doc.head.manName = core::session().CurrUser.Emp_Name;
+    showHead();
+    SpeedButtonPaste->setEnabled(core::canPaste());
+    DTPOrderDate->setFocus();
+}
+
+void GoodsDocForm::edit()
+{
+    if (m_doc.head.lsh.isEmpty()) return;
+    // Only the maker changes a document, the super user included.
+    if (core::session().CurrUser.Emp_Code.trimmed().compare(m_doc.head.man.trimmed(), Qt::CaseInsensitive) != 0) {
+        ui::message(QStringLiteral("您非制单人，无法修改!！"), kHint, ui::Icon::Warning);
+        return;
+    }
+    if (m_view == LinesView::Summary) showDetail();
+    EditMode = kEdit;
+    SetEditState();
+    keepEmptyLast(m_doc.lines);
+    drawLines();
+}
+
+void GoodsDocForm::showProblem(const Problem& p)
+{
+    ui::message(p.message, kBox, ui::Icon::Warning);
+    if (p.row >= 0) {
+        AdvstGrid1->setFocus();
+        AdvstGrid1->setCurrent(p.row, p.field);
+    } else if (QLineEdit* e = d->codes.value(p.field)) {
+        e->setFocus();
+    } else if (p.field == QLatin1String("orderdate")) {
+        DTPOrderDate->setFocus();
+    }
+}
+
+void GoodsDocForm::save()
+{
+    if (!editing()) return;
+    AdvstGrid1->setFocus();     // an open cell editor hands its text over first
+    takeEdits();
+    if (m_doc.head.zdiscount.isZero() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("0");
+    if (m_desc.ops.check)
+        if (const std::optional<Problem> p = m_desc.ops.check(m_doc)) {
+            showProblem(*p);
+            return;
+        }
+    FormDoc work = m_doc;
+    try {
+        const Result r = m_desc.ops.save(work);
+        if (!r.ok()) {
+            const bool numberTaken = r.message.startsWith(QStringLiteral("流水号重复"));
+            ui::message(r.message, numberTaken ? kHint : kBox, ui::Icon::Warning);
+            return;
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    EditMode = kBrowse;
+    m_doc = work;
+    SetBrowseState();
+    ShowDocument(work.head.lsh);
+}
+
+void GoodsDocForm::cancel()
+{
+    if (!ui::ask(QStringLiteral("您还未保存，确定放弃吗？"), kHint)) return;
+    const bool wasEdit = EditMode == kEdit;
+    const QString lsh = m_doc.head.lsh;
+    EditMode = kBrowse;
+    clearDocument();
+    SetBrowseState();
+    try {
+        const QString show =
+            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+        if (!show.isEmpty()) ShowDocument(show);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+bool GoodsDocForm::answered(const Result& r, const QString& done, const QString& failed)
+{
+    if (r.ok()) {
+        ui::message(done, kBox, ui::Icon::Info);
+        return true;
+    }
+    if (r.outcome == Outcome::StockShort) {
+        ui::message(r.message.isEmpty() ? failed : r.message, kBox, ui::Icon::Warning);
+        return false;
+    }
+    if (!r.message.isEmpty()) {
+        const bool lock = r.message == lockRefusal(LockKind::MonthLock, false);
+        ui::message(r.message, lock ? kHint : kBox, ui::Icon::Warning);
+    }
+    return false;
+}
+
+void GoodsDocForm::removeDocument()
+{
+    if (m_doc.head.lsh.isEmpty()) return;
+    if (!ui::ask(QStringLiteral("是否确认删除？"), kHint)) return;
+    try {
+        if (!answered(m_desc.ops.remove(m_doc.head.lsh), QStringLiteral("该单据 删除成功"), {})) return;
+        EditMode = kBrowse;
+        clearDocument();
+        SetBrowseState();
+        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+        if (!newest.isEmpty()) ShowDocument(newest);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void GoodsDocForm::refresh()
+{
+    const QString lsh = m_doc.head.lsh;
+    SetBrowseState();
+    if (!lsh.isEmpty()) ShowDocument(lsh);
+}
+
+void GoodsDocForm::navigate(int step)
+{
+    if (m_doc.head.ord <= 0) return;
+    try {
+        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName));
+        if (!lsh.isEmpty()) ShowDocument(lsh);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void GoodsDocForm::find()
+{
+    core::WindowHost* h = core::host();
+    if (!h || m_desc.queryWindow.isEmpty()) return;
+    h->setRedraw(false);
+    h->showMdiForm(m_desc.queryWindow);
+    h->refreshBorder();
+    h->setRedraw(true);
+}
+
+void GoodsDocForm::copy()
+{
+    if (m_doc.head.lsh.isEmpty()) return;
+    core::copyDocument(m_doc.head.lsh, m_desc.lineTable);
+    SpeedButtonCopy->setEnabled(false);
+}
+
+void GoodsDocForm::paste()
+{
+    if (EditMode != kAdd) return;
+    try {
+        const QList<QSqlRecord> rows = core::pasteDocument();
+        if (rows.isEmpty()) return;
+        QList<GoodsLine> lines;
+        for (const QSqlRecord& r : rows) {
+            GoodsLine l = goodsLineOf(r);
+            l.ord = 0;
+            lines << l;
+        }
+        takeLines(lines);
+        keepEmptyLast(m_doc.lines);
+        drawLines();
+        SpeedButtonPaste->setEnabled(false);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void GoodsDocForm::takeLines(const QList<GoodsLine>& lines)
+{
+    // The queue of saved lines to delete stays: they are gone from the grid all the same.
+    for (const GoodsLine& l : m_doc.lines)
+        if (l.ord > 0) m_doc.removedOrds << l.ord;
+    m_doc.lines = lines;
+    if (m_doc.lines.isEmpty()) m_doc.lines = {GoodsLine{}};
+}
+
+void GoodsDocForm::audit()
+{
+    const QString lsh = m_doc.head.lsh;
+    if (lsh.isEmpty()) return;
+    if (!ui::ask(QStringLiteral("是否确认要审核该单据"), kBox)) return;
+    try {
+        if (answered(m_desc.ops.audit(lsh), QStringLiteral("该单据审核成功"), QStringLiteral("该单据审核失败")))
+            ShowDocument(lsh);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void GoodsDocForm::unAudit()
+{
+    const QString lsh = m_doc.head.lsh;
+    if (lsh.isEmpty()) return;
+    if (!ui::ask(QStringLiteral("是否确认要反审核该单据"), kBox)) return;
+    try {
+        if (answered(m_desc.ops.unAudit(lsh), QStringLiteral("该单据反审核成功"), QStringLiteral("该单据反审核失败")))
+            ShowDocument(lsh);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void GoodsDocForm::showSummary()
+{
+    const QString lsh = m_doc.head.lsh;
+    if (lsh.isEmpty() || (m_view == LinesView::Summary && m_sumLsh == lsh)) return;
+    try {
+        QList<GoodsLine> lines = summaryLines(m_desc.lineTable, lsh);
+        if (lines.isEmpty()) return;
+        m_doc.lines = lines;
+        m_view = LinesView::Summary;
+        m_sumLsh = lsh;
+        drawLines();
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+void GoodsDocForm::showDetail()
+{
+    const QString lsh = m_doc.head.lsh;
+    if (lsh.isEmpty() || m_view != LinesView::Summary || m_sumLsh != lsh) return;
+    try {
+        if (const std::optional<FormDoc> doc = m_desc.ops.load(lsh)) m_doc.lines = doc->lines;
+        if (m_doc.lines.isEmpty()) m_doc.lines = {GoodsLine{}};
+        m_view = LinesView::Stored;
+        m_sumLsh.clear();
+        drawLines();
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+// ---- entry ----
+
+void GoodsDocForm::codeChanged(const CodeField& f)
+{
+    if (d->filling) return;
+    QLineEdit* code = d->codes.value(f.column);
+    const QString text = code->text().trimmed();
+    QString name;
+    try {
+        name = text.isEmpty() || !f.nameOf ? QString() : f.nameOf(text);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+    m_doc.head.codes[f.column] = text;
+    m_doc.head.codes[f.nameColumn] = name;
+    d->names.value(f.column)->setText(name);
+    d->stripCode.clear();
+    // Two code fields that must differ: the one just changed gives way.
+    auto clash = [&](const QString& other) {
+        for (const CodeField& o : m_desc.codeFields)
+            if (o.column == other)
+                return !name.isEmpty() && name == m_doc.head.codes.value(o.nameColumn) ? o.sameMessage : QString();
+        return QString();
+    };
+    QString msg = clash(f.differsFrom);
+    for (const CodeField& o : m_desc.codeFields)
+        if (msg.isEmpty() && o.differsFrom == f.column) msg = clash(o.column).isEmpty() ? QString() : o.sameMessage;
+    if (!msg.isEmpty()) {
+        code->clear();
+        ui::message(msg, kHint, ui::Icon::None);
+    }
+}
+
+bool GoodsDocForm::enterCode(int i, const QString& code)
+{
+    GoodsLine& l = m_doc.lines[i];
+    auto forget = [&](const QString& keep) {
+        GoodsLine blank{.ord = l.ord, .matno = keep, .num = l.num, .remark = l.remark};
+        l = blank;
+    };
+    if (code.isEmpty()) {
+        forget({});
+        return false;
+    }
+    if (oneLinePerGoods()) {
+        if (const int other = duplicateOf(m_doc.lines, i, code); other >= 0) {
+            forget({});
+            drawLine(i);
+            ui::message(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), kBox, ui::Icon::Warning);
+            AdvstGrid1->setCurrent(other, "Matno");
+            return false;
+        }
+    }
+    const std::optional<GoodsLine> found = m_desc.ops.enterCode(m_doc, code);
+    if (!found) {
+        forget(code);
+        return false;
+    }
+    GoodsLine n = *found;
+    n.ord = l.ord;
+    n.remark = l.remark;
+    n.setNum(l.num);
+    if (!m_desc.discounts) n.setDiscount(Fixed(100));
+    l = n;
+    return true;
+}
+
+void GoodsDocForm::takeEdits()
+{
+    while (!d->edits.isEmpty()) {
+        const auto [line, field] = d->edits.takeFirst();
+        cellEdited(line, field);
+    }
+}
+
+void GoodsDocForm::cellEdited(int i, const QString& field)
+{
+    if (i < 0 || i >= m_doc.lines.size()) return;
+    if (!editing()) {
+        drawLine(i);
+        return;
+    }
+    const QString text = AdvstGrid1->text(i, field).trimmed();
+    GoodsLine& l = m_doc.lines[i];
+    try {
+        if (field == QLatin1String("Matno")) {
+            const bool found = enterCode(i, text);
+            if (found) keepEmptyLast(m_doc.lines);
+            syncLines();
+            if (!found && !text.isEmpty() && !m_doc.lines[i].hasGoods() && m_doc.lines[i].hasCode())
+                // A code that names no goods the document can take: the chooser offers what matches.
+                QTimer::singleShot(0, this, [this, i] { AddGoodsLines(i); });
+            showStrip(i);
+            return;
+        }
+        if (field == QLatin1String("Unit")) {
+            if (l.hasGoods() && !text.isEmpty() && m_desc.ops.changeUnit) m_desc.ops.changeUnit(m_doc, l, text);
+        } else if (field == QLatin1String("remark")) {
+            l.remark = text;
+        } else {
+            bool ok = text.isEmpty();
+            const Fixed v = ok ? Fixed() : Fixed::fromString(text, &ok);
+            if (!ok || (field == QLatin1String("price") && v < Fixed())) {
+                drawLine(i);
+                ui::message("\"" + text + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
+                return;
+            }
+            if (field == QLatin1String("price")) l.setPrice(v);
+            else if (field == QLatin1String("discount")) l.setDiscount(v.rounded(0));
+            else if (field == QLatin1String("num")) l.setNum(v);
+            else if (field == QLatin1String("almoney")) typeAmount(l, v.rounded(2), m_doc.head.zdiscount);
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+    drawLine(i);
+    showStrip(i);
+    if (field == QLatin1String("num") && d->countAfterScan) {
+        d->countAfterScan = false;
+        // The count is typed: back to the scanner, without the cell the grid opened next.
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* w = QApplication::focusWidget(); w && AdvstGrid1->isAncestorOf(w) && w != AdvstGrid1) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(w, &esc);
+            }
+            EdtBarcode->setFocus();
+        });
+    }
+}
+
+void GoodsDocForm::AddGoodsLines(int line)
+{
+    if (!editing() || line < 0 || line >= m_doc.lines.size()) return;
+    const CodeField* store = nullptr;
+    for (const CodeField& f : m_desc.codeFields)
+        if (f.column == m_desc.goodsStore) store = &f;
+    if (store && m_doc.head.codes.value(store->nameColumn).trimmed().isEmpty()) {
+        ui::message(m_desc.goodsStoreMissing, kBox, ui::Icon::Warning);
+        d->codes.value(store->column)->setFocus();
+        return;
+    }
+    const std::optional<core::Picked> picked = core::pick(
+        core::GoodsMultiPick{.storeNo = store ? m_doc.head.code(store->column) : QString(),
+                             .text = m_doc.lines[line].matno.trimmed()},
+        this);
+    if (!picked) return;
+    const QStringList codes = picked->codes.isEmpty() ? QStringList{picked->code} : picked->codes;
+    int at = line;
+    try {
+        for (const QString& code : codes) {
+            if (code.trimmed().isEmpty()) continue;
+            if (oneLinePerGoods()) {
+                if (const int other = duplicateOf(m_doc.lines, at, code); other >= 0) {
+                    drawLines();
+                    ui::message("\"材料编码\"" + code + "与第" + QString::number(other + 1) + "行重复", kBox,
+                                ui::Icon::Warning);
+                    AdvstGrid1->setCurrent(other, "Matno");
+                    return;
+                }
+            }
+            if (at >= m_doc.lines.size()) m_doc.lines.append(GoodsLine{});
+            enterCode(at, code.trimmed());
+            ++at;
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+    keepEmptyLast(m_doc.lines);
+    drawLines();
+    AdvstGrid1->setCurrent(line, m_desc.columns.value(6).visible ? "hsl" : "num");
+    showStrip(line);
+}
+
+void GoodsDocForm::scan()
+{
+    if (!editing()) return;
+    const QString text = EdtBarcode->text().trimmed();
+    if (text.isEmpty()) {
+        ui::message(QStringLiteral("条形码等于空,请重新输入！"), kHint, ui::Icon::Warning);
+        return;
+    }
+    int row = -1;
+    try {
+        QString matno, unit;
+        const BarcodeHit hit = findGoodsByBarcode(text);
+        if (hit.kind == BarcodeHit::None) {
+            ui::message(QStringLiteral("条形码不存在?"), kHint, ui::Icon::None);
+            EdtBarcode->clear();
+            return;
+        }
+        if (hit.kind == BarcodeHit::Several) {
+            const std::optional<core::Picked> p = core::pick(core::GoodsPick{.mode = "all", .text = text}, this);
+            if (!p) {
+                EdtBarcode->clear();
+                return;
+            }
+            matno = p->code;
+        } else {
+            matno = hit.matno;
+            unit = hit.unit;
+        }
+        row = scanTarget(m_doc.lines, matno, unit.isEmpty() ? QString() : unit, oneLinePerGoods());
+        if (row < 0 && unit.isEmpty() && oneLinePerGoods()) row = duplicateOf(m_doc.lines, -1, matno);
+        if (row >= 0) {
+            m_doc.lines[row].setNum(m_doc.lines[row].num + Fixed(1));
+        } else {
+            if (m_doc.lines.isEmpty() || m_doc.lines.last().hasCode()) m_doc.lines.append(GoodsLine{});
+            row = int(m_doc.lines.size()) - 1;
+            if (enterCode(row, matno)) {
+                if (core::session().UserMode.UseCgUnit && !unit.isEmpty() && m_desc.ops.changeUnit)
+                    m_desc.ops.changeUnit(m_doc, m_doc.lines[row], unit);
+                m_doc.lines[row].setNum(m_doc.lines[row].num + Fixed(1));
+            }
+            keepEmptyLast(m_doc.lines);
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+    drawLines();
+    EdtBarcode->clear();
+    if (row < 0) return;
+    AdvstGrid1->setCurrent(row, "num");
+    showStrip(row);
+    if (!ckb_txm->isChecked() && m_doc.lines[row].hasGoods()) {
+        // A count to type: the cell is opened; Enter there comes back here.
+        d->countAfterScan = true;
+        AdvstGrid1->setFocus();
+        AdvstGrid1->edit(AdvstGrid1->currentIndex());
+    } else {
+        EdtBarcode->setFocus();
+    }
+}
+
+void GoodsDocForm::deleteLine()
+{
+    const int i = AdvstGrid1->currentLine();
+    if (!editing() || i < 0 || i >= m_doc.lines.size()) return;
+    const QString field = AdvstGrid1->currentField();
+    removeLine(m_doc, i);
+    drawLines();
+    const int col = std::max(AdvstGrid1->columnOf(field) - 1, AdvstGrid1->columnOf("Matno"));
+    AdvstGrid1->setCurrent(std::min(i, int(m_doc.lines.size()) - 1), AdvstGrid1->fieldOf(col));
+}
+
+void GoodsDocForm::changeQuantity()
+{
+    const int i = AdvstGrid1->currentLine();
+    if (!editing() || m_doc.head.audited() || i < 0 || i >= m_doc.lines.size() || !m_doc.lines[i].hasGoods()) return;
+    QString v = m_doc.lines[i].num.format(sys().NumFmt);
+    if (!InputQueryEx(QStringLiteral("修改数量"), m_doc.lines[i].matname + " (" + m_doc.lines[i].unit + ")", v, false))
+        return;
+    bool ok = false;
+    const Fixed n = Fixed::fromString(v.trimmed(), &ok);
+    if (!ok) {
+        ui::message("\"" + v.trimmed() + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
+        return;
+    }
+    m_doc.lines[i].setNum(n);
+    drawLine(i);
+}
+
+void GoodsDocForm::preview(const PreviewKey& k)
+{
+    int sign = 0;
+    if (SpeedButtonCheck->isVisible() && SpeedButtonCheck->isEnabled()) sign = k.signBeforeAudit;
+    else if (SpeedButtonUnCheck->isVisible() && SpeedButtonUnCheck->isEnabled()) sign = -k.signBeforeAudit;
+    if (sign == 0) return;
+    try {
+        core::ShowKcCheck(m_desc.lineTable, m_desc.headTable, m_doc.head.lsh, m_doc.head.code(k.storeColumn),
+                          m_doc.head.codes.value(k.storeNameColumn), sign, this);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+bool GoodsDocForm::gridKey(QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;
+    for (const PreviewKey& k : m_desc.previews)
+        if (e->key() == k.key) {
+            preview(k);
+            return true;
+        }
+    // Keys of an open cell editor reach the editor, not the grid.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool open = focus && focus != AdvstGrid1 && AdvstGrid1->isAncestorOf(focus);
+    const int i = AdvstGrid1->currentLine();
+    const QString field = AdvstGrid1->currentField();
+    switch (e->key()) {
+    case Qt::Key_Delete:
+        if (open) return false;
+        deleteLine();
+        return true;
+    case Qt::Key_Insert:
+        return true;
+    case Qt::Key_Down:
+        // A remark runs on into the next line while that one has none.
+        if (editing() && !open && field == QLatin1String("remark") && i >= 0 && i + 1 < m_doc.lines.size()
+            && !m_doc.lines[i].remark.trimmed().isEmpty() && m_doc.lines[i + 1].remark.trimmed().isEmpty()) {
+            m_doc.lines[i + 1].remark = m_doc.lines[i].remark;
+            drawLine(i + 1);
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (open || !editing() || i < 0 || i >= m_doc.lines.size()) return false;
+        if (field == QLatin1String("Matno") && !m_doc.lines[i].hasGoods()) {
+            AddGoodsLines(i);
+            return true;
+        }
+        if (field == QLatin1String("remark") && !m_doc.lines[i].remark.isEmpty()) {
+            const QString text = remarkText(m_doc.lines[i].remark);
+            if (!text.isEmpty()) {
+                m_doc.lines[i].remark = text;
+                drawLine(i);
+            }
+        }
+        if (field == QLatin1String("num") && d->countAfterScan) {
+            d->countAfterScan = false;
+            EdtBarcode->setFocus();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool GoodsDocForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == AdvstGrid1 && e->type() == QEvent::KeyPress) {
+        try {
+            if (gridKey(static_cast<QKeyEvent*>(e))) return true;
+        } catch (const db::DbError& err) {
+            ui::message(err.message(), kBox, ui::Icon::Error);
+            return true;
+        }
+    }
+    if (o == AdvstGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick && editing()) {
+        const QModelIndex at = AdvstGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        const QString field = AdvstGrid1->fieldOf(at.column());
+        if (at.isValid() && field == QLatin1String("Matno")) {
+            AddGoodsLines(at.row());
+            return true;
+        }
+        if (at.isValid() && field == QLatin1String("remark") && at.row() < m_doc.lines.size()) {
+            if (const std::optional<core::Picked> p = core::pick(core::RemarkPick{}, this); p && !p->code.isEmpty()) {
+                m_doc.lines[at.row()].remark = p->code;
+                drawLine(at.row());
+            }
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && editing())
+        for (const CodeField& f : m_desc.codeFields)
+            if (o == d->codes.value(f.column)) {
+                if (const std::optional<core::Picked> p = core::pick(core::StorePick{}, this); p && !p->code.isEmpty())
+                    d->codes.value(f.column)->setText(p->code);
+                return true;
+            }
+    return QWidget::eventFilter(o, e);
+}
+
+// ---- print ----
+
+void GoodsDocForm::PrintDocument(const QString& mode)
+{
+    if (m_doc.head.lsh.isEmpty() || m_desc.print.sheet.isEmpty()) return;
+    const bool out = mode.compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
+    PrintSheet sheet;
+    sheet.title = m_desc.caption + (m_doc.head.audited() ? QString() : QStringLiteral("(草稿)"));
+    for (const PrintCell& c : m_desc.print.cells) {
+        QString v = c.text;
+        if (!c.column.isEmpty()) {
+            const DocHead& h = m_doc.head;
+            v = c.column == "lsh"         ? h.lsh
+                : c.column == "orderdate" ? h.orderdate.toString("yyyy-MM-dd")
+                : c.column == "remarks"   ? h.remarks
+                : c.column == "manName"   ? h.manName
+                                          : h.codes.value(c.column);
+        }
+        sheet.cells << PrintCell{.row = c.row, .col = c.col, .text = v.trimmed()};
+    }
+    // The columns the grid shows, from the serial on, and the footer line.
+    QList<GridColumn> shown;
+    sheet.titles << QStringLiteral("序号");
+    for (const GridColumn& c : m_desc.columns)
+        if (!AdvstGrid1->isColumnHidden(AdvstGrid1->columnOf(c.field))) {
+            shown << c;
+            sheet.titles << c.title;
+        }
+    auto cell = [](const QString& t) { return t.trimmed() == QLatin1String("0") ? QString() : t.trimmed(); };
+    for (int i = 0; i < m_doc.lines.size(); ++i) {
+        if (!m_doc.lines[i].hasCode()) continue;
+        QStringList row{QString::number(i + 1)};
+        for (const GridColumn& c : shown) {
+            const QVariant v = lineValue(m_doc.lines[i], c.field);
+            row << cell(c.numeric() ? c.display(v) : db::text(v));
+        }
+        sheet.rows << row;
+    }
+    QStringList foot{QStringLiteral("合计:")};
+    const GoodsTotals t = totals(m_doc.lines);
+    for (const GridColumn& c : shown) {
+        const QString f = c.field.toLower();
+        foot << (f == "num" ? cell(t.qty.format(sys().NumFmt))
+                 : f == "almoney" ? cell(t.amount.format(sys().MoneyFmt))
+                 : f == "matname" ? QString::number(sheet.rows.size())
+                                  : QString());
+    }
+    sheet.rows << foot;
+
+    const PrintOutcome r = printDocumentSheet(m_desc.print, sheet, out ? PrintMode::Export
+                                                                     : mode == QLatin1String("Preview") ? PrintMode::Preview
+                                                                                                        : PrintMode::Print);
+    if (!r.error.isEmpty()) {
+        ui::message(r.error, kHint, ui::Icon::Warning);
+        return;
+    }
+    if (out || !r.handedOver) return;
+    try {
+        const int n = countPrint(m_desc.headTable, m_doc.head.lsh);
+        if (n >= 0) {
+            m_doc.head.isprint = n;
+            Edtisprint->setText(QString::number(n));
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
+namespace goodsdoc {
+
+bool openAt(const QString& className, const QString& lsh)
+{
+    core::WindowHost* h = core::host();
+    if (!h || !core::isRegistered(className)) return false;
+    h->setRedraw(false);
+    QWidget* w = h->showMdiForm(className);
+    const bool created = !h->childFound();
+    h->refreshBorder();
+    h->setRedraw(true);
+    auto* form = qobject_cast<GoodsDocForm*>(w);
+    if (!form) return false;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) sub->showMaximized();
+    return form->openAtNumber(lsh, created);
+}
+
+}

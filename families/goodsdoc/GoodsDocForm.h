@@ -1,0 +1,129 @@
+#pragma once
+#include "families/goodsdoc/DocForm.h"
+#include <QWidget>
+
+class LineGrid;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTableWidget;
+class QToolButton;
+
+// The window of the goods documents, built once: a member passes its descriptor and adds only
+// what is its own. The window holds the document as a typed value (header and lines); the line
+// grid is drawn from it, and every edit of a cell is taken into a line of the value and the line
+// drawn again, so nothing is read back from a cell's text.
+//
+// States 浏览 / 增加 / 修改 with the buttons each enables; button rights of the descriptor's form
+// name; the operator's own documents only when his rights scope him. Keys: F2 the Enter
+// direction, Enter in 商品编号 / 备注 / 数量, Delete, F1 the quantity, the member's preview keys.
+class GoodsDocForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoodsDocForm(goodsdoc::GoodsDocDesc desc, QWidget* parent = nullptr);
+    ~GoodsDocForm() override;
+
+    const goodsdoc::GoodsDocDesc& desc() const { return m_desc; }
+    const goodsdoc::FormDoc& document() const { return m_doc; }
+    goodsdoc::LinesView linesView() const { return m_view; }
+    bool editing() const;
+
+    QString EditMode;               // "浏览", "增加", "修改"
+    void SetBrowseState();
+    void SetEditState();
+    // Loads the stored document of the number; an unknown number shows an empty document.
+    Q_INVOKABLE void ShowDocument(const QString& lsh);
+    // What an opener at a number does: the number shown unless the window was open and is
+    // editing; created: the opener has just made the window.
+    Q_INVOKABLE bool openAtNumber(const QString& lsh, bool created = false);
+
+    // The goods multi-chooser placing its picks from the line downward.
+    void AddGoodsLines(int line);
+    // "PrintOut", "Preview" or "Out": the document into the member's print sheet.
+    void PrintDocument(const QString& mode);
+
+    // Tool bar.
+    QToolButton *SpeedButtonAdd, *SpeedButtonEdit, *SpeedButtonSave, *SpeedButtonCancel, *SpeedButtonDelete,
+        *SpeedButtonRefresh, *SpeedButtonFirst, *SpeedButtonUp, *SpeedButtonNext, *SpeedButtonLast, *SpeedButtonFind,
+        *SpeedButtonCopy, *SpeedButtonPaste, *SpeedButtonCheck, *SpeedButtonUnCheck, *SpeedButtonPrint,
+        *SpeedButtonSum, *SpeedButtonDetail, *SpeedButtonExcel, *SpeedButtonExit;
+    // Header.
+    QLineEdit *Edt_lsh, *Edtremark, *Edtman, *Edtman_name, *Edtmandate, *Edtcheckman, *Edtcheckman_name,
+        *EdtCheckDate, *Edt_zdiscount, *Edtisprint, *EdtBarcode, *Edt_yslsh, *EdtOrd;
+    QDateEdit* DTPOrderDate;
+    QCheckBox* ckb_txm;
+    QLabel *StaticText8, *StaticText9;
+    LineGrid* AdvstGrid1;
+    QTableWidget* Sg2;
+    QStatusBar* StatusBar1;
+    // The code field and its name field of a code column.
+    QLineEdit* codeEdit(const QString& column) const;
+    QLineEdit* nameEdit(const QString& column) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    goodsdoc::GoodsDocDesc m_desc;
+    goodsdoc::FormDoc m_doc;
+    goodsdoc::LinesView m_view = goodsdoc::LinesView::Stored;
+    QString m_sumLsh;
+
+    void buildHeader(class QGridLayout* g);
+    void buildToolBar(class QToolBar* bar);
+
+    // Actions of the tool bar.
+    void add();
+    void edit();
+    void save();
+    void cancel();
+    void removeDocument();
+    void refresh();
+    void navigate(int step);
+    void find();
+    void copy();
+    void paste();
+    void audit();
+    void unAudit();
+    void showSummary();
+    void showDetail();
+
+    // Drawing the value.
+    void showHead();
+    void drawLines();
+    void drawLine(int i);
+    void syncLines();
+    void showTotals();
+    void showStrip(int line);
+    void clearDocument();
+    void setAudited(bool audited);
+    void setFieldsEditable(bool on);
+
+    // Taking edits into the value.
+    void takeEdits();
+    void cellEdited(int line, const QString& field);
+    bool enterCode(int line, const QString& code);
+    void codeChanged(const goodsdoc::CodeField& f);
+    void scan();
+    void deleteLine();
+    void changeQuantity();
+    void preview(const goodsdoc::PreviewKey& k);
+    void takeLines(const QList<goodsdoc::GoodsLine>& lines);
+    bool gridKey(class QKeyEvent* e);
+    void showProblem(const goodsdoc::Problem& p);
+    bool answered(const goodsdoc::Result& r, const QString& done, const QString& failed);
+    QString widthKey() const;
+};
+
+namespace goodsdoc {
+// Opens the goods-document window of a class at a number, through the window registry: an open
+// one comes to the front and shows the number unless it is editing. False when the class is not
+// built or no window host exists.
+bool openAt(const QString& className, const QString& lsh);
+}
