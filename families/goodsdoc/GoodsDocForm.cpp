@@ -403,6 +403,7 @@ void GoodsDocForm::SetBrowseState()
     for (QToolButton* b : {SpeedButtonEdit, SpeedButtonDelete, SpeedButtonCheck, SpeedButtonPrint, SpeedButtonCopy,
                            SpeedButtonExcel})
         if (!shown) b->setEnabled(false);
+    emit stateApplied();
 }
 
 void GoodsDocForm::SetEditState()
@@ -415,6 +416,7 @@ void GoodsDocForm::SetEditState()
     SpeedButtonSave->setEnabled(true);
     SpeedButtonCancel->setEnabled(true);
     setFieldsEditable(true);
+    emit stateApplied();
 }
 
 void GoodsDocForm::setFieldsEditable(bool on)
@@ -530,6 +532,16 @@ void GoodsDocForm::showHead()
         d->names.value(f.column)->setText(h.codes.value(f.nameColumn));
     }
     d->filling = false;
+    emit headShown();
+}
+
+void GoodsDocForm::changeDocument(const std::function<void(FormDoc&)>& change, bool draw)
+{
+    change(m_doc);
+    if (!draw) return;
+    showHead();
+    drawLines();
+    showTotals();
 }
 
 void GoodsDocForm::drawLines()
@@ -712,6 +724,8 @@ void GoodsDocForm::edit()
 
 void GoodsDocForm::showProblem(const Problem& p)
 {
+    // A problem without a message was answered already (a question the member asked).
+    if (p.message.isEmpty()) return;
     ui::message(p.message, kBox, ui::Icon::Warning);
     if (p.row >= 0) {
         AdvstGrid1->setFocus();
