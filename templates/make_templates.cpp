@@ -164,6 +164,7 @@ bool writeGoodsDocBook(const std::string& dir)
     if (!wb) return false;
     goodsDocSheet(wb, "商品入库2");
     goodsDocSheet(wb, "商品出货2");
+    goodsDocSheet(wb, "销售出库");
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 

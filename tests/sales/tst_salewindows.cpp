@@ -1,5 +1,9 @@
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "platform/db/Paths.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxTemplate.h"
+#include <QFile>
 #include "sales/UfrmMat_Xchu.h"
 #include "sales/UfrmMat_Xth.h"
 #include <QComboBox>
@@ -220,8 +224,56 @@ private slots:
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
         x.click("SpeedButtonCheck");
         QCOMPARE(stock("G1"), Fixed(102));
+        a.clear();
         x.click("SpeedButtonTally");
         QCOMPARE(head("cust_imoney", "mark, inmoney, salemoney"), QStringLiteral("2.00|-5.00|-19.98"));
+        QCOMPARE(a.texts(), (QStringList{"是否确认要 记账 该单据", "该单据 记账 成功"}));
+    }
+
+    // The note's print: "(草稿)" until audited, the member, number, 项目, date and the methods in
+    // the header, the shown columns as lines; a preview counts, an export does not.
+    void notePrint()
+    {
+        qrtest::ScriptedAnswerer a;
+        QStringList opened;
+        office::setOpenHook([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        QFile::remove(paths::inProgram("Quon_print.xlsx"));
+        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx")));
+        Window<TfrmMat_Xchu> x;
+        x.code("storeno", "01");
+        x.code("custno", "M1");
+        typeCell(x.grid(), 0, "Matno", "G1");
+        typeCell(x.grid(), 0, "num", "1.5");
+        x.w->Edt_PayMent->setCurrentText(QStringLiteral("现金"));
+        x.type(x.w->Edthh, "团购");
+        x.click("SpeedButtonSave");
+        const QString lsh = x.w->document().head.lsh;
+        auto sheet = [&](int row, int col) {
+            office::XlsxTemplate t;
+            if (!t.open(opened.last(), QStringLiteral("销售出库"))) return QStringLiteral("?") + t.error();
+            return t.text(row, col);
+        };
+        x.w->PrintDocument("Preview");
+        QCOMPARE(sheet(2, 1), QStringLiteral("销售出库单(草稿)"));
+        QCOMPARE(sheet(3, 3), QStringLiteral("王五"));
+        QCOMPARE(sheet(3, 6), lsh);
+        QCOMPARE(sheet(3, 9), QStringLiteral("现金"));
+        QCOMPARE(sheet(4, 3), QStringLiteral("团购"));
+        QCOMPARE(sheet(4, 6), QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(sheet(5, 2), QStringLiteral("物料编号"));
+        QCOMPARE(sheet(6, 2), QStringLiteral("G1"));
+        QCOMPARE(sheet(6, 5), QStringLiteral("9.99"));
+        QCOMPARE(sheet(6, 7), QStringLiteral("14.99"));
+        QCOMPARE(db::scalar("select isprint from mat_xchumt where lsh = :l", {{"l", lsh}}).toInt(), 1);
+        x.w->PrintDocument("Out");
+        QCOMPARE(db::scalar("select isprint from mat_xchumt where lsh = :l", {{"l", lsh}}).toInt(), 1);
+        x.click("SpeedButtonCheck");
+        x.w->PrintDocument("Preview");
+        QCOMPARE(sheet(2, 1), QStringLiteral("销售出库单"));
+        office::setOpenHook({});
     }
 };
 
