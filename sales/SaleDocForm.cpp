@@ -114,6 +114,7 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
                 .changeUnit = [kind](const FormDoc& f, GoodsLine& l, const QString& unit) {
                     return sales::changeSaleUnit(l, unit, sales::contextOf(kind, f));
                 }},
+        .scope = SqlFragment("mark = '0'"),
     };
 }
 

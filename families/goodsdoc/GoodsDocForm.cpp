@@ -776,7 +776,7 @@ void GoodsDocForm::cancel()
     SetBrowseState();
     try {
         const QString show =
-            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
         if (!show.isEmpty()) ShowDocument(show);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -809,7 +809,7 @@ void GoodsDocForm::removeDocument()
         EditMode = kBrowse;
         clearDocument();
         SetBrowseState();
-        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
         if (!newest.isEmpty()) ShowDocument(newest);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -827,7 +827,7 @@ void GoodsDocForm::navigate(int step)
 {
     if (m_doc.head.ord <= 0) return;
     try {
-        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName));
+        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName) && m_desc.scope);
         if (!lsh.isEmpty()) ShowDocument(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);

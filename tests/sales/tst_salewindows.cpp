@@ -230,6 +230,38 @@ private slots:
         QCOMPARE(a.texts(), (QStringList{"是否确认要 记账 该单据", "该单据 记账 成功"}));
     }
 
+    // Browsing keeps to the notes: the retail bills in the same table are passed over.
+    void browsingPassesRetailBills()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xchu> x;
+        auto saveOne = [&] {
+            if (x.w->EditMode != QStringLiteral("增加")) x.click("SpeedButtonAdd");
+            x.code("storeno", "01");
+            x.code("custno", "M1");
+            typeCell(x.grid(), 0, "Matno", "G1");
+            typeCell(x.grid(), 0, "num", "1");
+            x.click("SpeedButtonSave");
+            return x.w->document().head.lsh;
+        };
+        const QString first = saveOne();
+        db::execute("insert into mat_xchumt(lsh, orderdate, storeno, custno, custname, flag, mark) "
+                    "values('XS1', '2026-01-15', '01', 'M1', '王五', '0', '3')");
+        const QString second = saveOne();
+        db::execute("insert into mat_xchumt(lsh, orderdate, storeno, custno, custname, flag, mark) "
+                    "values('XS2', '2026-01-15', '01', 'M1', '王五', '0', '3')");
+        QCOMPARE(x.w->Edt_lsh->text(), second);
+        x.click("SpeedButtonUp");
+        QCOMPARE(x.w->Edt_lsh->text(), first);
+        x.click("SpeedButtonNext");
+        QCOMPARE(x.w->Edt_lsh->text(), second);
+        x.click("SpeedButtonFirst");
+        QCOMPARE(x.w->Edt_lsh->text(), first);
+        x.click("SpeedButtonLast");
+        QCOMPARE(x.w->Edt_lsh->text(), second);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+    }
+
     // The note's print: "(草稿)" until audited, the member, number, 项目, date and the methods in
     // the header, the shown columns as lines; a preview counts, an export does not.
     void notePrint()
