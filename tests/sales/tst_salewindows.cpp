@@ -46,21 +46,7 @@ Fixed stock(const QString& matno)
         db::scalar("select coalesce(sum(num), 0) from mat_kc where storeno = '01' and matno = :m", {{"m", matno}}));
 }
 
-// The goods documents' F2 switches the Enter direction: the editor is opened on the cell.
-void typeCell(LineGrid* g, int line, const QString& field, const QString& text)
-{
-    if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
-    g->setFocus();
-    g->setCurrent(line, field);
-    g->edit(g->currentIndex());
-    QLineEdit* e = qrtest::gridEditor(g);
-    QVERIFY2(e, qPrintable("no editor in " + field));
-    e->selectAll();
-    qrtest::typeKeys(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
-    qrtest::settle();
-    if (QLineEdit* next = qrtest::gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
-}
+using qrtest::typeDocCell;
 
 template <class W>
 struct Window {
@@ -118,13 +104,13 @@ private slots:
         QVERIFY(!x.w->SpeedButtonTally->isEnabled());
         QVERIFY(!x.w->SpeedButtonCopy->isVisible());
         x.code("storeno", "01");
-        typeCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
         QCOMPARE(x.line(0).price, Fixed::fromString("12.5"));     // no member yet: the sale price
         x.code("custno", "M1");
         QCOMPARE(x.w->nameEdit("custno")->text(), QStringLiteral("王五"));
         QCOMPARE(x.w->Edtremark->text(), QStringLiteral("送到后门"));
         QCOMPARE(x.line(0).price, p999);                           // level B, priced again
-        typeCell(x.grid(), 0, "num", "1.5");
+        typeDocCell(x.grid(), 0, "num", "1.5");
         QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral("14.99"));
         x.w->Edt_PayMent->setCurrentText(QStringLiteral("转账"));
         x.w->Edt_delivery->setCurrentText(QStringLiteral("纸箱"));
@@ -173,9 +159,9 @@ private slots:
         Window<TfrmMat_Xchu> x;
         x.code("storeno", "01");
         x.code("custno", "M2");
-        typeCell(x.grid(), 0, "Matno", "G1");
-        typeCell(x.grid(), 0, "num", "2");
-        typeCell(x.grid(), 0, "price", "7.3");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "num", "2");
+        typeDocCell(x.grid(), 0, "price", "7.3");
         a.answers = {ui::Answer::No};
         x.click("SpeedButtonSave");
         QCOMPARE(a.texts(), (QStringList{"下面的物品 销售价 小于 成本价,是否允许通过?\r\n 第1行 G1 可乐\r\n"}));
@@ -194,7 +180,7 @@ private slots:
         Window<TfrmMat_Xchu> x;
         x.code("storeno", "01");
         x.code("custno", "M1");
-        typeCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
         QCOMPARE(x.line(0).price, p999);
         x.code("custno", "M2");
         QCOMPARE(x.line(0).price, p999);
@@ -214,11 +200,11 @@ private slots:
         QCOMPARE(x.w->windowTitle(), QStringLiteral("客户退货单"));
         x.code("storeno", "01");
         x.code("custno", "M1");
-        typeCell(x.grid(), 0, "Matno", "G3");
+        typeDocCell(x.grid(), 0, "Matno", "G3");
         QVERIFY(!x.line(0).hasGoods());
-        typeCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
         QCOMPARE(x.line(0).price, p999);
-        typeCell(x.grid(), 0, "num", "2");
+        typeDocCell(x.grid(), 0, "num", "2");
         x.type(x.w->Edt_FkMoney, "5");
         x.click("SpeedButtonSave");
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
@@ -239,8 +225,8 @@ private slots:
             if (x.w->EditMode != QStringLiteral("增加")) x.click("SpeedButtonAdd");
             x.code("storeno", "01");
             x.code("custno", "M1");
-            typeCell(x.grid(), 0, "Matno", "G1");
-            typeCell(x.grid(), 0, "num", "1");
+            typeDocCell(x.grid(), 0, "Matno", "G1");
+            typeDocCell(x.grid(), 0, "num", "1");
             x.click("SpeedButtonSave");
             return x.w->document().head.lsh;
         };
@@ -277,8 +263,8 @@ private slots:
         Window<TfrmMat_Xchu> x;
         x.code("storeno", "01");
         x.code("custno", "M1");
-        typeCell(x.grid(), 0, "Matno", "G1");
-        typeCell(x.grid(), 0, "num", "1.5");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "num", "1.5");
         x.w->Edt_PayMent->setCurrentText(QStringLiteral("现金"));
         x.type(x.w->Edthh, "团购");
         x.click("SpeedButtonSave");
