@@ -166,6 +166,7 @@ bool writeGoodsDocBook(const std::string& dir)
     goodsDocSheet(wb, "商品出货2");
     goodsDocSheet(wb, "商品申请");
     goodsDocSheet(wb, "商品订单");
+    goodsDocSheet(wb, "销售出库");
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 

@@ -399,6 +399,12 @@ void GoodsDocForm::SetBrowseState()
     m_doc.removedOrds.clear();
     setFieldsEditable(false);
     setAudited(m_doc.head.audited());
+    // Without a document shown there is nothing to change, audit or print.
+    const bool shown = !m_doc.head.lsh.isEmpty();
+    for (QToolButton* b : {SpeedButtonEdit, SpeedButtonDelete, SpeedButtonCheck, SpeedButtonPrint, SpeedButtonCopy,
+                           SpeedButtonExcel})
+        if (!shown) b->setEnabled(false);
+    emit stateApplied();
 }
 
 void GoodsDocForm::SetEditState()
@@ -411,6 +417,7 @@ void GoodsDocForm::SetEditState()
     SpeedButtonSave->setEnabled(true);
     SpeedButtonCancel->setEnabled(true);
     setFieldsEditable(true);
+    emit stateApplied();
 }
 
 void GoodsDocForm::setFieldsEditable(bool on)
@@ -534,6 +541,16 @@ void GoodsDocForm::showHead()
         d->names.value(f.column)->setText(h.codes.value(f.nameColumn));
     }
     d->filling = false;
+    emit headShown();
+}
+
+void GoodsDocForm::changeDocument(const std::function<void(FormDoc&)>& change, bool draw)
+{
+    change(m_doc);
+    if (!draw) return;
+    showHead();
+    drawLines();
+    showTotals();
 }
 
 void GoodsDocForm::drawLines()
@@ -714,6 +731,8 @@ void GoodsDocForm::edit()
 
 void GoodsDocForm::showProblem(const Problem& p)
 {
+    // A problem without a message was answered already (a question the member asked).
+    if (p.message.isEmpty()) return;
     ui::message(p.message, kBox, ui::Icon::Warning);
     if (p.row >= 0) {
         AdvstGrid1->setFocus();
@@ -764,7 +783,7 @@ void GoodsDocForm::cancel()
     SetBrowseState();
     try {
         const QString show =
-            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
         if (!show.isEmpty()) ShowDocument(show);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -797,7 +816,7 @@ void GoodsDocForm::removeDocument()
         EditMode = kBrowse;
         clearDocument();
         SetBrowseState();
-        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
         if (!newest.isEmpty()) ShowDocument(newest);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -815,7 +834,7 @@ void GoodsDocForm::navigate(int step)
 {
     if (m_doc.head.ord <= 0) return;
     try {
-        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName));
+        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName) && m_desc.scope);
         if (!lsh.isEmpty()) ShowDocument(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);

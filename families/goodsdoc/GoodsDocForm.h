@@ -41,6 +41,10 @@ public:
     Q_INVOKABLE bool openAtNumber(const QString& lsh, bool created = false);
     void showNumber(const QString& lsh) override;
 
+    // A member's change of the value (its own header fields, lines priced again), drawn unless
+    // the change came from a field that shows it already.
+    void changeDocument(const std::function<void(goodsdoc::FormDoc&)>& change, bool draw = true);
+
     // The goods multi-chooser placing its picks from the line downward.
     void AddGoodsLines(int line);
     // "PrintOut", "Preview" or "Out": the document into the member's print sheet.
@@ -63,6 +67,11 @@ public:
     // The code field and its name field of a code column.
     QLineEdit* codeEdit(const QString& column) const;
     QLineEdit* nameEdit(const QString& column) const;
+
+signals:
+    // The header was drawn from the value; the buttons and fields took a state.
+    void headShown();
+    void stateApplied();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -5,6 +5,7 @@
 #include "purchasing/PurchaseDoc.h"
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
+#include "sales/SaleDocument.h"
 #include <functional>
 
 // Every member of the goods-document family built so far through one life cycle on the engine:
@@ -148,6 +149,25 @@ Member storeDoc(warehouse::StoreDocKind kind)
     };
 }
 
+// The sales desk's two documents: 1.5 of G1 at 9.99 out of 01 to a member, or back in.
+Member saleDocument(sales::SaleKind kind)
+{
+    return Member{
+        .headTable = sales::saleHeadTable(kind),
+        .saveNew = [kind] {
+            sales::SaleDoc d{.orderdate = QDate(2026, 1, 15), .storeNo = "01", .storeName = "总仓", .custNo = "M1",
+                             .custName = "王五", .man = "Admin", .manName = "管理员", .fkMoney = Fixed(5)};
+            d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
+                                           .hsl = Fixed(1), .price = Fixed::fromString("9.99"),
+                                           .num = Fixed::fromString("1.5"), .cbprice = Fixed::fromString("7.3333")}};
+            return sales::saveSale(kind, d).ok() ? d.lsh : QString();
+        },
+        .audit = [kind](const QString& lsh) { return sales::auditSale(kind, lsh); },
+        .unAudit = [kind](const QString& lsh) { return sales::unAuditSale(kind, lsh); },
+        .remove = [kind](const QString& lsh) { return sales::deleteSale(kind, lsh); },
+    };
+}
+
 // What an audit may move.
 QStringList moved()
 {
@@ -181,6 +201,8 @@ private slots:
         QTest::newRow("stocktake") << storeDoc(warehouse::StoreDocKind::Stocktake);
         QTest::newRow("requisition") << storeDoc(warehouse::StoreDocKind::Requisition);
         QTest::newRow("material return") << storeDoc(warehouse::StoreDocKind::MaterialReturn);
+        QTest::newRow("delivery note") << saleDocument(sales::SaleKind::DeliveryNote);
+        QTest::newRow("member return") << saleDocument(sales::SaleKind::MemberReturn);
     }
     void lifeCycle()
     {
