@@ -289,7 +289,7 @@ private slots:
         QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
         QCOMPARE(preset, QString("1234"));
         QCOMPARE(w->Edt_Card_id->text(), QString("P1"));
-        QCOMPARE(w->field("Edt_cd_name")->text(), QString("王五"));
+        QCOMPARE(w->bill().cdName, QString("王五"));
     }
 
     void deleteQueuesSavedLinesForTheSave()
