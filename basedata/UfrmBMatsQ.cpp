@@ -81,5 +81,6 @@ namespace {
 const bool provided = pickers::provide<core::GoodsPick, TfrmBMatsQ>([](const core::GoodsPick& r, TfrmBMatsQ& c) {
     c.ChooseMode = r.mode;
     c.KcStoreNo = r.storeNo;
+    c.Edt_Matno->setText(r.find.trimmed());
 });
 }

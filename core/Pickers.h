@@ -29,6 +29,7 @@ using TreePicker = std::function<std::optional<QString>(const TreePickRequest& r
 struct GoodsPick {
     QString mode = QStringLiteral("all");   // the goods chooser's list mode
     QString storeNo;                        // the warehouse whose stock is shown
+    QString find;                           // the code or name the list starts narrowed to
 };
 struct StorePick {};
 struct SupplierPick {};
@@ -39,8 +40,11 @@ struct EmployeePick {
 // code: the card number, name: the holder's name
 struct CardPick {
     bool lostAndStoppedToo = false; // lost and stopped cards listed as well
+    QString tel;                    // the telephone the list starts narrowed to
 };
-struct SitePick {};                 // sites of any of the three kinds
+struct SitePick {
+    QString kinds = QStringLiteral("123");  // the site kinds listed ("1": shops only)
+};
 struct PartyPick {};                // any party: sites, members, settlement customers
 struct MemberPick {};
 struct SettlementCustomerPick {};

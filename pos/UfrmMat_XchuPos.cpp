@@ -1,4 +1,5 @@
 #include "pos/UfrmMat_XchuPos.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
@@ -215,9 +216,8 @@ void TfrmMat_XchuPos::buildUi()
     connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this](const QModelIndex& i) {
         if (AdvstGrid1->fieldOf(i.column()) == QLatin1String("matno")) AddGoodsLines();
         else if (AdvstGrid1->fieldOf(i.column()) == QLatin1String("remark") && editable()) {
-            Chooser q("TfrmBRemarkQ", this);
-            if (q.run() && !q.text("Edit1").isEmpty()) {
-                m_bill.lines[i.row()].remark = q.text("Edit1");
+            if (const auto got = core::pick(core::RemarkPick{}, this)) {
+                m_bill.lines[i.row()].remark = got->code;
                 linesChanged();
             }
         }
@@ -548,19 +548,15 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Card_id && EditMode != kBrowse && !audited() &&
         !Edt_Card_id->isReadOnly()) {
-        Chooser q("TfrmVip_CardinfoQ", this);
-        q.set("ChooseMode", QStringLiteral("all"));
-        if (q.run() && !q.text("Edit1").isEmpty()) {
+        if (const auto got = core::pick(core::CardPick{}, this)) {
             if (m_card.loaded()) unloadCard();
-            Edt_Card_id->setText(q.text("Edit1"));
+            Edt_Card_id->setText(got->code);
             CardEnter();
         }
         return true;
     }
     if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Custno && !Edt_Custno->isReadOnly()) {
-        Chooser q("TfrmBCounterQ", this);
-        q.set("ChooseMode", QStringLiteral("123"));
-        if (q.run() && !q.text("Edit1").isEmpty()) Edt_Custno->setText(q.text("Edit1"));
+        if (const auto got = core::pick(core::SitePick{}, this)) Edt_Custno->setText(got->code);
         return true;
     }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
@@ -998,14 +994,12 @@ bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& text, QString& matNo, QS
     } else if (hit.kind == entry::BarcodeHit::None) {
         ui::message(QStringLiteral("条形码不存在?"), QStringLiteral("提示"), ui::Icon::Warning);
     } else {
-        // The goods chooser belongs to the goods windows; it is reached by its name.
-        Chooser q("TfrmBMatsQ", this);
-        q.set("ChooseMode", QStringLiteral("all"));
-        q.preset("Edt_Matno", text.trimmed());
-        if (q.run()) {
-            matNo = q.text("Edit1");
-            unit = q.text("Edit4");
-        }
+        // The bill is priced in base units: the goods picked come in their base unit.
+        if (const auto got = core::pick(core::GoodsPick{.mode = QStringLiteral("all"), .find = text.trimmed()}, this))
+            if (const auto base = entry::baseUnitLine(got->code, m_goodsScope)) {
+                matNo = got->code;
+                unit = base->zunit;
+            }
     }
     return !matNo.isEmpty() && !unit.isEmpty();
 }
@@ -1162,12 +1156,10 @@ void TfrmMat_XchuPos::CardEnter()
         ui::message(QStringLiteral("卡号 不存在！或已失效！"), QStringLiteral("提示"), ui::Icon::Warning);
         return;
     } else {
-        Chooser q("TfrmVip_CardinfoQ", this);
-        q.set("ChooseMode", QStringLiteral("all"));
-        q.preset("Edt_tel", typed);
-        if (!q.run() || q.text("Edit1").isEmpty()) return;
-        Edt_Card_id->setText(q.text("Edit1"));
-        card = settle::issuedCard(q.text("Edit1"));
+        const auto got = core::pick(core::CardPick{.tel = typed}, this);
+        if (!got) return;
+        Edt_Card_id->setText(got->code);
+        card = settle::issuedCard(got->code);
         if (!card) return;
     }
     // A card entered brings its category and discount; its funds are read again at settlement.
