@@ -51,8 +51,11 @@ struct EmployeePick {
 // code: the card number, name: the holder's name
 struct CardPick {
     bool lostAndStoppedToo = false; // lost and stopped cards listed as well
+    QString tel;                    // the telephone the list starts narrowed to
 };
-struct SitePick {};                 // sites of any of the three kinds
+struct SitePick {
+    QString kinds = QStringLiteral("123");  // the site kinds listed ("1": shops only)
+};
 struct PartyPick {};                // any party: sites, members, settlement customers
 struct MemberPick {};
 struct SettlementCustomerPick {};

@@ -50,8 +50,9 @@ struct BillLine {
 int repeatScanLine(const QList<BillLine>& lines, const QString& matno, const QString& unit, const QString& sdfsFlag);
 
 // A scan of one goods unit. With SdfsFlag "0" the bill keeps one line per goods and unit, so
-// a repeated scan adds 1 to that line; otherwise every scan is a new line of quantity 1.
-// Returns the index of the line that took the scan.
+// a repeated scan adds 1 to that line; otherwise every scan is a new line of quantity 1, in the
+// place of an empty new line at the end when there is one. Returns the index of the line that
+// took the scan.
 int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfsFlag);
 
 struct Totals {

@@ -10,6 +10,7 @@
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzQPos.h"
 #include "core/Session.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "platform/db/Paths.h"
@@ -739,21 +740,17 @@ void TfrmVip_jzPos::CardEnter()
 void TfrmVip_jzPos::CardChoose()
 {
     if (EditMode == kBrowse || Edt_Card_id->isReadOnly()) return;
-    std::unique_ptr<QWidget> w(core::createWindow("TfrmVip_CardinfoQ", this));
-    auto* dlg = qobject_cast<QDialog*>(w.get());
-    if (!dlg) return;
-    dlg->setProperty("ChooseMode", "all");
-    const int result = ui::execDialog(dlg);
-    const auto edit = [&](const char* name) {
-        auto* e = dlg->findChild<QLineEdit*>(name);
-        return e ? e->text().trimmed() : QString();
-    };
-    if (result != QDialog::Accepted || edit("Edit1").isEmpty()) return;
+    const auto got = core::pick(core::CardPick{}, this);
+    if (!got) return;
+    // The holder as the card stands now; a card no longer issued shows the name picked.
     pos::settle::Card card;
-    card.cardId = edit("Edit1");
-    card.cdNo = edit("Edit2");
-    card.cdName = edit("Edit3");
-    card.tel = edit("Edit4");
+    card.cardId = got->code;
+    card.cdName = got->name;
+    if (const auto issued = pos::settle::issuedCard(got->code)) {
+        card.cdNo = issued->cdNo;
+        card.cdName = issued->cdName;
+        card.tel = issued->tel;
+    }
     showCard(card);
 }
 

@@ -1,7 +1,6 @@
 #include "vip/CardWindows.h"
-#include "families/chooser/ListChooser.h"
-#include "families/chooser/TreeChooser.h"
-#include "core/WindowRegistry.h"
+#include "vip/UfrmVipLbQ.h"
+#include "core/Pickers.h"
 #include "platform/ui/Msg.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -24,44 +23,26 @@ QToolButton* addButton(QToolBar* bar, const QString& objectName, const QString& 
     return b;
 }
 
-namespace {
-template <class T>
-std::unique_ptr<T> chooser(const QString& className, QWidget* parent)
-{
-    std::unique_ptr<QWidget> w(core::createWindow(className, parent));
-    if (!qobject_cast<T*>(w.get())) return nullptr;
-    return std::unique_ptr<T>(static_cast<T*>(w.release()));
-}
-}
-
 void pickSite(QWidget* parent, const QString& chooseMode, QLineEdit* target)
 {
-    auto q = chooser<TChooserDialog>(QStringLiteral("TfrmBCounterQ"), parent);
-    if (!q) return;
-    q->setProperty("ChooseMode", chooseMode);
-    ui::execDialog(q.get());
-    if (q->Picked && !q->Edit1->text().trimmed().isEmpty()) target->setText(q->Edit1->text().trimmed());
+    if (const auto got = core::pick(core::SitePick{.kinds = chooseMode}, parent)) target->setText(got->code);
 }
 
 bool pickCard(QWidget* parent, QLineEdit* target, const QString& statusMode)
 {
-    auto q = chooser<TChooserDialog>(QStringLiteral("TfrmVip_CardinfoQ"), parent);
-    if (!q) return false;
-    q->setProperty("ChooseMode", QStringLiteral("all"));
-    q->setProperty("StatusMode", statusMode);
-    ui::execDialog(q.get());
-    if (!q->Picked || q->Edit1->text().trimmed().isEmpty()) return false;
-    target->setText(q->Edit1->text().trimmed());
+    const auto got = core::pick(core::CardPick{.lostAndStoppedToo = statusMode == QLatin1String("1")}, parent);
+    if (!got) return false;
+    target->setText(got->code);
     return true;
 }
 
 void pickCategory(QWidget* parent, QLineEdit* target)
 {
-    auto q = chooser<TTreeChooser>(QStringLiteral("TfrmVipLbQ"), parent);
-    if (!q) return;
-    q->TreeDepth = 1;
-    ui::execDialog(q.get());
-    if (q->Picked == 1 && !q->Edit1->text().trimmed().isEmpty()) target->setText(q->Edit1->text().trimmed());
+    // The card categories are this subsystem's own chooser.
+    TfrmVipLbQ q(parent);
+    q.TreeDepth = 1;
+    ui::execDialog(&q);
+    if (q.Picked == 1 && !q.Edit1->text().trimmed().isEmpty()) target->setText(q.Edit1->text().trimmed());
 }
 
 QDateEdit* emptyDateEdit(QWidget* parent, const char* objectName)
