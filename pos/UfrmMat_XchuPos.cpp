@@ -721,6 +721,7 @@ void TfrmMat_XchuPos::ClearDocument()
 
 void TfrmMat_XchuPos::NewBill()
 {
+    m_attempt.renew();
     EditMode = kAdd;
     SetEditState();
     ClearDocument();
@@ -774,6 +775,7 @@ bool TfrmMat_XchuPos::EditBill()
 
 void TfrmMat_XchuPos::LoadBill(const QString& number)
 {
+    m_attempt.renew();
     const auto loaded = entry::loadBill(number);
     if (!loaded) return;
     const pos::Bill& b = loaded->bill;
@@ -1088,7 +1090,7 @@ bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& text, QString& matNo, QS
 {
     matNo.clear();
     unit.clear();
-    const entry::BarcodeHit hit = entry::findByBarcode(text);
+    const entry::BarcodeHit hit = entry::findByBarcode(text, Edt_storeno->text(), m_goodsScope);
     if (hit.kind == entry::BarcodeHit::One) {
         matNo = hit.matno;
         unit = hit.unit;
@@ -1367,11 +1369,11 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
     const QList<pos::BillLine> handed = b.lines;
     pos::Result r;
     if (audited) {
-        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption);
+        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption, m_attempt);
         r = both.saved;
         *audited = both.audited;
     } else {
-        r = pos::saveBill(b, kCaption);
+        r = pos::saveBill(b, kCaption, m_attempt);
     }
     if (!r.ok()) {
         if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);

@@ -162,6 +162,8 @@ private:
         Fixed gzQljqk, gzLjqk;
     };
     Money m_money;
+    // The settlement or hold of the bill on screen: kept while its outcome is unknown.
+    db::Attempt m_attempt;
     Fixed m_discount = Fixed(100);
     Fixed m_onHand;                         // stock of the goods the stock line shows, base units
     QHash<QString, QLineEdit*> m_fields;
