@@ -165,6 +165,48 @@ void BM_BarcodeBare(benchmark::State& state)
     }
 }
 
+// Past audited bills of site S01, numbered from `from`.
+void pastBills(int from, int count)
+{
+    db::Transaction t;
+    db::execute("with recursive n(i) as (select " + QString::number(from) + " union all select i + 1 from n where i < "
+                + QString::number(from + count - 1)
+                + ") insert into mat_xchumt(lsh, orderdate, storeno, storename, custno, custname, hjsl, hjje, man, "
+                  "man_na, flag, tflag, mark) select 'XS2512' || (1000000 + i), '2025-12-01', '01', '总仓', 'S01', "
+                  "'一店', 1, 2.5, 'Admin', 'Admin', '1', '1', '3' from n");
+    t.commit();
+    db::execute("ANALYZE");
+}
+
+// The median time of the held-bills list of site S01, in milliseconds.
+double heldListMs()
+{
+    std::vector<double> ms;
+    for (int i = 0; i < 301; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QStringList held = pos::entry::heldBills("S01");
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (held.size() != 3) qFatal("held bills: %lld", qlonglong(held.size()));
+    }
+    return bench::percentile(ms, 0.5);
+}
+
+// The held-bills list after every settlement, at 2 000 and at 200 000 past bills.
+void heldListByHistory()
+{
+    db::execute("insert into mat_xchumt(lsh, orderdate, storeno, custno, custname, flag, mark) values "
+                "('XS2612010001', '2026-12-01', '01', 'S01', '一店', '0', '3'), "
+                "('XS2612010002', '2026-12-01', '01', 'S01', '一店', '0', '3'), "
+                "('XS2612010003', '2026-12-01', '01', 'S01', '一店', '0', '3')");
+    pastBills(1, 2000);
+    const double few = heldListMs();
+    pastBills(2001, 198000);
+    const double many = heldListMs();
+    std::printf("held-bills list, median: %.3f ms at 2 000 past bills, %.3f ms at 200 000 (ratio %.2f)\n", few, many,
+                many / few);
+}
+
 QtMessageHandler g_messages = nullptr;
 void quietOffscreen(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
