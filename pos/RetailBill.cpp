@@ -320,6 +320,16 @@ SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
     return retail().saveAndAudit(bill, formName, sessionAuditor());
 }
 
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName, db::Attempt& attempt)
+{
+    return retail().saveAndAudit(bill, formName, sessionAuditor(), attempt);
+}
+
+Result saveBill(Bill& bill, const QString& formName, db::Attempt& attempt)
+{
+    return retail().save(bill, formName, attempt);
+}
+
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)
 {
     return retail().audit(connection, lsh, auditor);

@@ -3,6 +3,7 @@
 #include "families/goodsdoc/LineMath.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "platform/db/Once.h"
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -149,6 +150,10 @@ Result auditBill(const QString& lsh);
 // The settlement road: saveBill and auditBill in one transaction. A refused audit leaves the
 // bill saved and held, with its number and line keys in bill, as the two calls would.
 SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName);
+// The same for a desk that keeps its attempt: after an answer lost at the commit the desk learns
+// whether the bill was written (see db::once); an unknown outcome is asked again at the next try.
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName, db::Attempt& attempt);
+Result saveBill(Bill& bill, const QString& formName, db::Attempt& attempt);
 // The same on a desk's own connection, with the operator and server time given.
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor);
 

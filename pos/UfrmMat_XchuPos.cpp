@@ -742,6 +742,7 @@ void TfrmMat_XchuPos::ClearDocument()
 
 void TfrmMat_XchuPos::NewBill()
 {
+    m_attempt.renew();
     EditMode = kAdd;
     SetEditState();
     ClearDocument();
@@ -803,6 +804,7 @@ bool TfrmMat_XchuPos::EditBill()
 
 void TfrmMat_XchuPos::LoadBill(const QString& number)
 {
+    m_attempt.renew();
     const auto loaded = entry::loadBill(number);
     if (!loaded) return;
     const QString madeBefore = m_bill.manDate;
@@ -987,7 +989,7 @@ bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& text, QString& matNo, QS
 {
     matNo.clear();
     unit.clear();
-    const entry::BarcodeHit hit = entry::findByBarcode(text);
+    const entry::BarcodeHit hit = entry::findByBarcode(text, Edt_storeno->text(), m_goodsScope);
     if (hit.kind == entry::BarcodeHit::One) {
         matNo = hit.matno;
         unit = hit.unit;
@@ -1193,11 +1195,11 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
     pos::Bill b = m_bill;
     pos::Result r;
     if (audited) {
-        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption);
+        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption, m_attempt);
         r = both.saved;
         *audited = both.audited;
     } else {
-        r = pos::saveBill(b, kCaption);
+        r = pos::saveBill(b, kCaption, m_attempt);
     }
     if (!r.ok()) {
         if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);

@@ -152,6 +152,8 @@ private:
     pos::Bill m_bill;
     pos::settle::Card m_card;               // the card as the desk holds it
     std::unique_ptr<ui::TypedLines<pos::BillLine>> m_lines;
+    // The settlement or hold of the bill on screen: kept while its outcome is unknown.
+    db::Attempt m_attempt;
     Fixed m_discount = Fixed(100);
     Fixed m_onHand;                         // stock of the goods the stock line shows, base units
     SqlFragment m_goodsScope;

@@ -458,6 +458,7 @@ void TfrmVip_jzPos::clearDocument()
 {
     m_loading = true;
     m_bill = Bill{};
+    m_attempt.renew();
     m_card = pos::settle::Card{};
     AdvstGrid1->clearLines();
     AdvstGrid1->setCurrent(0, "XM_name");
@@ -542,6 +543,7 @@ bool TfrmVip_jzPos::LoadBill(const QString& lsh)
     const std::optional<Bill> b = loadBill(lsh.trimmed());
     if (!b) return false;
     m_bill = *b;
+    m_attempt.renew();
     m_loading = true;
     Edt_shopid->setText(b->counterNo);
     m_loading = false;
@@ -823,7 +825,7 @@ bool TfrmVip_jzPos::settle()
     // Save (the window's state stays), then audit silently, in one transaction.
     pos::SavedAndAudited both;
     if (!run([&] {
-            both = saveAndAuditBill(m_bill);
+            both = saveAndAuditBill(m_bill, m_attempt);
             return both.saved;
         })) {
         showBill();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Record.h"
 #include "platform/db/Db.h"
+#include "platform/db/Once.h"
 #include "platform/devices/TextReceipt.h"
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -64,8 +65,11 @@ struct Saved {
 };
 // True when the site's business day has a carry-over row, whatever its flag.
 bool dayClosed(const QString& site, const QString& day);
-// On the shared connection, in one transaction.
+// On the shared connection, in one transaction that stores the attempt's key: an answer lost at
+// the commit is settled by asking for it (db::once). The plain form keeps one attempt for the
+// same recharge tried again after an outcome that could not be learned.
 Saved save(const Recharge& r);
+Saved save(const Recharge& r, db::Attempt& attempt);
 // On a connection of the caller's own (another desk): the number is drawn there first, then the
 // recharge runs in a transaction of its own there. Throws db::DbError.
 Saved save(QSqlDatabase connection, const Recharge& r);

@@ -13,7 +13,10 @@ const QString kHeadCommon =
     "state {TEXT} NOT NULL DEFAULT '0', tflag {TEXT} NOT NULL DEFAULT '0', tmark {TEXT} NOT NULL DEFAULT '0', "
     "hjsl {NUM} NOT NULL DEFAULT 0, hjje {NUM} NOT NULL DEFAULT 0, hjlsje {NUM} NOT NULL DEFAULT 0, "
     "yslsh {TEXT} DEFAULT '', zdiscount {NUM} NOT NULL DEFAULT 0, sgh {TEXT} DEFAULT '', hh {TEXT} DEFAULT '', "
-    "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, ghdate {DATETIME}";
+    "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, ghdate {DATETIME}, "
+    // The key of the save that wrote it last, made before that save's transaction: a desk that
+    // lost the answer of a commit asks for it.
+    "AttemptKey {TEXT}";
 
 const QString kLineCommon =
     "ord {ID}, lsh {TEXT} NOT NULL, Matno {TEXT} NOT NULL, Matname {TEXT} DEFAULT '', GG {TEXT} DEFAULT '', "
@@ -54,7 +57,8 @@ void document(Part& p, const QString& head, const QString& lines, const QString&
 {
     const QString h = head.toLower(), l = lines.toLower();
     QStringList hix{"CREATE UNIQUE INDEX ux_" + h + "_lsh ON " + head + "(lsh)",
-                    "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)"};
+                    "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)",
+                    "CREATE UNIQUE INDEX ux_" + h + "_attempt ON " + head + "(AttemptKey)"};
     p.tables << Table{head, kHeadCommon + headExtra, hix + headIndexes, {}};
     p.tables << Table{lines, kLineCommon + lineExtra,
                       {"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
@@ -67,7 +71,9 @@ Part stockSchema()
     Part p;
     // Sales notes (mark '0') and retail bills (mark '3') share the bill tables.
     document(p, "mat_xchumt", "mat_xchudt", kDeptPerson + kSale + kRetail, kCostPrice + kTakenCost,
-             {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)"});
+             {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)",
+              // The held bills of a site, read after every settlement: only the held ones.
+              "CREATE INDEX ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'"});
     document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale, kCostPrice);        // member returns
     document(p, "Mat_RKmt", "Mat_RKdt", kSupplier, {});                            // goods receipts
     document(p, "Mat_THmt", "Mat_THdt", kSupplier, {});                            // purchase returns

@@ -130,7 +130,7 @@ private slots:
         // The goods and card pickers, as the desk reaches them by type: a stand-in chooser with
         // the request's text preset, read back when confirmed.
         core::providePicker<core::GoodsPick>([](const core::GoodsPick& r, QWidget* p) {
-            return standIn(p, "Edt_Matno", r.find);
+            return standIn(p, "Edt_Matno", r.text);
         });
         core::providePicker<core::CardPick>([](const core::CardPick& r, QWidget* p) {
             return standIn(p, "Edt_tel", r.tel);
