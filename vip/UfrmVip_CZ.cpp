@@ -49,8 +49,10 @@ TfrmVip_CZ::TfrmVip_CZ(QWidget* parent) : QWidget(parent)
     connect(toExcel, &QToolButton::clicked, this, &TfrmVip_CZ::ToolButton3Click);
     // The batch recharge from a sheet drops down from the export, as in the member data.
     auto* menu = new QMenu(toExcel);
-    menu->addAction(QStringLiteral("Excel导入"), this, [this] { TfrmImPort_VipCz::RechargeBatch(this); })
-        ->setObjectName("N_ExcelImport");
+    QAction* batch = menu->addAction(QStringLiteral("Excel导入"), this, [this] { TfrmImPort_VipCz::RechargeBatch(this); });
+    batch->setObjectName("N_ExcelImport");
+    // It moves money as the recharge does.
+    windowRights(this)->bind(batch, 1);
     toExcel->setMenu(menu);
     toExcel->setPopupMode(QToolButton::MenuButtonPopup);
     // The recharge itself is SpeedButtonAdd (增加); reprint and export need the print right.

@@ -46,6 +46,8 @@ TfrmVip_Cardinfo::TfrmVip_Cardinfo(QWidget* parent) : TBaseDataForm(kCaption, pa
     auto* menu = new QMenu(excel);
     QAction* import = menu->addAction(QStringLiteral("Excel导入"), this, &TfrmVip_Cardinfo::ExcelImportClick);
     import->setObjectName("N_ExcelImport");
+    // It edits holder data as 修改 does.
+    bindRight(import, 2);
     excel->setMenu(menu);
     excel->setPopupMode(QToolButton::MenuButtonPopup);
 
