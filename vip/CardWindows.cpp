@@ -1,8 +1,18 @@
 #include "vip/CardWindows.h"
 #include "vip/UfrmVipLbQ.h"
 #include "core/Pickers.h"
+#include "families/tree/TreeHelpers.h"
+#include <QTreeWidget>
+#include "families/chooser/ListChooser.h"
+#include "families/chooser/TreeChooser.h"
+#include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
 #include <QDateEdit>
+#include <QVBoxLayout>
+#include <QRadioButton>
+#include <QLabel>
+#include <QComboBox>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -43,6 +53,76 @@ void pickCategory(QWidget* parent, QLineEdit* target)
     q.TreeDepth = 1;
     ui::execDialog(&q);
     if (q.Picked == 1 && !q.Edit1->text().trimmed().isEmpty()) target->setText(q.Edit1->text().trimmed());
+}
+
+QWidget* cardTreePanel(QWidget* parent, QTreeWidget*& tree, QComboBox*& browse)
+{
+    auto* left = new QWidget(parent);
+    auto* ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    tree = new QTreeWidget(left);
+    tree->setObjectName("TreeView1");
+    tree->setHeaderHidden(true);
+    ll->addWidget(tree, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("浏览："), left));
+    browse = new QComboBox(left);
+    browse->setObjectName("ComboBox1");
+    browse->addItems({QStringLiteral("类别"), QStringLiteral("性质")});
+    row->addWidget(browse, 1);
+    ll->addLayout(row);
+    return left;
+}
+
+QWidget* kindButtons(QWidget* parent, QRadioButton* (&buttons)[3])
+{
+    auto* kinds = new QWidget(parent);
+    auto* kl = new QHBoxLayout(kinds);
+    kl->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(kinds);
+    const char* const texts[] = {"VIP卡", "换券卡", "现金卡"};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new QRadioButton(QString::fromUtf8(texts[i]), kinds);
+        buttons[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        group->addButton(buttons[i]);
+        kl->addWidget(buttons[i]);
+    }
+    kl->addStretch(1);
+    buttons[0]->setChecked(true);
+    return kinds;
+}
+
+QWidget* categoryRow(QWidget* parent, const char* codeName, QLineEdit*& code, QLineEdit*& name)
+{
+    auto* row = new QWidget(parent);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    code = new QLineEdit(row);
+    code->setObjectName(codeName);
+    name = new QLineEdit(row);
+    name->setObjectName("Edt_lbna");
+    name->setReadOnly(true);
+    l->addWidget(code, 1);
+    l->addWidget(name, 2);
+    return row;
+}
+
+void loadCardTree(QTreeWidget* tree, bool kinds)
+{
+    tree->clear();
+    if (!kinds) {
+        auto* root = new QTreeWidgetItem(tree, {QStringLiteral("【类别】")});
+        FillTree(tree, root, QString(), "Lb", "LbName", "ParentID", "Vip_Lb", 1, QString());
+    } else {
+        auto* root = new QTreeWidgetItem(tree, {QStringLiteral("【性质】")});
+        const char* const names[] = {"VIP卡", "换卷卡", "现金卡"};
+        for (int k = 0; k < 3; ++k) {
+            auto* n = new QTreeWidgetItem(root, {"[" + QString::number(k + 1) + "]" + QString::fromUtf8(names[k])});
+            n->setData(0, Qt::UserRole, QString::number(k + 1));
+        }
+    }
+    tree->collapseAll();
+    tree->topLevelItem(0)->setExpanded(true);
 }
 
 QDateEdit* emptyDateEdit(QWidget* parent, const char* objectName)

@@ -48,6 +48,7 @@ struct Recharge {
     QString payNo, payName;
     Fixed amount, gift;
     QString man, manName;
+    QString remarks;            // a batch row's remark; empty from the window
 };
 
 enum class Outcome {
@@ -75,6 +76,21 @@ Saved save(const Recharge& r, db::Attempt& attempt);
 Saved save(QSqlDatabase connection, const Recharge& r);
 // What the cashier is told of an outcome other than Done: the message and its caption.
 core::Refusal refusal(Outcome o);
+
+// ---- many cards at once -----------------------------------------------------------------------
+// True when any site's day of that business day is carried over.
+bool anyDayClosed(const QString& day);
+// The pay method of a batch: the one named "现金", else the one with the lowest code.
+std::optional<PayMethod> batchPayMethod();
+// Every recharge in one transaction on the shared connection, each numbered and recorded as a
+// single recharge is, on the server's day of the save (operTime is ignored). When one of them
+// cannot be done nothing at all is written: failed is its index and outcome says why.
+struct BatchSaved {
+    Outcome outcome = Outcome::Done;
+    int failed = -1;
+    QStringList numbers;        // of the recharges, in order
+};
+BatchSaved saveBatch(const QList<Recharge>& all);
 
 // ---- the receipt ----------------------------------------------------------------------------
 // [Pos_print] of Sys_set.ini.

@@ -89,6 +89,13 @@ Part vipSchema()
                       {"CREATE INDEX ix_vip_jfhgdt_lsh ON Vip_JFHGDT(lsh)"},
                       {}};
 
+    // The card settings, a row per setting: 'vip_sj' gives the birthday reminder's days ahead.
+    p.tables << Table{"Vip_set",
+                      "ord {ID}, code {TEXT} NOT NULL, istrue {TEXT} DEFAULT '0', sort {INT} DEFAULT 0, dt {DATE}, "
+                      "num {INT} DEFAULT 0",
+                      {"CREATE UNIQUE INDEX ux_vip_set ON Vip_set(code)"},
+                      {}};
+
     p.views << View{"v_Vip_Cardinfo",
                     "SELECT a.*, CASE a.stype WHEN '1' THEN 'VIP卡' WHEN '2' THEN '换券卡' WHEN '3' THEN '现金卡' "
                     "ELSE '' END AS stype_na, "
