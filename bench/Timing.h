@@ -1,6 +1,10 @@
 #pragma once
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 // How the benchmarks time: one call per repetition, and the spread over the repetitions.
@@ -24,5 +28,32 @@ B* timedCalls(B* b, int repetitions)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
+
+
+// The console report, then the ratio of the medians of each named pair that ran, so that a
+// figure stands beside its anchor of the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs)) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median") m_median[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [a, b] : m_pairs) {
+            const auto x = m_median.find(a), y = m_median.find(b);
+            if (x != m_median.end() && y != m_median.end() && y->second > 0)
+                std::printf("ratio of the medians, %s / %s: %.2f\n", a.c_str(), b.c_str(), x->second / y->second);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::map<std::string, double> m_median;
+};
 
 }

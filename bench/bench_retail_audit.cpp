@@ -212,27 +212,6 @@ void BM_BareSql(benchmark::State& state)
     for (auto _ : state) bare.bill(++n);
 }
 
-// Ratio of the medians, written when both ran.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median") m_median[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto a = m_median.find("saveAndAuditBill"), b = m_median.find("bare SQL");
-        if (a != m_median.end() && b != m_median.end() && b->second > 0)
-            std::printf("ratio of the medians, saveAndAuditBill / bare SQL: %.2f\n", a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_median;
-};
-
 }
 
 int main(int argc, char** argv)
@@ -268,7 +247,7 @@ int main(int argc, char** argv)
     bench::timedCalls(benchmark::RegisterBenchmark("bare SQL", BM_BareSql), g_bills);
     bench::timedCalls(benchmark::RegisterBenchmark("saveBill alone", BM_SaveOnly), g_bills);
     bench::timedCalls(benchmark::RegisterBenchmark("auditBill alone", BM_AuditOnly), g_bills);
-    RatioReporter reporter;
+    bench::RatioReporter reporter({{"saveAndAuditBill", "bare SQL"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));

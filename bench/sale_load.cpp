@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -85,6 +86,7 @@ db::ConnSettings serverFrom(const QStringList& args)
     }
     s.host = argValue(args, "host", s.host);
     s.port = argValue(args, "port", QString::number(s.port)).toInt();
+    s.numberBlock = argValue(args, "block", "20").toInt();
     s.user = argValue(args, "user", s.user);
     if (qEnvironmentVariableIsSet("QR_DB_PASSWORD")) s.password = qEnvironmentVariable("QR_DB_PASSWORD");
     return s;
@@ -187,6 +189,12 @@ int run(const QStringList& args)
     if (errorCount) failures << QStringLiteral("errors shown to the desks: %1").arg(errorCount);
     if (QSet<QString>(numbers.begin(), numbers.end()).size() != numbers.size())
         failures << QStringLiteral("a number handed to two saves");
+    static const QRegularExpression form(QStringLiteral("^XS[0-9]{11}$"));
+    for (const QString& n : numbers)
+        if (!form.match(n).hasMatch()) {
+            failures << QStringLiteral("a number out of its form: ") + n;
+            break;
+        }
     const Checks c = check(w);
     failures << c.failures;
     if (c.bills != saved) failures << QStringLiteral("the desks saved %1 bills, the database holds %2").arg(saved).arg(c.bills);

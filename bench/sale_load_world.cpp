@@ -186,7 +186,7 @@ Checks check(const World& w)
 QStringList connectionArgs(const db::ConnSettings& s)
 {
     return {"--driver=" + s.driver, "--host=" + s.host, "--port=" + QString::number(s.port), "--user=" + s.user,
-            "--database=" + s.database};
+            "--database=" + s.database, "--block=" + QString::number(s.numberBlock)};
 }
 
 db::ConnSettings connectionFromArgs(const QStringList& args)
@@ -197,6 +197,8 @@ db::ConnSettings connectionFromArgs(const QStringList& args)
     s.port = argValue(args, "port", "0").toInt();
     s.user = argValue(args, "user", "postgres");
     s.database = argValue(args, "database");
+    // As a desk started from data.dat takes its numbers, unless told otherwise.
+    s.numberBlock = argValue(args, "block", "20").toInt();
     // Never on the command line, where every user of the machine could read it.
     s.password = qEnvironmentVariable("QR_DB_PASSWORD");
     return s;

@@ -117,6 +117,7 @@ const Ref kRefs[] = {
     {.kind = Kind::Party, .table = "Oper_Counter", .column = "CounterNO"},  // operators' site scope
 
     {.kind = Kind::ServiceCategory, .table = "xm_info", .column = "lb"},
+    {.kind = Kind::GiftCategory, .table = "lp_info", .column = "lb"},
     {.kind = Kind::ServiceItem, .table = "basecounter_xm", .column = "XM_no"},  // the items a site offers
     {.kind = Kind::ServiceItem, .table = "vip_jzdt", .column = "xm_no"},        // checkout bill lines
 

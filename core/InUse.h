@@ -37,7 +37,8 @@ enum class Kind {
     HrEducation,    // basecode flag "2": BaseEmployee.xueli
     HrUniform,      // basecode flag "4": BaseEmployee.zf
     HrState,        // basecode flag "5": BaseEmployee.zt
-    HrCertificate   // basecode flag "6": the certificates employees hold
+    HrCertificate,  // basecode flag "6": the certificates employees hold
+    GiftCategory    // LP_lb.LB: the gift records filed under it
 };
 
 struct Ref {

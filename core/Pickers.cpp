@@ -24,7 +24,7 @@ Picker<Request> providedPicker()
 }
 
 template <class Request>
-std::optional<Picked> pick(const Request& request, QWidget* parent)
+std::optional<PickResultOf<Request>> pick(const Request& request, QWidget* parent)
 {
     if (!provided<Request>()) return std::nullopt;
     return provided<Request>()(request, parent);
@@ -33,7 +33,7 @@ std::optional<Picked> pick(const Request& request, QWidget* parent)
 #define QR_PICK_INSTANTIATE(R)                                                                               \
     template bool providePicker<R>(Picker<R>);                                                               \
     template Picker<R> providedPicker<R>();                                                                  \
-    template std::optional<Picked> pick<R>(const R&, QWidget*);
+    template std::optional<PickResultOf<R>> pick<R>(const R&, QWidget*);
 QR_PICK_REQUESTS(QR_PICK_INSTANTIATE)
 #undef QR_PICK_INSTANTIATE
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/db/Fixed.h"
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -49,8 +51,11 @@ struct EmployeePick {
 // code: the card number, name: the holder's name
 struct CardPick {
     bool lostAndStoppedToo = false; // lost and stopped cards listed as well
+    QString tel;                    // the telephone the list starts narrowed to
 };
-struct SitePick {};                 // sites of any of the three kinds
+struct SitePick {
+    QString kinds = QStringLiteral("123");  // the site kinds listed ("1": shops only)
+};
 struct PartyPick {};                // any party: sites, members, settlement customers
 struct MemberPick {};
 struct SettlementCustomerPick {};
@@ -66,9 +71,35 @@ struct PartyCategoriesPick {};      // several party categories, as AreasPick
 struct SetMealTemplatePick {};
 struct WeekdaysPick {};             // code: the day numbers ("2, 4", 星期日 1), name: their names
 struct RemarkPick {};               // code: the remark's text
+// Several gift records for the lines of a document: "all" every record, "counter" the gifts a
+// site holds, "lp" its gifts without the fixed assets (every site's with no site given).
+struct GiftsPick {
+    QString mode = QStringLiteral("all");
+    QString siteCode;
+    QString codeFilter;             // typed into the code filter: the dialog opens on its matches
+};
+// A picked gift as its record holds it.
+struct PickedGift {
+    QString code;
+    QString name;
+    Fixed jf;                       // points of one gift
+    Fixed dj;                       // unit price
+};
+
+// What a pick of that request gives: one code and name, or the rows of a multi-pick.
+template <class Request>
+struct PickResult {
+    using type = Picked;
+};
+template <>
+struct PickResult<GiftsPick> {
+    using type = QList<PickedGift>;
+};
+template <class Request>
+using PickResultOf = typename PickResult<Request>::type;
 
 template <class Request>
-using Picker = std::function<std::optional<Picked>(const Request& request, QWidget* parent)>;
+using Picker = std::function<std::optional<PickResultOf<Request>>(const Request& request, QWidget* parent)>;
 
 // Replaces the picker of that request type (an empty one withdraws it).
 template <class Request>
@@ -78,17 +109,18 @@ template <class Request>
 Picker<Request> providedPicker();
 // The confirmed pick; nothing when the user cancelled, chose none or no picker exists.
 template <class Request>
-std::optional<Picked> pick(const Request& request, QWidget* parent = nullptr);
+std::optional<PickResultOf<Request>> pick(const Request& request, QWidget* parent = nullptr);
 
 #define QR_PICK_REQUESTS(X)                                                                                  \
     X(GoodsPick) X(GoodsMultiPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
     X(MemberPick) X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick)                \
-    X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) X(RemarkPick)
+    X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) X(RemarkPick)        \
+    X(GiftsPick)
 
 #define QR_PICK_EXTERN(R)                                                                                    \
     extern template bool providePicker<R>(Picker<R>);                                                        \
     extern template Picker<R> providedPicker<R>();                                                           \
-    extern template std::optional<Picked> pick<R>(const R&, QWidget*);
+    extern template std::optional<PickResultOf<R>> pick<R>(const R&, QWidget*);
 QR_PICK_REQUESTS(QR_PICK_EXTERN)
 #undef QR_PICK_EXTERN
 

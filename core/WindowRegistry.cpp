@@ -1,6 +1,7 @@
 #include "core/WindowRegistry.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
+#include "core/WindowHost.h"
 #include <QHash>
 
 namespace core {
@@ -38,5 +39,19 @@ QWidget* createWindow(const QString& className, QWidget* parent)
 }
 
 QStringList registeredWindows() { return registry().keys(); }
+
+QWidget* openAtNumber(const QString& className, const QString& lsh)
+{
+    WindowHost* h = host();
+    if (!h) return nullptr;
+    h->setRedraw(false);
+    QWidget* w = h->showMdiForm(className);
+    // A window made just now may start in its add state: it still shows the number.
+    const bool created = !h->childFound();
+    if (auto* doc = dynamic_cast<NumberedWindow*>(w); doc && (created || !doc->editing())) doc->showNumber(lsh.trimmed());
+    h->setRedraw(true);
+    h->refreshBorder();
+    return w;
+}
 
 }

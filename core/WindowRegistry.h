@@ -17,6 +17,21 @@ WindowKind windowKind(const QString& className);
 QWidget* createWindow(const QString& className, QWidget* parent = nullptr);
 QStringList registeredWindows();
 
+// A window that shows one document at a time, which queries and reports open at a number.
+class NumberedWindow {
+public:
+    virtual ~NumberedWindow() = default;
+    // True while a document is being entered or edited there: no number is loaded over it.
+    virtual bool editing() const = 0;
+    // The document of that number, shown in browse state.
+    virtual void showNumber(const QString& lsh) = 0;
+};
+
+// The window of that class (one instance: an open one comes to the front, else one is made)
+// showing the number, unless it is editing. nullptr when the class is not built or there is no
+// window host.
+QWidget* openAtNumber(const QString& className, const QString& lsh);
+
 }
 
 #define QR_WINDOW_CAT2(a, b) a##b

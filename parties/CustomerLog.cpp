@@ -49,11 +49,4 @@ QString partyName(const QString& code)
 
 QString setMealName(const QString& code) { return partyfind::lookupName(partyfind::Name::SetMeal, code); }
 
-QString operatorName(const QString& code)
-{
-    const QString c = code.trimmed();
-    if (c.isEmpty()) return {};
-    return db::text(db::scalar("select Emp_name from dict_employee where Emp_code = :c", {{"c", c}}));
-}
-
 }

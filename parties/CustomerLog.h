@@ -31,6 +31,5 @@ db::Stmt statement(const Criteria& c);
 // The names shown beside the boxes; empty when the code names nothing.
 QString partyName(const QString& code);
 QString setMealName(const QString& code);
-QString operatorName(const QString& code);
 
 }

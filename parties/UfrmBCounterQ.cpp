@@ -57,7 +57,10 @@ bool providePartyPicker(const QString& chooseMode, const QString& custMode)
         c.CustMode = custMode;
     });
 }
-const bool provided = providePartyPicker<core::SitePick>(QStringLiteral("123"), {})
+const bool provided = pickers::provide<core::SitePick, TfrmBCounterQ>([](const core::SitePick& r, TfrmBCounterQ& c) {
+                          c.ChooseMode = r.kinds;
+                          c.CustMode.clear();
+                      })
                       && providePartyPicker<core::PartyPick>(QStringLiteral("1234"), {})
                       && providePartyPicker<core::MemberPick>({}, QStringLiteral("customer"))
                       && providePartyPicker<core::SettlementCustomerPick>({}, QStringLiteral("customer_Fkkh"));

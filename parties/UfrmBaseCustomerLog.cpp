@@ -9,6 +9,7 @@ QR_REGISTER_WINDOW(TfrmBaseCustomerLog, Mdi);
 
 QueryDesc TfrmBaseCustomerLog::descriptor()
 {
+    using query::Kind;
     return {
         .caption = QStringLiteral("会员维护日志"),
         .objectName = "frmBaseCustomerLog",
@@ -37,74 +38,65 @@ QueryDesc TfrmBaseCustomerLog::descriptor()
         },
         .frozenColumns = 4,
         .exportTextColumns = 4,
+        // The statement reads the boxes itself (customerlog::statement): no criterion names a column.
+        .criteria = {
+            {.kind = Kind::Dates, .label = QStringLiteral("到期日期"), .box = "DTPorderdate"},
+            {.kind = Kind::Code, .label = QStringLiteral("会员"), .box = "EdtCust_no", .box2 = "Edtcust_name",
+             .name = customerlog::partyName,
+             .pick = [](QWidget* p) { return core::pick(core::PartyPick{}, p); }},
+            {.kind = Kind::Code, .label = QStringLiteral("套餐"), .box = "Edt_SetMealNo", .box2 = "Edt_SetMealName",
+             .name = customerlog::setMealName,
+             .pick = [](QWidget* p) { return core::pick(core::SetMealTemplatePick{}, p); }},
+            {.kind = Kind::Contains, .label = QStringLiteral("联系电话"), .box = "Edt_tel"},
+            {.kind = Kind::Contains, .label = QStringLiteral("联系地址"), .box = "Edt_address"},
+            {.kind = Kind::Dates, .label = QStringLiteral("操作日期"), .box = "DTPmandate", .box2 = "DTPmandate2"},
+            {.kind = Kind::Operator, .label = QStringLiteral("操 作 员"), .box = "Edt_man", .box2 = "Edt_manName"},
+        },
     };
 }
 
 TfrmBaseCustomerLog::TfrmBaseCustomerLog(QWidget* parent) : TQueryForm(descriptor(), parent)
 {
-    DTPorderdate = dateBox("DTPorderdate");
-    EdtCust_no = textBox("EdtCust_no");
-    Edtcust_name = textBox("Edtcust_name", true);
+    DTPorderdate = box<QDateEdit>("DTPorderdate");
+    EdtCust_no = box<QLineEdit>("EdtCust_no");
+    Edtcust_name = box<QLineEdit>("Edtcust_name");
+    Edt_SetMealNo = box<QLineEdit>("Edt_SetMealNo");
+    Edt_SetMealName = box<QLineEdit>("Edt_SetMealName");
+    Edt_tel = box<QLineEdit>("Edt_tel");
+    Edt_address = box<QLineEdit>("Edt_address");
+    DTPmandate = box<QDateEdit>("DTPmandate");
+    DTPmandate2 = box<QDateEdit>("DTPmandate2");
+    Edt_man = box<QLineEdit>("Edt_man");
+    Edt_manName = box<QLineEdit>("Edt_manName");
+
+    // The multi-picks: read-only boxes a chooser fills and Backspace empties.
     Edtzg_lb = textBox("Edtzg_lb", true);
     Edt_quyu = textBox("Edt_quyu", true);
-    Edt_SetMealNo = textBox("Edt_SetMealNo");
-    Edt_SetMealName = textBox("Edt_SetMealName", true);
     Edt_psDate = textBox("Edt_psDate", true);
     Edt_psDay = textBox("Edt_psDay");
     Edt_psDay->hide();
-    Edt_tel = textBox("Edt_tel");
-    Edt_address = textBox("Edt_address");
     cbbStatic = new QComboBox;
     cbbStatic->setObjectName("cbbStatic");
     cbbStatic->addItems({QString(), QStringLiteral("可用"), QStringLiteral("停用")});
-    DTPmandate = dateBox("DTPmandate");
-    DTPmandate2 = dateBox("DTPmandate2");
-    Edt_man = textBox("Edt_man");
-    Edt_manName = textBox("Edt_manName", true);
-
-    addCriterion(QStringLiteral("到期日期"), DTPorderdate);
-    addCriterion(QStringLiteral("会员"), EdtCust_no, Edtcust_name);
     addCriterion(QStringLiteral("会员类型"), Edtzg_lb);
     addCriterion(QStringLiteral("区域"), Edt_quyu);
-    addCriterion(QStringLiteral("套餐"), Edt_SetMealNo, Edt_SetMealName);
     addCriterion(QStringLiteral("配送日期"), Edt_psDate);
-    addCriterion(QStringLiteral("联系电话"), Edt_tel);
-    addCriterion(QStringLiteral("联系地址"), Edt_address);
     addCriterion(QStringLiteral("是否停用"), cbbStatic);
-    addCriterion(QStringLiteral("操作日期"), DTPmandate);
-    addCriterion(QStringLiteral("至"), DTPmandate2);
-    addCriterion(QStringLiteral("操 作 员"), Edt_man, Edt_manName);
-    for (QLineEdit* e : {EdtCust_no, Edtzg_lb, Edt_quyu, Edt_SetMealNo, Edt_psDate, Edt_man})
-        e->setToolTip(QStringLiteral("双击选择"));
+    for (QLineEdit* e : {Edtzg_lb, Edt_quyu, Edt_psDate}) e->setToolTip(QStringLiteral("双击选择"));
 
-    connect(EdtCust_no, &QLineEdit::textChanged, this,
-            [this](const QString& c) { Edtcust_name->setText(customerlog::partyName(c)); });
-    connect(Edt_SetMealNo, &QLineEdit::textChanged, this,
-            [this](const QString& c) { Edt_SetMealName->setText(customerlog::setMealName(c)); });
-    connect(Edt_man, &QLineEdit::textChanged, this,
-            [this](const QString& c) { Edt_manName->setText(customerlog::operatorName(c)); });
-
-    auto codeOn = [this](QLineEdit* box, auto request) {
+    auto codesOn = [this](QLineEdit* box, auto request) {
         onDoubleClick(box, [this, box, request] {
             if (const auto got = core::pick(request, this)) box->setText(got->code);
         });
     };
-    codeOn(EdtCust_no, core::PartyPick{});
-    codeOn(Edt_quyu, core::AreasPick{});
-    codeOn(Edtzg_lb, core::PartyCategoriesPick{});
-    onDoubleClick(Edt_SetMealNo, [this] {
-        const auto got = core::pick(core::SetMealTemplatePick{}, this);
-        if (!got) return;
-        Edt_SetMealNo->setText(got->code);
-        Edt_SetMealName->setText(got->name);
-    });
+    codesOn(Edt_quyu, core::AreasPick{});
+    codesOn(Edtzg_lb, core::PartyCategoriesPick{});
     onDoubleClick(Edt_psDate, [this] {
         const auto got = core::pick(core::WeekdaysPick{}, this);
         if (!got) return;
         Edt_psDate->setText(got->name);
         Edt_psDay->setText(got->code);
     });
-    codeOn(Edt_man, core::EmployeePick{});
     backspaceClears(Edt_quyu);
     backspaceClears(Edtzg_lb);
     backspaceClears(Edt_psDate, {Edt_psDay});
@@ -135,9 +127,7 @@ db::Stmt TfrmBaseCustomerLog::statement() const { return customerlog::statement(
 
 void TfrmBaseCustomerLog::clearCriteria()
 {
-    for (QDateEdit* d : {DTPorderdate, DTPmandate, DTPmandate2}) clearDate(d);
-    for (QLineEdit* e : {EdtCust_no, Edtcust_name, Edtzg_lb, Edt_quyu, Edt_SetMealNo, Edt_SetMealName, Edt_psDate,
-                         Edt_psDay, Edt_tel, Edt_address, Edt_man, Edt_manName})
-        e->clear();
+    TQueryForm::clearCriteria();
+    for (QLineEdit* e : {Edtzg_lb, Edt_quyu, Edt_psDate, Edt_psDay}) e->clear();
     cbbStatic->setCurrentIndex(0);
 }

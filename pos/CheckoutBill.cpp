@@ -267,6 +267,11 @@ SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
     return checkout().saveAndAudit(bill, formName, sessionAuditor());
 }
 
+SavedAndAudited saveAndAuditBill(Bill& bill, db::Attempt& attempt, const QString& formName)
+{
+    return checkout().saveAndAudit(bill, formName, sessionAuditor(), attempt);
+}
+
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)
 {
     return checkout().audit(connection, lsh, auditor);

@@ -86,6 +86,8 @@ Result auditBill(const QString& lsh);
 // The settlement road: saveBill and auditBill in one transaction. A refused audit leaves the
 // bill saved and held, with its number and line keys in bill, as the two calls would.
 SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName = kFormName);
+// The same for a desk that keeps its attempt (see pos::saveAndAuditBill).
+SavedAndAudited saveAndAuditBill(Bill& bill, db::Attempt& attempt, const QString& formName = kFormName);
 // The same on a desk's own connection.
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor);
 

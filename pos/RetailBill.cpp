@@ -35,11 +35,18 @@ int repeatScanLine(const QList<BillLine>& lines, const QString& matno, const QSt
 int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfsFlag)
 {
     if (const int i = repeatScanLine(lines, scanned.matno, scanned.unit, sdfsFlag); i >= 0) {
+        // The amount follows the quantity again, a typed one included.
         lines[i].num += Fixed(1);
+        lines[i].typedAmount.reset();
         return i;
     }
     BillLine l = scanned;
     l.num = Fixed(1);
+    // The empty new line at the end, left for a code typed in the grid, takes the scan.
+    if (!lines.isEmpty() && lines.last().matno.trimmed().isEmpty() && lines.last().ord <= 0) {
+        lines.last() = l;
+        return int(lines.size()) - 1;
+    }
     lines << l;
     return int(lines.size()) - 1;
 }
@@ -311,6 +318,16 @@ Result auditBill(const QString& lsh) { return retail().audit(lsh, sessionAuditor
 SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName)
 {
     return retail().saveAndAudit(bill, formName, sessionAuditor());
+}
+
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName, db::Attempt& attempt)
+{
+    return retail().saveAndAudit(bill, formName, sessionAuditor(), attempt);
+}
+
+Result saveBill(Bill& bill, const QString& formName, db::Attempt& attempt)
+{
+    return retail().save(bill, formName, attempt);
 }
 
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor)

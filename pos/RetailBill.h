@@ -3,6 +3,7 @@
 #include "families/goodsdoc/LineMath.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "platform/db/Once.h"
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -50,8 +51,9 @@ struct BillLine {
 int repeatScanLine(const QList<BillLine>& lines, const QString& matno, const QString& unit, const QString& sdfsFlag);
 
 // A scan of one goods unit. With SdfsFlag "0" the bill keeps one line per goods and unit, so
-// a repeated scan adds 1 to that line; otherwise every scan is a new line of quantity 1.
-// Returns the index of the line that took the scan.
+// a repeated scan adds 1 to that line; otherwise every scan is a new line of quantity 1, in the
+// place of an empty new line at the end when there is one. Returns the index of the line that
+// took the scan.
 int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfsFlag);
 
 struct Totals {
@@ -148,6 +150,10 @@ Result auditBill(const QString& lsh);
 // The settlement road: saveBill and auditBill in one transaction. A refused audit leaves the
 // bill saved and held, with its number and line keys in bill, as the two calls would.
 SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName);
+// The same for a desk that keeps its attempt: after an answer lost at the commit the desk learns
+// whether the bill was written (see db::once); an unknown outcome is asked again at the next try.
+SavedAndAudited saveAndAuditBill(Bill& bill, const QString& formName, db::Attempt& attempt);
+Result saveBill(Bill& bill, const QString& formName, db::Attempt& attempt);
 // The same on a desk's own connection, with the operator and server time given.
 Result auditBill(QSqlDatabase connection, const QString& lsh, const Auditor& auditor);
 

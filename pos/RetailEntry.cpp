@@ -2,6 +2,7 @@
 #include "core/UMyUtils.h"
 #include "core/powerCK.h"
 #include "platform/db/Db.h"
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -10,6 +11,41 @@ namespace pos::entry {
 namespace {
 Fixed fx(const QVariant& v) { return Fixed::fromVariant(v); }
 QString num(const QVariant& v) { return fx(v).format("0.####"); }
+
+// A line priced in the base unit from name, gg, unit, hsl, cgprice, xsprice read from column `at` on.
+BillLine baseLine(const QString& matno, const QSqlQuery& q, int at)
+{
+    BillLine l;
+    l.matno = matno;
+    l.matname = db::text(q.value(at));
+    l.gg = db::text(q.value(at + 1));
+    l.zunit = db::text(q.value(at + 2));
+    l.unit = l.zunit;
+    l.hsl = Fixed(1);
+    l.cbprice = fx(q.value(at + 4));
+    l.price = fx(q.value(at + 5));
+    return l;
+}
+
+// What the last barcode scan read with its goods item, for the look-ups of the same scan. It
+// holds for the scan's own turn only (a short while), so no later action sees old stock.
+struct ScanRead {
+    QString matno, storeNo, scopeSql;
+    db::Params scopeParams;
+    std::optional<BillLine> base;
+    std::optional<Stock> stock;
+    QElapsedTimer age;
+};
+ScanRead& lastScan()
+{
+    static ScanRead r;
+    return r;
+}
+bool fromLastScan(const QString& matno)
+{
+    const ScanRead& r = lastScan();
+    return r.age.isValid() && r.age.elapsed() < 500 && r.matno.compare(matno.trimmed(), Qt::CaseInsensitive) == 0;
+}
 }
 
 QStringList operatorSites(const QString& empCode)
@@ -53,9 +89,14 @@ BarcodeHit findByBarcode(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty()) return {};
     // The condition on the empty barcode lets the partial barcode index answer.
-    QSqlQuery q = db::exec("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1",
-                           {{"b", t}});
-    if (q.next()) return {.kind = BarcodeHit::One, .matno = db::text(q.value(0)), .unit = db::text(q.value(1))};
+    QSqlQuery& q = db::kept("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1")
+                       .exec({{"b", t}});
+    if (q.next()) {
+        const BarcodeHit hit{.kind = BarcodeHit::One, .matno = db::text(q.value(0)), .unit = db::text(q.value(1))};
+        q.finish();
+        return hit;
+    }
+    q.finish();
     // Wildcards typed by the cashier count as text.
     QString pattern = t;
     pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
@@ -70,33 +111,77 @@ BarcodeHit findByBarcode(const QString& text)
     return hit;
 }
 
+BarcodeHit findByBarcode(const QString& text, const QString& storeNo, const SqlFragment& goodsScope)
+{
+    lastScan().age.invalidate();
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    // One statement per goods scope, kept prepared: the barcode's unit, the goods, the base unit
+    // and the stock row, each by a unique index.
+    const QString sql = "SELECT u.matno, u.unit, a.MatName, a.gg, b.unit, b.hsl, b.cgprice, b.xsprice, "
+                        "CASE WHEN " + goodsScope.condition() + " THEN 1 ELSE 0 END, k.num, k.price "
+                        "FROM basemats_unit u JOIN baseMats a ON a.matno = u.matno "
+                        "LEFT JOIN baseMats_Unit b ON b.matno = u.matno AND b.mark = '0' "
+                        "LEFT JOIN mat_kc k ON k.storeno = :scan_s AND k.matno = u.matno "
+                        "WHERE u.barcode = :scan_b AND u.barcode <> '' LIMIT 1";
+    db::Params p = goodsScope.params;
+    p.insert("scan_b", t);
+    p.insert("scan_s", storeNo.trimmed());
+    QSqlQuery& q = db::kept(sql).exec(p);
+    if (!q.next()) {
+        q.finish();
+        return findByBarcode(text);
+    }
+    ScanRead& r = lastScan();
+    r.matno = db::text(q.value(0));
+    r.storeNo = storeNo.trimmed();
+    r.scopeSql = goodsScope.sql;
+    r.scopeParams = goodsScope.params;
+    r.base.reset();
+    if (!q.value(4).isNull() && q.value(8).toInt() == 1) r.base = baseLine(r.matno, q, 2);
+    r.stock.reset();
+    if (!q.value(9).isNull()) r.stock = Stock{.num = fx(q.value(9)), .price = fx(q.value(10))};
+    const BarcodeHit hit{.kind = BarcodeHit::One, .matno = r.matno, .unit = db::text(q.value(1))};
+    q.finish();
+    r.age.start();
+    return hit;
+}
+
 std::optional<BillLine> baseUnitLine(const QString& matno, const SqlFragment& goodsScope)
 {
+    if (fromLastScan(matno) && lastScan().scopeSql == goodsScope.sql && lastScan().scopeParams == goodsScope.params) {
+        std::optional<BillLine> l = lastScan().base;
+        if (l) l->matno = matno.trimmed();
+        return l;
+    }
     db::Params p = goodsScope.params;
     p.insert("m", matno.trimmed());
-    QSqlQuery q = db::exec("SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice "
-                           "FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno "
-                           "WHERE a.Matno = :m AND c.mark = '0'" + goodsScope.andClause(),
-                           p);
-    if (!q.next()) return std::nullopt;
-    BillLine l;
-    l.matno = matno.trimmed();
-    l.matname = db::text(q.value(0));
-    l.gg = db::text(q.value(1));
-    l.zunit = db::text(q.value(2));
-    l.unit = l.zunit;
-    l.hsl = Fixed(1);
-    l.cbprice = fx(q.value(4));
-    l.price = fx(q.value(5));
+    QSqlQuery& q = db::kept("SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice "
+                            "FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno "
+                            "WHERE a.Matno = :m AND c.mark = '0'" + goodsScope.andClause())
+                       .exec(p);
+    if (!q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    const BillLine l = baseLine(matno.trimmed(), q, 0);
+    q.finish();
     return l;
 }
 
 std::optional<Stock> stock(const QString& matno, const QString& storeNo)
 {
-    QSqlQuery q = db::exec("SELECT num, price FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC LIMIT 1",
-                           {{"m", matno.trimmed()}, {"s", storeNo.trimmed()}});
-    if (!q.next()) return std::nullopt;
-    return Stock{.num = fx(q.value(0)), .price = fx(q.value(1))};
+    if (fromLastScan(matno) && lastScan().storeNo.compare(storeNo.trimmed(), Qt::CaseInsensitive) == 0)
+        return lastScan().stock;
+    QSqlQuery& q = db::kept("SELECT num, price FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC LIMIT 1")
+                       .exec({{"m", matno.trimmed()}, {"s", storeNo.trimmed()}});
+    if (!q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    const Stock s{.num = fx(q.value(0)), .price = fx(q.value(1))};
+    q.finish();
+    return s;
 }
 
 std::optional<QString> remarkName(const QString& code)
@@ -135,12 +220,20 @@ std::optional<pos::settle::Card> settlementCard(const QString& cardId)
 
 QStringList heldBills(const QString& counterNo)
 {
-    SqlFragment where = counterNo.trimmed().isEmpty() ? GetDataPower("baseZG", "a.custno")
-                                                      : SqlFragment("a.custno = :site", {{"site", counterNo.trimmed()}});
+    // Read through the index of the held bills alone: as quick after years of sales as on the first day.
+    QStringList out;
+    if (!counterNo.trimmed().isEmpty()) {
+        static const QString ofSite =
+            "SELECT lsh FROM mat_xchumt a WHERE flag = '0' AND mark = '3' AND a.custno = :site ORDER BY lsh DESC";
+        QSqlQuery& q = db::kept(ofSite).exec({{"site", counterNo.trimmed()}});
+        while (q.next()) out << db::text(q.value(0));
+        q.finish();
+        return out;
+    }
+    const SqlFragment where = GetDataPower("baseZG", "a.custno");
     QSqlQuery q = db::exec("SELECT lsh FROM mat_xchumt a WHERE flag = '0' AND mark = '3'" + where.andClause() +
                                " ORDER BY lsh DESC",
                            where.params);
-    QStringList out;
     while (q.next()) out << db::text(q.value(0));
     return out;
 }

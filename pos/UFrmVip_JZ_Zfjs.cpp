@@ -1,6 +1,6 @@
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "core/WindowRegistry.h"
-#include "families/chooser/ListChooser.h"
+#include "core/Pickers.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Msg.h"
@@ -360,15 +360,9 @@ void TFrmVip_JZ_Zfjs::enterCard()
 
 void TFrmVip_JZ_Zfjs::pickCard(const QString& tel)
 {
-    std::unique_ptr<QWidget> w(core::createWindow(QStringLiteral("TfrmVip_CardinfoQ"), this));
-    auto* q = qobject_cast<TChooserDialog*>(w.get());
-    if (!q) return;
-    q->setProperty("ChooseMode", QStringLiteral("all"));
-    if (!tel.isEmpty())
-        if (auto* filter = q->findChild<QLineEdit*>(QStringLiteral("Edt_tel"))) filter->setText(tel);
-    ui::execDialog(q);
-    const QString code = q->Picked ? q->Edit1->text().trimmed() : QString();
-    if (code.isEmpty()) return;
+    const auto got = core::pick(core::CardPick{.tel = tel}, this);
+    if (!got) return;
+    const QString code = got->code;
     if (card().loaded()) unloadCard();
     EdtCard_id->setText(code);
     if (std::optional<Card> c = issuedCard(code)) loadCard(*c);

@@ -1,4 +1,5 @@
 #include "pos/UfrmMat_XchuPos.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
@@ -10,6 +11,7 @@
 #include "pos/DeskWindows.h"
 #include "pos/PosWidgets.h"
 #include "pos/RetailEntry.h"
+#include "pos/RetailLines.h"
 #include "pos/RetailReceipt.h"
 #include "pos/Settlement.h"
 #include "pos/UFrmPosLockS.h"
@@ -49,22 +51,6 @@ const QString kForm = QStringLiteral("frmMat_XchuPos");
 const QString kBrowse = QStringLiteral("浏览");
 const QString kAdd = QStringLiteral("增加");
 const QString kEdit = QStringLiteral("修改");
-
-// The edits the cashier does not see; they keep the bill's other texts. Its money is kept typed
-// (m_money), never in an edit.
-const char* const kHiddenFields[] = {
-    "EdtOrd", "Edtcheckman", "Edtcheckman_name", "EdtCheckDate", "Edtisprint", "Edt_Deptno", "Edt_Deptname",
-    "Edt_LLNo", "Edt_LLName", "Edt_flno", "Edt_flname", "Edtsgh", "Edthh", "Edt_PayMent", "Edt_delivery",
-    "Edt_cd_name", "Edt_Tel", "Edt_pwdFlag", "Edt_CardValue", "Edt_Sjjf",
-    "Edt_cd_no", "Edt_lb", "Edt_lbna", "Edt_vipDiscount", "Edt_CardPwd", "Edt_cdState", "Edt_avgjf",
-    "Edt_avgje", "Edt_avgje_jf", "Edt_avgje_je", "Edt_gzNo", "Edt_gzname", "Edt_RenCi", "Edt_DeskNum"};
-
-// The numeric line columns: typed values behind their cells, shown in these formats.
-bool numericColumn(const QString& f)
-{
-    static const QStringList fields{"hsl", "price", "discount", "num", "hsnum", "zkmoney", "almoney", "cbprice"};
-    return fields.contains(f);
-}
 
 Fixed numberOf(const QString& text)
 {
@@ -115,12 +101,61 @@ private:
 
 QString money(Fixed f) { return f.format(sys().MoneyFmt); }
 
-QString shown(const QString& f, Fixed v)
+using Line = pos::BillLine;
+using Lines = ui::TypedLines<Line>;
+
+// A number of a goods line, shown in its format; a line without goods shows none. Typed text
+// goes into the line through set (none: read-only).
+ui::LineColumn<Line> number(GridColumn grid, Fixed (*get)(const Line&), void (*set)(Line&, Fixed),
+                            QString (*format)(Fixed))
 {
-    if (f == QLatin1String("zkmoney") || f == QLatin1String("almoney")) return money(v);
-    if (f == QLatin1String("price") || f == QLatin1String("cbprice")) return v.format(sys().PriceFmt);
-    if (f == QLatin1String("num")) return v.format(sys().NumFmt);
-    return v.format("0.####");
+    ui::LineColumn<Line> c{.grid = grid,
+                           .show = [get, format](const Line& l) { return l.hasGoods() ? format(get(l)) : QString(); },
+                           .number = get};
+    if (set)
+        c.take = [set](Line& l, const QString& text) {
+            const auto v = ui::typedNumber(text);
+            if (!v) return ui::notANumber(text.trimmed());
+            set(l, *v);
+            return QString();
+        };
+    return c;
+}
+
+QString priceText(Fixed v) { return v.format(sys().PriceFmt); }
+QString quantityText(Fixed v) { return v.format(sys().NumFmt); }
+QString plainText(Fixed v) { return v.format("0.####"); }
+
+Lines::Columns lineColumns(bool cg)
+{
+    auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
+    return {
+        text({.field = "matno", .title = "物料编号", .width = 110}, &Line::matno),
+        text({.field = "matname", .title = "品名", .width = 180, .readOnly = true}, &Line::matname),
+        text({.field = "gg", .title = "规格", .width = 80, .readOnly = true}, &Line::gg),
+        text({.field = "colorid", .title = "颜色", .visible = false, .readOnly = true}, &Line::colorid),
+        text({.field = "zunit", .title = "单位", .width = 50, .readOnly = true}, &Line::zunit),
+        text({.field = "unit", .title = "采购单位", .visible = cg, .readOnly = true}, &Line::unit),
+        number({.field = "hsl", .title = "换算率", .visible = cg, .readOnly = true},
+               [](const Line& l) { return l.hsl; }, nullptr, plainText),
+        number({.field = "price", .title = "单价", .kind = GridColumn::Number, .decimals = sys().PriceDec, .width = 80},
+               [](const Line& l) { return l.price; }, pos::setPrice, priceText),
+        number({.field = "discount", .title = "折扣%", .kind = GridColumn::Integer, .width = 60},
+               [](const Line& l) { return l.discount; }, pos::setDiscount, plainText),
+        number({.field = "num", .title = "数量", .kind = GridColumn::Number, .decimals = sys().NumDec, .width = 70},
+               [](const Line& l) { return l.num; }, pos::setQuantity, quantityText),
+        number({.field = "hsnum", .title = "换算数", .visible = cg, .readOnly = true},
+               [](const Line& l) { return l.hsnum(); }, nullptr, plainText),
+        number({.field = "zkmoney", .title = "折扣金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec,
+                .width = 80, .readOnly = true},
+               [](const Line& l) { return l.amount(); }, nullptr, money),
+        number({.field = "almoney", .title = "金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec, .width = 80},
+               [](const Line& l) { return l.amount(); }, pos::setAmount, money),
+        number({.field = "cbprice", .title = "成本价", .kind = GridColumn::Number, .decimals = sys().PriceDec,
+                .visible = false},
+               [](const Line& l) { return l.cbprice; }, [](Line& l, Fixed v) { l.cbprice = v; }, priceText),
+        text({.field = "remark", .title = "备注", .width = 120}, &Line::remark),
+    };
 }
 
 }
@@ -142,9 +177,9 @@ TfrmMat_XchuPos::TfrmMat_XchuPos(QWidget* parent) : QDialog(parent)
 
 TfrmMat_XchuPos::~TfrmMat_XchuPos() { qApp->removeEventFilter(this); }
 
-QLineEdit* TfrmMat_XchuPos::field(const QString& objectName) const { return m_fields.value(objectName); }
-
 bool TfrmMat_XchuPos::audited() const { return StaticText9 && !StaticText9->isHidden(); }
+
+bool TfrmMat_XchuPos::editable() const { return EditMode != kBrowse && !audited(); }
 
 // ---- layout ----
 
@@ -159,48 +194,32 @@ void TfrmMat_XchuPos::buildUi()
 
     AdvstGrid1 = new FooterLineGrid(this);
     AdvstGrid1->setObjectName("AdvstGrid1");
-    const bool cg = UseCgUnit;
-    AdvstGrid1->setColumns({
-        {.field = "matno", .title = "物料编号", .width = 110},
-        {.field = "matname", .title = "品名", .width = 180, .readOnly = true},
-        {.field = "gg", .title = "规格", .width = 80, .readOnly = true},
-        {.field = "colorid", .title = "颜色", .visible = false, .readOnly = true},
-        {.field = "zunit", .title = "单位", .width = 50, .readOnly = true},
-        {.field = "unit", .title = "采购单位", .visible = cg, .readOnly = true},
-        {.field = "hsl", .title = "换算率", .visible = cg, .readOnly = true},
-        {.field = "price", .title = "单价", .kind = GridColumn::Number, .decimals = sys().PriceDec, .width = 80},
-        {.field = "discount", .title = "折扣%", .kind = GridColumn::Integer, .width = 60},
-        {.field = "num", .title = "数量", .kind = GridColumn::Number, .decimals = sys().NumDec, .width = 70},
-        {.field = "hsnum", .title = "换算数", .visible = cg, .readOnly = true},
-        {.field = "zkmoney", .title = "折扣金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec, .width = 80,
-         .readOnly = true},
-        {.field = "almoney", .title = "金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec, .width = 80},
-        {.field = "cbprice", .title = "成本价", .kind = GridColumn::Number, .decimals = sys().PriceDec,
-         .visible = false},
-        {.field = "remark", .title = "备注", .width = 120},
-    });
+    m_lines = std::make_unique<Lines>(&m_bill.lines, lineColumns(UseCgUnit),
+                                      Lines::Keys{.get = [](const Line& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
+                                                  .set = [](Line& l, const QVariant& k) { l.ord = k.toLongLong(); }});
+    m_lines->setLocked([this] { return !editable(); });
+    AdvstGrid1->setTypedLines(m_lines.get());
     AdvstGrid1->setFooterVisible(true);
     AdvstGrid1->setAutoNewLine(false);
     AdvstGrid1->setFirstField("matno");
-    AdvstGrid1->setLineTable("Mat_Xchudt");
     AdvstGrid1->setWidthKey(kForm + "!@#AdvstGrid1");
-    connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int row, const QString& f) {
-        if (!m_filling) AdvstGrid1SetEditText(row, f);
-    }));
+    connect(AdvstGrid1, &LineGrid::cellChanged, this,
+            guardedSlot([this](int row, const QString& f) { AdvstGrid1SetEditText(row, f); }));
     connect(AdvstGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             guardedSlot([this](const QModelIndex& cur, const QModelIndex&) {
                 if (cur.isValid()) AdvstGrid1ClickCell(cur.row());
             }));
     connect(AdvstGrid1, &QAbstractItemView::clicked, this, guardedSlot([this](const QModelIndex& i) {
         // A click on the last line once it holds goods opens the next one.
-        if (EditMode != kBrowse && !audited() && i.row() == lastRow() && !cell(i.row(), "matname").isEmpty())
-            appendRow();
+        if (editable() && i.row() == lastRow() && m_bill.lines[i.row()].hasGoods()) appendRow();
     }));
     connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this](const QModelIndex& i) {
         if (AdvstGrid1->fieldOf(i.column()) == QLatin1String("matno")) AddGoodsLines();
-        else if (AdvstGrid1->fieldOf(i.column()) == QLatin1String("remark") && EditMode != kBrowse && !audited()) {
-            Chooser q("TfrmBRemarkQ", this);
-            if (q.run() && !q.text("Edit1").isEmpty()) setCell(i.row(), "remark", q.text("Edit1"));
+        else if (AdvstGrid1->fieldOf(i.column()) == QLatin1String("remark") && editable()) {
+            if (const auto got = core::pick(core::RemarkPick{}, this)) {
+                m_bill.lines[i.row()].remark = got->code;
+                linesChanged();
+            }
         }
     }));
 
@@ -234,20 +253,6 @@ void TfrmMat_XchuPos::buildUi()
     v->addWidget(Sg2);
     v->addWidget(buildEntryStrip());
     v->addWidget(buildKeyStrip());
-
-    // The fields the cashier does not see.
-    auto* hidden = new QWidget(this);
-    hidden->setObjectName("PnlHidden");
-    hidden->hide();
-    for (const char* n : kHiddenFields) {
-        auto* e = new QLineEdit(hidden);
-        e->setObjectName(QString::fromLatin1(n));
-        m_fields.insert(e->objectName(), e);
-    }
-    // The header panel's own edits are fields too.
-    for (QLineEdit* e : {Edt_lsh, Edt_Custno, Edt_Custname, Edt_storeno, Edt_storename, Edtman, Edtman_name,
-                         Edtmandate, Edtremark, EdtBarcode, Edt_Card_id, Edt_zdiscount})
-        m_fields.insert(e->objectName(), e);
 }
 
 QWidget* TfrmMat_XchuPos::buildHeader()
@@ -330,9 +335,13 @@ QWidget* TfrmMat_XchuPos::buildHeader()
     connect(Edt_Custno, &QLineEdit::textChanged, this, guardedSlot([this](const QString& code) {
         if (!m_filling && EditMode == kAdd) setSite(code);
     }));
-    connect(Edt_storeno, &QLineEdit::textChanged, this, guardedSlot([this](const QString& code) {
-        if (!m_filling && EditMode != kBrowse) Edt_storename->setText(entry::storeName(code));
-    }));
+    // What the cashier edits in the header goes into the bill as it is typed.
+    connect(Edtremark, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_filling) m_bill.remarks = t.trimmed();
+    });
+    connect(DTPOrderDate, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!m_filling) m_bill.orderdate = d == DTPOrderDate->minimumDate() ? QDate() : d;
+    });
     Edt_Custno->installEventFilter(this);
     return p;
 }
@@ -365,6 +374,9 @@ QWidget* TfrmMat_XchuPos::buildEntryStrip()
         new QRegularExpressionValidator(QRegularExpression("\\d{0,3}(\\.\\d{0,2})?"), Edt_zdiscount));
     Edt_zdiscount->setMaxLength(6);
     connect(Edt_zdiscount, &QLineEdit::textEdited, this, [this](const QString& t) { takeWholeDiscount(t); });
+    connect(Edt_Card_id, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_filling) m_bill.cardId = t.trimmed();
+    });
     StaticText_cd_name = new QLabel(p);
     StaticText_cd_name->setObjectName("StaticText_cd_name");
     StaticText_cd_name->setFont(f);
@@ -494,7 +506,7 @@ bool TfrmMat_XchuPos::dropUnsaved()
 {
     if (!m_dirty || audited() || EditMode == kBrowse) return true;
     bool lines = false;
-    for (int r = 0; r < AdvstGrid1->lineCount() && !lines; ++r) lines = !cell(r, "matno").isEmpty();
+    for (const Line& l : m_bill.lines) lines = lines || !l.matno.trimmed().isEmpty();
     if (!lines) return true;
     return ui::message(QStringLiteral("当前单据尚未保存,确定放弃吗？"), QStringLiteral("询问框"), ui::Icon::Question,
                        ui::Buttons::YesNo) == ui::Answer::Yes;
@@ -536,19 +548,15 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Card_id && EditMode != kBrowse && !audited() &&
         !Edt_Card_id->isReadOnly()) {
-        Chooser q("TfrmVip_CardinfoQ", this);
-        q.set("ChooseMode", QStringLiteral("all"));
-        if (q.run() && !q.text("Edit1").isEmpty()) {
-            if (!field("Edt_cd_name")->text().isEmpty()) unloadCard();
-            Edt_Card_id->setText(q.text("Edit1"));
+        if (const auto got = core::pick(core::CardPick{}, this)) {
+            if (m_card.loaded()) unloadCard();
+            Edt_Card_id->setText(got->code);
             CardEnter();
         }
         return true;
     }
     if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Custno && !Edt_Custno->isReadOnly()) {
-        Chooser q("TfrmBCounterQ", this);
-        q.set("ChooseMode", QStringLiteral("123"));
-        if (q.run() && !q.text("Edit1").isEmpty()) Edt_Custno->setText(q.text("Edit1"));
+        if (const auto got = core::pick(core::SitePick{}, this)) Edt_Custno->setText(got->code);
         return true;
     }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
@@ -569,7 +577,7 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
     if (o == Edt_Card_id) {
         if (EditMode == kBrowse || audited()) return false;
         if (enter) {
-            if (!field("Edt_cd_name")->text().trimmed().isEmpty()) EdtBarcode->setFocus();
+            if (m_card.loaded()) EdtBarcode->setFocus();
             else CardEnter();
             return true;
         }
@@ -601,12 +609,17 @@ bool TfrmMat_XchuPos::gridKey(QKeyEvent* k)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (open && f == QLatin1String("matno")) AddGoodsLines();
-        if (open && f == QLatin1String("remark") && row >= 0 && !cell(row, "remark").isEmpty())
-            if (const auto name = entry::remarkName(cell(row, "remark"))) setCell(row, "remark", *name);
+        if (open && f == QLatin1String("remark") && row >= 0 && !m_bill.lines[row].remark.isEmpty())
+            if (const auto name = entry::remarkName(m_bill.lines[row].remark)) {
+                m_bill.lines[row].remark = *name;
+                linesChanged();
+            }
         return false;
     case Qt::Key_Down:
-        if (open && f == QLatin1String("remark") && row >= 0 && row < lastRow() && cell(row + 1, "remark").isEmpty())
-            setCell(row + 1, "remark", cell(row, "remark"));
+        if (open && f == QLatin1String("remark") && row >= 0 && row < lastRow() && m_bill.lines[row + 1].remark.isEmpty()) {
+            m_bill.lines[row + 1].remark = m_bill.lines[row].remark;
+            linesChanged();
+        }
         return false;
     default: return false;
     }
@@ -636,7 +649,7 @@ bool TfrmMat_XchuPos::handleKey(QKeyEvent* k)
         case Qt::Key_F11: OpenStandalone("TfrmVip_CZ", QStringLiteral("会员充值")); return true;
         case Qt::Key_F12: {
             const int r = AdvstGrid1->currentLine();
-            OpenStandalone("TfrmMat_kcDuoQ", QStringLiteral("物料库存"), r >= 0 ? cell(r, "matno") : QString());
+            OpenStandalone("TfrmMat_kcDuoQ", QStringLiteral("物料库存"), r >= 0 ? m_bill.lines.value(r).matno.trimmed() : QString());
             return true;
         }
         default: return false;
@@ -670,47 +683,55 @@ bool TfrmMat_XchuPos::handleKey(QKeyEvent* k)
 void TfrmMat_XchuPos::SetBrowseState()
 {
     for (QLineEdit* e : {EdtBarcode, Edtremark, Edt_zdiscount, Edt_Card_id}) e->setReadOnly(true);
-    for (const char* n : {"Edt_Deptno", "Edt_LLNo", "Edt_flno", "Edtsgh", "Edthh", "Edt_PayMent", "Edt_delivery"})
-        field(n)->setReadOnly(true);
     DTPOrderDate->setReadOnly(true);
     Edt_storeno->setReadOnly(true);
     Edt_Custno->setReadOnly(true);
     AdvstGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AdvstGrid1->clearPendingDeletes();
+    m_bill.removedOrds.clear();
 }
 
 void TfrmMat_XchuPos::SetEditState()
 {
     for (QLineEdit* e : {EdtBarcode, Edtremark, Edt_zdiscount, Edt_Card_id}) e->setReadOnly(false);
-    for (const char* n : {"Edt_LLNo", "Edt_flno", "Edthh", "Edt_PayMent", "Edt_delivery"})
-        field(n)->setReadOnly(false);
     DTPOrderDate->setReadOnly(false);
     AdvstGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
 }
 
+void TfrmMat_XchuPos::showHeader()
+{
+    const bool was = m_filling;
+    m_filling = true;
+    const pos::Bill& b = m_bill;
+    Edt_lsh->setText(b.lsh);
+    DTPOrderDate->setDate(b.orderdate.isValid() ? b.orderdate : DTPOrderDate->minimumDate());
+    Edtman->setText(b.man);
+    Edtman_name->setText(b.manName);
+    Edtmandate->setText(b.manDate);
+    Edt_storeno->setText(b.storeNo);
+    Edt_storename->setText(b.storeName);
+    Edt_Custno->setText(b.custNo);
+    Edt_Custname->setText(b.custName);
+    Edtremark->setText(b.remarks);
+    Edt_Card_id->setText(b.cardId);
+    m_filling = was;
+}
+
+void TfrmMat_XchuPos::linesChanged()
+{
+    AdvstGrid1->linesChanged();
+    CalcTotals();
+}
+
 void TfrmMat_XchuPos::ClearDocument()
 {
     m_filling = true;
-    AdvstGrid1->clearLines();
+    m_bill = pos::Bill{};
+    m_card = settle::Card{};
+    AdvstGrid1->linesChanged();
     AdvstGrid1->setCurrent(0, "matno");
-    for (QLineEdit* e : {Edt_lsh, Edtman, Edtman_name, Edtremark, Edtmandate, Edt_storeno, Edt_storename,
-                         Edt_Custno, Edt_Custname, Edt_Card_id})
-        e->clear();
-    for (const char* n : {"Edtcheckman", "Edtcheckman_name", "EdtCheckDate", "EdtOrd", "Edt_Deptno", "Edt_Deptname",
-                          "Edtsgh", "Edthh", "Edt_LLNo", "Edt_LLName", "Edt_flno", "Edt_flname", "Edt_PayMent",
-                          "Edt_delivery", "Edt_cd_name", "Edt_cd_no", "Edt_Tel", "Edt_lb", "Edt_lbna",
-                          "Edt_CardPwd", "Edt_avgje", "Edt_gzNo", "Edt_gzname"})
-        field(n)->clear();
-    DTPOrderDate->setDate(DTPOrderDate->minimumDate());
-    field("Edtisprint")->setText("0");
+    showHeader();
     setWholeDiscount(Fixed(100));
-    field("Edt_vipDiscount")->setText("100");
-    for (const char* n : {"Edt_pwdFlag", "Edt_cdState", "Edt_CardValue", "Edt_Sjjf", "Edt_avgjf", "Edt_avgje_jf",
-                          "Edt_avgje_je", "Edt_DeskNum"})
-        field(n)->setText("0");
-    m_money = {};
-    field("Edt_RenCi")->setText("1");
     StaticText_cd_name->clear();
     for (int c = 0; c < Sg2->columnCount(); ++c)
         if (c != 1) Sg2->setItem(0, c, new QTableWidgetItem);
@@ -721,6 +742,7 @@ void TfrmMat_XchuPos::ClearDocument()
 
 void TfrmMat_XchuPos::NewBill()
 {
+    m_attempt.renew();
     EditMode = kAdd;
     SetEditState();
     ClearDocument();
@@ -728,17 +750,22 @@ void TfrmMat_XchuPos::NewBill()
     StaticText9->hide();
     const core::Session& s = core::session();
     const QDateTime now = db::serverNow();
-    Edtmandate->setText(db::dateText(now.date()));
-    DTPOrderDate->setDate(now.date());
-    Edtman->setText(s.CurrUser.Emp_Code);
-    Edtman_name->setText(s.CurrUser.Emp_Name);
+    m_bill.manDate = db::dateText(now.date());
+    m_bill.orderdate = now.date();
+    m_bill.man = s.CurrUser.Emp_Code;
+    m_bill.manName = s.CurrUser.Emp_Name;
+    showHeader();
     const QStringList sites = entry::operatorSites(s.CurrUser.Emp_Code);
     m_sitesEditable = sites.size() > 1;
     Edt_Custno->setReadOnly(!m_sitesEditable);
     if (!sites.isEmpty()) Edt_Custno->setText(sites.first());
-    if (Edt_Custname->text().isEmpty()) {
+    if (m_bill.custName.isEmpty()) {
         const QStringList stores = entry::activeStores();
-        if (stores.size() == 1) Edt_storeno->setText(stores.first());
+        if (stores.size() == 1) {
+            m_bill.storeNo = stores.first();
+            m_bill.storeName = entry::storeName(m_bill.storeNo);
+            showHeader();
+        }
     }
     m_dirty = false;
     EdtBarcode->setFocus();
@@ -747,16 +774,19 @@ void TfrmMat_XchuPos::NewBill()
 void TfrmMat_XchuPos::setSite(const QString& code)
 {
     const auto site = entry::site(code);
-    Edt_Custname->setText(site ? site->name : QString());
-    Edt_storeno->setText(site ? site->storeNo : QString());
-    TopStrip->setWelcome(QStringLiteral("欢迎光临 ") + Edt_Custname->text());
+    m_bill.custNo = code.trimmed();
+    m_bill.custName = site ? site->name : QString();
+    m_bill.storeNo = site ? site->storeNo : QString();
+    m_bill.storeName = entry::storeName(m_bill.storeNo);
+    showHeader();
+    TopStrip->setWelcome(QStringLiteral("欢迎光临 ") + m_bill.custName);
 }
 
-void TfrmMat_XchuPos::LoadHeldBills() { TreeView1->setNumbers(entry::heldBills(Edt_Custno->text())); }
+void TfrmMat_XchuPos::LoadHeldBills() { TreeView1->setNumbers(entry::heldBills(m_bill.custNo)); }
 
 bool TfrmMat_XchuPos::EditBill()
 {
-    const QString lsh = Edt_lsh->text().trimmed();
+    const QString lsh = m_bill.lsh.trimmed();
     if (lsh.isEmpty()) return false;
     const auto flag = entry::billFlag(lsh);
     if (!flag || *flag == QLatin1String("1")) {
@@ -774,90 +804,35 @@ bool TfrmMat_XchuPos::EditBill()
 
 void TfrmMat_XchuPos::LoadBill(const QString& number)
 {
+    m_attempt.renew();
     const auto loaded = entry::loadBill(number);
     if (!loaded) return;
-    const pos::Bill& b = loaded->bill;
+    const QString madeBefore = m_bill.manDate;
     m_filling = true;
-    Edt_lsh->setText(b.lsh);
-    DTPOrderDate->setDate(b.orderdate.isValid() ? b.orderdate : DTPOrderDate->minimumDate());
-    Edtman->setText(b.man);
-    Edtman_name->setText(b.manName);
-    if (!loaded->manDate.isEmpty()) Edtmandate->setText(loaded->manDate);
-    Edt_storeno->setText(b.storeNo);
-    Edt_storename->setText(b.storeName);
-    Edt_Custno->setText(b.custNo);
-    Edt_Custname->setText(b.custName);
-    Edtremark->setText(b.remarks);
-    auto set = [this](const char* n, const QString& v) { field(n)->setText(v); };
-    set("EdtOrd", QString());
-    set("Edtcheckman", loaded->checkMan);
-    set("Edtcheckman_name", loaded->checkManName);
-    set("EdtCheckDate", loaded->checkDate);
-    set("Edtisprint", QString::number(loaded->printCount));
-    set("Edt_Deptno", b.deptNo);
-    set("Edt_Deptname", b.deptName);
-    set("Edt_LLNo", b.llNo);
-    set("Edt_LLName", b.llName);
-    set("Edt_flno", b.flNo);
-    set("Edt_flname", b.flName);
-    set("Edtsgh", b.sgh);
-    set("Edthh", b.hh);
-    set("Edt_PayMent", b.payment);
-    set("Edt_delivery", b.delivery);
-    if (b.zdiscount.isZero()) {
+    m_bill = loaded->bill;
+    if (m_bill.manDate.isEmpty()) m_bill.manDate = madeBefore;
+    showHeader();
+    if (m_bill.zdiscount.isZero()) {
         Edt_zdiscount->clear();
         m_discount = Fixed(100);
     } else {
-        setWholeDiscount(b.zdiscount);
+        setWholeDiscount(m_bill.zdiscount);
     }
-    Edt_Card_id->setText(b.cardId);
-    set("Edt_cd_no", b.cdNo);
-    set("Edt_cd_name", b.cdName);
-    StaticText_cd_name->setText(b.cdName);
-    set("Edt_Tel", b.tel);
-    set("Edt_pwdFlag", b.pwdFlag);
-    set("Edt_CardValue", b.kyje.format("0.####"));
-    set("Edt_Sjjf", b.kyjf.format("0.####"));
-    m_money = Money{.fkMoney = b.fkMoney,
-                    .yhMoney = b.yhMoney,
-                    .kyje = b.kyje,
-                    .kyjf = b.kyjf,
-                    .xfjf = b.xfjf,
-                    .tenders = b.tenders,
-                    .settlement = b.settlement,
-                    .gzQljqk = b.gzQljqk,
-                    .gzLjqk = b.gzLjqk};
-    set("Edt_gzNo", b.gzNo);
-    set("Edt_gzname", b.gzName);
-    set("Edt_RenCi", QString::number(b.renCi));
-    set("Edt_DeskNum", b.deskNum);
+    // The card's texts keep every place: the settlement takes its numbers from them.
+    m_card = settle::Card{};
+    m_card.cardId = m_bill.cardId;
+    m_card.cdNo = m_bill.cdNo;
+    m_card.cdName = m_bill.cdName;
+    m_card.tel = m_bill.tel;
+    m_card.pwdFlag = m_bill.pwdFlag;
+    m_card.balance = m_bill.kyje.format("0.####");
+    m_card.points = m_bill.kyjf.format("0.####");
+    StaticText_cd_name->setText(m_bill.cdName);
     m_printCount = loaded->printCount;
-    TopStrip->setWelcome(QStringLiteral("欢迎光临 ") + b.custName);
+    TopStrip->setWelcome(QStringLiteral("欢迎光临 ") + m_bill.custName);
     StaticText9->setVisible(loaded->audited);
-
     // The lines, as stored; no empty line follows them.
-    AdvstGrid1->clearLines();
-    AdvstGrid1->setLineCount(std::max<int>(1, int(b.lines.size())));
-    for (int r = 0; r < b.lines.size(); ++r) {
-        const pos::BillLine& l = b.lines[r];
-        AdvstGrid1->setOrd(r, l.ord);
-        AdvstGrid1->setText(r, "matno", l.matno);
-        AdvstGrid1->setText(r, "matname", l.matname);
-        AdvstGrid1->setText(r, "gg", l.gg);
-        AdvstGrid1->setText(r, "colorid", l.colorid);
-        AdvstGrid1->setText(r, "zunit", l.zunit);
-        AdvstGrid1->setText(r, "unit", l.unit);
-        setNumber(r, "hsl", l.hsl);
-        setNumber(r, "price", l.price);
-        setNumber(r, "discount", l.discount);
-        setNumber(r, "num", l.num);
-        setNumber(r, "hsnum", l.hsnum());
-        setNumber(r, "zkmoney", l.amount());
-        setNumber(r, "almoney", l.amount());
-        setNumber(r, "cbprice", l.cbprice);
-        AdvstGrid1->setText(r, "remark", l.remark);
-    }
-    AdvstGrid1->clearPendingDeletes();
+    AdvstGrid1->linesChanged();
     m_filling = false;
     CalcTotals();
     m_dirty = false;
@@ -865,47 +840,12 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
 
 // ---- line entry ----
 
-QString TfrmMat_XchuPos::cell(int row, const QString& f) const { return AdvstGrid1->text(row, f).trimmed(); }
+int TfrmMat_XchuPos::lastRow() const { return int(m_bill.lines.size()) - 1; }
 
-Fixed TfrmMat_XchuPos::cellNumber(int row, const QString& f) const { return AdvstGrid1->value(row, f).value_or(Fixed()); }
-
-void TfrmMat_XchuPos::setNumber(int row, const QString& f, Fixed v) { setNumberShown(row, f, v, shown(f, v)); }
-
-void TfrmMat_XchuPos::setNumberShown(int row, const QString& f, Fixed v, const QString& text)
+void TfrmMat_XchuPos::appendRow()
 {
-    const bool was = m_filling;
-    m_filling = true;
-    AdvstGrid1->setValue(row, f, v, text);
-    m_filling = was;
-}
-
-bool TfrmMat_XchuPos::takeTyped(int row, const QString& f)
-{
-    if (!numericColumn(f) || AdvstGrid1->value(row, f)) return true;
-    const QString text = cell(row, f);
-    bool ok = text.isEmpty();
-    const Fixed v = ok ? Fixed() : Fixed::fromString(text, &ok);
-    if (!ok) {
-        setNumberShown(row, f, Fixed(), QString());
-        ui::message("\"" + text + "\" 不是有效的数字,请重新输入！", QStringLiteral("提示框"), ui::Icon::Warning);
-        return false;
-    }
-    // An amount is money: to the cent. An empty cell stays empty, worth 0.
-    const Fixed kept = f == QLatin1String("almoney") ? v.rounded(2) : v;
-    setNumberShown(row, f, kept, text.isEmpty() ? QString() : shown(f, kept));
-    return true;
-}
-
-int TfrmMat_XchuPos::lastRow() const { return AdvstGrid1->lineCount() - 1; }
-
-void TfrmMat_XchuPos::appendRow() { AdvstGrid1->setLineCount(AdvstGrid1->lineCount() + 1); }
-
-void TfrmMat_XchuPos::setCell(int row, const QString& f, const QString& text)
-{
-    const bool was = m_filling;
-    m_filling = true;
-    AdvstGrid1->setText(row, f, text);
-    m_filling = was;
+    m_bill.lines << Line{};
+    AdvstGrid1->linesChanged();
 }
 
 Fixed TfrmMat_XchuPos::wholeDiscount() const { return m_discount; }
@@ -913,6 +853,7 @@ Fixed TfrmMat_XchuPos::wholeDiscount() const { return m_discount; }
 void TfrmMat_XchuPos::setWholeDiscount(Fixed d)
 {
     m_discount = d;
+    m_bill.zdiscount = d;
     Edt_zdiscount->setText(d.format("0.##"));
 }
 
@@ -921,81 +862,45 @@ void TfrmMat_XchuPos::takeWholeDiscount(const QString& typed)
     bool ok = false;
     const Fixed d = Fixed::fromString(typed.trimmed(), &ok);
     m_discount = ok ? d : Fixed(100);
+    // A bill without a typed discount stands at 100.
+    m_bill.zdiscount = typed.trimmed().isEmpty() ? Fixed(100) : m_discount;
+}
+
+bool TfrmMat_XchuPos::lookUpGoods(int row)
+{
+    Line& l = m_bill.lines[row];
+    const QString code = l.matno.trimmed();
+    if (const int other = pos::sameGoodsLine(m_bill.lines, code, row, SdfsFlag); other >= 0) {
+        l.matno.clear();
+        pos::clearGoods(l, false);
+        linesChanged();
+        ui::message(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), QStringLiteral("提示框"),
+                    ui::Icon::Warning);
+        AdvstGrid1->setCurrent(other, "matno");
+        return false;
+    }
+    const auto base = code.isEmpty() ? std::nullopt : entry::baseUnitLine(code, m_goodsScope);
+    if (!base) {
+        pos::clearGoods(l, true);
+        return false;
+    }
+    const auto st = entry::stock(code, m_bill.storeNo);
+    pos::takeGoods(l, *base, wholeDiscount(), st ? std::optional<Fixed>(st->price) : std::nullopt);
+    return true;
 }
 
 void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
 {
-    if (EditMode == kBrowse || audited() || row < 0 || row >= AdvstGrid1->lineCount()) return;
+    if (!editable() || row < 0 || row >= m_bill.lines.size()) return;
     m_dirty = true;
-    // What the cashier typed is taken once, as a number; from then on the cell's value counts.
-    takeTyped(row, f);
-    auto amounts = [&] {
-        const Fixed a = pos::lineAmount(cellNumber(row, "price"), cellNumber(row, "num"), cellNumber(row, "discount"));
-        setNumber(row, "zkmoney", a);
-        setNumber(row, "almoney", a);
-    };
-    auto hsnum = [&] { setNumber(row, "hsnum", cellNumber(row, "num") * cellNumber(row, "hsl")); };
-    if (f == QLatin1String("matno")) {
-        const QString code = cell(row, "matno");
-        auto clearGoods = [&](bool all) {
-            for (const char* c : {"matname", "gg", "colorid", "zunit"}) setCell(row, c, QString());
-            setNumber(row, "cbprice", Fixed());
-            if (all)
-                for (const char* c : {"unit", "hsl", "price"}) setCell(row, c, QString());
-        };
-        if (!code.isEmpty() && SdfsFlag == QLatin1String("0")) {
-            for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-                if (r == row || !sameText(cell(r, "matno"), code)) continue;
-                setCell(row, "matno", QString());
-                ui::message(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), QStringLiteral("提示框"),
-                            ui::Icon::Warning);
-                clearGoods(false);
-                AdvstGrid1->setCurrent(r, "matno");
-                CalcTotals();
-                return;
-            }
-        }
-        const auto line = code.isEmpty() ? std::nullopt : entry::baseUnitLine(code, m_goodsScope);
-        if (!line) {
-            clearGoods(true);
-            CalcTotals();
-            return;
-        }
-        setCell(row, "matname", line->matname);
-        setCell(row, "gg", line->gg);
-        setCell(row, "colorid", QString());
-        setCell(row, "zunit", line->zunit);
-        setNumber(row, "cbprice", line->cbprice);
-        setCell(row, "unit", line->zunit);
-        setNumber(row, "hsl", Fixed(1));
-        setNumber(row, "price", line->price);
-        if (cell(row, "discount").isEmpty()) setNumber(row, "discount", wholeDiscount());
-        hsnum();
-        amounts();
-        if (const auto st = entry::stock(code, Edt_storeno->text())) setNumber(row, "cbprice", st->price);
-    } else if (f == QLatin1String("hsl")) {
-        hsnum();
-    } else if (f == QLatin1String("num")) {
-        hsnum();
-        amounts();
-    } else if (f == QLatin1String("price") || f == QLatin1String("discount")) {
-        amounts();
-    } else if (f == QLatin1String("almoney")) {
-        const Fixed n = cellNumber(row, "num");
-        if (!n.isZero()) {
-            setNumber(row, "zkmoney", cellNumber(row, "almoney"));
-            if (cell(row, "discount").isEmpty()) setNumber(row, "discount", wholeDiscount());
-            // A discount of 0 leaves no price that gives the amount: the price stays.
-            if (const auto p = pos::priceForAmount(cellNumber(row, "almoney"), n, cellNumber(row, "discount")))
-                setNumber(row, "price", *p);
-        }
-    }
-    CalcTotals();
+    // The typed value is in the line already; what follows from it is the goods of a code.
+    if (f == QLatin1String("matno")) lookUpGoods(row);
+    linesChanged();
 }
 
 void TfrmMat_XchuPos::CalcTotals()
 {
-    const pos::Totals t = pos::totals(linesByRow());
+    const pos::Totals t = pos::totals(m_bill.lines);
     // A line's discounted amount is its amount.
     AdvstGrid1->setFooterTexts({{"num", t.qty.format(sys().NumFmt)},
                                 {"hsnum", t.baseQty.format("0.####")},
@@ -1011,16 +916,13 @@ void TfrmMat_XchuPos::ApplyTotalDiscount() { applyDiscount(wholeDiscount(), {});
 
 void TfrmMat_XchuPos::applyDiscount(Fixed d, const QList<int>& keep)
 {
-    if (EditMode == kBrowse || audited() || Edt_zdiscount->text().trimmed().isEmpty()) return;
-    for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-        if (cell(r, "matno").isEmpty() || keep.contains(r)) continue;
-        setNumber(r, "discount", d);
-        const Fixed a = pos::lineAmount(cellNumber(r, "price"), cellNumber(r, "num"), d);
-        setNumber(r, "zkmoney", a);
-        setNumber(r, "almoney", a);
+    if (!editable() || Edt_zdiscount->text().trimmed().isEmpty()) return;
+    for (int r = 0; r < m_bill.lines.size(); ++r) {
+        if (m_bill.lines[r].matno.trimmed().isEmpty() || keep.contains(r)) continue;
+        pos::setDiscount(m_bill.lines[r], d);
         m_dirty = true;
     }
-    CalcTotals();
+    linesChanged();
 }
 
 void TfrmMat_XchuPos::repriceForCard(Fixed cardDiscount)
@@ -1029,8 +931,8 @@ void TfrmMat_XchuPos::repriceForCard(Fixed cardDiscount)
     if (cardDiscount == old && !Edt_zdiscount->text().trimmed().isEmpty()) return;
     // Lines whose discount was typed apart from the whole sale's keep it unless the cashier says.
     QList<int> own;
-    for (int r = 0; r < AdvstGrid1->lineCount(); ++r)
-        if (!cell(r, "matno").isEmpty() && cellNumber(r, "discount") != old) own << r;
+    for (int r = 0; r < m_bill.lines.size(); ++r)
+        if (!m_bill.lines[r].matno.trimmed().isEmpty() && m_bill.lines[r].discount != old) own << r;
     if (!own.isEmpty()
         && ui::message("有" + QString::number(own.size()) + "行商品的折扣是单独输入的,是否也改为会员卡折扣"
                            + cardDiscount.format("0.##") + "%？",
@@ -1043,10 +945,11 @@ void TfrmMat_XchuPos::repriceForCard(Fixed cardDiscount)
 
 void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
 {
-    if (row < 0 || row >= AdvstGrid1->lineCount()) return;
+    if (row < 0 || row >= m_bill.lines.size()) return;
     for (int c = 2; c < Sg2->columnCount(); ++c)
         if (c - 1 < AdvstGrid1->model()->columnCount()) Sg2->setColumnWidth(c, AdvstGrid1->columnWidth(c - 1));
-    if (cell(row, "matname").isEmpty()) return;
+    const Line& l = m_bill.lines[row];
+    if (l.matname.trimmed().isEmpty()) return;
     auto text = [this](int c) { return Sg2->item(0, c) ? Sg2->item(0, c)->text() : QString(); };
     auto put = [this](int c, const QString& t) {
         auto* item = new QTableWidgetItem(t);
@@ -1058,58 +961,54 @@ void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
         }
         Sg2->setItem(0, c, item);
     };
-    const QString code = cell(row, "matno");
-    const QString unit = cell(row, "unit");
-    if (sameText(text(0), code) && sameText(text(7), unit)) return;
+    const QString code = l.matno.trimmed();
+    if (sameText(text(0), code) && sameText(text(7), l.unit)) return;
     if (!sameText(text(0), code)) {
         for (int c = 0; c < Sg2->columnCount(); ++c)
             if (c != 1) put(c, QString());
         put(0, code);
         put(2, code);
-        put(3, cell(row, "matname"));
-        put(4, cell(row, "gg"));
-        put(5, cell(row, "colorid"));
-        put(6, cell(row, "zunit"));
-        put(7, cell(row, "zunit"));
+        put(3, l.matname);
+        put(4, l.gg);
+        put(5, l.colorid);
+        put(6, l.zunit);
+        put(7, l.zunit);
         put(8, "1");
-        const auto st = entry::stock(code, Edt_storeno->text());
+        const auto st = entry::stock(code, m_bill.storeNo);
         m_onHand = st ? st->num : Fixed();
         const QString n = st ? st->num.format("0.####") : QString();
         put(12, n);
         put(11, n);
     }
-    put(7, unit);
-    put(8, cell(row, "hsl"));
-    const Fixed rate = cellNumber(row, "hsl");
-    put(11, rate.isZero() ? text(12) : (m_onHand / rate).format("0.####"));
+    put(7, l.unit);
+    put(8, plainText(l.hsl));
+    put(11, l.hsl.isZero() ? text(12) : (m_onHand / l.hsl).format("0.####"));
 }
 
 bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& text, QString& matNo, QString& unit)
 {
     matNo.clear();
     unit.clear();
-    const entry::BarcodeHit hit = entry::findByBarcode(text);
+    const entry::BarcodeHit hit = entry::findByBarcode(text, Edt_storeno->text(), m_goodsScope);
     if (hit.kind == entry::BarcodeHit::One) {
         matNo = hit.matno;
         unit = hit.unit;
     } else if (hit.kind == entry::BarcodeHit::None) {
         ui::message(QStringLiteral("条形码不存在?"), QStringLiteral("提示"), ui::Icon::Warning);
     } else {
-        // The goods chooser belongs to the goods windows; it is reached by its name.
-        Chooser q("TfrmBMatsQ", this);
-        q.set("ChooseMode", QStringLiteral("all"));
-        q.preset("Edt_Matno", text.trimmed());
-        if (q.run()) {
-            matNo = q.text("Edit1");
-            unit = q.text("Edit4");
-        }
+        // The bill is priced in base units: the goods picked come in their base unit.
+        if (const auto got = core::pick(core::GoodsPick{.mode = QStringLiteral("all"), .text = text.trimmed()}, this))
+            if (const auto base = entry::baseUnitLine(got->code, m_goodsScope)) {
+                matNo = got->code;
+                unit = base->zunit;
+            }
     }
     return !matNo.isEmpty() && !unit.isEmpty();
 }
 
 void TfrmMat_XchuPos::EdtBarcodeEnter()
 {
-    if (EditMode == kBrowse || audited()) return;
+    if (!editable()) return;
     const QString text = EdtBarcode->text();
     if (text.trimmed().isEmpty()) {
         ui::message(QStringLiteral("条形码等于空,请重新输入！"), QStringLiteral("提示"), ui::Icon::Warning);
@@ -1122,33 +1021,47 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
         EdtBarcode->setFocus();
         return;
     }
-    if (const int r = pos::repeatScanLine(linesByRow(), matNo, unit, SdfsFlag); r >= 0) {
-        setNumber(r, "num", cellNumber(r, "num") + Fixed(1));
-        AdvstGrid1SetEditText(r, "num");
-        AdvstGrid1ClickCell(r);
-        AdvstGrid1->setCurrent(r, "num");
-        EdtBarcode->clear();
-        return;
+    // The scan rule: a repeated scan raises its line; new goods are looked up and make a line.
+    Line scanned;
+    scanned.matno = matNo;
+    scanned.unit = unit;
+    const bool repeated = pos::repeatScanLine(m_bill.lines, matNo, unit, SdfsFlag) >= 0;
+    if (!repeated) {
+        scanned = Line{};
+        scanned.matno = matNo;
+        const int at = lastRow() >= 0 && m_bill.lines.last().matno.trimmed().isEmpty() ? lastRow() : -1;
+        if (const int other = pos::sameGoodsLine(m_bill.lines, matNo, at, SdfsFlag); other >= 0) {
+            ui::message(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), QStringLiteral("提示框"),
+                        ui::Icon::Warning);
+            AdvstGrid1->setCurrent(other, "matno");
+            EdtBarcode->clear();
+            EdtBarcode->setFocus();
+            return;
+        }
+        const auto base = entry::baseUnitLine(matNo, m_goodsScope);
+        if (!base) {
+            EdtBarcode->clear();
+            EdtBarcode->setFocus();
+            return;
+        }
+        const auto st = entry::stock(matNo, m_bill.storeNo);
+        pos::takeGoods(scanned, *base, wholeDiscount(), st ? std::optional<Fixed>(st->price) : std::nullopt);
     }
-    if (!cell(lastRow(), "matno").isEmpty()) appendRow();
-    const int r = lastRow();
-    setCell(r, "matno", matNo);
-    AdvstGrid1SetEditText(r, "matno");
-    if (!cell(r, "matno").isEmpty()) {
-        setNumber(r, "num", cellNumber(r, "num") + Fixed(1));
-        AdvstGrid1SetEditText(r, "num");
-        AdvstGrid1ClickCell(r);
-        AdvstGrid1->setCurrent(r, "num");
-        appendRow();
-    }
+    m_dirty = true;
+    const int r = pos::addScan(m_bill.lines, scanned, SdfsFlag);
+    // A new line leaves an empty one after it for a code typed in the grid.
+    if (!repeated) m_bill.lines << Line{};
+    linesChanged();
+    AdvstGrid1ClickCell(r);
+    AdvstGrid1->setCurrent(r, "num");
     EdtBarcode->clear();
-    EdtBarcode->setFocus();
+    if (!repeated) EdtBarcode->setFocus();
 }
 
 void TfrmMat_XchuPos::AddGoodsLines()
 {
-    if (EditMode == kBrowse || audited()) return;
-    if (Edt_storename->text().trimmed().isEmpty()) {
+    if (!editable()) return;
+    if (m_bill.storeName.trimmed().isEmpty()) {
         ui::message(QStringLiteral("仓库不存在,则无法精确的找出所需物料,请输入仓库！"), QStringLiteral("提示框"),
                     ui::Icon::Warning);
         Edt_storeno->setFocus();
@@ -1156,9 +1069,9 @@ void TfrmMat_XchuPos::AddGoodsLines()
     }
     Chooser q("TfrmBMatDuoQ", this);
     q.set("ChooseMode", QStringLiteral("matlb"));
-    q.set("KcStoreNo", Edt_storeno->text().trimmed());
+    q.set("KcStoreNo", m_bill.storeNo.trimmed());
     const int start = std::max(0, AdvstGrid1->currentLine());
-    q.preset("Edt_Matno", cell(start, "matno"));
+    q.preset("Edt_Matno", m_bill.lines.value(start).matno.trimmed());
     if (!q.run()) return;
     QStringList codes;
     if (auto* view = q.dialog()->findChild<QAbstractItemView*>("StringGrid2"); view && view->model()) {
@@ -1171,68 +1084,66 @@ void TfrmMat_XchuPos::AddGoodsLines()
     int row = start;
     for (const QString& code : codes) {
         if (code.isEmpty()) continue;
-        if (SdfsFlag == QLatin1String("0")) {
-            for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-                if (r == row || !sameText(cell(r, "matno"), code)) continue;
-                ui::message("材料编码\"" + code + "\"与第" + QString::number(r + 1) + "行重复", QStringLiteral("提示框"),
-                            ui::Icon::Warning);
-                AdvstGrid1->setCurrent(r, "matno");
-                CalcTotals();
-                return;
-            }
+        if (const int r = pos::sameGoodsLine(m_bill.lines, code, row, SdfsFlag); r >= 0) {
+            linesChanged();
+            ui::message("材料编码\"" + code + "\"与第" + QString::number(r + 1) + "行重复", QStringLiteral("提示框"),
+                        ui::Icon::Warning);
+            AdvstGrid1->setCurrent(r, "matno");
+            return;
         }
-        if (row > lastRow()) appendRow();
-        setCell(row, "matno", code);
-        AdvstGrid1SetEditText(row, "matno");
-        if (cellNumber(row, "num").isZero()) {
-            setNumber(row, "num", Fixed(1));
-            AdvstGrid1SetEditText(row, "num");
-        }
+        if (row > lastRow()) m_bill.lines << Line{};
+        m_bill.lines[row].matno = code;
+        m_dirty = true;
+        if (lookUpGoods(row) && m_bill.lines[row].num.isZero()) pos::setQuantity(m_bill.lines[row], Fixed(1));
         ++row;
     }
-    CalcTotals();
+    linesChanged();
 }
 
 void TfrmMat_XchuPos::DeleteLine()
 {
-    if (EditMode == kBrowse || audited()) return;
-    // A saved line leaves its key for the next save (LineGrid keeps it as a pending delete).
+    if (!editable()) return;
+    // A saved line leaves its key for the next save.
     const int row = AdvstGrid1->currentLine();
     if (row < 0) return;
     m_dirty = true;
-    AdvstGrid1->deleteLines(row, 1);
-    if (AdvstGrid1->lineCount() == 0) AdvstGrid1->setLineCount(1);
-    CalcTotals();
+    pos::removeLine(m_bill, row);
+    linesChanged();
 }
 
 // ---- member card ----
 
 void TfrmMat_XchuPos::CardTyped()
 {
-    if (!field("Edt_cd_name")->text().trimmed().isEmpty()) unloadCard();
+    if (m_card.loaded()) unloadCard();
 }
 
 void TfrmMat_XchuPos::unloadCard()
 {
-    for (const char* n : {"Edt_cd_name", "Edt_cd_no", "Edt_Tel", "Edt_lb", "Edt_lbna"}) field(n)->clear();
-    field("Edt_vipDiscount")->setText("100");
+    m_card.cdName.clear();
+    m_card.cdNo.clear();
+    m_card.tel.clear();
+    m_card.lb.clear();
+    m_card.lbName.clear();
+    m_card.discount = QStringLiteral("100");
+    m_bill.cdName.clear();
+    m_bill.cdNo.clear();
+    m_bill.tel.clear();
     StaticText_cd_name->clear();
     repriceForCard(Fixed(100));
 }
 
 void TfrmMat_XchuPos::showCard(const settle::Card& c)
 {
-    Edt_Card_id->setText(c.cardId);
-    field("Edt_cd_no")->setText(c.cdNo);
-    field("Edt_cd_name")->setText(c.cdName);
-    field("Edt_Tel")->setText(c.tel);
-    field("Edt_lb")->setText(c.lb);
-    field("Edt_lbna")->setText(c.lbName);
-    field("Edt_vipDiscount")->setText(c.discount);
-    StaticText_cd_name->setText(c.cdName + "(" + c.lbName + ")");
-    repriceForCard(numberOf(c.discount));
-    m_dirty = true;
-    EdtBarcode->setFocus();
+    m_card.cardId = c.cardId;
+    m_card.cdNo = c.cdNo;
+    m_card.cdName = c.cdName;
+    m_card.tel = c.tel;
+    m_bill.cardId = c.cardId.trimmed();
+    m_bill.cdNo = c.cdNo.trimmed();
+    m_bill.cdName = c.cdName.trimmed();
+    m_bill.tel = c.tel.trimmed();
+    showHeader();
 }
 
 void TfrmMat_XchuPos::CardEnter()
@@ -1240,161 +1151,63 @@ void TfrmMat_XchuPos::CardEnter()
     const QString typed = Edt_Card_id->text().trimmed();
     if (typed.isEmpty()) return;
     const settle::Lookup found = settle::lookupCard(typed);
+    std::optional<settle::Card> card;
     if (found.kind == settle::Lookup::One) {
-        showCard(found.card);
-        return;
-    }
-    if (found.kind == settle::Lookup::None) {
+        card = found.card;
+    } else if (found.kind == settle::Lookup::None) {
         ui::message(QStringLiteral("卡号 不存在！或已失效！"), QStringLiteral("提示"), ui::Icon::Warning);
         return;
+    } else {
+        const auto got = core::pick(core::CardPick{.tel = typed}, this);
+        if (!got) return;
+        Edt_Card_id->setText(got->code);
+        card = settle::issuedCard(got->code);
+        if (!card) return;
     }
-    Chooser q("TfrmVip_CardinfoQ", this);
-    q.set("ChooseMode", QStringLiteral("all"));
-    q.preset("Edt_tel", typed);
-    if (!q.run() || q.text("Edit1").isEmpty()) return;
-    Edt_Card_id->setText(q.text("Edit1"));
-    if (const auto card = settle::issuedCard(q.text("Edit1"))) showCard(*card);
+    // A card entered brings its category and discount; its funds are read again at settlement.
+    m_card = *card;
+    showCard(*card);
+    StaticText_cd_name->setText(card->cdName + "(" + card->lbName + ")");
+    repriceForCard(numberOf(card->discount));
+    m_dirty = true;
+    EdtBarcode->setFocus();
 }
 
 // ---- check and save ----
 
-pos::Bill TfrmMat_XchuPos::billFromScreen() const
-{
-    auto t = [this](const char* n) { return field(n)->text().trimmed(); };
-    pos::Bill b;
-    b.lsh = Edt_lsh->text().trimmed();
-    b.orderdate = DTPOrderDate->date() == DTPOrderDate->minimumDate() ? QDate() : DTPOrderDate->date();
-    b.deptNo = t("Edt_Deptno");
-    b.deptName = t("Edt_Deptname");
-    b.storeNo = Edt_storeno->text().trimmed();
-    b.storeName = Edt_storename->text().trimmed();
-    b.llNo = t("Edt_LLNo");
-    b.llName = t("Edt_LLName");
-    b.custNo = Edt_Custno->text().trimmed();
-    b.custName = Edt_Custname->text().trimmed();
-    b.man = Edtman->text().trimmed();
-    b.manName = Edtman_name->text().trimmed();
-    b.manDate = Edtmandate->text().trimmed();
-    b.remarks = Edtremark->text().trimmed();
-    b.zdiscount = Edt_zdiscount->text().trimmed().isEmpty() ? Fixed(100) : wholeDiscount();
-    b.sgh = t("Edtsgh");
-    b.hh = t("Edthh");
-    b.payment = t("Edt_PayMent");
-    b.delivery = t("Edt_delivery");
-    b.flNo = t("Edt_flno");
-    b.flName = t("Edt_flname");
-    b.fkMoney = m_money.fkMoney;
-    b.yhMoney = m_money.yhMoney;
-    b.cardId = Edt_Card_id->text().trimmed();
-    b.cdNo = t("Edt_cd_no");
-    b.cdName = t("Edt_cd_name");
-    b.tel = t("Edt_Tel");
-    b.pwdFlag = t("Edt_pwdFlag").isEmpty() ? QStringLiteral("0") : t("Edt_pwdFlag");
-    b.kyje = m_money.kyje;
-    b.kyjf = m_money.kyjf;
-    b.xfjf = m_money.xfjf;
-    b.tenders = m_money.tenders;
-    b.settlement = m_money.settlement;
-    b.gzNo = t("Edt_gzNo");
-    b.gzName = t("Edt_gzname");
-    b.gzQljqk = m_money.gzQljqk;
-    b.gzLjqk = m_money.gzLjqk;
-    b.renCi = std::max(1, t("Edt_RenCi").toInt());
-    b.deskNum = t("Edt_DeskNum").isEmpty() ? QStringLiteral("0") : t("Edt_DeskNum");
-    for (int r = 0; r < AdvstGrid1->lineCount(); ++r)
-        if (!cell(r, "matno").isEmpty() || AdvstGrid1->ord(r).toLongLong() > 0) b.lines << lineAt(r);
-    for (const QVariant& ord : AdvstGrid1->pendingDeletes()) b.removedOrds << ord.toLongLong();
-    return b;
-}
-
-QList<pos::BillLine> TfrmMat_XchuPos::linesByRow() const
-{
-    QList<pos::BillLine> lines;
-    for (int r = 0; r < AdvstGrid1->lineCount(); ++r) lines << lineAt(r);
-    return lines;
-}
-
-pos::BillLine TfrmMat_XchuPos::lineAt(int r) const
-{
-    pos::BillLine l;
-    l.ord = AdvstGrid1->ord(r).toLongLong();
-    l.matno = cell(r, "matno");
-    l.matname = cell(r, "matname");
-    l.gg = cell(r, "gg");
-    l.colorid = cell(r, "colorid");
-    l.zunit = cell(r, "zunit");
-    l.unit = cell(r, "unit");
-    l.hsl = cellNumber(r, "hsl");
-    l.price = cellNumber(r, "price");
-    l.discount = cellNumber(r, "discount");
-    l.num = cellNumber(r, "num");
-    l.cbprice = cellNumber(r, "cbprice");
-    l.remark = cell(r, "remark");
-    // An amount the price does not give was typed: it is stored as it stands.
-    if (const Fixed a = cellNumber(r, "almoney"); a != l.amount()) l.typedAmount = a;
-    return l;
-}
-
 bool TfrmMat_XchuPos::CheckBill()
 {
-    const pos::Bill b = billFromScreen();
-    const auto problem = pos::checkBill(b);
+    const auto problem = pos::checkBill(m_bill);
     if (!problem) return true;
     ui::message(problem->message, QStringLiteral("提示框"), ui::Icon::Warning);
     if (problem->field == QLatin1String("storeno")) Edt_storeno->setFocus();
     else if (problem->field == QLatin1String("custno")) Edt_Custno->setFocus();
     else if (problem->field == QLatin1String("orderdate")) DTPOrderDate->setFocus();
-    else if (problem->row >= 0) {
-        // Lines without a code were left out of the bill: find the grid row of that line.
-        int seen = -1;
-        for (int r = 0; r < AdvstGrid1->lineCount(); ++r) {
-            if (cell(r, "matno").isEmpty() && AdvstGrid1->ord(r).toLongLong() <= 0) continue;
-            if (++seen == problem->row) {
-                AdvstGrid1->setCurrent(r, problem->field == QLatin1String("matname") ? "matname" : "unit");
-                break;
-            }
-        }
-    }
+    else if (problem->row >= 0)
+        AdvstGrid1->setCurrent(problem->row, problem->field == QLatin1String("matname") ? "matname" : "unit");
     return false;
 }
 
 bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
 {
-    pos::Bill b = billFromScreen();
-    QList<int> rows;   // the grid row of each line handed over
-    for (int r = 0; r < AdvstGrid1->lineCount(); ++r)
-        if (!cell(r, "matno").isEmpty() || AdvstGrid1->ord(r).toLongLong() > 0) rows << r;
-    const QList<pos::BillLine> handed = b.lines;
+    // The engine writes the number and the line keys into the bill it saved: from then on a save
+    // updates the same bill.
+    pos::Bill b = m_bill;
     pos::Result r;
     if (audited) {
-        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption);
+        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption, m_attempt);
         r = both.saved;
         *audited = both.audited;
     } else {
-        r = pos::saveBill(b, kCaption);
+        r = pos::saveBill(b, kCaption, m_attempt);
     }
     if (!r.ok()) {
         if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);
         return false;
     }
-    // The saved lines keep their keys, so a second save updates them.
-    m_filling = true;
-    int k = 0;
-    for (int i = 0; i < handed.size(); ++i) {
-        const bool dropped = !handed[i].hasGoods() && handed[i].ord > 0;
-        if (dropped) {
-            AdvstGrid1->setOrd(rows[i], QVariant());
-            continue;
-        }
-        if (k < b.lines.size()) {
-            const qint64 ord = b.lines[k++].ord;
-            AdvstGrid1->setOrd(rows[i], ord > 0 ? QVariant(ord) : QVariant());
-        }
-    }
-    m_filling = false;
-    AdvstGrid1->clearPendingDeletes();
-    Edt_lsh->setText(b.lsh);
-    // From its first save on, the bill is edited: saving again updates the same number.
+    m_bill = b;
+    AdvstGrid1->linesChanged();
+    showHeader();
     EditMode = kEdit;
     m_dirty = false;
     return true;
@@ -1402,56 +1215,53 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
 
 // ---- settlement ----
 
-void TfrmMat_XchuPos::resetCardExtras()
+void TfrmMat_XchuPos::resetCardFunds()
 {
-    for (const char* n : {"Edt_lb", "Edt_lbna", "Edt_vipDiscount", "Edt_CardPwd"}) field(n)->clear();
-    for (const char* n : {"Edt_pwdFlag", "Edt_cdState", "Edt_CardValue", "Edt_Sjjf", "Edt_avgjf", "Edt_avgje",
-                          "Edt_avgje_jf", "Edt_avgje_je"})
-        field(n)->setText("0");
-    m_money.kyje = Fixed();
-    m_money.kyjf = Fixed();
+    settle::Card none;
+    none.cardId = m_card.cardId;
+    none.cdNo = m_card.cdNo;
+    none.cdName = m_card.cdName;
+    none.tel = m_card.tel;
+    none.discount.clear();
+    takeCardFunds(none);
 }
 
-void TfrmMat_XchuPos::setCardExtrasFromDialog(const settle::Card& c)
+void TfrmMat_XchuPos::takeCardFunds(const settle::Card& c)
 {
-    field("Edt_lb")->setText(c.lb);
-    field("Edt_lbna")->setText(c.lbName);
-    field("Edt_vipDiscount")->setText(c.discount);
-    field("Edt_pwdFlag")->setText(c.pwdFlag);
-    field("Edt_CardPwd")->setText(c.cardPwd);
-    field("Edt_cdState")->setText(c.cdState);
-    field("Edt_CardValue")->setText(c.balance);
-    field("Edt_Sjjf")->setText(c.points);
+    m_card.lb = c.lb;
+    m_card.lbName = c.lbName;
+    m_card.discount = c.discount;
+    m_card.pwdFlag = c.pwdFlag;
+    m_card.cardPwd = c.cardPwd;
+    m_card.cdState = c.cdState;
+    m_card.balance = c.balance;
+    m_card.points = c.points;
+    m_card.avgJf = c.avgJf;
+    m_card.avgJe = c.avgJe;
+    m_card.avgJeJf = c.avgJeJf;
+    m_card.avgJeJe = c.avgJeJe;
     // The card's own texts, as read from the database with every place they have.
-    m_money.kyje = numberOf(c.balance);
-    m_money.kyjf = numberOf(c.points);
-    field("Edt_avgjf")->setText(c.avgJf);
-    field("Edt_avgje")->setText(c.avgJe);
-    field("Edt_avgje_jf")->setText(c.avgJeJf);
-    field("Edt_avgje_je")->setText(c.avgJeJe);
+    m_bill.pwdFlag = c.pwdFlag.isEmpty() ? QStringLiteral("0") : c.pwdFlag;
+    m_bill.kyje = numberOf(c.balance);
+    m_bill.kyjf = numberOf(c.points);
 }
 
 void TfrmMat_XchuPos::takeCard(const settle::Card& c)
 {
-    Edt_Card_id->setText(c.cardId);
-    field("Edt_cd_no")->setText(c.cdNo);
-    field("Edt_cd_name")->setText(c.cdName);
-    field("Edt_Tel")->setText(c.tel);
+    showCard(c);
     StaticText_cd_name->setText(c.loaded() ? c.cdName + "(" + c.lbName + ")" : QString());
-    setCardExtrasFromDialog(c);
+    takeCardFunds(c);
 }
 
 void TfrmMat_XchuPos::Settle()
 {
-    if (audited() || EditMode == kBrowse || !CheckBill()) return;
-    resetCardExtras();
-    if (!Edt_Card_id->text().trimmed().isEmpty()) {
-        if (const auto c = entry::settlementCard(Edt_Card_id->text())) {
-            field("Edt_lb")->setText(c->lb);
-            field("Edt_lbna")->setText(c->lbName);
-            field("Edt_vipDiscount")->setText(c->discount);
+    if (!editable() || !CheckBill()) return;
+    resetCardFunds();
+    if (!m_bill.cardId.isEmpty()) {
+        if (const auto c = entry::settlementCard(m_bill.cardId)) {
+            m_card.discount = c->discount;
             repriceForCard(numberOf(c->discount));
-            setCardExtrasFromDialog(*c);
+            takeCardFunds(*c);
         }
     }
     TFrmVip_JZ_Zfjs dlg(this);
@@ -1459,25 +1269,14 @@ void TfrmMat_XchuPos::Settle()
     dlg.PersonsFlag = DeskSettings.renci;
     dlg.CommName = DeskSettings.commName;
     dlg.BaudRate = DeskSettings.baud();
-    dlg.setPersons(std::max(1, field("Edt_RenCi")->text().trimmed().toInt()));
+    dlg.setPersons(std::max(1, m_bill.renCi));
     dlg.setAmountDue(TotalAmount);
-    settle::Card card;
-    card.cardId = Edt_Card_id->text().trimmed();
-    card.cdNo = field("Edt_cd_no")->text().trimmed();
-    card.cdName = field("Edt_cd_name")->text().trimmed();
-    card.tel = field("Edt_Tel")->text().trimmed();
-    card.lb = field("Edt_lb")->text();
-    card.lbName = field("Edt_lbna")->text();
-    card.discount = field("Edt_vipDiscount")->text().isEmpty() ? QStringLiteral("100") : field("Edt_vipDiscount")->text();
-    card.pwdFlag = field("Edt_pwdFlag")->text();
-    card.cardPwd = field("Edt_CardPwd")->text();
-    card.cdState = field("Edt_cdState")->text();
-    card.balance = field("Edt_CardValue")->text();
-    card.points = field("Edt_Sjjf")->text();
-    card.avgJf = field("Edt_avgjf")->text();
-    card.avgJe = field("Edt_avgje")->text();
-    card.avgJeJf = field("Edt_avgje_jf")->text();
-    card.avgJeJe = field("Edt_avgje_je")->text();
+    settle::Card card = m_card;
+    card.cardId = m_bill.cardId;
+    card.cdNo = m_bill.cdNo;
+    card.cdName = m_bill.cdName;
+    card.tel = m_bill.tel;
+    if (card.discount.isEmpty()) card.discount = QStringLiteral("100");
     dlg.setCard(card);
     dlg.AvgJf = card.avgJf;
     dlg.AvgJe = card.avgJe;
@@ -1492,57 +1291,64 @@ void TfrmMat_XchuPos::Settle()
     if (!dlg.Picked) return;
 
     const settle::Card back = dlg.card();
-    if (!sameText(back.cardId, Edt_Card_id->text())) takeCard(back);
-    if (!Edt_Card_id->text().trimmed().isEmpty() && field("Edt_cd_name")->text().trimmed().isEmpty())
-        Edt_Card_id->clear();
-    field("Edt_RenCi")->setText(QString::number(std::max(1, dlg.persons())));
-    field("Edt_gzNo")->clear();
-    field("Edt_gzname")->clear();
+    if (!sameText(back.cardId, m_bill.cardId)) takeCard(back);
+    if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {
+        m_bill.cardId.clear();
+        showHeader();
+    }
+    m_bill.renCi = std::max(1, dlg.persons());
+    m_bill.gzNo.clear();
+    m_bill.gzName.clear();
 
-    const settle::Settled done = settle::settled(dlg.tenders(), dlg.change(), TotalAmount, field("Edt_avgjf")->text());
-    m_money.tenders = done.tenders;
-    m_money.settlement = done.settlement;
-    m_money.xfjf = done.xfjf;
-    m_money.yhMoney = done.tenders.concession;
-    m_money.fkMoney = TotalAmount - done.tenders.concession;
-    m_money.gzQljqk = Fixed();
-    m_money.gzLjqk = Fixed();
+    // The settlement step both desks share: tenders, change, cash part and points.
+    const settle::Settled done = settle::settled(dlg.tenders(), dlg.change(), TotalAmount, m_card.avgJf);
+    m_bill.tenders = done.tenders;
+    m_bill.settlement = done.settlement;
+    m_bill.xfjf = done.xfjf;
+    m_bill.yhMoney = done.tenders.concession;
+    m_bill.fkMoney = TotalAmount - done.tenders.concession;
+    m_bill.gzQljqk = Fixed();
+    m_bill.gzLjqk = Fixed();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
 }
 
 void TfrmMat_XchuPos::SettleOnAccount()
 {
-    if (audited() || EditMode == kBrowse || !CheckBill()) return;
-    for (const char* n : {"Edt_pwdFlag", "Edt_cdState", "Edt_CardValue", "Edt_Sjjf", "Edt_avgjf", "Edt_avgje",
-                          "Edt_avgje_jf", "Edt_avgje_je"})
-        field(n)->setText("0");
-    field("Edt_CardPwd")->clear();
-    if (!Edt_Card_id->text().trimmed().isEmpty() && field("Edt_cd_name")->text().trimmed().isEmpty())
-        Edt_Card_id->clear();
+    if (!editable() || !CheckBill()) return;
+    m_card.pwdFlag = m_card.cdState = m_card.balance = m_card.points = QStringLiteral("0");
+    m_card.avgJf = m_card.avgJe = m_card.avgJeJf = m_card.avgJeJe = QStringLiteral("0");
+    m_card.cardPwd.clear();
+    m_bill.pwdFlag = QStringLiteral("0");
+    if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {
+        m_bill.cardId.clear();
+        showHeader();
+    }
     TfrmVip_Jz_Gz dlg(this);
     dlg.PersonsFlag = DeskSettings.renci;
-    dlg.setPersons(std::max(1, field("Edt_RenCi")->text().trimmed().toInt()));
+    dlg.setPersons(std::max(1, m_bill.renCi));
     dlg.setAmountDue(TotalAmount);
     ui::execDialog(&dlg);
     if (!dlg.Picked) return;
-    field("Edt_gzNo")->setText(dlg.Edt_gzno->text().trimmed());
-    field("Edt_gzname")->setText(dlg.Edt_gzname->text().trimmed());
-    field("Edt_RenCi")->setText(QString::number(std::max(1, dlg.persons())));
-    const Fixed kyje = m_money.kyje, kyjf = m_money.kyjf;
+    m_bill.gzNo = dlg.Edt_gzno->text().trimmed();
+    m_bill.gzName = dlg.Edt_gzname->text().trimmed();
+    m_bill.renCi = std::max(1, dlg.persons());
     const settle::Settled done = settle::onAccount(TotalAmount);
-    m_money = Money{.fkMoney = TotalAmount, .kyje = kyje, .kyjf = kyjf, .xfjf = done.xfjf, .tenders = done.tenders,
-                    .settlement = done.settlement};
-    m_money.gzQljqk = dlg.debtBefore();
-    m_money.gzLjqk = dlg.debtAfter();
+    m_bill.fkMoney = TotalAmount;
+    m_bill.yhMoney = Fixed();
+    m_bill.xfjf = done.xfjf;
+    m_bill.tenders = done.tenders;
+    m_bill.settlement = done.settlement;
+    m_bill.gzQljqk = dlg.debtBefore();
+    m_bill.gzLjqk = dlg.debtAfter();
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
 }
 
 void TfrmMat_XchuPos::afterSettlement(bool printWanted)
 {
-    const bool wasNew = Edt_lsh->text().trimmed().isEmpty();
+    const bool wasNew = m_bill.lsh.trimmed().isEmpty();
     pos::Result r;
     if (!SaveBill(&r)) return;
-    const QString lsh = Edt_lsh->text().trimmed();
+    const QString lsh = m_bill.lsh.trimmed();
     if (r.ok()) {
         // The settlement's own receipt; the reprint right governs only Ctrl+P and Ctrl+B.
         if (printWanted) printReceipt(false);
@@ -1568,7 +1374,7 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
 void TfrmMat_XchuPos::HoldBill()
 {
     if (audited() || EditMode == kBrowse) return;
-    if (TotalQty.isZero() && cell(0, "matno").isEmpty()) {
+    if (TotalQty.isZero() && m_bill.lines.value(0).matno.trimmed().isEmpty()) {
         ui::message(QStringLiteral("无明细，无法保存！"), QStringLiteral("提示"), ui::Icon::Warning);
         return;
     }
@@ -1580,7 +1386,7 @@ void TfrmMat_XchuPos::HoldBill()
 
 void TfrmMat_XchuPos::CancelHeldBill()
 {
-    const QString lsh = Edt_lsh->text().trimmed();
+    const QString lsh = m_bill.lsh.trimmed();
     if (audited() || lsh.isEmpty()) return;
     if (ui::message(QStringLiteral("是否确认删除？"), QStringLiteral("提示"), ui::Icon::Question, ui::Buttons::YesNo) !=
         ui::Answer::Yes)
@@ -1615,7 +1421,7 @@ void TfrmMat_XchuPos::UnAudit()
         ui::message(QStringLiteral("您不具备\"反审核\"权限!！"), QStringLiteral("提示"), ui::Icon::Warning);
         return;
     }
-    const QString lsh = Edt_lsh->text().trimmed();
+    const QString lsh = m_bill.lsh.trimmed();
     if (lsh.isEmpty()) return;
     if (ui::message(QStringLiteral("是否确认要反审核该单据"), QStringLiteral("提示"), ui::Icon::Question,
                     ui::Buttons::YesNo) != ui::Answer::Yes)
@@ -1636,7 +1442,7 @@ void TfrmMat_XchuPos::Reprint(bool preview)
 
 void TfrmMat_XchuPos::printReceipt(bool preview)
 {
-    const QString lsh = Edt_lsh->text().trimmed();
+    const QString lsh = m_bill.lsh.trimmed();
     const auto loaded = lsh.isEmpty() ? std::nullopt : entry::loadBill(lsh);
     if (!loaded || !loaded->audited) {
         ui::message(QStringLiteral("已经结算才能补打"), QStringLiteral("提示框"), ui::Icon::None);
@@ -1653,12 +1459,11 @@ void TfrmMat_XchuPos::printReceipt(bool preview)
         return;
     }
     m_printCount = p.printCount;
-    if (Edt_lsh->text().trimmed() == lsh) field("Edtisprint")->setText(QString::number(p.printCount));
 }
 
 void TfrmMat_XchuPos::CallBackBill()
 {
-    const QString lsh = TfrmMat_xchuPosQuery::pickBill(this, Edt_Custno->text().trimmed()).trimmed();
+    const QString lsh = TfrmMat_xchuPosQuery::pickBill(this, m_bill.custNo.trimmed()).trimmed();
     if (lsh.isEmpty()) return;
     EditMode = kBrowse;
     SetBrowseState();
@@ -1669,18 +1474,19 @@ void TfrmMat_XchuPos::CallBackBill()
 void TfrmMat_XchuPos::ChangeQuantity()
 {
     const int row = AdvstGrid1->currentLine();
-    if (audited() || EditMode == kBrowse || row < 0 || cell(row, "matname").isEmpty()) return;
+    if (!editable() || row < 0 || row >= m_bill.lines.size() || m_bill.lines[row].matname.trimmed().isEmpty()) return;
+    const Line& l = m_bill.lines[row];
     TfrmVip_Jz_xgNum d(this);
-    d.Edt_matno->setText(cell(row, "matno"));
-    d.Edt_Matname->setText(cell(row, "matname"));
-    d.Edt_zunit->setText(cell(row, "zunit"));
-    d.Edt_unit->setText(cell(row, "unit"));
-    d.Edt_price->setText(cell(row, "price"));
-    d.Edt_Num->setText(cell(row, "num"));
+    d.Edt_matno->setText(l.matno);
+    d.Edt_Matname->setText(l.matname);
+    d.Edt_zunit->setText(l.zunit);
+    d.Edt_unit->setText(l.unit);
+    d.Edt_price->setText(AdvstGrid1->text(row, "price"));
+    d.Edt_Num->setText(AdvstGrid1->text(row, "num"));
     ui::execDialog(&d);
     if (!d.Picked) return;
-    setCell(row, "num", d.Edt_Num->text().trimmed());
-    AdvstGrid1SetEditText(row, "num");
+    // The new quantity goes into the line as a typed one does.
+    AdvstGrid1->setText(row, "num", d.Edt_Num->text().trimmed());
 }
 
 void TfrmMat_XchuPos::OpenStandalone(const QString& className, const QString& title, const QString& matNo)

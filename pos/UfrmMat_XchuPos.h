@@ -3,8 +3,10 @@
 #include "platform/db/Fixed.h"
 #include "pos/PosSettings.h"
 #include "pos/RetailBill.h"
+#include "pos/Settlement.h"
+#include "platform/ui/TypedLines.h"
 #include <QDialog>
-#include <QHash>
+#include <memory>
 
 class QDateEdit;
 class QLabel;
@@ -18,13 +20,11 @@ class FooterLineGrid;
 class HeldBillTree;
 class TopStrip;
 }
-namespace pos::settle {
-struct Card;
-}
 
 // "Pos零售": the cashier's retail window, built for the keyboard. A bill is entered by card,
 // barcode and the line grid; F2 settles it, F8 puts it on account, F3 holds it; held bills are
-// listed at the right and taken back by a click or Ctrl+Q.
+// listed at the right and taken back by a click or Ctrl+Q. The window holds its bill as a value:
+// the grid shows the bill's lines, the header fields show and edit the bill's own fields.
 class TfrmMat_XchuPos : public QDialog {
     Q_OBJECT
 public:
@@ -39,6 +39,10 @@ public:
     bool UseCgUnit = false;
     Fixed TotalQty, TotalAmount, TotalGross;
     bool audited() const;
+    // The bill on screen, the card as the desk holds it, and the loaded bill's print count.
+    const pos::Bill& bill() const { return m_bill; }
+    const pos::settle::Card& card() const { return m_card; }
+    int printCount() const { return m_printCount; }
 
     // ---- regions ----
     pos::widgets::TopStrip* TopStrip = nullptr;
@@ -65,8 +69,6 @@ public:
     QLineEdit* EdtBarcode = nullptr;
     QLineEdit* Edt_Card_id = nullptr;
     QLineEdit* Edt_zdiscount = nullptr;
-    // The fields the cashier does not see (card extras, settlement, on-account, print count...).
-    QLineEdit* field(const QString& objectName) const;
 
     // ---- routines ----
     void NewBill();
@@ -78,7 +80,7 @@ public:
     void ClearDocument();
     void CalcTotals();
     void ApplyTotalDiscount();
-    // The line-entry step for a cell the window or the cashier set.
+    // What follows a cell the cashier typed into: a goods code is looked up, the totals follow.
     void AdvstGrid1SetEditText(int row, const QString& field);
     void AdvstGrid1ClickCell(int row);
     void AddGoodsLines();
@@ -119,15 +121,11 @@ private:
     QWidget* buildKeyStrip();
     bool handleKey(QKeyEvent* k);
     bool gridKey(QKeyEvent* k);
-    void setCell(int row, const QString& field, const QString& text);
-    QString cell(int row, const QString& field) const;
-    // The typed value behind a numeric cell (0 when none).
-    Fixed cellNumber(int row, const QString& field) const;
-    void setNumber(int row, const QString& field, Fixed value);
-    void setNumberShown(int row, const QString& field, Fixed value, const QString& text);
-    // Takes the text the cashier typed into a numeric cell as its value, once; a text that is no
-    // number is refused with a message and leaves the cell empty.
-    bool takeTyped(int row, const QString& field);
+    // The goods of the code on a line, looked up; false when the code was refused.
+    bool lookUpGoods(int row);
+    void linesChanged();
+    void showHeader();
+    bool editable() const;
     void applyDiscount(Fixed discount, const QList<int>& keep);
     // A card's discount re-prices the bill only when it differs from the bill's; lines whose
     // discount was typed apart keep it unless the cashier agrees.
@@ -140,31 +138,24 @@ private:
     void takeWholeDiscount(const QString& typed);
     void setSite(const QString& code);
     void unloadCard();
+    // The card's number and holder on the bill and on screen.
     void showCard(const pos::settle::Card& card);
     void takeCard(const pos::settle::Card& card);
-    pos::Bill billFromScreen() const;
-    // The line of a grid row as typed values, and every row's line (empty rows included).
-    pos::BillLine lineAt(int row) const;
-    QList<pos::BillLine> linesByRow() const;
     bool dropUnsaved();
     void afterSettlement(bool printWanted);
     void printReceipt(bool preview);
-    void setCardExtrasFromDialog(const pos::settle::Card& card);
-    void resetCardExtras();
+    // The card's funds and terms as the settlement reads them (balance, points, password ...).
+    void takeCardFunds(const pos::settle::Card& card);
+    void resetCardFunds();
     void windowLayout(int mode);
 
-    // The bill's money the cashier does not see, typed.
-    struct Money {
-        Fixed fkMoney, yhMoney;
-        Fixed kyje, kyjf, xfjf;
-        pos::Tenders tenders;
-        pos::Settlement settlement;
-        Fixed gzQljqk, gzLjqk;
-    };
-    Money m_money;
+    pos::Bill m_bill;
+    pos::settle::Card m_card;               // the card as the desk holds it
+    std::unique_ptr<ui::TypedLines<pos::BillLine>> m_lines;
+    // The settlement or hold of the bill on screen: kept while its outcome is unknown.
+    db::Attempt m_attempt;
     Fixed m_discount = Fixed(100);
     Fixed m_onHand;                         // stock of the goods the stock line shows, base units
-    QHash<QString, QLineEdit*> m_fields;
     SqlFragment m_goodsScope;
     bool m_filling = false;
     bool m_dirty = false;

@@ -2,7 +2,7 @@
 #include "pos/PosDialogs.h"
 #include "pos/RetailBill.h"
 #include "core/WindowRegistry.h"
-#include "families/chooser/ListChooser.h"
+#include "core/Pickers.h"
 #include "platform/ui/Msg.h"
 #include <QEvent>
 #include <QGridLayout>
@@ -81,12 +81,7 @@ void TfrmVip_Jz_Gz::codeChanged()
 bool TfrmVip_Jz_Gz::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Edt_gzno && e->type() == QEvent::MouseButtonDblClick) {
-        std::unique_ptr<QWidget> w(core::createWindow(QStringLiteral("TfrmBCounterQ_Gz"), this));
-        if (auto* q = qobject_cast<TChooserDialog*>(w.get())) {
-            q->setProperty("CustomerMode", QStringLiteral("customer_Fk"));
-            ui::execDialog(q);
-            if (q->Picked && !q->Edit1->text().trimmed().isEmpty()) Edt_gzno->setText(q->Edit1->text().trimmed());
-        }
+        if (const auto got = core::pick(core::OnAccountCustomerPick{}, this)) Edt_gzno->setText(got->code);
         return true;
     }
     return TPosDialog::eventFilter(o, e);

@@ -10,6 +10,7 @@
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzQPos.h"
 #include "core/Session.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "platform/db/Paths.h"
@@ -457,6 +458,7 @@ void TfrmVip_jzPos::clearDocument()
 {
     m_loading = true;
     m_bill = Bill{};
+    m_attempt.renew();
     m_card = pos::settle::Card{};
     AdvstGrid1->clearLines();
     AdvstGrid1->setCurrent(0, "XM_name");
@@ -541,6 +543,7 @@ bool TfrmVip_jzPos::LoadBill(const QString& lsh)
     const std::optional<Bill> b = loadBill(lsh.trimmed());
     if (!b) return false;
     m_bill = *b;
+    m_attempt.renew();
     m_loading = true;
     Edt_shopid->setText(b->counterNo);
     m_loading = false;
@@ -739,21 +742,17 @@ void TfrmVip_jzPos::CardEnter()
 void TfrmVip_jzPos::CardChoose()
 {
     if (EditMode == kBrowse || Edt_Card_id->isReadOnly()) return;
-    std::unique_ptr<QWidget> w(core::createWindow("TfrmVip_CardinfoQ", this));
-    auto* dlg = qobject_cast<QDialog*>(w.get());
-    if (!dlg) return;
-    dlg->setProperty("ChooseMode", "all");
-    const int result = ui::execDialog(dlg);
-    const auto edit = [&](const char* name) {
-        auto* e = dlg->findChild<QLineEdit*>(name);
-        return e ? e->text().trimmed() : QString();
-    };
-    if (result != QDialog::Accepted || edit("Edit1").isEmpty()) return;
+    const auto got = core::pick(core::CardPick{}, this);
+    if (!got) return;
+    // The holder as the card stands now; a card no longer issued shows the name picked.
     pos::settle::Card card;
-    card.cardId = edit("Edit1");
-    card.cdNo = edit("Edit2");
-    card.cdName = edit("Edit3");
-    card.tel = edit("Edit4");
+    card.cardId = got->code;
+    card.cdName = got->name;
+    if (const auto issued = pos::settle::issuedCard(got->code)) {
+        card.cdNo = issued->cdNo;
+        card.cdName = issued->cdName;
+        card.tel = issued->tel;
+    }
     showCard(card);
 }
 
@@ -826,7 +825,7 @@ bool TfrmVip_jzPos::settle()
     // Save (the window's state stays), then audit silently, in one transaction.
     pos::SavedAndAudited both;
     if (!run([&] {
-            both = saveAndAuditBill(m_bill);
+            both = saveAndAuditBill(m_bill, m_attempt);
             return both.saved;
         })) {
         showBill();

@@ -110,6 +110,7 @@ private:
     bool isAdmin() const;
 
     pos::checkout::Bill m_bill;
+    db::Attempt m_attempt;                  // the settlement of m_bill, kept while its outcome is unknown
     pos::settle::Card m_card;               // the card as the desk holds it
     QString m_tileSite;                     // the site whose tiles are shown
     bool m_loading = false;

@@ -184,6 +184,9 @@ bool writeGoodsDocBook(const std::string& dir)
     if (!wb) return false;
     goodsDocSheet(wb, "商品入库2");
     goodsDocSheet(wb, "商品出货2");
+    goodsDocSheet(wb, "商品申请");
+    goodsDocSheet(wb, "商品订单");
+    goodsDocSheet(wb, "销售出库");
     moneySheet(wb, "客户到款");
     return workbook_close(wb) == LXW_NO_ERROR;
 }

@@ -1,9 +1,18 @@
 #include "vip/CardWindows.h"
+#include "vip/UfrmVipLbQ.h"
+#include "core/Pickers.h"
+#include "families/tree/TreeHelpers.h"
+#include <QTreeWidget>
 #include "families/chooser/ListChooser.h"
 #include "families/chooser/TreeChooser.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
 #include <QDateEdit>
+#include <QVBoxLayout>
+#include <QRadioButton>
+#include <QLabel>
+#include <QComboBox>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -24,44 +33,96 @@ QToolButton* addButton(QToolBar* bar, const QString& objectName, const QString& 
     return b;
 }
 
-namespace {
-template <class T>
-std::unique_ptr<T> chooser(const QString& className, QWidget* parent)
-{
-    std::unique_ptr<QWidget> w(core::createWindow(className, parent));
-    if (!qobject_cast<T*>(w.get())) return nullptr;
-    return std::unique_ptr<T>(static_cast<T*>(w.release()));
-}
-}
-
 void pickSite(QWidget* parent, const QString& chooseMode, QLineEdit* target)
 {
-    auto q = chooser<TChooserDialog>(QStringLiteral("TfrmBCounterQ"), parent);
-    if (!q) return;
-    q->setProperty("ChooseMode", chooseMode);
-    ui::execDialog(q.get());
-    if (q->Picked && !q->Edit1->text().trimmed().isEmpty()) target->setText(q->Edit1->text().trimmed());
+    if (const auto got = core::pick(core::SitePick{.kinds = chooseMode}, parent)) target->setText(got->code);
 }
 
 bool pickCard(QWidget* parent, QLineEdit* target, const QString& statusMode)
 {
-    auto q = chooser<TChooserDialog>(QStringLiteral("TfrmVip_CardinfoQ"), parent);
-    if (!q) return false;
-    q->setProperty("ChooseMode", QStringLiteral("all"));
-    q->setProperty("StatusMode", statusMode);
-    ui::execDialog(q.get());
-    if (!q->Picked || q->Edit1->text().trimmed().isEmpty()) return false;
-    target->setText(q->Edit1->text().trimmed());
+    const auto got = core::pick(core::CardPick{.lostAndStoppedToo = statusMode == QLatin1String("1")}, parent);
+    if (!got) return false;
+    target->setText(got->code);
     return true;
 }
 
 void pickCategory(QWidget* parent, QLineEdit* target)
 {
-    auto q = chooser<TTreeChooser>(QStringLiteral("TfrmVipLbQ"), parent);
-    if (!q) return;
-    q->TreeDepth = 1;
-    ui::execDialog(q.get());
-    if (q->Picked == 1 && !q->Edit1->text().trimmed().isEmpty()) target->setText(q->Edit1->text().trimmed());
+    // The card categories are this subsystem's own chooser.
+    TfrmVipLbQ q(parent);
+    q.TreeDepth = 1;
+    ui::execDialog(&q);
+    if (q.Picked == 1 && !q.Edit1->text().trimmed().isEmpty()) target->setText(q.Edit1->text().trimmed());
+}
+
+QWidget* cardTreePanel(QWidget* parent, QTreeWidget*& tree, QComboBox*& browse)
+{
+    auto* left = new QWidget(parent);
+    auto* ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    tree = new QTreeWidget(left);
+    tree->setObjectName("TreeView1");
+    tree->setHeaderHidden(true);
+    ll->addWidget(tree, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("浏览："), left));
+    browse = new QComboBox(left);
+    browse->setObjectName("ComboBox1");
+    browse->addItems({QStringLiteral("类别"), QStringLiteral("性质")});
+    row->addWidget(browse, 1);
+    ll->addLayout(row);
+    return left;
+}
+
+QWidget* kindButtons(QWidget* parent, QRadioButton* (&buttons)[3])
+{
+    auto* kinds = new QWidget(parent);
+    auto* kl = new QHBoxLayout(kinds);
+    kl->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(kinds);
+    const char* const texts[] = {"VIP卡", "换券卡", "现金卡"};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new QRadioButton(QString::fromUtf8(texts[i]), kinds);
+        buttons[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        group->addButton(buttons[i]);
+        kl->addWidget(buttons[i]);
+    }
+    kl->addStretch(1);
+    buttons[0]->setChecked(true);
+    return kinds;
+}
+
+QWidget* categoryRow(QWidget* parent, const char* codeName, QLineEdit*& code, QLineEdit*& name)
+{
+    auto* row = new QWidget(parent);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    code = new QLineEdit(row);
+    code->setObjectName(codeName);
+    name = new QLineEdit(row);
+    name->setObjectName("Edt_lbna");
+    name->setReadOnly(true);
+    l->addWidget(code, 1);
+    l->addWidget(name, 2);
+    return row;
+}
+
+void loadCardTree(QTreeWidget* tree, bool kinds)
+{
+    tree->clear();
+    if (!kinds) {
+        auto* root = new QTreeWidgetItem(tree, {QStringLiteral("【类别】")});
+        FillTree(tree, root, QString(), "Lb", "LbName", "ParentID", "Vip_Lb", 1, QString());
+    } else {
+        auto* root = new QTreeWidgetItem(tree, {QStringLiteral("【性质】")});
+        const char* const names[] = {"VIP卡", "换卷卡", "现金卡"};
+        for (int k = 0; k < 3; ++k) {
+            auto* n = new QTreeWidgetItem(root, {"[" + QString::number(k + 1) + "]" + QString::fromUtf8(names[k])});
+            n->setData(0, Qt::UserRole, QString::number(k + 1));
+        }
+    }
+    tree->collapseAll();
+    tree->topLevelItem(0)->setExpanded(true);
 }
 
 QDateEdit* emptyDateEdit(QWidget* parent, const char* objectName)

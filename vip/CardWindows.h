@@ -10,6 +10,9 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
+class QComboBox;
+class QRadioButton;
 class QWidget;
 
 // What the card windows share besides the card panel.
@@ -24,6 +27,17 @@ void pickSite(QWidget* parent, const QString& chooseMode, QLineEdit* target);
 bool pickCard(QWidget* parent, QLineEdit* target, const QString& statusMode = {});
 // The category chooser; the picked code into target.
 void pickCategory(QWidget* parent, QLineEdit* target);
+
+// The left side of the card lists: the tree over "浏览：" with its selector (类别 / 性质).
+QWidget* cardTreePanel(QWidget* parent, QTreeWidget*& tree, QComboBox*& browse);
+// The three kinds "VIP卡", "换券卡", "现金卡" as RadioButton1..3 in a row, the first checked.
+QWidget* kindButtons(QWidget* parent, QRadioButton* (&buttons)[3]);
+// The category code and its read-only name beside it.
+QWidget* categoryRow(QWidget* parent, const char* codeName, QLineEdit*& code, QLineEdit*& name);
+
+// The tree of the card lists: "【类别】" over the card categories, or "【性质】" over the three
+// kinds ([1]VIP卡 ...); collapsed, with the root open.
+void loadCardTree(QTreeWidget* tree, bool kinds);
 
 // A day picker that starts empty: its minimum date shows blank and stands for no bound.
 QDateEdit* emptyDateEdit(QWidget* parent, const char* objectName);

@@ -32,8 +32,8 @@ public:
     QPushButton* BitBtnExit = nullptr;
 
 public slots:
-    void BitBtnQueryClick();
-    void BitBtnClearClick();
+    virtual void BitBtnQueryClick();
+    virtual void BitBtnClearClick();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

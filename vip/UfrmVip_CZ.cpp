@@ -3,6 +3,7 @@
 #include "vip/CardWindows.h"
 #include "vip/VipCards.h"
 #include "vip/VipRecharge.h"
+#include "vip/UfrmImPort_VipCz.h"
 #include "families/frame/FormFrame.h"
 #include "families/frame/FrameRights.h"
 #include "core/Session.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,6 +47,14 @@ TfrmVip_CZ::TfrmVip_CZ(QWidget* parent) : QWidget(parent)
     connect(print, &QToolButton::clicked, this, &TfrmVip_CZ::ToolButton2Click);
     QToolButton* toExcel = addButton(bar, "ToolButton3", QStringLiteral("导出"));
     connect(toExcel, &QToolButton::clicked, this, &TfrmVip_CZ::ToolButton3Click);
+    // The batch recharge from a sheet drops down from the export, as in the member data.
+    auto* menu = new QMenu(toExcel);
+    QAction* batch = menu->addAction(QStringLiteral("Excel导入"), this, [this] { TfrmImPort_VipCz::RechargeBatch(this); });
+    batch->setObjectName("N_ExcelImport");
+    // It moves money as the recharge does.
+    windowRights(this)->bind(batch, 1);
+    toExcel->setMenu(menu);
+    toExcel->setPopupMode(QToolButton::MenuButtonPopup);
     // The recharge itself is SpeedButtonAdd (增加); reprint and export need the print right.
     windowRights(this)->bind(print, 6);
     windowRights(this)->bind(toExcel, 6);

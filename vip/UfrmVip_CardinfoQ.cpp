@@ -78,6 +78,7 @@ const bool provided = core::providePicker<core::CardPick>(
         TfrmVip_CardinfoQ c(parent);
         c.ChooseMode = QStringLiteral("all");
         c.StatusMode = r.lostAndStoppedToo ? QStringLiteral("1") : QString();
+        c.Edt_tel->setText(r.tel.trimmed());
         return pickers::run(c, "Edit1", "Edit3");
     });
 }

@@ -2,6 +2,7 @@
 #include "vip/CardWindows.h"
 #include "vip/VipCards.h"
 #include "vip/VipRecharge.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
@@ -22,6 +23,7 @@ const QStringList kDetailOnly{"OperTime", "man_na", "mandate", "OperCountername"
 
 QueryDesc TfrmVip_CzTJ::descriptor()
 {
+    using query::Kind;
     const QString desk = core::session().Switches.CashDeskName.isEmpty() ? QStringLiteral("收银台")
                                                                          : core::session().Switches.CashDeskName;
     return {
@@ -40,51 +42,55 @@ QueryDesc TfrmVip_CzTJ::descriptor()
             {.field = "OperCountername", .title = QStringLiteral("操作") + desk, .width = 120},
         },
         .exportTextColumns = 4,
+        // The statement reads the boxes itself (rechargestats::statement): no criterion names a column.
+        .criteria = {
+            {.kind = Kind::Code, .label = QStringLiteral("发卡地："), .box = "Edt_counterno", .box2 = "Edt_countername",
+             .name = vip::cards::siteName,
+             .pick = [](QWidget* p) { return core::pick(core::SitePick{}, p); }},
+            {.kind = Kind::Dates, .label = QStringLiteral("充值日期："), .box = "DTPBegin", .box2 = "DTPEnd"},
+            {.kind = Kind::Code, .label = QStringLiteral("类  别："), .box = "Edt_lb", .box2 = "Edt_lbna",
+             .name = vip::rechargestats::categoryName,
+             .pick = [](QWidget* p) -> std::optional<core::Picked> {
+                 QLineEdit got;
+                 vip::cardwin::pickCategory(p, &got);
+                 if (got.text().isEmpty()) return std::nullopt;
+                 return core::Picked{.code = got.text()};
+             }},
+            {.kind = Kind::Code, .label = QStringLiteral("结算方式："), .box = "Edt_payno", .box2 = "Edt_payna",
+             .name = vip::recharge::payName},
+        },
     };
 }
 
 TfrmVip_CzTJ::TfrmVip_CzTJ(QWidget* parent) : TQueryForm(descriptor(), parent)
 {
-    Edt_counterno = textBox("Edt_counterno");
-    Edt_countername = textBox("Edt_countername", true);
-    DTPBegin = dateBox("DTPBegin");
-    DTPEnd = dateBox("DTPEnd");
+    Edt_counterno = box<QLineEdit>("Edt_counterno");
+    Edt_countername = box<QLineEdit>("Edt_countername");
+    DTPBegin = box<QDateEdit>("DTPBegin");
+    DTPEnd = box<QDateEdit>("DTPEnd");
     Edt_kh = textBox("Edt_kh");
     Edt_cdname = textBox("Edt_cdname", true);
     Edt_cdname->setStyleSheet(QStringLiteral("background: #e0e0e0"));
     Edt_cdno = textBox("Edt_cdno", true);
     Edt_cdno->hide();
-    Edt_lb = textBox("Edt_lb");
-    Edt_lbna = textBox("Edt_lbna", true);
-    Edt_payno = textBox("Edt_payno");
-    Edt_payna = textBox("Edt_payna", true);
+    Edt_lb = box<QLineEdit>("Edt_lb");
+    Edt_lbna = box<QLineEdit>("Edt_lbna");
+    Edt_payno = box<QLineEdit>("Edt_payno");
+    Edt_payna = box<QLineEdit>("Edt_payna");
     CheckBox1 = new QCheckBox(QStringLiteral("明细显示"));
     CheckBox1->setObjectName("CheckBox1");
     CheckBox1->setChecked(true);
 
-    addCriterion(QStringLiteral("发卡地："), Edt_counterno, Edt_countername);
-    addCriterion(QStringLiteral("充值日期："), DTPBegin);
-    addCriterion(QStringLiteral("至"), DTPEnd);
     addCriterion(QStringLiteral("卡  号："), Edt_kh);
     addCriterion(QStringLiteral("卡会员："), Edt_cdname, Edt_cdno);
-    addCriterion(QStringLiteral("类  别："), Edt_lb, Edt_lbna);
-    addCriterion(QStringLiteral("结算方式："), Edt_payno, Edt_payna);
     addCriterion(QString(), CheckBox1);
-    for (QLineEdit* e : {Edt_counterno, Edt_kh, Edt_lb}) e->setToolTip(QStringLiteral("双击选择"));
+    Edt_kh->setToolTip(QStringLiteral("双击选择"));
     if (auto* l = qobject_cast<QBoxLayout*>(layout())) {
         auto* status = new QLabel(QStringLiteral("  卡号回车 可显示 \"卡会员 - 历史充值记录\" "), this);
         status->setObjectName("StatusBar1");
         l->addWidget(status);
     }
 
-    connect(Edt_counterno, &QLineEdit::textChanged, this,
-            [this](const QString& c) { Edt_countername->setText(vip::cards::siteName(c)); });
-    connect(Edt_lb, &QLineEdit::textChanged, this,
-            [this](const QString& c) { Edt_lbna->setText(vip::rechargestats::categoryName(c)); });
-    connect(Edt_payno, &QLineEdit::textChanged, this,
-            [this](const QString& c) { Edt_payna->setText(vip::recharge::payName(c)); });
-    onDoubleClick(Edt_counterno, [this] { vip::cardwin::pickSite(this, QStringLiteral("123"), Edt_counterno); });
-    onDoubleClick(Edt_lb, [this] { vip::cardwin::pickCategory(this, Edt_lb); });
     onDoubleClick(Edt_kh, [this] {
         if (!vip::cardwin::pickCard(this, Edt_kh)) return;
         if (const auto m = vip::rechargestats::member(Edt_kh->text())) {
@@ -150,8 +156,7 @@ db::Stmt TfrmVip_CzTJ::statement() const
 
 void TfrmVip_CzTJ::clearCriteria()
 {
-    for (QDateEdit* d : {DTPBegin, DTPEnd}) clearDate(d);
-    for (QLineEdit* e : {Edt_counterno, Edt_countername, Edt_kh, Edt_cdname, Edt_cdno, Edt_lb, Edt_lbna, Edt_payno,
-                         Edt_payna})
+    TQueryForm::clearCriteria();
+    for (QLineEdit* e : {Edt_kh, Edt_cdname, Edt_cdno})
         e->clear();
 }

@@ -39,20 +39,7 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     wh->setMenu(menu);
     wh->setPopupMode(QToolButton::InstantPopup);
 
-    auto* left = new QWidget(this);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = new QTreeWidget(left);
-    TreeView1->setObjectName("TreeView1");
-    TreeView1->setHeaderHidden(true);
-    ll->addWidget(TreeView1, 1);
-    auto* browse = new QHBoxLayout;
-    browse->addWidget(new QLabel(QStringLiteral("浏览："), left));
-    ComboBox1 = new QComboBox(left);
-    ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->addItems({QStringLiteral("类别"), QStringLiteral("性质")});
-    browse->addWidget(ComboBox1, 1);
-    ll->addLayout(browse);
+    QWidget* left = vip::cardwin::cardTreePanel(this, TreeView1, ComboBox1);
     setLeftOfGrid(left);
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TfrmVip_zhika::nodeChosen);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TfrmVip_zhika::LoadTree);
@@ -73,16 +60,7 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     for (QLabel* l : Panel3->findChildren<QLabel*>())
         if (l->buddy() == CheckBox1) l->hide();
     Edt_cardid = addEdit(QStringLiteral("卡   号："), "Edt_cardid");
-    auto* lbRow = new QWidget(Panel3);
-    auto* lbl = new QHBoxLayout(lbRow);
-    lbl->setContentsMargins(0, 0, 0, 0);
-    Edt_lb = new QLineEdit(lbRow);
-    Edt_lb->setObjectName("Edt_lb");
-    Edt_lbna = new QLineEdit(lbRow);
-    Edt_lbna->setObjectName("Edt_lbna");
-    Edt_lbna->setReadOnly(true);
-    lbl->addWidget(Edt_lb, 1);
-    lbl->addWidget(Edt_lbna, 2);
+    QWidget* lbRow = vip::cardwin::categoryRow(Panel3, "Edt_lb", Edt_lb, Edt_lbna);
     addPanelRow(QStringLiteral("类   别："), lbRow);
     Edt_lb->installEventFilter(this);
 
@@ -101,21 +79,12 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     connect(CheckBoxSingle, &QCheckBox::clicked, this, [this](bool on) { setMode(!on); });
     connect(CheckBoxBatch, &QCheckBox::clicked, this, [this](bool on) { setMode(on); });
 
-    auto* kinds = new QWidget(Panel3);
-    auto* kl = new QHBoxLayout(kinds);
-    kl->setContentsMargins(0, 0, 0, 0);
-    auto* group = new QButtonGroup(kinds);
-    int i = 0;
-    for (auto [button, text] : {std::pair{&RadioButton1, "VIP卡"}, std::pair{&RadioButton2, "换券卡"},
-                                std::pair{&RadioButton3, "现金卡"}}) {
-        *button = new QRadioButton(QString::fromUtf8(text), kinds);
-        (*button)->setObjectName(QStringLiteral("RadioButton%1").arg(++i));
-        group->addButton(*button);
-        kl->addWidget(*button);
-        connect(*button, &QRadioButton::clicked, this, &TfrmVip_zhika::kindChosen);
-    }
-    kl->addStretch(1);
-    RadioButton1->setChecked(true);
+    QRadioButton* kindRadios[3];
+    QWidget* kinds = vip::cardwin::kindButtons(Panel3, kindRadios);
+    RadioButton1 = kindRadios[0];
+    RadioButton2 = kindRadios[1];
+    RadioButton3 = kindRadios[2];
+    for (QRadioButton* b : kindRadios) connect(b, &QRadioButton::clicked, this, &TfrmVip_zhika::kindChosen);
     addPanelRow(QStringLiteral("性   质："), kinds);
 
     Edt_kaqz = addEdit(QStringLiteral("卡前缀:"), "Edt_kaqz");
@@ -141,23 +110,7 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     LoadTree();
 }
 
-void TfrmVip_zhika::LoadTree()
-{
-    TreeView1->clear();
-    if (ComboBox1->currentIndex() == 0) {
-        auto* root = new QTreeWidgetItem(TreeView1, {QStringLiteral("【类别】")});
-        FillTree(TreeView1, root, QString(), "Lb", "LbName", "ParentID", "Vip_Lb", 1, QString());
-    } else {
-        auto* root = new QTreeWidgetItem(TreeView1, {QStringLiteral("【性质】")});
-        const char* const names[] = {"VIP卡", "换卷卡", "现金卡"};
-        for (int k = 0; k < 3; ++k) {
-            auto* n = new QTreeWidgetItem(root, {"[" + QString::number(k + 1) + "]" + QString::fromUtf8(names[k])});
-            n->setData(0, Qt::UserRole, QString::number(k + 1));
-        }
-    }
-    TreeView1->collapseAll();
-    TreeView1->topLevelItem(0)->setExpanded(true);
-}
+void TfrmVip_zhika::LoadTree() { vip::cardwin::loadCardTree(TreeView1, ComboBox1->currentIndex() != 0); }
 
 void TfrmVip_zhika::nodeChosen(QTreeWidgetItem* node)
 {

@@ -34,7 +34,7 @@ bool dayClosedOn(const Runner& run, const QString& site, const QString& day)
 }
 
 // The recharge itself, inside the caller's transaction, with the number already drawn.
-Saved apply(const Runner& run, const Recharge& r, const QString& lsh)
+Saved apply(const Runner& run, const Recharge& r, const QString& lsh, const QString& attemptKey = {})
 {
     Saved s{.lsh = lsh};
     if (any(run, "select 1 from Vip_Cz where lsh = :l", {{"l", lsh}})) return {.outcome = Outcome::NumberTaken};
@@ -58,13 +58,16 @@ Saved apply(const Runner& run, const Recharge& r, const QString& lsh)
     s.mandate = db::toDateTime(now.value(2));
     now.finish();
     run.exec("insert into Vip_Cz(lsh, Card_id, cd_no, KyJE, KyJF, OperCounterno, OperCountername, OperTime, Pay_no, "
-        "Pay_na, Add_je, ZSje, man, man_na, mandate, flag, remarks) values(:lsh, :c, :cdno, :kyje, :kyjf, :site, "
-        ":sitena, :day, :payno, :payna, :add, :gift, :man, :manna, :now, '1', '')",
+        "Pay_na, Add_je, ZSje, man, man_na, mandate, flag, remarks, AttemptKey) values(:lsh, :c, :cdno, :kyje, :kyjf, "
+        ":site, :sitena, :day, :payno, :payna, :add, :gift, :man, :manna, :now, '1', :remarks, :once)",
         {{"lsh", lsh}, {"c", id}, {"cdno", r.cdNo.trimmed()}, {"kyje", s.before.toVariant()},
          {"kyjf", points.toVariant()}, {"site", r.site.trimmed()}, {"sitena", r.siteName.trimmed()},
          {"day", r.operTime.trimmed()}, {"payno", r.payNo.trimmed()}, {"payna", r.payName.trimmed()},
          {"add", r.amount.toVariant()}, {"gift", r.gift.toVariant()}, {"man", r.man}, {"manna", r.manName},
-         {"now", db::dateTimeText(s.mandate)}});
+         {"now", db::dateTimeText(s.mandate)},
+         {"remarks", r.remarks.trimmed().isNull() ? QStringLiteral("") : r.remarks.trimmed()},
+         // No key (a desk's own connection) stores none: the column is unique.
+         {"once", attemptKey.isEmpty() ? QVariant() : QVariant(attemptKey)}});
     return s;
 }
 }
@@ -137,14 +140,34 @@ std::optional<core::Refusal> check(const Form& f)
 
 bool dayClosed(const QString& site, const QString& day) { return dayClosedOn(db::On(), site, day); }
 
+Saved save(const Recharge& r, db::Attempt& attempt)
+{
+    return db::once<Saved>(
+        attempt,
+        [&](Saved& s) {
+            db::Transaction t;
+            // A closed day is refused before a number is spent.
+            if (dayClosedOn(db::On(), r.site, r.operTime)) {
+                s = {.outcome = Outcome::DayClosed};
+                return;
+            }
+            s = apply(db::On(), r, proc::Get_Code(kNumberKey).trimmed(), attempt.key());
+            if (s.outcome == Outcome::Done) t.commit();
+        },
+        [&] { return db::exists("select 1 from Vip_Cz where AttemptKey = :k", {{"k", attempt.key()}}); });
+}
+
 Saved save(const Recharge& r)
 {
-    db::Transaction t;
-    // A closed day is refused before a number is spent.
-    if (dayClosedOn(db::On(), r.site, r.operTime)) return {.outcome = Outcome::DayClosed};
-    const Saved s = apply(db::On(), r, proc::Get_Code(kNumberKey).trimmed());
-    if (s.outcome == Outcome::Done) t.commit();
-    return s;
+    // The same recharge tried again after an outcome that could not be learned is the same
+    // attempt: asked for first, so it is never added twice. Any other recharge is a new one.
+    static db::Attempt attempt;
+    static QStringList doubted;
+    const QStringList what{r.cardId.trimmed(), r.site.trimmed(), r.payNo.trimmed(), r.amount.toString(4),
+                           r.gift.toString(4), r.man};
+    if (attempt.inDoubt() && doubted != what) attempt.renew();
+    doubted = what;
+    return save(r, attempt);
 }
 
 Saved save(QSqlDatabase c, const Recharge& r)
@@ -165,6 +188,41 @@ Saved save(QSqlDatabase c, const Recharge& r)
         c.rollback();
         throw;
     }
+}
+
+bool anyDayClosed(const QString& day)
+{
+    return any(db::On(), "select 1 from basecounter_jzday where orderdate = :day", {{"day", day.trimmed()}});
+}
+
+std::optional<PayMethod> batchPayMethod()
+{
+    QList<QSqlRecord> r = db::records("select CodeNo, CodeName from baseJies where CodeName = :n order by CodeNo",
+                                      {{"n", QStringLiteral("现金")}});
+    if (r.isEmpty()) r = db::records("select CodeNo, CodeName from baseJies order by CodeNo limit 1");
+    if (r.isEmpty()) return std::nullopt;
+    return PayMethod{.code = db::text(r[0].value(0)), .name = db::text(r[0].value(1))};
+}
+
+BatchSaved saveBatch(const QList<Recharge>& all)
+{
+    BatchSaved out;
+    db::Transaction t;
+    const QString day = db::dateText(db::serverNow().date());
+    for (int i = 0; i < all.size(); ++i) {
+        Recharge r = all[i];
+        r.operTime = day;
+        // A number another desk recorded meanwhile is passed over, a few times at most.
+        Saved s;
+        for (int tries = 0; tries < 5; ++tries) {
+            s = apply(db::On(), r, proc::Get_Code(kNumberKey).trimmed());
+            if (s.outcome != Outcome::NumberTaken) break;
+        }
+        if (s.outcome != Outcome::Done) return {.outcome = s.outcome, .failed = i};
+        out.numbers << s.lsh;
+    }
+    t.commit();
+    return out;
 }
 
 core::Refusal refusal(Outcome o)

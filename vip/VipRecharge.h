@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Record.h"
 #include "platform/db/Db.h"
+#include "platform/db/Once.h"
 #include "platform/devices/TextReceipt.h"
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -47,6 +48,7 @@ struct Recharge {
     QString payNo, payName;
     Fixed amount, gift;
     QString man, manName;
+    QString remarks;            // a batch row's remark; empty from the window
 };
 
 enum class Outcome {
@@ -64,13 +66,31 @@ struct Saved {
 };
 // True when the site's business day has a carry-over row, whatever its flag.
 bool dayClosed(const QString& site, const QString& day);
-// On the shared connection, in one transaction.
+// On the shared connection, in one transaction that stores the attempt's key: an answer lost at
+// the commit is settled by asking for it (db::once). The plain form keeps one attempt for the
+// same recharge tried again after an outcome that could not be learned.
 Saved save(const Recharge& r);
+Saved save(const Recharge& r, db::Attempt& attempt);
 // On a connection of the caller's own (another desk): the number is drawn there first, then the
 // recharge runs in a transaction of its own there. Throws db::DbError.
 Saved save(QSqlDatabase connection, const Recharge& r);
 // What the cashier is told of an outcome other than Done: the message and its caption.
 core::Refusal refusal(Outcome o);
+
+// ---- many cards at once -----------------------------------------------------------------------
+// True when any site's day of that business day is carried over.
+bool anyDayClosed(const QString& day);
+// The pay method of a batch: the one named "现金", else the one with the lowest code.
+std::optional<PayMethod> batchPayMethod();
+// Every recharge in one transaction on the shared connection, each numbered and recorded as a
+// single recharge is, on the server's day of the save (operTime is ignored). When one of them
+// cannot be done nothing at all is written: failed is its index and outcome says why.
+struct BatchSaved {
+    Outcome outcome = Outcome::Done;
+    int failed = -1;
+    QStringList numbers;        // of the recharges, in order
+};
+BatchSaved saveBatch(const QList<Recharge>& all);
 
 // ---- the receipt ----------------------------------------------------------------------------
 // [Pos_print] of Sys_set.ini.

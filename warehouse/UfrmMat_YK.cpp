@@ -50,7 +50,7 @@ GoodsDocDesc TfrmMat_YK::descriptor()
                   {.label = "入库", .storeColumn = "storeRno", .storeNameColumn = "storeRname", .color = Qt::blue}},
         .previews = {{.key = Qt::Key_F5, .storeColumn = "storeno", .storeNameColumn = "storename", .signBeforeAudit = -1},
                      {.key = Qt::Key_F3, .storeColumn = "storeRno", .storeNameColumn = "storeRname", .signBeforeAudit = 1}},
-        .queryWindow = "TfrmMat_YkQ",
+        .queryWindow = "TfrmMat_YKQuery",
         .print = {.workbook = "Quon_print.xlsx",
                   .sheet = "商品入库2",
                   .cells = {{.row = 3, .col = 2, .text = "仓库入:"}, {.row = 3, .col = 3, .column = "storeRname"},

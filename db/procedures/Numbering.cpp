@@ -1,6 +1,7 @@
 #include "db/procedures/Numbering.h"
 #include "db/schema/Schema.h"
 #include <QHash>
+#include <algorithm>
 #include <QMap>
 #include <QSet>
 #include <QSqlError>
@@ -56,39 +57,115 @@ QSqlQuery runShared(const QString& sql, const db::Params& params)
     return params.isEmpty() ? db::exec(sql) : db::kept(sql).exec(params);
 }
 
-// One number for the key. Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only
+QString codeOf(const QString& key, const QString& day, qint64 no)
+{
+    return key.left(2) + day.mid(2) + QString("%1").arg(no, 5, 10, QChar('0'));
+}
+
+// One number for the key, or a block of count from first. Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only
 // when the server's day is later than the day of its last number, so a clock set back never
 // repeats a number. One statement advances the locked row; the row is made on first use.
-QString drawCode(const Runner& run, const QString& instr)
+QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64* first = nullptr,
+                 QString* blockDay = nullptr)
 {
     const QString key = instr.trimmed();
     if (key.isEmpty()) throw db::DbError(db::DbError::Other, QStringLiteral("单据类别为空"));
     static const QString today = QStringLiteral("replace(substr(CAST(getdate() AS TEXT), 1, 10), '-', '')");
     static const QString later = "(curday = '' OR " + today + " > curday)";
-    static const QString advance = "UPDATE Sys_CodeNo SET curno = CASE WHEN " + later + " THEN 1 ELSE curno + 1 END, "
+    static const QString advance = "UPDATE Sys_CodeNo SET curno = CASE WHEN " + later + " THEN :n ELSE curno + :n END, "
                                    "curday = CASE WHEN " + later + " THEN " + today + " ELSE curday END "
                                    "WHERE instr = :k RETURNING curday, curno";
-    const db::Params k{{"k", key}};
+    const db::Params k{{"k", key}, {"n", count}};
     QSqlQuery q = run(advance, k);
     if (!q.next()) {
         q.finish();
-        run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING", k);
+        run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING",
+            {{"k", key}});
         q = run(advance, k);
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
     }
     QString day = q.value(0).toString().trimmed();
-    qint64 no = q.value(1).toLongLong();
+    qint64 no = q.value(1).toLongLong() - count + 1;
     q.finish();
-    if (no > 99999) {
+    if (no + count - 1 > 99999) {
         // A day's numbers are used up: go on with the next day's.
         day = QDate::fromString(day, "yyyyMMdd").addDays(1).toString("yyyyMMdd");
         no = 1;
-        run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k", {{"d", day}, {"n", no}, {"k", key}});
+        run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k",
+            {{"d", day}, {"n", qint64(count)}, {"k", key}});
     }
-    return key.left(2) + day.mid(2) + QString("%1").arg(no, 5, 10, QChar('0'));
+    if (first) *first = no;
+    if (blockDay) *blockDay = day;
+    return codeOf(key, day, no);
+}
+
+// The numbers this program took ahead, per key; for one database and one day.
+struct Block {
+    int generation = -1;
+    QString day;                    // yyyyMMdd, the server's day of the block
+    QDate taken;                    // the desk's day when it was taken
+    QList<qint64> free;             // ascending
+};
+QHash<QString, Block>& blocks()
+{
+    static QHash<QString, Block> all;
+    return all;
+}
+Block* liveBlock(const QString& key)
+{
+    auto it = blocks().find(key);
+    if (it == blocks().end()) return nullptr;
+    // A block of another database or of a day gone by is let go (its numbers stay unused).
+    if (it->generation != db::generation() || it->taken != QDate::currentDate()) {
+        blocks().erase(it);
+        return nullptr;
+    }
+    return &*it;
+}
+QSet<QString>& dropped()
+{
+    static QSet<QString> all;
+    return all;
 }
 
 } // namespace
+
+void reserveDocCodes(const QString& instr)
+{
+    const QString key = instr.trimmed();
+    const int count = db::settings().numberBlock;
+    if (db::engine() != db::Engine::PostgreSQL || db::inTransaction() || key.isEmpty() || count <= 1) return;
+    if (const Block* b = liveBlock(key); b && !b->free.isEmpty()) return;
+    Block b{.generation = db::generation(), .taken = QDate::currentDate()};
+    qint64 first = 0;
+    {
+        db::Transaction t;
+        drawCode(runShared, key, count, &first, &b.day);
+        t.commit();
+    }
+    for (int i = 0; i < count; ++i) b.free << first + i;
+    blocks().insert(key, b);
+}
+
+QString takeDocCode(const QString& instr)
+{
+    const QString key = instr.trimmed();
+    Block* b = liveBlock(key);
+    if (!b || b->free.isEmpty()) return Get_Code(key);
+    const qint64 no = b->free.takeFirst();
+    const QString day = b->day;
+    const QString code = codeOf(key, day, no);
+    // Not written: the next document of this desk takes it, unless it proved to be in use.
+    db::onRollback([key, day, no, code, generation = b->generation] {
+        if (dropped().remove(code)) return;
+        Block* back = liveBlock(key);
+        if (!back || back->day != day || back->generation != generation) return;
+        back->free.insert(std::lower_bound(back->free.begin(), back->free.end(), no), no);
+    });
+    return code;
+}
+
+void dropDocCode(const QString&, const QString& number) { dropped().insert(number.trimmed()); }
 
 QString NextCode(const QString& code)
 {

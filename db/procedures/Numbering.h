@@ -42,6 +42,17 @@ QString Get_Code(const QString& instr);
 // The same on a connection of the caller's own, in a transaction of its own there.
 QString Get_Code(QSqlDatabase connection, const QString& instr);
 
+// The number of a new document on the settlement road. On PostgreSQL the desk takes a block of
+// the day's numbers (db::ConnSettings::numberBlock) from the counter ahead, in a short transaction of its own
+// (reserveDocCodes, outside the document's transaction), so that no desk holds the counter
+// while its document is written; a document that is not written gives its number back for the
+// next one (db::onRollback). Without a block ready (SQLite, whose writers take turns anyway, or
+// inside a caller's transaction) the number is drawn in the document's transaction
+// (Get_Code). A number refused as in use is dropped (dropDocCode).
+void reserveDocCodes(const QString& instr);
+QString takeDocCode(const QString& instr);
+void dropDocCode(const QString& instr, const QString& number);
+
 // p_AutoNewId: 1 with the new code in oldId, 0 when the table or column is not known.
 int p_AutoNewId(const QString& tablename, const QString& fieldname, QString& oldId, const Filter& qFactor = {});
 

@@ -138,10 +138,11 @@ QString installLocked(int before)
     }
     for (const Migration& m : migrations()) {
         if (before == 0 || m.number <= before) continue;
-        for (const QString& s : m.statements) db::execute(expand(s, e));
+        // The columns first: a statement may index or fill a column its version adds.
         for (const AddedColumn& c : m.columns)
             if (!columnExists(c.table, c.column))
                 db::execute(expand("ALTER TABLE " + c.table + " ADD COLUMN " + c.column + " " + c.type, e));
+        for (const QString& s : m.statements) db::execute(expand(s, e));
     }
     // Views are rebuilt, in reverse first so that dependent views go first. Dropping a view
     // waits for every transaction that read it: this is why a desk of the current version never
@@ -197,6 +198,25 @@ Contents contents()
     return any ? Contents::Other : Contents::Empty;
 }
 
+namespace {
+// The documents whose saves store their attempt's key (a unique column).
+const QStringList kAttemptTables = {"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt", "Mat_YKmt", "Mat_SYmt",
+                                    "Mat_LLmt",   "Mat_TLmt",  "Vip_JZMt", "Vip_Cz"};
+QList<AddedColumn> attemptKeyColumns()
+{
+    QList<AddedColumn> out;
+    for (const QString& t : kAttemptTables) out << AddedColumn{.table = t, .column = "AttemptKey", .type = "{TEXT}"};
+    return out;
+}
+QStringList attemptKeyIndexes()
+{
+    QStringList out;
+    for (const QString& t : kAttemptTables)
+        out << "CREATE UNIQUE INDEX IF NOT EXISTS ux_" + t.toLower() + "_attempt ON " + t + "(AttemptKey)";
+    return out;
+}
+}
+
 QList<Migration> migrations()
 {
     // Numbered changes to tables that databases of earlier versions already have. A version
@@ -205,16 +225,20 @@ QList<Migration> migrations()
     return {
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
         {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
-        {.number = 4,   // departments and employees; exact cost on the bill lines
-         .statements = {"CREATE UNIQUE INDEX IF NOT EXISTS ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"},
-         .columns = {{.table = "mat_xchudt", .column = "cbmoney", .type = "{NUM}"},
+        {.number = 4,   // departments and employees; exact cost on the bill lines; attempt keys; held bills
+         .statements = attemptKeyIndexes()
+             + QStringList{"CREATE INDEX IF NOT EXISTS ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'",
+                           "CREATE INDEX IF NOT EXISTS ix_vip_jzmt_held ON Vip_JZMt(counterno, lsh) WHERE flag = '0'",
+                           "CREATE UNIQUE INDEX IF NOT EXISTS ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"},
+         .columns = QList<AddedColumn>{{.table = "mat_xchudt", .column = "cbmoney", .type = "{NUM}"},
                      {.table = "basecounter_psDateSQ", .column = "man", .type = "{TEXT} DEFAULT ''"},
                      {.table = "basecounter_psDateSQ", .column = "checkman", .type = "{TEXT} DEFAULT ''"},
                      {.table = "basecounter_psDateSQ", .column = "mark", .type = "{INT} NOT NULL DEFAULT 0"},
                      {.table = "basecounter_psDateSQ", .column = "tflag", .type = "{INT} NOT NULL DEFAULT 0"},
                      {.table = "basecounter_psDateSQ", .column = "tmark", .type = "{INT} NOT NULL DEFAULT 0"},
                      {.table = "basecounter_psDateSQ", .column = "isprint", .type = "{INT} DEFAULT 0"},
-                     {.table = "basecounter_psDateSQ", .column = "ZDiscount", .type = "{NUM} DEFAULT 0"}}},
+                     {.table = "basecounter_psDateSQ", .column = "ZDiscount", .type = "{NUM} DEFAULT 0"}}
+             + attemptKeyColumns()},
     };
 }
 

@@ -37,8 +37,10 @@ Part posSchema()
                       "remarks {TEXT} DEFAULT '', man {TEXT} DEFAULT '', man_na {TEXT} DEFAULT '', "
                       "mandate {DATETIME} DEFAULT {NOW}, flag {TEXT} NOT NULL DEFAULT '0', "
                       "mark {TEXT} NOT NULL DEFAULT '0', checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', "
-                      "checkdate {DATETIME}",
+                      "checkdate {DATETIME}, AttemptKey {TEXT}",
                       .indexes = {"CREATE UNIQUE INDEX ux_vip_jzmt ON Vip_JZMt(lsh)",
+                                  "CREATE UNIQUE INDEX ux_vip_jzmt_attempt ON Vip_JZMt(AttemptKey)",
+                                  "CREATE INDEX ix_vip_jzmt_held ON Vip_JZMt(counterno, lsh) WHERE flag = '0'",
                                   "CREATE INDEX ix_vip_jzmt_day ON Vip_JZMt(counterno, orderdate, flag)"}};
     p.tables << Table{.name = "Vip_JZDt",
                       .columns = "ord {ID}, lsh {TEXT} NOT NULL, XM_no {TEXT} NOT NULL, XM_name {TEXT} DEFAULT '', "

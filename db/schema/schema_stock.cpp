@@ -2,8 +2,8 @@
 
 namespace schema {
 namespace {
-// The stock-moving goods documents: one header table and one line table per kind, joined on
-// lsh. Every kind shares the columns of the goods document family; a kind adds only its own.
+// The goods documents: one header table and one line table per kind, joined on lsh. Every kind
+// shares the columns of the goods document family; a kind adds only its own.
 // The documents' later windows add their columns by migration.
 
 const QString kHeadCommon =
@@ -13,7 +13,10 @@ const QString kHeadCommon =
     "state {TEXT} NOT NULL DEFAULT '0', tflag {TEXT} NOT NULL DEFAULT '0', tmark {TEXT} NOT NULL DEFAULT '0', "
     "hjsl {NUM} NOT NULL DEFAULT 0, hjje {NUM} NOT NULL DEFAULT 0, hjlsje {NUM} NOT NULL DEFAULT 0, "
     "yslsh {TEXT} DEFAULT '', zdiscount {NUM} NOT NULL DEFAULT 0, sgh {TEXT} DEFAULT '', hh {TEXT} DEFAULT '', "
-    "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, ghdate {DATETIME}";
+    "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, ghdate {DATETIME}, "
+    // The key of the save that wrote it last, made before that save's transaction: a desk that
+    // lost the answer of a commit asks for it.
+    "AttemptKey {TEXT}";
 
 const QString kLineCommon =
     "ord {ID}, lsh {TEXT} NOT NULL, Matno {TEXT} NOT NULL, Matname {TEXT} DEFAULT '', GG {TEXT} DEFAULT '', "
@@ -41,6 +44,10 @@ const QString kRetail =
     "gzM {NUM} NOT NULL DEFAULT 0, gzNo {TEXT} DEFAULT '', gzname {TEXT} DEFAULT '', "
     "gzQljqk {NUM} NOT NULL DEFAULT 0, gzLjqk {NUM} NOT NULL DEFAULT 0, RenCi {INT} NOT NULL DEFAULT 1, "
     "DeskNum {TEXT} DEFAULT '0', ZhuoHao {TEXT} DEFAULT ''";
+// Purchase requests and orders: what was agreed to be paid and the department that asks.
+const QString kPayment = ", fkMoney {NUM} NOT NULL DEFAULT 0";
+const QString kRequester = ", jhdate {DATE}, Dept_no {TEXT} DEFAULT '', Dept_name {TEXT} DEFAULT '', "
+                           "sqno {TEXT} DEFAULT '', sqname {TEXT} DEFAULT ''";
 const QString kCostPrice = ", cbprice {NUM} NOT NULL DEFAULT 0";
 // What the audit of a bill line took from stock; null until an audit has taken it.
 const QString kTakenCost = ", cbmoney {NUM}";
@@ -50,7 +57,8 @@ void document(Part& p, const QString& head, const QString& lines, const QString&
 {
     const QString h = head.toLower(), l = lines.toLower();
     QStringList hix{"CREATE UNIQUE INDEX ux_" + h + "_lsh ON " + head + "(lsh)",
-                    "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)"};
+                    "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)",
+                    "CREATE UNIQUE INDEX ux_" + h + "_attempt ON " + head + "(AttemptKey)"};
     p.tables << Table{head, kHeadCommon + headExtra, hix + headIndexes, {}};
     p.tables << Table{lines, kLineCommon + lineExtra,
                       {"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
@@ -63,15 +71,21 @@ Part stockSchema()
     Part p;
     // Sales notes (mark '0') and retail bills (mark '3') share the bill tables.
     document(p, "mat_xchumt", "mat_xchudt", kDeptPerson + kSale + kRetail, kCostPrice + kTakenCost,
-             {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)"});
+             {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)",
+              // The held bills of a site, read after every settlement: only the held ones.
+              "CREATE INDEX ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'"});
     document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale, kCostPrice);        // member returns
     document(p, "Mat_RKmt", "Mat_RKdt", kSupplier, {});                            // goods receipts
     document(p, "Mat_THmt", "Mat_THdt", kSupplier, {});                            // purchase returns
     document(p, "Mat_YKmt", "Mat_YKdt",                                            // transfers
              ", storeRno {TEXT} DEFAULT '', storeRname {TEXT} DEFAULT ''", {});
     document(p, "Mat_SYmt", "Mat_SYdt", kSupplier, {});                            // profit and loss
+    document(p, "Mat_PDmt", "Mat_PDdt", kSupplier, {});                            // stocktakes
     document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson, {});                          // requisitions
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
+    // No stock moves on these two; an order line whose flag is '2' is closed.
+    document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests
+    document(p, "Mat_CGmt", "Mat_CGdt", kSupplier + kPayment, {});                 // purchase orders
     return p;
 }
 }

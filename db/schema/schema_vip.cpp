@@ -49,8 +49,8 @@ Part vipSchema()
                       "KyJF {NUM} DEFAULT 0, OperCounterno {TEXT}, OperCountername {TEXT}, OperTime {DATE}, "
                       "Pay_no {TEXT}, Pay_na {TEXT}, Add_je {NUM} NOT NULL DEFAULT 0, ZSje {NUM} NOT NULL DEFAULT 0, "
                       "man {TEXT}, man_na {TEXT}, mandate {DATETIME} DEFAULT {NOW}, flag {TEXT} NOT NULL DEFAULT '1', "
-                      "remarks {TEXT}",
-                      {"CREATE UNIQUE INDEX ux_vip_cz ON Vip_Cz(lsh)", "CREATE INDEX ix_vip_cz_card ON Vip_Cz(Card_id)",
+                      "remarks {TEXT}, AttemptKey {TEXT}",
+                      {"CREATE UNIQUE INDEX ux_vip_cz ON Vip_Cz(lsh)", "CREATE UNIQUE INDEX ux_vip_cz_attempt ON Vip_Cz(AttemptKey)", "CREATE INDEX ix_vip_cz_card ON Vip_Cz(Card_id)",
                        "CREATE INDEX ix_vip_cz_opertime ON Vip_Cz(OperTime)"},
                       {}};
 
@@ -66,8 +66,9 @@ Part vipSchema()
                       "gzLjqk {NUM} DEFAULT 0, RenCi {INT} DEFAULT 1, ZhuoHao {TEXT}, isprint {INT} DEFAULT 0, "
                       "remarks {TEXT}, man {TEXT}, man_na {TEXT}, mandate {DATETIME} DEFAULT {NOW}, "
                       "flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', checkman {TEXT}, "
-                      "checkman_na {TEXT}, checkdate {DATETIME}",
-                      {"CREATE UNIQUE INDEX ux_vip_jzmt ON vip_jzmt(lsh)", "CREATE INDEX ix_vip_jzmt_card ON vip_jzmt(Card_id)"},
+                      "checkman_na {TEXT}, checkdate {DATETIME}, AttemptKey {TEXT}",
+                      {"CREATE UNIQUE INDEX ux_vip_jzmt ON vip_jzmt(lsh)", "CREATE UNIQUE INDEX ux_vip_jzmt_attempt ON vip_jzmt(AttemptKey)",
+                       "CREATE INDEX ix_vip_jzmt_held ON vip_jzmt(counterno, lsh) WHERE flag = '0'", "CREATE INDEX ix_vip_jzmt_card ON vip_jzmt(Card_id)"},
                       {}};
 
     // Points redemptions: the header.
@@ -79,6 +80,20 @@ Part vipSchema()
                       "checkman_na {TEXT}, checkdate {DATETIME}",
                       {"CREATE UNIQUE INDEX ux_vip_jfhgmt ON vip_JFHGMT(lsh)",
                        "CREATE INDEX ix_vip_jfhgmt_card ON vip_JFHGMT(Card_id)"},
+                      {}};
+    // Its lines: the gifts taken, which the audit takes out of the site's gift stock.
+    p.tables << Table{"Vip_JFHGDT",
+                      "ord {ID}, lsh {TEXT} NOT NULL, lp_no {TEXT} NOT NULL, lp_name {TEXT} DEFAULT '', "
+                      "dj {NUM} NOT NULL DEFAULT 0, jf {NUM} NOT NULL DEFAULT 0, num {NUM} NOT NULL DEFAULT 0, "
+                      "remark {TEXT} DEFAULT ''",
+                      {"CREATE INDEX ix_vip_jfhgdt_lsh ON Vip_JFHGDT(lsh)"},
+                      {}};
+
+    // The card settings, a row per setting: 'vip_sj' gives the birthday reminder's days ahead.
+    p.tables << Table{"Vip_set",
+                      "ord {ID}, code {TEXT} NOT NULL, istrue {TEXT} DEFAULT '0', sort {INT} DEFAULT 0, dt {DATE}, "
+                      "num {INT} DEFAULT 0",
+                      {"CREATE UNIQUE INDEX ux_vip_set ON Vip_set(code)"},
                       {}};
 
     p.views << View{"v_Vip_Cardinfo",

@@ -1,5 +1,6 @@
 #pragma once
 #include "families/goodsdoc/GoodsLine.h"
+#include "core/SqlFragment.h"
 #include "platform/ui/GridColumn.h"
 #include <QColor>
 #include <QDate>
@@ -117,6 +118,8 @@ struct GoodsDocDesc {
     QString queryWindow;            // "查找"
     PrintLayout print;
     DocOps ops;
+    // The member's own rows where its header table holds other kinds too: what browsing reaches.
+    SqlFragment scope;
 };
 
 // The window's view of the lines: stored, or summed by goods.

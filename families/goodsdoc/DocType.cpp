@@ -53,8 +53,10 @@ Statements statementsOf(const StatementsOf& t)
     const QString byNumber = " WHERE lsh = :lsh" + ofKind;
     Statements s;
     const Written h = written(t.head), l = written(t.lines);
-    s.headInsert = "INSERT INTO " + t.headTable + "(" + h.columns + ") VALUES (" + h.values + ")";
-    s.headUpdate = "UPDATE " + t.headTable + " SET " + h.sets + byNumber + " AND flag = '0'";
+    // Every save stores the key of its attempt (unique): a lost answer is settled by asking for it.
+    s.headInsert = "INSERT INTO " + t.headTable + "(" + h.columns + ", AttemptKey) VALUES (" + h.values + ", :once)";
+    s.headUpdate = "UPDATE " + t.headTable + " SET " + h.sets + ", AttemptKey = :once" + byNumber + " AND flag = '0'";
+    s.byAttempt = "SELECT 1 FROM " + t.headTable + " WHERE AttemptKey = :once";
     s.lineInsert = "INSERT INTO " + t.lineTable + "(" + l.columns + ") VALUES (" + l.values + ")";
     s.lineUpdate = "UPDATE " + t.lineTable + " SET " + l.sets + " WHERE ord = :ord";
 
@@ -71,10 +73,12 @@ Statements statementsOf(const StatementsOf& t)
     const QString storedDay = t.headTable + ".orderdate";
     const QString stores = headColumn(t.storeColumn) + ", " + headColumn(t.inStoreColumn) + ", ";
     s.claim = "UPDATE " + t.headTable + " SET " + audited.join(", ") + (t.auditRedates ? ", orderdate = :od" : "")
-        + ", checkman = :cm, checkman_na = :cmna, checkdate = :cd" + byNumber + " AND flag = '0' RETURNING " + read
+        + ", checkman = :cm, checkman_na = :cmna, checkdate = :cd, AttemptKey = :once" + byNumber
+        + " AND flag = '0' RETURNING " + read
         + ", " + stores + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral(":day") : storedDay);
     s.release = "UPDATE " + t.headTable + " SET " + released.join(", ")
-        + ", checkman = '', checkman_na = '', checkdate = NULL" + byNumber + " AND flag = '1' RETURNING " + read
+        + ", checkman = '', checkman_na = '', checkdate = NULL, AttemptKey = :once" + byNumber
+        + " AND flag = '1' RETURNING " + read
         + ", " + stores + lockCount(t.lock, keys, storedDay);
     s.state = "SELECT flag FROM " + t.headTable + byNumber;
     s.readHead = "SELECT " + read + " FROM " + t.headTable + byNumber;

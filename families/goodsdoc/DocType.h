@@ -1,5 +1,6 @@
 #pragma once
 #include "families/goodsdoc/Document.h"
+#include "db/procedures/Numbering.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
@@ -91,6 +92,7 @@ struct DocType {
 struct Statements {
     QString headInsert, headUpdate, lineInsert, lineUpdate;
     QString claim, release, state, readHead;
+    QString byAttempt;              // whether a header holds an attempt's key
     QString deleteLines, deleteHead, deleteLine, loadLines;
 };
 struct StatementsOf {
@@ -131,37 +133,74 @@ public:
     // document's transaction and inserts; with a number it updates the held document with its
     // "修改" log row. On success doc.lsh holds the number, new lines their ord and removedOrds
     // is empty, so saving again updates the same document. A deadlock or serialization failure
-    // runs the whole again.
+    // runs the whole again. The header stores the attempt's key: an answer lost at the commit
+    // is settled by asking for it (db::once); a desk keeps its attempt for the next try.
     Result save(Doc& doc, const QString& form) const
     {
-        return db::retryConflicts([&] { return saveOnce(doc, form); });
+        db::Attempt passing(false);
+        return save(doc, form, passing);
+    }
+    Result save(Doc& doc, const QString& form, db::Attempt& attempt) const
+    {
+        using Done = std::pair<Doc, Result>;
+        const auto write = [&](Done& r) {
+            r.second = db::retryConflicts([&] {
+                r.first = doc;
+                return saveOnce(r.first, form, attempt.key());
+            });
+        };
+        // Inside a caller's transaction its owner answers for the commit.
+        if (db::inTransaction()) {
+            Done r;
+            write(r);
+            doc = r.first;
+            return r.second;
+        }
+        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey);
+        const Done r = db::once<Done>(attempt, write, [&] { return keyStored(attempt.key()); });
+        doc = r.first;
+        return r.second;
     }
 
+    // The audit and the un-audit store their attempt's key with the header too: an answer lost
+    // at the commit is settled by asking for it.
     Result audit(const QString& lsh, const Auditor& a) const
     {
-        return db::retryConflicts([&] { return auditOn(Desk(), lsh.trimmed(), a); });
+        return onceOnShared([&](const QString& key) { return auditOn(Desk(), lsh.trimmed(), a, key); });
     }
     Result audit(QSqlDatabase connection, const QString& lsh, const Auditor& a) const
     {
-        return db::retryConflicts([&] { return auditOn(Desk(connection), lsh.trimmed(), a); });
+        const QString key = db::Attempt(false).key();
+        return db::retryConflicts([&] { return auditOn(Desk(connection), lsh.trimmed(), a, key); });
     }
 
     // The settlement road: save and audit in one transaction (see saveThenAudit).
     SavedAndAudited saveAndAudit(Doc& doc, const QString& form, const Auditor& a) const
     {
-        return saveThenAudit(
-            doc, [&](Doc& d) { return saveOnce(d, form); },
-            [&](const QString& lsh) { return auditOn(Desk::joiningOwner(), lsh.trimmed(), a); });
+        db::Attempt passing(false);
+        return saveAndAudit(doc, form, a, passing);
     }
+    SavedAndAudited saveAndAudit(Doc& doc, const QString& form, const Auditor& a, db::Attempt& attempt) const
+    {
+        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey);
+        return saveThenAudit(
+            doc, attempt, [&](Doc& d) { return saveOnce(d, form, attempt.key()); },
+            [&](const QString& lsh) { return auditOn(Desk::joiningOwner(), lsh.trimmed(), a, attempt.key()); },
+            [&] { return keyStored(attempt.key()); });
+    }
+
+    // Whether a header holds that attempt's key (asked after an answer was lost).
+    bool keyStored(const QString& key) const { return db::exists(s.byAttempt, {{"once", key}}); }
 
     // The reverse of the audit, with its "反审核" log row.
     Result unAudit(const QString& lsh, const QString& form) const
     {
-        return db::retryConflicts([&] { return unAuditOn(Desk(), lsh.trimmed(), form); });
+        return onceOnShared([&](const QString& key) { return unAuditOn(Desk(), lsh.trimmed(), form, key); });
     }
     Result unAudit(QSqlDatabase connection, const QString& lsh, const QString& form) const
     {
-        return db::retryConflicts([&] { return unAuditOn(Desk(connection), lsh.trimmed(), form); });
+        const QString key = db::Attempt(false).key();
+        return db::retryConflicts([&] { return unAuditOn(Desk(connection), lsh.trimmed(), form, key); });
     }
 
     // Deletes a held document and its lines with the "删除" log row.
@@ -209,7 +248,22 @@ public:
     }
 
 private:
-    Result saveOnce(Doc& doc, const QString& form) const
+    // An action on the shared connection that stores its key with the header, run once.
+    template <class F>
+    Result onceOnShared(F action) const
+    {
+        db::Attempt passing(false);
+        const auto write = [&](Result& r) { r = db::retryConflicts([&] { return action(passing.key()); }); };
+        if (db::inTransaction()) {
+            Result r;
+            write(r);
+            return r;
+        }
+        return db::once<Result>(passing, write, [&] { return keyStored(passing.key()); });
+    }
+
+    // Fills doc before the commit: the caller hands a copy and keeps it once committed.
+    Result saveOnce(Doc& doc, const QString& form, const QString& attemptKey) const
     {
         if (const auto p = t.check(doc)) return refused(p->message);
         const bool fresh = doc.lsh.trimmed().isEmpty();
@@ -221,11 +275,14 @@ private:
 
         Doc saved = doc;
         saved.lsh = lsh;
-        const db::Params head = t.headParams(saved);
+        db::Params head = t.headParams(saved);
+        head.insert(QStringLiteral("once"), attemptKey);
         if (fresh) {
             if (const QString taken = insertNewHeader([&] { db::kept(s.headInsert).exec(head).finish(); });
-                !taken.isEmpty())
+                !taken.isEmpty()) {
+                proc::dropDocCode(t.numberKey, lsh);
                 return refused(taken);
+            }
             if (t.afterInsert) t.afterInsert(saved, [&] { return readHead(Desk(), lsh); });
         } else {
             // The held header first: audited or deleted by another desk since the check, nothing of
@@ -253,14 +310,14 @@ private:
                 kept << l;
             }
         }
-        tx.commit();
         saved.lines = kept;
         saved.removedOrds.clear();
         doc = saved;
+        tx.commit();
         return {};
     }
 
-    Result auditOn(const Desk& d, const QString& lsh, const Auditor& a) const
+    Result auditOn(const Desk& d, const QString& lsh, const Auditor& a, const QString& attemptKey) const
     {
         if (lsh.isEmpty()) return refused({});
         if (t.auditorRequired && (a.code.trimmed().isEmpty() || a.name.trimmed().isEmpty())) return refused({});
@@ -272,7 +329,8 @@ private:
             db::Params p{{"cm", a.code.trimmed()},
                          {"cmna", a.name.trimmed()},
                          {"cd", db::dateTimeText(a.at)},
-                         {"lsh", lsh}};
+                         {"lsh", lsh},
+                         {"once", attemptKey}};
             if (t.auditRedates) p.insert("od", db::dateText(a.at.date()));
             if (t.auditRedates && t.lock.kind != LockKind::None) p.insert("day", db::dateText(a.at.date()));
             QSqlQuery q = d.exec(s.claim, p);
@@ -295,14 +353,14 @@ private:
         });
     }
 
-    Result unAuditOn(const Desk& d, const QString& lsh, const QString& form) const
+    Result unAuditOn(const Desk& d, const QString& lsh, const QString& form, const QString& attemptKey) const
     {
         if (lsh.isEmpty()) return refused({});
         return d.inTransaction([&]() -> Result {
             // Released only from audited, before anything moves: a desk that lost the race finds
             // no audited row. The lock is read from the stored header, on the day the document
             // stands on, over every warehouse it moves.
-            QSqlQuery q = d.exec(s.release, {{"lsh", lsh}});
+            QSqlQuery q = d.exec(s.release, {{"lsh", lsh}, {"once", attemptKey}});
             if (!q.next()) {
                 q.finish();
                 return refused(state(d, lsh).found ? t.notAudited : QStringLiteral("该单据不存在,不能反审核"));

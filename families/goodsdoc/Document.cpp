@@ -1,6 +1,7 @@
 #include "families/goodsdoc/Document.h"
 #include "core/Codes.h"
 #include "core/Session.h"
+#include "db/procedures/Numbering.h"
 #include "db/procedures/Stock.h"
 #include <QSqlError>
 
@@ -63,7 +64,7 @@ QString saveRefusal(QString& lsh, const QString& numberKey, const std::function<
     lsh = lsh.trimmed();
     if (lsh.isEmpty()) {
         // A number already taken shows at the header's insert (the lsh index is unique).
-        lsh = GetDocCode(numberKey).trimmed();
+        lsh = proc::takeDocCode(numberKey).trimmed();
         return {};
     }
     const State s = stored();

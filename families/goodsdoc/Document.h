@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "platform/db/Once.h"
 #include "platform/db/Retry.h"
 #include <QDate>
 #include <QDateTime>
@@ -126,36 +127,45 @@ QString deleteHeld(const QList<db::Stmt>& statements, const std::function<State(
 // Desk::joiningOwner(). A refused audit gives up the whole, and the document is then saved
 // alone, so it stays saved and held as after a save and a separate audit (refusals are rare: no
 // savepoint is paid for on every bill). The document is handed back (number, line keys) only
-// once committed.
+// once committed. Both transactions store the attempt's key with the document: an answer lost
+// at the commit is settled by asking for it (db::once); keyStored() asks.
 template <class DocT, class Save, class Audit>
-SavedAndAudited saveThenAudit(DocT& doc, Save save, Audit audit)
+SavedAndAudited saveThenAudit(DocT& doc, db::Attempt& attempt, Save save, Audit audit,
+                              const std::function<bool()>& keyStored)
 {
-    SavedAndAudited out;
-    std::optional<DocT> done;
-    db::retryConflicts([&]() -> Result {
-        out = {};
-        {
-            DocT work = doc;
-            db::Transaction t;
-            out.saved = save(work);
-            if (!out.saved.ok()) return out.saved;
-            out.audited = audit(work.lsh);
-            if (out.audited.ok()) {
+    struct Done {
+        DocT doc;
+        SavedAndAudited out;
+    };
+    const Done done = db::once<Done>(
+        attempt,
+        [&](Done& r) {
+            db::retryConflicts([&]() -> Result {
+                r = Done{.doc = doc, .out = {}};
+                {
+                    DocT work = doc;
+                    db::Transaction t;
+                    r.out.saved = save(work);
+                    if (!r.out.saved.ok()) return r.out.saved;
+                    r.out.audited = audit(work.lsh);
+                    if (r.out.audited.ok()) {
+                        r.doc = std::move(work);
+                        t.commit();
+                        return {};
+                    }
+                }
+                DocT work = doc;
+                db::Transaction t;
+                r.out.saved = save(work);
+                if (!r.out.saved.ok()) return r.out.saved;
+                r.doc = std::move(work);
                 t.commit();
-                done = std::move(work);
                 return {};
-            }
-        }
-        DocT work = doc;
-        db::Transaction t;
-        out.saved = save(work);
-        if (!out.saved.ok()) return out.saved;
-        t.commit();
-        done = std::move(work);
-        return {};
-    });
-    if (done) doc = *done;
-    return out;
+            });
+        },
+        keyStored);
+    doc = done.doc;
+    return done.out;
 }
 
 // One audited-sale row of a ledger (cust_imoney or cust_imoney_Gz, mark '1', Ys_lsh the bill).

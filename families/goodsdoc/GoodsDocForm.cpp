@@ -388,6 +388,12 @@ void GoodsDocForm::SetBrowseState()
     m_doc.removedOrds.clear();
     setFieldsEditable(false);
     setAudited(m_doc.head.audited());
+    // Without a document shown there is nothing to change, audit or print.
+    const bool shown = !m_doc.head.lsh.isEmpty();
+    for (QToolButton* b : {SpeedButtonEdit, SpeedButtonDelete, SpeedButtonCheck, SpeedButtonPrint, SpeedButtonCopy,
+                           SpeedButtonExcel})
+        if (!shown) b->setEnabled(false);
+    emit stateApplied();
 }
 
 void GoodsDocForm::SetEditState()
@@ -400,6 +406,7 @@ void GoodsDocForm::SetEditState()
     SpeedButtonSave->setEnabled(true);
     SpeedButtonCancel->setEnabled(true);
     setFieldsEditable(true);
+    emit stateApplied();
 }
 
 void GoodsDocForm::setFieldsEditable(bool on)
@@ -495,6 +502,12 @@ bool GoodsDocForm::openAtNumber(const QString& lsh, bool created)
     return true;
 }
 
+void GoodsDocForm::showNumber(const QString& lsh)
+{
+    // Asked while editing only when the window was made for this number.
+    openAtNumber(lsh, editing());
+}
+
 void GoodsDocForm::showHead()
 {
     d->filling = true;
@@ -517,6 +530,16 @@ void GoodsDocForm::showHead()
         d->names.value(f.column)->setText(h.codes.value(f.nameColumn));
     }
     d->filling = false;
+    emit headShown();
+}
+
+void GoodsDocForm::changeDocument(const std::function<void(FormDoc&)>& change, bool draw)
+{
+    change(m_doc);
+    if (!draw) return;
+    showHead();
+    drawLines();
+    showTotals();
 }
 
 void GoodsDocForm::drawLines()
@@ -697,6 +720,8 @@ void GoodsDocForm::edit()
 
 void GoodsDocForm::showProblem(const Problem& p)
 {
+    // A problem without a message was answered already (a question the member asked).
+    if (p.message.isEmpty()) return;
     ui::message(p.message, kBox, ui::Icon::Warning);
     if (p.row >= 0) {
         AdvstGrid1->setFocus();
@@ -747,7 +772,7 @@ void GoodsDocForm::cancel()
     SetBrowseState();
     try {
         const QString show =
-            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
         if (!show.isEmpty()) ShowDocument(show);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -780,7 +805,7 @@ void GoodsDocForm::removeDocument()
         EditMode = kBrowse;
         clearDocument();
         SetBrowseState();
-        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName));
+        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
         if (!newest.isEmpty()) ShowDocument(newest);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -798,7 +823,7 @@ void GoodsDocForm::navigate(int step)
 {
     if (m_doc.head.ord <= 0) return;
     try {
-        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName));
+        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName) && m_desc.scope);
         if (!lsh.isEmpty()) ShowDocument(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -854,25 +879,23 @@ void GoodsDocForm::takeLines(const QList<GoodsLine>& lines)
 
 void GoodsDocForm::audit()
 {
-    const QString lsh = m_doc.head.lsh;
-    if (lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认要审核该单据"), kBox)) return;
-    try {
-        if (answered(m_desc.ops.audit(lsh), QStringLiteral("该单据审核成功"), QStringLiteral("该单据审核失败")))
-            ShowDocument(lsh);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
+    changeState(m_desc.ops.audit, QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功"),
+                QStringLiteral("该单据审核失败"));
 }
 
 void GoodsDocForm::unAudit()
 {
+    changeState(m_desc.ops.unAudit, QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功"),
+                QStringLiteral("该单据反审核失败"));
+}
+
+void GoodsDocForm::changeState(const std::function<Result(const QString&)>& op, const QString& question,
+                               const QString& done, const QString& failed)
+{
     const QString lsh = m_doc.head.lsh;
-    if (lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认要反审核该单据"), kBox)) return;
+    if (lsh.isEmpty() || !ui::ask(question, kBox)) return;
     try {
-        if (answered(m_desc.ops.unAudit(lsh), QStringLiteral("该单据反审核成功"), QStringLiteral("该单据反审核失败")))
-            ShowDocument(lsh);
+        if (answered(op(lsh), done, failed)) ShowDocument(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "families/goodsdoc/DocForm.h"
+#include "core/WindowRegistry.h"
 #include <QWidget>
 
 class LineGrid;
@@ -20,7 +21,7 @@ class QToolButton;
 // States 浏览 / 增加 / 修改 with the buttons each enables; button rights of the descriptor's form
 // name; the operator's own documents only when his rights scope him. Keys: F2 the Enter
 // direction, Enter in 商品编号 / 备注 / 数量, Delete, F1 the quantity, the member's preview keys.
-class GoodsDocForm : public QWidget {
+class GoodsDocForm : public QWidget, public core::NumberedWindow {
     Q_OBJECT
 public:
     explicit GoodsDocForm(goodsdoc::GoodsDocDesc desc, QWidget* parent = nullptr);
@@ -29,7 +30,7 @@ public:
     const goodsdoc::GoodsDocDesc& desc() const { return m_desc; }
     const goodsdoc::FormDoc& document() const { return m_doc; }
     goodsdoc::LinesView linesView() const { return m_view; }
-    bool editing() const;
+    bool editing() const override;
 
     QString EditMode;               // "浏览", "增加", "修改"
     void SetBrowseState();
@@ -39,6 +40,11 @@ public:
     // What an opener at a number does: the number shown unless the window was open and is
     // editing; created: the opener has just made the window.
     Q_INVOKABLE bool openAtNumber(const QString& lsh, bool created = false);
+    void showNumber(const QString& lsh) override;
+
+    // A member's change of the value (its own header fields, lines priced again), drawn unless
+    // the change came from a field that shows it already.
+    void changeDocument(const std::function<void(goodsdoc::FormDoc&)>& change, bool draw = true);
 
     // The goods multi-chooser placing its picks from the line downward.
     void AddGoodsLines(int line);
@@ -62,6 +68,11 @@ public:
     // The code field and its name field of a code column.
     QLineEdit* codeEdit(const QString& column) const;
     QLineEdit* nameEdit(const QString& column) const;
+
+signals:
+    // The header was drawn from the value; the buttons and fields took a state.
+    void headShown();
+    void stateApplied();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -92,6 +103,9 @@ private:
     void paste();
     void audit();
     void unAudit();
+    // 审核 / 反审: asked, done, told; the document shown again when it changed.
+    void changeState(const std::function<goodsdoc::Result(const QString&)>& op, const QString& question,
+                     const QString& done, const QString& failed);
     void showSummary();
     void showDetail();
 

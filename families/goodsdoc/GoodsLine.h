@@ -19,6 +19,7 @@ struct GoodsLine {
     Fixed num;
     std::optional<Fixed> typedAmount;   // 金额 as typed, kept as typed
     QString remark;
+    Fixed cbprice;                  // cost of one base unit, where the line table keeps it
 
     bool hasCode() const { return !matno.trimmed().isEmpty(); }
     bool hasGoods() const { return hasCode() && !matname.trimmed().isEmpty(); }

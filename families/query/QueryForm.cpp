@@ -3,20 +3,26 @@
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormTitle.h"
-#include "platform/office/ExcelExport.h"
 #include "families/frame/FrameRights.h"
+#include "platform/office/ExcelExport.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "platform/ui/TitleStrip.h"
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,6 +60,78 @@ void paintWhite(QWidget* w)
     w->setPalette(p);
 }
 
+// The caption strip over a list.
+QLabel* strip(const QString& text, const char* name)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    l->setFixedHeight(20);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, QColor(0xd8, 0xe4, 0xf0));
+    l->setPalette(p);
+    return l;
+}
+
+bool isCode(query::Kind k)
+{
+    using query::Kind;
+    return k == Kind::Operator || k == Kind::Employee || k == Kind::Store || k == Kind::Dept || k == Kind::Supplier
+        || k == Kind::Code || k == Kind::LineGoods;
+}
+
+const int kLinesHeight = 300;
+
+}
+
+QList<GridColumn> goodsLineColumns(bool units, bool discount, bool spec)
+{
+    using C = GridColumn;
+    const QString qty = QStringLiteral("0.####"), money = QStringLiteral("0.00");
+    return {{.field = "MatNo", .title = QStringLiteral("商品编号"), .width = 80, .footer = C::Count},
+            {.field = "MatName", .title = QStringLiteral("品名"), .width = 110},
+            {.field = "GG", .title = QStringLiteral("规格"), .width = 70, .visible = spec},
+            {.field = "ColorID", .title = QStringLiteral("颜色"), .width = 40, .visible = false},
+            {.field = "ZUnit", .title = QStringLiteral("单位"), .width = 45},
+            {.field = "Unit", .title = QStringLiteral("采购单位"), .width = 55, .visible = units},
+            {.field = "hsl", .title = QStringLiteral("换算率"), .kind = C::Number, .format = qty, .width = 50,
+             .visible = units},
+            {.field = "Price", .title = QStringLiteral("单价"), .kind = C::Number, .format = qty, .width = 60},
+            {.field = "DisCount", .title = QStringLiteral("折扣"), .kind = C::Number, .format = "0.##", .width = 45,
+             .visible = discount},
+            {.field = "num", .title = QStringLiteral("数量"), .kind = C::Number, .format = qty, .width = 60,
+             .footer = C::Sum},
+            {.field = "Hsnum", .title = QStringLiteral("换算数"), .kind = C::Number, .format = qty, .width = 60,
+             .visible = units, .footer = C::Sum},
+            {.field = "zkMoney", .title = QStringLiteral("折扣金额"), .kind = C::Number, .format = money, .width = 70,
+             .visible = discount, .footer = C::Sum},
+            {.field = "alMoney", .title = QStringLiteral("金额"), .kind = C::Number, .format = money, .width = 70,
+             .footer = C::Sum},
+            {.field = "Remark", .title = QStringLiteral("备注"), .width = 100}};
+}
+
+QList<GridColumn> documentLeadColumns()
+{
+    using C = GridColumn;
+    return {{.field = "Flag", .title = QStringLiteral("审核"), .width = 38},
+            {.field = "Lsh", .title = QStringLiteral("流水号"), .width = 110, .footer = C::Count},
+            {.field = "OrderDate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84}};
+}
+
+QList<GridColumn> documentTotalColumns()
+{
+    using C = GridColumn;
+    return {{.field = "HjSL", .title = QStringLiteral("数量"), .kind = C::Number, .format = "0.####", .width = 60,
+             .footer = C::Sum},
+            {.field = "HjJE", .title = QStringLiteral("金额"), .kind = C::Number, .format = "0.00", .width = 70,
+             .footer = C::Sum},
+            {.field = "Man_Na", .title = QStringLiteral("制单人"), .width = 60},
+            {.field = "CheckMan_Na", .title = QStringLiteral("审核人"), .width = 60},
+            {.field = "ManDate", .title = QStringLiteral("录入时间"), .kind = C::DateTime, .width = 130},
+            {.field = "CheckDate", .title = QStringLiteral("审核时间"), .kind = C::DateTime, .width = 130},
+            {.field = "HjLSJE", .title = QStringLiteral("零售金额"), .kind = C::Number, .format = "0.00", .width = 70,
+             .footer = C::Sum}};
 }
 
 TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_desc(std::move(desc))
@@ -61,6 +139,7 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
     setObjectName(m_desc.objectName);
     setWindowTitle(m_desc.caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    const bool documents = !m_desc.lineTable.isEmpty();
 
     TopPanel = new QWidget;
     TopPanel->setObjectName("TopPanel");
@@ -80,22 +159,14 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
     QToolButton* bHide = toolButton(QStringLiteral("隐藏"), "BtnHide");
     QWidget* critBar = m_criteriaBar = toolBar("ToolBar1", {bQuery, bClear, bHide});
 
-    auto* page = new QWidget;
-    page->setObjectName("TabSheet1");
-    paintWhite(page);
-    auto* pageLayout = new QVBoxLayout(page);
-    m_criteria = new QGridLayout;
-    m_criteria->setColumnStretch(1, 1);
-    m_criteria->setColumnStretch(2, 1);
-    pageLayout->addLayout(m_criteria);
-    pageLayout->addStretch(1);
-    auto* extra = new QWidget;
-    extra->setObjectName("TabSheet2");
-    paintWhite(extra);
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName("PageControl1");
-    PageControl1->addTab(page, QStringLiteral("普通条件"));
-    PageControl1->addTab(extra, QStringLiteral("辅助条件"));
+    for (const char* name : {"TabSheet1", "TabSheet2"}) {
+        auto* page = new QWidget;
+        page->setObjectName(name);
+        paintWhite(page);
+        PageControl1->addTab(page, PageControl1->count() == 0 ? QStringLiteral("普通条件") : QStringLiteral("辅助条件"));
+    }
     auto* pv = new QVBoxLayout(Panel1);
     pv->setContentsMargins(0, 0, 0, 0);
     pv->addWidget(critBar);
@@ -103,8 +174,10 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
 
     QToolButton* bCond = toolButton(QStringLiteral("条件"), "BtnCond");
     QToolButton* bExport = toolButton(QStringLiteral("导出"), "BtnExport");
+    WindowRights* rights = m_rights = windowRights(this);
+    if (!m_desc.rightsId.isEmpty()) rights->setRightsId(m_desc.rightsId);
     // The export needs the print right of the window's key (its document's, for a query).
-    windowRights(this)->bind(bExport, 6);
+    rights->bind(bExport, 6);
     QToolButton* bClose = toolButton(QStringLiteral("关闭"), "BtnClose");
     QWidget* resultBar = toolBar("ToolBar2", {bCond, bExport, bClose});
 
@@ -127,7 +200,57 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
     rv->setContentsMargins(0, 0, 0, 0);
     rv->setSpacing(0);
     rv->addWidget(resultBar);
-    rv->addWidget(DBGridEh2, 1);
+    if (documents) {
+        auto* menu = new QMenu(bExport);
+        N1 = menu->addAction(QStringLiteral("主表导出"));
+        N1->setObjectName("N1");
+        N2 = menu->addAction(QStringLiteral("明细导出"));
+        N2->setObjectName("N2");
+        bExport->setMenu(menu);
+        bExport->setPopupMode(QToolButton::MenuButtonPopup);
+        rights->bind(N1, 6);
+        rights->bind(N2, 6);
+        connect(N1, &QAction::triggered, this, &TQueryForm::BtnExportClick);
+        connect(N2, &QAction::triggered, this, &TQueryForm::LinesExportClick);
+
+        auto* heads = new QWidget;
+        auto* hv = new QVBoxLayout(heads);
+        hv->setContentsMargins(0, 0, 0, 0);
+        hv->setSpacing(0);
+        Panel5 = strip(QStringLiteral("单据主表"), "Panel5");
+        hv->addWidget(Panel5);
+        hv->addWidget(DBGridEh2, 1);
+
+        Panel4 = new QWidget;
+        Panel4->setObjectName("Panel4");
+        auto* lv = new QVBoxLayout(Panel4);
+        lv->setContentsMargins(0, 0, 0, 0);
+        lv->setSpacing(0);
+        Panel6 = strip(QStringLiteral("单据明细"), "Panel6");
+        Panel6->setToolTip(QStringLiteral("双击隐藏或显示明细"));
+        Panel6->installEventFilter(this);
+        m_lines = new ResultGrid;
+        m_lines->setObjectName("DBGridEh2");
+        m_lines->setColumns(m_desc.lineColumns);
+        m_lines->setFooterVisible(true);
+        lv->addWidget(Panel6);
+        lv->addWidget(m_lines, 1);
+        Panel4->setFixedHeight(kLinesHeight);
+
+        auto* split = new QSplitter(Qt::Vertical);
+        split->setObjectName("Splitter1");
+        split->setChildrenCollapsible(false);
+        split->addWidget(heads);
+        split->addWidget(Panel4);
+        split->setStretchFactor(0, 1);
+        rv->addWidget(split, 1);
+
+        // A click loads the lines; moving with the keys does not.
+        connect(DBGridEh2, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { HeaderCellClick(i.row()); });
+        connect(DBGridEh2, &ResultGrid::rowDoubleClicked, this, &TQueryForm::HeaderDblClick);
+    } else {
+        rv->addWidget(DBGridEh2, 1);
+    }
 
     auto* body = new QHBoxLayout;
     body->setSpacing(2);
@@ -146,8 +269,211 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
     connect(bExport, &QToolButton::clicked, this, &TQueryForm::BtnExportClick);
     connect(bClose, &QToolButton::clicked, this, &QWidget::close);
 
+    buildCriteria();
+    startValues();
+
     SetFormTitle(TopPanel, PanelTop, critBar, windowTitle(), 0);
     SetTitleColor(nullptr, nullptr, resultBar);
+}
+
+QGridLayout* TQueryForm::pageGrid(int page)
+{
+    // A page gets its rows when the first criterion goes there: a member may lay out a page of
+    // its own.
+    const int p = page == 1 ? 1 : 0;
+    if (!m_pages[p]) {
+        QWidget* w = PageControl1->widget(p);
+        auto* pageLayout = new QVBoxLayout(w);
+        m_pages[p] = new QGridLayout;
+        m_pages[p]->setColumnStretch(1, 1);
+        m_pages[p]->setColumnStretch(2, 1);
+        pageLayout->addLayout(m_pages[p]);
+        pageLayout->addStretch(1);
+    }
+    return m_pages[p];
+}
+
+void TQueryForm::buildCriteria()
+{
+    for (const query::Criterion& c : m_desc.criteria) buildCriterion(c, pageGrid(c.page));
+}
+
+void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
+{
+    using query::Kind;
+    QWidget* page = grid->parentWidget();
+    // Hidden criteria keep their boxes, out of the layout, empty.
+    auto place = [&](const QString& label, QWidget* box, QWidget* nameBox = nullptr) {
+        if (c.hidden) {
+            box->setParent(page);
+            box->hide();
+            if (nameBox) {
+                nameBox->setParent(page);
+                nameBox->hide();
+            }
+            return;
+        }
+        criteria::addRow(grid, label, box, nameBox);
+    };
+    switch (c.kind) {
+    case Kind::States: {
+        auto* on = new QCheckBox(QStringLiteral("已审"));
+        on->setObjectName(c.box);
+        auto* off = new QCheckBox(QStringLiteral("未审"));
+        off->setObjectName(c.box2);
+        m_boxes.insert(c.box, on);
+        m_boxes.insert(c.box2, off);
+        auto* group = new QGroupBox(c.label.isEmpty() ? QStringLiteral("状态") : c.label);
+        auto* gl = new QHBoxLayout(group);
+        gl->addWidget(on);
+        gl->addWidget(off);
+        gl->addStretch();
+        if (c.hidden) {
+            group->setParent(page);
+            group->hide();
+        } else {
+            grid->addWidget(group, grid->rowCount(), 0, 1, 3);
+        }
+        return;
+    }
+    case Kind::Dates: {
+        QDateEdit* from = criteria::dateBox(c.box);
+        m_boxes.insert(c.box, from);
+        place(c.label, from);
+        if (!c.box2.isEmpty()) {
+            QDateEdit* to = criteria::dateBox(c.box2);
+            m_boxes.insert(c.box2, to);
+            place(QStringLiteral("至"), to);
+        }
+        return;
+    }
+    case Kind::Choice: {
+        auto* combo = new QComboBox;
+        combo->setObjectName(c.box);
+        combo->setEditable(true);
+        m_boxes.insert(c.box, combo);
+        place(c.label, combo);
+        return;
+    }
+    default:
+        break;
+    }
+    QLineEdit* edit = textBox(c.box);
+    m_boxes.insert(c.box, edit);
+    QLineEdit* name = nullptr;
+    if (isCode(c.kind) && !c.box2.isEmpty()) {
+        name = textBox(c.box2, true);
+        m_boxes.insert(c.box2, name);
+        connect(edit, &QLineEdit::textChanged, this, [c, name](const QString& code) { name->setText(query::nameOf(c, code)); });
+    }
+    if (isCode(c.kind)) {
+        edit->setToolTip(QStringLiteral("双击选择"));
+        onDoubleClick(edit, [this, c, edit] {
+            if (const auto got = query::pickFor(c, this)) edit->setText(got->code);
+        });
+    }
+    if (c.enterSearches) connect(edit, &QLineEdit::returnPressed, this, &TQueryForm::BtnQueryClick);
+    place(c.label, edit, name);
+}
+
+void TQueryForm::startValues()
+{
+    for (const query::Criterion& c : m_desc.criteria) {
+        if (c.kind == query::Kind::States) {
+            box<QCheckBox>(c.box)->setChecked(true);
+            box<QCheckBox>(c.box2)->setChecked(false);
+        } else if (c.kind == query::Kind::Dates && c.daysBack >= 0) {
+            box<QDateEdit>(c.box)->setDate(QDate::currentDate().addDays(-c.daysBack));
+        }
+    }
+}
+
+void TQueryForm::loadChoices()
+{
+    for (const query::Criterion& c : m_desc.criteria) {
+        if (c.kind != query::Kind::Choice || !c.items) continue;
+        QComboBox* combo = box<QComboBox>(c.box);
+        const QString keep = combo->currentText();
+        combo->clear();
+        combo->addItems(c.items());
+        combo->setCurrentText(keep);
+    }
+}
+
+void TQueryForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_choicesLoaded) return;
+    m_choicesLoaded = true;
+    try {
+        loadChoices();
+    } catch (const std::exception& ex) {
+        ui::error(QString::fromStdString(ex.what()));
+    }
+}
+
+query::Value TQueryForm::valueOf(const query::Criterion& c) const
+{
+    using query::Kind;
+    query::Value v;
+    switch (c.kind) {
+    case Kind::States:
+        v.on = box<QCheckBox>(c.box)->isChecked();
+        v.off = box<QCheckBox>(c.box2)->isChecked();
+        break;
+    case Kind::Dates:
+        v.from = dateOf(box<QDateEdit>(c.box));
+        if (!c.box2.isEmpty()) v.to = dateOf(box<QDateEdit>(c.box2));
+        break;
+    case Kind::Choice:
+        v.text = box<QComboBox>(c.box)->currentText();
+        break;
+    default:
+        v.text = box<QLineEdit>(c.box)->text();
+        break;
+    }
+    return v;
+}
+
+SqlFragment TQueryForm::criteriaWhere() const
+{
+    SqlFragment where;
+    for (const query::Criterion& c : m_desc.criteria) where &= query::fragment(c, valueOf(c), m_desc.lineTable);
+    return where;
+}
+
+db::Stmt TQueryForm::statement() const
+{
+    const SqlFragment where = query::makerScope(m_rights->rightsId(), "a.man")
+        && criteriaWhere();
+    return query::headsStatement(m_desc.headTable, m_desc.select, where);
+}
+
+void TQueryForm::clearCriteria()
+{
+    using query::Kind;
+    for (const query::Criterion& c : m_desc.criteria) {
+        switch (c.kind) {
+        case Kind::States:
+            break;
+        case Kind::Dates:
+            clearDate(box<QDateEdit>(c.box));
+            if (!c.box2.isEmpty()) clearDate(box<QDateEdit>(c.box2));
+            break;
+        case Kind::Choice:
+            box<QComboBox>(c.box)->setCurrentText(QString());
+            break;
+        default:
+            box<QLineEdit>(c.box)->clear();
+            if (auto* name = box<QLineEdit>(c.box2)) name->clear();
+            break;
+        }
+    }
+    for (const query::Criterion& c : m_desc.criteria)
+        if (c.kind == Kind::States) {
+            box<QCheckBox>(c.box)->setChecked(true);
+            box<QCheckBox>(c.box2)->setChecked(false);
+        }
 }
 
 QToolButton* TQueryForm::addCriteriaButton(const QString& text, const QString& name, int index)
@@ -159,7 +485,7 @@ QToolButton* TQueryForm::addCriteriaButton(const QString& text, const QString& n
 
 void TQueryForm::addCriterion(const QString& label, QWidget* box, QWidget* nameBox)
 {
-    criteria::addRow(m_criteria, label, box, nameBox);
+    criteria::addRow(pageGrid(0), label, box, nameBox);
 }
 
 QLineEdit* TQueryForm::textBox(const QString& name, bool readOnly)
@@ -190,6 +516,10 @@ void TQueryForm::backspaceClears(QLineEdit* box, QList<QLineEdit*> also)
 
 bool TQueryForm::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonDblClick && o == Panel6) {
+        LinesStripDblClick();
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonDblClick && m_pickers.contains(o)) {
         m_pickers.value(o)();
         return true;
@@ -230,6 +560,47 @@ void TQueryForm::BtnExportClick()
     if (!m_queried || DBGridEh2->rowCount() == 0) return;
     DBGridToExcel(DBGridEh2, windowTitle(), m_desc.exportTextColumns);
 }
+
+void TQueryForm::LinesExportClick()
+{
+    if (!m_lines || !m_linesLoaded || m_lines->rowCount() == 0) return;
+    DBGridToExcel(m_lines, windowTitle(), 2);
+}
+
+void TQueryForm::HeaderCellClick(int row)
+{
+    if (!m_lines || row < 0 || row >= DBGridEh2->rowCount()) return;
+    try {
+        const db::Stmt s = query::linesStatement(m_desc.lineTable, db::text(DBGridEh2->value(row, "lsh")));
+        m_lines->load(s.sql, s.params);
+        m_linesLoaded = true;
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()));
+    }
+}
+
+void TQueryForm::HeaderDblClick(int row)
+{
+    if (!m_queried || row < 0 || row >= DBGridEh2->rowCount()) return;
+    const QString lsh = db::text(DBGridEh2->value(row, "lsh")).trimmed();
+    if (m_take) {
+        const auto take = m_take;
+        close();
+        take(lsh);
+        return;
+    }
+    if (!m_desc.documentClass.isEmpty()) core::openAtNumber(m_desc.documentClass, lsh);
+}
+
+void TQueryForm::LinesStripDblClick()
+{
+    if (!m_lines) return;
+    const bool hide = !m_lines->isHidden();
+    m_lines->setVisible(!hide);
+    Panel4->setFixedHeight(hide ? Panel6->height() : kLinesHeight);
+}
+
+void TQueryForm::pickNumber(std::function<void(const QString& lsh)> take) { m_take = std::move(take); }
 
 void TQueryForm::closeEvent(QCloseEvent* e)
 {

@@ -49,6 +49,8 @@ Status read(const QString& path, const QString& section, db::ConnSettings* out)
         seconds("StatementTimeout", s.statementTimeout);
         seconds("IdleTimeout", s.idleTimeout);
         seconds("KeepAlive", s.keepAlive);
+        s.numberBlock = 20;
+        if (const int n = ini.value("NumberBlock").toString().trimmed().toInt(); n >= 1 && n <= 1000) s.numberBlock = n;
         *out = s;
         return Status::Ok;
     } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
@@ -21,6 +22,26 @@ int g_txDepth = 0;
 // be committed.
 bool g_txDoomed = false;
 int g_reconnects = 0;
+// The server's process of the shared connection's session, and of the one lost before it
+// (PostgreSQL; 0 when unknown).
+qint64 g_sessionPid = 0;
+qint64 g_lostPid = 0;
+fault::AtCommit g_atCommit = fault::AtCommit::None;
+bool g_serverAway = false;
+int g_generation = 0;
+QList<std::function<void()>> g_onRollback;
+void rolledBack()
+{
+    const QList<std::function<void()>> hooks = std::exchange(g_onRollback, {});
+    for (const auto& f : hooks) f();
+}
+
+// Every prepared statement, so that a close drops their prepared forms before the connection goes.
+QSet<PreparedStmt*>& preparedStatements()
+{
+    static QSet<PreparedStmt*> all;
+    return all;
+}
 
 void sqliteGetdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -181,9 +202,28 @@ void setUp(QSqlDatabase& d)
 
 void startSession()
 {
-    if (engine() != Engine::PostgreSQL) return;
     QSqlDatabase d = connection();
     setUp(d);
+}
+
+// Which server process serves the shared connection: after a loss, that session is made sure
+// to have ended before anyone asks what it committed.
+void rememberSession()
+{
+    g_sessionPid = 0;
+    if (engine() != Engine::PostgreSQL) return;
+    QSqlQuery q(connection());
+    if (q.exec("select pg_backend_pid()") && q.next()) g_sessionPid = q.value(0).toLongLong();
+}
+
+// The shared connection as a broken link leaves it: closed, with what lived on it.
+void dropShared()
+{
+    for (PreparedStmt* p : preparedStatements()) p->reset();
+    if (g_sessionPid) g_lostPid = g_sessionPid;
+    g_sessionPid = 0;
+    QSqlDatabase d = connection();
+    d.close();
 }
 
 QString sessionSettingsSql()
@@ -265,17 +305,13 @@ bool open(const ConnSettings& s, QString* error)
         if (error) *error = e.message();
         return false;
     }
+    g_lostPid = 0;
+    ++g_generation;
+    g_onRollback.clear();
+    rememberSession();
     return true;
 }
 
-namespace {
-// Every prepared statement, so that a close drops their prepared forms before the connection goes.
-QSet<PreparedStmt*>& preparedStatements()
-{
-    static QSet<PreparedStmt*> all;
-    return all;
-}
-}
 
 PreparedStmt::PreparedStmt(QString sql) : m_sql(std::move(sql)) { preparedStatements().insert(this); }
 
@@ -337,6 +373,7 @@ void close()
     for (PreparedStmt* p : preparedStatements()) p->reset();
     g_txDepth = 0;
     g_txDoomed = false;
+    g_onRollback.clear();
     if (QSqlDatabase::contains(ConnName)) {
         {
             QSqlDatabase d = QSqlDatabase::database(ConnName, false);
@@ -356,9 +393,9 @@ namespace {
 // settings it had. False when the server cannot be reached yet.
 bool reopen()
 {
-    for (PreparedStmt* p : preparedStatements()) p->reset();
+    dropShared();
+    if (g_serverAway) return false;
     QSqlDatabase d = connection();
-    d.close();
     if (!d.open()) return false;
     try {
         startSession();
@@ -366,7 +403,28 @@ bool reopen()
         d.close();
         return false;
     }
+    rememberSession();
     ++g_reconnects;
+    return true;
+}
+
+// The lost session may still live on the server (a cable pulled mid-transaction): it is ended
+// and waited for. True once it is gone.
+bool endLostSession()
+{
+    if (engine() != Engine::PostgreSQL || g_lostPid == 0) return true;
+    try {
+        QSqlQuery q(connection());
+        if (!q.exec(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where pid = %1")
+                        .arg(g_lostPid)))
+            return false;
+        while (q.next()) {}
+        if (!q.exec(QStringLiteral("select 1 from pg_stat_activity where pid = %1").arg(g_lostPid))) return false;
+        if (q.next()) return false;
+    } catch (...) {
+        return false;
+    }
+    g_lostPid = 0;
     return true;
 }
 
@@ -392,6 +450,23 @@ QSqlQuery exec(const QString& sql, const Params& params)
 }
 
 int reconnects() { return g_reconnects; }
+
+bool reconnectAfterLoss()
+{
+    if (!QSqlDatabase::contains(ConnName) || inTransaction()) return false;
+    bool alive = false;
+    if (connection().isOpen() && !g_serverAway) {
+        QSqlQuery q(connection());
+        alive = q.exec("select 1");
+    }
+    if (!alive && !reopen()) return false;
+    return endLostSession();
+}
+
+namespace fault {
+void atNextCommit(AtCommit what) { g_atCommit = what; }
+void setServerAway(bool away) { g_serverAway = away; }
+}
 
 QVariant scalar(const QString& sql, const Params& params)
 {
@@ -458,6 +533,7 @@ Transaction::~Transaction()
         g_txDepth = 0;
         g_txDoomed = false;
         try { rawExec("ROLLBACK"); } catch (...) {}
+        rolledBack();
     } else {
         // The caller may catch the inner failure and go on; the outer commit refuses then.
         g_txDoomed = true;
@@ -474,18 +550,48 @@ void Transaction::commit()
         g_txDepth = 0;
         g_txDoomed = false;
         try { rawExec("ROLLBACK"); } catch (...) {}
+        rolledBack();
         throw DbError(DbError::Other, QStringLiteral("事务中有一步没有完成,全部操作已回滚！"));
     }
+    const fault::AtCommit f = std::exchange(g_atCommit, fault::AtCommit::None);
     try {
+        if (f == fault::AtCommit::LostBefore) {
+            dropShared();
+            throw DbError(DbError::Connection, kLostText);
+        }
         rawExec("COMMIT");
+        g_onRollback.clear();
+        if (f == fault::AtCommit::AnswerLost) {
+            dropShared();
+            throw DbError(DbError::Connection, kLostText);
+        }
+    } catch (DbError& e) {
+        g_txDepth = 0;
+        if (isOpen()) try { rawExec("ROLLBACK"); } catch (...) {}
+        // A lost answer leaves it open whether the server committed.
+        if (e.kind() == DbError::Connection) {
+            e.setAtCommit();
+            g_onRollback.clear();
+        } else {
+            rolledBack();
+        }
+        throw;
     } catch (...) {
         g_txDepth = 0;
         try { rawExec("ROLLBACK"); } catch (...) {}
+        rolledBack();
         throw;
     }
 }
 
 bool inTransaction() { return g_txDepth > 0; }
+
+void onRollback(std::function<void()> f)
+{
+    if (inTransaction()) g_onRollback.append(std::move(f));
+}
+
+int generation() { return g_generation; }
 
 void lockDatabase(qint64 key)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include "platform/db/Fixed.h"
@@ -32,6 +33,10 @@ struct ConnSettings {
     int statementTimeout = 120;
     int idleTimeout = 120;
     int keepAlive = 5;
+    // How many document numbers a desk takes from the day's counter at once on PostgreSQL
+    // (data.dat "NumberBlock", 20 when missing there); 1: each number is drawn in its
+    // document's transaction.
+    int numberBlock = 1;
 };
 
 class DbError : public std::runtime_error {
@@ -42,9 +47,15 @@ public:
     // and that the action can be done again, the driver's own text is in detail().
     // Busy: another desk held what the statement had to change for longer than the lock time-out;
     // nothing of the transaction stays and it can be done again.
-    enum Kind { Other, Unique, ForeignKey, Connection, RowGone, Busy };
+    // OutcomeUnknown: the connection was lost while the server may have committed, and the
+    // server could not be asked since; the message says what to do.
+    enum Kind { Other, Unique, ForeignKey, Connection, RowGone, Busy, OutcomeUnknown };
     DbError(Kind kind, const QString& message, const QString& nativeCode = {}, const QString& detail = {});
     Kind kind() const { return m_kind; }
+    // A Connection error of the COMMIT itself: the server may have committed before the link
+    // dropped. Lost before the COMMIT went out, the transaction was certainly not committed.
+    bool atCommit() const { return m_atCommit; }
+    void setAtCommit() { m_atCommit = true; }
     QString message() const { return m_message; }
     QString nativeCode() const { return m_code; }
     QString detail() const { return m_detail; }
@@ -53,6 +64,7 @@ private:
     QString m_message;
     QString m_code;
     QString m_detail;
+    bool m_atCommit = false;
 };
 
 using Params = QVariantMap;
@@ -71,6 +83,24 @@ const ConnSettings& settings();
 QSqlQuery exec(const QString& sql, const Params& params = {});
 // Times the shared connection was opened again after it was lost.
 int reconnects();
+// After a lost connection: opens the shared connection again and makes sure the server has
+// ended the session that was lost, so that what it had not committed never will be. False when
+// the server cannot be reached.
+bool reconnectAfterLoss();
+
+// Test-only switches that break the shared connection at a transaction's COMMIT; off in the
+// program.
+namespace fault {
+enum class AtCommit {
+    None,
+    AnswerLost,     // the server commits, the answer never arrives
+    LostBefore      // the link drops before the COMMIT reaches the server
+};
+// For the next COMMIT of the shared connection only.
+void atNextCommit(AtCommit what);
+// While set, the shared connection cannot be opened again (the server stays away).
+void setServerAway(bool away);
+}
 // A statement prepared once on the shared connection and run many times (the look-ups at the
 // till): PostgreSQL then skips the prepare round trips of every call. Read its rows, then
 // finish() the query: an open statement holds SQLite's read snapshot. Closing the connection drops the prepared form; the next exec prepares it again.
@@ -155,6 +185,12 @@ private:
     bool m_done = false;
 };
 bool inTransaction();
+// Inside a Transaction: f runs once the transaction is rolled back (not when it commits, nor
+// when the answer to its COMMIT was lost): to take back what the process handed out for it.
+void onRollback(std::function<void()> f);
+// Counts the opens of the shared connection on another database (db::open): what the process
+// keeps of a database is dropped when it changes.
+int generation();
 
 // Inside a Transaction: one holder of the key for the whole database until the transaction
 // ends; readers are not held up. PostgreSQL: an advisory transaction lock; SQLite: the write

@@ -18,13 +18,66 @@
 #include <QToolButton>
 #include <QUrl>
 
+// ---- the grid's own text cells ----
+
+namespace ui::detail {
+
+class CellLines : public ui::LineSource {
+public:
+    struct Line {
+        QVariant ord;               // key of a saved line, null for a new one
+        QStringList cells;          // one per declared column
+        QHash<int, Fixed> values;   // typed values behind cells, by declared column
+    };
+    std::vector<Line> lines;
+
+    void setColumns(int n)
+    {
+        m_columns = n;
+        for (auto& l : lines) l.cells.resize(n);
+    }
+    Line empty() const { return {QVariant(), QStringList(m_columns, QString()), {}}; }
+
+    int count() const override { return int(lines.size()); }
+    void insert(int at, int n) override { lines.insert(lines.begin() + at, size_t(n), empty()); }
+    void remove(int at, int n) override { lines.erase(lines.begin() + at, lines.begin() + at + n); }
+    QString text(int line, int column) const override { return lines[size_t(line)].cells.value(column); }
+    Taken take(int line, int column, const QString& text) override
+    {
+        Line& l = lines[size_t(line)];
+        l.values.remove(column);
+        l.cells[column] = text;
+        return {.changed = true};
+    }
+    Fixed number(int line, int column) const override
+    {
+        bool ok = false;
+        const Fixed f = Fixed::fromString(text(line, column), &ok);
+        return ok ? f : Fixed();
+    }
+    QVariant key(int line) const override { return lines[size_t(line)].ord; }
+    void setKey(int line, const QVariant& key) override { lines[size_t(line)].ord = key; }
+    bool isEmpty(int line) const override
+    {
+        const auto& cells = lines[size_t(line)].cells;
+        return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return s.trimmed().isEmpty(); });
+    }
+
+private:
+    int m_columns = 0;
+};
+
+} // namespace ui::detail
+
 // ---- model ----
 
 LineGridModel::LineGridModel(LineGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
+void LineGridModel::settle() { m_rows = m_grid->m_source->count(); }
+
 int LineGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int LineGridModel::columnCount(const QModelIndex& parent) const
@@ -42,7 +95,7 @@ QVariant LineGridModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const GridColumn& col = m_grid->m_columns.at(d);
-    const QString& text = m_lines[size_t(index.row())].cells.at(d);
+    const QString text = m_grid->m_source->text(index.row(), d);
     switch (role) {
     case Qt::DisplayRole:
         return col.kind == GridColumn::Check ? QVariant() : QVariant(text);
@@ -67,18 +120,14 @@ bool LineGridModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     const int d = index.isValid() ? m_grid->declared(index.column()) : -1;
     if (d < 0) return false;
-    QString& cell = m_lines[size_t(index.row())].cells[d];
-    m_lines[size_t(index.row())].values.remove(d);
+    QString text;
     if (role == Qt::CheckStateRole)
-        cell = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+        text = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
     else if (role == Qt::EditRole)
-        cell = value.toString().trimmed();
+        text = value.toString().trimmed();
     else
         return false;
-    emit dataChanged(index, index);
-    m_grid->refreshFooter();
-    emit m_grid->cellChanged(index.row(), m_grid->m_columns.at(d).field);
-    return true;
+    return m_grid->takeText(index.row(), d, text);
 }
 
 Qt::ItemFlags LineGridModel::flags(const QModelIndex& index) const
@@ -206,31 +255,85 @@ private:
 
 // ---- grid ----
 
-LineGrid::LineGrid(QWidget* parent) : GridViewBase(parent), m_model(new LineGridModel(this))
+LineGrid::LineGrid(QWidget* parent)
+    : GridViewBase(parent), m_model(new LineGridModel(this)), m_cells(std::make_unique<ui::detail::CellLines>()),
+      m_source(m_cells.get())
 {
     setModel(m_model);
     setItemDelegate(new LineGridDelegate(this));
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed | SelectedClicked);
     setSelectionMode(ContiguousSelection);
-    m_model->m_lines.push_back({});
+    m_cells->insert(0, 1);
+    m_model->settle();
     setFooterVisible(false);
 }
+
+LineGrid::~LineGrid() = default;
+
+bool LineGrid::ownCells() const { return m_source == m_cells.get(); }
+
+int LineGrid::lineCount() const { return m_source->count(); }
 
 void LineGrid::setColumns(const QList<GridColumn>& columns)
 {
     m_model->beginResetModel();
     m_columns = columns;
-    for (auto& line : m_model->m_lines) {
-        line.cells.resize(m_columns.size());
-    }
+    m_cells->setColumns(int(m_columns.size()));
+    m_model->settle();
     m_model->endResetModel();
     applyColumns();
+}
+
+void LineGrid::setSource(ui::LineSource* source, const QList<GridColumn>& columns)
+{
+    m_model->beginResetModel();
+    m_source = source ? source : m_cells.get();
+    m_columns = columns;
+    m_cells->setColumns(int(m_columns.size()));
+    if (m_source->count() == 0) m_source->insert(0, 1);
+    m_pending.clear();
+    m_model->settle();
+    m_model->endResetModel();
+    applyColumns();
+    refreshFooter();
+}
+
+void LineGrid::linesChanged()
+{
+    if (m_source->count() == 0) m_source->insert(0, 1);
+    const int n = lineCount();
+    if (n == m_model->rowCount()) {
+        // Same lines, new values: the cursor and an open editor stay.
+        if (!m_columns.isEmpty())
+            emit m_model->dataChanged(m_model->index(0, 0), m_model->index(n - 1, m_model->columnCount() - 1));
+    } else {
+        const QModelIndex cur = currentIndex();
+        m_model->beginResetModel();
+        m_model->settle();
+    m_model->endResetModel();
+        if (cur.isValid()) setCurrentIndex(m_model->index(std::min(cur.row(), n - 1), cur.column()));
+    }
+    refreshFooter();
+    cursorFix();
+}
+
+bool LineGrid::takeText(int line, int d, const QString& text)
+{
+    const ui::Taken t = m_source->take(line, d, text);
+    const QModelIndex index = m_model->index(line, d + (m_serial ? 1 : 0));
+    emit m_model->dataChanged(index, index);
+    if (!t.refusal.isEmpty()) ui::message(t.refusal, QStringLiteral("提示框"), ui::Icon::Warning);
+    if (!t.changed) return false;
+    refreshFooter();
+    emit cellChanged(line, m_columns.at(d).field);
+    return true;
 }
 
 void LineGrid::setSerialColumn(bool on)
 {
     m_model->beginResetModel();
     m_serial = on;
+    m_model->settle();
     m_model->endResetModel();
     applyColumns();
 }
@@ -282,8 +385,9 @@ void LineGrid::setLineCount(int n)
     // Lines added at the end keep the cursor, an open editor and a click in progress.
     if (n > had) m_model->beginInsertRows({}, had, n - 1);
     else m_model->beginResetModel();
-    m_model->m_lines.resize(size_t(n));
-    for (auto& line : m_model->m_lines) line.cells.resize(m_columns.size());
+    if (n > had) m_source->insert(had, n - had);
+    else m_source->remove(n, had - n);
+    m_model->settle();
     if (n > had) m_model->endInsertRows();
     else m_model->endResetModel();
     refreshFooter();
@@ -293,8 +397,9 @@ void LineGrid::setLineCount(int n)
 void LineGrid::clearLines()
 {
     m_model->beginResetModel();
-    m_model->m_lines.clear();
-    m_model->m_lines.push_back({QVariant(), QStringList(m_columns.size(), QString())});
+    m_source->remove(0, m_source->count());
+    m_source->insert(0, 1);
+    m_model->settle();
     m_model->endResetModel();
     m_pending.clear();
     refreshFooter();
@@ -305,7 +410,7 @@ QString LineGrid::text(int line, const QString& field) const
 {
     const int c = columnOf(field);
     if (line < 0 || line >= lineCount() || c < 0 || declared(c) < 0) return {};
-    return m_model->m_lines[size_t(line)].cells.at(declared(c));
+    return m_source->text(line, declared(c));
 }
 
 void LineGrid::setText(int line, const QString& field, const QString& text)
@@ -320,41 +425,44 @@ void LineGrid::setValue(int line, const QString& field, Fixed value, const QStri
     const int c = columnOf(field);
     if (line < 0 || line >= lineCount() || c < 0 || declared(c) < 0) return;
     setText(line, field, text);
-    m_model->m_lines[size_t(line)].values.insert(declared(c), value);
+    if (ownCells()) m_cells->lines[size_t(line)].values.insert(declared(c), value);
 }
 
 std::optional<Fixed> LineGrid::value(int line, const QString& field) const
 {
     const int c = columnOf(field);
     if (line < 0 || line >= lineCount() || c < 0 || declared(c) < 0) return std::nullopt;
-    const auto& values = m_model->m_lines[size_t(line)].values;
+    if (!ownCells()) return m_source->number(line, declared(c));
+    const auto& values = m_cells->lines[size_t(line)].values;
     const auto it = values.find(declared(c));
     return it == values.end() ? std::nullopt : std::optional<Fixed>(*it);
 }
 
 Fixed LineGrid::number(int line, const QString& field) const
 {
-    bool ok = false;
-    const Fixed f = Fixed::fromString(text(line, field), &ok);
-    return ok ? f : Fixed();
+    const int c = columnOf(field);
+    if (line < 0 || line >= lineCount() || c < 0 || declared(c) < 0) return {};
+    return m_source->number(line, declared(c));
 }
 
 QVariant LineGrid::ord(int line) const
 {
-    return line >= 0 && line < lineCount() ? m_model->m_lines[size_t(line)].ord : QVariant();
+    return line >= 0 && line < lineCount() ? m_source->key(line) : QVariant();
 }
 
 void LineGrid::setOrd(int line, const QVariant& ord)
 {
-    if (line >= 0 && line < lineCount()) m_model->m_lines[size_t(line)].ord = ord;
+    if (line >= 0 && line < lineCount()) m_source->setKey(line, ord);
 }
 
 void LineGrid::setLines(const QList<QSqlRecord>& rows, const QString& ordField)
 {
+    if (!ownCells()) return;
     m_model->beginResetModel();
-    m_model->m_lines.clear();
+    auto& lines = m_cells->lines;
+    lines.clear();
     for (const QSqlRecord& r : rows) {
-        LineGridModel::Line line;
+        ui::detail::CellLines::Line line;
         line.ord = r.indexOf(ordField) >= 0 ? r.value(ordField) : QVariant();
         for (const GridColumn& col : m_columns) {
             const int i = r.indexOf(col.field);
@@ -362,9 +470,10 @@ void LineGrid::setLines(const QList<QSqlRecord>& rows, const QString& ordField)
             line.cells << (col.kind == GridColumn::Text || col.kind == GridColumn::Combo || col.kind == GridColumn::Ellipsis
                                ? db::text(v) : col.display(v));
         }
-        m_model->m_lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
-    if (m_model->m_lines.empty()) m_model->m_lines.push_back({QVariant(), QStringList(m_columns.size(), QString())});
+    if (lines.empty()) lines.push_back(m_cells->empty());
+    m_model->settle();
     m_model->endResetModel();
     m_pending.clear();
     refreshFooter();
@@ -374,8 +483,7 @@ void LineGrid::setLines(const QList<QSqlRecord>& rows, const QString& ordField)
 bool LineGrid::lineIsEmpty(int line) const
 {
     if (line < 0 || line >= lineCount()) return true;
-    const auto& cells = m_model->m_lines[size_t(line)].cells;
-    return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return s.trimmed().isEmpty(); });
+    return m_source->isEmpty(line);
 }
 
 int LineGrid::currentLine() const
@@ -419,7 +527,8 @@ void LineGrid::appendLine()
 {
     const int n = lineCount();
     m_model->beginInsertRows({}, n, n);
-    m_model->m_lines.push_back({QVariant(), QStringList(m_columns.size(), QString())});
+    m_source->insert(n, 1);
+    m_model->settle();
     m_model->endInsertRows();
     refreshFooter();
 }
@@ -433,7 +542,7 @@ bool LineGrid::enterMove()
     int r = currentLine();
     int c = currentIndex().column();
     auto newLineIfDue = [&] {
-        if (m_autoNewLine && r == lineCount() - 1 && !m_model->m_lines[size_t(r)].cells.value(declared(first)).trimmed().isEmpty())
+        if (m_autoNewLine && r == lineCount() - 1 && !m_source->text(r, declared(first)).trimmed().isEmpty())
             appendLine();
     };
     if (m_direction == EnterDown) {
@@ -461,8 +570,8 @@ bool LineGrid::insertLines(int line, int count)
     if (state() == EditingState || line > lineCount() - 1 || count < 1) return false;
     line = std::max(0, line);
     m_model->beginInsertRows({}, line, line + count - 1);
-    for (int i = 0; i < count; ++i)
-        m_model->m_lines.insert(m_model->m_lines.begin() + line, {QVariant(), QStringList(m_columns.size(), QString())});
+    m_source->insert(line, count);
+    m_model->settle();
     m_model->endInsertRows();
     const int c = currentIndex().isValid() ? currentIndex().column() : firstColumn();
     setCurrentIndex(m_model->index(std::min(line, lineCount() - 1), c));
@@ -477,14 +586,15 @@ bool LineGrid::deleteLines(int line, int count)
     count = std::min(count, lineCount() - line);
     // Saved lines leave their key behind for the save transaction.
     for (int i = line; i < line + count; ++i) {
-        const QVariant& key = m_model->m_lines[size_t(i)].ord;
+        const QVariant key = m_source->key(i);
         if (!key.isNull() && !db::text(key).isEmpty()) m_pending << key;
     }
     const int c = currentIndex().isValid() ? currentIndex().column() : firstColumn();
     m_model->beginRemoveRows({}, line, line + count - 1);
-    m_model->m_lines.erase(m_model->m_lines.begin() + line, m_model->m_lines.begin() + line + count);
+    m_source->remove(line, count);
+    m_model->settle();
     m_model->endRemoveRows();
-    if (m_model->m_lines.empty()) appendLine();
+    if (lineCount() == 0) appendLine();
     setCurrentIndex(m_model->index(std::min(line, lineCount() - 1), c));
     refreshFooter();
     return true;
@@ -728,9 +838,9 @@ GridSnapshot LineGrid::snapshot() const
         for (int c = 0; c < cols; ++c) {
             const int d = declared(c);
             if (d < 0) { row << r + 1; continue; }
-            const QString& t = m_model->m_lines[size_t(r)].cells.at(d);
-            bool ok = false;
-            const Fixed f = Fixed::fromString(t, &ok);
+            const QString t = m_source->text(r, d);
+            bool ok = !ownCells();
+            const Fixed f = ok ? m_source->number(r, d) : Fixed::fromString(t, &ok);
             if (m_columns.at(d).numeric()) row << (t.isEmpty() ? QVariant() : ok ? QVariant(f.toDouble()) : QVariant(t));
             else row << t;
         }

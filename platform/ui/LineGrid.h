@@ -4,17 +4,23 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridParts.h"
 #include "platform/ui/GridSnapshot.h"
+#include "platform/ui/TypedLines.h"
 #include <QAbstractTableModel>
 #include <QHash>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class LineGrid;
 class QLineEdit;
 class QPushButton;
 
+namespace ui::detail {
+class CellLines;
+}
+
 // The lines of a LineGrid: column 0 is the serial "序号" when the grid has one, then the
-// declared columns. Cells hold text as typed; check boxes hold "1"/"0".
+// declared columns, read from and written to the grid's line source. The grid's own source keeps
+// cells as text as typed (check boxes "1"/"0"); a window with typed lines gives its own.
 class LineGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,13 +33,10 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 private:
     friend class LineGrid;
-    struct Line {
-        QVariant ord;           // key of a saved line, null for a new one
-        QStringList cells;      // one per declared column
-        QHash<int, Fixed> values;   // typed values behind cells, by declared column
-    };
+    // The view knows the lines up to the last settle(): the source may change before it is told.
+    void settle();
     LineGrid* m_grid;
-    std::vector<Line> m_lines;
+    int m_rows = 0;
 };
 
 // The editable line grid of documents and detail tables: in-place editors by column kind,
@@ -47,6 +50,17 @@ public:
 
     explicit LineGrid(QWidget* parent = nullptr);
 
+    ~LineGrid() override;
+
+    // Typed lines: the grid shows the window's lines through their columns (replacing the
+    // columns set before) and writes typed text into them by the columns' rules. The window
+    // keeps lines and source alive while the grid shows them, and calls linesChanged() after it
+    // changed the lines itself. Everything below works on them as well; setValue, value and
+    // setLines belong to the grid's own text cells.
+    template <class Line>
+    void setTypedLines(ui::TypedLines<Line>* lines) { setSource(lines, lines->gridColumns()); }
+    void linesChanged();
+
     // Columns. The serial column (on by default) is model column 0, before the declared ones.
     void setColumns(const QList<GridColumn>& columns);
     void setSerialColumn(bool on);
@@ -57,12 +71,12 @@ public:
     void setColumnVisible(const QString& field, bool visible);
 
     // Lines.
-    int lineCount() const { return int(m_model->m_lines.size()); }
+    int lineCount() const;
     void setLineCount(int n);                                 // at least 1; new lines are empty
     void clearLines();                                        // one empty line, no pending deletes
     QString text(int line, const QString& field) const;
     void setText(int line, const QString& field, const QString& text);
-    Fixed number(int line, const QString& field) const;       // non-numbers read as 0
+    Fixed number(int line, const QString& field) const;       // non-numbers read as 0; typed lines: the value
     // A typed value held behind a cell, shown as text: what a window computes with, never
     // read back from the text. Text set or typed into the cell afterwards drops the value.
     void setValue(int line, const QString& field, Fixed value, const QString& text);
@@ -128,6 +142,10 @@ private:
     friend class LineGridModel;
     friend class LineGridDelegate;
     int declared(int modelColumn) const { return modelColumn - (m_serial ? 1 : 0); }
+    void setSource(ui::LineSource* source, const QList<GridColumn>& columns);
+    bool ownCells() const;
+    // Takes text into a cell as an edit does: the refusal is shown, a change announced.
+    bool takeText(int line, int declaredColumn, const QString& text);
     int firstColumn() const;
     void applyColumns();
     void appendLine();
@@ -136,6 +154,8 @@ private:
     void placeSearchBar();
 
     LineGridModel* m_model;
+    std::unique_ptr<ui::detail::CellLines> m_cells;
+    ui::LineSource* m_source;
     QList<GridColumn> m_columns;
     bool m_serial = true;
     EnterDirection m_direction = EnterRight;

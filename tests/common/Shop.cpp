@@ -83,11 +83,16 @@ Shop& Shop::cardCategory(const ShopCategory& c)
     QStringList cols{"Lb", "LbName"};
     db::Params p{{"Lb", c.lb}, {"LbName", c.name}};
     for (const auto& [col, v] : {std::pair{"ZK", c.discount}, std::pair{"avgjf", c.avgjf}, std::pair{"avgje", c.avgje},
-                                 std::pair{"avgje_jf", c.avgjeJf}, std::pair{"avgje_je", c.avgjeJe}})
+                                 std::pair{"avgje_jf", c.avgjeJf}, std::pair{"avgje_je", c.avgjeJe},
+                                 std::pair{"BeginJf", c.beginJf}})
         if (v) {
             cols << col;
             p.insert(col, v->toVariant());
         }
+    if (c.months) {
+        cols << "DTnum";
+        p.insert("DTnum", *c.months);
+    }
     insertRow("Vip_Lb", cols, p);
     return *this;
 }
@@ -111,14 +116,41 @@ Shop& Shop::card(const ShopCard& c)
         add("Pwdflag", QStringLiteral("1"));
         add("Card_pwd", *c.storedPwd);
     }
+    if (c.endDt) add("EndDt", *c.endDt);
     insertRow("Vip_Cardinfo", cols, p);
     return *this;
 }
 
-Shop& Shop::onAccountCustomer(const QString& code, const QString& name, const QString& stype)
+Shop& Shop::onAccountCustomer(const QString& code, const QString& name, const QString& stype, bool stopped)
 {
-    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values(:c, :n, :t)",
-                {{"c", code}, {"n", name}, {"t", stype}});
+    QStringList cols{"CounterNo", "CounterName", "Stype"};
+    db::Params p{{"CounterNo", code}, {"CounterName", name}, {"Stype", stype}};
+    if (stopped) {
+        cols << "Static";
+        p.insert("Static", QStringLiteral("1"));
+    }
+    insertRow("baseCounter_gz", cols, p);
+    return *this;
+}
+
+Shop& Shop::onAccountLedger(const ShopLedgerRow& r)
+{
+    insertRow("cust_imoney_Gz", {"lsh", "cust_no", "salemoney", "fymoney", "inmoney", "yhmoney", "flag", "mark", "stype"},
+              {{"lsh", r.lsh},
+               {"cust_no", r.custNo},
+               {"salemoney", r.sale.toVariant()},
+               {"fymoney", r.fees.toVariant()},
+               {"inmoney", r.received.toVariant()},
+               {"yhmoney", r.discount.toVariant()},
+               {"flag", r.flag},
+               {"mark", r.mark},
+               {"stype", r.stype}});
+    return *this;
+}
+
+Shop& Shop::payMethod(const QString& code, const QString& name)
+{
+    db::execute("insert into baseJies(CodeNo, CodeName) values(:c, :n)", {{"c", code}, {"n", name}});
     return *this;
 }
 

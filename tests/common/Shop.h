@@ -60,6 +60,8 @@ struct ShopCategory {
     std::optional<Fixed> discount;                  // ZK
     std::optional<Fixed> avgjf;                     // points per unit of money
     std::optional<Fixed> avgje, avgjeJf, avgjeJe;   // points as money: avgjeJe for avgjeJf points
+    std::optional<Fixed> beginJf;                   // points a card needs for the category
+    std::optional<int> months;                      // DTnum: how long a card of it runs
 };
 
 struct ShopCard {
@@ -73,6 +75,16 @@ struct ShopCard {
     Fixed balance, points;
     std::optional<QString> site;                    // counterno
     std::optional<QString> storedPwd;               // a stored password: Pwdflag "1"
+    std::optional<QString> endDt;                   // "yyyy-MM-dd": the card runs until then
+};
+
+// A row of the on-account ledger (cust_imoney_Gz).
+struct ShopLedgerRow {
+    QString lsh, custNo;
+    Fixed sale, fees, received, discount;
+    QString flag = QStringLiteral("1");             // "1" audited
+    QString mark = QStringLiteral("1");             // "1" a sale
+    QString stype = QStringLiteral("0");            // "1" advance payment, "2" deposit
 };
 
 class Shop {
@@ -84,7 +96,11 @@ public:
     Shop& cardCategory(const ShopCategory& c);
     Shop& card(const ShopCard& c);
     Shop& serviceItem(const ShopServiceItem& i);
-    Shop& onAccountCustomer(const QString& code, const QString& name, const QString& stype = QStringLiteral("5"));
+    Shop& onAccountCustomer(const QString& code, const QString& name, const QString& stype = QStringLiteral("5"),
+                            bool stopped = false);
+    Shop& onAccountLedger(const ShopLedgerRow& row);
+    // A way to pay (baseJies).
+    Shop& payMethod(const QString& code, const QString& name);
     // The warehouse's month-end carry-over up to endDate.
     Shop& closedMonth(const QString& store, const QDate& endDate, const QString& lsh = QStringLiteral("J1"));
 };

@@ -193,6 +193,23 @@ inline void typeCell(LineGrid* g, int line, const QString& field, const QString&
     settle();
 }
 
+// The same in a goods-document grid, where F2 switches the Enter direction: the editor is
+// opened on the cell, and one the commit opened on the next cell is left with Escape.
+inline void typeDocCell(LineGrid* g, int line, const QString& field, const QString& text)
+{
+    if (QLineEdit* open = gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+    g->setFocus();
+    g->setCurrent(line, field);
+    g->edit(g->currentIndex());
+    QLineEdit* e = gridEditor(g);
+    QVERIFY2(e, qPrintable("no editor in " + field));
+    e->selectAll();
+    typeKeys(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+    settle();
+    if (QLineEdit* next = gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
+}
+
 // Shows a modal dialog as its caller would (through ui::execDialog); act drives it while it
 // is open. The texts of the message boxes it showed go to messages.
 inline int runModal(QDialog* d, const std::function<void()>& act, QStringList* messages = nullptr)

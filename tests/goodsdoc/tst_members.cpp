@@ -2,7 +2,10 @@
 #include "core/Session.h"
 #include "pos/CheckoutBill.h"
 #include "pos/RetailBill.h"
+#include "purchasing/PurchaseDoc.h"
+#include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
+#include "sales/SaleDocument.h"
 #include <functional>
 
 // Every member of the goods-document family built so far through one life cycle on the engine:
@@ -36,6 +39,7 @@ struct Member {
     QString headTable;
     std::function<QString()> saveNew;
     std::function<Result(const QString&)> audit, unAudit, remove;
+    bool movesStock = true;         // a stocktake's audit only marks it
 };
 
 Member transfer()
@@ -100,6 +104,70 @@ Member checkoutBill()
     };
 }
 
+// A purchasing document from supplier P1 for warehouse 01: 1.5 箱 of G1 (36 个) at 9.99, 14.99.
+Member purchase(purchasing::Kind k)
+{
+    return Member{
+        .headTable = purchasing::kindInfo(k).headTable,
+        .saveNew = [k] {
+            purchasing::PurchaseDoc d{.orderdate = QDate(2026, 1, 15), .dueDate = QDate(2026, 1, 22), .supNo = "P1",
+                                      .supName = "甲商行", .storeno = "01", .storename = "总仓", .deptNo = "D1",
+                                      .deptName = "采购部", .sqNo = "E1", .sqName = "李四", .man = "Admin",
+                                      .manName = "管理员"};
+            d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "箱",
+                                           .hsl = Fixed(24), .price = Fixed::fromString("9.99"),
+                                           .num = Fixed::fromString("1.5")}};
+            return purchasing::saveDoc(k, d).ok() ? d.lsh : QString();
+        },
+        .audit = [k](const QString& lsh) { return purchasing::auditDoc(k, lsh); },
+        .unAudit = [k](const QString& lsh) { return purchasing::unAuditDoc(k, lsh); },
+        .remove = [k](const QString& lsh) { return purchasing::deleteDoc(k, lsh); },
+    };
+}
+
+// A one-warehouse document of 1.5 G1 (a loss where quantities are signed) in warehouse 01.
+Member storeDoc(warehouse::StoreDocKind kind)
+{
+    using warehouse::StoreDocKind;
+    return Member{
+        .headTable = warehouse::storeDocInfo(kind).headTable,
+        .saveNew = [kind] {
+            db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','仓储部')");
+            db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no) values('E1','张三','D1')");
+            warehouse::StoreDoc d{.orderdate = QDate(2026, 1, 15), .storeno = "01", .storename = "总仓",
+                                  .deptNo = "D1", .deptName = "仓储部", .llNo = "E1", .llName = "张三",
+                                  .man = "Admin", .manName = "管理员"};
+            auto l = warehouse::storeDocLine("G1", "01");
+            l->setNum(Fixed::fromString(kind == StoreDocKind::ProfitLoss ? "-1.5" : "1.5"));
+            d.lines = {*l};
+            return warehouse::saveStoreDoc(kind, d).ok() ? d.lsh : QString();
+        },
+        .audit = [kind](const QString& lsh) { return warehouse::auditStoreDoc(kind, lsh); },
+        .unAudit = [kind](const QString& lsh) { return warehouse::unAuditStoreDoc(kind, lsh); },
+        .remove = [kind](const QString& lsh) { return warehouse::deleteStoreDoc(kind, lsh); },
+        .movesStock = kind != StoreDocKind::Stocktake,
+    };
+}
+
+// The sales desk's two documents: 1.5 of G1 at 9.99 out of 01 to a member, or back in.
+Member saleDocument(sales::SaleKind kind)
+{
+    return Member{
+        .headTable = sales::saleHeadTable(kind),
+        .saveNew = [kind] {
+            sales::SaleDoc d{.orderdate = QDate(2026, 1, 15), .storeNo = "01", .storeName = "总仓", .custNo = "M1",
+                             .custName = "王五", .man = "Admin", .manName = "管理员", .fkMoney = Fixed(5)};
+            d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
+                                           .hsl = Fixed(1), .price = Fixed::fromString("9.99"),
+                                           .num = Fixed::fromString("1.5"), .cbprice = Fixed::fromString("7.3333")}};
+            return sales::saveSale(kind, d).ok() ? d.lsh : QString();
+        },
+        .audit = [kind](const QString& lsh) { return sales::auditSale(kind, lsh); },
+        .unAudit = [kind](const QString& lsh) { return sales::unAuditSale(kind, lsh); },
+        .remove = [kind](const QString& lsh) { return sales::deleteSale(kind, lsh); },
+    };
+}
+
 // What an audit may move.
 QStringList moved()
 {
@@ -127,6 +195,14 @@ private slots:
         QTest::newRow("transfer") << transfer();
         QTest::newRow("retail bill") << retailBill();
         QTest::newRow("checkout bill") << checkoutBill();
+        QTest::newRow("goods receipt") << purchase(purchasing::Kind::Receipt);
+        QTest::newRow("purchase return") << purchase(purchasing::Kind::Return);
+        QTest::newRow("profit and loss") << storeDoc(warehouse::StoreDocKind::ProfitLoss);
+        QTest::newRow("stocktake") << storeDoc(warehouse::StoreDocKind::Stocktake);
+        QTest::newRow("requisition") << storeDoc(warehouse::StoreDocKind::Requisition);
+        QTest::newRow("material return") << storeDoc(warehouse::StoreDocKind::MaterialReturn);
+        QTest::newRow("delivery note") << saleDocument(sales::SaleKind::DeliveryNote);
+        QTest::newRow("member return") << saleDocument(sales::SaleKind::MemberReturn);
     }
     void lifeCycle()
     {
@@ -147,7 +223,7 @@ private slots:
         QVERIFY(member.audit(lsh).ok());
         QCOMPARE(flag(), QString("1"));
         const QStringList audited = moved();
-        QVERIFY(audited != before);
+        QCOMPARE(audited != before, member.movesStock);
         QVERIFY(!member.audit(lsh).ok());
         QCOMPARE(moved(), audited);
 
@@ -172,6 +248,58 @@ private slots:
         QCOMPARE(logs("删除"), 1);
         QCOMPARE(db::scalar("select count(*) from " + member.headTable + " where lsh = :l", {{"l", lsh}}).toInt(), 0);
         QCOMPARE(moved(), before);
+    }
+
+    // The purchasing members through the same cycle, with what each step leaves in stock and in
+    // the supplier ledger: an audited receipt or return has exactly one payables row (mark '1'
+    // with the total, mark '2' with the total negated), an unaudited one none; a request and an
+    // order move nothing at all.
+    void purchasingCycle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("stockAudited");      // G1 in 01 while audited
+        QTest::addColumn<QString>("payable");           // mark and salemoney while audited
+        QTest::newRow("receipt") << int(purchasing::Kind::Receipt) << "136.00" << "1.00|14.99";
+        QTest::newRow("return") << int(purchasing::Kind::Return) << "64.00" << "2.00|-14.99";
+        QTest::newRow("request") << int(purchasing::Kind::Request) << "100.00" << "";
+        QTest::newRow("order") << int(purchasing::Kind::Order) << "100.00" << "";
+    }
+    void purchasingCycle()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, stockAudited);
+        QFETCH(QString, payable);
+        const Member member = purchase(purchasing::Kind(kind));
+        auto stock = [] { return qrtest::rowsText("select num from mat_kc where storeno = '01' and matno = 'G1'"); };
+        auto payables = [] { return qrtest::rowsText("select mark, salemoney, lsh, Ys_lsh, flag, stype from sup_imoney"); };
+        auto flag = [&](const QString& lsh) {
+            return db::text(db::scalar("select flag from " + member.headTable + " where lsh = :l", {{"l", lsh}}));
+        };
+        const QStringList before = stock();
+        const QString lsh = member.saveNew();
+        QVERIFY(!lsh.isEmpty());
+        QCOMPARE(db::text(db::scalar("select hjje from " + member.headTable + " where lsh = :l", {{"l", lsh}})),
+                 QString("14.99"));
+        const QStringList none;
+        const QStringList one = payable.isEmpty() ? none : QStringList{payable + "|" + lsh + "|" + lsh + "|1.00|0.00"};
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(payables(), none);
+            Result r = member.audit(lsh);
+            QVERIFY2(r.ok(), qPrintable(r.message));
+            QCOMPARE(flag(lsh), QString("1"));
+            QCOMPARE(stock(), QStringList{stockAudited});
+            QCOMPARE(payables(), one);
+            QVERIFY(!member.audit(lsh).ok());
+            QCOMPARE(payables(), one);
+            if (round == 1) QCOMPARE(member.remove(lsh).message, QString("该单据已经审核,不能删除"));
+            r = member.unAudit(lsh);
+            QVERIFY2(r.ok(), qPrintable(r.message));
+            QCOMPARE(flag(lsh), QString("0"));
+            QCOMPARE(stock(), before);
+        }
+        QCOMPARE(payables(), none);
+        QVERIFY(member.remove(lsh).ok());
+        QCOMPARE(stock(), before);
     }
 };
 

@@ -1,11 +1,28 @@
 #include "tests/common/TestHarness.h"
 #include "db/schema/Schema.h"
 #include "platform/db/Password.h"
+#include <QSqlRecord>
+
+namespace {
+// The names of the indexes of a table whose definition names the column.
+QStringList indexesOn(const QString& table, const QString& column)
+{
+    const QString sql = qrtest::onPostgres()
+        ? "select indexname from pg_indexes where tablename = lower(:t) and lower(indexdef) like :c order by 1"
+        : "select name from sqlite_master where type = 'index' and lower(tbl_name) = lower(:t) "
+          "and lower(sql) like :c order by 1";
+    QStringList out;
+    for (const QSqlRecord& r : db::records(sql, {{"t", table}, {"c", "%(" + column.toLower() + ")%"}}))
+        out << r.value(0).toString().toLower();
+    return out;
+}
+}
 
 class TestSchema : public QObject {
     Q_OBJECT
 private slots:
     void init() { qrtest::freshDatabase(); }
+
 
     void freshDatabaseHasVersionAndFirstOperator()
     {
@@ -41,16 +58,28 @@ private slots:
         QList<schema::AddedColumn> added;
         for (const schema::Migration& m : schema::migrations()) added += m.columns;
         if (added.isEmpty()) QSKIP("no version adds a column");
+        QStringList indexes;   // the indexes on added columns come back too
         for (const schema::AddedColumn& c : added) {
-            if (tableMissing) db::execute("drop table if exists " + c.table);
-            else db::execute("ALTER TABLE " + c.table + " DROP COLUMN " + c.column);
+            const QStringList on = indexesOn(c.table, c.column);
+            indexes += on;
+            if (tableMissing) {
+                db::execute("drop table if exists " + c.table);
+                continue;
+            }
+            for (const QString& ix : on) db::execute("DROP INDEX " + ix);
+            db::execute("ALTER TABLE " + c.table + " DROP COLUMN " + c.column);
         }
+        QVERIFY(indexes.contains("ux_mat_xchumt_attempt"));
         db::execute("delete from qr_schema");
         db::execute("insert into qr_schema(version) values(3)");
         QVERIFY(schema::upgradeIfOlder());
         QCOMPARE(schema::installedVersion(), schema::currentVersion());
-        for (const schema::AddedColumn& c : added)
+        QStringList back;
+        for (const schema::AddedColumn& c : added) {
             QCOMPARE(db::scalar("select count(" + c.column + ") from " + c.table).toInt(), 0);
+            back += indexesOn(c.table, c.column);
+        }
+        QCOMPARE(back, indexes);
         QVERIFY(!schema::upgradeIfOlder());
     }
 

@@ -201,7 +201,7 @@ struct Desk {
     }
     int printCount() const
     {
-        return isRetail() ? retail()->field("Edtisprint")->text().toInt() : checkout()->bill().isprint;
+        return isRetail() ? retail()->printCount() : checkout()->bill().isprint;
     }
     bool heldListed(const QString& number) const
     {

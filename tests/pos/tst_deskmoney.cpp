@@ -228,7 +228,8 @@ private slots:
         QCOMPARE(w()->TotalAmount.toString(2), QString("100.00"));
     }
 
-    // A number the program cannot hold is refused with a message, never taken as 0 silently.
+    // A number the program cannot hold is refused with a message, never taken as 0 silently:
+    // the line keeps the price it had.
     void numberBeyondRangeRefused()
     {
         open();
@@ -236,7 +237,8 @@ private slots:
         answers->clear();
         type(0, "price", "123456789012345678");
         QVERIFY2(answers->lastText().contains("不是有效的数字"), qPrintable(answers->lastText()));
-        QCOMPARE(w()->AdvstGrid1->text(0, "price"), QString());
+        QCOMPARE(w()->AdvstGrid1->text(0, "price"), QString("9.99"));
+        QCOMPARE(w()->TotalAmount.toString(2), QString("9.99"));
     }
 
     // A failed scan leaves no barcode behind for the next one.

@@ -1,4 +1,5 @@
 #include "core/Session.h"
+#include "tests/common/Shop.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
 #include "families/chooser/ListChooser.h"
@@ -20,13 +21,17 @@ namespace {
 // On-account customers: K1 (owes 67.00 by the audited rows), K4 (no rows), K2 stopped, S1 a site.
 void seed()
 {
-    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype, Static) values"
-                "('K1','挂账客户甲','5','0'),('K4','挂账客户丁','4','0'),('K2','停用客户','5','1'),"
-                "('S1','一店','1','0')");
-    // Audited sale and receipt count; an unaudited row, an advance payment and a deposit do not.
-    db::execute("insert into cust_imoney_Gz(lsh, cust_no, salemoney, fymoney, inmoney, yhmoney, flag, mark, stype) "
-                "values('B1','K1',100,2,30,5,'1','1','0'),('B2','K1',40,0,0,0,'0','1','0'),"
-                "('R1','K1',0,0,500,0,'1','0','1'),('R2','K1',0,0,300,0,'1','0','2')");
+    qrtest::Shop()
+        .onAccountCustomer("K1", "挂账客户甲")
+        .onAccountCustomer("K4", "挂账客户丁", "4")
+        .onAccountCustomer("K2", "停用客户", "5", true)
+        .onAccountCustomer("S1", "一店", "1")
+        // Audited sale and receipt count; an unaudited row, an advance payment and a deposit do not.
+        .onAccountLedger({.lsh = "B1", .custNo = "K1", .sale = Fixed(100), .fees = Fixed(2), .received = Fixed(30),
+                          .discount = Fixed(5)})
+        .onAccountLedger({.lsh = "B2", .custNo = "K1", .sale = Fixed(40), .flag = "0"})
+        .onAccountLedger({.lsh = "R1", .custNo = "K1", .received = Fixed(500), .mark = "0", .stype = "1"})
+        .onAccountLedger({.lsh = "R2", .custNo = "K1", .received = Fixed(300), .mark = "0", .stype = "2"});
     db::execute("insert into dict_employee(Emp_Code, Emp_Name, Emp_Pwd, RoleCode, Dept_No, static, counterno) "
                 "values('E1','收银员',:p,'','','0','')",
                 {{"p", pwd::hash("Pw1")}});

@@ -3,6 +3,7 @@
 #include "tests/pos/DeskDriver.h"
 #include "../common/WindowDriver.h"
 #include "core/CardPassword.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
@@ -50,8 +51,7 @@ void seed()
                .storedPwd = core::cardpwd::store("123")});
 }
 
-// The choosers of the goods and card windows, as the desk reaches them by name: the edits the
-// desk presets and reads back.
+// The choosers of the goods and card windows: the filter the picker presets, the code read back.
 class StandInChooser : public QDialog {
 public:
     explicit StandInChooser(QWidget* p) : QDialog(p)
@@ -62,6 +62,16 @@ public:
         }
     }
 };
+
+std::optional<core::Picked> standIn(QWidget* parent, const char* filter, const QString& text)
+{
+    StandInChooser c(parent);
+    c.findChild<QLineEdit*>(filter)->setText(text);
+    if (ui::execDialog(&c) != QDialog::Accepted) return std::nullopt;
+    const QString code = c.findChild<QLineEdit*>("Edit1")->text().trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    return core::Picked{.code = code};
+}
 
 int count(const QString& sql, const db::Params& p = {}) { return db::scalar(sql, p).toInt(); }
 
@@ -117,9 +127,14 @@ class TestRetailPos : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* c : {"TfrmBMatsQ", "TfrmVip_CardinfoQ"})
-            if (!core::isRegistered(c))
-                core::registerWindow(c, core::WindowKind::Modal, [](QWidget* p) -> QWidget* { return new StandInChooser(p); });
+        // The goods and card pickers, as the desk reaches them by type: a stand-in chooser with
+        // the request's text preset, read back when confirmed.
+        core::providePicker<core::GoodsPick>([](const core::GoodsPick& r, QWidget* p) {
+            return standIn(p, "Edt_Matno", r.text);
+        });
+        core::providePicker<core::CardPick>([](const core::CardPick& r, QWidget* p) {
+            return standIn(p, "Edt_tel", r.tel);
+        });
     }
     void init()
     {
@@ -289,7 +304,7 @@ private slots:
         QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
         QCOMPARE(preset, QString("1234"));
         QCOMPARE(w->Edt_Card_id->text(), QString("P1"));
-        QCOMPARE(w->field("Edt_cd_name")->text(), QString("王五"));
+        QCOMPARE(w->bill().cdName, QString("王五"));
     }
 
     void deleteQueuesSavedLinesForTheSave()

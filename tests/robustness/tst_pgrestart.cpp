@@ -1,4 +1,5 @@
 #include "tests/pos/DeskDriver.h"
+#include "tests/common/Shop.h"
 #include "core/Session.h"
 #include <QProcess>
 #include <QThread>
@@ -93,12 +94,15 @@ Fixed number(const QString& sql) { return Fixed::fromVariant(db::scalar(sql)); }
 // Goods G1 (6901, 3.00) and G2 (6903, 4.00) with 100 in stock each at site S01, warehouse 01.
 void seedRetail()
 {
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, qd_no) values('S01','一店','1','01')");
-    db::execute("insert into basestore(storeno, storename) values('01','总仓')");
-    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G1','可乐','个','01'),('G2','雪碧','个','01')");
-    db::execute("insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, mark) values"
-                "('G1','个',1,'6901',2,3,'0'),('G2','个',1,'6903',3,4,'0')");
-    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',100,2,200),('01','G2',100,3,300)");
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01"})
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(2), .xsprice = Fixed(3)}}})
+        .goods({.matno = "G2", .name = "雪碧", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6903", .cgprice = Fixed(3), .xsprice = Fixed(4)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed(2), .amount = Fixed(200)})
+        .stock({.store = "01", .matno = "G2", .num = Fixed(100), .price = Fixed(3), .amount = Fixed(300)});
 }
 
 } // namespace
@@ -189,9 +193,10 @@ private slots:
     // The checkout desk: a line from a tile, the restart, then the settlement by cash.
     void checkoutDeskAfterRestart()
     {
-        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, mark) values('S01','一号厅','1',0)");
-        db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
-                    "values('S01','X01','洗浴',33,0,1,1),('S01','X02','按摩',10,0,2,1)");
+        qrtest::Shop()
+            .site({.code = "S01", .name = "一号厅", .mark = 0})
+            .serviceItem({.site = "S01", .code = "X01", .name = "洗浴", .price = Fixed(33), .sort = 1})
+            .serviceItem({.site = "S01", .code = "X02", .name = "按摩", .price = Fixed(10), .sort = 2});
         db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1','收银员')");
         db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
         db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'C1', SN from Modules "

@@ -36,6 +36,9 @@ public:
     }
 };
 }
+// The real retail and goods receipt windows are linked in too: the stand-ins keep to this file
+// and take the names over in init(), after the static registrations.
+namespace {
 class TfrmMat_RK : public QWidget {
 public:
     explicit TfrmMat_RK(QWidget* p) : QWidget(p)
@@ -45,9 +48,6 @@ public:
         resize(420, 260);
     }
 };
-// The real retail window is linked in too: the stand-in keeps to this file and takes the
-// name over in init(), after the static registrations.
-namespace {
 class TfrmMat_XchuPos : public QDialog {
 public:
     explicit TfrmMat_XchuPos(QWidget* p) : QDialog(p)
@@ -95,7 +95,6 @@ public:
     }
 };
 QR_REGISTER_WINDOW(TfrmGridDoc, Mdi);
-QR_REGISTER_WINDOW(TfrmMat_RK, Mdi);
 QR_REGISTER_WINDOW(TfrmMat_LL, Mdi);
 QR_REGISTER_WINDOW(TfrmSelfClose, Mdi);
 
@@ -141,6 +140,7 @@ private slots:
         qrtest::freshDatabase();
         ResetUnitStart();
         g_made = 0;
+        core::registerWindow("TfrmMat_RK", core::WindowKind::Mdi, [](QWidget* p) -> QWidget* { return new TfrmMat_RK(p); });
         core::registerWindow("TfrmMat_XchuPos", core::WindowKind::Modal,
                              [](QWidget* p) -> QWidget* { return new TfrmMat_XchuPos(p); });
         core::registerWindow("TfrmBaseCounter_zzd", core::WindowKind::Mdi,
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(children(), QStringList({"商品入库单"}));
         QCOMPARE(main->Lbl_FrmName->text(), QString("[商品入库单]"));
         // Folders, groups and the root open nothing; a window not built opens nothing.
-        for (const char* c : {"进销存管理", "商品管理", "【超市收银系统】", "商品订单", "商品计划单"})
+        for (const char* c : {"进销存管理", "商品管理", "【超市收银系统】", "商品品检单", "商品计划单"})
             main->TreeView1DblClick(node(c));
         QCOMPARE(g_made, 1);
         QCOMPARE(children().size(), 1);

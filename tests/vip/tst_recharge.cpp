@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/Shop.h"
 #include "tests/common/WindowDriver.h"
 #include "vip/CardPanel.h"
 #include "vip/RechargeStats.h"
@@ -26,13 +27,16 @@ namespace {
 // 30 points, V2 lost, V3 stopped, V4 replaced, V5 made only, C1 an issued cash card.
 void seed()
 {
-    db::execute("insert into baseJies(CodeNo, CodeName) values('01','现金'),('02','银行卡')");
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1'),('S02','二店','2')");
-    db::execute("insert into Vip_Lb(Lb, LbName, ZK, DTnum) values('G1','金卡',95,12),('G2','银卡',98,0)");
-    const auto card = [](const QString& id, const QString& status, const QString& kind, const QString& cdNo) {
-        db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, cd_no, cd_name, Cardvalue, SJjf, counterno, "
-                    "EndDt) values(:c, 'G1', :k, :s, :no, '张三', 50, 30, 'S01', '2099-12-31')",
-                    {{"c", id}, {"k", kind}, {"s", status}, {"no", cdNo}});
+    qrtest::Shop shop;
+    shop.payMethod("01", "现金")
+        .payMethod("02", "银行卡")
+        .site({.code = "S01", .name = "一店"})
+        .site({.code = "S02", .name = "二店", .stype = "2"})
+        .cardCategory({.lb = "G1", .name = "金卡", .discount = Fixed(95), .months = 12})
+        .cardCategory({.lb = "G2", .name = "银卡", .discount = Fixed(98), .months = 0});
+    const auto card = [&](const QString& id, const QString& status, const QString& kind, const QString& cdNo) {
+        shop.card({.cardId = id, .lb = "G1", .stype = kind, .status = status, .cdNo = cdNo, .cdName = "张三",
+                   .balance = Fixed(50), .points = Fixed(30), .site = "S01", .endDt = "2099-12-31"});
     };
     card("V1", "2", "1", "101");
     card("V2", "3", "1", "102");

@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/Shop.h"
 #include "tests/common/WindowDriver.h"
 #include "vip/VipCards.h"
 #include "vip/VipLb.h"
@@ -15,9 +16,11 @@ namespace {
 // Category G1 "金卡" (12 months) and G2 "银卡"; G3 is named "金卡" too but asks more points.
 void seedCategories()
 {
-    db::execute("insert into Vip_Lb(Lb, LbName, ZK, BeginJf, DTnum) values('G1','金卡',95,0,12),('G2','银卡',98,0,0),"
-                "('G3','金卡',95,500,12)");
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1')");
+    qrtest::Shop()
+        .cardCategory({.lb = "G1", .name = "金卡", .discount = Fixed(95), .beginJf = Fixed(), .months = 12})
+        .cardCategory({.lb = "G2", .name = "银卡", .discount = Fixed(98), .beginJf = Fixed(), .months = 0})
+        .cardCategory({.lb = "G3", .name = "金卡", .discount = Fixed(95), .beginJf = Fixed(500), .months = 12})
+        .site({.code = "S01", .name = "一店"});
 }
 
 cards::MakeForm batch(const QString& prefix, const QString& length, const QString& first, const QString& last)

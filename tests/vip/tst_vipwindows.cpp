@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/Shop.h"
 #include "tests/common/WindowDriver.h"
 #include "vip/CardPanel.h"
 #include "vip/UFrmVip_BkSet.h"
@@ -20,8 +21,9 @@ namespace {
 
 void seed()
 {
-    db::execute("insert into Vip_Lb(Lb, LbName, ZK, BeginJf, DTnum) values('G1','金卡',95,0,12)");
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1')");
+    qrtest::Shop()
+        .cardCategory({.lb = "G1", .name = "金卡", .discount = Fixed(95), .beginJf = Fixed(), .months = 12})
+        .site({.code = "S01", .name = "一店"});
 }
 
 template <class W>

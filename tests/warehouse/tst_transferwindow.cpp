@@ -244,6 +244,89 @@ private slots:
         QVERIFY(x.w->SpeedButtonPrint->isEnabled());
     }
 
+    // 复制 keeps the number, 粘贴 in a new transfer takes its lines as new ones; the source stays.
+    void copyAndPaste()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        const QString source = x.saveOne("1.5");
+        x.click("SpeedButtonCopy");
+        QCOMPARE(a.lastText(), QStringLiteral("复制成功！"));
+        QVERIFY(!x.w->SpeedButtonCopy->isEnabled());
+        x.click("SpeedButtonAdd");
+        QVERIFY(x.w->SpeedButtonPaste->isEnabled());
+        x.stores("02", "01");
+        x.click("SpeedButtonPaste");
+        QCOMPARE(x.line(0).matno, QStringLiteral("G1"));
+        QCOMPARE(x.line(0).ord, qint64(0));
+        QVERIFY(!x.w->SpeedButtonPaste->isEnabled());
+        x.click("SpeedButtonSave");
+        const QString copy = x.w->document().head.lsh;
+        QVERIFY(copy != source);
+        QCOMPARE(lineRows(copy), lineRows(source));
+        QCOMPARE(db::scalar("select count(*) from Mat_YKdt").toInt(), 2);
+    }
+
+    // F2 turns the Enter direction; closing while editing asks first, No keeps the window.
+    void directionAndClose()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        auto* panel = x.w->findChild<QLabel*>("Lbl_fx");
+        QTest::keyClick(x.grid(), Qt::Key_F2);
+        QCOMPARE(panel->text(), QStringLiteral("注：F2切换回车方向,当前方向为：向下"));
+        QCOMPARE(x.grid()->enterDirection(), LineGrid::EnterDown);
+        QTest::keyClick(x.grid(), Qt::Key_F2);
+        QCOMPARE(x.grid()->enterDirection(), LineGrid::EnterRight);
+        a.answers << ui::Answer::No;
+        QVERIFY(!x.w->close());
+        QCOMPARE(a.lastText(), QStringLiteral("您还没保存，不能退出！"));
+        x.w->ckb_txm->setChecked(false);
+        a.answers << ui::Answer::Yes;
+        QVERIFY(x.w->close());
+        // The option is kept for the next opening.
+        Window y;
+        QVERIFY(!y.w->ckb_txm->isChecked());
+    }
+
+    // Without 单条码 a scan leaves the count to be typed; Enter there goes back to the scanner.
+    void scanThenCount()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        x.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        x.stores("02", "01");
+        x.w->ckb_txm->setChecked(false);
+        x.scan("6904");
+        QLineEdit* e = qrtest::gridEditor(x.grid());
+        QVERIFY(e);
+        QCOMPARE(x.grid()->currentField(), QStringLiteral("num"));
+        e->selectAll();
+        qrtest::typeKeys(e, "12");
+        QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(x.line(0).num, Fixed(12));
+        QCOMPARE(QApplication::focusWidget(), x.w->EdtBarcode);
+    }
+
+    // An opener at a number: a window that is browsing shows it, one that is editing keeps its work.
+    void openAtNumber()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        const QString first = x.saveOne();
+        x.click("SpeedButtonAdd");
+        QVERIFY(!x.w->openAtNumber(first));
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        x.click("SpeedButtonCancel");
+        x.click("SpeedButtonAdd");
+        const QString second = x.saveOne();
+        QVERIFY(x.w->openAtNumber(first));
+        QCOMPARE(x.w->document().head.lsh, first);
+        QVERIFY(second != first);
+    }
+
     // What the window refuses, each with its message and nothing written.
     void refusals_data()
     {

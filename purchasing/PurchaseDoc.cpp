@@ -1,0 +1,253 @@
+#include "purchasing/PurchaseDoc.h"
+#include "families/goodsdoc/DocType.h"
+#include "core/OperLog.h"
+
+namespace purchasing {
+
+using namespace goodsdoc;
+
+namespace {
+
+const KindInfo kKinds[] = {
+    {.caption = "商品入库单", .frmId = "frmMat_RK", .headTable = "Mat_RKmt", .lineTable = "Mat_RKdt", .numberKey = "MRSTOR"},
+    {.caption = "商品退货单", .frmId = "frmMat_TH", .headTable = "Mat_THmt", .lineTable = "Mat_THdt", .numberKey = "MTSTOR"},
+    {.caption = "采购申请单", .frmId = "frmMat_SQ", .headTable = "Mat_Sqmt", .lineTable = "Mat_Sqdt", .numberKey = "SQSTOR"},
+    {.caption = "采购订单", .frmId = "frmMat_Cg", .headTable = "Mat_CGmt", .lineTable = "Mat_CGdt", .numberKey = "CGSTOR"},
+};
+
+bool moves(Kind k) { return k == Kind::Receipt || k == Kind::Return; }
+
+} // namespace
+
+const KindInfo& kindInfo(Kind k) { return kKinds[int(k)]; }
+
+std::optional<Problem> checkDoc(Kind k, const PurchaseDoc& d)
+{
+    using R = Required<PurchaseDoc>;
+    // A supplier, warehouse, department or requester counts by its looked-up name: a code that
+    // names none is missing.
+    static const R supplier{.field = "sup_no", .message = "供应商不能为空,请输入数据",
+                            .filled = [](const PurchaseDoc& d) { return !d.supName.trimmed().isEmpty(); }};
+    static const R store{.field = "storeno", .message = "仓库不能为空,请输入数据",
+                         .filled = [](const PurchaseDoc& d) { return !d.storename.trimmed().isEmpty(); }};
+    auto date = [](const char* message) {
+        return R{.field = "orderdate", .message = message,
+                 .filled = [](const PurchaseDoc& d) { return d.orderdate.isValid(); }};
+    };
+    auto due = [](const char* column) {
+        return R{.field = column, .message = "交货日期不能为空,请输入数据",
+                 .filled = [](const PurchaseDoc& d) { return d.dueDate.isValid(); }};
+    };
+    static const QList<R> receipt{supplier, store, date("入库日期不能为空,请输入数据")};
+    static const QList<R> order{supplier, store, date("采购日期不能为空,请输入数据"), due("ghdate")};
+    static const QList<R> request{
+        {.field = "Dept_no", .message = "部门不能为空,请输入数据",
+         .filled = [](const PurchaseDoc& d) { return !d.deptName.trimmed().isEmpty(); }},
+        {.field = "sqno", .message = "申请人不能为空,请输入数据",
+         .filled = [](const PurchaseDoc& d) { return !d.sqName.trimmed().isEmpty(); }},
+        date("申请日期不能为空,请输入数据"), due("jhdate")};
+    const QList<R>& head = moves(k) ? receipt : k == Kind::Order ? order : request;
+    if (auto p = firstMissing(head, d)) return p;
+    return checkLines(d.lines);
+}
+
+namespace {
+
+QVariant fx(Fixed f) { return QVariant::fromValue(f); }
+QVariant dateOrNull(const QDate& d) { return d.isValid() ? QVariant(db::dateText(d)) : QVariant(); }
+
+// The header columns each kind reads back and writes, beyond those the four share.
+QStringList ownColumns(Kind k)
+{
+    switch (k) {
+    case Kind::Receipt:
+    case Kind::Return: return {"sup_no", "sup_name", "storeno", "storename", "yslsh"};
+    case Kind::Order: return {"ghdate", "sup_no", "sup_name", "storeno", "storename", "fkMoney"};
+    case Kind::Request: return {"jhdate", "Dept_no", "Dept_name", "sqno", "sqname", "fkMoney"};
+    }
+    return {};
+}
+
+const QStringList kShared{"lsh",     "orderdate", "man",      "man_na",      "mandate",   "remarks",
+                          "zdiscount", "sgh",     "hh",       "isprint",     "flag",      "checkman",
+                          "checkman_na", "checkdate", "hjje"};
+
+// The parameter each written column binds.
+const QList<std::pair<const char*, const char*>> kParams{
+    {"orderdate", "od"}, {"ghdate", "due"},     {"jhdate", "due"},       {"sup_no", "sup"},   {"sup_name", "supna"},
+    {"storeno", "sno"},  {"storename", "sname"}, {"Dept_no", "dept"},    {"Dept_name", "deptna"},
+    {"sqno", "sq"},      {"sqname", "sqna"},    {"remarks", "rem"},      {"hjsl", "hjsl"},    {"hjje", "hjje"},
+    {"hjlsje", "hjlsje"}, {"yslsh", "yslsh"},   {"zdiscount", "zd"},     {"fkMoney", "fk"},   {"sgh", "sgh"},
+    {"hh", "hh"}};
+
+QList<Column> headColumns(Kind k)
+{
+    const QStringList written = QStringList{"orderdate"} + ownColumns(k)
+        + QStringList{"remarks", "hjsl", "hjje", "hjlsje", "zdiscount", "sgh", "hh"};
+    QList<Column> out;
+    for (const QString& c : written)
+        for (const auto& [name, param] : kParams)
+            if (c == QLatin1String(name)) out << Column{.name = c, .param = param};
+    auto once = [](const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; };
+    return out
+        + QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
+                        {.name = "man_na", .param = "manna", .insertOnly = true},
+                        once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"), once("mark", "'0'"),
+                        once("state", "'0'"), once("tflag", "'0'"), once("tmark", "'0'")};
+}
+
+db::Params headParams(const QList<Column>& columns, const PurchaseDoc& d)
+{
+    const GoodsTotals s = totals(d.lines);
+    const db::Params all{{"od", db::dateText(d.orderdate)},
+                         {"due", dateOrNull(d.dueDate)},
+                         {"sup", d.supNo.trimmed()},
+                         {"supna", d.supName.trimmed()},
+                         {"sno", d.storeno.trimmed()},
+                         {"sname", d.storename.trimmed()},
+                         {"dept", d.deptNo.trimmed()},
+                         {"deptna", d.deptName.trimmed()},
+                         {"sq", d.sqNo.trimmed()},
+                         {"sqna", d.sqName.trimmed()},
+                         {"man", d.man.trimmed()},
+                         {"manna", d.manName.trimmed()},
+                         {"rem", d.remarks.trimmed()},
+                         {"hjsl", fx(s.qty)},
+                         {"hjje", fx(s.amount)},
+                         {"hjlsje", fx(s.gross)},
+                         {"yslsh", d.yslsh.trimmed()},
+                         {"zd", fx(d.zdiscount)},
+                         {"fk", fx(d.fkMoney)},
+                         {"sgh", d.sgh.trimmed()},
+                         {"hh", d.hh.trimmed()}};
+    // Only what the kind's statements name is bound.
+    db::Params p{{"lsh", d.lsh}};
+    for (const Column& c : columns)
+        if (!c.param.isEmpty()) p.insert(c.param, all.value(c.param));
+    return p;
+}
+
+PurchaseDoc headOf(const QStringList& read, const QSqlQuery& q)
+{
+    auto v = [&](const char* c) {
+        for (int i = 0; i < read.size(); ++i)
+            if (read[i].compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return q.value(i);
+        return QVariant();
+    };
+    auto t = [&](const char* c) { return db::text(v(c)); };
+    const bool request = read.contains("jhdate", Qt::CaseInsensitive);
+    return PurchaseDoc{.lsh = t("lsh"), .orderdate = db::toDate(v("orderdate")),
+                       .dueDate = db::toDate(v(request ? "jhdate" : "ghdate")), .supNo = t("sup_no"),
+                       .supName = t("sup_name"), .storeno = t("storeno"), .storename = t("storename"),
+                       .deptNo = t("Dept_no"), .deptName = t("Dept_name"), .sqNo = t("sqno"), .sqName = t("sqname"),
+                       .man = t("man"), .manName = t("man_na"), .mandate = db::toDateTime(v("mandate")),
+                       .remarks = t("remarks"), .yslsh = t("yslsh"), .zdiscount = Fixed::fromVariant(v("zdiscount")),
+                       .fkMoney = Fixed::fromVariant(v("fkMoney")), .sgh = t("sgh"), .hh = t("hh"),
+                       .isprint = v("isprint").toInt(), .flag = t("flag"), .checkman = t("checkman"),
+                       .checkmanName = t("checkman_na"), .checkdate = db::toDateTime(v("checkdate")),
+                       .hjje = Fixed::fromVariant(v("hjje"))};
+}
+
+db::Stmt logRow(Kind k, const QString& oper, const QString& lsh, const PurchaseDoc& stored, const QDate& shownDate)
+{
+    return operlog::document(oper, kindInfo(k).caption, lsh, stored.man, db::dateText(stored.mandate.date()),
+                             db::dateText(shownDate), stored.manName);
+}
+
+// The payable row of an audited receipt ('1', the total) or return ('2', the total negated).
+QString payableMark(Kind k) { return k == Kind::Receipt ? QStringLiteral("1") : QStringLiteral("2"); }
+
+QString writePayable(Kind k, const Desk& d, const QString& lsh, const PurchaseDoc& h, const Auditor& a)
+{
+    d.execute("INSERT INTO sup_imoney(lsh, Ys_lsh, sup_no, sup_name, inmoney, yhmoney, salemoney, fyMoney, QK, "
+              "pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, "
+              "remarks, flag, mark, stype) VALUES (:lsh, :lsh2, :sup, :supna, 0, 0, :sale, 0, 0, '', '', :od, :man, "
+              ":manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', :mark, '0')",
+              {{"lsh", lsh},
+               {"lsh2", lsh},
+               {"sup", h.supNo},
+               {"supna", h.supName},
+               {"sale", fx(k == Kind::Receipt ? h.hjje : -h.hjje)},
+               {"od", dateOrNull(h.orderdate)},
+               {"man", h.man},
+               {"manna", h.manName},
+               {"md", dateOrNull(h.mandate.date())},
+               {"cm", a.code.trimmed()},
+               {"cmna", a.name.trimmed()},
+               {"cd", db::dateText(a.at.date())},
+               {"rem", h.remarks},
+               {"mark", payableMark(k)}});
+    return {};
+}
+
+QString deletePayable(Kind k, const Desk& d, const QString& lsh)
+{
+    // Exactly the row this document's audit wrote: its number in both keys, its mark.
+    d.execute("DELETE FROM sup_imoney WHERE lsh = :lsh AND Ys_lsh = :lsh2 AND mark = :mark",
+              {{"lsh", lsh}, {"lsh2", lsh}, {"mark", payableMark(k)}});
+    return {};
+}
+
+Engine<PurchaseDoc> makeEngine(Kind k)
+{
+    const KindInfo& info = kindInfo(k);
+    const QList<Column> head = headColumns(k);
+    const QStringList read = kShared + ownColumns(k);
+    DocType<PurchaseDoc> t{
+        .caption = info.caption,
+        .headTable = info.headTable,
+        .lineTable = info.lineTable,
+        .numberKey = info.numberKey,
+        .head = head,
+        .lines = goodsLineColumns(),
+        .headRead = read,
+        .auditRedates = false,
+        .check = [k](const PurchaseDoc& d) { return checkDoc(k, d); },
+        .headParams = [head](const PurchaseDoc& d) { return headParams(head, d); },
+        .lineParams = goodsLineParams,
+        .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
+        .readHead = [read](const QSqlQuery& q) { return headOf(read, q); },
+        .logRow = [k](const QString& oper, const QString&, const QString& lsh, const PurchaseDoc& h) {
+            return logRow(k, oper, lsh, h, h.orderdate);
+        },
+        .editLog = [k](const PurchaseDoc& d, const QString&, const std::function<PurchaseDoc()>& stored) {
+            return logRow(k, "修改", d.lsh, stored(), d.orderdate);
+        },
+        .afterInsert = [](PurchaseDoc& d, const std::function<PurchaseDoc()>& stored) {
+            const PurchaseDoc s = stored();
+            d.mandate = s.mandate;
+            d.flag = s.flag;
+        },
+        .lineOf = goodsLineOf,
+    };
+    if (moves(k)) {
+        t.lock = {.kind = LockKind::MonthLock, .column = "storeno"};
+        t.stock = {.procedure = "p_matKC_update",
+                   .storeColumn = "storeno",
+                   .auditSign = k == Kind::Receipt ? 1 : -1,
+                   .shortOnAudit = QStringLiteral("该单据审核失败"),
+                   .shortOnUnAudit = QStringLiteral("该单据审核失败")};
+        t.post = [k](const Desk& d, const QString& lsh, const PurchaseDoc& h, const Auditor& a) {
+            return writePayable(k, d, lsh, h, a);
+        };
+        t.unpost = [k](const Desk& d, const QString& lsh, const PurchaseDoc&) { return deletePayable(k, d, lsh); };
+    }
+    return Engine<PurchaseDoc>(t);
+}
+
+const Engine<PurchaseDoc>& engine(Kind k)
+{
+    static const Engine<PurchaseDoc> engines[] = {makeEngine(Kind::Receipt), makeEngine(Kind::Return),
+                                                  makeEngine(Kind::Request), makeEngine(Kind::Order)};
+    return engines[int(k)];
+}
+
+} // namespace
+
+Result saveDoc(Kind k, PurchaseDoc& d) { return engine(k).save(d, kindInfo(k).caption); }
+Result auditDoc(Kind k, const QString& lsh) { return engine(k).audit(lsh, sessionAuditor()); }
+Result unAuditDoc(Kind k, const QString& lsh) { return engine(k).unAudit(lsh, kindInfo(k).caption); }
+Result deleteDoc(Kind k, const QString& lsh) { return engine(k).remove(lsh, kindInfo(k).caption); }
+std::optional<PurchaseDoc> loadDoc(Kind k, const QString& lsh) { return engine(k).load(lsh); }
+
+}

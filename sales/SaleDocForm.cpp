@@ -1,0 +1,270 @@
+#include "sales/SaleDocForm.h"
+#include "core/Session.h"
+#include "platform/ui/GridKeys.h"
+#include "platform/ui/Msg.h"
+#include "sales/SaleForm.h"
+#include "sales/SaleHeader.h"
+#include "sales/SalePricing.h"
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace goodsdoc;
+using sales::SaleKind;
+namespace key = sales::key;
+
+namespace {
+
+const QString kBox = QStringLiteral("提示框");
+
+QString employeeName(const QString& code)
+{
+    const auto e = sales::employeeOf(code);
+    return e ? e->name : QString();
+}
+
+QString memberName(const QString& code)
+{
+    const auto m = sales::memberInfo(code);
+    return m ? m->name : QString();
+}
+
+Result saveForm(SaleKind kind, FormDoc& f)
+{
+    sales::SaleDoc d = sales::saleOf(f);
+    const Result r = sales::saveSale(kind, d);
+    if (r.ok()) f = sales::formOf(d);
+    return r;
+}
+
+std::optional<FormDoc> loadForm(SaleKind kind, const QString& lsh)
+{
+    const auto d = sales::loadSale(kind, lsh);
+    if (!d) return std::nullopt;
+    return sales::formOf(*d);
+}
+
+// The save's checks, then on a note the question about lines sold below cost: anything but Yes
+// keeps the document unsaved (a problem without a message says nothing more).
+std::optional<Problem> checkForm(SaleKind kind, const FormDoc& f)
+{
+    if (auto p = sales::formProblem(kind, f)) return p;
+    if (kind != SaleKind::DeliveryNote) return std::nullopt;
+    const QString question = sales::belowCostQuestion(sales::saleOf(f));
+    if (!question.isEmpty() && !ui::ask(question, kBox)) return Problem{};
+    return std::nullopt;
+}
+
+} // namespace
+
+GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
+{
+    const core::Session& s = core::session();
+    const bool note = kind == SaleKind::DeliveryNote;
+    QList<GridColumn> columns = goodsColumns(
+        {.purchaseUnit = s.UserMode.UseCgUnit, .discounts = s.Switches.XsDiscount, .spec = s.Switches.GgVisible});
+    for (GridColumn& c : columns) {
+        if (c.field == QLatin1String("zkMoney")) c.visible = s.Switches.XsDiscount;
+        if (note && c.field == QLatin1String("Matno")) c.title = QStringLiteral("物料编号");
+    }
+    const QString custLabel = s.Switches.CustLabel.isEmpty() ? QStringLiteral("客  户：") : s.Switches.CustLabel;
+    return GoodsDocDesc{
+        .caption = sales::saleCaption(kind),
+        .formName = sales::saleFormId(kind),
+        .headTable = sales::saleHeadTable(kind),
+        .lineTable = sales::saleLineTable(kind),
+        .dateLabel = note ? QStringLiteral("销售日期：") : QStringLiteral("退货日期："),
+        .dateMissing = note ? QStringLiteral("销售日期不能为空,请输入数据") : QStringLiteral("退货日期不能为空,请输入数据"),
+        .codeFields = {{.column = key::store, .nameColumn = key::storeName, .label = "仓  库：",
+                        .objectName = "Edt_storeno", .nameObjectName = "Edt_storename", .nameOf = sales::storeName},
+                       {.column = key::cust, .nameColumn = key::custName, .label = custLabel,
+                        .objectName = "Edt_Custno", .nameObjectName = "Edt_Custname", .nameOf = memberName},
+                       {.column = key::follower, .nameColumn = key::followerName, .label = "跟单人：",
+                        .objectName = "Edt_flno", .nameObjectName = "Edt_flname", .nameOf = employeeName},
+                       {.column = key::deliverer, .nameColumn = key::delivererName, .label = "送货人：",
+                        .objectName = "Edt_LLNo", .nameObjectName = "Edt_LLName", .nameOf = employeeName}},
+        .goodsStore = key::store,
+        .goodsStoreMissing = note ? QStringLiteral("仓库不存在,则无法精确的找出所需物料,请输入仓库！")
+                                  : QStringLiteral("仓库不存在,则无法精确的找出所需商品,请输入仓库！"),
+        .columns = columns,
+        .discounts = s.Switches.XsDiscount,
+        .strip = {{.label = "库存", .storeColumn = key::store, .storeNameColumn = key::storeName, .color = Qt::red}},
+        .queryWindow = note ? QStringLiteral("TfrmMat_XchuQuery") : QStringLiteral("TfrmMat_XthQuery"),
+        .print = {.workbook = "Quon_print.xlsx",
+                  .sheet = "销售出库",
+                  .cells = {{.row = 3, .col = 2, .text = s.Switches.CustName + ":"}, {.row = 3, .col = 3, .column = key::custName},
+                            {.row = 3, .col = 5, .text = "单据号:"}, {.row = 3, .col = 6, .column = "lsh"},
+                            {.row = 3, .col = 8, .text = "付款方式:"}, {.row = 3, .col = 9, .column = key::payment},
+                            {.row = 4, .col = 2, .text = "项  目:"}, {.row = 4, .col = 3, .column = key::project},
+                            {.row = 4, .col = 5, .text = "日  期:"}, {.row = 4, .col = 6, .column = "orderdate"},
+                            {.row = 4, .col = 8, .text = "运输方式:"}, {.row = 4, .col = 9, .column = key::delivery}}},
+        .ops = {.load = [kind](const QString& lsh) { return loadForm(kind, lsh); },
+                .check = [kind](const FormDoc& f) { return checkForm(kind, f); },
+                .save = [kind](FormDoc& f) { return saveForm(kind, f); },
+                .audit = [kind](const QString& lsh) { return sales::auditSale(kind, lsh); },
+                .unAudit = [kind](const QString& lsh) { return sales::unAuditSale(kind, lsh); },
+                .remove = [kind](const QString& lsh) { return sales::deleteSale(kind, lsh); },
+                .enterCode = [kind](const FormDoc& f, const QString& code) {
+                    return sales::priceLine(GoodsLine{}, code, sales::contextOf(kind, f));
+                },
+                .changeUnit = [kind](const FormDoc& f, GoodsLine& l, const QString& unit) {
+                    return sales::changeSaleUnit(l, unit, sales::contextOf(kind, f));
+                }},
+        .scope = SqlFragment("mark = '0'"),
+    };
+}
+
+SaleDocForm::SaleDocForm(SaleKind kind, QWidget* parent) : GoodsDocForm(descriptor(kind), parent), m_kind(kind)
+{
+    buildFields();
+    connect(codeEdit(key::cust), &QLineEdit::textChanged, this, [this] { memberChanged(); });
+    connect(codeEdit(key::deliverer), &QLineEdit::textChanged, this, [this] { delivererChanged(); });
+    connect(this, &GoodsDocForm::headShown, this, [this] { showFields(); });
+    connect(this, &GoodsDocForm::stateApplied, this, [this] { applyState(); });
+    showFields();
+    applyState();
+}
+
+void SaleDocForm::buildFields()
+{
+    auto* toolBar = findChild<QToolBar*>("ToolBar1");
+    SpeedButtonTally = new QToolButton(toolBar);
+    SpeedButtonTally->setObjectName("SpeedButtonTally");
+    SpeedButtonTally->setText(QStringLiteral("记账"));
+    SpeedButtonTally->setAutoRaise(true);
+    QAction* before = nullptr;
+    for (QAction* a : toolBar->actions()) {
+        QWidget* w = toolBar->widgetForAction(a);
+        if (w == SpeedButtonUnCheck) before = a;
+        // The sales documents take no part in copying documents.
+        if (w == SpeedButtonCopy || w == SpeedButtonPaste) a->setVisible(false);
+    }
+    toolBar->insertWidget(before, SpeedButtonTally);
+    connect(SpeedButtonTally, &QToolButton::clicked, this, [this] { SpeedbuttonTallyClick(); });
+
+    auto* g = qobject_cast<QGridLayout*>(findChild<QWidget*>("Panel1")->layout());
+    const int row = g->rowCount();
+    auto label = [&](const QString& text, int r, int c) {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(l, r, c);
+    };
+    auto edit = [&](const char* name, const QString& key) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        connect(e, &QLineEdit::textChanged, this, [this, key](const QString& t) { setValue(key, t); });
+        return e;
+    };
+    auto list = [&](const char* name, const QString& key, const QStringList& items) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(name);
+        c->addItem(QString());
+        c->addItems(items);
+        connect(c, &QComboBox::currentTextChanged, this, [this, key](const QString& t) { setValue(key, t); });
+        return c;
+    };
+    Edt_PayMent = list("Edt_PayMent", key::payment, sales::paymentMethods());
+    Edt_delivery = list("Edt_delivery", key::delivery, sales::deliveryMethods());
+    Edt_FkMoney = edit("Edt_FkMoney", key::received);
+    Edt_yhMoney = edit("Edt_yhMoney", key::allowance);
+    Edthh = edit("Edthh", key::project);
+    for (QLineEdit* e : {Edt_FkMoney, Edt_yhMoney}) ui::installKeyFilter(e, 4, false, true);
+    label(QStringLiteral("付款方式："), row, 0);
+    g->addWidget(Edt_PayMent, row, 1);
+    label(QStringLiteral("包装方式："), row, 2);
+    g->addWidget(Edt_delivery, row, 3);
+    label(QStringLiteral("项  目："), row, 4);
+    g->addWidget(Edthh, row, 5);
+    label(sales::receivedLabel(m_kind), row + 1, 0);
+    g->addWidget(Edt_FkMoney, row + 1, 1);
+    label(QStringLiteral("优 惠 额："), row + 1, 2);
+    g->addWidget(Edt_yhMoney, row + 1, 3);
+
+    // Kept with the document, never typed: the department follows the 送货人.
+    Edt_Deptno = new QLineEdit(this);
+    Edt_Deptno->setObjectName("Edt_Deptno");
+    Edt_Deptname = new QLineEdit(this);
+    Edt_Deptname->setObjectName("Edt_Deptname");
+    Edtsgh = new QLineEdit(this);
+    Edtsgh->setObjectName("Edtsgh");
+    for (QLineEdit* e : {Edt_Deptno, Edt_Deptname, Edtsgh}) {
+        e->setReadOnly(true);
+        e->hide();
+    }
+}
+
+void SaleDocForm::setValue(const QString& key, const QString& value)
+{
+    if (m_filling || !editing()) return;
+    changeDocument([&](FormDoc& f) { f.head.codes[key] = value.trimmed(); }, false);
+}
+
+void SaleDocForm::showFields()
+{
+    const QScopedValueRollback filling(m_filling, true);
+    const DocHead& h = document().head;
+    Edt_PayMent->setCurrentText(h.codes.value(key::payment));
+    Edt_delivery->setCurrentText(h.codes.value(key::delivery));
+    Edt_FkMoney->setText(h.codes.value(key::received));
+    Edt_yhMoney->setText(h.codes.value(key::allowance));
+    Edthh->setText(h.codes.value(key::project));
+    Edt_Deptno->setText(h.codes.value(key::dept));
+    Edt_Deptname->setText(h.codes.value(key::deptName));
+    Edtsgh->setText(h.codes.value(key::sgh));
+    applyState();
+}
+
+void SaleDocForm::applyState()
+{
+    const bool on = editing();
+    for (QWidget* w : {static_cast<QWidget*>(Edt_PayMent), static_cast<QWidget*>(Edt_delivery)}) w->setEnabled(on);
+    for (QLineEdit* e : {Edt_FkMoney, Edt_yhMoney, Edthh}) e->setReadOnly(!on);
+    const DocHead& h = document().head;
+    SpeedButtonTally->setEnabled(!on && h.audited() && h.codes.value(key::tflag) != QLatin1String("1"));
+}
+
+void SaleDocForm::memberChanged()
+{
+    if (m_filling || !editing()) return;
+    const auto m = sales::memberInfo(codeEdit(key::cust)->text());
+    const QScopedValueRollback filling(m_filling, true);
+    changeDocument([&](FormDoc& f) {
+        f.head.remarks = m ? m->remark : QString();
+        // Every line is priced again for a member with a level.
+        sales::repriceForMember(f.lines, sales::contextOf(m_kind, f));
+    });
+}
+
+void SaleDocForm::delivererChanged()
+{
+    if (m_filling || !editing()) return;
+    const auto e = sales::employeeOf(codeEdit(key::deliverer)->text());
+    const QScopedValueRollback filling(m_filling, true);
+    changeDocument([&](FormDoc& f) {
+        f.head.codes[key::dept] = e ? e->deptNo : QString();
+        f.head.codes[key::deptName] = e ? e->deptName : QString();
+    });
+}
+
+void SaleDocForm::SpeedbuttonTallyClick()
+{
+    const QString lsh = Edt_lsh->text().trimmed();
+    if (lsh.isEmpty() || editing()) return;
+    if (!ui::ask(QStringLiteral("是否确认要 记账 该单据"), kBox)) return;
+    try {
+        const Result r = sales::tallySale(m_kind, lsh);
+        if (!r.ok()) {
+            if (!r.message.isEmpty()) ui::message(r.message, kBox, ui::Icon::Warning);
+            return;
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    ui::message(QStringLiteral("该单据 记账 成功"), kBox, ui::Icon::Info);
+    ShowDocument(lsh);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "families/goodsdoc/GoodsDocForm.h"
+#include "sales/SaleDocument.h"
+
+class QComboBox;
+
+// The window the delivery note and the member return share: a goods document whose member is
+// priced at his level, with the payment and packaging methods, 跟单人 and 送货人 (the department
+// follows the 送货人), the amounts received and allowed, 项目, and 记账 between 审核 and 反审.
+// A new member brings his remark into 摘要 and prices every line again.
+class SaleDocForm : public GoodsDocForm {
+    Q_OBJECT
+public:
+    SaleDocForm(sales::SaleKind kind, QWidget* parent = nullptr);
+    static goodsdoc::GoodsDocDesc descriptor(sales::SaleKind kind);
+
+    QComboBox *Edt_PayMent, *Edt_delivery;
+    QLineEdit *Edt_FkMoney, *Edt_yhMoney, *Edthh, *Edt_Deptno, *Edt_Deptname, *Edtsgh;
+    QToolButton* SpeedButtonTally;
+
+    void SpeedbuttonTallyClick();
+
+private:
+    sales::SaleKind m_kind;
+    bool m_filling = false;
+
+    void buildFields();
+    void showFields();
+    void applyState();
+    void memberChanged();
+    void delivererChanged();
+    void setValue(const QString& key, const QString& value);
+};

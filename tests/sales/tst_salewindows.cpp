@@ -1,0 +1,299 @@
+#include "../common/Shop.h"
+#include "../common/WindowDriver.h"
+#include "platform/db/Paths.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxTemplate.h"
+#include <QFile>
+#include "sales/UfrmMat_Xchu.h"
+#include "sales/UfrmMat_Xth.h"
+#include <QComboBox>
+#include <QLabel>
+
+// The delivery note and the member return driven as a sales clerk drives them: a level-B
+// member priced at his wholesale price, 1.5 pieces at 9.99, the methods, 送货人 and his
+// department, the amounts, the question about a price below cost, save, audit, 记账 and
+// un-audit; the rows they leave behind.
+namespace {
+
+const Fixed p999 = Fixed::fromString("9.99");
+
+// Warehouse 01 keeps G1 (sale price 12.50, level B 9.99; 100 at a cost of 7.3333) and G2 (sale
+// price 4.00; 1 at 3). G3 is kept nowhere. Member M1 of level B with a remark, member M2 without
+// level. Employee E1 of department D1.
+void seed()
+{
+    qrtest::Shop()
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed::fromString("12.5")}}})
+        .goods({.matno = "G2", .name = "雪碧", .unit = "个", .units = {{.unit = "个", .cgprice = Fixed(2), .xsprice = Fixed(4)}}})
+        .goods({.matno = "G3", .name = "芬达", .unit = "个", .units = {{.unit = "个", .xsprice = Fixed(5)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("7.3333"),
+                .amount = Fixed::fromString("733.33")})
+        .stock({.store = "01", .matno = "G2", .num = Fixed(1), .price = Fixed(3), .amount = Fixed(3)});
+    db::execute("update BaseMats_Unit set pfprice2 = 9.99 where matno = 'G1'");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, D_level, Remark) values"
+                "('M1','王五','4','B','送到后门'),('M2','赵六','4','','')");
+    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
+    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','李四','D1','0')");
+    db::execute("insert into BasePayMent(codeno, codename) values('1','现金'),('2','转账')");
+    db::execute("insert into BaseDelivery(codeno, codename) values('1','纸箱')");
+}
+
+Fixed stock(const QString& matno)
+{
+    return Fixed::fromVariant(
+        db::scalar("select coalesce(sum(num), 0) from mat_kc where storeno = '01' and matno = :m", {{"m", matno}}));
+}
+
+using qrtest::typeDocCell;
+
+template <class W>
+struct Window {
+    std::unique_ptr<W> w{new W};
+    Window()
+    {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1300, 700);
+        w->show();
+        qrtest::settle();
+    }
+    LineGrid* grid() const { return w->AdvstGrid1; }
+    const goodsdoc::GoodsLine& line(int i) const { return w->document().lines.at(i); }
+    void code(const QString& column, const QString& text)
+    {
+        w->codeEdit(column)->clear();
+        qrtest::typeKeysInto(w->codeEdit(column), text);
+        qrtest::settle();
+    }
+    void type(QLineEdit* e, const QString& text)
+    {
+        e->clear();
+        qrtest::typeKeysInto(e, text);
+    }
+    void click(const char* name) { qrtest::clickTool(w.get(), name); }
+};
+
+QString head(const QString& table, const QString& columns)
+{
+    return qrtest::rowsText("select " + columns + " from " + table).join(" / ");
+}
+
+} // namespace
+
+class TestSaleWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        core::resetSession();
+        const QString why = qrtest::freshDatabaseWith(seed);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        qrtest::loginAs("Admin", QStringLiteral("销售员"));
+    }
+
+    // The clerk's road on a note: a new note at opening in the one warehouse, the member with
+    // his remark and level price, 1.5 at 9.99, the methods, the deliverer's department, save,
+    // audit, 记账 once, un-audit.
+    void noteRoad()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xchu> x;
+        QCOMPARE(x.w->windowTitle(), QStringLiteral("销售出库单"));
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        QVERIFY(!x.w->SpeedButtonTally->isEnabled());
+        QVERIFY(!x.w->SpeedButtonCopy->isVisible());
+        x.code("storeno", "01");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        QCOMPARE(x.line(0).price, Fixed::fromString("12.5"));     // no member yet: the sale price
+        x.code("custno", "M1");
+        QCOMPARE(x.w->nameEdit("custno")->text(), QStringLiteral("王五"));
+        QCOMPARE(x.w->Edtremark->text(), QStringLiteral("送到后门"));
+        QCOMPARE(x.line(0).price, p999);                           // level B, priced again
+        typeDocCell(x.grid(), 0, "num", "1.5");
+        QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral("14.99"));
+        x.w->Edt_PayMent->setCurrentText(QStringLiteral("转账"));
+        x.w->Edt_delivery->setCurrentText(QStringLiteral("纸箱"));
+        x.code("LLno", "E1");
+        QCOMPARE(x.w->nameEdit("LLno")->text(), QStringLiteral("李四"));
+        QCOMPARE(x.w->Edt_Deptname->text(), QStringLiteral("销售部"));
+        x.type(x.w->Edt_FkMoney, "10");
+        x.type(x.w->Edt_yhMoney, "0.99");
+        x.type(x.w->Edthh, "团购");
+
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        const QString lsh = x.w->document().head.lsh;
+        QVERIFY(lsh.startsWith("Xc"));
+        QCOMPARE(head("mat_xchumt", "mark, flag, custno, custname, remarks, payment, delivery, LLno, Dept_no, "
+                                    "Dept_name, fkMoney, yhMoney, hh, hjsl, hjje"),
+                 QStringLiteral("0.00|0.00|M1|王五|送到后门|转账|纸箱|E1|D1|销售部|10.00|0.99|团购|1.50|14.99"));
+        QCOMPARE(head("mat_xchudt", "Matno, Unit, price, num, almoney, cbprice"),
+                 QStringLiteral("G1|个|9.99|1.50|14.99|7.33"));
+
+        x.click("SpeedButtonCheck");
+        QCOMPARE(a.texts(), (QStringList{"是否确认要审核该单据", "该单据审核成功"}));
+        QCOMPARE(stock("G1"), Fixed::fromString("98.5"));
+        QVERIFY(x.w->SpeedButtonTally->isEnabled());
+        a.clear();
+        x.click("SpeedButtonTally");
+        QCOMPARE(a.texts(), (QStringList{"是否确认要 记账 该单据", "该单据 记账 成功"}));
+        QCOMPARE(head("cust_imoney", "Ys_lsh, mark, cust_no, inmoney, yhmoney, salemoney"),
+                 lsh + "|1.00|M1|10.00|0.99|14.99");
+        QVERIFY(!x.w->SpeedButtonTally->isEnabled());
+        QVERIFY(x.w->SpeedButtonUnCheck->isEnabled());
+
+        a.clear();
+        x.click("SpeedButtonUnCheck");
+        QCOMPARE(a.texts().value(0), QStringLiteral("是否确认要反审核该单据"));
+        QCOMPARE(head("cust_imoney", "count(*)"), QStringLiteral("0.00"));
+        QCOMPARE(head("mat_xchumt", "flag, tflag"), QStringLiteral("0.00|0.00"));
+        QCOMPARE(stock("G1"), Fixed(100));
+        QVERIFY(!x.w->SpeedButtonTally->isEnabled());
+    }
+
+    // A line below cost asks once, listing the line; No keeps the note unsaved, Yes saves it.
+    void belowCostQuestion()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xchu> x;
+        x.code("storeno", "01");
+        x.code("custno", "M2");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "num", "2");
+        typeDocCell(x.grid(), 0, "price", "7.3");
+        a.answers = {ui::Answer::No};
+        x.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), (QStringList{"下面的物品 销售价 小于 成本价,是否允许通过?\r\n 第1行 G1 可乐\r\n"}));
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        QCOMPARE(head("mat_xchumt", "count(*)"), QStringLiteral("0.00"));
+        a.clear();
+        x.click("SpeedButtonSave");
+        QCOMPARE(a.texts().size(), 1);
+        QCOMPARE(head("mat_xchudt", "price, almoney"), QStringLiteral("7.30|14.60"));
+    }
+
+    // A member without level leaves the prices; an amount that is no number is refused.
+    void memberWithoutLevelAndBadAmount()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xchu> x;
+        x.code("storeno", "01");
+        x.code("custno", "M1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        QCOMPARE(x.line(0).price, p999);
+        x.code("custno", "M2");
+        QCOMPARE(x.line(0).price, p999);
+        QCOMPARE(x.w->Edtremark->text(), QString());
+        x.w->Edt_FkMoney->setText("1.2.3");
+        x.click("SpeedButtonSave");
+        QCOMPARE(a.lastText(), QStringLiteral("到款额不是有效的金额,请重新输入"));
+        QCOMPARE(head("mat_xchumt", "count(*)"), QStringLiteral("0.00"));
+    }
+
+    // The return: its caption, goods only from a warehouse that keeps them, stock in on the audit
+    // and a negative ledger row on its tally.
+    void returnRoad()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xth> x;
+        QCOMPARE(x.w->windowTitle(), QStringLiteral("客户退货单"));
+        x.code("storeno", "01");
+        x.code("custno", "M1");
+        typeDocCell(x.grid(), 0, "Matno", "G3");
+        QVERIFY(!x.line(0).hasGoods());
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        QCOMPARE(x.line(0).price, p999);
+        typeDocCell(x.grid(), 0, "num", "2");
+        x.type(x.w->Edt_FkMoney, "5");
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        x.click("SpeedButtonCheck");
+        QCOMPARE(stock("G1"), Fixed(102));
+        a.clear();
+        x.click("SpeedButtonTally");
+        QCOMPARE(head("cust_imoney", "mark, inmoney, salemoney"), QStringLiteral("2.00|-5.00|-19.98"));
+        QCOMPARE(a.texts(), (QStringList{"是否确认要 记账 该单据", "该单据 记账 成功"}));
+    }
+
+    // Browsing keeps to the notes: the retail bills in the same table are passed over.
+    void browsingPassesRetailBills()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xchu> x;
+        auto saveOne = [&] {
+            if (x.w->EditMode != QStringLiteral("增加")) x.click("SpeedButtonAdd");
+            x.code("storeno", "01");
+            x.code("custno", "M1");
+            typeDocCell(x.grid(), 0, "Matno", "G1");
+            typeDocCell(x.grid(), 0, "num", "1");
+            x.click("SpeedButtonSave");
+            return x.w->document().head.lsh;
+        };
+        const QString first = saveOne();
+        db::execute("insert into mat_xchumt(lsh, orderdate, storeno, custno, custname, flag, mark) "
+                    "values('XS1', '2026-01-15', '01', 'M1', '王五', '0', '3')");
+        const QString second = saveOne();
+        db::execute("insert into mat_xchumt(lsh, orderdate, storeno, custno, custname, flag, mark) "
+                    "values('XS2', '2026-01-15', '01', 'M1', '王五', '0', '3')");
+        QCOMPARE(x.w->Edt_lsh->text(), second);
+        x.click("SpeedButtonUp");
+        QCOMPARE(x.w->Edt_lsh->text(), first);
+        x.click("SpeedButtonNext");
+        QCOMPARE(x.w->Edt_lsh->text(), second);
+        x.click("SpeedButtonFirst");
+        QCOMPARE(x.w->Edt_lsh->text(), first);
+        x.click("SpeedButtonLast");
+        QCOMPARE(x.w->Edt_lsh->text(), second);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+    }
+
+    // The note's print: "(草稿)" until audited, the member, number, 项目, date and the methods in
+    // the header, the shown columns as lines; a preview counts, an export does not.
+    void notePrint()
+    {
+        qrtest::ScriptedAnswerer a;
+        QStringList opened;
+        office::setOpenHook([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        QFile::remove(paths::inProgram("Quon_print.xlsx"));
+        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx")));
+        Window<TfrmMat_Xchu> x;
+        x.code("storeno", "01");
+        x.code("custno", "M1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "num", "1.5");
+        x.w->Edt_PayMent->setCurrentText(QStringLiteral("现金"));
+        x.type(x.w->Edthh, "团购");
+        x.click("SpeedButtonSave");
+        const QString lsh = x.w->document().head.lsh;
+        auto sheet = [&](int row, int col) {
+            office::XlsxTemplate t;
+            if (!t.open(opened.last(), QStringLiteral("销售出库"))) return QStringLiteral("?") + t.error();
+            return t.text(row, col);
+        };
+        x.w->PrintDocument("Preview");
+        QCOMPARE(sheet(2, 1), QStringLiteral("销售出库单(草稿)"));
+        QCOMPARE(sheet(3, 3), QStringLiteral("王五"));
+        QCOMPARE(sheet(3, 6), lsh);
+        QCOMPARE(sheet(3, 9), QStringLiteral("现金"));
+        QCOMPARE(sheet(4, 3), QStringLiteral("团购"));
+        QCOMPARE(sheet(4, 6), QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(sheet(5, 2), QStringLiteral("物料编号"));
+        QCOMPARE(sheet(6, 2), QStringLiteral("G1"));
+        QCOMPARE(sheet(6, 5), QStringLiteral("9.99"));
+        QCOMPARE(sheet(6, 7), QStringLiteral("14.99"));
+        QCOMPARE(db::scalar("select isprint from mat_xchumt where lsh = :l", {{"l", lsh}}).toInt(), 1);
+        x.w->PrintDocument("Out");
+        QCOMPARE(db::scalar("select isprint from mat_xchumt where lsh = :l", {{"l", lsh}}).toInt(), 1);
+        x.click("SpeedButtonCheck");
+        x.w->PrintDocument("Preview");
+        QCOMPARE(sheet(2, 1), QStringLiteral("销售出库单"));
+        office::setOpenHook({});
+    }
+};
+
+QR_TEST_MAIN(TestSaleWindows)
+#include "tst_salewindows.moc"
