@@ -247,7 +247,7 @@ int main(int argc, char** argv)
     bench::timedCalls(benchmark::RegisterBenchmark("bare SQL", BM_BareSql), g_bills);
     bench::timedCalls(benchmark::RegisterBenchmark("saveBill alone", BM_SaveOnly), g_bills);
     bench::timedCalls(benchmark::RegisterBenchmark("auditBill alone", BM_AuditOnly), g_bills);
-    bench::RatioReporter reporter({{"saveAndAuditBill", "bare SQL"}});
+    bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"saveAndAuditBill", "bare SQL"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));

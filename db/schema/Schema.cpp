@@ -201,7 +201,7 @@ Contents contents()
 namespace {
 // The documents whose saves store their attempt's key (a unique column).
 const QStringList kAttemptTables = {"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt", "Mat_YKmt", "Mat_SYmt",
-                                    "Mat_LLmt",   "Mat_TLmt",  "Vip_JZMt", "Vip_Cz"};
+                                    "Mat_LLmt",   "Mat_TLmt",  "Vip_JZMt", "Vip_Cz",   "vip_JFHGMT"};
 QList<AddedColumn> attemptKeyColumns()
 {
     QList<AddedColumn> out;

@@ -77,8 +77,9 @@ Part vipSchema()
                       "remarks {TEXT}, man {TEXT}, man_na {TEXT}, mandate {DATETIME} DEFAULT {NOW}, "
                       "flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', isprint {INT} DEFAULT 0, "
                       "lb_na {TEXT}, KyJF {NUM} DEFAULT 0, HGjf {NUM} DEFAULT 0, counterno {TEXT}, checkman {TEXT}, "
-                      "checkman_na {TEXT}, checkdate {DATETIME}",
+                      "checkman_na {TEXT}, checkdate {DATETIME}, AttemptKey {TEXT}",
                       {"CREATE UNIQUE INDEX ux_vip_jfhgmt ON vip_JFHGMT(lsh)",
+                       "CREATE UNIQUE INDEX ux_vip_jfhgmt_attempt ON vip_JFHGMT(AttemptKey)",
                        "CREATE INDEX ix_vip_jfhgmt_card ON vip_JFHGMT(Card_id)"},
                       {}};
     // Its lines: the gifts taken, which the audit takes out of the site's gift stock.

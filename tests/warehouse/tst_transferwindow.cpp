@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(qrtest::rowsText("select storeno, storeRno, hjsl, hjje, flag, man from Mat_YKmt"),
                  QStringList{"1.00|2.00|7.50|43.97|0.00|Admin"});   // codes that read as numbers print so
         QCOMPARE(buttonsEnabled(*x.w), (QStringList{"Add", "Check", "Copy", "Delete", "Detail", "Edit", "Excel", "Exit",
-                                                    "First", "Last", "Next", "Print", "Refresh", "Sum", "Up"}));
+                                                    "Find", "First", "Last", "Next", "Print", "Refresh", "Sum", "Up"}));
         QVERIFY(!x.w->StaticText9->isVisible());
 
         // Audit: the stock moves, the strip shows it, the window shows the auditor.
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(a.lastText(), QStringLiteral("您还未保存，确定放弃吗？"));
         QCOMPARE(x.w->document().head.lsh, lsh);
         QCOMPARE(buttonsEnabled(*x.w), (QStringList{"Add", "Check", "Copy", "Delete", "Detail", "Edit", "Excel", "Exit",
-                                                    "First", "Last", "Next", "Print", "Refresh", "Sum", "Up"}));
+                                                    "Find", "First", "Last", "Next", "Print", "Refresh", "Sum", "Up"}));
         x.click("SpeedButtonEdit");
         typeCell(x.grid(), 0, "num", "7");
         x.click("SpeedButtonCancel");
