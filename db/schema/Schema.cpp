@@ -201,7 +201,9 @@ Contents contents()
 namespace {
 // The documents whose saves store their attempt's key (a unique column).
 const QStringList kAttemptTables = {"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt", "Mat_YKmt", "Mat_SYmt",
-                                    "Mat_LLmt",   "Mat_TLmt",  "Vip_JZMt", "Vip_Cz",   "vip_JFHGMT"};
+                                    "Mat_LLmt",   "Mat_TLmt",  "Vip_JZMt", "Vip_Cz",   "vip_JFHGMT",
+                                    "cust_imoney", "cust_imoney_Gz", "sup_imoney", "basecounter_zzd",
+                                    "basecounter_psDateSQ"};
 QList<AddedColumn> attemptKeyColumns()
 {
     QList<AddedColumn> out;

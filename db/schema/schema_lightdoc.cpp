@@ -19,8 +19,10 @@ Part lightdocSchema()
                                  "man_na {TEXT} DEFAULT '', mandate {DATETIME}, flag {TEXT} NOT NULL DEFAULT '0', "
                                  "mark {TEXT} NOT NULL DEFAULT '0', tflag {TEXT} NOT NULL DEFAULT '0', "
                                  "tmark {TEXT} NOT NULL DEFAULT '0', isprint {INT} DEFAULT 0, "
-                                 "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}",
+                                 "checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, "
+                                 "AttemptKey {TEXT}",
                       .indexes = {"CREATE UNIQUE INDEX ux_basecounter_zzd ON basecounter_zzd(lsh)",
+                                  "CREATE UNIQUE INDEX ux_basecounter_zzd_attempt ON basecounter_zzd(AttemptKey)",
                                   "CREATE INDEX ix_basecounter_zzd_day ON basecounter_zzd(counterno, orderdate, flag)"}};
     // The supplier payment's lines also carry the supplier, whose deletion they then refuse.
     for (const QString name : {QStringLiteral("Cust_Fydt"), QStringLiteral("Cust_Fydt_gz"), QStringLiteral("sup_Fydt")})

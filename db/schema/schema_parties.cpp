@@ -73,8 +73,9 @@ Part partiesSchema()
                       "manDate {DATETIME}, checkman_na {TEXT}, checkDate {DATETIME}, Flag {INT} NOT NULL DEFAULT 0, "
                       "man {TEXT} DEFAULT '', checkman {TEXT} DEFAULT '', mark {INT} NOT NULL DEFAULT 0, "
                       "tflag {INT} NOT NULL DEFAULT 0, tmark {INT} NOT NULL DEFAULT 0, isprint {INT} DEFAULT 0, "
-                      "ZDiscount {NUM} DEFAULT 0",
+                      "ZDiscount {NUM} DEFAULT 0, AttemptKey {TEXT}",
                       {"CREATE INDEX ix_basecounter_psdatesq_no ON basecounter_psDateSQ(counterno)",
+                       "CREATE UNIQUE INDEX ux_basecounter_psdatesq_attempt ON basecounter_psDateSQ(AttemptKey)",
                        "CREATE UNIQUE INDEX ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"}, {}};
     p.tables << Table{"basecounter_xm",
                       "ord {ID}, counterno {TEXT} NOT NULL, XM_no {TEXT} NOT NULL, XM_name {TEXT}, GG {TEXT}, "

@@ -64,8 +64,9 @@ Part posSchema()
                           "mandate {DATETIME}, checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', "
                           "checkdate {DATETIME}, flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', "
                           "stype {TEXT} NOT NULL DEFAULT '0', isprint {INT} DEFAULT 0, billno {TEXT} DEFAULT '', "
-                          "tmark {TEXT} DEFAULT ''",
+                          "tmark {TEXT} DEFAULT '', AttemptKey {TEXT}",
                           .indexes = {"CREATE INDEX ix_" + ix + "_cust ON " + name + "(cust_no)",
+                           "CREATE UNIQUE INDEX ux_" + ix + "_attempt ON " + name + "(AttemptKey)",
                            "CREATE INDEX ix_" + ix + "_yslsh ON " + name + "(Ys_lsh, mark)"}};
     }
     return p;

@@ -59,9 +59,10 @@ private slots:
         for (const schema::Migration& m : schema::migrations()) added += m.columns;
         if (added.isEmpty()) QSKIP("no version adds a column");
         QStringList indexes;   // the indexes on added columns come back too
+        // Read them all first: a table with several added columns is dropped at its first.
+        for (const schema::AddedColumn& c : added) indexes += indexesOn(c.table, c.column);
         for (const schema::AddedColumn& c : added) {
             const QStringList on = indexesOn(c.table, c.column);
-            indexes += on;
             if (tableMissing) {
                 db::execute("drop table if exists " + c.table);
                 continue;
