@@ -1,3 +1,4 @@
+#include "warehouse/StockedGoods.h"
 #include "warehouse/StoreDoc.h"
 #include "families/goodsdoc/DocType.h"
 #include "core/OperLog.h"
@@ -27,33 +28,6 @@ namespace {
 
 bool withPerson(StoreDocKind k) { return k == StoreDocKind::Requisition || k == StoreDocKind::MaterialReturn; }
 
-SqlFragment goodsScope() { return GetDataPower("matlb", "a.xiaolb"); }
-
-// The goods' base unit for the warehouse: in the operator's scope and stocked there.
-std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, const SqlFragment& scope)
-{
-    db::Params p = scope.params;
-    p.insert("code", code.trimmed());
-    p.insert("store", storeno.trimmed());
-    const QList<QSqlRecord> rows = db::records(
-        "SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice FROM baseMats a "
-        "JOIN baseMats_Unit c ON c.matno = a.matno WHERE a.Matno = :code AND c.mark = '0' "
-        "AND EXISTS (SELECT 1 FROM mat_kc e WHERE e.matno = a.matno AND e.storeno = :store)"
-            + (scope.isEmpty() ? QString() : " AND " + scope.sql),
-        p);
-    if (rows.isEmpty()) return std::nullopt;
-    return rows.first();
-}
-
-// The cost of one base unit in the warehouse's latest stock row.
-std::optional<Fixed> stockCost(const QString& code, const QString& storeno)
-{
-    const QList<QSqlRecord> rows = db::records(
-        "SELECT price FROM mat_kc WHERE matno = :code AND storeno = :store ORDER BY ord DESC LIMIT 1",
-        {{"code", code.trimmed()}, {"store", storeno.trimmed()}});
-    if (rows.isEmpty()) return std::nullopt;
-    return Fixed::fromVariant(rows.first().value(0));
-}
 
 // The unit's purchase price, or the stock's cost of the unit where the warehouse has it.
 void priceAtCost(GoodsLine& l, const QString& unit, Fixed hsl, Fixed cgprice, const std::optional<Fixed>& cost)

@@ -1,3 +1,4 @@
+#include "warehouse/StockedGoods.h"
 #include "warehouse/Transfer.h"
 #include "families/goodsdoc/DocType.h"
 #include "core/OperLog.h"
@@ -28,33 +29,6 @@ std::optional<Problem> checkTransfer(const Transfer& t)
 
 namespace {
 
-SqlFragment goodsScope() { return GetDataPower("matlb", "a.xiaolb"); }
-
-// The goods' base unit for the out warehouse: in the operator's scope and stocked there.
-std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, const SqlFragment& scope)
-{
-    db::Params p = scope.params;
-    p.insert("code", code.trimmed());
-    p.insert("store", storeno.trimmed());
-    const QList<QSqlRecord> rows = db::records(
-        "SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice FROM baseMats a "
-        "JOIN baseMats_Unit c ON c.matno = a.matno WHERE a.Matno = :code AND c.mark = '0' "
-        "AND EXISTS (SELECT 1 FROM mat_kc e WHERE e.matno = a.matno AND e.storeno = :store)"
-            + (scope.isEmpty() ? QString() : " AND " + scope.sql),
-        p);
-    if (rows.isEmpty()) return std::nullopt;
-    return rows.first();
-}
-
-// The cost of one base unit in the warehouse's latest stock row.
-std::optional<Fixed> stockPrice(const QString& code, const QString& storeno)
-{
-    const QList<QSqlRecord> rows = db::records(
-        "SELECT price FROM mat_kc WHERE matno = :code AND storeno = :store ORDER BY ord DESC LIMIT 1",
-        {{"code", code.trimmed()}, {"store", storeno.trimmed()}});
-    if (rows.isEmpty()) return std::nullopt;
-    return Fixed::fromVariant(rows.first().value(0));
-}
 
 UnitPrice unitOf(const QSqlRecord& r)
 {
@@ -72,7 +46,7 @@ std::optional<GoodsLine> transferLine(const QString& code, const QString& storen
     if (!g) return std::nullopt;
     GoodsLine l{.matno = code.trimmed(), .matname = db::text(g->value("MatName")), .gg = db::text(g->value("gg")),
                 .zunit = db::text(g->value("unit"))};
-    priceAtSale(l, unitOf(*g), stockPrice(code, storeno));
+    priceAtSale(l, unitOf(*g), stockCost(code, storeno));
     return l;
 }
 
@@ -82,7 +56,7 @@ bool changeTransferUnit(GoodsLine& l, const QString& unit, const QString& storen
         db::records("SELECT unit, hsl, cgprice, xsprice FROM basemats_unit WHERE unit = :u AND matno = :m AND flag = '0'",
                     {{"u", unit.trimmed()}, {"m", l.matno.trimmed()}});
     if (rows.isEmpty()) return false;
-    changeUnit(l, unitOf(rows.first()), stockPrice(l.matno, storeno));
+    changeUnit(l, unitOf(rows.first()), stockCost(l.matno, storeno));
     return true;
 }
 

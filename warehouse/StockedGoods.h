@@ -1,0 +1,15 @@
+#pragma once
+#include "core/SqlFragment.h"
+#include "platform/db/Fixed.h"
+#include <QSqlRecord>
+#include <QString>
+#include <optional>
+
+// What the warehouse documents read of a goods for one warehouse.
+namespace warehouse {
+SqlFragment goodsScope();
+// Name, spec, base unit, rate, purchase and sale price: in the operator's scope and stocked there.
+std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, const SqlFragment& scope);
+// The cost of one base unit in the warehouse's latest stock row.
+std::optional<Fixed> stockCost(const QString& code, const QString& storeno);
+}
