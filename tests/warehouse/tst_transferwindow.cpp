@@ -50,21 +50,7 @@ Fixed stock(const QString& store, const QString& matno)
                                          {{"s", store}, {"m", matno}}));
 }
 
-// The open cell editor: opened on the cell, the text typed in, Enter.
-void typeCell(LineGrid* g, int line, const QString& field, const QString& text)
-{
-    if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
-    g->setFocus();
-    g->setCurrent(line, field);
-    g->edit(g->currentIndex());
-    QLineEdit* e = qrtest::gridEditor(g);
-    QVERIFY2(e, qPrintable("no editor in " + field));
-    e->selectAll();
-    qrtest::typeKeys(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
-    qrtest::settle();
-    if (QLineEdit* next = qrtest::gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
-}
+using qrtest::typeDocCell;
 
 QStringList buttonsEnabled(const GoodsDocForm& w)
 {
@@ -104,8 +90,8 @@ struct Window {
     QString saveOne(const QString& num = "2")
     {
         stores("02", "01");
-        typeCell(grid(), 0, "Matno", "G1");
-        typeCell(grid(), 0, "num", num);
+        typeDocCell(grid(), 0, "Matno", "G1");
+        typeDocCell(grid(), 0, "num", num);
         click("SpeedButtonSave");
         return w->document().head.lsh;
     }
@@ -151,12 +137,12 @@ private slots:
         QCOMPARE(x.w->nameEdit("storeno")->text(), QStringLiteral("总仓"));
 
         // By code: priced at sale, the stock's cost as discount; an empty line follows.
-        typeCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
         QCOMPARE(x.line(0).matname, QStringLiteral("可乐"));
         QCOMPARE(x.line(0).price, p999);
         QCOMPARE(x.line(0).discount, Fixed(100));
         QCOMPARE(x.w->document().lines.size(), 2);
-        typeCell(x.grid(), 0, "num", "1.5");
+        typeDocCell(x.grid(), 0, "num", "1.5");
         QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral("14.99"));    // 14.985 half away from zero
         QCOMPARE(x.w->Sg2->item(0, x.grid()->columnOf("hsnum") + 1)->text(), QStringLiteral("100"));
 
@@ -174,9 +160,9 @@ private slots:
         QCOMPARE(x.line(1).discount, Fixed(50));
         QCOMPARE(x.line(2).matno, QStringLiteral("G3"));
         QCOMPARE(x.w->document().lines.size(), 4);
-        typeCell(x.grid(), 1, "num", "3");
-        typeCell(x.grid(), 2, "num", "1");
-        typeCell(x.grid(), 2, "price", "9.99");
+        typeDocCell(x.grid(), 1, "num", "3");
+        typeDocCell(x.grid(), 2, "num", "1");
+        typeDocCell(x.grid(), 2, "price", "9.99");
 
         // A barcode twice: one line of 2.
         x.scan("6904");
@@ -238,7 +224,7 @@ private slots:
         QCOMPARE(buttonsEnabled(*x.w), (QStringList{"Add", "Check", "Copy", "Delete", "Detail", "Edit", "Excel", "Exit",
                                                     "Find", "First", "Last", "Next", "Print", "Refresh", "Sum", "Up"}));
         x.click("SpeedButtonEdit");
-        typeCell(x.grid(), 0, "num", "7");
+        typeDocCell(x.grid(), 0, "num", "7");
         x.click("SpeedButtonCancel");
         QCOMPARE(x.line(0).num, Fixed(2));
         QVERIFY(x.w->SpeedButtonPrint->isEnabled());
@@ -353,13 +339,13 @@ private slots:
             QCOMPARE(x.w->codeEdit("storeRno")->text(), QStringLiteral("01"));
         } else if (act == "twice") {
             x.stores("02", "01");
-            typeCell(x.grid(), 0, "Matno", "G1");
-            typeCell(x.grid(), 1, "Matno", "g1");
+            typeDocCell(x.grid(), 0, "Matno", "G1");
+            typeDocCell(x.grid(), 1, "Matno", "g1");
             QVERIFY(!x.line(1).hasCode());
             QCOMPARE(x.grid()->currentLine(), 0);
         } else if (act == "unstocked") {
             x.stores("02", "01");
-            typeCell(x.grid(), 0, "Matno", "G5");
+            typeDocCell(x.grid(), 0, "Matno", "G5");
             QVERIFY(x.line(0).hasCode() && !x.line(0).hasGoods());
             x.click("SpeedButtonSave");
         } else if (act == "noIn") {
@@ -398,9 +384,9 @@ private slots:
         qrtest::ScriptedAnswerer a;
         Window x;
         x.stores("02", "01");
-        typeCell(x.grid(), 0, "Matno", "G1");
-        typeCell(x.grid(), 1, "Matno", "G2");
-        typeCell(x.grid(), 2, "Matno", "G3");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 1, "Matno", "G2");
+        typeDocCell(x.grid(), 2, "Matno", "G3");
         x.click("SpeedButtonSave");
         const QString lsh = x.w->document().head.lsh;
         const QString before = lineRows(lsh);
@@ -436,10 +422,10 @@ private slots:
         Window x;
         QVERIFY(x.w->SpeedButtonSum->isVisibleTo(x.w.get()));
         x.stores("02", "01");
-        typeCell(x.grid(), 0, "Matno", "G1");
-        typeCell(x.grid(), 0, "num", "1.5");
-        typeCell(x.grid(), 1, "Matno", "G1");
-        typeCell(x.grid(), 1, "num", "2");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        typeDocCell(x.grid(), 0, "num", "1.5");
+        typeDocCell(x.grid(), 1, "Matno", "G1");
+        typeDocCell(x.grid(), 1, "num", "2");
         x.click("SpeedButtonSave");
         const QString first = x.w->document().head.lsh;
         x.click("SpeedButtonSum");
