@@ -2,6 +2,7 @@
 #include "core/WindowRegistry.h"
 #include "platform/db/Paths.h"
 #include "platform/office/SheetReader.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
 #include <QApplication>
@@ -25,21 +26,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QString kCaption = QStringLiteral("提示框");
 
-struct Busy {
-    QLabel* panel;
-    explicit Busy(QLabel* p) : panel(p)
-    {
-        panel->show();
-        panel->raise();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::processEvents();
-    }
-    ~Busy()
-    {
-        QApplication::restoreOverrideCursor();
-        panel->hide();
-    }
-};
 
 }
 
@@ -84,20 +70,10 @@ TfrmImPort_BaseCustomer::TfrmImPort_BaseCustomer(QWidget* parent) : QDialog(pare
     GridColWidths(AdvstGrid1, 3, objectName());
     AdvstGrid1->installEventFilter(this);
 
-    PnlShow = new QLabel(QStringLiteral("正在处理数据，请稍等......"), AdvstGrid1);
-    PnlShow->setObjectName("PnlShow");
-    PnlShow->setAlignment(Qt::AlignCenter);
-    PnlShow->setFrameShape(QFrame::Panel);
-    PnlShow->setAutoFillBackground(true);
-    PnlShow->setGeometry(300, 120, 300, 48);
-    PnlShow->hide();
+    PnlShow = ui::makeBusyPanel(AdvstGrid1);
 
-    auto* status = new QStatusBar;
-    status->setObjectName("StatusBar1");
-    status->setSizeGripEnabled(false);
-    for (const QString& t : {QStringLiteral("  提示:"), QStringLiteral("只导入连续数据"),
-                             QStringLiteral("  编码存在则变 红，界面重复则变 蓝"), QStringLiteral("区域A  类别A 等级A")})
-        status->addWidget(new QLabel(t));
+    auto* status = ui::makeHintBar({QStringLiteral("  提示:"), QStringLiteral("只导入连续数据"),
+                             QStringLiteral("  编码存在则变 红，界面重复则变 蓝"), QStringLiteral("区域A  类别A 等级A")});
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
@@ -191,7 +167,7 @@ bool TfrmImPort_BaseCustomer::loadFile(const QString& path)
     QList<Row> loaded;
     bool ok = false;
     {
-        Busy busy(PnlShow);
+        ui::Busy busy(PnlShow);
         setRows({});
         ok = office::readSpreadsheet(path, book, &why);
         if (ok) loaded = rowsFromSheet(book.sheets.first());
@@ -217,7 +193,7 @@ void TfrmImPort_BaseCustomer::BtnLoadClick()
 void TfrmImPort_BaseCustomer::BtnCheckClick()
 {
     try {
-        Busy busy(PnlShow);
+        ui::Busy busy(PnlShow);
         m_check = check(rows());
     } catch (const std::exception& e) {
         ui::error(QString::fromStdString(e.what()), kCaption);

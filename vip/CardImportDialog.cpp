@@ -1,6 +1,7 @@
 #include "vip/CardImportDialog.h"
 #include "platform/db/Paths.h"
 #include "platform/office/SheetReader.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
 #include <QApplication>
@@ -20,22 +21,6 @@ namespace {
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QString kBox = QStringLiteral("提示框");
-
-struct Busy {
-    QLabel* panel;
-    explicit Busy(QLabel* p) : panel(p)
-    {
-        panel->show();
-        panel->raise();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::processEvents();
-    }
-    ~Busy()
-    {
-        QApplication::restoreOverrideCursor();
-        panel->hide();
-    }
-};
 }
 
 CardImportDialog::CardImportDialog(const Sheet& sheet, const QString& caption, const QString& objectName,
@@ -82,20 +67,10 @@ CardImportDialog::CardImportDialog(const Sheet& sheet, const QString& caption, c
     GridColWidths(AdvstGrid1, 3, objectName);
     AdvstGrid1->installEventFilter(this);
 
-    PnlShow = new QLabel(QStringLiteral("正在处理数据，请稍等......"), AdvstGrid1);
-    PnlShow->setObjectName("PnlShow");
-    PnlShow->setAlignment(Qt::AlignCenter);
-    PnlShow->setFrameShape(QFrame::Panel);
-    PnlShow->setAutoFillBackground(true);
-    PnlShow->setGeometry(300, 120, 300, 48);
-    PnlShow->hide();
+    PnlShow = ui::makeBusyPanel(AdvstGrid1);
 
-    auto* status = new QStatusBar;
-    status->setObjectName("StatusBar1");
-    status->setSizeGripEnabled(false);
-    for (const QString& t : {QStringLiteral("  提示:"), QStringLiteral("只导入连续数据"),
-                             QStringLiteral("  卡号不存在则变 红，界面重复则变 蓝")})
-        status->addWidget(new QLabel(t));
+    auto* status = ui::makeHintBar({QStringLiteral("  提示:"), QStringLiteral("只导入连续数据"),
+                             QStringLiteral("  卡号不存在则变 红，界面重复则变 蓝")});
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
@@ -176,7 +151,7 @@ void CardImportDialog::runCheck()
 {
     QList<Row> all = rows();
     {
-        Busy busy(PnlShow);
+        ui::Busy busy(PnlShow);
         m_check = checkRows(all);
     }
     m_filling = true;
@@ -223,7 +198,7 @@ bool CardImportDialog::loadFile(const QString& path)
     bool ok = false;
     QList<Row> loaded;
     {
-        Busy busy(PnlShow);
+        ui::Busy busy(PnlShow);
         setRows({});
         ok = office::readSpreadsheet(path, book, &why);
         if (ok && !book.sheets.isEmpty()) loaded = rowsFromSheet(book.sheets.first(), m_sheet);
