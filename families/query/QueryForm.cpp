@@ -538,8 +538,7 @@ void TQueryForm::BtnQueryClick()
     PanelWait->show();
     PanelWait->repaint();
     try {
-        const db::Stmt s = statement();
-        DBGridEh2->load(s.sql, s.params);
+        fill();
         m_queried = true;
     } catch (const std::exception& e) {
         PanelWait->hide();
@@ -547,6 +546,12 @@ void TQueryForm::BtnQueryClick()
         return;
     }
     PanelWait->hide();
+}
+
+void TQueryForm::fill()
+{
+    const db::Stmt s = statement();
+    DBGridEh2->load(s.sql, s.params);
 }
 
 void TQueryForm::BtnClearClick() { clearCriteria(); }

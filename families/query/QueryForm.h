@@ -110,6 +110,9 @@ public:
 protected:
     // The query for the boxes as they are now; a document query's by default.
     virtual db::Stmt statement() const;
+    // Fills the result grid: by default from statement(); a member whose rows are computed
+    // fills them itself.
+    virtual void fill();
     // Puts the boxes back to their start values; a member with boxes of its own empties them too.
     virtual void clearCriteria();
 

@@ -1,0 +1,268 @@
+#include "pos/UfrmBaseCounter_JzDay.h"
+#include "pos/UfrmBaseCounter_JzDayMx.h"
+#include "pos/CheckoutEntry.h"
+#include "core/Pickers.h"
+#include "core/Session.h"
+#include "core/WindowHost.h"
+#include "core/WindowRegistry.h"
+#include "families/chooser/TreeChooser.h"
+#include "platform/db/Db.h"
+#include "platform/db/Paths.h"
+#include "platform/devices/TextReceipt.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/ResultGrid.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+QR_REGISTER_WINDOW(TfrmBaseCounter_JzDay, Mdi);
+
+using namespace pos::daycarry;
+
+namespace {
+
+const QString kBox = QStringLiteral("提示框");
+// Grid columns by field; the figures run from 期初额 to 现金结余.
+const QString kFlag = QStringLiteral("CFlag");
+
+GridColumn money(const QString& field, const QString& title, int width, bool visible = true)
+{
+    return {.field = field, .title = title, .kind = GridColumn::Number, .format = "0.##", .width = width,
+            .visible = visible, .footer = GridColumn::Sum};
+}
+
+QString deskName()
+{
+    const QString n = core::session().Switches.CashDeskName;
+    return n.isEmpty() ? QStringLiteral("柜台") : n;
+}
+
+}
+
+QueryDesc TfrmBaseCounter_JzDay::descriptor()
+{
+    using query::Kind;
+    const QString label = core::session().Switches.CashDeskLabel;
+    return {
+        .caption = QStringLiteral("日结转"),
+        .objectName = "frmBaseCounter_JzDay",
+        .columns = {
+            {.field = "xh", .title = QStringLiteral("序号"), .kind = GridColumn::Integer, .width = 34},
+            {.field = "counterno", .title = QStringLiteral("柜台编码"), .width = 0, .visible = false},
+            {.field = "countername", .title = deskName(), .width = 80, .footer = GridColumn::FixedText},
+            {.field = "orderdate", .title = QStringLiteral("日期"), .kind = GridColumn::Date, .width = 92},
+            money("qcM", QStringLiteral("期初额"), 70, false),
+            money("czM", QStringLiteral("充值|实收"), 64),
+            money("zsM", QStringLiteral("充值|赠送"), 64),
+            money("totalM", QStringLiteral("营业额|总销售"), 70),
+            money("paidM", QStringLiteral("营业额|现金"), 70),
+            money("hyCardM", QStringLiteral("营业额|银行卡"), 70),
+            money("wyCardM", QStringLiteral("营业额|网上支付"), 70),
+            money("CardM", QStringLiteral("营业额|会员卡扣"), 70),
+            money("jffhje", QStringLiteral("营业额|积分返现"), 70),
+            money("DiYongM", QStringLiteral("营业额|抵用卷"), 0, false),
+            money("MolingM", QStringLiteral("营业额|优惠"), 45),
+            money("gzM", QStringLiteral("营业额|挂单"), 45),
+            money("zrcM", QStringLiteral("存款额"), 70),
+            money("alM", QStringLiteral("现金结余"), 70),
+            {.field = kFlag, .title = QStringLiteral("日记账"), .width = 70},
+        },
+        .criteriaWidth = 260,
+        .gridName = "AdvstGrid1",
+        // The boxes are read by criteria(): no criterion names a column.
+        .criteria = {
+            {.kind = Kind::Code, .label = label.isEmpty() ? QStringLiteral("柜台：") : label, .box = "EdtCust_no",
+             .box2 = "Edtcust_name", .name = pos::checkout::siteName,
+             .pick = [](QWidget* p) { return core::pick(core::SitePick{.kinds = "123"}, p); }},
+            {.kind = Kind::Dates, .label = QStringLiteral("日期："), .box = "DTPorderdate", .box2 = "DTPorderDate2"},
+        },
+    };
+}
+
+TfrmBaseCounter_JzDay::TfrmBaseCounter_JzDay(QWidget* parent) : TQueryForm(descriptor(), parent)
+{
+    ckb1 = new QCheckBox(QStringLiteral("记账"));
+    ckb1->setObjectName("ckb1");
+    ckb2 = new QCheckBox(QStringLiteral("未记"));
+    ckb2->setObjectName("ckb2");
+    Edt_quyu = textBox("Edt_quyu", true);
+    Edt_quyu->setToolTip(QStringLiteral("双击选择"));
+    ckb_orderdate = new QCheckBox(QStringLiteral("显示日期"));
+    ckb_orderdate->setObjectName("ckb_orderdate");
+    ckb_orderdate->setChecked(true);
+    addCriterion(QString(), ckb1);
+    addCriterion(QString(), ckb2);
+    addCriterion(QStringLiteral("区域："), Edt_quyu);
+    addCriterion(QString(), ckb_orderdate);
+    onDoubleClick(Edt_quyu, [this] {
+        if (const auto got = core::pick(core::AreasPick{}, this); got && !got->code.isEmpty()) Edt_quyu->setText(got->code);
+    });
+    backspaceClears(Edt_quyu);
+
+    QToolButton* print = addCriteriaButton(QStringLiteral("打印"), "ToolButton4", 3);
+    connect(print, &QToolButton::clicked, this, &TfrmBaseCounter_JzDay::ToolButton4Click);
+    connect(grid(), &ResultGrid::doubleClicked, this,
+            [this](const QModelIndex& i) { AdvstGrid1DblClickCell(i.row(), i.column()); });
+}
+
+Criteria TfrmBaseCounter_JzDay::criteria() const
+{
+    return {.site = box<QLineEdit>("EdtCust_no")->text().trimmed(),
+            .areas = quotedCodes(Edt_quyu->text()),
+            .from = dateOf(box<QDateEdit>("DTPorderdate")),
+            .to = dateOf(box<QDateEdit>("DTPorderDate2")),
+            .byDay = ckb_orderdate->isChecked(),
+            .posted = ckb1->isChecked(),
+            .unposted = ckb2->isChecked()};
+}
+
+void TfrmBaseCounter_JzDay::clearCriteria()
+{
+    TQueryForm::clearCriteria();
+    Edt_quyu->clear();
+}
+
+void TfrmBaseCounter_JzDay::fill()
+{
+    const Criteria c = criteria();
+    m_rows = carryOver(c);
+    m_last = c;
+    showRows();
+}
+
+void TfrmBaseCounter_JzDay::showRows()
+{
+    ResultGrid* g = grid();
+    const bool byDay = m_last.byDay;
+    g->setColumnVisible(g->columnOf("orderdate"), byDay);
+    g->setColumnVisible(g->columnOf("qcM"), !byDay);
+    g->setColumnVisible(g->columnOf(kFlag), byDay);
+    QList<QVariantList> values;
+    int n = 0;
+    for (const Row& r : m_rows) {
+        QVariantList v;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QString f = g->column(c).field;
+            // A zero figure shows empty; the cash balance shows 0.
+            auto figure = [](const Fixed& x) { return x.isZero() ? QVariant() : QVariant::fromValue(x); };
+            if (f == "xh") v << ++n;
+            else if (f == "counterno") v << r.site;
+            else if (f == "countername") v << r.name;
+            else if (f == "orderdate") v << (byDay ? QVariant(db::dateText(r.day)) : QVariant());
+            else if (f == "qcM") v << figure(r.opening);
+            else if (f == "alM") v << QVariant::fromValue(r.balance);
+            else if (f == kFlag) v << (r.posted ? QStringLiteral("已记") : QString());
+            else v << figure(r.figures.value(f));
+        }
+        values << v;
+    }
+    QList<GridColumn> cols;
+    for (int c = 0; c < g->columnCount(); ++c) cols << g->column(c);
+    cols[g->columnOf("countername")].footerText = QStringLiteral("合计: ") + QString::number(m_rows.size());
+    g->setColumns(cols);
+    g->setColumnVisible(g->columnOf("orderdate"), byDay);
+    g->setColumnVisible(g->columnOf("qcM"), !byDay);
+    g->setColumnVisible(g->columnOf(kFlag), byDay);
+    g->setRows(values);
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (byDay && !m_rows[r].posted) postButton(r);
+}
+
+void TfrmBaseCounter_JzDay::markPosted(int row, bool posted)
+{
+    m_rows[row].posted = posted;
+    showRows();
+}
+
+void TfrmBaseCounter_JzDay::postButton(int row)
+{
+    ResultGrid* g = grid();
+    auto* b = new QPushButton(QStringLiteral("记账"));
+    b->setObjectName("BtnPost" + QString::number(row));
+    b->setFixedSize(44, 22);
+    b->setStyleSheet(QStringLiteral("color: red"));
+    connect(b, &QPushButton::clicked, this, [this, row] { AdvstGrid1ButtonClick(row); });
+    g->setIndexWidget(g->model()->index(row, g->columnOf(kFlag)), b);
+}
+
+void TfrmBaseCounter_JzDay::AdvstGrid1ButtonClick(int row)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].posted || m_rows[row].site.isEmpty()) return;
+    if (!ui::ask(QStringLiteral(" 是否确认要审核该单据"), kBox)) return;
+    const Row& r = m_rows[row];
+    try {
+        if (post(r.site, r.name, r.day) == PostResult::AlreadyPosted) {
+            ui::warn(QStringLiteral("该场地-日期 已记账, 不能再记账"), kBox);
+        } else {
+            ui::info(QStringLiteral("该场地-日期 记账成功"), kBox);
+        }
+        markPosted(row, true);
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()), kBox);
+    }
+}
+
+void TfrmBaseCounter_JzDay::AdvstGrid1DblClickCell(int row, int column)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].site.isEmpty()) return;
+    ResultGrid* g = grid();
+    const QString field = g->column(column).field;
+    const Row& r = m_rows[row];
+    if (field == kFlag) {
+        if (!m_last.byDay || !r.posted) return;
+        if (!ui::ask(QStringLiteral("是否 确认 反审核 该场地-日结转！！"), kBox)) return;
+        try {
+            if (!unpost(r.site, r.day)) ui::warn(QStringLiteral("该场地-日期 未记账, 不能反记账"), kBox);
+            else ui::info(QStringLiteral("该场地-日结转 反审核 成功!"), kBox);
+            markPosted(row, false);
+        } catch (const std::exception& e) {
+            ui::error(QString::fromStdString(e.what()), kBox);
+        }
+        return;
+    }
+    const int first = g->columnOf("qcM"), last = g->columnOf("alM");
+    if (column < first || column > last) return;
+    try {
+        const QList<ledger::DetailRow> rows = detail(m_last, r.site, r.day, field);
+        if (!m_detail) {
+            QWidget* w = core::host() ? core::host()->showMdiForm("TfrmBaseCounter_JzDayMx") : nullptr;
+            m_detail = qobject_cast<TfrmBaseCounter_JzDayMx*>(w);
+            if (!m_detail) {
+                // Without a window host (a lone window) the detail stands on its own.
+                m_detail = new TfrmBaseCounter_JzDayMx(nullptr);
+                m_detail->setAttribute(Qt::WA_DeleteOnClose);
+                connect(this, &QObject::destroyed, m_detail, &QObject::deleteLater);
+            }
+            connect(m_detail, &QObject::destroyed, this, [this] { m_detail = nullptr; });
+        }
+        m_detail->LoadLedgerDetail(rows);
+        m_detail->show();
+        m_detail->raise();
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()), kBox);
+    }
+}
+
+void TfrmBaseCounter_JzDay::ToolButton4Click()
+{
+    if (!ckb_orderdate->isChecked()) ckb_orderdate->setChecked(true);
+    BtnQueryClick();
+    if (m_rows.size() != 1) {
+        ui::warn(QStringLiteral(" 只能导出一行数据！指定场地指定日期的财务数据！"), kBox);
+        return;
+    }
+    QString shop = devices::readTicketHeader(paths::inBin(core::session().UserPath.SysSetIni)).title.trimmed();
+    if (shop.isEmpty()) shop = QStringLiteral("启睿超市");
+    const QDateTime now = db::toDateTime(db::scalar("SELECT CURRENT_TIMESTAMP"));
+    devices::Receipt slip;
+    for (const SlipLine& l : daySlip(m_rows.first(), shop, now)) slip.lines << devices::ReceiptLine{{l.text}, l.size};
+    try {
+        devices::TextPrinter(
+            devices::readDeviceSettings(paths::inBin(core::session().UserPath.SysDataIni)).printer)
+            .print(slip);
+    } catch (...) {
+        // A failed day slip is not reported: the figures stay on screen.
+    }
+}
