@@ -21,7 +21,7 @@ LedgerDetailDesc TfrmBaseCounter_JzDayMx::descriptor()
         .columns = {
             {.field = "orderdate", .title = QStringLiteral("日期"), .kind = GridColumn::Date, .width = 90,
              .footer = GridColumn::FixedText, .footerText = QStringLiteral("记录数:")},
-            {.field = "Lb", .title = QStringLiteral("类别"), .width = 80, .footer = GridColumn::Count},
+            {.field = "Lb", .title = QStringLiteral("类别"), .width = 80},
             {.field = "Lsh", .title = QStringLiteral("流水号"), .width = 110},
             money("czM", QStringLiteral("充值|实收")),
             money("zsM", QStringLiteral("充值|赠送")),
@@ -40,6 +40,7 @@ LedgerDetailDesc TfrmBaseCounter_JzDayMx::descriptor()
             {.field = "Remarks", .title = QStringLiteral("摘要"), .width = 160},
             {.field = "man_na", .title = QStringLiteral("录入人"), .width = 70},
         },
+        .countField = "Lb",
         .open = [](const ledger::DetailRow& row, QWidget*) {
             if (row.number.isEmpty()) {
                 ui::warn(QStringLiteral("流水号为空,无法显示数据"), QStringLiteral("提示框"));

@@ -25,11 +25,16 @@ void LedgerDetailForm::fill()
 {
     QList<GridColumn> cols = m_detail.columns;
     const Fixed last = m_rows.isEmpty() ? Fixed() : m_rows.last().balance;
-    for (GridColumn& c : cols)
+    for (GridColumn& c : cols) {
+        if (c.field.compare(m_detail.countField, Qt::CaseInsensitive) == 0) {
+            c.footer = GridColumn::FixedText;
+            c.footerText = QString::number(m_rows.size());
+        }
         if (c.field.compare(m_detail.balanceField, Qt::CaseInsensitive) == 0) {
             c.footer = GridColumn::FixedText;
-            c.footerText = last.toString(2);
+            c.footerText = last.format("0.##");
         }
+    }
     grid()->setColumns(cols);
     QList<QVariantList> values;
     for (const ledger::DetailRow& r : m_rows) {
@@ -45,7 +50,9 @@ void LedgerDetailForm::fill()
             else {
                 QVariant x;
                 for (auto it = r.figures.begin(); it != r.figures.end(); ++it)
-                    if (it.key().compare(c.field, Qt::CaseInsensitive) == 0) x = QVariant::fromValue(it.value());
+                    // A zero figure shows empty.
+                    if (it.key().compare(c.field, Qt::CaseInsensitive) == 0 && !it.value().isZero())
+                        x = QVariant::fromValue(it.value());
                 v << x;
             }
         }

@@ -12,6 +12,7 @@ struct LedgerDetailDesc {
     // Fields: "orderdate", "Lb", "Lsh", the ledger's figures, the balance field, "Remarks", "man_na".
     QList<GridColumn> columns;
     QString balanceField = QStringLiteral("Alm");
+    QString countField;         // its footer shows the number of rows
     std::function<void(const ledger::DetailRow& row, QWidget* window)> open;
 };
 

@@ -230,7 +230,8 @@ private slots:
         QVERIFY(w.detailWindow());
         ResultGrid* d = w.detailWindow()->grid();
         QCOMPARE(qrtest::columnTexts(d, "Lsh"), (QStringList{"CZ2", "LS1", "CK1"}));
-        QCOMPARE(d->footerText(d->columnOf("Alm")), QString("-54.50"));
+        QCOMPARE(d->footerText(d->columnOf("Alm")), QString("-54.5"));
+        QCOMPARE(d->footerText(d->columnOf("Lb")), QString("3"));
 
         a.clear();
         w.AdvstGrid1DblClickCell(1, g->columnOf("CFlag"));
