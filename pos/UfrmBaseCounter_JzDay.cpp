@@ -6,6 +6,7 @@
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "families/chooser/TreeChooser.h"
+#include "families/frame/FrameRights.h"
 #include "platform/db/Db.h"
 #include "platform/db/Paths.h"
 #include "platform/devices/TextReceipt.h"
@@ -27,11 +28,6 @@ const QString kBox = QStringLiteral("提示框");
 // Grid columns by field; the figures run from 期初额 to 现金结余.
 const QString kFlag = QStringLiteral("CFlag");
 
-GridColumn money(const QString& field, const QString& title, int width, bool visible = true)
-{
-    return {.field = field, .title = title, .kind = GridColumn::Number, .format = "0.##", .width = width,
-            .visible = visible, .footer = GridColumn::Sum};
-}
 
 QString deskName()
 {
@@ -53,20 +49,20 @@ QueryDesc TfrmBaseCounter_JzDay::descriptor()
             {.field = "counterno", .title = QStringLiteral("柜台编码"), .width = 0, .visible = false},
             {.field = "countername", .title = deskName(), .width = 80, .footer = GridColumn::FixedText},
             {.field = "orderdate", .title = QStringLiteral("日期"), .kind = GridColumn::Date, .width = 92},
-            money("qcM", QStringLiteral("期初额"), 70, false),
-            money("czM", QStringLiteral("充值|实收"), 64),
-            money("zsM", QStringLiteral("充值|赠送"), 64),
-            money("totalM", QStringLiteral("营业额|总销售"), 70),
-            money("paidM", QStringLiteral("营业额|现金"), 70),
-            money("hyCardM", QStringLiteral("营业额|银行卡"), 70),
-            money("wyCardM", QStringLiteral("营业额|网上支付"), 70),
-            money("CardM", QStringLiteral("营业额|会员卡扣"), 70),
-            money("jffhje", QStringLiteral("营业额|积分返现"), 70),
-            money("DiYongM", QStringLiteral("营业额|抵用卷"), 0, false),
-            money("MolingM", QStringLiteral("营业额|优惠"), 45),
-            money("gzM", QStringLiteral("营业额|挂单"), 45),
-            money("zrcM", QStringLiteral("存款额"), 70),
-            money("alM", QStringLiteral("现金结余"), 70),
+            ledger::moneyColumn("qcM", QStringLiteral("期初额"), 70, "0.##", false),
+            ledger::moneyColumn("czM", QStringLiteral("充值|实收"), 64, "0.##"),
+            ledger::moneyColumn("zsM", QStringLiteral("充值|赠送"), 64, "0.##"),
+            ledger::moneyColumn("totalM", QStringLiteral("营业额|总销售"), 70, "0.##"),
+            ledger::moneyColumn("paidM", QStringLiteral("营业额|现金"), 70, "0.##"),
+            ledger::moneyColumn("hyCardM", QStringLiteral("营业额|银行卡"), 70, "0.##"),
+            ledger::moneyColumn("wyCardM", QStringLiteral("营业额|网上支付"), 70, "0.##"),
+            ledger::moneyColumn("CardM", QStringLiteral("营业额|会员卡扣"), 70, "0.##"),
+            ledger::moneyColumn("jffhje", QStringLiteral("营业额|积分返现"), 70, "0.##"),
+            ledger::moneyColumn("DiYongM", QStringLiteral("营业额|抵用卷"), 0, "0.##", false),
+            ledger::moneyColumn("MolingM", QStringLiteral("营业额|优惠"), 45, "0.##"),
+            ledger::moneyColumn("gzM", QStringLiteral("营业额|挂单"), 45, "0.##"),
+            ledger::moneyColumn("zrcM", QStringLiteral("存款额"), 70, "0.##"),
+            ledger::moneyColumn("alM", QStringLiteral("现金结余"), 70, "0.##"),
             {.field = kFlag, .title = QStringLiteral("日记账"), .width = 70},
         },
         .criteriaWidth = 260,
@@ -102,6 +98,7 @@ TfrmBaseCounter_JzDay::TfrmBaseCounter_JzDay(QWidget* parent) : TQueryForm(descr
     backspaceClears(Edt_quyu);
 
     QToolButton* print = addCriteriaButton(QStringLiteral("打印"), "ToolButton4", 3);
+    windowRights(this)->bind(print, 6);
     connect(print, &QToolButton::clicked, this, &TfrmBaseCounter_JzDay::ToolButton4Click);
     connect(grid(), &ResultGrid::doubleClicked, this,
             [this](const QModelIndex& i) { AdvstGrid1DblClickCell(i.row(), i.column()); });
@@ -183,6 +180,8 @@ void TfrmBaseCounter_JzDay::postButton(int row)
     b->setObjectName("BtnPost" + QString::number(row));
     b->setFixedSize(44, 22);
     b->setStyleSheet(QStringLiteral("color: red"));
+    // Posting a site-day is its audit.
+    b->setEnabled(windowRights(this)->granted(4));
     connect(b, &QPushButton::clicked, this, [this, row] { AdvstGrid1ButtonClick(row); });
     g->setIndexWidget(g->model()->index(row, g->columnOf(kFlag)), b);
 }
@@ -190,6 +189,7 @@ void TfrmBaseCounter_JzDay::postButton(int row)
 void TfrmBaseCounter_JzDay::AdvstGrid1ButtonClick(int row)
 {
     if (row < 0 || row >= m_rows.size() || m_rows[row].posted || m_rows[row].site.isEmpty()) return;
+    if (!windowRights(this)->granted(4)) return;
     if (!ui::ask(QStringLiteral(" 是否确认要审核该单据"), kBox)) return;
     const Row& r = m_rows[row];
     try {
@@ -211,7 +211,7 @@ void TfrmBaseCounter_JzDay::AdvstGrid1DblClickCell(int row, int column)
     const QString field = g->column(column).field;
     const Row& r = m_rows[row];
     if (field == kFlag) {
-        if (!m_last.byDay || !r.posted) return;
+        if (!m_last.byDay || !r.posted || !windowRights(this)->granted(5)) return;
         if (!ui::ask(QStringLiteral("是否 确认 反审核 该场地-日结转！！"), kBox)) return;
         try {
             if (!unpost(r.site, r.day)) ui::warn(QStringLiteral("该场地-日期 未记账, 不能反记账"), kBox);
@@ -226,23 +226,16 @@ void TfrmBaseCounter_JzDay::AdvstGrid1DblClickCell(int row, int column)
     if (column < first || column > last) return;
     try {
         const QList<ledger::DetailRow> rows = detail(m_last, r.site, r.day, field);
-        if (!m_detail) {
-            QWidget* w = core::host() ? core::host()->showMdiForm("TfrmBaseCounter_JzDayMx") : nullptr;
-            m_detail = qobject_cast<TfrmBaseCounter_JzDayMx*>(w);
-            if (!m_detail) {
-                // Without a window host (a lone window) the detail stands on its own.
-                m_detail = new TfrmBaseCounter_JzDayMx(nullptr);
-                m_detail->setAttribute(Qt::WA_DeleteOnClose);
-                connect(this, &QObject::destroyed, m_detail, &QObject::deleteLater);
-            }
-            connect(m_detail, &QObject::destroyed, this, [this] { m_detail = nullptr; });
-        }
+        if (!LedgerDetailForm::showFor("TfrmBaseCounter_JzDayMx", this, m_detail)) return;
         m_detail->LoadLedgerDetail(rows);
-        m_detail->show();
-        m_detail->raise();
     } catch (const std::exception& e) {
         ui::error(QString::fromStdString(e.what()), kBox);
     }
+}
+
+TfrmBaseCounter_JzDayMx* TfrmBaseCounter_JzDay::detailWindow() const
+{
+    return qobject_cast<TfrmBaseCounter_JzDayMx*>(m_detail);
 }
 
 void TfrmBaseCounter_JzDay::ToolButton4Click()

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
+class LedgerDetailForm;
 class TfrmBaseCounter_JzDayMx;
 
 // 日结转: the cash of each site's business day or period, posting a site-day (记账), its
@@ -20,7 +21,7 @@ public:
     void AdvstGrid1DblClickCell(int row, int column);
     void ToolButton4Click();                    // 打印: the day slip
     // The detail window of the last drill-down (made on the first one).
-    TfrmBaseCounter_JzDayMx* detailWindow() const { return m_detail; }
+    TfrmBaseCounter_JzDayMx* detailWindow() const;
 
     QCheckBox* ckb1;            // 记账
     QCheckBox* ckb2;            // 未记
@@ -38,5 +39,5 @@ private:
     void postButton(int row);
     pos::daycarry::Criteria m_last;
     QList<pos::daycarry::Row> m_rows;
-    TfrmBaseCounter_JzDayMx* m_detail = nullptr;
+    LedgerDetailForm* m_detail = nullptr;
 };

@@ -69,6 +69,14 @@ QStringList figureColumns(int n)
 
 Fixed fixedOf(const QVariant& v) { return v.isNull() ? Fixed() : Fixed::fromVariant(v); }
 
+// A key that is NULL (a party grouped under one that does not exist) reads as an empty text
+// that still binds as a value.
+QString keyOf(const QVariant& v)
+{
+    const QString k = db::text(v);
+    return k.isNull() ? QStringLiteral("") : k;
+}
+
 }
 
 QList<SummaryRow> summary(const Ledger& l, const Period& p, bool byDay, bool withOpening,
@@ -76,37 +84,45 @@ QList<SummaryRow> summary(const Ledger& l, const Period& p, bool byDay, bool wit
 {
     const QStringList fcols = figureColumns(int(l.figures.size()));
     auto head = [&](const Source& s) {
-        return l.key + " AS k, " + l.keyName + " AS n, " + (byDay ? "date(" + s.date + ")" : QStringLiteral("NULL")) + " AS d";
+        QString h = l.key + " AS k, " + l.keyName + " AS n, " + (byDay ? "date(" + s.date + ")" : QStringLiteral("NULL")) + " AS d";
+        for (int i = 0; i < l.attributes.size(); ++i) h += ", " + l.attributes[i] + " AS a" + QString::number(i);
+        return h;
     };
+    const int na = int(l.attributes.size());
+    QString attrs;
+    for (int i = 0; i < na; ++i) attrs += ", MAX(a" + QString::number(i) + ")";
 
     auto grouped = [&](Range range) {
         Branches b = branches(l, l.sources, p, range, condition, head);
         QStringList sums;
         for (const QString& c : fcols) sums << "SUM(" + c + ")";
         const QString sql = "SELECT k, MAX(n), " + QString(range == Range::Period && byDay ? "d" : "NULL") + ", " +
-                            sums.join(", ") + ", SUM(bal) FROM (" + b.selects.join(" UNION ALL ") + ") t GROUP BY k" + (range == Range::Period && byDay ? ", d ORDER BY k, d" : " ORDER BY k");
+                            sums.join(", ") + ", SUM(bal)" + attrs + " FROM (" + b.selects.join(" UNION ALL ") + ") t GROUP BY k" + (range == Range::Period && byDay ? ", d ORDER BY k, d" : " ORDER BY k");
         return db::records(sql, b.params);
     };
 
     QList<SummaryRow> rows;
     QMap<QString, Fixed> opening;
     QMap<QString, QString> openingName;
+    QMap<QString, QVariantList> openingAttrs;
     if (withOpening && p.from.isValid() && !l.sources.isEmpty()) {
         for (const QSqlRecord& r : grouped(Range::Before)) {
-            const QString k = db::text(r.value(0));
+            const QString k = keyOf(r.value(0));
             opening[k] = fixedOf(r.value(3 + int(fcols.size())));
             openingName[k] = db::text(r.value(1));
+            for (int i = 0; i < na; ++i) openingAttrs[k] << r.value(4 + int(fcols.size()) + i);
         }
     }
     QSet<QString> seen;
     if (!l.sources.isEmpty()) {
         for (const QSqlRecord& r : grouped(Range::Period)) {
             SummaryRow row;
-            row.key = db::text(r.value(0));
+            row.key = keyOf(r.value(0));
             row.name = db::text(r.value(1));
             row.day = db::toDate(r.value(2));
             for (int i = 0; i < fcols.size(); ++i) row.figures[l.figures[i]] = fixedOf(r.value(3 + i));
             row.movement = fixedOf(r.value(3 + int(fcols.size())));
+            for (int i = 0; i < na; ++i) row.attributes << r.value(4 + int(fcols.size()) + i);
             if (!byDay) row.opening = opening.value(row.key);
             seen.insert(row.key);
             rows << row;
@@ -120,6 +136,7 @@ QList<SummaryRow> summary(const Ledger& l, const Period& p, bool byDay, bool wit
             row.key = it.key();
             row.name = openingName.value(it.key());
             row.opening = it.value();
+            row.attributes = openingAttrs.value(it.key());
             for (const QString& f : l.figures) row.figures[f] = Fixed();
             rows << row;
         }
@@ -140,43 +157,52 @@ QList<DetailRow> detail(const Ledger& l, const Period& p, const QStringList& kin
     const int nf = int(fcols.size());
 
     if (withOpening && p.from.isValid()) {
-        // One opening row per source, in the sources' order.
-        for (const Source& s : sources) {
-            Branches b = branches(l, {s}, p, Range::Before, condition, [](const Source&) { return QStringLiteral("1 AS one"); });
+        // One opening row per source in the sources' order, or one for all of them.
+        QList<QList<Source>> groups;
+        if (l.oneOpeningRow) groups << sources;
+        else
+            for (const Source& s : sources) groups << QList<Source>{s};
+        for (const QList<Source>& group : groups) {
+            Branches b = branches(l, group, p, Range::Before, condition, [](const Source&) { return QStringLiteral("1 AS one"); });
             QStringList sums;
             for (const QString& c : fcols) sums << "SUM(" + c + ")";
             const QList<QSqlRecord> r = db::records("SELECT COUNT(*), " + sums.join(", ") + ", SUM(bal) FROM (" +
-                                                        b.selects.first() + ") t",
+                                                        b.selects.join(" UNION ALL ") + ") t",
                                                     b.params);
-            if (r.isEmpty() || r.first().value(0).toLongLong() == 0) continue;
+            if (!l.oneOpeningRow && (r.isEmpty() || r.first().value(0).toLongLong() == 0)) continue;
             DetailRow row;
             row.day = p.from.addDays(-1);
             row.kind = QStringLiteral("期初数据");
             row.opening = true;
-            for (int i = 0; i < nf; ++i) row.figures[l.figures[i]] = fixedOf(r.first().value(1 + i));
-            row.amount = fixedOf(r.first().value(1 + nf));
+            for (int i = 0; i < nf; ++i) row.figures[l.figures[i]] = r.isEmpty() ? Fixed() : fixedOf(r.first().value(1 + i));
+            row.amount = r.isEmpty() ? Fixed() : fixedOf(r.first().value(1 + nf));
             out << row;
         }
     }
 
-    Branches b = branches(l, sources, p, Range::Period, condition, [](const Source& s) {
-        return "date(" + s.date + ") AS d, " + QString::number(s.order) + " AS o, " + s.number + " AS lsh, " + s.remarks +
-               " AS remarks, " + s.maker + " AS maker";
+    Branches b = branches(l, sources, p, Range::Period, condition, [&l](const Source& s) {
+        return (s.kindExpr.isEmpty() ? QStringLiteral("''") : s.kindExpr) + " AS kind, date(" + s.date + ") AS d, " +
+               (s.orderExpr.isEmpty() ? QString::number(s.order) : s.orderExpr) + " AS o, " + s.number + " AS lsh, " +
+               s.remarks + " AS remarks, " + s.maker + " AS maker, " + l.party + " AS party, " + l.partyName +
+               " AS partyname";
     });
-    // The kind travels as its source's position: no text of the caller enters the statement.
+    // A source of one kind names it by its position.
     for (int i = 0; i < b.selects.size(); ++i)
         b.selects[i].replace(0, int(QStringLiteral("SELECT ").size()), "SELECT " + QString::number(i) + " AS src, ");
     const QList<QSqlRecord> recs =
         db::records("SELECT * FROM (" + b.selects.join(" UNION ALL ") + ") t ORDER BY d, o, lsh", b.params);
     for (const QSqlRecord& r : recs) {
         DetailRow row;
-        row.kind = sources.at(r.value(0).toInt()).kind;
-        row.day = db::toDate(r.value(1));
-        row.number = db::text(r.value(3));
-        row.remarks = db::text(r.value(4));
-        row.maker = db::text(r.value(5));
-        for (int i = 0; i < nf; ++i) row.figures[l.figures[i]] = fixedOf(r.value(6 + i));
-        row.amount = fixedOf(r.value(6 + nf));
+        const Source& s = sources.at(r.value(0).toInt());
+        row.kind = s.kindExpr.isEmpty() ? s.kind : db::text(r.value(1));
+        row.day = db::toDate(r.value(2));
+        row.number = db::text(r.value(4));
+        row.remarks = db::text(r.value(5));
+        row.maker = db::text(r.value(6));
+        row.party = db::text(r.value(7));
+        row.partyName = db::text(r.value(8));
+        for (int i = 0; i < nf; ++i) row.figures[l.figures[i]] = fixedOf(r.value(9 + i));
+        row.amount = fixedOf(r.value(9 + nf));
         out << row;
     }
     Fixed running;

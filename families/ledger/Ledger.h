@@ -18,6 +18,8 @@ namespace ledger {
 struct Source {
     QString kind;               // the detail's name of its rows, e.g. "存款单"
     int order = 0;              // place among the rows of one day
+    // Where one source holds several kinds: the kind and the place of a row, as expressions.
+    QString kindExpr, orderExpr;
     QString from;               // "basecounter_zzd a JOIN BaseCounter c ON c.counterno = a.counterno"
     QString where;              // the rows that count, e.g. "a.flag = '1'"
     QString date;               // the business-day column
@@ -31,8 +33,14 @@ struct Source {
 struct Ledger {
     QString key;                // "c.counterno"
     QString keyName;            // "c.countername"
+    QStringList attributes;     // further values of the key (each the same on all its rows)
     QStringList figures;        // every figure in display order
     QList<Source> sources;
+    // The party of a detail row, when the key may group several parties.
+    QString party = QStringLiteral("''"), partyName = QStringLiteral("''");
+    // The detail's opening: one row per source that has movements before the period, or
+    // always one row for all of them.
+    bool oneOpeningRow = false;
 };
 
 // Dates of a period, both ends included; an invalid date sets no limit.
@@ -45,6 +53,7 @@ using SourceCondition = std::function<SqlFragment(const Source&)>;
 
 struct SummaryRow {
     QString key, name;
+    QVariantList attributes;
     QDate day;                  // by-day analyses only
     Fixed opening;              // the balance of everything before the period
     QMap<QString, Fixed> figures;
@@ -65,6 +74,7 @@ struct DetailRow {
     Fixed amount;               // what the row adds to the balance
     Fixed balance;              // the running balance after this row
     QString remarks, maker;
+    QString party, partyName;
     bool opening = false;
 };
 

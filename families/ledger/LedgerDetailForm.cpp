@@ -1,7 +1,19 @@
 #include "families/ledger/LedgerDetailForm.h"
+#include "core/WindowHost.h"
+#include "families/frame/FrameRights.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Db.h"
+#include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include <QToolButton>
+
+namespace ledger {
+GridColumn moneyColumn(const QString& field, const QString& title, int width, const QString& format, bool visible)
+{
+    return {.field = field, .title = title, .kind = GridColumn::Number, .format = format, .width = width,
+            .visible = visible, .footer = GridColumn::Sum};
+}
+}
 
 namespace {
 
@@ -18,7 +30,7 @@ LedgerDetailForm::LedgerDetailForm(LedgerDetailDesc desc, QWidget* parent)
     // No criteria: the list comes from the window that was drilled down from.
     Panel1->hide();
     if (auto* cond = findChild<QToolButton*>("BtnCond")) cond->hide();
-    connect(grid(), &ResultGrid::rowDoubleClicked, this, &LedgerDetailForm::rowDoubleClicked);
+    connect(grid(), &ResultGrid::rowDoubleClicked, this, &LedgerDetailForm::DBGridEh2DblClick);
 }
 
 void LedgerDetailForm::fill()
@@ -46,6 +58,8 @@ void LedgerDetailForm::fill()
             else if (f == "lsh") v << r.number;
             else if (f == "remarks") v << r.remarks;
             else if (f == "man_na") v << r.maker;
+            else if (f == "counterno") v << r.party;
+            else if (f == "countername") v << r.partyName;
             else if (f == m_detail.balanceField.toLower()) v << QVariant::fromValue(r.balance);
             else {
                 QVariant x;
@@ -61,14 +75,47 @@ void LedgerDetailForm::fill()
     grid()->setRows(values);
 }
 
+void LedgerDetailForm::setFieldVisible(const QString& field, bool visible)
+{
+    for (GridColumn& c : m_detail.columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0) c.visible = visible;
+    const int c = grid()->columnOf(field);
+    if (c >= 0) grid()->setColumnVisible(c, visible);
+}
+
+LedgerDetailForm* LedgerDetailForm::showFor(const QString& className, QWidget* owner, LedgerDetailForm*& held)
+{
+    if (!held) {
+        held = qobject_cast<LedgerDetailForm*>(core::host() ? core::host()->showMdiForm(className) : nullptr);
+        if (!held) {
+            held = qobject_cast<LedgerDetailForm*>(core::createWindow(className));
+            if (!held) return nullptr;
+            held->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(owner, &QObject::destroyed, held, &QObject::deleteLater);
+        }
+        QObject::connect(held, &QObject::destroyed, owner, [&held] { held = nullptr; });
+        // It has no menu entry: it works under the rights of the analysis it was opened from.
+        inheritRights(held, windowRights(owner)->rightsId());
+    }
+    return held;
+}
+
 void LedgerDetailForm::LoadLedgerDetail(const QList<ledger::DetailRow>& rows)
 {
     m_rows = rows;
     BtnQueryClick();
+    show();
+    raise();
 }
 
-void LedgerDetailForm::rowDoubleClicked(int row)
+void LedgerDetailForm::DBGridEh2DblClick(int row)
 {
-    if (row < 0 || row >= m_rows.size() || !m_detail.open) return;
-    m_detail.open(m_rows.at(row), this);
+    if (row < 0 || row >= m_rows.size()) return;
+    const ledger::DetailRow& r = m_rows.at(row);
+    if (r.number.trimmed().isEmpty()) {
+        ui::warn(QStringLiteral("流水号为空,无法显示数据"), QStringLiteral("提示框"));
+        return;
+    }
+    const QString window = m_detail.windowOfKind.value(r.kind);
+    if (!window.isEmpty()) core::openAtNumber(window, r.number);
 }

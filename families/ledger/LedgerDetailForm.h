@@ -9,12 +9,20 @@
 struct LedgerDetailDesc {
     QString caption;
     QString objectName;
-    // Fields: "orderdate", "Lb", "Lsh", the ledger's figures, the balance field, "Remarks", "man_na".
+    // Fields: "orderdate", "Lb", "Lsh", the ledger's figures, the balance field, "Remarks",
+    // "man_na", "counterno" and "countername" (the row's party).
     QList<GridColumn> columns;
     QString balanceField = QStringLiteral("Alm");
     QString countField;         // its footer shows the number of rows
-    std::function<void(const ledger::DetailRow& row, QWidget* window)> open;
+    // The document window a double click opens at the row's number, by the row's kind.
+    QMap<QString, QString> windowOfKind;
 };
+
+namespace ledger {
+// A money column of a ledger grid, summed in the footer.
+GridColumn moneyColumn(const QString& field, const QString& title, int width, const QString& format = "#.##",
+                       bool visible = true);
+}
 
 class LedgerDetailForm : public TQueryForm {
     Q_OBJECT
@@ -23,12 +31,18 @@ public:
     // Replaces the list.
     void LoadLedgerDetail(const QList<ledger::DetailRow>& rows);
     const QList<ledger::DetailRow>& rows() const { return m_rows; }
+    void DBGridEh2DblClick(int row);
+    // Shows or hides a column for the next lists too.
+    void setFieldVisible(const QString& field, bool visible);
+
+    // The detail window of that class for a drill-down from owner: held when it is still open,
+    // else the host's one or, without a host, a window of its own that closes with owner.
+    static LedgerDetailForm* showFor(const QString& className, QWidget* owner, LedgerDetailForm*& held);
 
 protected:
     void fill() override;
 
 private:
-    void rowDoubleClicked(int row);
     LedgerDetailDesc m_detail;
     QList<ledger::DetailRow> m_rows;
 };

@@ -1,0 +1,68 @@
+#include "families/ledger/LedgerAnalysisForm.h"
+#include "families/ledger/LedgerDetailForm.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/ResultGrid.h"
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QLabel>
+
+LedgerAnalysisForm::LedgerAnalysisForm(LedgerAnalysisDesc desc, QWidget* parent)
+    : TQueryForm(desc.query, parent), m_analysis(std::move(desc))
+{
+    if (!m_analysis.status.isEmpty())
+        if (auto* l = qobject_cast<QBoxLayout*>(layout())) {
+            auto* status = new QLabel(m_analysis.status, this);
+            status->setObjectName("StatusBar1");
+            l->addWidget(status);
+        }
+    connect(grid(), &ResultGrid::rowDoubleClicked, this, &LedgerAnalysisForm::DBGridEh2DblClick);
+}
+
+void LedgerAnalysisForm::fill()
+{
+    m_ledger = m_analysis.ledger(*this);
+    m_period = {dateOf(box<QDateEdit>(m_analysis.fromBox)), dateOf(box<QDateEdit>(m_analysis.toBox))};
+    m_showParty = m_analysis.detailShowsParty && m_analysis.detailShowsParty(*this);
+    const SqlFragment where = m_analysis.condition ? m_analysis.condition(*this) : SqlFragment();
+    m_rows = ledger::summary(m_ledger, m_period, false, true, [&](const ledger::Source&) { return where; });
+    ResultGrid* g = grid();
+    QList<QVariantList> values;
+    for (const ledger::SummaryRow& r : m_rows) {
+        QVariantList v;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QString f = g->column(c).field;
+            const int attr = int(m_analysis.attributeFields.indexOf(f));
+            if (f == "cust_no") v << r.key;
+            else if (f == "cust_name") v << r.name;
+            else if (attr >= 0) v << r.attributes.value(attr);
+            else if (f == "qmM") v << QVariant::fromValue(r.opening);
+            else if (f == "alM") v << QVariant::fromValue(r.closing());
+            else {
+                QVariant x;
+                for (auto it = r.figures.begin(); it != r.figures.end(); ++it)
+                    if (it.key().compare(f, Qt::CaseInsensitive) == 0) x = QVariant::fromValue(it.value());
+                v << x;
+            }
+        }
+        values << v;
+    }
+    g->setRows(values);
+}
+
+void LedgerAnalysisForm::DBGridEh2DblClick(int row)
+{
+    if (row < 0 || row >= m_rows.size()) return;
+    const QString key = m_rows.at(row).key;
+    const QString n = SqlFragment::unique("la_key");
+    // The party's rows alone: the other criteria do not narrow the detail.
+    const SqlFragment one("COALESCE(" + m_ledger.key + ", '') = :" + n, {{n, key}});
+    try {
+        const QList<ledger::DetailRow> rows =
+            ledger::detail(m_ledger, m_period, {}, true, [&](const ledger::Source&) { return one; });
+        if (!LedgerDetailForm::showFor(m_analysis.detailClass, this, m_detail)) return;
+        m_detail->setFieldVisible("countername", m_showParty);
+        m_detail->LoadLedgerDetail(rows);
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()), QStringLiteral("提示框"));
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "families/ledger/Ledger.h"
+#include "families/query/QueryForm.h"
+#include <functional>
+
+class LedgerDetailForm;
+
+// A balance analysis: per party the balance before the period (期末金额), the period's figures
+// and the balance at its end (结余金额); a double click lists the party's ledger rows in a
+// detail window with the running balance, read from the same ledger so that both agree.
+struct LedgerAnalysisDesc {
+    // Caption, names, criteria and columns: "cust_no", "cust_name", the attributes' fields, the
+    // opening "qmM", the ledger's figures and the closing "alM".
+    QueryDesc query;
+    QStringList attributeFields;                 // the ledger's attributes, in its order
+    QString fromBox = QStringLiteral("DTPorderdate"), toBox = QStringLiteral("DTPorderDate2");
+    // The ledger for the boxes as they stand, and the condition the boxes put on its rows.
+    std::function<ledger::Ledger(const TQueryForm& form)> ledger;
+    std::function<SqlFragment(const TQueryForm& form)> condition;
+    // The detail window's class (a LedgerDetailForm member) and whether it shows each row's party.
+    QString detailClass;
+    std::function<bool(const TQueryForm& form)> detailShowsParty;
+    QString status;                              // the status bar's text
+};
+
+class LedgerAnalysisForm : public TQueryForm {
+    Q_OBJECT
+public:
+    LedgerAnalysisForm(LedgerAnalysisDesc desc, QWidget* parent = nullptr);
+    const QList<ledger::SummaryRow>& rows() const { return m_rows; }
+    // The ledger rows of a result row in the detail window.
+    void DBGridEh2DblClick(int row);
+    LedgerDetailForm* detailWindow() const { return m_detail; }
+
+protected:
+    void fill() override;
+
+private:
+    LedgerAnalysisDesc m_analysis;
+    ledger::Ledger m_ledger;                     // of the last search
+    ledger::Period m_period;
+    bool m_showParty = false;
+    QList<ledger::SummaryRow> m_rows;
+    LedgerDetailForm* m_detail = nullptr;
+};
