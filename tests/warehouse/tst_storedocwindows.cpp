@@ -438,6 +438,14 @@ private slots:
         Window z(StoreDocKind::Stocktake);
         z.click("SpeedButtonLast");
         QCOMPARE(z.w->document().head.lsh, saved[1]);
+        // The super user in any letter case holds every right without a rights row.
+        qrtest::loginAs("ADMIN", QStringLiteral("仓管员"));
+        Window s(StoreDocKind::Stocktake);
+        QCOMPARE(s.w->EditMode, QStringLiteral("增加"));
+        s.click("SpeedButtonCancel");
+        s.click("SpeedButtonFirst");
+        QCOMPARE(s.w->document().head.lsh, saved[0]);
+        QVERIFY(s.w->SpeedButtonEdit->isEnabled());
     }
 
     // The stock preview of what the audit would do: F5 in profit and loss, F1 in the two of an
@@ -542,7 +550,7 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         const QString dir = qEnvironmentVariable("QR_SCREENSHOTS");
-        for (StoreDocKind kind : {StoreDocKind::Requisition, StoreDocKind::Stocktake}) {
+        for (StoreDocKind kind : {StoreDocKind::Requisition, StoreDocKind::Stocktake, StoreDocKind::ProfitLoss}) {
             Window x(kind);
             x.header();
             if (x.w->Edthh) qrtest::typeKeysInto(x.w->Edthh, "一号线");
