@@ -6,6 +6,7 @@
 #include "platform/db/Paths.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
+#include "platform/ui/Layout.h"
 #include "warehouse/StoreDocWindow.h"
 #include "warehouse/UfrmMat_kcCheck.h"
 #include <QComboBox>
@@ -360,6 +361,39 @@ private slots:
         QVERIFY(x.w->codeEdit("LLno")->isReadOnly());
         QTest::mouseDClick(x.w->codeEdit("LLno"), Qt::LeftButton);
         QCOMPARE(x.w->nameEdit("LLno")->text(), QStringLiteral("李四"));
+    }
+
+    // The requisition has no barcode option: every scan counts one piece, the second scan of
+    // the same goods adds to its line, and the scanner keeps the focus, whatever was kept for
+    // the option before.
+    void requisitionScansOnePieceEach()
+    {
+        qrtest::ScriptedAnswerer a;
+        QString keep = "0";
+        FormLayoutValue("frmMat_LL", "ckb_txm", keep, 1);
+        Window x(StoreDocKind::Requisition);
+        x.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        QVERIFY(!x.w->ckb_txm->isVisible());
+        QVERIFY(!x.w->Sg2->isVisible());
+        x.header();
+        auto scan = [&] {
+            qrtest::typeKeysInto(x.w->EdtBarcode, "6901");
+            QTest::keyClick(x.w->EdtBarcode, Qt::Key_Return);
+            qrtest::settle();
+        };
+        scan();
+        QCOMPARE(QApplication::focusWidget(), x.w->EdtBarcode);
+        QCOMPARE(x.line(0).num, Fixed(1));
+        scan();
+        QCOMPARE(x.line(0).matno, QStringLiteral("G1"));
+        QCOMPARE(x.line(0).num, Fixed(2));
+        QCOMPARE(x.line(0).almoney(), Fixed::fromString("19.98"));
+        QCOMPARE(x.w->document().lines.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), x.w->EdtBarcode);
+        QVERIFY(a.shown.isEmpty());
+        keep = "1";
+        FormLayoutValue("frmMat_LL", "ckb_txm", keep, 1);
     }
 
     // A profit and loss made by a stocktake's adjustment keeps what the window does not show
