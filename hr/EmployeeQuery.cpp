@@ -10,59 +10,29 @@ QString dayText(const QString& column) { return "substr(" + db::dialect::castTex
 
 db::Stmt emptyList()
 {
-    Search s = search({});
+    Search s = search({}, {});
     s.stmt.sql.replace("where a.static = '0'", "where a.static = '0' and 1 = 0");
     return s.stmt;
 }
 
-Search search(const Criteria& c)
+Search search(const SqlFragment& criteria, const Certificate& c)
 {
-    QString where = " where a.static = '0'";
-    db::Params p;
-    auto date = [&](const QDate& d, const QString& expr, const char* op, const QString& key) {
-        if (!d.isValid()) return;
-        where += " and " + expr + " " + op + " :" + key;
-        p.insert(key, d.toString("yyyy-MM-dd"));
-    };
-    auto text = [&](const QString& v, const QString& column, const QString& key) {
-        if (v.trimmed().isEmpty()) return;
-        where += " and " + column + " = :" + key;
-        p.insert(key, v.trimmed());
-    };
-    date(c.mandateFrom, "date(a.mandate)", ">=", "md1");
-    date(c.mandateTo, "date(a.mandate)", "<=", "md2");
-    text(c.man, "a.man", "man");
-    date(c.rzFrom, "date(a.rzDate)", ">=", "rz1");
-    date(c.rzTo, "date(a.rzDate)", "<=", "rz2");
-    date(c.htbFrom, "date(a.htbdate)", ">=", "hb1");
-    date(c.htbTo, "date(a.htbdate)", "<=", "hb2");
-    date(c.hteFrom, "date(a.htedate)", ">=", "he1");
-    date(c.hteTo, "date(a.htedate)", "<=", "he2");
-    text(c.gh, "a.gh", "gh");
-    text(c.code, "a.Emp_code", "code");
-    text(c.name, "a.Emp_name", "name");
-    text(c.cardid, "a.Cardid", "cardid");
-    text(c.sex, "a.sex", "sex");
-    text(c.dept, "a.Dept_no", "dept");
-    text(c.zw, "a.zw", "zw");
-    text(c.zt, "a.zt", "zt");
-    text(c.ht, "a.ht", "ht");
-    text(c.zc, "a.zc", "zc");
-    text(c.zf, "a.zf", "zf");
+    QString where = " where a.static = '0'" + criteria.andClause();
+    db::Params p = criteria.params;
 
-    Search s{.certMissing = c.certMissing ? "1" : "0"};
-    const QString n = c.certName.trimmed();
+    Search s{.certMissing = c.missing ? "1" : "0"};
+    const QString n = c.name.trimmed();
     if (!n.isEmpty()) {
         s.certName = n;
         QString inner = " and e.zjname = :certname";
         p.insert("certname", n);
-        const QString d = c.certDate.isValid() ? QString("%1-%2-%3").arg(c.certDate.year()).arg(c.certDate.month()).arg(c.certDate.day())
-                                               : QString();
-        if (c.certDate.isValid()) {
+        const QString d = c.date.isValid() ? QString("%1-%2-%3").arg(c.date.year()).arg(c.date.month()).arg(c.date.day())
+                                           : QString();
+        if (c.date.isValid()) {
             inner += " and date(e.Edate) > :certdate";
-            p.insert("certdate", c.certDate.toString("yyyy-MM-dd"));
+            p.insert("certdate", c.date.toString("yyyy-MM-dd"));
         }
-        if (c.certMissing) {
+        if (c.missing) {
             s.certTitle = "缺少" + n + (d.isEmpty() ? QString() : " 或 " + d + "之前到期");
             where += " and not exists(select 1 from baseEmployee_zj e where e.code = a.Emp_code" + inner + ")";
         } else {

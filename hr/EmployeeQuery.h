@@ -1,4 +1,5 @@
 #pragma once
+#include "core/SqlFragment.h"
 #include "platform/db/Db.h"
 #include "platform/ui/GridColumn.h"
 #include <QDate>
@@ -9,12 +10,12 @@
 // criterion the reports read back, and the history pages of an employee.
 namespace hr::query {
 
-struct Criteria {
-    QDate mandateFrom, mandateTo, rzFrom, rzTo, htbFrom, htbTo, hteFrom, hteTo;
-    QString man, gh, code, name, cardid, sex, dept, zw, zt, ht, zc, zf;
-    QString certName;
-    QDate certDate;
-    bool certMissing = true;
+// The certificate criterion: employees missing the named certificate (or holding one that ends
+// on or before the date), or, with missing false, holding one that ends after it.
+struct Certificate {
+    QString name;
+    QDate date;
+    bool missing = true;
 };
 
 struct Search {
@@ -24,9 +25,9 @@ struct Search {
     QString certMissing;    // "1" or "0"
 };
 
-// Employees in service meeting every given criterion, the newest (highest ord) first. Texts
-// match exactly (trimmed); dates are inclusive.
-Search search(const Criteria& c);
+// Employees in service (alias a) meeting where and the certificate criterion, the newest
+// (highest ord) first.
+Search search(const SqlFragment& where, const Certificate& cert);
 // The list before the first search: no row.
 db::Stmt emptyList();
 

@@ -36,126 +36,93 @@
 namespace q = hr::query;
 
 namespace {
+
+// A code list's chooser: the code picked, or the name where the criterion is the name.
+template <class Chooser>
+std::function<std::optional<core::Picked>(QWidget*)> chooser(bool byName = false)
+{
+    return [byName](QWidget* parent) -> std::optional<core::Picked> {
+        Chooser c(parent);
+        ui::execDialog(&c);
+        const QString code = c.Edit1->text().trimmed();
+        if (!c.Picked || code.isEmpty()) return std::nullopt;
+        return core::Picked{.code = byName ? db::text(c.value("codename")).trimmed() : code};
+    };
+}
+
+query::Criterion codeList(const char* label, const char* box, const char* nameBox, const char* column,
+                          hr::CodeList list, std::function<std::optional<core::Picked>(QWidget*)> pick, int page = 0)
+{
+    return {.kind = query::Kind::Code, .label = QString::fromUtf8(label), .box = box, .box2 = nameBox,
+            .column = column, .page = page, .name = [list](const QString& c) { return hr::codeName(list, c); },
+            .pick = std::move(pick)};
+}
+
 QueryDesc descriptor()
 {
+    using query::Kind;
+    QStringList sexes{QString()};
+    for (const auto& [code, name] : hr::sexes()) sexes << name;
     return {.caption = QStringLiteral("员工查询"),
             .objectName = "frmBemployeeQ",
             .columns = q::resultColumns(),
             .exportTextColumns = 3,
             .criteriaWidth = 240,
-            .gridName = "DBGridEh1"};
+            .gridName = "DBGridEh1",
+            .criteria = {
+                {.kind = Kind::Dates, .label = QStringLiteral("入职日期："), .box = "DTPorderdate",
+                 .box2 = "DTPorderDate2", .column = "a.rzDate"},
+                {.kind = Kind::Dates, .label = QStringLiteral("登记日期："), .box = "DTPmandate", .box2 = "DTPmandate2",
+                 .column = "a.mandate"},
+                {.kind = Kind::Operator, .label = QStringLiteral("录 入 人："), .box = "Edtman", .box2 = "Edtman_name",
+                 .column = "a.man"},
+                {.kind = Kind::Code, .label = QStringLiteral("工    号："), .box = "Edtgh", .column = "a.gh",
+                 .pick = [](QWidget* p) { return core::pick(core::EmployeePick{.key = core::EmployeePick::Key::JobNumber}, p); }},
+                {.kind = Kind::Employee, .label = QStringLiteral("编    码："), .box = "Edtcode", .column = "a.Emp_code"},
+                {.kind = Kind::Text, .label = QStringLiteral("名    称："), .box = "Edtname", .column = "a.Emp_name"},
+                {.kind = Kind::Text, .label = QStringLiteral("身份证号："), .box = "Edtcardid", .column = "a.Cardid"},
+                {.kind = Kind::Choice, .label = QStringLiteral("性    别："), .box = "Edtsex", .column = "a.sex",
+                 .items = [sexes] { return sexes; }},
+                {.kind = Kind::Dept, .label = QStringLiteral("部    门："), .box = "EdtDeptno", .box2 = "Edtdeptname",
+                 .column = "a.Dept_no"},
+                codeList("工    种：", "Edtzw", "Edtzwna", "a.zw", hr::CodeList::WorkType, chooser<TfrmBzwQ>()),
+                {.kind = Kind::Text, .label = QStringLiteral("合    同："), .box = "Edtht", .column = "a.ht"},
+                codeList("状    态：", "Edtzt", "Edtztna", "a.zt", hr::CodeList::State, chooser<TfrmBztQ>()),
+                // The certificate: the member reads these boxes itself.
+                {.kind = Kind::Code, .label = QStringLiteral("证件名称："), .box = "Edtzjna",
+                 .pick = chooser<TfrmBzjQ>(true)},
+                {.kind = Kind::Dates, .label = QStringLiteral("到期日期："), .box = "dtp_zjEdate"},
+                {.kind = Kind::Dates, .label = QStringLiteral("合同起始："), .box = "DTP_htbDate", .box2 = "DTP_htbDate2",
+                 .column = "a.htbdate", .page = 1},
+                {.kind = Kind::Dates, .label = QStringLiteral("合同到期："), .box = "DTP_hteDate", .box2 = "DTP_hteDate2",
+                 .column = "a.htedate", .page = 1},
+                codeList("职    务：", "Edtzc", "Edtzcna", "a.zc", hr::CodeList::Post, chooser<TfrmBDocQ>(), 1),
+                codeList("制服型号：", "Edtzf", "Edtzfna", "a.zf", hr::CodeList::Uniform, chooser<TfrmBzfQ>(), 1)}};
 }
+
 }
 
 TfrmBemployeeQ::TfrmBemployeeQ(QWidget* parent) : TQueryForm(descriptor(), parent)
 {
-    DTPmandate = dateBox("DTPmandate");
-    DTPmandate2 = dateBox("DTPmandate2");
-    DTPorderdate = dateBox("DTPorderdate");
-    DTPorderDate2 = dateBox("DTPorderDate2");
-    Edtman = textBox("Edtman");
-    Edtman_name = textBox("Edtman_name", true);
-    Edtgh = textBox("Edtgh");
-    Edtcode = textBox("Edtcode");
-    Edtname = textBox("Edtname");
-    Edtcardid = textBox("Edtcardid");
-    Edtsex = new QComboBox;
-    Edtsex->setObjectName("Edtsex");
-    Edtsex->addItem(QString());
-    for (const auto& [code, name] : hr::sexes()) Edtsex->addItem(name, code);
-    EdtDeptno = textBox("EdtDeptno");
-    Edtdeptname = textBox("Edtdeptname", true);
-    Edtzw = textBox("Edtzw");
-    Edtzwna = textBox("Edtzwna", true);
-    Edtht = textBox("Edtht");
-    Edtzt = textBox("Edtzt");
-    Edtztna = textBox("Edtztna", true);
-    Edtzjna = textBox("Edtzjna");
-    dtp_zjEdate = dateBox("dtp_zjEdate");
+    for (auto [field, name] : {std::pair{&DTPorderdate, "DTPorderdate"}, {&DTPorderDate2, "DTPorderDate2"},
+                               {&DTPmandate, "DTPmandate"}, {&DTPmandate2, "DTPmandate2"},
+                               {&DTP_htbDate, "DTP_htbDate"}, {&DTP_htbDate2, "DTP_htbDate2"},
+                               {&DTP_hteDate, "DTP_hteDate"}, {&DTP_hteDate2, "DTP_hteDate2"},
+                               {&dtp_zjEdate, "dtp_zjEdate"}})
+        *field = box<QDateEdit>(name);
+    for (auto [field, name] :
+         {std::pair{&Edtman, "Edtman"}, {&Edtman_name, "Edtman_name"}, {&Edtgh, "Edtgh"}, {&Edtcode, "Edtcode"},
+          {&Edtname, "Edtname"}, {&Edtcardid, "Edtcardid"}, {&EdtDeptno, "EdtDeptno"}, {&Edtdeptname, "Edtdeptname"},
+          {&Edtzw, "Edtzw"}, {&Edtzwna, "Edtzwna"}, {&Edtht, "Edtht"}, {&Edtzt, "Edtzt"}, {&Edtztna, "Edtztna"},
+          {&Edtzjna, "Edtzjna"}, {&Edtzc, "Edtzc"}, {&Edtzcna, "Edtzcna"}, {&Edtzf, "Edtzf"}, {&Edtzfna, "Edtzfna"}})
+        *field = box<QLineEdit>(name);
+    Edtsex = box<QComboBox>("Edtsex");
+    Edtsex->setEditable(false);
     ckb3 = new QCheckBox(QStringLiteral("缺证件"));
     ckb3->setObjectName("ckb3");
     ckb3->setChecked(true);
-    addCriterion("入职日期：", DTPorderdate);
-    addCriterion("至：", DTPorderDate2);
-    addCriterion("登记日期：", DTPmandate);
-    addCriterion("至：", DTPmandate2);
-    addCriterion("录 入 人：", Edtman, Edtman_name);
-    addCriterion("工    号：", Edtgh);
-    addCriterion("编    码：", Edtcode);
-    addCriterion("名    称：", Edtname);
-    addCriterion("身份证号：", Edtcardid);
-    addCriterion("性    别：", Edtsex);
-    addCriterion("部    门：", EdtDeptno, Edtdeptname);
-    addCriterion("工    种：", Edtzw, Edtzwna);
-    addCriterion("合    同：", Edtht);
-    addCriterion("状    态：", Edtzt, Edtztna);
-    addCriterion("证件名称：", Edtzjna);
-    addCriterion("到期日期：", dtp_zjEdate);
     addCriterion("", ckb3);
 
-    // The further criteria on the second page.
-    auto* extra = new QGridLayout(PageControl1->widget(1));
-    extra->setColumnStretch(1, 1);
-    extra->setColumnStretch(2, 1);
-    DTP_htbDate = dateBox("DTP_htbDate");
-    DTP_htbDate2 = dateBox("DTP_htbDate2");
-    DTP_hteDate = dateBox("DTP_hteDate");
-    DTP_hteDate2 = dateBox("DTP_hteDate2");
-    Edtzc = textBox("Edtzc");
-    Edtzcna = textBox("Edtzcna", true);
-    Edtzf = textBox("Edtzf");
-    Edtzfna = textBox("Edtzfna", true);
-    criteria::addRow(extra, "合同起始：", DTP_htbDate);
-    criteria::addRow(extra, "至：", DTP_htbDate2);
-    criteria::addRow(extra, "合同到期：", DTP_hteDate);
-    criteria::addRow(extra, "至：", DTP_hteDate2);
-    criteria::addRow(extra, "职    务：", Edtzc, Edtzcna);
-    criteria::addRow(extra, "制服型号：", Edtzf, Edtzfna);
-    extra->setRowStretch(extra->rowCount(), 1);
-
-    // Names beside the codes, at every change.
-    connect(Edtman, &QLineEdit::textChanged, this, [this](const QString& c) { Edtman_name->setText(q::operatorName(c)); });
-    connect(EdtDeptno, &QLineEdit::textChanged, this, [this](const QString& c) { Edtdeptname->setText(q::cardNames(c, {}, {}, {}, {}, {}).dept); });
-    const QList<std::tuple<QLineEdit*, QLineEdit*, hr::CodeList>> named{
-        {Edtzw, Edtzwna, hr::CodeList::WorkType}, {Edtzt, Edtztna, hr::CodeList::State},
-        {Edtzc, Edtzcna, hr::CodeList::Post},     {Edtzf, Edtzfna, hr::CodeList::Uniform}};
-    for (const auto& [box, name, list] : named) {
-        QLineEdit* n = name;
-        const hr::CodeList l = list;
-        connect(box, &QLineEdit::textChanged, this, [n, l](const QString& c) { n->setText(hr::codeName(l, c)); });
-    }
-
-    // Choosers on a double-click.
-    auto employeeOn = [this](QLineEdit* box, core::EmployeePick::Key key) {
-        onDoubleClick(box, [this, box, key] {
-            if (const auto got = core::pick(core::EmployeePick{.key = key}, this)) box->setText(got->code);
-        });
-    };
-    employeeOn(Edtman, core::EmployeePick::Key::OperatorCode);
-    employeeOn(Edtgh, core::EmployeePick::Key::JobNumber);
-    employeeOn(Edtcode, core::EmployeePick::Key::EmployeeCode);
-    onDoubleClick(EdtDeptno, [this] {
-        if (const auto code = core::pickDept({.treeDepth = 3}, this)) EdtDeptno->setText(*code);
-    });
-    auto codePick = [this](QLineEdit* box, auto make) {
-        onDoubleClick(box, [this, box, make] {
-            auto chooser = make(this);
-            ui::execDialog(chooser.get());
-            const QString code = chooser->Edit1->text().trimmed();
-            if (chooser->Picked && !code.isEmpty()) box->setText(code);
-        });
-    };
-    codePick(Edtzw, [](QWidget* p) { return std::make_unique<TfrmBzwQ>(p); });
-    codePick(Edtzt, [](QWidget* p) { return std::make_unique<TfrmBztQ>(p); });
-    codePick(Edtzc, [](QWidget* p) { return std::make_unique<TfrmBDocQ>(p); });
-    codePick(Edtzf, [](QWidget* p) { return std::make_unique<TfrmBzfQ>(p); });
-    onDoubleClick(Edtzjna, [this] {
-        TfrmBzjQ chooser(this);
-        ui::execDialog(&chooser);
-        // The certificate criterion is its name.
-        if (chooser.Picked && !chooser.Edit1->text().trimmed().isEmpty())
-            Edtzjna->setText(db::text(chooser.value("codename")));
-    });
     for (QLineEdit* e : {Edtgh, Edtcode, Edtname}) e->installEventFilter(this);
 
     // The card beside the list.
@@ -201,15 +168,8 @@ TfrmBemployeeQ::TfrmBemployeeQ(QWidget* parent) : TQueryForm(descriptor(), paren
 
 db::Stmt TfrmBemployeeQ::statement() const
 {
-    q::Criteria c{.mandateFrom = dateOf(DTPmandate), .mandateTo = dateOf(DTPmandate2),
-                  .rzFrom = dateOf(DTPorderdate), .rzTo = dateOf(DTPorderDate2),
-                  .htbFrom = dateOf(DTP_htbDate), .htbTo = dateOf(DTP_htbDate2),
-                  .hteFrom = dateOf(DTP_hteDate), .hteTo = dateOf(DTP_hteDate2),
-                  .man = Edtman->text(), .gh = Edtgh->text(), .code = Edtcode->text(), .name = Edtname->text(),
-                  .cardid = Edtcardid->text(), .sex = Edtsex->currentText(), .dept = EdtDeptno->text(),
-                  .zw = Edtzw->text(), .zt = Edtzt->text(), .ht = Edtht->text(), .zc = Edtzc->text(), .zf = Edtzf->text(),
-                  .certName = Edtzjna->text(), .certDate = dateOf(dtp_zjEdate), .certMissing = ckb3->isChecked()};
-    const q::Search s = q::search(c);
+    const q::Search s = q::search(criteriaWhere(), {.name = Edtzjna->text(), .date = dateOf(dtp_zjEdate),
+                                                    .missing = ckb3->isChecked()});
     auto* self = const_cast<TfrmBemployeeQ*>(this);
     self->CertTitle = s.certTitle;
     self->CertMissing = s.certMissing;
@@ -233,12 +193,7 @@ void TfrmBemployeeQ::followList()
 
 void TfrmBemployeeQ::clearCriteria()
 {
-    for (QLineEdit* e : {Edtman, Edtgh, Edtcode, Edtname, Edtcardid, EdtDeptno, Edtzw, Edtzt, Edtzc, Edtzf, Edtht, Edtzjna})
-        e->clear();
-    Edtsex->setCurrentIndex(0);
-    for (QDateEdit* d : {DTPorderdate, DTPorderDate2, DTPmandate, DTPmandate2, DTP_htbDate, DTP_htbDate2, DTP_hteDate,
-                         DTP_hteDate2, dtp_zjEdate})
-        clearDate(d);
+    TQueryForm::clearCriteria();
     ckb3->setChecked(true);
 }
 

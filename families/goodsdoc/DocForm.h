@@ -75,6 +75,7 @@ struct PrintCell {
 struct PrintLayout {
     QString workbook;               // beside the program
     QString sheet;
+    QString title;                  // the sheet's title; empty: the caption
     QList<PrintCell> cells;
     int titleRow = 2, headRow = 5;  // the caption; the column titles, lines below them
 };

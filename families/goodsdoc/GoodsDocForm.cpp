@@ -1302,7 +1302,8 @@ void GoodsDocForm::PrintDocument(const QString& mode)
     if (m_doc.head.lsh.isEmpty() || m_desc.print.sheet.isEmpty()) return;
     const bool out = mode.compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
     PrintSheet sheet;
-    sheet.title = m_desc.caption + (m_doc.head.audited() ? QString() : QStringLiteral("(草稿)"));
+    sheet.title = (m_desc.print.title.isEmpty() ? m_desc.caption : m_desc.print.title)
+                  + (m_doc.head.audited() ? QString() : QStringLiteral("(草稿)"));
     for (const PrintCell& c : m_desc.print.cells) {
         QString v = c.text;
         if (!c.column.isEmpty()) {

@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("job number exactly") << Set([](TfrmBemployeeQ& w) { w.Edtgh->setText("010"); }) << QStringList{"A"};
         QTest::newRow("part of a name finds nothing") << Set([](TfrmBemployeeQ& w) { w.Edtname->setText("王"); }) << QStringList{};
         QTest::newRow("department") << Set([](TfrmBemployeeQ& w) { w.EdtDeptno->setText("D1"); }) << QStringList{"B", "A"};
+        QTest::newRow("uniform size, on the second page") << Set([](TfrmBemployeeQ& w) { w.Edtzf->setText("F1"); })
+                                                          << QStringList{"C", "A"};
         QTest::newRow("hired from") << Set([](TfrmBemployeeQ& w) { w.DTPorderdate->setDate(QDate(2025, 6, 15)); })
                                     << QStringList{"C", "B"};
         QTest::newRow("hired until, inclusive") << Set([](TfrmBemployeeQ& w) { w.DTPorderDate2->setDate(QDate(2025, 6, 15)); })

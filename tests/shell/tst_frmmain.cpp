@@ -36,7 +36,7 @@ public:
     }
 };
 }
-// The real retail and goods receipt windows are linked in too: the stand-ins keep to this file
+// The real retail, goods receipt and requisition windows are linked in too: the stand-ins keep to this file
 // and take the names over in init(), after the static registrations.
 namespace {
 class TfrmMat_RK : public QWidget {
@@ -56,11 +56,11 @@ public:
         setWindowTitle(QStringLiteral("Pos零售"));
     }
 };
-}
 class TfrmMat_LL : public QWidget {
 public:
     explicit TfrmMat_LL(QWidget* p) : QWidget(p) { setWindowTitle(QStringLiteral("领料单")); }
 };
+}
 // A window with a close button of its own, as a person's click on it closes the window
 // itself rather than its frame; it may refuse, as a window with unsaved rows does.
 class TfrmSelfClose : public QWidget {
@@ -95,7 +95,6 @@ public:
     }
 };
 QR_REGISTER_WINDOW(TfrmGridDoc, Mdi);
-QR_REGISTER_WINDOW(TfrmMat_LL, Mdi);
 QR_REGISTER_WINDOW(TfrmSelfClose, Mdi);
 
 class TestFrmMain : public QObject {
@@ -141,6 +140,7 @@ private slots:
         ResetUnitStart();
         g_made = 0;
         core::registerWindow("TfrmMat_RK", core::WindowKind::Mdi, [](QWidget* p) -> QWidget* { return new TfrmMat_RK(p); });
+        core::registerWindow("TfrmMat_LL", core::WindowKind::Mdi, [](QWidget* p) -> QWidget* { return new TfrmMat_LL(p); });
         core::registerWindow("TfrmMat_XchuPos", core::WindowKind::Modal,
                              [](QWidget* p) -> QWidget* { return new TfrmMat_XchuPos(p); });
         core::registerWindow("TfrmBaseCounter_zzd", core::WindowKind::Mdi,

@@ -1,0 +1,603 @@
+#include "../common/Shop.h"
+#include "../common/WindowDriver.h"
+#include "core/Pickers.h"
+#include "core/WindowHost.h"
+#include "db/schema/MenuTable.h"
+#include "platform/db/Paths.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxTemplate.h"
+#include "platform/ui/Layout.h"
+#include "warehouse/StoreDocWindow.h"
+#include "warehouse/UfrmMat_kcCheck.h"
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+
+// The profit-and-loss, stocktake, requisition and material-return windows driven as a
+// warehouse clerk drives them: opened from the menu, warehouse, employee and lines typed, saved,
+// audited and un-audited; the rows and the stock each leaves behind.
+namespace {
+
+using warehouse::StoreDocKind;
+
+// Warehouses 01 总仓 and 02 分仓. G1 costs 9.99 in 01 (bought at 8), G2 costs 4.995 (bought at
+// 4); G5 is not stocked. Employees E1 张三 of 仓储部 and E2 李四 of 生产部 in service, E3 gone.
+void seed()
+{
+    qrtest::Shop()
+        .store("01", "总仓")
+        .store("02", "分仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed(12)}}})
+        .goods({.matno = "G2", .name = "雪碧", .unit = "瓶",
+                .units = {{.unit = "瓶", .barcode = "6902", .cgprice = Fixed(4), .xsprice = Fixed(6)}}})
+        .goods({.matno = "G5", .name = "果汁", .unit = "瓶", .units = {{.unit = "瓶", .xsprice = Fixed(5)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("9.99"),
+                .amount = Fixed(999)})
+        .stock({.store = "01", .matno = "G2", .num = Fixed(50), .price = Fixed::fromString("4.995"),
+                .amount = Fixed::fromString("249.75")});
+    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','仓储部'),('D2','生产部')");
+    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values"
+                "('E1','张三','D1','0'),('E2','李四','D2','0'),('E3','王五','D1','1')");
+}
+
+struct Kind {
+    StoreDocKind kind;
+    QString caption, head, lines, query;
+};
+const QList<Kind>& kinds()
+{
+    static const QList<Kind> k{
+        {StoreDocKind::ProfitLoss, "商品损益单", "Mat_SYmt", "Mat_SYdt", "TfrmMat_SYQuery"},
+        {StoreDocKind::Stocktake, "商品盘点单", "Mat_PDmt", "Mat_PDdt", "TfrmMat_PDQuery"},
+        {StoreDocKind::Requisition, "商品领料单", "Mat_LLmt", "Mat_LLdt", "TfrmMat_LLQuery"},
+        {StoreDocKind::MaterialReturn, "商品退料单", "Mat_TLmt", "Mat_TLdt", "TfrmMat_TLQuery"}};
+    return k;
+}
+const Kind& kindOf(StoreDocKind k) { return kinds()[int(k)]; }
+bool withPerson(StoreDocKind k) { return k == StoreDocKind::Requisition || k == StoreDocKind::MaterialReturn; }
+
+Fixed stock(const QString& matno)
+{
+    return Fixed::fromVariant(db::scalar("select coalesce(sum(num), 0) from mat_kc where storeno = '01' and matno = :m",
+                                         {{"m", matno}}));
+}
+
+// The window as the menu entry of its caption opens it.
+struct Window {
+    const Kind& k;
+    std::unique_ptr<StoreDocWindow> w;
+    explicit Window(StoreDocKind kind) : k(kindOf(kind))
+    {
+        const menu::MenuEntry* e = menu::resolveMenu(k.caption, QStringLiteral("商品管理"));
+        if (e) w.reset(qobject_cast<StoreDocWindow*>(core::createWindow(QString::fromLatin1(e->className))));
+        if (!w) return;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1300, 700);
+        w->show();
+        qrtest::settle();
+    }
+    LineGrid* grid() const { return w->AdvstGrid1; }
+    const goodsdoc::GoodsLine& line(int i) const { return w->document().lines.at(i); }
+    void click(const char* name) const { qrtest::clickTool(w.get(), name); }
+    void type(const char* box, const QString& text) const
+    {
+        auto* e = w->findChild<QLineEdit*>(box);
+        QVERIFY2(e, box);
+        e->clear();
+        qrtest::typeKeysInto(e, text);
+    }
+    void cell(int line, const QString& field, const QString& text) const
+    {
+        qrtest::typeDocCell(grid(), line, field, text);
+    }
+    // The header a save needs: the warehouse, and the employee where there is one.
+    void header(const QString& employee = "E1") const
+    {
+        type("Edt_storeno", "01");
+        if (withPerson(w->kind())) type("Edt_LLNo", employee);
+    }
+    QString saveOne(const QString& num) const
+    {
+        header();
+        cell(0, "Matno", "G1");
+        cell(0, "num", num);
+        click("SpeedButtonSave");
+        return w->document().head.lsh;
+    }
+    QString flag(const QString& lsh) const
+    {
+        return db::text(db::scalar("select flag from " + k.head + " where lsh = :l", {{"l", lsh}}));
+    }
+};
+
+// The main window as far as these windows use it: the query a 查找 asks for.
+struct Host : core::WindowHost {
+    QStringList asked;
+    QWidget* showMdiForm(const QString& className) override
+    {
+        asked << className;
+        return nullptr;
+    }
+    QWidget* setChildForm(const QString&) override { return nullptr; }
+    bool childFound() const override { return true; }
+    void childClosing(QWidget*) override {}
+    void refreshBorder() override {}
+    void setRedraw(bool) override {}
+    void closeBusinessWindows() override {}
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(StoreDocKind)
+
+class TestStoreDocWindows : public QObject {
+    Q_OBJECT
+
+    static void eachKind()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        for (const Kind& k : kinds()) QTest::newRow(qPrintable(k.caption)) << k.kind;
+    }
+
+private slots:
+    void init()
+    {
+        core::resetSession();
+        const QString why = qrtest::freshDatabaseWith(seed);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        qrtest::loginAs("Admin", QStringLiteral("仓管员"));
+    }
+    void cleanup()
+    {
+        core::session().host = nullptr;
+        core::providePicker<core::EmployeePick>({});
+        core::providePicker<core::StorePick>({});
+        office::setOpenHook({});
+    }
+
+    // The clerk's road through each window: opened from its menu caption in a new document,
+    // the header filled, two lines at the warehouse's stock cost (9.99 and 4.995), 1.5 pieces
+    // of the first (a loss in profit and loss), saved, audited and un-audited with the stock each
+    // moves: profit and loss by the signed quantities, the stocktake not at all, the requisition
+    // out, the return in.
+    void clerkRoad_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("totals");        // hjsl | hjje
+        QTest::addColumn<QString>("audited");       // the stock of G1 and G2 while audited
+        QTest::newRow("profit and loss") << StoreDocKind::ProfitLoss << "-1.5" << "1.50|0.00" << "98.5 53";
+        QTest::newRow("stocktake") << StoreDocKind::Stocktake << "1.5" << "4.50|29.98" << "100 50";
+        QTest::newRow("requisition") << StoreDocKind::Requisition << "1.5" << "4.50|29.98" << "98.5 47";
+        QTest::newRow("material return") << StoreDocKind::MaterialReturn << "1.5" << "4.50|29.98" << "101.5 53";
+    }
+    void clerkRoad()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, num);
+        QFETCH(QString, totals);
+        QFETCH(QString, audited);
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        QVERIFY(x.w);
+        QCOMPARE(x.w->windowTitle(), x.k.caption);
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        QCOMPARE(x.w->Edtman->text(), QStringLiteral("Admin"));
+        x.header();
+        QCOMPARE(x.w->nameEdit("storeno")->text(), QStringLiteral("总仓"));
+        if (x.w->Edthh) qrtest::typeKeysInto(x.w->Edthh, "P7");
+        if (x.w->cmbb_PD) {
+            x.w->cmbb_PD->setFocus();
+            QTest::keyClick(x.w->cmbb_PD, Qt::Key_Down);
+            QCOMPARE(x.w->cmbb_PD->currentText(), QStringLiteral("全盘盘点"));
+        }
+
+        x.cell(0, "Matno", "G1");
+        QCOMPARE(x.line(0).matname, QStringLiteral("可乐"));
+        QCOMPARE(x.line(0).price, Fixed::fromString("9.99"));      // the stock's cost, not the 8 paid
+        x.cell(0, "num", num);
+        x.cell(1, "Matno", "G2");
+        QCOMPARE(x.line(1).price, Fixed::fromString("4.995"));
+        x.cell(1, "num", "3");
+        QCOMPARE(x.grid()->text(1, "almoney"), QStringLiteral("14.99"));   // 14.985 half away from zero
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        const QString lsh = x.w->document().head.lsh;
+        QVERIFY(!lsh.isEmpty());
+        QCOMPARE(x.w->EditMode, QStringLiteral("浏览"));
+
+        const QString sign = num.startsWith('-') ? "-" : "";
+        QCOMPARE(qrtest::rowsText("select Matno, Unit, num, hsnum, almoney from " + x.k.lines + " order by ord"),
+                 (QStringList{"G1|个|" + sign + "1.50|" + sign + "1.50|" + sign + "14.99", "G2|瓶|3.00|3.00|14.99"}));
+        QCOMPARE(qrtest::rowsText("select storename, hjsl, hjje, flag, man from " + x.k.head),
+                 QStringList{"总仓|" + totals + "|0.00|Admin"});
+        // What each kind keeps of its own header.
+        const QString own = kind == StoreDocKind::Stocktake ? "mark"
+                            : withPerson(kind)              ? "Dept_no || '/' || Dept_name || '/' || LLname || '/' || hh"
+                                                            : "hh";
+        const QString expectOwn = kind == StoreDocKind::Stocktake ? "1.00" : withPerson(kind) ? "D1/仓储部/张三/P7" : "P7";
+        QCOMPARE(qrtest::rowsText("select " + own + " from " + x.k.head), QStringList{expectOwn});
+        QCOMPARE(stock("G1"), Fixed(100));
+
+        x.click("SpeedButtonCheck");
+        QCOMPARE(a.texts(), (QStringList{"是否确认要审核该单据", "该单据审核成功"}));
+        const QStringList expected = audited.split(' ');
+        QCOMPARE(stock("G1"), Fixed::fromString(expected[0]));
+        QCOMPARE(stock("G2"), Fixed::fromString(expected[1]));
+        QCOMPARE(x.flag(lsh), QStringLiteral("1"));
+        QVERIFY(x.w->StaticText9->isVisible());
+        QCOMPARE(x.w->Edtcheckman->text(), QStringLiteral("Admin"));
+        QVERIFY(!x.w->SpeedButtonEdit->isEnabled() && x.w->SpeedButtonUnCheck->isEnabled());
+
+        a.clear();
+        x.click("SpeedButtonUnCheck");
+        QCOMPARE(a.texts(), (QStringList{"是否确认要反审核该单据", "该单据反审核成功"}));
+        QCOMPARE(stock("G1"), Fixed(100));
+        QCOMPARE(stock("G2"), Fixed(50));
+        QCOMPARE(x.flag(lsh), QStringLiteral("0"));
+        QVERIFY(!x.w->StaticText9->isVisible());
+
+        // Another window opened at the number shows the document as stored.
+        Window y(kind);
+        QVERIFY(y.w->openAtNumber(lsh, true));
+        QCOMPARE(y.w->document().lines.size(), 2);
+        QCOMPARE(y.line(0).num, Fixed::fromString(num));
+        if (y.w->Edthh) QCOMPARE(y.w->Edthh->text(), QStringLiteral("P7"));
+        if (y.w->cmbb_PD) QCOMPARE(y.w->cmbb_PD->currentIndex(), 1);
+        if (withPerson(kind)) QCOMPARE(y.w->nameEdit("Dept_no")->text(), QStringLiteral("仓储部"));
+    }
+
+    // A shortage or a closed month refuses the audit: the window says so, the document stays
+    // held and the stock as it was.
+    void refusedAudit_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("message");
+        const QString shortage = "该单据审核失败", locked = "该时间段仓库已经结转,需反结转！";
+        QTest::newRow("loss beyond the stock") << StoreDocKind::ProfitLoss << "-100.5" << false << shortage;
+        QTest::newRow("requisition beyond the stock") << StoreDocKind::Requisition << "100.5" << false << shortage;
+        QTest::newRow("stocktake in a closed month") << StoreDocKind::Stocktake << "1" << true << locked;
+        QTest::newRow("return in a closed month") << StoreDocKind::MaterialReturn << "1" << true << locked;
+    }
+    void refusedAudit()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, num);
+        QFETCH(bool, closed);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        const QString lsh = x.saveOne(num);
+        QVERIFY(!lsh.isEmpty());
+        if (closed) qrtest::Shop().closedMonth("01", QDate::currentDate().addDays(1));
+        x.click("SpeedButtonCheck");
+        QCOMPARE(a.lastText(), message);
+        QCOMPARE(x.flag(lsh), QStringLiteral("0"));
+        QCOMPARE(stock("G1"), Fixed(100));
+        QVERIFY(!x.w->StaticText9->isVisible());
+        QVERIFY(x.w->SpeedButtonCheck->isEnabled());
+    }
+
+    // What a save refuses, each with its message, nothing written.
+    void saveRefusals_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("employee");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an employee who left") << StoreDocKind::Requisition << "01" << "E3" << "G1"
+                                              << "部门不能为空,请输入数据";
+        QTest::newRow("an unknown employee") << StoreDocKind::MaterialReturn << "01" << "E9" << "G1"
+                                             << "部门不能为空,请输入数据";
+        QTest::newRow("return without warehouse") << StoreDocKind::MaterialReturn << "" << "E1" << ""
+                                                  << "仓库不能为空,请输入数据";
+        QTest::newRow("unknown warehouse") << StoreDocKind::ProfitLoss << "09" << "" << "" << "仓库不能为空,请输入数据";
+        QTest::newRow("goods not stocked there") << StoreDocKind::Stocktake << "01" << "" << "G5"
+                                                 << "第1行与品名为空,不能保存!";
+    }
+    void saveRefusals()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, store);
+        QFETCH(QString, employee);
+        QFETCH(QString, goods);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        x.type("Edt_storeno", store);
+        if (withPerson(kind)) x.type("Edt_LLNo", employee);
+        if (!goods.isEmpty()) x.cell(0, "Matno", goods);
+        // A code that names nothing the warehouse holds offers the goods chooser: none chosen.
+        x.click("SpeedButtonSave");
+        QCOMPARE(a.lastText(), message);
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        QCOMPARE(db::scalar("select count(*) from " + x.k.head).toInt(), 0);
+    }
+
+    // The department is the employee's: it follows the code typed or chosen, and can be
+    // neither typed nor chosen apart; the employee chooser lists employees by code.
+    void departmentFollowsEmployee()
+    {
+        qrtest::ScriptedAnswerer a;
+        int storeAsked = 0;
+        core::providePicker<core::StorePick>([&](const core::StorePick&, QWidget*) {
+            ++storeAsked;
+            return std::optional<core::Picked>();
+        });
+        core::EmployeePick asked{.key = core::EmployeePick::Key::OperatorCode};
+        core::providePicker<core::EmployeePick>([&](const core::EmployeePick& r, QWidget*) {
+            asked = r;
+            return std::optional<core::Picked>(core::Picked{.code = "E2"});
+        });
+        Window x(StoreDocKind::Requisition);
+        QLineEdit* dept = x.w->codeEdit("Dept_no");
+        QVERIFY(dept->isReadOnly());
+        x.type("Edt_LLNo", "E1");
+        QCOMPARE(dept->text(), QStringLiteral("D1"));
+        QCOMPARE(x.w->nameEdit("Dept_no")->text(), QStringLiteral("仓储部"));
+        QTest::mouseDClick(dept, Qt::LeftButton);
+        QCOMPARE(storeAsked, 0);
+        QCOMPARE(dept->text(), QStringLiteral("D1"));
+        QTest::mouseDClick(x.w->codeEdit("LLno"), Qt::LeftButton);
+        QVERIFY(asked.key == core::EmployeePick::Key::EmployeeCode);
+        QCOMPARE(x.w->nameEdit("LLno")->text(), QStringLiteral("李四"));
+        QCOMPARE(x.w->nameEdit("Dept_no")->text(), QStringLiteral("生产部"));
+        x.type("Edt_LLNo", "E9");
+        QCOMPARE(dept->text(), QString());
+        QCOMPARE(x.w->nameEdit("Dept_no")->text(), QString());
+        x.type("Edt_LLNo", "E2");
+        x.type("Edt_storeno", "01");
+        x.cell(0, "Matno", "G1");
+        x.click("SpeedButtonSave");
+        QCOMPARE(qrtest::rowsText("select Dept_no, Dept_name, LLno, LLname from Mat_LLmt"),
+                 QStringList{"D2|生产部|E2|李四"});
+        // Browsing: nothing follows, nothing opens.
+        QVERIFY(x.w->codeEdit("LLno")->isReadOnly());
+        QTest::mouseDClick(x.w->codeEdit("LLno"), Qt::LeftButton);
+        QCOMPARE(x.w->nameEdit("LLno")->text(), QStringLiteral("李四"));
+    }
+
+    // The requisition has no barcode option: every scan counts one piece, the second scan of
+    // the same goods adds to its line, and the scanner keeps the focus, whatever was kept for
+    // the option before.
+    void requisitionScansOnePieceEach()
+    {
+        qrtest::ScriptedAnswerer a;
+        QString keep = "0";
+        FormLayoutValue("frmMat_LL", "ckb_txm", keep, 1);
+        Window x(StoreDocKind::Requisition);
+        x.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        QVERIFY(!x.w->ckb_txm->isVisible());
+        QVERIFY(!x.w->Sg2->isVisible());
+        x.header();
+        auto scan = [&] {
+            qrtest::typeKeysInto(x.w->EdtBarcode, "6901");
+            QTest::keyClick(x.w->EdtBarcode, Qt::Key_Return);
+            qrtest::settle();
+        };
+        scan();
+        QCOMPARE(QApplication::focusWidget(), x.w->EdtBarcode);
+        QCOMPARE(x.line(0).num, Fixed(1));
+        scan();
+        QCOMPARE(x.line(0).matno, QStringLiteral("G1"));
+        QCOMPARE(x.line(0).num, Fixed(2));
+        QCOMPARE(x.line(0).almoney(), Fixed::fromString("19.98"));
+        QCOMPARE(x.w->document().lines.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), x.w->EdtBarcode);
+        QVERIFY(a.shown.isEmpty());
+        keep = "1";
+        FormLayoutValue("frmMat_LL", "ckb_txm", keep, 1);
+    }
+
+    // A profit and loss made by a stocktake's adjustment keeps what the window does not show
+    // through an edit: its supplier mark, stocktake number, production number and state.
+    void profitAndLossCarriesHiddenFields()
+    {
+        qrtest::ScriptedAnswerer a;
+        db::execute("insert into Mat_SYmt(lsh, orderdate, storeno, storename, sup_no, sup_name, yslsh, sgh, hh, man, "
+                    "man_na, flag, state, hjsl, hjje, hjlsje, zdiscount, isprint) values('MS1', :d, '01', '总仓', 'pdtz', "
+                    "'盘点调整', 'MP9', 'S9', 'H1', 'Admin', '仓管员', '0', '1', 2, 19.98, 19.98, 0, 0)",
+                    {{"d", db::dateText(QDate::currentDate())}});
+        db::execute("insert into Mat_SYdt(lsh, Matno, Matname, zUnit, Unit, hsl, price, discount, num, hsnum, zkMoney, "
+                    "almoney, flag) values('MS1', 'G1', '可乐', '个', '个', 1, 9.99, 100, 2, 2, 19.98, 19.98, '0')");
+        Window x(StoreDocKind::ProfitLoss);
+        QVERIFY(x.w->openAtNumber("MS1", true));
+        x.click("SpeedButtonEdit");
+        QCOMPARE(x.w->EditMode, QStringLiteral("修改"));
+        x.cell(0, "num", "-1.5");
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join(",")));
+        QCOMPARE(qrtest::rowsText("select sup_no, sup_name, yslsh, sgh, hh, state, hjsl, hjje from Mat_SYmt"),
+                 QStringList{"pdtz|盘点调整|MP9|S9|H1|1.00|-1.50|-14.99"});
+    }
+
+    // A new profit and loss proposes the only warehouse in use and goes on to the remark;
+    // with two in use it proposes none.
+    void profitAndLossProposesTheOnlyWarehouse()
+    {
+        qrtest::ScriptedAnswerer a;
+        {
+            Window x(StoreDocKind::ProfitLoss);
+            QVERIFY(x.w->codeEdit("storeno")->text().isEmpty());
+        }
+        db::execute("update basestore set static = '1' where StoreNo = '02'");
+        Window x(StoreDocKind::ProfitLoss);
+        QCOMPARE(x.w->codeEdit("storeno")->text(), QStringLiteral("01"));
+        QCOMPARE(x.w->nameEdit("storeno")->text(), QStringLiteral("总仓"));
+        x.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        x.click("SpeedButtonCancel");
+        x.click("SpeedButtonAdd");
+        QCOMPARE(x.w->codeEdit("storeno")->text(), QStringLiteral("01"));
+        QCOMPARE(QApplication::focusWidget(), x.w->Edtremark);
+    }
+
+    // The stocktake's type and warehouse are fixed while it is browsed; 最前 and 最后 find a
+    // stocktake from an empty window, 向前 and 向后 need one shown.
+    void stocktakeBrowsing()
+    {
+        qrtest::ScriptedAnswerer a;
+        QStringList saved;
+        {
+            Window x(StoreDocKind::Stocktake);
+            saved << x.saveOne("7");
+            x.click("SpeedButtonAdd");
+            saved << x.saveOne("8");
+            QVERIFY(!x.w->cmbb_PD->isEnabled());
+            QVERIFY(x.w->codeEdit("storeno")->isReadOnly());
+            QVERIFY(x.w->Sg2->isVisibleTo(x.w.get()));
+        }
+        // An operator who may not add: the window stays empty in browse state.
+        db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('U2', '小王')");
+        db::execute("insert into Operator(syscode, Emp_Code, SN, AddNo, UpdateNO, DelNO, CheckNO, NoCheckNo, PrintNo, "
+                    "GaiDanNo, ReadNO, AQueryNo) select '1', 'U2', SN, '0','1','1','1','1','1','1','1','1' from Modules "
+                    "where Frm_Name = '商品盘点单'");
+        qrtest::loginAs("U2", QStringLiteral("小王"));
+        Window y(StoreDocKind::Stocktake);
+        QCOMPARE(y.w->EditMode, QStringLiteral("浏览"));
+        QVERIFY(y.w->document().head.lsh.isEmpty());
+        y.click("SpeedButtonUp");
+        QVERIFY(y.w->document().head.lsh.isEmpty());
+        y.click("SpeedButtonFirst");
+        QCOMPARE(y.w->document().head.lsh, saved[0]);
+        y.click("SpeedButtonNext");
+        QCOMPARE(y.w->document().head.lsh, saved[1]);
+        Window z(StoreDocKind::Stocktake);
+        z.click("SpeedButtonLast");
+        QCOMPARE(z.w->document().head.lsh, saved[1]);
+        // The super user in any letter case holds every right without a rights row.
+        qrtest::loginAs("ADMIN", QStringLiteral("仓管员"));
+        Window s(StoreDocKind::Stocktake);
+        QCOMPARE(s.w->EditMode, QStringLiteral("增加"));
+        s.click("SpeedButtonCancel");
+        s.click("SpeedButtonFirst");
+        QCOMPARE(s.w->document().head.lsh, saved[0]);
+        QVERIFY(s.w->SpeedButtonEdit->isEnabled());
+    }
+
+    // The stock preview of what the audit would do: F5 in profit and loss, F1 in the two of an
+    // employee, with the sign of what comes next; the stocktake has none.
+    void stockPreviewKeys_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("signs");     // before the audit, after it
+        QTest::newRow("profit and loss") << StoreDocKind::ProfitLoss << int(Qt::Key_F5) << "1 -1";
+        QTest::newRow("stocktake") << StoreDocKind::Stocktake << int(Qt::Key_F5) << "";
+        QTest::newRow("requisition") << StoreDocKind::Requisition << int(Qt::Key_F1) << "-1 1";
+        QTest::newRow("material return") << StoreDocKind::MaterialReturn << int(Qt::Key_F1) << "1 -1";
+    }
+    void stockPreviewKeys()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(int, key);
+        QFETCH(QString, signs);
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        x.saveOne("1.5");
+        QStringList seen;
+        auto record = [&](QDialog* d) {
+            if (auto* w = qobject_cast<TfrmMat_kcCheck*>(d)) seen << w->PreviewSql.params.value("sp_sign1").toString();
+            return int(QDialog::Accepted);
+        };
+        a.dialogs << record << record;
+        x.grid()->setFocus();
+        QTest::keyClick(x.grid(), Qt::Key(key));
+        x.click("SpeedButtonCheck");
+        QTest::keyClick(x.grid(), Qt::Key(key));
+        QCOMPARE(seen.join(' '), signs);
+    }
+
+    // 查找 opens each window's own query.
+    void findOpensItsQuery_data() { eachKind(); }
+    void findOpensItsQuery()
+    {
+        QFETCH(StoreDocKind, kind);
+        qrtest::ScriptedAnswerer a;
+        Host host;
+        core::session().host = &host;
+        Window x(kind);
+        x.click("SpeedButtonCancel");
+        QVERIFY(x.w->SpeedButtonFind->isEnabled());
+        x.click("SpeedButtonFind");
+        QCOMPARE(host.asked, QStringList{x.k.query});
+    }
+
+    // The print: the requisition prints as a delivery note on its own sheet, the others under
+    // their caption; "(草稿)" until audited; the header cells each fills.
+    void printSheets_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("cells");     // B3 C3 D3 E3 C4
+        QTest::newRow("profit and loss") << StoreDocKind::ProfitLoss << "商品入库2" << "商品损益单"
+                                         << "||单据号:||总仓";
+        QTest::newRow("requisition") << StoreDocKind::Requisition << "商品出货2" << "出货单"
+                                     << "领料人:|张三||单据号:|总仓";
+        QTest::newRow("material return") << StoreDocKind::MaterialReturn << "商品入库2" << "商品退料单"
+                                         << "部  门:|仓储部|单据号:||总仓";
+    }
+    void printSheets()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, sheet);
+        QFETCH(QString, title);
+        QFETCH(QString, cells);
+        qrtest::ScriptedAnswerer a;
+        QStringList opened;
+        office::setOpenHook([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        QFile::remove(paths::inProgram("Quon_print.xlsx"));
+        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx")));
+        Window x(kind);
+        const QString lsh = x.saveOne("1.5");
+        auto text = [&](int row, int col) {
+            office::XlsxTemplate t;
+            if (!t.open(opened.last(), sheet)) return QStringLiteral("?") + t.error();
+            return t.text(row, col);
+        };
+        x.w->PrintDocument("Preview");
+        QCOMPARE(text(2, 1), title + "(草稿)");
+        QCOMPARE(QStringList({text(3, 2), text(3, 3), text(3, 4), text(3, 5), text(4, 3)}).join('|'), cells);
+        QCOMPARE(text(3, 6), lsh);
+        QCOMPARE(text(6, 2), QStringLiteral("G1"));
+        QCOMPARE(db::scalar("select isprint from " + x.k.head).toInt(), 1);
+        x.click("SpeedButtonCheck");
+        x.w->PrintDocument("Out");
+        QCOMPARE(text(2, 1), title);
+        QCOMPARE(db::scalar("select isprint from " + x.k.head).toInt(), 1);
+    }
+
+    // The requisition with its department filled from the requisitioner, and the stocktake
+    // with its stock strip, for a person to look at.
+    void screenshots()
+    {
+        qrtest::ScriptedAnswerer a;
+        const QString dir = qEnvironmentVariable("QR_SCREENSHOTS");
+        for (StoreDocKind kind : {StoreDocKind::Requisition, StoreDocKind::Stocktake, StoreDocKind::ProfitLoss}) {
+            Window x(kind);
+            x.header();
+            if (x.w->Edthh) qrtest::typeKeysInto(x.w->Edthh, "一号线");
+            x.cell(0, "Matno", "G1");
+            x.cell(0, "num", "1.5");
+            x.cell(1, "Matno", "G2");
+            x.cell(1, "num", "3");
+            x.grid()->setCurrent(0, "Matno");
+            if (!dir.isEmpty()) x.w->grab().save(QDir(dir).filePath(x.w->metaObject()->className() + QString(".png")));
+            QCOMPARE(x.w->document().lines.size(), 3);
+        }
+    }
+};
+
+QR_TEST_MAIN(TestStoreDocWindows)
+#include "tst_storedocwindows.moc"
