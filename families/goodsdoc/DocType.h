@@ -389,8 +389,15 @@ private:
         const State st = state(d, lsh);
         if (!st.found) return refused("该单据不存在,不能删除");
         if (st.flag == QLatin1String("1")) return refused("该单据已经审核,不能删除");
-        const Head h = readHead(d, lsh);
-        QList<db::Stmt> statements{t.logRow("删除", form, lsh, h)};
+        // Another desk may delete it between the look and the read.
+        std::optional<Head> h;
+        try {
+            h = readHead(d, lsh);
+        } catch (const db::DbError& e) {
+            if (e.kind() != db::DbError::RowGone) throw;
+            return refused("该单据不存在,不能删除");
+        }
+        QList<db::Stmt> statements{t.logRow("删除", form, lsh, *h)};
         if (!t.lineTable.isEmpty()) statements << db::Stmt{.sql = s.deleteLines, .params = {{"lsh", lsh}}};
         statements << db::Stmt{.sql = s.deleteHead, .params = {{"lsh", lsh}}};
         if (const QString gone = deleteHeld(statements, [&] { return state(d, lsh); });

@@ -7,6 +7,9 @@
 #include "warehouse/Transfer.h"
 #include "sales/SaleDocument.h"
 #include <functional>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Every member of the goods-document family built so far through one life cycle on the engine:
 // save → audit → un-audit → audit → delete refused → un-audit → delete, with what the audit
@@ -176,9 +179,81 @@ QStringList moved()
         + qrtest::rowsText("select count(*) from cust_imoney") + qrtest::rowsText("select count(*) from cust_imoney_Gz");
 }
 
+enum class Op { Audit, UnAudit, Remove };
+
+// One operation run by two desk processes at the same moment, each on its own connection as two
+// computers would: what each answered ('o' done, 'r' refused, 'e' an error) and the refusal.
+struct Raced {
+    QString answers;
+    QStringList messages;
+};
+
+Raced raceTwoDesks(const Member& m, Op op, const QString& lsh)
+{
+    const db::ConnSettings conn = db::settings();
+    db::close();
+    int go[2], back[2];
+    Raced out;
+    if (::pipe(go) != 0 || ::pipe(back) != 0) return out;
+    pid_t desks[2];
+    for (pid_t& desk : desks) {
+        desk = ::fork();
+        if (desk == 0) {
+            ::close(go[1]);
+            ::close(back[0]);
+            QString err;
+            const bool opened = db::open(conn, &err);
+            if (::write(back[1], "+", 1) != 1) _exit(4);
+            char c = 0;
+            if (::read(go[0], &c, 1) != 1) _exit(5);
+            QByteArray answer = "e";
+            if (opened) {
+                try {
+                    const Result r = op == Op::Audit ? m.audit(lsh) : op == Op::UnAudit ? m.unAudit(lsh) : m.remove(lsh);
+                    answer = r.ok() ? "o" : "r" + r.message.toUtf8();
+                } catch (const std::exception& e) {
+                    answer = "e" + QByteArray(e.what());
+                }
+            }
+            answer.truncate(200);
+            answer = answer.leftJustified(200, '\0');
+            _exit(::write(back[1], answer.constData(), 200) == 200 ? 0 : 6);
+        }
+    }
+    ::close(go[0]);
+    ::close(back[1]);
+    // Both connected, then both go at once.
+    for (int i = 0; i < 2; ++i) {
+        char c = 0;
+        if (::read(back[0], &c, 1) != 1) break;
+    }
+    if (::write(go[1], "gg", 2) != 2) qWarning("the desks were not started");
+    ::close(go[1]);
+    for (int i = 0; i < 2; ++i) {
+        char buf[200];
+        size_t got = 0;
+        while (got < sizeof buf) {
+            const ssize_t n = ::read(back[0], buf + got, sizeof buf - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        if (got != sizeof buf) break;
+        const QByteArray a(buf, int(qstrnlen(buf, sizeof buf)));
+        out.answers += QChar(a.isEmpty() ? '?' : a.at(0));
+        out.messages << QString::fromUtf8(a.mid(1));
+    }
+    ::close(back[0]);
+    for (pid_t desk : desks) ::waitpid(desk, nullptr, 0);
+    QString err;
+    if (!db::open(conn, &err)) qWarning("reopening: %s", qPrintable(err));
+    std::sort(out.answers.begin(), out.answers.end());
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Member)
+Q_DECLARE_METATYPE(Op)
 
 class TestMembers : public QObject {
     Q_OBJECT
@@ -300,6 +375,50 @@ private slots:
         QCOMPARE(payables(), none);
         QVERIFY(member.remove(lsh).ok());
         QCOMPARE(stock(), before);
+    }
+
+    // Two desks audit, un-audit or delete the same document at once: one does it, the other is
+    // refused with its message, and what the document moves is moved once.
+    void racedOperations_data()
+    {
+        lifeCycle_data();
+    }
+    void racedOperations()
+    {
+        if (!qrtest::onPostgres()) QSKIP("two desks at once: PostgreSQL round");
+        QFETCH(Member, member);
+        auto flag = [&](const QString& lsh) {
+            return db::text(db::scalar("select flag from " + member.headTable + " where lsh = :l", {{"l", lsh}}));
+        };
+        auto logs = [&](const QString& lsh, const QString& oper) {
+            return db::scalar("select count(*) from T_Operlog where lsh = :l and Oper = :o", {{"l", lsh}, {"o", oper}})
+                .toInt();
+        };
+        const QStringList before = moved();
+        const QString lsh = member.saveNew();
+        QVERIFY(!lsh.isEmpty());
+
+        Raced r = raceTwoDesks(member, Op::Audit, lsh);
+        QVERIFY2(r.answers == "or", qPrintable(r.answers + ": " + r.messages.join(" / ")));
+        QCOMPARE(flag(lsh), QString("1"));
+        const QStringList audited = moved();
+        // One un-audit takes back everything the raced audit moved.
+        QVERIFY(member.unAudit(lsh).ok());
+        QCOMPARE(moved(), before);
+        QVERIFY(member.audit(lsh).ok());
+        QCOMPARE(moved(), audited);
+
+        r = raceTwoDesks(member, Op::UnAudit, lsh);
+        QVERIFY2(r.answers == "or", qPrintable(r.answers + ": " + r.messages.join(" / ")));
+        QCOMPARE(flag(lsh), QString("0"));
+        QCOMPARE(moved(), before);
+        QCOMPARE(logs(lsh, "反审核"), 2);
+
+        r = raceTwoDesks(member, Op::Remove, lsh);
+        QVERIFY2(r.answers == "or", qPrintable(r.answers + ": " + r.messages.join(" / ")));
+        QCOMPARE(db::scalar("select count(*) from " + member.headTable + " where lsh = :l", {{"l", lsh}}).toInt(), 0);
+        QCOMPARE(logs(lsh, "删除"), 1);
+        QCOMPARE(moved(), before);
     }
 };
 
