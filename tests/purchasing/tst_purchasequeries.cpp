@@ -419,6 +419,7 @@ private slots:
         x->grab().save(dir + "/TfrmMat_RK_fromOrder.png");
         qrtest::clickTool(x.get(), "SpeedButtonSave");
         auto w = open("TfrmMat_RkQuery");
+        w->box<QCheckBox>("ckb2")->setChecked(true);
         qrtest::clickTool(w.get(), "BtnQuery");
         clickRow(w->grid(), 0);
         w->grab().save(dir + "/TfrmMat_RkQuery.png");

@@ -237,6 +237,21 @@ private slots:
         QCOMPARE(host.doc.shown, QStringList{"X003"});
     }
 
+    // The note query after a search, a note's lines shown, for a person to look at.
+    void screenshot()
+    {
+        const QString dir = qEnvironmentVariable("QR_SCREENSHOTS");
+        if (dir.isEmpty()) QSKIP("screenshots on request");
+        const Case c{"TfrmMat_XchuQuery", "mat_xchumt", "mat_xchudt", "TfrmMat_Xchu", "销售出库单"};
+        seedDocuments(c);
+        auto w = open(c);
+        qrtest::clickTool(w.get(), "BtnClear");
+        w->box<QCheckBox>("ckb2")->setChecked(true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        clickRow(w->grid(), 0, 2);
+        w->grab().save(dir + "/TfrmMat_XchuQuery.png");
+    }
+
     // On a note with a member the goods chooser opens with "客户二次筛选" ticked: only the goods
     // the member bought on audited notes (not on a held one nor on a retail bill); unticked, all.
     void goodsChooserNarrowedToTheMember()
