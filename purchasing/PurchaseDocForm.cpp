@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 using purchasing::Kind;
@@ -51,8 +52,8 @@ bool PurchaseDocForm::Edt_yslshPick(const QString& orderLsh)
 {
     if (EditMode != QStringLiteral("增加")) return false;
     bool taken = false;
-    m_taking = true;
     try {
+        const QScopedValueRollback taking(m_taking, true);
         changeDocument([&](goodsdoc::FormDoc& f) {
             purchasing::PurchaseDoc d = purchasing::docOf(m_kind, f);
             taken = purchasing::takeOrder(d, orderLsh);
@@ -63,11 +64,9 @@ bool PurchaseDocForm::Edt_yslshPick(const QString& orderLsh)
             goodsdoc::keepEmptyLast(f.lines);
         });
     } catch (const db::DbError& e) {
-        m_taking = false;
         ui::message(e.message(), QStringLiteral("提示框"), ui::Icon::Error);
         return false;
     }
-    m_taking = false;
     if (!taken)
         ui::message(QStringLiteral("该采购订单未审核,不能载入！"), QStringLiteral("提示框"), ui::Icon::Warning);
     return taken;

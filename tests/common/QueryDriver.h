@@ -6,6 +6,7 @@
 #include "tests/common/WindowDriver.h"
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 // What the tests of the query windows share: a main window that hands out the document window
 // a double-click asks for and records the numbers it was asked to show, the numbers a query
@@ -34,6 +35,18 @@ struct RecordingHost : core::WindowHost {
     void setRedraw(bool) override {}
     void closeBusinessWindows() override {}
 };
+
+// A query window by its class name as 查找 opens it, shown and kept by the test.
+inline std::unique_ptr<TQueryForm> openQuery(const QString& cls)
+{
+    std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow(cls)));
+    if (w) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1300, 760);
+        w->show();
+    }
+    return w;
+}
 
 inline QStringList listed(const TQueryForm* w) { return columnTexts(w->grid(), "lsh"); }
 

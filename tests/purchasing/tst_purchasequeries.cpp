@@ -100,16 +100,7 @@ Q_DECLARE_METATYPE(Case)
 class TestPurchaseQueries : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TQueryForm> open(const QString& cls)
-    {
-        std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow(cls)));
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->resize(1300, 760);
-            w->show();
-        }
-        return w;
-    }
+    std::unique_ptr<TQueryForm> open(const QString& cls) { return qrtest::openQuery(cls); }
 
 private slots:
     void init()

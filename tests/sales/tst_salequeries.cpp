@@ -91,16 +91,7 @@ Q_DECLARE_METATYPE(Case)
 class TestSaleQueries : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TQueryForm> open(const Case& c)
-    {
-        std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow(c.cls)));
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->resize(1300, 760);
-            w->show();
-        }
-        return w;
-    }
+    std::unique_ptr<TQueryForm> open(const Case& c) { return qrtest::openQuery(c.cls); }
 
 private slots:
     void init()

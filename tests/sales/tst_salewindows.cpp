@@ -80,6 +80,17 @@ QString head(const QString& table, const QString& columns)
     return qrtest::rowsText("select " + columns + " from " + table).join(" / ");
 }
 
+// The print template beside the program; the filled copies handed over are collected in opened.
+bool catchPrints(QStringList& opened)
+{
+    office::setOpenHook([&opened](const QString& p) {
+        opened << p;
+        return true;
+    });
+    QFile::remove(paths::inProgram("Quon_print.xlsx"));
+    return QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx"));
+}
+
 } // namespace
 
 class TestSaleWindows : public QObject {
@@ -255,12 +266,7 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         QStringList opened;
-        office::setOpenHook([&](const QString& p) {
-            opened << p;
-            return true;
-        });
-        QFile::remove(paths::inProgram("Quon_print.xlsx"));
-        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx")));
+        QVERIFY(catchPrints(opened));
         Window<TfrmMat_Xchu> x;
         x.code("storeno", "01");
         x.code("custno", "M1");
@@ -303,12 +309,7 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         QStringList opened;
-        office::setOpenHook([&](const QString& p) {
-            opened << p;
-            return true;
-        });
-        QFile::remove(paths::inProgram("Quon_print.xlsx"));
-        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx")));
+        QVERIFY(catchPrints(opened));
         db::execute("insert into baseMats_lb(codeno, codename) values('01','饮料'),('02','零食')");
         db::execute("update BaseMats set xiaolb = '02' where Matno = 'G2'");
         db::execute("update BaseMats set xiaolb = '99' where Matno = 'G3'");
