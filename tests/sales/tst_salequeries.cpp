@@ -22,6 +22,7 @@ struct Case {
     QString head, lines;
     QString document;
     QString menuCaption;
+    QString caption;
 };
 
 // Members M1 王五 and M2 赵六; E1 李四 in service, E9 老刘 gone; operator U2; two payment
@@ -81,6 +82,8 @@ void seedDocuments(const Case& c)
     db::execute("update " + c.head + " set LLno = 'E1', LLname = '李四', flno = 'E9', flname = '老刘' where lsh = 'X001'");
 }
 
+Case noteCase() { return {"TfrmMat_XchuQuery", "mat_xchumt", "mat_xchudt", "TfrmMat_Xchu", "销售出库单", "销售出库单查询"}; }
+
 using qrtest::clickRow;
 using qrtest::listed;
 
@@ -106,8 +109,9 @@ private slots:
     void queries_data()
     {
         QTest::addColumn<Case>("c");
-        QTest::newRow("delivery note") << Case{"TfrmMat_XchuQuery", "mat_xchumt", "mat_xchudt", "TfrmMat_Xchu", "销售出库单"};
-        QTest::newRow("member return") << Case{"TfrmMat_XthQuery", "Mat_Xthmt", "Mat_Xthdt", "TfrmMat_Xth", "客户退货单"};
+        QTest::newRow("delivery note") << noteCase();
+        QTest::newRow("member return") << Case{"TfrmMat_XthQuery", "Mat_Xthmt", "Mat_Xthdt", "TfrmMat_Xth", "客户退货单",
+                                                "客户退货单查询"};
     }
 
     // The first search lists the audited, untallied documents of the last week; then every
@@ -119,6 +123,7 @@ private slots:
         seedDocuments(c);
         auto w = open(c);
         QVERIFY(w);
+        QCOMPARE(w->windowTitle(), c.caption);
         qrtest::ScriptedAnswerer a;
         QCheckBox *audited = w->box<QCheckBox>("ckb1"), *held = w->box<QCheckBox>("ckb2");
         auto* tallied = w->findChild<QCheckBox*>("ckb3");
@@ -233,7 +238,7 @@ private slots:
     {
         const QString dir = qEnvironmentVariable("QR_SCREENSHOTS");
         if (dir.isEmpty()) QSKIP("screenshots on request");
-        const Case c{"TfrmMat_XchuQuery", "mat_xchumt", "mat_xchudt", "TfrmMat_Xchu", "销售出库单"};
+        const Case c = noteCase();
         seedDocuments(c);
         auto w = open(c);
         qrtest::clickTool(w.get(), "BtnClear");
@@ -247,7 +252,7 @@ private slots:
     // the member bought on audited notes (not on a held one nor on a retail bill); unticked, all.
     void goodsChooserNarrowedToTheMember()
     {
-        const Case c{"TfrmMat_XchuQuery", "mat_xchumt", "mat_xchudt", "TfrmMat_Xchu", "销售出库单"};
+        const Case c = noteCase();
         seedDocuments(c);
         db::execute("insert into mat_xchudt(lsh, Matno, Matname, Unit, num) values('X002', 'G3', '芬达', '个', 1),"
                     "('R001', 'G3', '芬达', '个', 1)");
