@@ -18,6 +18,12 @@ QString lookUp(const char* sql, const QString& code)
     return db::text(db::scalar(QString::fromLatin1(sql), {{"c", c}}));
 }
 
+// Any party's name (a member, a site, a customer): a code typed by hand filters whatever it is.
+QString partyName(const QString& code) { return lookUp("select countername from basecounter where counterno = :c", code); }
+
+// An employee's name, in service or not.
+QString anyEmployeeName(const QString& code) { return lookUp("select Emp_name from baseemployee where Emp_code = :c", code); }
+
 QString activeEmployeeName(const QString& code)
 {
     const auto e = employeeOf(code);
@@ -139,9 +145,5 @@ db::Stmt saleQueryStatement(SaleKind kind, const SqlFragment& criteria)
         SqlFragment("a.mark = '0'") && query::makerScope(saleFormId(kind), "a.man") && criteria;
     return query::headsStatement(saleHeadTable(kind), kSelect, where);
 }
-
-QString partyName(const QString& code) { return lookUp("select countername from basecounter where counterno = :c", code); }
-
-QString anyEmployeeName(const QString& code) { return lookUp("select Emp_name from baseemployee where Emp_code = :c", code); }
 
 }

@@ -22,9 +22,4 @@ SqlFragment tallyCondition(const StateBoxes& b);
 // without AQueryNo, newest first.
 db::Stmt saleQueryStatement(SaleKind kind, const SqlFragment& criteria);
 
-// The name of any party's code (a member, a site, a customer), empty when none.
-QString partyName(const QString& code);
-// The name of an employee, in service or not.
-QString anyEmployeeName(const QString& code);
-
 }
