@@ -51,6 +51,13 @@ db::Stmt goodsList(const ListQuery& q)
             where.params};
 }
 
+SqlFragment boughtBy(const QString& custNo)
+{
+    return {"exists (select 1 from mat_xchudt e join mat_xchumt f on f.lsh = e.lsh where f.flag = '1' and f.mark = '0' "
+            "and e.matno = a.Matno and f.custno = :gc_buyer)",
+            {{"gc_buyer", custNo.trimmed()}}};
+}
+
 SqlFragment categoryScope()
 {
     const SqlFragment granted = GetDataPower("basemats_lb", "baseMats_lb.codeno");

@@ -26,6 +26,8 @@ struct ListQuery {
 // pfprice, pfprice2, pfprice3. Without a clicked category the "matlb" modes keep the goods
 // of the operator's category scope.
 db::Stmt goodsList(const ListQuery& q);
+// The goods (alias a) a member bought on audited delivery notes.
+SqlFragment boughtBy(const QString& custNo);
 
 // The category tree of the choosers: only the top-level categories granted to the operator
 // (Oper_matlb), and what lies below them; the super user sees all.

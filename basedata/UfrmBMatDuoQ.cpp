@@ -72,6 +72,11 @@ const bool provided = core::providePicker<core::GoodsMultiPick>(
         c.ChooseMode = r.mode;
         c.KcStoreNo = r.storeNo;
         if (!r.text.trimmed().isEmpty()) c.Edt_Matno->setText(r.text.trimmed());
+        if (!r.buyer.trimmed().isEmpty()) {
+            c.CustWhere = gc::boughtBy(r.buyer);
+            c.ckb1->show();
+            c.ckb1->setChecked(true);
+        }
         if (ui::execDialog(&c) != QDialog::Accepted && !c.Picked) return std::nullopt;
         core::Picked p;
         for (const QMap<QString, QString>& row : c.picks())

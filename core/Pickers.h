@@ -41,6 +41,7 @@ struct GoodsMultiPick {
     QString mode = QStringLiteral("Kc_matlb");
     QString storeNo;
     QString text;
+    QString buyer;      // a member: "客户二次筛选" shown ticked, the goods he bought on audited notes
 };
 struct StorePick {};
 struct SupplierPick {};

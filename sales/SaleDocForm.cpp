@@ -1,5 +1,7 @@
 #include "sales/SaleDocForm.h"
 #include "core/Session.h"
+#include "families/frame/FrameRights.h"
+#include "sales/MaterialPrint.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "sales/SaleForm.h"
@@ -9,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,6 +93,7 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
         .goodsStore = key::store,
         .goodsStoreMissing = note ? QStringLiteral("仓库不存在,则无法精确的找出所需物料,请输入仓库！")
                                   : QStringLiteral("仓库不存在,则无法精确的找出所需商品,请输入仓库！"),
+        .goodsBuyer = note ? key::cust : QString(),
         .columns = columns,
         .discounts = s.Switches.XsDiscount,
         .strip = {{.label = "库存", .storeColumn = key::store, .storeNameColumn = key::storeName, .color = Qt::red}},
@@ -145,6 +149,18 @@ void SaleDocForm::buildFields()
     }
     toolBar->insertWidget(before, SpeedButtonTally);
     connect(SpeedButtonTally, &QToolButton::clicked, this, [this] { SpeedbuttonTallyClick(); });
+    if (m_kind == SaleKind::DeliveryNote) {
+        QMenu* menu = SpeedButtonPrint->menu();
+        for (const auto& [name, text, mode] : {std::tuple{"N_MatPrint", "材质打印", "PrintOut"},
+                                               std::tuple{"N_MatPreview", "材质预览", "Preview"},
+                                               std::tuple{"N_MatOut", "材质导出", "Out"}}) {
+            QAction* a = menu->addAction(QString::fromUtf8(text), this, [this, m = QString::fromLatin1(mode)] {
+                PrintDocumentByMaterial(m);
+            });
+            a->setObjectName(name);
+            windowRights(this)->bind(a, 6);
+        }
+    }
 
     auto* g = qobject_cast<QGridLayout*>(findChild<QWidget*>("Panel1")->layout());
     const int row = g->rowCount();
@@ -248,6 +264,30 @@ void SaleDocForm::delivererChanged()
         f.head.codes[key::dept] = e ? e->deptNo : QString();
         f.head.codes[key::deptName] = e ? e->deptName : QString();
     });
+}
+
+void SaleDocForm::PrintDocumentByMaterial(const QString& mode)
+{
+    const QString lsh = document().head.lsh;
+    if (lsh.isEmpty() || editing()) return;
+    const bool out = mode.compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
+    const bool preview = mode.compare(QLatin1String("preview"), Qt::CaseInsensitive) == 0;
+    try {
+        const QString title = desc().caption + (document().head.audited() ? QString() : QStringLiteral("(草稿)"));
+        const PrintOutcome r = printDocumentSheet(sales::materialLayout(), sales::materialSheet(lsh, title),
+                                                  out ? PrintMode::Export : preview ? PrintMode::Preview : PrintMode::Print);
+        if (!r.error.isEmpty()) {
+            ui::message(r.error, QStringLiteral("提示"), ui::Icon::Warning);
+            return;
+        }
+        // Prints and previews count; an export does not.
+        if (out || !r.handedOver) return;
+        const int n = sales::countPrint(m_kind, lsh);
+        changeDocument([n](FormDoc& f) { f.head.isprint = n; }, false);
+        Edtisprint->setText(QString::number(n));
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
 }
 
 void SaleDocForm::SpeedbuttonTallyClick()

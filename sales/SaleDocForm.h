@@ -19,6 +19,8 @@ public:
     QToolButton* SpeedButtonTally;
 
     void SpeedbuttonTallyClick();
+    // The note by material into the sheet "销售出库2": "PrintOut", "Preview" or "Out".
+    void PrintDocumentByMaterial(const QString& mode);
 
 private:
     sales::SaleKind m_kind;

@@ -119,34 +119,51 @@ bool writeSaleBook(const std::string& dir)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+// A document sheet on A4, one page wide, the rows down to the column titles (headRow) repeated
+// on every page, with the formats of its title, labels, column titles and line cells (text, so
+// that codes keep their leading zeros).
+struct DocSheet {
+    lxw_worksheet* ws;
+    lxw_format *title, *label, *head, *cell;
+};
+
+DocSheet docSheet(lxw_workbook* wb, const char* name, int headRow)
+{
+    DocSheet d{};
+    d.ws = workbook_add_worksheet(wb, name);
+    d.title = font(wb, 16, true);
+    format_set_align(d.title, LXW_ALIGN_CENTER);
+    d.label = font(wb, 10);
+    d.head = font(wb, 10, true);
+    format_set_align(d.head, LXW_ALIGN_CENTER);
+    format_set_border(d.head, LXW_BORDER_THIN);
+    format_set_num_format(d.head, "@");
+    d.cell = font(wb, 10);
+    format_set_border(d.cell, LXW_BORDER_THIN);
+    format_set_num_format(d.cell, "@");
+    worksheet_set_paper(d.ws, 9);
+    worksheet_set_margins(d.ws, 0.3, 0.3, 0.5, 0.5);
+    worksheet_fit_to_pages(d.ws, 1, 0);
+    worksheet_repeat_rows(d.ws, 0, lxw_row_t(headRow - 1));
+    return d;
+}
+
 // Quon_print.xlsx, the goods documents' sheets, all laid out alike (the print fills them):
 //   1 the shop        2 title (A2, merged over the printed columns)
 //   3-4 header labels and values (B..I)
 //   5 column titles (A5 styles every title)    6 the first line (A6 styles every line cell)
 void goodsDocSheet(lxw_workbook* wb, const char* name)
 {
-    lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+    const DocSheet d = docSheet(wb, name, 5);
+    lxw_worksheet* ws = d.ws;
     lxw_format* shop = font(wb, 10);
     format_set_align(shop, LXW_ALIGN_CENTER);
-    lxw_format* title = font(wb, 16, true);
-    format_set_align(title, LXW_ALIGN_CENTER);
-    lxw_format* label = font(wb, 10);
-    lxw_format* head = font(wb, 10, true);
-    format_set_align(head, LXW_ALIGN_CENTER);
-    format_set_border(head, LXW_BORDER_THIN);
-    format_set_num_format(head, "@");
-    lxw_format* cell = font(wb, 10);
-    format_set_border(cell, LXW_BORDER_THIN);
-    format_set_num_format(cell, "@");
+    lxw_format *title = d.title, *label = d.label, *head = d.head, *cell = d.cell;
 
     worksheet_set_column(ws, 0, 0, 5, nullptr);
     worksheet_set_column(ws, 1, 1, 12, nullptr);
     worksheet_set_column(ws, 2, 2, 18, nullptr);
     worksheet_set_column(ws, 3, 14, 9, nullptr);
-    worksheet_set_paper(ws, 9);
-    worksheet_set_margins(ws, 0.3, 0.3, 0.5, 0.5);
-    worksheet_fit_to_pages(ws, 1, 0);
-    worksheet_repeat_rows(ws, 0, 4);
 
     worksheet_merge_range(ws, 0, 0, 0, 14, "", shop);
     worksheet_set_row(ws, 1, 24, nullptr);
@@ -155,6 +172,32 @@ void goodsDocSheet(lxw_workbook* wb, const char* name)
         for (int c = 1; c <= 8; ++c) worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), label);
     worksheet_write_blank(ws, 4, 0, head);
     worksheet_write_blank(ws, 5, 0, cell);
+}
+
+// "销售出库2", the delivery note by material: NO: and the number (F1), the title (A2), the date
+// (A3), the member (B4), his telephone (D4) and address (B5); column titles on row 6 (A6 styles
+// them), the lines from row 7 (A7 styles every line cell), the amount in words under the total.
+void materialSheet(lxw_workbook* wb, const char* name)
+{
+    const DocSheet d = docSheet(wb, name, 6);
+    lxw_worksheet* ws = d.ws;
+    lxw_format *title = d.title, *label = d.label, *head = d.head, *cell = d.cell;
+
+    worksheet_set_column(ws, 0, 0, 12, nullptr);
+    worksheet_set_column(ws, 1, 1, 20, nullptr);
+    worksheet_set_column(ws, 2, 5, 12, nullptr);
+
+    worksheet_write_blank(ws, 0, 5, label);
+    worksheet_set_row(ws, 1, 24, nullptr);
+    worksheet_write_string(ws, 1, 0, "销售出库单", title);
+    worksheet_write_blank(ws, 2, 0, label);
+    worksheet_write_string(ws, 3, 0, "客户:", label);
+    worksheet_write_string(ws, 3, 2, "电话:", label);
+    worksheet_write_string(ws, 4, 0, "地址:", label);
+    for (int c : {1, 3}) worksheet_write_blank(ws, 3, lxw_col_t(c), label);
+    worksheet_write_blank(ws, 4, 1, label);
+    worksheet_write_blank(ws, 5, 0, head);
+    worksheet_write_blank(ws, 6, 0, cell);
 }
 
 // "客户到款", the receipts' and payment vouchers' sheet: the title (A2, merged over the eleven
@@ -187,6 +230,7 @@ bool writeGoodsDocBook(const std::string& dir)
     goodsDocSheet(wb, "商品申请");
     goodsDocSheet(wb, "商品订单");
     goodsDocSheet(wb, "销售出库");
+    materialSheet(wb, "销售出库2");
     moneySheet(wb, "客户到款");
     return workbook_close(wb) == LXW_NO_ERROR;
 }

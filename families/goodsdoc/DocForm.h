@@ -112,6 +112,7 @@ struct GoodsDocDesc {
     QList<CodeField> codeFields;
     QString goodsStore;             // the code column whose warehouse the goods chooser lists
     QString goodsStoreMissing;
+    QString goodsBuyer;             // the code column of a member: the goods chooser first lists what he bought
     QList<GridColumn> columns;
     bool discounts = true;          // 总折扣 and the discount column
     QList<StripRow> strip;

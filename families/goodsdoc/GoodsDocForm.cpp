@@ -1075,7 +1075,8 @@ void GoodsDocForm::AddGoodsLines(int line)
     }
     const std::optional<core::Picked> picked = core::pick(
         core::GoodsMultiPick{.storeNo = store ? m_doc.head.code(store->column) : QString(),
-                             .text = m_doc.lines[line].matno.trimmed()},
+                             .text = m_doc.lines[line].matno.trimmed(),
+                             .buyer = m_desc.goodsBuyer.isEmpty() ? QString() : m_doc.head.code(m_desc.goodsBuyer)},
         this);
     if (!picked) return;
     const QStringList codes = picked->codes.isEmpty() ? QStringList{picked->code} : picked->codes;

@@ -113,6 +113,8 @@ protected:
     // Fills the result grid: by default from statement(); a member whose rows are computed
     // fills them itself.
     virtual void fill();
+    // The lines shown for a clicked header; all of its document's by default.
+    virtual db::Stmt linesStatement(const QString& lsh) const;
     // Puts the boxes back to their start values; a member with boxes of its own empties them too.
     virtual void clearCriteria();
 

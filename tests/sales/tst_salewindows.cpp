@@ -6,6 +6,7 @@
 #include <QFile>
 #include "sales/UfrmMat_Xchu.h"
 #include "sales/UfrmMat_Xth.h"
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 
@@ -77,6 +78,17 @@ struct Window {
 QString head(const QString& table, const QString& columns)
 {
     return qrtest::rowsText("select " + columns + " from " + table).join(" / ");
+}
+
+// The print template beside the program; the filled copies handed over are collected in opened.
+bool catchPrints(QStringList& opened)
+{
+    office::setOpenHook([&opened](const QString& p) {
+        opened << p;
+        return true;
+    });
+    QFile::remove(paths::inProgram("Quon_print.xlsx"));
+    return QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx"));
 }
 
 } // namespace
@@ -254,12 +266,7 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         QStringList opened;
-        office::setOpenHook([&](const QString& p) {
-            opened << p;
-            return true;
-        });
-        QFile::remove(paths::inProgram("Quon_print.xlsx"));
-        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx")));
+        QVERIFY(catchPrints(opened));
         Window<TfrmMat_Xchu> x;
         x.code("storeno", "01");
         x.code("custno", "M1");
@@ -291,6 +298,68 @@ private slots:
         x.click("SpeedButtonCheck");
         x.w->PrintDocument("Preview");
         QCOMPARE(sheet(2, 1), QStringLiteral("销售出库单"));
+        office::setOpenHook({});
+    }
+
+    // The print by material: one row per goods and price whatever the lines' remarks, the
+    // category in front, sums to the cent, the member's telephone and address, the total in
+    // words under the total row; a line whose goods have no category is left out. A preview
+    // counts, an export does not.
+    void materialPrint()
+    {
+        qrtest::ScriptedAnswerer a;
+        QStringList opened;
+        QVERIFY(catchPrints(opened));
+        db::execute("insert into baseMats_lb(codeno, codename) values('01','饮料'),('02','零食')");
+        db::execute("update BaseMats set xiaolb = '02' where Matno = 'G2'");
+        db::execute("update BaseMats set xiaolb = '99' where Matno = 'G3'");
+        db::execute("update BaseCounter set tel = '13800000000', address = '东街1号' where CounterNo = 'M1'");
+        qrtest::Shop().stock({.store = "01", .matno = "G3", .num = Fixed(5), .price = Fixed(2), .amount = Fixed(10)});
+        sales::SaleDoc d{.orderdate = QDate(2026, 3, 5), .storeNo = "01", .storeName = QStringLiteral("总仓"),
+                         .custNo = "M1", .custName = QStringLiteral("王五")};
+        auto line = [](const char* matno, const char* price, const char* num, const char* remark) {
+            return goodsdoc::GoodsLine{.matno = matno, .matname = QStringLiteral("x"), .zunit = QStringLiteral("个"),
+                                       .unit = QStringLiteral("个"), .hsl = Fixed(1), .price = Fixed::fromString(price),
+                                       .num = Fixed::fromString(num), .remark = QString::fromUtf8(remark)};
+        };
+        d.lines = {line("G1", "9.99", "1.5", ""), line("G2", "3.33", "1", ""), line("G1", "9.99", "2", "赠"),
+                   line("G1", "12.5", "1", ""), line("G3", "5", "1", "")};
+        QVERIFY(sales::saveSale(sales::SaleKind::DeliveryNote, d).ok());
+        Window<TfrmMat_Xchu> x;
+        QVERIFY(x.w->openAtNumber(d.lsh, true));
+        auto sheet = [&](int row, int col) {
+            office::XlsxTemplate t;
+            if (!t.open(opened.last(), QStringLiteral("销售出库2"))) return QStringLiteral("?") + t.error();
+            return t.text(row, col);
+        };
+        auto row = [&](int r) {
+            QStringList cells;
+            for (int c = 1; c <= 6; ++c) cells << sheet(r, c);
+            return cells.join("|");
+        };
+        x.w->findChild<QAction*>("N_MatPreview")->trigger();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(sheet(1, 6), "NO:" + d.lsh);
+        QCOMPARE(sheet(2, 1), QStringLiteral("销售出库单(草稿)"));
+        QCOMPARE(sheet(3, 1), QStringLiteral("2026年3月5日"));
+        QCOMPARE(sheet(4, 2), QStringLiteral("王五"));
+        QCOMPARE(sheet(4, 4), QStringLiteral("13800000000"));
+        QCOMPARE(sheet(5, 2), QStringLiteral("东街1号"));
+        QCOMPARE(row(6), QStringLiteral("材质|品名|规格|数量|单价|金额"));
+        QCOMPARE(row(7), QStringLiteral("饮料|可乐||3.5|9.99|34.97"));       // 14.99 + 19.98
+        QCOMPARE(row(8), QStringLiteral("饮料|可乐||1|12.5|12.50"));
+        QCOMPARE(row(9), QStringLiteral("零食|雪碧||1|3.33|3.33"));
+        QCOMPARE(row(10), QStringLiteral("合计:|3||5.5||50.80"));
+        QCOMPARE(sheet(11, 1), QStringLiteral("合计金额(大写): 伍拾元捌角整"));
+        QCOMPARE(db::scalar("select isprint from mat_xchumt where lsh = :l", {{"l", d.lsh}}).toInt(), 1);
+        QCOMPARE(x.w->Edtisprint->text(), QStringLiteral("1"));
+        x.w->findChild<QAction*>("N_MatOut")->trigger();
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(db::scalar("select isprint from mat_xchumt where lsh = :l", {{"l", d.lsh}}).toInt(), 1);
+        x.click("SpeedButtonCheck");
+        x.w->findChild<QAction*>("N_MatPreview")->trigger();
+        QCOMPARE(sheet(2, 1), QStringLiteral("销售出库单"));
+        QVERIFY2(a.texts().size() == 2, qPrintable(a.texts().join(",")));     // the audit's question and answer
         office::setOpenHook({});
     }
 };
