@@ -4,7 +4,6 @@
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include <QList>
-#include <QMap>
 #include <QSqlRecord>
 #include <QVariant>
 #include <optional>

@@ -5,7 +5,6 @@
 #include <memory>
 
 class LineGrid;
-class QDialog;
 class QLineEdit;
 class QToolButton;
 
