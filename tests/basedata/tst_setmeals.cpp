@@ -3,11 +3,13 @@
 #include "basedata/SetMeals.h"
 #include "basedata/UfrmBSetMealMbQ.h"
 #include "basedata/UfrmBaseSetMealMb.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <memory>
 
 namespace sm = basedata::setmeals;
@@ -281,6 +283,49 @@ private slots:
         win.click("SpeedButtonSave");
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
         QCOMPARE(stored("001"), QString("M01 1 9.99 95 1.5 1.5 14.24 14.24 2.1"));
+    }
+
+    // The goods multi-chooser, reached by its request type from a double click on a code cell,
+    // fills the lines from that one on; a pick another line holds stops there with its message.
+    void pickedGoodsFillTheLines()
+    {
+        const auto real = core::providedPicker<core::GoodsMultiPick>();
+        auto restore = qScopeGuard([real] { core::providePicker<core::GoodsMultiPick>(real); });
+        QList<core::GoodsMultiPick> asked;
+        QList<QStringList> picks{{"m02", "S01"}, {"M01", "s01"}};
+        core::providePicker<core::GoodsMultiPick>([&](const core::GoodsMultiPick& r, QWidget*) {
+            asked << r;
+            const QStringList codes = picks.takeFirst();
+            return std::optional<core::Picked>(core::Picked{.code = codes.first(), .codes = codes});
+        });
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.click("SpeedButtonAdd");
+        qrtest::retype(win.w->Edt_Mbname, "早餐");
+        win.typeLine(0, "M01", "3");
+        const auto pickAt = [&](int line) {
+            if (QLineEdit* open = qrtest::gridEditor(win.grid())) QTest::keyClick(open, Qt::Key_Escape);
+            if (win.grid()->lineCount() <= line) win.grid()->setLineCount(line + 1);
+            qrtest::doubleClick(win.grid(), win.grid()->model()->index(line, win.grid()->columnOf("matno")));
+            qrtest::settle();
+        };
+        pickAt(1);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].mode, QString("all"));
+        QCOMPARE(win.grid()->lineCount(), 3);
+        QCOMPARE(win.grid()->text(1, "matno"), QString("M02"));
+        QCOMPARE(win.grid()->text(2, "matname"), QString("香皂"));
+        QCOMPARE(win.grid()->text(2, "discount"), QString("100"));
+        QCOMPARE(win.grid()->currentField(), QString("price"));
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        win.typeCell(1, "num", "1.5");
+        pickAt(2);
+        QCOMPARE(a.texts(), QStringList{"\"材料编码\"M01与第1行重复"});
+        QCOMPARE(win.grid()->currentLine(), 0);
+        a.clear();
+        win.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(rows("001"), (QStringList{"M01/3/3.3333/100/10", "M02/1.5/6/100/9", "S01/0/4.8/100/0"}));
     }
 
     // Every save check's message reaches the operator, nothing is written, the state stays.
