@@ -9,14 +9,7 @@ namespace basedata::hangtags {
 
 namespace {
 
-Fixed number(const QString& text)
-{
-    bool ok = false;
-    const Fixed f = Fixed::fromString(text.trimmed(), &ok);
-    return ok ? f : Fixed();
-}
-
-QString numberText(const QString& text) { return number(text).format("0.####"); }
+QString numberText(Fixed f) { return f.format("0.####"); }
 
 // The label program and the printer get this long; a job of many tags takes a few seconds.
 constexpr int LabelTimeoutMs = 120000;
@@ -24,7 +17,7 @@ constexpr int PrintTimeoutMs = 60000;
 // More tags than a shop hangs in a day are a typing slip, not a job.
 constexpr qint64 MaxTags = 10000;
 
-qint64 tagCount(const TagLine& l) { return number(l.num).abs().raw() / Fixed::Scale; }
+qint64 tagCount(const TagLine& l) { return l.num.abs().raw() / Fixed::Scale; }
 
 devices::LabelJob job(devices::LabelMode mode, const QString& templateFile)
 {
@@ -58,14 +51,14 @@ std::optional<Goods> goods(const QString& matno)
                  .unit = db::text(r.value("unit")),
                  .yy = db::text(r.value("yy")),
                  .season = db::text(r.value("season")),
-                 .price = Fixed::fromVariant(r.value("price")).format("0.####")};
+                 .price = Fixed::fromVariant(r.value("price"))};
 }
 
 QList<TagLine> printable(const QList<TagLine>& lines)
 {
     QList<TagLine> out;
     for (const TagLine& l : lines)
-        if (!l.matno.trimmed().isEmpty() && !number(l.num).isZero()) out << l;
+        if (!l.matno.trimmed().isEmpty() && !l.num.isZero()) out << l;
     return out;
 }
 
@@ -105,8 +98,8 @@ QList<db::Stmt> historyStatements(const QList<TagLine>& printable)
         const db::Params p{{"matno", l.matno.trimmed()},   {"matname", l.matname.trimmed()},
                            {"gg", l.gg.trimmed()},         {"colorid", l.colorid.trimmed()},
                            {"unit", l.unit.trimmed()},     {"yy", l.yy.trimmed()},
-                           {"season", l.season.trimmed()}, {"price", QVariant::fromValue(number(l.price))},
-                           {"num", QVariant::fromValue(number(l.num))}};
+                           {"season", l.season.trimmed()}, {"price", QVariant::fromValue(l.price)},
+                           {"num", QVariant::fromValue(l.num)}};
         out << db::Stmt{"delete from DP_data_bak where matno = :matno", {{"matno", l.matno.trimmed()}}};
         out << db::Stmt{"insert into DP_data_bak(matno,matname,gg,Colorid,unit,YY,season,Price,num) "
                         "values(:matno,:matname,:gg,:colorid,:unit,:yy,:season,:price,:num)",

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Record.h"
 #include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
 #include "platform/devices/LabelProgram.h"
 #include <QList>
 #include <optional>
@@ -16,16 +17,18 @@ namespace basedata::hangtags {
 struct Goods {
     QString matno;      // as the goods item has it
     QString matname, gg, colorid, unit, yy, season;
-    QString price;      // the sales price as "0.####"
+    Fixed price;        // the sales price
 };
 
 // The item of that code within the operator's category scope.
 std::optional<Goods> goods(const QString& matno);
 
-// One line of the window's grid, as shown.
+// One line of a print job as the window holds it.
 struct TagLine {
     int line = -1;      // the grid line
-    QString matno, matname, gg, colorid, unit, yy, season, price, num;
+    QString matno, matname, gg, colorid, unit, yy, season;
+    Fixed price;
+    Fixed num;          // the number of tags
 };
 
 // The lines that print: with a code and a quantity other than 0, in grid order.

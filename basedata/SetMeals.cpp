@@ -18,30 +18,20 @@ SaveRefusal onLine(const QString& message, int line, const QString& field)
     return {.refusal = {.message = message, .field = Grid}, .line = line, .lineField = field};
 }
 
-bool hasCode(const Line& l) { return !l.matno.trimmed().isEmpty(); }
+bool hasCode(const Line& l) { return l.hasCode(); }
 }
 
 // The arithmetic of a set-meal line is that of a party's set meal.
 Fixed number(const QString& text) { return partyrecord::cellNumber(text); }
 
-const QStringList& numberFields()
+Line lineOf(const QSqlRecord& r)
 {
-    static const QStringList f{"hsl", "price", "discount", "num", "hsnum", "zkmoney", "almoney", "cbprice"};
-    return f;
-}
-
-Fixed Line::number(const QString& field) const
-{
-    if (const auto it = values.find(field); it != values.end()) return *it;
-    const QString* text = field == QLatin1String("hsl")        ? &hsl
-                          : field == QLatin1String("price")    ? &price
-                          : field == QLatin1String("discount") ? &discount
-                          : field == QLatin1String("num")      ? &num
-                          : field == QLatin1String("zkmoney")  ? &zkmoney
-                          : field == QLatin1String("almoney")  ? &almoney
-                          : field == QLatin1String("cbprice")  ? &cbprice
-                                                               : nullptr;
-    return text ? setmeals::number(*text) : Fixed();
+    auto t = [&](const char* f) { return db::text(r.value(f)); };
+    auto n = [&](const char* f) { return Fixed::fromVariant(r.value(f)); };
+    return {.ord = r.value("ord"), .matno = t("matno"), .matname = t("matname"), .gg = t("gg"), .colorid = t("colorid"),
+            .zunit = t("zunit"), .unit = t("unit"), .hsl = n("hsl"), .price = n("price"), .discount = n("discount"),
+            .num = n("num"), .zkmoney = n("zkmoney"), .almoney = n("almoney"), .cbprice = n("cbprice"),
+            .remark = t("remark")};
 }
 
 Fixed lineAmount(Fixed price, Fixed discount, Fixed num) { return partyrecord::lineAmount(price, discount, num); }
@@ -53,16 +43,60 @@ std::optional<Fixed> priceForAmount(Fixed amount, Fixed discount, Fixed num)
 
 std::optional<Fixed> numForRate(Fixed hsnum, Fixed hsl) { return partyrecord::quantityForRate(hsnum, hsl); }
 
+void recompute(Line& l)
+{
+    l.zkmoney = l.almoney = lineAmount(l.price, l.discount, l.num);
+}
+
+bool takeAmount(Line& l)
+{
+    if (l.num.isZero()) return true;
+    const Fixed amount = l.almoney.rounded(2);
+    const auto price = priceForAmount(amount, l.discount, l.num);
+    if (!price) {
+        recompute(l);
+        return false;
+    }
+    l.almoney = l.zkmoney = amount;
+    l.price = *price;
+    return true;
+}
+
+void takeGoods(Line& l, const Goods& g)
+{
+    // A line without goods shows no discount: it starts at full price.
+    if (!l.hasGoods() && l.discount.isZero()) l.discount = Fixed(100);
+    l.matno = g.matno;
+    l.matname = g.matname;
+    l.gg = g.gg;
+    l.colorid = g.colorid;
+    l.zunit = g.zunit;
+    l.unit = g.zunit;
+    l.cbprice = g.cgprice;
+    l.hsl = Fixed(1);
+    l.price = g.xsprice;
+    recompute(l);
+}
+
+void dropGoods(Line& l)
+{
+    l.matname.clear();
+    l.gg.clear();
+    l.colorid.clear();
+    l.zunit.clear();
+    l.hsl = l.price = l.cbprice = Fixed();
+}
+
 Totals totals(const QList<Line>& lines)
 {
     Totals t;
     for (const Line& l : lines) {
         if (!hasCode(l)) continue;
         ++t.lines;
-        t.num += l.number("num");
-        t.hsnum += l.number("hsl") * l.number("num");
-        t.zkmoney += l.number("zkmoney").rounded(2);
-        t.almoney += l.number("almoney").rounded(2);
+        t.num += l.num;
+        t.hsnum += l.hsnum();
+        t.zkmoney += l.zkmoney.rounded(2);
+        t.almoney += l.almoney.rounded(2);
     }
     return t;
 }
@@ -123,13 +157,14 @@ std::optional<SaveRefusal> checkSave(EditState state, Header& header, const QLis
     for (int i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (!hasCode(l)) continue;
-        if (l.matname.trimmed().isEmpty()) return onLine("第" + l.lineNo + "行与品名为空, 不能保存!", i, "matno");
-        if (l.unit.trimmed().isEmpty()) return onLine("第" + l.lineNo + "行与单位为空, 不能保存!", i, "unit");
-        if (l.number("hsl").isZero()) return onLine("第" + l.lineNo + "行与换算率不能为0或空, 不能保存!", i, "hsl");
+        const QString no = QString::number(i + 1);
+        if (l.matname.trimmed().isEmpty()) return onLine("第" + no + "行与品名为空, 不能保存!", i, "matno");
+        if (l.unit.trimmed().isEmpty()) return onLine("第" + no + "行与单位为空, 不能保存!", i, "unit");
+        if (l.hsl.isZero()) return onLine("第" + no + "行与换算率不能为0或空, 不能保存!", i, "hsl");
         ++counted;
         for (int j = i + 1; j < lines.size(); ++j)
             if (key(lines[j].matno) == key(l.matno) && key(lines[j].unit) == key(l.unit))
-                return onLine("第" + l.lineNo + "行与" + lines[j].lineNo + "行 商品编码-采购单位重复,请重新输入!", j, "matno");
+                return onLine("第" + no + "行与" + QString::number(j + 1) + "行 商品编码-采购单位重复,请重新输入!", j, "matno");
     }
     if (counted == 0) return SaveRefusal{.refusal = {.message = "商品不能都为空! 最好是1个及1个以上!", .field = Grid}};
     if (state == EditState::Insert && db::exists("select ord from BaseSetMealMb where mbno = :c", {{"c", header.Mbno}}))
@@ -155,15 +190,14 @@ QList<db::Stmt> saveStatements(const Header& header, const QList<Line>& lines, c
                                           {"colorid", l.colorid}, {"zunit", l.zunit}, {"unit", l.unit},
                                           {"remark", l.remark}})
             p.insert(field, text.trimmed());
-        const Fixed hsl = l.number("hsl"), num = l.number("num");
-        p.insert("hsl", QVariant::fromValue(hsl));
-        p.insert("price", QVariant::fromValue(l.number("price")));
-        p.insert("discount", QVariant::fromValue(l.number("discount")));
-        p.insert("num", QVariant::fromValue(num));
-        p.insert("hsnum", QVariant::fromValue(hsl * num));
-        p.insert("zkmoney", QVariant::fromValue(l.number("zkmoney").rounded(2)));
-        p.insert("almoney", QVariant::fromValue(l.number("almoney").rounded(2)));
-        p.insert("cbprice", QVariant::fromValue(l.number("cbprice")));
+        p.insert("hsl", QVariant::fromValue(l.hsl));
+        p.insert("price", QVariant::fromValue(l.price));
+        p.insert("discount", QVariant::fromValue(l.discount));
+        p.insert("num", QVariant::fromValue(l.num));
+        p.insert("hsnum", QVariant::fromValue(l.hsnum()));
+        p.insert("zkmoney", QVariant::fromValue(l.zkmoney.rounded(2)));
+        p.insert("almoney", QVariant::fromValue(l.almoney.rounded(2)));
+        p.insert("cbprice", QVariant::fromValue(l.cbprice));
         const QString columns = "mbno=:no, mbname=:name, mbremark=:mbremark, mbstatus=:status, matno=:matno, "
                                 "matname=:matname, gg=:gg, colorid=:colorid, zunit=:zunit, unit=:unit, hsl=:hsl, "
                                 "price=:price, discount=:discount, num=:num, hsnum=:hsnum, zkmoney=:zkmoney, "

@@ -4,7 +4,6 @@
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include <QList>
-#include <QMap>
 #include <QSqlRecord>
 #include <QVariant>
 #include <optional>
@@ -17,24 +16,23 @@ namespace basedata::setmeals {
 using Header = TemplateHeader;
 using SaveRefusal = TemplateRefusal;
 
-// One line of the window's grid: its texts and, behind the numeric cells, the values they show
-// (stored or computed), which count instead of the text; a cell typed by hand has only its text,
-// where empty or non-numeric counts as 0.
+// One line of a template as the window holds it.
 struct Line {
     QVariant ord;       // the saved row; null for a new line
-    QString lineNo;     // the number the grid shows
     QString matno, matname, gg, colorid, zunit, unit;
-    QString hsl, price, discount, num, zkmoney, almoney, cbprice;
+    Fixed hsl, price, discount, num, zkmoney, almoney, cbprice;
     QString remark;
-    QMap<QString, Fixed> values;    // by field: "hsl", "price", "discount", "num", "zkmoney", "almoney", "cbprice"
-    Fixed number(const QString& field) const;
+
+    bool hasCode() const { return !matno.trimmed().isEmpty(); }
+    bool hasGoods() const { return !matname.trimmed().isEmpty(); }   // filled from a goods item
+    Fixed hsnum() const { return hsl * num; }
 };
-// The fields of a line that hold numbers.
-const QStringList& numberFields();
+// A stored row of lines() as a line.
+Line lineOf(const QSqlRecord& row);
 
 enum Field { Code = TemplateCode, Name = TemplateName, Grid = TemplateGrid };
 
-// A cell's number: empty or not a number is 0.
+// A typed number: empty or not a number is 0.
 Fixed number(const QString& text);
 
 // price × discount × quantity / 100, to the cent: the discounted amount and the amount.
@@ -64,6 +62,17 @@ db::Stmt listStatement();
 QList<QSqlRecord> lines(const QString& mbno);
 // "001" on an empty table, else the next code after the greatest.
 QString proposeCode();
+
+// The line's goods filled in (unit, rate 1, prices; a line that had none gets the discount 100)
+// and its amounts computed again.
+void takeGoods(Line& line, const Goods& goods);
+// The goods of a code that found none emptied; the code, unit and typed numbers stay.
+void dropGoods(Line& line);
+// The discounted amount (and the amount) from price, discount and quantity, to the cent.
+void recompute(Line& line);
+// An amount typed: the price that gives it, the amounts to the cent. False when the discount
+// is 0 and no price gives it: the line keeps its own amount, computed again.
+bool takeAmount(Line& line);
 
 // The other line (index) with the goods code, trimmed and without regard to case; with units
 // (useCgUnit) only a line that also has the same unit counts. -1 when none.

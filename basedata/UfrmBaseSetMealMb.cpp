@@ -1,22 +1,68 @@
 #include "basedata/UfrmBaseSetMealMb.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
 #include <QCheckBox>
-#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSplitter>
-#include <memory>
+#include <stdexcept>
 
 namespace sm = basedata::setmeals;
 using core::EditState;
+using Line = sm::Line;
+using Lines = ui::TypedLines<Line>;
 
 namespace {
-const QString kCaption = QStringLiteral("提示框");
-// Filled by the system from the goods, never typed.
-const QStringList kGoodsFields{"matname", "gg", "colorid", "zunit", "unit", "hsl", "price", "cbprice"};
+
+// A number of a line; a line without goods shows none that is 0.
+ui::LineColumn<Line> number(const GridColumn& g, Fixed Line::*member, std::function<QString(Fixed)> format,
+                            bool dropMinus = false)
+{
+    ui::LineColumn<Line> c = ui::numberColumn<Line>(g, member, format);
+    c.show = [member, format](const Line& l) {
+        return !l.hasGoods() && (l.*member).isZero() ? QString() : format(l.*member);
+    };
+    // A price or discount is never negative: the minus is dropped.
+    if (c.take && dropMinus) c.take = ui::takeNumber<Line>([member](Line& l, Fixed v) { l.*member = v.abs(); });
+    return c;
+}
+
+// The columns of the descriptor, each reading and writing its member of the line.
+Lines::Columns lineColumns(const QList<GridColumn>& grid)
+{
+    const auto plain = [](Fixed f) { return f.format("0.####"); };
+    const auto cents = [](Fixed f) { return f.rounded(2).toString(2); };
+    const auto price = [](Fixed f) { return f.format(core::session().SysSet.PriceFmt); };
+    Lines::Columns out;
+    for (const GridColumn& g : grid) {
+        const QString f = g.field;
+        if (f == "matno") out << ui::textColumn<Line>(g, &Line::matno);
+        else if (f == "matname") out << ui::textColumn<Line>(g, &Line::matname);
+        else if (f == "gg") out << ui::textColumn<Line>(g, &Line::gg);
+        else if (f == "colorid") out << ui::textColumn<Line>(g, &Line::colorid);
+        else if (f == "zunit") out << ui::textColumn<Line>(g, &Line::zunit);
+        else if (f == "unit") out << ui::textColumn<Line>(g, &Line::unit);
+        else if (f == "remark") out << ui::textColumn<Line>(g, &Line::remark);
+        else if (f == "hsl") out << number(g, &Line::hsl, plain);
+        else if (f == "price") out << number(g, &Line::price, price, true);
+        else if (f == "discount") out << number(g, &Line::discount, plain, true);
+        else if (f == "num") out << number(g, &Line::num, plain);
+        else if (f == "zkmoney") out << number(g, &Line::zkmoney, cents);
+        else if (f == "almoney") out << number(g, &Line::almoney, cents);
+        else if (f == "cbprice") out << number(g, &Line::cbprice, plain);
+        else if (f == "hsnum")
+            out << ui::LineColumn<Line>{
+                .grid = g,
+                .show = [plain](const Line& l) { return !l.hasGoods() && l.hsnum().isZero() ? QString() : plain(l.hsnum()); },
+                .number = [](const Line& l) { return l.hsnum(); }};
+        else throw std::logic_error("set meal: no member for column " + f.toStdString());
+    }
+    return out;
+}
+
 }
 
 TemplateFormDesc TfrmBaseSetMealMb::descriptor()
@@ -61,6 +107,11 @@ TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
     : TTemplateForm(descriptor(), parent), Edt_Mbno(m_code), Edt_Mbname(m_name), Edt_MbRemark(m_remark),
       ckb_Status(m_status), m_useCgUnit(core::session().UserMode.UseCgUnit)
 {
+    m_source = std::make_unique<Lines>(&m_lines, lineColumns(m_desc.lineColumns),
+                                       Lines::Keys{.get = [](const Line& l) { return l.ord; },
+                                                   .set = [](Line& l, const QVariant& k) { l.ord = k; }});
+    m_source->setLocked([this] { return m_state == EditState::Browse; });
+    AdvstGrid1->setTypedLines(m_source.get());
     // Without purchase units a line is always in the goods' base unit.
     for (const char* f : {"unit", "hsl", "hsnum"}) AdvstGrid1->setColumnVisible(f, m_useCgUnit);
     AdvstGrid1->installEventFilter(this);
@@ -74,11 +125,11 @@ TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
         if (m_state == EditState::Browse) return;
         const int last = AdvstGrid1->lineCount() - 1;
         const int codeColumn = AdvstGrid1->columnOf("matno");
-        if (index.column() > codeColumn && AdvstGrid1->text(index.row(), "matname").isEmpty()) {
+        if (index.column() > codeColumn && !m_lines.value(index.row()).hasGoods()) {
             AdvstGrid1->setCurrent(index.row(), "matno");
             return;
         }
-        if (index.row() == last && index.column() > codeColumn && !AdvstGrid1->text(last, "matno").isEmpty())
+        if (index.row() == last && index.column() > codeColumn && m_lines.value(last).hasCode())
             AdvstGrid1->setLineCount(last + 2);
     });
 
@@ -87,185 +138,99 @@ TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
     start();
 }
 
+// The grid outlives the lines: an editor still open commits into its own cells.
+TfrmBaseSetMealMb::~TfrmBaseSetMealMb() { AdvstGrid1->dropTypedLines(); }
+
 db::Stmt TfrmBaseSetMealMb::listStatement() const { return sm::listStatement(); }
 QList<QSqlRecord> TfrmBaseSetMealMb::templateLines(const QString& code) const { return sm::lines(code); }
 QString TfrmBaseSetMealMb::proposeCode() const { return sm::proposeCode(); }
 
 std::optional<TemplateRefusal> TfrmBaseSetMealMb::checkSave(TemplateHeader& header) const
 {
-    return sm::checkSave(m_state, header, gridLines());
+    return sm::checkSave(m_state, header, m_lines);
 }
 
 void TfrmBaseSetMealMb::writeSave(const TemplateHeader& header)
 {
-    sm::save(header, gridLines(), AdvstGrid1->pendingDeleteStatements());
+    sm::save(header, m_lines, AdvstGrid1->pendingDeleteStatements());
 }
 
 void TfrmBaseSetMealMb::removeTemplate(const QString& code) { sm::remove(code); }
 
 void TfrmBaseSetMealMb::linesShown(const QList<QSqlRecord>& rows)
 {
-    // The stored numbers stay behind their cells: a save writes them back as they were,
-    // whatever the display formats show.
-    for (int i = 0; i < rows.size() && i < AdvstGrid1->lineCount(); ++i)
-        for (const QString& f : sm::numberFields())
-            if (rows[i].indexOf(f) >= 0)
-                AdvstGrid1->setValue(i, f, Fixed::fromVariant(rows[i].value(f)), AdvstGrid1->text(i, f));
-}
-
-Fixed TfrmBaseSetMealMb::cellValue(int line, const QString& field) const
-{
-    if (const auto v = AdvstGrid1->value(line, field)) return *v;
-    return sm::number(AdvstGrid1->text(line, field));
-}
-
-void TfrmBaseSetMealMb::put(int line, const QString& field, Fixed value, const QString& text)
-{
-    const bool filling = m_filling;
-    m_filling = true;
-    AdvstGrid1->setValue(line, field, value, text);
-    m_filling = filling;
-}
-
-QList<sm::Line> TfrmBaseSetMealMb::gridLines() const
-{
-    QList<sm::Line> out;
-    for (int i = 0; i < AdvstGrid1->lineCount(); ++i) {
-        auto t = [&](const char* f) { return AdvstGrid1->text(i, f); };
-        out << sm::Line{.ord = AdvstGrid1->ord(i),
-                        .lineNo = QString::number(i + 1),
-                        .matno = t("matno"),
-                        .matname = t("matname"),
-                        .gg = t("gg"),
-                        .colorid = t("colorid"),
-                        .zunit = t("zunit"),
-                        .unit = t("unit"),
-                        .hsl = t("hsl"),
-                        .price = t("price"),
-                        .discount = t("discount"),
-                        .num = t("num"),
-                        .zkmoney = t("zkmoney"),
-                        .almoney = t("almoney"),
-                        .cbprice = t("cbprice"),
-                        .remark = t("remark")};
-        for (const QString& f : sm::numberFields())
-            if (const auto v = AdvstGrid1->value(i, f)) out.last().values.insert(f, *v);
-    }
-    return out;
+    // The stored numbers are the lines' own: a save writes them back as they were.
+    m_lines.clear();
+    for (const QSqlRecord& r : rows) m_lines << sm::lineOf(r);
+    AdvstGrid1->linesChanged();
 }
 
 void TfrmBaseSetMealMb::cellEdited(int line, const QString& field)
 {
-    if (line < 0 || line >= AdvstGrid1->lineCount()) return;
-    if (field == QLatin1String("matno")) {
-        goodsEntered(line);
-        return;
+    if (line < 0 || line >= m_lines.size()) return;
+    if (field == QLatin1String("matno")) goodsEntered(line);
+    else if (field == QLatin1String("almoney")) amountEdited(line);
+    else if (field == QLatin1String("price") || field == QLatin1String("discount") || field == QLatin1String("num")) {
+        sm::recompute(m_lines[line]);
+        AdvstGrid1->linesChanged();
     }
-    // A price or discount is never negative: the minus is dropped.
-    if ((field == QLatin1String("price") || field == QLatin1String("discount")) && AdvstGrid1->text(line, field).contains(u'-'))
-        fill(line, field, AdvstGrid1->text(line, field).remove(u'-'));
-    if (field == QLatin1String("almoney"))
-        amountEdited(line);
-    else if (field == QLatin1String("price") || field == QLatin1String("discount") || field == QLatin1String("num"))
-        recompute(line);
 }
 
 void TfrmBaseSetMealMb::goodsEntered(int line)
 {
-    const QString code = AdvstGrid1->text(line, "matno").trimmed();
-    const int other = sm::duplicateLine(gridLines(), line, m_useCgUnit);
+    Line& l = m_lines[line];
+    const int other = sm::duplicateLine(m_lines, line, m_useCgUnit);
     if (other >= 0) {
         AdvstGrid1->setCurrent(line, "matno");
-        for (const char* f : {"matno", "matname", "gg", "colorid", "zunit", "cbprice"}) fill(line, f, {});
+        l.matno.clear();
+        sm::dropGoods(l);
+        AdvstGrid1->linesChanged();
         refuse(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), AdvstGrid1);
         AdvstGrid1->setCurrent(other, "matno");
         return;
     }
     std::optional<sm::Goods> g;
     try {
-        if (!code.isEmpty()) g = sm::goods(code);
+        if (l.hasCode()) g = sm::goods(l.matno);
     } catch (const db::DbError& e) {
         ui::error(e.message());
     }
-    if (!g) {
-        // Unknown goods, or goods outside the operator's categories.
-        for (const QString& f : kGoodsFields)
-            if (f != QLatin1String("unit")) fill(line, f, {});
-        return;
-    }
-    fill(line, "matno", g->matno);
-    fill(line, "matname", g->matname);
-    fill(line, "gg", g->gg);
-    fill(line, "colorid", g->colorid);
-    fill(line, "zunit", g->zunit);
-    if (AdvstGrid1->text(line, "discount").trimmed().isEmpty()) fill(line, "discount", "100");
-    put(line, "cbprice", g->cgprice, g->cgprice.format("0.####"));
-    fill(line, "unit", g->zunit);
-    put(line, "hsl", Fixed(1), "1");
-    put(line, "price", g->xsprice, g->xsprice.format(core::session().SysSet.PriceFmt));
-    recompute(line);
-}
-
-void TfrmBaseSetMealMb::recompute(int line)
-{
-    const Fixed hsl = cellValue(line, "hsl"), num = cellValue(line, "num");
-    put(line, "hsnum", hsl * num, (hsl * num).format("0.####"));
-    const Fixed amount = sm::lineAmount(cellValue(line, "price"), cellValue(line, "discount"), num);
-    put(line, "zkmoney", amount, amount.toString(2));
-    put(line, "almoney", amount, amount.toString(2));
+    // Unknown goods, or goods outside the operator's categories, leave the line without any.
+    if (g) sm::takeGoods(l, *g);
+    else sm::dropGoods(l);
+    AdvstGrid1->linesChanged();
 }
 
 void TfrmBaseSetMealMb::amountEdited(int line)
 {
-    const Fixed num = cellValue(line, "num");
-    if (num.isZero()) return;
-    const Fixed amount = cellValue(line, "almoney").rounded(2);
-    if (AdvstGrid1->text(line, "discount").trimmed().isEmpty()) fill(line, "discount", "100");
-    const auto price = sm::priceForAmount(amount, cellValue(line, "discount"), num);
-    if (!price) {
-        // A discount of 0 gives no price: the line keeps its own amount.
-        recompute(line);
-        refuse(QStringLiteral("折扣为0,不能由金额计算单价"), AdvstGrid1);
-        AdvstGrid1->setCurrent(line, "discount");
-        return;
-    }
-    put(line, "almoney", amount, amount.toString(2));
-    put(line, "zkmoney", amount, amount.toString(2));
-    put(line, "price", *price, price->format(core::session().SysSet.PriceFmt));
+    const bool taken = sm::takeAmount(m_lines[line]);
+    AdvstGrid1->linesChanged();
+    if (taken) return;
+    refuse(QStringLiteral("折扣为0,不能由金额计算单价"), AdvstGrid1);
+    AdvstGrid1->setCurrent(line, "discount");
 }
 
 void TfrmBaseSetMealMb::AddGoodsLines()
 {
-    // The goods multi-chooser belongs to the goods windows; it is reached by its name.
-    std::unique_ptr<QWidget> w(core::createWindow("TfrmBMatDuoQ", this));
-    auto* chooser = qobject_cast<QDialog*>(w.get());
-    if (!chooser) return;
     const int start = std::max(0, AdvstGrid1->currentLine());
-    chooser->setProperty("ChooseMode", QStringLiteral("all"));
-    if (auto* e = chooser->findChild<QLineEdit*>("Edt_Matno")) e->setText(AdvstGrid1->text(start, "matno"));
-    const int result = ui::execDialog(chooser);
-    const QVariant picked = chooser->property("Picked");
-    if (picked.isValid() ? picked.toInt() == 0 : result != QDialog::Accepted) return;
-    auto* view = chooser->findChild<QAbstractItemView*>("StringGrid2");
-    if (!view || !view->model()) return;
-    const QAbstractItemModel* m = view->model();
+    const auto picked = core::pick(core::GoodsMultiPick{.mode = QStringLiteral("all"), .text = m_lines.value(start).matno.trimmed()}, this);
+    if (!picked) return;
     int line = start;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        const QString code = m->index(r, 1).data().toString().trimmed();
-        if (code.isEmpty() || code == QLatin1String("编号")) continue;
-        if (line >= AdvstGrid1->lineCount()) AdvstGrid1->setLineCount(line + 1);
-        QList<sm::Line> lines = gridLines();
-        lines[line].matno = code;
-        const int other = sm::duplicateLine(lines, line, m_useCgUnit);
-        if (other >= 0) {
+    for (const QString& code : picked->codes) {
+        if (line >= m_lines.size()) m_lines.resize(line + 1);
+        QList<Line> probe = m_lines;
+        probe[line].matno = code;
+        if (const int other = sm::duplicateLine(probe, line, m_useCgUnit); other >= 0) {
+            AdvstGrid1->linesChanged();
             refuse("\"材料编码\"" + code + "与第" + QString::number(other + 1) + "行重复", AdvstGrid1);
             AdvstGrid1->setCurrent(other, "matno");
             return;
         }
-        fill(line, "matno", code);
+        m_lines[line].matno = code;
         goodsEntered(line);
         ++line;
     }
+    AdvstGrid1->linesChanged();
     AdvstGrid1->setCurrent(std::max(start, line - 1), "price");
 }
 
@@ -276,7 +241,8 @@ bool TfrmBaseSetMealMb::eventFilter(QObject* o, QEvent* e)
     if (o == AdvstGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick && !browsing) {
         const QModelIndex index = AdvstGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
         const QString field = AdvstGrid1->fieldOf(index.column());
-        if ((field == QLatin1String("matno") || field == QLatin1String("matname")) && core::isRegistered("TfrmBMatDuoQ")) {
+        if ((field == QLatin1String("matno") || field == QLatin1String("matname"))
+            && core::providedPicker<core::GoodsMultiPick>()) {
             AdvstGrid1->setCurrent(index.row(), "matno");
             AddGoodsLines();
             return true;

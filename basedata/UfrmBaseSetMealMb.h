@@ -1,6 +1,8 @@
 #pragma once
 #include "families/template/TemplateForm.h"
 #include "basedata/SetMeals.h"
+#include "platform/ui/TypedLines.h"
+#include <memory>
 
 // Set-meal templates: goods lines with their prices, discounts, quantities and amounts. Parties
 // copy a template into their own set meal.
@@ -8,6 +10,7 @@ class TfrmBaseSetMealMb : public TTemplateForm {
     Q_OBJECT
 public:
     explicit TfrmBaseSetMealMb(QWidget* parent = nullptr);
+    ~TfrmBaseSetMealMb() override;
     static TemplateFormDesc descriptor();
 
     QLineEdit* Edt_Mbno = nullptr;
@@ -30,16 +33,12 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    QList<basedata::setmeals::Line> gridLines() const;
-    // A cell's number: the value behind it, else what was typed into it.
-    Fixed cellValue(int line, const QString& field) const;
-    // A computed number into its cell, the value kept behind the text shown.
-    void put(int line, const QString& field, Fixed value, const QString& text);
     void cellEdited(int line, const QString& field);
     // A goods code typed or picked; a duplicate is refused.
     void goodsEntered(int line);
-    void recompute(int line);
     void amountEdited(int line);
 
+    QList<basedata::setmeals::Line> m_lines;                      // the template's lines, as shown
+    std::unique_ptr<ui::TypedLines<basedata::setmeals::Line>> m_source;
     bool m_useCgUnit = false;   // taken when the window is created
 };

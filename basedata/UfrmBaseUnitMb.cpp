@@ -11,9 +11,22 @@
 
 namespace ut = basedata::unittemplates;
 using core::EditState;
+using Line = ut::Line;
+using Lines = ui::TypedLines<Line>;
 
 namespace {
 const QString kBaseMark = QStringLiteral("√");
+
+Lines::Columns lineColumns(const QList<GridColumn>& grid)
+{
+    ui::LineColumn<Line> rate = ui::numberColumn<Line>(grid.at(1), &Line::hsl, [](Fixed f) { return f.format("0.####"); });
+    // A line without a unit shows no rate until one is typed.
+    rate.show = [](const Line& l) { return l.unit.trimmed().isEmpty() && l.hsl.isZero() ? QString() : l.hsl.format("0.####"); };
+    // A rate is never negative: the minus is dropped.
+    rate.take = ui::takeNumber<Line>([](Line& l, Fixed v) { l.hsl = v.abs(); });
+    return {ui::textColumn<Line>(grid.at(0), &Line::unit), rate,
+            {.grid = grid.at(2), .show = [](const Line& l) { return l.base ? kBaseMark : QString(); }}};
+}
 }
 
 TemplateFormDesc TfrmBaseUnitMb::descriptor()
@@ -38,23 +51,23 @@ TemplateFormDesc TfrmBaseUnitMb::descriptor()
 TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent)
     : TTemplateForm(descriptor(), parent), Edit1(m_code), Edit2(m_name), Edit3(m_remark), CheckBox2(m_status)
 {
+    m_source = std::make_unique<Lines>(&m_lines, lineColumns(m_desc.lineColumns),
+                                       Lines::Keys{.get = [](const Line& l) { return l.ord; },
+                                                   .set = [](Line& l, const QVariant& k) { l.ord = k; }});
+    m_source->setLocked([this] { return m_state == EditState::Browse; });
+    AdvstGrid1->setTypedLines(m_source.get());
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
-        if (m_filling) return;
-        if (field == QLatin1String("unit")) {
-            // After the editor has closed and the cursor moved on.
-            QMetaObject::invokeMethod(this, [this, line] { unitTyped(line); }, Qt::QueuedConnection);
-        } else if (field == QLatin1String("hsl") && AdvstGrid1->text(line, "hsl").contains(u'-')) {
-            // A rate is never negative: the minus is dropped.
-            AdvstGrid1->setText(line, "hsl", AdvstGrid1->text(line, "hsl").remove(u'-'));
-        }
+        if (m_filling || field != QLatin1String("unit")) return;
+        // After the editor has closed and the cursor moved on.
+        QMetaObject::invokeMethod(this, [this, line] { unitTyped(line); }, Qt::QueuedConnection);
     });
     connect(AdvstGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const int last = AdvstGrid1->lineCount() - 1;
         const QString field = AdvstGrid1->fieldOf(index.column());
         if (m_state != EditState::Browse && index.row() == last && (field == "hsl" || field == "isBase")
-            && !AdvstGrid1->text(last, "unit").isEmpty())
+            && !m_lines.value(last).unit.trimmed().isEmpty())
             AdvstGrid1->setLineCount(last + 2);
     });
 
@@ -63,48 +76,40 @@ TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent)
     start();
 }
 
+// The grid outlives the lines: an editor still open commits into its own cells.
+TfrmBaseUnitMb::~TfrmBaseUnitMb() { AdvstGrid1->dropTypedLines(); }
+
 db::Stmt TfrmBaseUnitMb::listStatement() const { return ut::listStatement(); }
 QList<QSqlRecord> TfrmBaseUnitMb::templateLines(const QString& code) const { return ut::lines(code); }
 QString TfrmBaseUnitMb::proposeCode() const { return ut::proposeCode(); }
 
 std::optional<TemplateRefusal> TfrmBaseUnitMb::checkSave(TemplateHeader& header) const
 {
-    return ut::checkSave(m_state, header, gridLines());
+    return ut::checkSave(m_state, header, m_lines);
 }
 
 void TfrmBaseUnitMb::writeSave(const TemplateHeader& header)
 {
-    ut::save(m_state, header, gridLines(), AdvstGrid1->pendingDeleteStatements());
+    ut::save(m_state, header, m_lines, AdvstGrid1->pendingDeleteStatements());
 }
 
 void TfrmBaseUnitMb::removeTemplate(const QString& code) { ut::remove(code); }
 
 void TfrmBaseUnitMb::linesShown(const QList<QSqlRecord>& rows)
 {
-    for (int i = 0; i < rows.size(); ++i)
-        AdvstGrid1->setText(i, "isBase", db::text(rows[i].value("isBase")) == QLatin1String("1") ? kBaseMark : QString());
-}
-
-QList<ut::Line> TfrmBaseUnitMb::gridLines() const
-{
-    QList<ut::Line> out;
-    for (int i = 0; i < AdvstGrid1->lineCount(); ++i)
-        out << ut::Line{.ord = AdvstGrid1->ord(i),
-                        .lineNo = QString::number(i + 1),
-                        .unit = AdvstGrid1->text(i, "unit"),
-                        .hsl = AdvstGrid1->text(i, "hsl"),
-                        .base = AdvstGrid1->text(i, "isBase") == kBaseMark};
-    return out;
+    m_lines.clear();
+    for (const QSqlRecord& r : rows) m_lines << ut::lineOf(r);
+    AdvstGrid1->linesChanged();
 }
 
 void TfrmBaseUnitMb::unitTyped(int line)
 {
-    const QList<ut::Line> lines = gridLines();
-    const int other = ut::lineWithUnit(lines, lines.value(line).unit, line);
-    if (line < 0 || other < 0) return;
+    const int other = ut::lineWithUnit(m_lines, m_lines.value(line).unit, line);
+    if (line < 0 || line >= m_lines.size() || other < 0) return;
     // The editor of the cell the cursor moved on to closes without moving again.
     AdvstGrid1->setCurrent(line, "unit");
-    fill(line, "unit", QString());
+    m_lines[line].unit.clear();
+    AdvstGrid1->linesChanged();
     refuse(QStringLiteral("该单位 已经输入数据,请输入下一条数据"), AdvstGrid1);
     AdvstGrid1->setCurrent(other, "unit");
 }
@@ -112,33 +117,33 @@ void TfrmBaseUnitMb::unitTyped(int line)
 void TfrmBaseUnitMb::PickUnit()
 {
     const int line = AdvstGrid1->currentLine();
-    if (line < 0 || AdvstGrid1->currentField() != QLatin1String("unit")) return;
+    if (line < 0 || line >= m_lines.size() || AdvstGrid1->currentField() != QLatin1String("unit")) return;
     auto q = std::make_unique<TfrmBPartQ>(this);
     q->ChooseTitle = QStringLiteral("单位选择");
     q->TableName = "BaseUnit";
     q->CodeField = "codeno";
     q->NameField = "codename";
     q->ExtraWhere = SqlFragment("status='0'");
-    q->Edtname->setText(AdvstGrid1->text(line, "unit").trimmed());
+    q->Edtname->setText(m_lines[line].unit.trimmed());
     ui::execDialog(q.get());
     if (!q->Picked || q->Edit1->text().trimmed().isEmpty()) return;
     const QString unit = db::text(q->value("codename"));
-    const int other = ut::lineWithUnit(gridLines(), unit, line);
+    const int other = ut::lineWithUnit(m_lines, unit, line);
     if (other >= 0) {
-        refuse("单位" + AdvstGrid1->text(other, "unit") + "与第" + QString::number(other + 1) + "行重复", AdvstGrid1);
+        refuse("单位" + m_lines[other].unit + "与第" + QString::number(other + 1) + "行重复", AdvstGrid1);
         AdvstGrid1->setCurrent(other, "unit");
         return;
     }
-    fill(line, "unit", unit);
+    m_lines[line].unit = unit;
+    AdvstGrid1->linesChanged();
 }
 
 void TfrmBaseUnitMb::toggleBase(int line)
 {
-    const bool on = AdvstGrid1->text(line, "isBase") != kBaseMark;
-    m_filling = true;
-    for (int i = 0; i < AdvstGrid1->lineCount(); ++i)
-        AdvstGrid1->setText(i, "isBase", on && i == line ? kBaseMark : QString());
-    m_filling = false;
+    if (line < 0 || line >= m_lines.size()) return;
+    const bool on = !m_lines[line].base;
+    for (int i = 0; i < m_lines.size(); ++i) m_lines[i].base = on && i == line;
+    AdvstGrid1->linesChanged();
 }
 
 bool TfrmBaseUnitMb::eventFilter(QObject* o, QEvent* e)
@@ -165,7 +170,7 @@ bool TfrmBaseUnitMb::eventFilter(QObject* o, QEvent* e)
         // While browsing the lines are only looked at.
         if (browsing) return enter || key == Qt::Key_Delete || key == Qt::Key_Insert;
         if (enter && AdvstGrid1->currentField() == QLatin1String("unit")
-            && AdvstGrid1->text(AdvstGrid1->currentLine(), "unit").isEmpty())
+            && m_lines.value(AdvstGrid1->currentLine()).unit.trimmed().isEmpty())
             PickUnit();
     }
     return false;

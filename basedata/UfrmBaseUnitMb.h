@@ -1,6 +1,8 @@
 #pragma once
 #include "families/template/TemplateForm.h"
 #include "basedata/UnitTemplates.h"
+#include "platform/ui/TypedLines.h"
+#include <memory>
 
 // Unit-group templates: a base unit and further units with their rates, copied by the goods
 // window into a new goods item.
@@ -8,6 +10,7 @@ class TfrmBaseUnitMb : public TTemplateForm {
     Q_OBJECT
 public:
     explicit TfrmBaseUnitMb(QWidget* parent = nullptr);
+    ~TfrmBaseUnitMb() override;
     static TemplateFormDesc descriptor();
 
     QLineEdit* Edit1 = nullptr;     // code
@@ -30,7 +33,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    QList<basedata::unittemplates::Line> gridLines() const;
     void unitTyped(int line);
     void toggleBase(int line);
+
+    QList<basedata::unittemplates::Line> m_lines;                 // the template's lines, as shown
+    std::unique_ptr<ui::TypedLines<basedata::unittemplates::Line>> m_source;
 };

@@ -1,5 +1,6 @@
 #include "basedata/UfrmPrintTag.h"
 #include "basedata/UFrmDP_BQ.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormFrame.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,11 +23,55 @@
 #include <memory>
 
 namespace ht = basedata::hangtags;
+using Line = ht::TagLine;
+using Lines = ui::TypedLines<Line>;
 
 namespace {
-// The goods columns of a line, filled from the goods item of its code.
-const QStringList kGoodsFields{"matname", "gg", "colorid", "unit", "yy", "season", "price"};
 constexpr int kPrintRight = 6;
+
+// The goods of an item into the line, its code as the item has it.
+void takeGoods(Line& l, const ht::Goods& g)
+{
+    l.matno = g.matno;
+    l.matname = g.matname;
+    l.gg = g.gg;
+    l.colorid = g.colorid;
+    l.unit = g.unit;
+    l.yy = g.yy;
+    l.season = g.season;
+    l.price = g.price;
+}
+
+// A number of a line; a line without a code shows none that is 0.
+ui::LineColumn<Line> number(GridColumn g, Fixed Line::*member, QString format)
+{
+    ui::LineColumn<Line> c = ui::numberColumn<Line>(g, member, [format](Fixed f) { return f.format(format); });
+    c.show = [member, format](const Line& l) {
+        return l.matno.trimmed().isEmpty() && (l.*member).isZero() ? QString() : (l.*member).format(format);
+    };
+    return c;
+}
+
+Lines::Columns lineColumns()
+{
+    auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
+    ui::LineColumn<Line> num = number({.field = "num", .title = "数量", .kind = GridColumn::Integer,
+                                       .format = core::session().SysSet.NumFmt, .footer = GridColumn::Sum},
+                                      &Line::num, core::session().SysSet.NumFmt);
+    // A number of tags is never negative: the minus is dropped.
+    num.take = ui::takeNumber<Line>([](Line& l, Fixed v) { l.num = v.abs(); });
+    return {text({.field = "matno", .title = "编码", .width = 110, .keyKind = 20}, &Line::matno),
+            text({.field = "matname", .title = "名称", .width = 180, .readOnly = true, .footer = GridColumn::Count},
+                 &Line::matname),
+            text({.field = "gg", .title = "规格", .width = 100, .readOnly = true}, &Line::gg),
+            text({.field = "colorid", .title = "颜色", .visible = false, .readOnly = true}, &Line::colorid),
+            text({.field = "unit", .title = "单位", .width = 60, .readOnly = true}, &Line::unit),
+            text({.field = "yy", .title = "年份", .visible = false, .readOnly = true}, &Line::yy),
+            text({.field = "season", .title = "季节", .visible = false, .readOnly = true}, &Line::season),
+            number({.field = "price", .title = "单价", .kind = GridColumn::Number, .format = "0.####", .readOnly = true},
+                   &Line::price, "0.####"),
+            num};
+}
 }
 
 TfrmPrintTag::TfrmPrintTag(QWidget* parent) : QWidget(parent)
@@ -86,19 +130,10 @@ TfrmPrintTag::TfrmPrintTag(QWidget* parent) : QWidget(parent)
     Edt_qdname->installEventFilter(this);
     outer->addWidget(head);
 
-    const QString numFmt = core::session().SysSet.NumFmt;
     AdvstGrid1 = new LineGrid(this);
     AdvstGrid1->setObjectName("AdvstGrid1");
-    AdvstGrid1->setColumns({{.field = "matno", .title = "编码", .width = 110, .keyKind = 20},
-                            {.field = "matname", .title = "名称", .width = 180, .readOnly = true, .footer = GridColumn::Count},
-                            {.field = "gg", .title = "规格", .width = 100, .readOnly = true},
-                            {.field = "colorid", .title = "颜色", .visible = false, .readOnly = true},
-                            {.field = "unit", .title = "单位", .width = 60, .readOnly = true},
-                            {.field = "yy", .title = "年份", .visible = false, .readOnly = true},
-                            {.field = "season", .title = "季节", .visible = false, .readOnly = true},
-                            {.field = "price", .title = "单价", .kind = GridColumn::Number, .format = "0.####", .readOnly = true},
-                            {.field = "num", .title = "数量", .kind = GridColumn::Integer, .format = numFmt,
-                             .footer = GridColumn::Sum}});
+    m_source = std::make_unique<Lines>(&m_lines, lineColumns());
+    AdvstGrid1->setTypedLines(m_source.get());
     AdvstGrid1->setFirstField("matno");
     AdvstGrid1->setAutoNewLine(false);
     AdvstGrid1->setInsertOffset(core::session().SysSet.InsertOffset);
@@ -130,84 +165,59 @@ TfrmPrintTag::TfrmPrintTag(QWidget* parent) : QWidget(parent)
     outer->addWidget(AdvstGrid1, 1);
 
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
-        if (m_filling) return;
-        if (field == QLatin1String("matno")) {
-            codeEntered(line);
-        } else if (field == QLatin1String("num") && AdvstGrid1->text(line, "num").contains(u'-')) {
-            // A number of tags is never negative: the minus is dropped.
-            AdvstGrid1->setText(line, "num", AdvstGrid1->text(line, "num").remove(u'-'));
-        }
+        if (field == QLatin1String("matno")) codeEntered(line);
     });
     connect(AdvstGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const int last = AdvstGrid1->lineCount() - 1;
-        if (index.row() == last && !AdvstGrid1->text(last, "matno").isEmpty()) AdvstGrid1->setLineCount(last + 2);
+        if (index.row() == last && !m_lines.value(last).matno.isEmpty()) AdvstGrid1->setLineCount(last + 2);
     });
     resize(900, 560);
 }
 
+// The grid outlives the lines: an editor still open commits into its own cells.
+TfrmPrintTag::~TfrmPrintTag() { AdvstGrid1->dropTypedLines(); }
+
 QList<ht::TagLine> TfrmPrintTag::tagLines() const
 {
-    QList<ht::TagLine> out;
-    for (int i = 0; i < AdvstGrid1->lineCount(); ++i)
-        out << ht::TagLine{.line = i,
-                           .matno = AdvstGrid1->text(i, "matno"),
-                           .matname = AdvstGrid1->text(i, "matname"),
-                           .gg = AdvstGrid1->text(i, "gg"),
-                           .colorid = AdvstGrid1->text(i, "colorid"),
-                           .unit = AdvstGrid1->text(i, "unit"),
-                           .yy = AdvstGrid1->text(i, "yy"),
-                           .season = AdvstGrid1->text(i, "season"),
-                           .price = AdvstGrid1->text(i, "price"),
-                           .num = AdvstGrid1->text(i, "num")};
+    QList<ht::TagLine> out = m_lines;
+    for (int i = 0; i < out.size(); ++i) out[i].line = i;
     return out;
 }
 
-void TfrmPrintTag::fillGoods(int line, const ht::Goods& g)
+int TfrmPrintTag::lineWithCode(const QString& code, int line) const
 {
-    const QStringList values{g.matname, g.gg, g.colorid, g.unit, g.yy, g.season, g.price};
-    const bool filling = m_filling;
-    m_filling = true;
-    for (int i = 0; i < kGoodsFields.size(); ++i) AdvstGrid1->setText(line, kGoodsFields[i], values[i]);
-    m_filling = filling;
+    for (int i = 0; i < m_lines.size() && !code.trimmed().isEmpty(); ++i)
+        if (i != line && m_lines[i].matno.trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return -1;
 }
 
 void TfrmPrintTag::codeEntered(int line)
 {
-    const QString code = AdvstGrid1->text(line, "matno").trimmed();
-    for (int i = 0; i < AdvstGrid1->lineCount() && !code.isEmpty(); ++i) {
-        if (i == line || AdvstGrid1->text(i, "matno").trimmed().compare(code, Qt::CaseInsensitive) != 0) continue;
+    if (line < 0 || line >= m_lines.size()) return;
+    const QString code = m_lines[line].matno;
+    if (const int other = lineWithCode(code, line); other >= 0) {
         // Once the editor has closed and the cursor moved on.
-        QMetaObject::invokeMethod(this, [this, line, i] { refuseCode(line, i); }, Qt::QueuedConnection);
-        return;
-    }
-    if (code.isEmpty()) {
-        fillGoods(line, {});
+        QMetaObject::invokeMethod(this, [this, line, other] { refuseCode(line, other); }, Qt::QueuedConnection);
         return;
     }
     std::optional<ht::Goods> g;
     try {
-        g = ht::goods(code);
+        if (!code.isEmpty()) g = ht::goods(code);
     } catch (const db::DbError& e) {
         ui::error(e.message());
     }
-    if (g && g->matno != code) {
-        // The code as the goods item has it, whatever case it was typed in.
-        m_filling = true;
-        AdvstGrid1->setText(line, "matno", g->matno);
-        m_filling = false;
-    }
-    fillGoods(line, g.value_or(ht::Goods{.price = "0"}));
+    // A code that finds no goods keeps its text and shows a price of 0.
+    takeGoods(m_lines[line], g.value_or(ht::Goods{.matno = code}));
+    AdvstGrid1->linesChanged();
 }
 
 void TfrmPrintTag::refuseCode(int line, int other)
 {
-    if (line >= AdvstGrid1->lineCount() || other >= AdvstGrid1->lineCount()) return;
+    if (line >= m_lines.size() || other >= m_lines.size()) return;
     // The editor the cursor moved on to closes without moving again.
     AdvstGrid1->setCurrent(line, "matno");
-    m_filling = true;
-    AdvstGrid1->setText(line, "matno", QString());
-    fillGoods(line, {});
-    m_filling = false;
+    takeGoods(m_lines[line], {});
+    AdvstGrid1->linesChanged();
     ui::message(QStringLiteral("该 商品编号 已存在,请输入下一条数据"), QStringLiteral("提示框"), ui::Icon::Warning);
     AdvstGrid1->setCurrent(other, "matno");
 }
@@ -254,76 +264,41 @@ void TfrmPrintTag::DesignTemplate()
 
 void TfrmPrintTag::AddGoodsLines()
 {
-    // The goods multi-chooser belongs to the goods windows; it is reached by its name.
-    std::unique_ptr<QWidget> w(core::createWindow("TfrmBMatDuoQ", this));
-    auto* chooser = qobject_cast<QDialog*>(w.get());
-    if (!chooser) return;
-    chooser->setProperty("ChooseMode", QStringLiteral("matlb"));
-    if (auto* e = chooser->findChild<QLineEdit*>("Edt_Matno"))
-        e->setText(AdvstGrid1->text(std::max(0, AdvstGrid1->currentLine()), "matno"));
-    const int result = ui::execDialog(chooser);
-    const QVariant picked = chooser->property("Picked");
-    if (picked.isValid() ? picked.toInt() == 0 : result != QDialog::Accepted) return;
-    addPickedGoods(pickList(chooser));
+    const int start = std::max(0, AdvstGrid1->currentLine());
+    const auto picked =
+        core::pick(core::GoodsMultiPick{.mode = QStringLiteral("matlb"), .text = m_lines.value(start).matno.trimmed()}, this);
+    if (!picked) return;
+    QList<ht::Goods> goods;
+    try {
+        for (const QString& code : picked->codes) goods << ht::goods(code).value_or(ht::Goods{.matno = code});
+    } catch (const db::DbError& e) {
+        ui::error(e.message());
+        return;
+    }
+    addPickedGoods(goods);
 }
 
-QList<TfrmPrintTag::PickedGoods> TfrmPrintTag::pickList(QDialog* chooser)
-{
-    auto* view = chooser ? chooser->findChild<QAbstractItemView*>("StringGrid2") : nullptr;
-    if (!view || !view->model()) return {};
-    const QAbstractItemModel* m = view->model();
-    const QStringList titles{"编号", "名称", "规格", "单位", "销售价"};
-    // The titles stand in the header, or in the first row of a grid that keeps them there.
-    auto columnsBy = [&](int titleRow) {
-        QList<int> cols;
-        for (const QString& t : titles) {
-            int found = -1;
-            for (int c = 0; c < m->columnCount() && found < 0; ++c) {
-                const QVariant v = titleRow < 0 ? m->headerData(c, Qt::Horizontal) : m->index(titleRow, c).data();
-                if (v.toString().trimmed() == t) found = c;
-            }
-            cols << found;
-        }
-        return cols;
-    };
-    int titleRow = -1;
-    QList<int> cols = columnsBy(-1);
-    if (cols.contains(-1) && m->rowCount() > 0) {
-        titleRow = 0;
-        cols = columnsBy(0);
-    }
-    if (cols.contains(-1)) return {};
-    QList<PickedGoods> out;
-    for (int r = titleRow + 1; r < m->rowCount(); ++r) {
-        auto cell = [&](int i) { return m->index(r, cols[i]).data().toString().trimmed(); };
-        if (cell(0).isEmpty()) continue;
-        out << PickedGoods{.matno = cell(0), .matname = cell(1), .gg = cell(2), .unit = cell(3), .price = cell(4)};
-    }
-    return out;
-}
-
-void TfrmPrintTag::addPickedGoods(const QList<PickedGoods>& picks)
+void TfrmPrintTag::addPickedGoods(const QList<ht::Goods>& picks)
 {
     int line = std::max(0, AdvstGrid1->currentLine());
     const int first = line;
-    for (const PickedGoods& p : picks) {
+    for (const ht::Goods& p : picks) {
         const QString code = p.matno.trimmed();
         if (code.isEmpty()) continue;
-        for (int i = 0; i < AdvstGrid1->lineCount(); ++i) {
-            if (i == line || AdvstGrid1->text(i, "matno").trimmed().compare(code, Qt::CaseInsensitive) != 0) continue;
-            ui::message("\"商品编码\"" + AdvstGrid1->text(i, "matno") + "与第" + QString::number(i + 1) + "行重复",
+        if (const int other = lineWithCode(code, line); other >= 0) {
+            AdvstGrid1->linesChanged();
+            ui::message("\"商品编码\"" + m_lines[other].matno + "与第" + QString::number(other + 1) + "行重复",
                         QStringLiteral("提示框"), ui::Icon::Warning);
-            AdvstGrid1->setCurrent(i, "matno");
+            AdvstGrid1->setCurrent(other, "matno");
             return;
         }
-        const int last = AdvstGrid1->lineCount() - 1;
-        if (!AdvstGrid1->text(last, "matno").isEmpty()) AdvstGrid1->setLineCount(last + 2);
-        m_filling = true;
-        AdvstGrid1->setText(line, "matno", code);
-        m_filling = false;
-        fillGoods(line, {.matname = p.matname, .gg = p.gg, .unit = p.unit, .price = Fixed::fromString(p.price).format("0.####")});
+        if (!m_lines.isEmpty() && !m_lines.last().matno.isEmpty()) m_lines << Line{};
+        if (line >= m_lines.size()) m_lines.resize(line + 1);
+        takeGoods(m_lines[line], p);
+        m_lines[line].matno = code;
         ++line;
     }
+    AdvstGrid1->linesChanged();
     AdvstGrid1->setCurrent(first, "num");
 }
 
@@ -335,7 +310,7 @@ bool TfrmPrintTag::eventFilter(QObject* o, QEvent* e)
         Tbtn_bqClick();
         return true;
     }
-    if (!AdvstGrid1 || !core::isRegistered("TfrmBMatDuoQ")) return QWidget::eventFilter(o, e);
+    if (!AdvstGrid1 || !core::providedPicker<core::GoodsMultiPick>()) return QWidget::eventFilter(o, e);
     if (o == AdvstGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
         const QModelIndex index = AdvstGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
         if (AdvstGrid1->fieldOf(index.column()) == QLatin1String("matno")) {

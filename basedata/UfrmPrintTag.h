@@ -1,9 +1,10 @@
 #pragma once
 #include "basedata/HangTags.h"
+#include "platform/ui/TypedLines.h"
 #include <QWidget>
+#include <memory>
 
 class LineGrid;
-class QDialog;
 class QLineEdit;
 class QToolButton;
 
@@ -13,20 +14,13 @@ class TfrmPrintTag : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmPrintTag(QWidget* parent = nullptr);
-
-    // A row of the goods multi-chooser's pick list.
-    struct PickedGoods {
-        QString matno, matname, gg, unit, price;
-    };
+    ~TfrmPrintTag() override;
 
     QLineEdit* Edt_qdname = nullptr;    // label name
     QLineEdit* Edt_wjmc = nullptr;      // template file
     LineGrid* AdvstGrid1 = nullptr;
     QToolButton* Tbtn_bq = nullptr;
     QToolButton* SpeedButtonprint = nullptr;
-
-    // The rows of the goods multi-chooser's pick list (StringGrid2), found by their titles.
-    static QList<PickedGoods> pickList(QDialog* chooser);
 
 public slots:
     void Tbtn_bqClick();
@@ -35,7 +29,7 @@ public slots:
     // The goods multi-chooser for the current line.
     void AddGoodsLines();
     // Picked goods into the lines from the current one on; stops at a code another line has.
-    void addPickedGoods(const QList<TfrmPrintTag::PickedGoods>& picks);
+    void addPickedGoods(const QList<basedata::hangtags::Goods>& picks);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -46,8 +40,10 @@ private:
     bool mayPrint() const;
     void codeEntered(int line);
     void refuseCode(int line, int other);
-    void fillGoods(int line, const basedata::hangtags::Goods& g);
+    // The line of that code other than line; -1 when none.
+    int lineWithCode(const QString& code, int line) const;
     void showOutcome(const QString& message, bool plain);
 
-    bool m_filling = false;     // lines being filled by code, not typed
+    QList<basedata::hangtags::TagLine> m_lines;                   // the job's lines, as shown
+    std::unique_ptr<ui::TypedLines<basedata::hangtags::TagLine>> m_source;
 };

@@ -12,13 +12,6 @@ namespace basedata::unittemplates {
 namespace {
 const QString kCaption = QStringLiteral("单位组模板");
 
-Fixed rate(const Line& l)
-{
-    bool ok = false;
-    const Fixed f = Fixed::fromString(l.hsl.trimmed(), &ok);
-    return ok ? f : Fixed();
-}
-
 QString unitKey(const QString& unit) { return unit.trimmed().toUpper(); }
 
 SaveRefusal onLine(const QString& message, int line, const QString& field)
@@ -32,6 +25,14 @@ db::Stmt listStatement() { return {"select distinct mbno,mbname,remark,status fr
 QList<QSqlRecord> lines(const QString& mbno)
 {
     return db::records("select ord,unit,hsl,isBase from BaseUnitMb where Mbno = :c order by ord", {{"c", mbno.trimmed()}});
+}
+
+Line lineOf(const QSqlRecord& r)
+{
+    return {.ord = r.value("ord"),
+            .unit = db::text(r.value("unit")),
+            .hsl = Fixed::fromVariant(r.value("hsl")),
+            .base = db::text(r.value("isBase")) == QLatin1String("1")};
 }
 
 QString proposeCode() { return ProposeNextCode("BaseUnitMb", "Mbno", {}, "001", {}, ProposeAfter::Greatest); }
@@ -56,11 +57,12 @@ std::optional<SaveRefusal> checkSave(EditState state, Header& header, const QLis
         if (l.unit.trimmed().isEmpty()) continue;
         for (int j = i + 1; j < lines.size(); ++j)
             if (unitKey(lines[j].unit) == unitKey(l.unit))
-                return onLine("第" + l.lineNo + "行与" + lines[j].lineNo + "行单位重复,请重新输入!", j, "unit");
-        if (rate(l).isZero()) return onLine("换算率不能为0!", i, "hsl");
+                return onLine("第" + QString::number(i + 1) + "行与" + QString::number(j + 1) + "行单位重复,请重新输入!", j,
+                              "unit");
+        if (l.hsl.isZero()) return onLine("换算率不能为0!", i, "hsl");
         ++counted;
         if (l.base) {
-            if (rate(l) != Fixed(1)) return onLine("基本单位的换算率固定为1!请重新输入", i, "hsl");
+            if (l.hsl != Fixed(1)) return onLine("基本单位的换算率固定为1!请重新输入", i, "hsl");
             ++bases;
         }
     }
@@ -89,7 +91,7 @@ QList<db::Stmt> saveStatements(EditState state, const Header& header, const QLis
         }
         db::Params p = head;
         p.insert("unit", l.unit.trimmed());
-        p.insert("hsl", QVariant::fromValue(rate(l)));
+        p.insert("hsl", QVariant::fromValue(l.hsl));
         p.insert("base", l.base ? "1" : "0");
         if (saved) {
             p.insert("ord", l.ord);

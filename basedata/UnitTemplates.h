@@ -2,6 +2,7 @@
 #include "core/Record.h"
 #include "families/template/TemplateTypes.h"
 #include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
 #include <QList>
 #include <QSqlRecord>
 #include <QVariant>
@@ -14,14 +15,15 @@ namespace basedata::unittemplates {
 using Header = TemplateHeader;
 using SaveRefusal = TemplateRefusal;
 
-// One line of the window's grid.
+// One line of a template as the window holds it.
 struct Line {
     QVariant ord;       // the saved row; null for a new line
-    QString lineNo;     // the number the grid shows
     QString unit;
-    QString hsl;        // as typed; empty or not a number counts as 0
+    Fixed hsl;          // the rate to the base unit
     bool base = false;
 };
+// A stored row of lines() as a line.
+Line lineOf(const QSqlRecord& row);
 
 enum Field { Code = TemplateCode, Name = TemplateName, Grid = TemplateGrid };
 

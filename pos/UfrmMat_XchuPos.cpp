@@ -63,42 +63,6 @@ bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b
 
 const TSysSet& sys() { return core::session().SysSet; }
 
-// A chooser of another window, reached by its name: preset its edits, run it, read it back.
-class Chooser {
-public:
-    Chooser(const char* className, QWidget* parent)
-        : m_owner(core::createWindow(QString::fromLatin1(className), parent)), m_dialog(qobject_cast<QDialog*>(m_owner.get()))
-    {
-    }
-    void set(const char* property, const QString& value)
-    {
-        if (m_dialog) m_dialog->setProperty(property, value);
-    }
-    QLineEdit* edit(const char* name) const { return m_dialog ? m_dialog->findChild<QLineEdit*>(name) : nullptr; }
-    void preset(const char* name, const QString& text)
-    {
-        if (QLineEdit* e = edit(name)) e->setText(text);
-    }
-    // True when the chooser was confirmed.
-    bool run()
-    {
-        if (!m_dialog) return false;
-        const int result = ui::execDialog(m_dialog);
-        const QVariant picked = m_dialog->property("Picked");
-        return picked.isValid() ? picked.toInt() != 0 : result == QDialog::Accepted;
-    }
-    QString text(const char* name) const
-    {
-        QLineEdit* e = edit(name);
-        return e ? e->text().trimmed() : QString();
-    }
-    QDialog* dialog() const { return m_dialog; }
-
-private:
-    std::unique_ptr<QWidget> m_owner;
-    QDialog* m_dialog;
-};
-
 QString money(Fixed f) { return f.format(sys().MoneyFmt); }
 
 using Line = pos::BillLine;
@@ -112,13 +76,7 @@ ui::LineColumn<Line> number(GridColumn grid, Fixed (*get)(const Line&), void (*s
     ui::LineColumn<Line> c{.grid = grid,
                            .show = [get, format](const Line& l) { return l.hasGoods() ? format(get(l)) : QString(); },
                            .number = get};
-    if (set)
-        c.take = [set](Line& l, const QString& text) {
-            const auto v = ui::typedNumber(text);
-            if (!v) return ui::notANumber(text.trimmed());
-            set(l, *v);
-            return QString();
-        };
+    if (set) c.take = ui::takeNumber<Line>(set);
     return c;
 }
 
@@ -175,7 +133,12 @@ TfrmMat_XchuPos::TfrmMat_XchuPos(QWidget* parent) : QDialog(parent)
     resize(1138, 630);
 }
 
-TfrmMat_XchuPos::~TfrmMat_XchuPos() { qApp->removeEventFilter(this); }
+TfrmMat_XchuPos::~TfrmMat_XchuPos()
+{
+    qApp->removeEventFilter(this);
+    // The grid outlives the bill's lines: an editor still open commits into its own cells.
+    AdvstGrid1->dropTypedLines();
+}
 
 bool TfrmMat_XchuPos::audited() const { return StaticText9 && !StaticText9->isHidden(); }
 
@@ -1067,22 +1030,14 @@ void TfrmMat_XchuPos::AddGoodsLines()
         Edt_storeno->setFocus();
         return;
     }
-    Chooser q("TfrmBMatDuoQ", this);
-    q.set("ChooseMode", QStringLiteral("matlb"));
-    q.set("KcStoreNo", m_bill.storeNo.trimmed());
     const int start = std::max(0, AdvstGrid1->currentLine());
-    q.preset("Edt_Matno", m_bill.lines.value(start).matno.trimmed());
-    if (!q.run()) return;
-    QStringList codes;
-    if (auto* view = q.dialog()->findChild<QAbstractItemView*>("StringGrid2"); view && view->model()) {
-        const QAbstractItemModel* m = view->model();
-        int codeCol = 0;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString().trimmed() == QLatin1String("编号")) codeCol = c;
-        for (int r = 0; r < m->rowCount(); ++r) codes << m->index(r, codeCol).data().toString().trimmed();
-    }
+    const auto picked = core::pick(core::GoodsMultiPick{.mode = QStringLiteral("matlb"),
+                                                        .storeNo = m_bill.storeNo.trimmed(),
+                                                        .text = m_bill.lines.value(start).matno.trimmed()},
+                                   this);
+    if (!picked) return;
     int row = start;
-    for (const QString& code : codes) {
+    for (const QString& code : picked->codes) {
         if (code.isEmpty()) continue;
         if (const int r = pos::sameGoodsLine(m_bill.lines, code, row, SdfsFlag); r >= 0) {
             linesChanged();

@@ -58,6 +58,41 @@ int intOr(const QString& text, int def)
     return ok ? v : def;
 }
 
+using Lines = ui::TypedLines<Line>;
+
+// A number of a line with an item, shown in its format; an empty line shows none.
+ui::LineColumn<Line> number(GridColumn grid, Fixed (*get)(const Line&), QString (*format)(Fixed))
+{
+    return {.grid = grid,
+            .show = [get, format](const Line& l) { return l.hasItem() ? format(get(l)) : QString(); },
+            .number = [get](const Line& l) { return l.hasItem() ? get(l) : Fixed(); }};
+}
+
+QString quantityText(Fixed v) { return v.format(core::session().SysSet.NumFmt); }
+
+Lines::Columns lineColumns()
+{
+    auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
+    ui::LineColumn<Line> num =
+        number({.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Integer, .format = "0",
+                .width = 64, .keyKind = 22, .guardMinus = true},
+               [](const Line& l) { return l.num; }, quantityText);
+    num.take = ui::takeNumber<Line>([](Line& l, Fixed v) { l.num = v; });
+    return {
+        text({.field = "XM_no", .title = QStringLiteral("代码"), .width = 0, .visible = false, .readOnly = true}, &Line::xmNo),
+        text({.field = "XM_name", .title = QStringLiteral("项目"), .width = 84, .readOnly = true}, &Line::xmName),
+        text({.field = "GG", .title = QStringLiteral("规格"), .width = 0, .visible = false, .readOnly = true}, &Line::gg),
+        text({.field = "Unit", .title = QStringLiteral("单位"), .width = 0, .visible = false, .readOnly = true}, &Line::unit),
+        number({.field = "dj", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .width = 64, .readOnly = true},
+               [](const Line& l) { return l.dj; }, money),
+        num,
+        number({.field = "alMoney", .title = QStringLiteral("金额"), .kind = GridColumn::Number, .width = 74,
+                .readOnly = true},
+               [](const Line& l) { return l.amount(); }, money),
+        text({.field = "Remark", .title = QStringLiteral("备 注"), .width = 102}, &Line::remark),
+    };
+}
+
 }
 
 TfrmVip_jzPos::TfrmVip_jzPos(QWidget* parent) : QDialog(parent)
@@ -75,6 +110,8 @@ TfrmVip_jzPos::TfrmVip_jzPos(QWidget* parent) : QDialog(parent)
 TfrmVip_jzPos::~TfrmVip_jzPos()
 {
     qApp->removeEventFilter(this);
+    // The grid outlives the bill's lines: an editor still open commits into its own cells.
+    AdvstGrid1->dropTypedLines();
 }
 
 void TfrmVip_jzPos::readSettings()
@@ -171,20 +208,12 @@ void TfrmVip_jzPos::buildUi()
     ll->addWidget(PageControl1);
     AdvstGrid1 = new pos::widgets::FooterLineGrid(Splitter1);
     AdvstGrid1->setObjectName("AdvstGrid1");
-    const QString numFmt = QStringLiteral("0");
-    AdvstGrid1->setColumns({
-        GridColumn{.field = "XM_no", .title = QStringLiteral("代码"), .width = 0, .visible = false, .readOnly = true},
-        GridColumn{.field = "XM_name", .title = QStringLiteral("项目"), .width = 84, .readOnly = true},
-        GridColumn{.field = "GG", .title = QStringLiteral("规格"), .width = 0, .visible = false, .readOnly = true},
-        GridColumn{.field = "Unit", .title = QStringLiteral("单位"), .width = 0, .visible = false, .readOnly = true},
-        GridColumn{.field = "dj", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .width = 64,
-                   .readOnly = true},
-        GridColumn{.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Integer, .format = numFmt,
-                   .width = 64, .keyKind = 22, .guardMinus = true},
-        GridColumn{.field = "alMoney", .title = QStringLiteral("金额"), .kind = GridColumn::Number, .width = 74,
-                   .readOnly = true},
-        GridColumn{.field = "Remark", .title = QStringLiteral("备 注"), .width = 102},
-    });
+    // The grid shows the bill's own lines; what is typed goes into them.
+    m_lines = std::make_unique<Lines>(&m_bill.lines, lineColumns(),
+                                      Lines::Keys{.get = [](const Line& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
+                                                  .set = [](Line& l, const QVariant& k) { l.ord = k.toLongLong(); }});
+    m_lines->setLocked([this] { return EditMode == kBrowse || audited(); });
+    AdvstGrid1->setTypedLines(m_lines.get());
     AdvstGrid1->setFooterVisible(true);
     AdvstGrid1->setAutoNewLine(false);
     AdvstGrid1->setFirstField("XM_name");
@@ -270,9 +299,8 @@ void TfrmVip_jzPos::buildUi()
     connect(Edt_zdiscount, &QLineEdit::returnPressed, this, guardedSlot([this] {
         if (ckb_zk->isChecked()) ApplyTotalDiscount();
     }));
-    connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int line, const QString& f) {
-        if (m_loading) return;
-        if (f.compare("num", Qt::CaseInsensitive) == 0) quantityChanged(line);
+    connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int, const QString& f) {
+        if (f.compare("num", Qt::CaseInsensitive) == 0) quantityChanged();
         else if (f.compare("Remark", Qt::CaseInsensitive) == 0) m_dirty = true;
     }));
     connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this](const QModelIndex&) {
@@ -352,9 +380,7 @@ void TfrmVip_jzPos::CloseDesk() { reject(); }
 bool TfrmVip_jzPos::mayDrop()
 {
     if (audited() || !m_dirty) return true;
-    bool any = false;
-    for (const Line& l : gridLines()) any = any || l.hasItem();
-    if (!any) return true;
+    if (std::none_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return l.hasItem(); })) return true;
     return ui::message(QStringLiteral("当前单据的明细尚未保存，确定放弃？"), QStringLiteral("询问框"), ui::Icon::Question,
                        ui::Buttons::YesNo) == ui::Answer::Yes;
 }
@@ -458,9 +484,9 @@ void TfrmVip_jzPos::clearDocument()
 {
     m_loading = true;
     m_bill = Bill{};
+    AdvstGrid1->clearLines();
     m_attempt.renew();
     m_card = pos::settle::Card{};
-    AdvstGrid1->clearLines();
     AdvstGrid1->setCurrent(0, "XM_name");
     Edt_Card_id->clear();
     StaticText_cd_name->clear();
@@ -543,6 +569,7 @@ bool TfrmVip_jzPos::LoadBill(const QString& lsh)
     const std::optional<Bill> b = loadBill(lsh.trimmed());
     if (!b) return false;
     m_bill = *b;
+    showLines();
     m_attempt.renew();
     m_loading = true;
     Edt_shopid->setText(b->counterNo);
@@ -561,7 +588,6 @@ bool TfrmVip_jzPos::LoadBill(const QString& lsh)
     card.points = b->kyjf.format("0.####");
     showCard(card);
     Edtremark->setText(b->remarks);
-    setLines(b->lines);
     setAudited(b->audited);
     showBill();
     m_dirty = false;
@@ -596,54 +622,15 @@ void TfrmVip_jzPos::ResumeFirst()
 
 // ---------------------------------------------------------------- lines
 
-void TfrmVip_jzPos::writeLine(int row, const Line& line)
+void TfrmVip_jzPos::showLines()
 {
-    AdvstGrid1->setOrd(row, line.ord > 0 ? QVariant(line.ord) : QVariant());
-    AdvstGrid1->setText(row, "XM_no", line.xmNo);
-    AdvstGrid1->setText(row, "XM_name", line.xmName);
-    AdvstGrid1->setText(row, "GG", line.gg);
-    AdvstGrid1->setText(row, "Unit", line.unit);
-    // The numbers stand typed behind their cells; the texts only show them.
-    if (line.hasItem()) {
-        AdvstGrid1->setValue(row, "dj", line.dj, money(line.dj));
-        AdvstGrid1->setValue(row, "num", line.num, line.num.format(core::session().SysSet.NumFmt));
-        AdvstGrid1->setValue(row, "alMoney", line.amount(), money(line.amount()));
-    } else {
-        for (const char* f : {"dj", "num", "alMoney"}) AdvstGrid1->setText(row, f, QString());
-    }
-    AdvstGrid1->setText(row, "Remark", line.remark);
-}
-
-void TfrmVip_jzPos::setLines(const QList<Line>& lines)
-{
-    m_loading = true;
-    AdvstGrid1->clearLines();
-    AdvstGrid1->setLineCount(std::max<int>(1, int(lines.size())));
-    for (int i = 0; i < lines.size(); ++i) writeLine(i, lines[i]);
-    m_loading = false;
+    // Another bill: the removals of the one before are forgotten.
+    AdvstGrid1->clearPendingDeletes();
+    AdvstGrid1->linesChanged();
     showTotals();
 }
 
-QList<Line> TfrmVip_jzPos::gridLines() const
-{
-    QList<Line> out;
-    for (int i = 0; i < AdvstGrid1->lineCount(); ++i) {
-        Line l;
-        l.ord = AdvstGrid1->ord(i).toLongLong();
-        l.xmNo = AdvstGrid1->text(i, "XM_no").trimmed();
-        l.xmName = AdvstGrid1->text(i, "XM_name").trimmed();
-        l.gg = AdvstGrid1->text(i, "GG").trimmed();
-        l.unit = AdvstGrid1->text(i, "Unit").trimmed();
-        l.dj = AdvstGrid1->value(i, "dj").value_or(Fixed());
-        // A quantity the cashier typed is taken from its text (whole numbers only).
-        l.num = AdvstGrid1->value(i, "num").value_or(AdvstGrid1->number(i, "num"));
-        l.remark = AdvstGrid1->text(i, "Remark").trimmed();
-        out << l;
-    }
-    return out;
-}
-
-Totals TfrmVip_jzPos::currentTotals() const { return totals(gridLines()); }
+Totals TfrmVip_jzPos::currentTotals() const { return totals(m_bill.lines); }
 
 void TfrmVip_jzPos::showTotals()
 {
@@ -652,13 +639,10 @@ void TfrmVip_jzPos::showTotals()
                                 {"alMoney", money(t.amount)}});
 }
 
-void TfrmVip_jzPos::quantityChanged(int line)
+void TfrmVip_jzPos::quantityChanged()
 {
-    const Line l = gridLines().value(line);
-    m_loading = true;
-    if (l.hasItem()) AdvstGrid1->setValue(line, "alMoney", l.amount(), money(l.amount()));
-    else AdvstGrid1->setText(line, "alMoney", QString());
-    m_loading = false;
+    // The amount follows from the line; the grid shows it again.
+    AdvstGrid1->linesChanged();
     m_dirty = true;
     showTotals();
 }
@@ -666,26 +650,19 @@ void TfrmVip_jzPos::quantityChanged(int line)
 void TfrmVip_jzPos::TileClick(const Tile& tile)
 {
     if (EditMode == kBrowse || audited() || tile.xmNo.isEmpty()) return;
-    QList<Line> lines = gridLines();
-    const int found = findLine(lines, tile.xmNo);
+    const int found = findLine(m_bill.lines, tile.xmNo);
     if (found >= 0) {
         if (ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question, ui::Buttons::YesNo) ==
             ui::Answer::No)
             return;
-        lines[found].num = lines[found].num + Fixed(1);
-        m_loading = true;
-        AdvstGrid1->setValue(found, "num", lines[found].num, lines[found].num.format(core::session().SysSet.NumFmt));
-        m_loading = false;
-        quantityChanged(found);
+        m_bill.lines[found].num += Fixed(1);
+        quantityChanged();
         AdvstGrid1->setCurrent(found, "num");
         return;
     }
-    const int row = addTile(lines, tile, ckb_zk->isChecked(), discountPercent(Edt_zdiscount->text()));
-    m_loading = true;
-    if (row >= AdvstGrid1->lineCount()) AdvstGrid1->setLineCount(row + 1);
-    writeLine(row, lines[row]);
-    m_loading = false;
+    const int row = addTile(m_bill.lines, tile, ckb_zk->isChecked(), discountPercent(Edt_zdiscount->text()));
     m_dirty = true;
+    AdvstGrid1->linesChanged();
     showTotals();
     AdvstGrid1->setCurrent(row, "num");
 }
@@ -693,15 +670,8 @@ void TfrmVip_jzPos::TileClick(const Tile& tile)
 void TfrmVip_jzPos::ApplyTotalDiscount()
 {
     if (audited()) return;
-    QList<Line> lines = gridLines();
-    applyTotalDiscount(lines, PageControl1->pages(), ckb_zk->isChecked(), discountPercent(Edt_zdiscount->text()));
-    m_loading = true;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!lines[i].hasItem()) continue;
-        AdvstGrid1->setValue(i, "dj", lines[i].dj, money(lines[i].dj));
-        AdvstGrid1->setValue(i, "alMoney", lines[i].amount(), money(lines[i].amount()));
-    }
-    m_loading = false;
+    applyTotalDiscount(m_bill.lines, PageControl1->pages(), ckb_zk->isChecked(), discountPercent(Edt_zdiscount->text()));
+    AdvstGrid1->linesChanged();
     showTotals();
 }
 
@@ -801,7 +771,6 @@ void TfrmVip_jzPos::collectBill()
     m_bill.cdName = m_card.cdName.trimmed();
     m_bill.tel = m_card.tel.trimmed();
     m_bill.remarks = Edtremark->text().trimmed();
-    m_bill.lines = gridLines();
     m_bill.removedOrds.clear();
     for (const QVariant& k : AdvstGrid1->pendingDeletes()) m_bill.removedOrds << k.toLongLong();
 }
@@ -831,17 +800,16 @@ bool TfrmVip_jzPos::settle()
         showBill();
         return false;
     }
-    // The saved lines now have keys: a second save updates them.
-    m_loading = true;
-    for (int i = 0; i < m_bill.lines.size() && i < AdvstGrid1->lineCount(); ++i)
-        if (m_bill.lines[i].ord > 0) AdvstGrid1->setOrd(i, m_bill.lines[i].ord);
-    m_loading = false;
-    AdvstGrid1->clearPendingDeletes();
+    // The saved lines hold their keys now: a second save updates them.
+    showLines();
     showBill();
     const QString lsh = m_bill.lsh;
     if (run([&] { return both.audited; })) {
         // The receipt shows the bill as audited: its day, checker and time.
-        if (const std::optional<Bill> b = loadBill(lsh)) m_bill = *b;
+        if (const std::optional<Bill> b = loadBill(lsh)) {
+            m_bill = *b;
+            showLines();
+        }
         return true;
     }
     // The bill stays saved and held; the desk goes on editing it.

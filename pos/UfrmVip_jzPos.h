@@ -2,7 +2,9 @@
 #include "pos/CheckoutBill.h"
 #include "pos/CheckoutEntry.h"
 #include "pos/Settlement.h"
+#include "platform/ui/TypedLines.h"
 #include <QDialog>
+#include <memory>
 
 class CheckoutTiles;
 namespace pos::widgets {
@@ -89,11 +91,10 @@ private:
     void setBrowse(bool browse);
     void clearDocument();
     void showBill();                        // header fields and status strip from m_bill
-    void setLines(const QList<pos::checkout::Line>& lines);
-    QList<pos::checkout::Line> gridLines() const;
+    void showLines();                       // after m_bill's lines were replaced
     void collectBill();                     // m_bill from the screen
     void siteChanged();
-    void quantityChanged(int line);
+    void quantityChanged();
     void setAudited(bool on);
     bool checkBill();
     // Unsaved lines on the screen: asks before they are dropped; true to go on.
@@ -106,10 +107,10 @@ private:
     void selectHeld(const QString& lsh);
     void saveLayout();
     void showTotals();
-    void writeLine(int row, const pos::checkout::Line& line);
     bool isAdmin() const;
 
     pos::checkout::Bill m_bill;
+    std::unique_ptr<ui::TypedLines<pos::checkout::Line>> m_lines;  // the grid's view of m_bill.lines
     db::Attempt m_attempt;                  // the settlement of m_bill, kept while its outcome is unknown
     pos::settle::Card m_card;               // the card as the desk holds it
     QString m_tileSite;                     // the site whose tiles are shown

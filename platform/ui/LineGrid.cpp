@@ -234,6 +234,8 @@ public:
             d->setDate(date.isValid() ? date : QDate::currentDate());
         } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
             c->setCurrentIndex(std::max(0, c->findText(text)));
+        } else if (auto* l = qobject_cast<QLineEdit*>(editor); l && l->isModified()) {
+            // Lines shown again while a cell is edited: what was typed stays until it is committed.
         } else {
             QStyledItemDelegate::setEditorData(editor, index);
         }
@@ -315,6 +317,11 @@ void LineGrid::linesChanged()
     }
     refreshFooter();
     cursorFix();
+}
+
+void LineGrid::dropTypedLines()
+{
+    if (!ownCells()) setSource(nullptr, m_columns);
 }
 
 bool LineGrid::takeText(int line, int d, const QString& text)

@@ -60,6 +60,8 @@ public:
     template <class Line>
     void setTypedLines(ui::TypedLines<Line>* lines) { setSource(lines, lines->gridColumns()); }
     void linesChanged();
+    // The grid's own empty cells again: a window calls it before the typed lines it showed go.
+    void dropTypedLines();
 
     // Columns. The serial column (on by default) is model column 0, before the declared ones.
     void setColumns(const QList<GridColumn>& columns);

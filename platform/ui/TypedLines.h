@@ -47,6 +47,19 @@ inline std::optional<Fixed> typedNumber(const QString& text)
     return ok ? std::optional<Fixed>(f) : std::nullopt;
 }
 
+// A column's take of a number: typed text through set; text that is no number is refused, the
+// line unchanged.
+template <class Line>
+std::function<QString(Line&, const QString&)> takeNumber(std::function<void(Line&, Fixed)> set)
+{
+    return [set = std::move(set)](Line& l, const QString& t) {
+        const auto v = typedNumber(t);
+        if (!v) return notANumber(t.trimmed());
+        set(l, *v);
+        return QString();
+    };
+}
+
 // One column of typed lines: how the grid shows it (field, caption, kind, width ...), the text a
 // line shows in it, and how edited text goes into the line.
 template <class Line>
@@ -80,13 +93,7 @@ LineColumn<Line> numberColumn(GridColumn grid, Fixed Line::*member, std::functio
     LineColumn<Line> c{.grid = grid,
                        .show = [member, format](const Line& l) { return format(l.*member); },
                        .number = [member](const Line& l) { return l.*member; }};
-    if (!grid.readOnly)
-        c.take = [member](Line& l, const QString& t) {
-            const auto v = typedNumber(t);
-            if (!v) return notANumber(t.trimmed());
-            l.*member = *v;
-            return QString();
-        };
+    if (!grid.readOnly) c.take = takeNumber<Line>([member](Line& l, Fixed v) { l.*member = v; });
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "basedata/HangTags.h"
 #include "basedata/UFrmDP_BQ.h"
 #include "basedata/UfrmPrintTag.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "families/frame/FrameRights.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -276,8 +278,8 @@ private slots:
         QCOMPARE(win.grid()->text(0, "price"), QString("12.5"));
         win.grid()->setLineCount(2);
         win.grid()->setCurrent(1, "matno");
-        win.w->addPickedGoods({{.matno = "A002", .matname = "女装(选)", .gg = "M", .unit = "件", .price = "8.50"},
-                               {.matno = "B001", .matname = "跑鞋", .gg = "42", .unit = "双", .price = "199"}});
+        win.w->addPickedGoods({{.matno = "A002", .matname = "女装(选)", .gg = "M", .unit = "件", .price = Fixed::fromString("8.50")},
+                               {.matno = "B001", .matname = "跑鞋", .gg = "42", .unit = "双", .price = Fixed(199)}});
         QCOMPARE(win.grid()->currentLine(), 1);
         QCOMPARE(win.grid()->currentField(), QString("num"));
         QCOMPARE(win.grid()->lineCount(), 3);
@@ -542,47 +544,46 @@ private slots:
         QCOMPARE(d.Picked, quint8(0));
     }
 
-    // The pick list of the goods multi-chooser, found by its titles in the header or in a first
-    // row that holds them.
-    void pickListReadsTheChoosersGrid_data()
+    // The picks of the goods multi-chooser, reached by its request type, fill the lines from the
+    // goods items with their exact prices; a count the cell cannot take is refused and the line
+    // keeps its count, so only what the lines hold reaches the file.
+    void pickedGoodsAndTypedCounts()
     {
-        QTest::addColumn<bool>("titleRow");
-        QTest::newRow("titles in the header") << false;
-        QTest::newRow("titles in the first row") << true;
-    }
-    void pickListReadsTheChoosersGrid()
-    {
-        QFETCH(bool, titleRow);
-        QDialog standIn;
-        auto* g = new QTableWidget(&standIn);
-        g->setObjectName("StringGrid2");
-        const QStringList titles{"序号", "编号", "名称", "规格", "单位", "换算率", "采购价", "销售价"};
-        const QList<QStringList> data{{"1", "A001", kName, "XL", "件", "1", "6", "12.50"},
-                                      {"2", "", "", "", "", "", "", ""},
-                                      {"3", "B001", "跑鞋", "42", "双", "1", "100", "199"}};
-        g->setColumnCount(titles.size());
-        g->setRowCount(int(data.size()) + (titleRow ? 1 : 0));
-        int r = 0;
-        if (titleRow) {
-            for (int c = 0; c < titles.size(); ++c) g->setItem(0, c, new QTableWidgetItem(titles[c]));
-            ++r;
-        } else {
-            g->setHorizontalHeaderLabels(titles);
-        }
-        for (const QStringList& row : data) {
-            for (int c = 0; c < row.size(); ++c) g->setItem(r, c, new QTableWidgetItem(row[c]));
-            ++r;
-        }
-        const QList<TfrmPrintTag::PickedGoods> picks = TfrmPrintTag::pickList(&standIn);
-        QCOMPARE(picks.size(), 2);
-        QCOMPARE(picks[0].matno + picks[0].matname + picks[0].gg + picks[0].unit + picks[0].price, "A001" + kName + "XL件12.50");
-        QCOMPARE(picks[1].matno + picks[1].price, QString("B001199"));
+        const auto real = core::providedPicker<core::GoodsMultiPick>();
+        auto restore = qScopeGuard([real] { core::providePicker<core::GoodsMultiPick>(real); });
+        core::GoodsMultiPick asked;
+        core::providePicker<core::GoodsMultiPick>([&](const core::GoodsMultiPick& r, QWidget*) {
+            asked = r;
+            return std::optional<core::Picked>(core::Picked{.code = "a002", .codes = {"a002", "B001"}});
+        });
+        db::execute("update BaseMats set price = 9.99 where Matno = 'A002'");
+        qrtest::ScriptedAnswerer a;
+        TagWindow win;
+        win.useTemplate("t.glabels");
+        win.grid()->setFocus();
+        win.grid()->setCurrent(0, "matno");
+        QTest::keyClick(win.grid(), Qt::Key_Return);
+        QCOMPARE(asked.mode, QString("matlb"));
+        QCOMPARE(win.grid()->text(0, "matno"), QString("A002"));
+        QCOMPARE(win.grid()->text(0, "price"), QString("9.99"));
+        QCOMPARE(win.grid()->text(1, "matname"), QString("跑鞋"));
+        QCOMPARE(win.grid()->currentField(), QString("num"));
+        win.typeCell(0, "num", "2");
+        win.typeCell(1, "num", "3");
+        win.typeCell(1, "num", "123456789012345");
+        QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 不是有效的数字,请重新输入！"});
+        QCOMPARE(win.grid()->footerText("num"), QString("5"));
+        a.clear();
+        win.trigger("N_Print");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(fileRows(dataFile()), (QStringList{"A002|女装|M||件|||9.99|2", "B001|跑鞋|42||双|||199|3"}));
+        QCOMPARE(historyRows(), (QStringList{"A002|女装|件|9.99|2", "B001|跑鞋|双|199|3"}));
     }
 
     // The goods multi-chooser is asked for the operator's categories, starting from the cell's text.
     void goodsChooserIsOpenedOnTheCell()
     {
-        if (!core::isRegistered("TfrmBMatDuoQ")) QSKIP("the goods multi-chooser is not built");
+        if (!core::providedPicker<core::GoodsMultiPick>()) QSKIP("the goods multi-chooser is not built");
         qrtest::ScriptedAnswerer a;
         TagWindow win;
         QString mode, preset;

@@ -3,11 +3,13 @@
 #include "basedata/SetMeals.h"
 #include "basedata/UfrmBSetMealMbQ.h"
 #include "basedata/UfrmBaseSetMealMb.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <memory>
 
 namespace sm = basedata::setmeals;
@@ -73,13 +75,7 @@ QString stored(const QString& code)
 
 sm::Line line(const QString& matno, const QString& name, const QString& unit, const QString& hsl, const QVariant& ord = {})
 {
-    return {.ord = ord, .matno = matno, .matname = name, .unit = unit, .hsl = hsl};
-}
-
-QList<sm::Line> numbered(QList<sm::Line> lines)
-{
-    for (int i = 0; i < lines.size(); ++i) lines[i].lineNo = QString::number(i + 1);
-    return lines;
+    return {.ord = ord, .matno = matno, .matname = name, .unit = unit, .hsl = sm::number(hsl)};
 }
 
 }
@@ -134,7 +130,8 @@ private slots:
         QList<sm::Line> lines;
         for (const auto& [matno, num, amount] : {std::tuple{"A", "3", "10.004"}, {"B", "1", "3.335"}, {"C", "2", "0.001"},
                                                  {"", "9", "99"}}) {
-            sm::Line l{.matno = matno, .hsl = "1", .num = num, .zkmoney = amount, .almoney = amount};
+            sm::Line l{.matno = matno, .hsl = Fixed(1), .num = sm::number(num), .zkmoney = sm::number(amount),
+                       .almoney = sm::number(amount)};
             lines << l;
         }
         const sm::Totals t = sm::totals(lines);
@@ -145,7 +142,7 @@ private slots:
         // What the save stores sums to the same figure.
         Window win;   // a session for the statements
         sm::Header h{.Mbno = "009", .Mbname = "x"};
-        sm::save(h, numbered(lines), {});
+        sm::save(h, lines, {});
         QCOMPARE(Fixed::fromVariant(db::scalar("select sum(almoney) from BaseSetMealMb where mbno='009'")).toString(2),
                  QString("13.34"));
     }
@@ -159,23 +156,23 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("atLine");
         QTest::addColumn<QString>("lineField");
-        const QList<sm::Line> good = numbered({line("M01", "牛奶", "盒", "1")});
+        const QList<sm::Line> good{line("M01", "牛奶", "盒", "1")};
         QTest::newRow("no code") << " " << "x" << good << "编码不能为空,请输入编码" << -1 << "";
         QTest::newRow("no name") << "009" << " " << good << "名称不能为空,请输入名称" << -1 << "";
-        QTest::newRow("no goods name") << "009" << "x" << numbered({line("", "", "", ""), line("X9", "", "", "")})
+        QTest::newRow("no goods name") << "009" << "x" << QList<sm::Line>({line("", "", "", ""), line("X9", "", "", "")})
                                        << "第2行与品名为空, 不能保存!" << 1 << "matno";
-        QTest::newRow("no unit") << "009" << "x" << numbered({line("M01", "牛奶", " ", "1")})
+        QTest::newRow("no unit") << "009" << "x" << QList<sm::Line>({line("M01", "牛奶", " ", "1")})
                                  << "第1行与单位为空, 不能保存!" << 0 << "unit";
-        QTest::newRow("zero rate") << "009" << "x" << numbered({line("M01", "牛奶", "盒", "0")})
+        QTest::newRow("zero rate") << "009" << "x" << QList<sm::Line>({line("M01", "牛奶", "盒", "0")})
                                    << "第1行与换算率不能为0或空, 不能保存!" << 0 << "hsl";
         QTest::newRow("same goods and unit, any case")
-            << "009" << "x" << numbered({line("m01", "牛奶", "盒", "1"), line("M02", "面包", "个", "1"), line(" M01 ", "牛奶", "盒", "1")})
+            << "009" << "x" << QList<sm::Line>({line("m01", "牛奶", "盒", "1"), line("M02", "面包", "个", "1"), line(" M01 ", "牛奶", "盒", "1")})
             << "第1行与3行 商品编码-采购单位重复,请重新输入!" << 2 << "matno";
-        QTest::newRow("no goods") << "009" << "x" << numbered({line("", "", "", "")})
+        QTest::newRow("no goods") << "009" << "x" << QList<sm::Line>({line("", "", "", "")})
                                   << "商品不能都为空! 最好是1个及1个以上!" << -1 << "";
         QTest::newRow("code taken") << "001" << "x" << good << "编码不能为重复,请输入唯一编码" << -1 << "";
         QTest::newRow("same goods in another unit") << "009" << "x"
-                                                    << numbered({line("M01", "牛奶", "盒", "1"), line("M01", "牛奶", "箱", "12")})
+                                                    << QList<sm::Line>({line("M01", "牛奶", "盒", "1"), line("M01", "牛奶", "箱", "12")})
                                                     << "" << -1 << "";
     }
     void saveChecks()
@@ -258,6 +255,77 @@ private slots:
         QCOMPARE(a.texts(), QStringList{"折扣为0,不能由金额计算单价"});
         QCOMPARE(win.grid()->text(0, "price"), QString("6"));
         QCOMPARE(win.grid()->text(0, "almoney"), QString("0.00"));
+    }
+
+    // A price and a quantity typed into their cells reach the saved row exactly, the amount
+    // rounded once; text a number cell cannot take is refused and the line keeps its value.
+    void typedNumbersReachTheRow()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.click("SpeedButtonAdd");
+        qrtest::retype(win.w->Edt_Mbname, "早餐");
+        win.typeLine(0, "M01", "1.5");
+        win.typeCell(0, "price", "9.99");
+        win.typeCell(0, "discount", "95");
+        QCOMPARE(win.grid()->text(0, "almoney"), QString("14.24"));   // 9.99 × 95% × 1.5 = 14.23575
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        for (const char* field : {"price", "discount", "num", "almoney"})
+            for (const QString typed : {"123456789012345", "-"}) {
+                a.clear();
+                win.typeCell(0, field, typed);
+                QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" 不是有效的数字,请重新输入！"});
+            }
+        QCOMPARE(win.grid()->text(0, "price"), QString("9.99"));
+        QCOMPARE(win.grid()->text(0, "num"), QString("1.5"));
+        QCOMPARE(win.grid()->footerText("almoney"), QString("14.24"));
+        a.clear();
+        win.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(stored("001"), QString("M01 1 9.99 95 1.5 1.5 14.24 14.24 2.1"));
+    }
+
+    // The goods multi-chooser, reached by its request type from a double click on a code cell,
+    // fills the lines from that one on; a pick another line holds stops there with its message.
+    void pickedGoodsFillTheLines()
+    {
+        const auto real = core::providedPicker<core::GoodsMultiPick>();
+        auto restore = qScopeGuard([real] { core::providePicker<core::GoodsMultiPick>(real); });
+        QList<core::GoodsMultiPick> asked;
+        QList<QStringList> picks{{"m02", "S01"}, {"M01", "s01"}};
+        core::providePicker<core::GoodsMultiPick>([&](const core::GoodsMultiPick& r, QWidget*) {
+            asked << r;
+            const QStringList codes = picks.takeFirst();
+            return std::optional<core::Picked>(core::Picked{.code = codes.first(), .codes = codes});
+        });
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.click("SpeedButtonAdd");
+        qrtest::retype(win.w->Edt_Mbname, "早餐");
+        win.typeLine(0, "M01", "3");
+        const auto pickAt = [&](int line) {
+            if (QLineEdit* open = qrtest::gridEditor(win.grid())) QTest::keyClick(open, Qt::Key_Escape);
+            if (win.grid()->lineCount() <= line) win.grid()->setLineCount(line + 1);
+            qrtest::doubleClick(win.grid(), win.grid()->model()->index(line, win.grid()->columnOf("matno")));
+            qrtest::settle();
+        };
+        pickAt(1);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].mode, QString("all"));
+        QCOMPARE(win.grid()->lineCount(), 3);
+        QCOMPARE(win.grid()->text(1, "matno"), QString("M02"));
+        QCOMPARE(win.grid()->text(2, "matname"), QString("香皂"));
+        QCOMPARE(win.grid()->text(2, "discount"), QString("100"));
+        QCOMPARE(win.grid()->currentField(), QString("price"));
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        win.typeCell(1, "num", "1.5");
+        pickAt(2);
+        QCOMPARE(a.texts(), QStringList{"\"材料编码\"M01与第1行重复"});
+        QCOMPARE(win.grid()->currentLine(), 0);
+        a.clear();
+        win.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(rows("001"), (QStringList{"M01/3/3.3333/100/10", "M02/1.5/6/100/9", "S01/0/4.8/100/0"}));
     }
 
     // Every save check's message reaches the operator, nothing is written, the state stays.

@@ -63,14 +63,7 @@ QStringList rows(const QString& code)
 
 ut::Line line(const QString& unit, const QString& hsl, bool base = false, const QVariant& ord = {})
 {
-    static int n = 0;
-    return {.ord = ord, .lineNo = QString::number(++n), .unit = unit, .hsl = hsl, .base = base};
-}
-
-QList<ut::Line> numbered(QList<ut::Line> lines)
-{
-    for (int i = 0; i < lines.size(); ++i) lines[i].lineNo = QString::number(i + 1);
-    return lines;
+    return {.ord = ord, .unit = unit, .hsl = Fixed::fromString(hsl), .base = base};
 }
 
 }
@@ -101,18 +94,18 @@ private slots:
         QTest::newRow("no code") << " " << "x" << good << "编码不能为空,请输入编码" << int(ut::Code) << -1 << "";
         QTest::newRow("no name") << "009" << " " << good << "名称不能为空,请输入名称" << int(ut::Name) << -1 << "";
         QTest::newRow("same unit, any case, later line named")
-            << "009" << "x" << numbered({line("kg", "0", true), line("个", "2"), line(" KG ", "1")})
+            << "009" << "x" << QList<ut::Line>({line("kg", "0", true), line("个", "2"), line(" KG ", "1")})
             << "第1行与3行单位重复,请重新输入!" << int(ut::Grid) << 2 << "unit";
-        QTest::newRow("zero rate") << "009" << "x" << numbered({line("个", "1", true), line("箱", "")})
+        QTest::newRow("zero rate") << "009" << "x" << QList<ut::Line>({line("个", "1", true), line("箱", "")})
                                    << "换算率不能为0!" << int(ut::Grid) << 1 << "hsl";
-        QTest::newRow("base rate not 1") << "009" << "x" << numbered({line("箱", "2", true)})
+        QTest::newRow("base rate not 1") << "009" << "x" << QList<ut::Line>({line("箱", "2", true)})
                                          << "基本单位的换算率固定为1!请重新输入" << int(ut::Grid) << 0 << "hsl";
-        QTest::newRow("no unit") << "009" << "x" << numbered({line("", "1", true), line(" ", "")})
+        QTest::newRow("no unit") << "009" << "x" << QList<ut::Line>({line("", "1", true), line(" ", "")})
                                  << "单位不能都为空! 最好是2个及2个以上!" << int(ut::Grid) << -1 << "";
-        QTest::newRow("no base") << "009" << "x" << numbered({line("箱", "12")}) << "基本单位不能为空! 一定要确定一个!"
+        QTest::newRow("no base") << "009" << "x" << QList<ut::Line>({line("箱", "12")}) << "基本单位不能为空! 一定要确定一个!"
                                  << int(ut::Grid) << -1 << "";
         QTest::newRow("code taken") << "001" << "x" << good << "编码不能为重复,请输入唯一编码" << int(ut::Code) << -1 << "";
-        QTest::newRow("good; empty lines pass") << "009" << "x" << numbered({line("", ""), line("个", "1.0000", true)})
+        QTest::newRow("good; empty lines pass") << "009" << "x" << QList<ut::Line>({line("", ""), line("个", "1.0000", true)})
                                                 << "" << -1 << -1 << "";
     }
     void saveChecks()
@@ -255,6 +248,27 @@ private slots:
         QCOMPARE(rows("001"), save ? QStringList{"个/1/1"} : (QStringList{"个/1/1", "箱/10/0"}));
         QCOMPARE(win.grid()->lineCount(), save ? 1 : 2);
         QCOMPARE(a.texts(), save ? QStringList() : QStringList{"是否确认放弃保存数据"});
+    }
+
+    // A rate typed with more places than one reaches the row exactly; text the cell cannot take
+    // is refused and the line keeps its rate.
+    void typedRateReachesTheRow()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.addWithBaseUnit("kg");
+        win.type(win.w->Edit2, "称重组");
+        win.enterLine(1, "斤", "0.4999");
+        for (const QString typed : {"123456789012345", "-"}) {
+            a.clear();
+            win.typeCell(1, "hsl", typed);
+            QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" 不是有效的数字,请重新输入！"});
+        }
+        QCOMPARE(win.grid()->text(1, "hsl"), QString("0.4999"));
+        a.clear();
+        win.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(rows("001"), (QStringList{"kg/1/1", "斤/0.4999/0"}));
     }
 
     // A typed unit that another line holds is emptied and the cursor goes to that line.

@@ -90,14 +90,16 @@ struct Desk {
     }
     // A quantity typed as a cashier types it: the first key opens the cell's editor (F2 settles
     // the bill at this desk), Enter commits.
-    void typeQty(int line, const QString& qty) const
+    void typeQty(int line, const QString& qty) const { typeCell(line, "num", qty); }
+    void typeCell(int line, const QString& field, const QString& text) const
     {
+        if (QLineEdit* open = qrtest::gridEditor(grid())) QTest::keyClick(open, Qt::Key_Escape);
         grid()->setFocus();
-        grid()->setCurrent(line, "num");
-        QTest::keyClick(grid(), qty.at(0).toLatin1());
+        grid()->setCurrent(line, field);
+        QTest::keyClick(grid(), text.at(0).toLatin1());
         QLineEdit* e = qrtest::gridEditor(grid());
         QVERIFY(e);
-        qrtest::typeKeys(e, qty.mid(1));
+        qrtest::typeKeys(e, text.mid(1));
         QTest::keyClick(e, Qt::Key_Return);
         qrtest::settle();
     }
@@ -278,6 +280,31 @@ private slots:
         QCOMPARE(num("select dj from Vip_JZDt"), Fixed::fromString("9.995"));
         QCOMPARE(num("select totalM from Vip_JZMt"), Fixed::fromString("29.99"));
         QCOMPARE(num("select paidM from Vip_JZMt"), Fixed::fromString("29.99"));
+    }
+
+    // A quantity typed at a 9.99 item and a remark reach the held bill's line as the desk shows
+    // them; a quantity the cell cannot take is refused and the line keeps its own.
+    void typedCellsReachTheRow()
+    {
+        seed();
+        db::execute("update basecounter_xm set dj = 9.99 where XM_no = 'X03'");
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X03");
+        d.typeQty(0, "3");
+        QCOMPARE(d.column("alMoney"), QStringList{"29.97"});
+        d.typeQty(0, "123456789012345");
+        QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 不是有效的数字,请重新输入！"});
+        QCOMPARE(d.column("num"), QStringList{"3"});
+        QCOMPARE(d.grid()->footerText("alMoney"), QStringLiteral("29.97"));
+        d.typeCell(0, "Remark", "A12");
+        a.clear();
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F3);
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("确定保存？")});
+        QCOMPARE(qrtest::rowsText("select XM_no, dj, num, alMoney, Remark from Vip_JZDt"),
+                 QStringList{"X03|9.99|3.00|29.97|A12"});
+        QCOMPARE(num("select totalM from Vip_JZMt"), Fixed::fromString("29.97"));
     }
 
     // F2 with a card: the payment dialog takes 33.00 from the stored value; the bill is saved

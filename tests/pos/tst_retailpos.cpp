@@ -13,6 +13,7 @@
 #include "pos/UfrmMat_XchuPos.h"
 #include "pos/UfrmVip_Jz_xgNum.h"
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <memory>
 
@@ -250,6 +251,45 @@ private slots:
         QCOMPARE(answers->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(answers->dialogs.isEmpty(), chooser);
         if (chooser) QCOMPARE(preset, typed);
+    }
+
+    // The goods multi-chooser, reached by its request type, is asked for the operator's goods of
+    // the desk's warehouse from the cell's code; its picks fill the lines from the cursor down,
+    // each at one piece, and a pick already on the bill stops there with its message.
+    void goodsChooserFillsLinesFromTheCursor()
+    {
+        const auto real = core::providedPicker<core::GoodsMultiPick>();
+        auto restore = qScopeGuard([real] { core::providePicker<core::GoodsMultiPick>(real); });
+        QList<core::GoodsMultiPick> asked;
+        QList<QStringList> picks{{"G3", "G2"}, {"G4", "g1", "G2"}};
+        core::providePicker<core::GoodsMultiPick>([&](const core::GoodsMultiPick& r, QWidget*) {
+            asked << r;
+            const QStringList codes = picks.takeFirst();
+            return std::optional<core::Picked>(core::Picked{.code = codes.first(), .codes = codes});
+        });
+        open();
+        scan("6901");
+        const auto pickAt = [&](int row) {
+            qrtest::doubleClick(w->AdvstGrid1, w->AdvstGrid1->model()->index(row, w->AdvstGrid1->columnOf("matno")));
+            qrtest::settle();
+        };
+        pickAt(1);
+        QCOMPARE(lines(), QStringList({"G1×1", "G3×1", "G2×1"}));
+        QCOMPARE(cell(1, "almoney"), QString("2.50"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].mode, QString("matlb"));
+        QCOMPARE(asked[0].storeNo, QString("01"));
+        QCOMPARE(asked[0].text, QString());
+        QVERIFY(answers->texts().isEmpty());
+        // A click on the last line, which holds goods, opens the next one.
+        const QModelIndex last = w->AdvstGrid1->model()->index(2, w->AdvstGrid1->columnOf("matno"));
+        QTest::mouseClick(w->AdvstGrid1->viewport(), Qt::LeftButton, {}, w->AdvstGrid1->visualRect(last).center());
+        qrtest::settle();
+        pickAt(3);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(answers->texts(), QStringList{"材料编码\"g1\"与第1行重复"});
+        QCOMPARE(lines(), QStringList({"G1×1", "G3×1", "G2×1", "G4×1"}));
+        QCOMPARE(w->TotalAmount, Fixed::fromString("17.5"));
     }
 
     void memberCard_data()
