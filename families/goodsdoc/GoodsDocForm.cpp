@@ -1259,7 +1259,7 @@ void GoodsDocForm::changeQuantity()
         return;
     bool ok = false;
     const Fixed n = Fixed::fromString(v.trimmed(), &ok);
-    if (!ok) {
+    if (!ok || (gifts() && n.rounded(0) != n)) {
         ui::message("\"" + v.trimmed() + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/db/Paths.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
+#include <QDir>
 #include <QFile>
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
@@ -437,6 +438,25 @@ private slots:
         office::setOpenHook({});
         for (const QString& p : opened) QFile::remove(p);
         QCOMPARE(db::scalar("select isprint from LP_HSMT").toInt(), 2);
+    }
+
+    void screenshots()
+    {
+        if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QSKIP("screenshots on request");
+        const QDir dir(qEnvironmentVariable("QR_SCREENSHOTS"));
+        qrtest::ScriptedAnswerer a;
+        Window x(Kind::Out);
+        x.w->resize(1100, 600);
+        x.site("S1");
+        x.cell(0, "Matno", "G1");
+        x.cell(0, "num", "3");
+        x.cell(1, "Matno", "G2");
+        x.cell(1, "num", "2");
+        qrtest::typeKeysInto(x.w->Edtremark, QStringLiteral("十二月一店"));
+        x.click("SpeedButtonSave");
+        x.click("SpeedButtonCheck");
+        QTest::qWait(50);
+        x.w->grab().save(dir.filePath("TfrmLP_FF.png"));
     }
 
     // The kind's query: audited documents at opening, then by site and by a gift on the lines.

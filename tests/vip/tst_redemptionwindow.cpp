@@ -12,6 +12,7 @@
 #include "vip/UfrmVIP_JFHGmt.h"
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <memory>
@@ -203,6 +204,22 @@ private slots:
         QCOMPARE(book.text(6, 8), QStringLiteral("150.5"));
         QFile::remove(opened);
         QCOMPARE(db::scalar("select isprint from vip_JFHGMT").toInt(), 1);
+    }
+
+    void screenshots()
+    {
+        if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QSKIP("screenshots on request");
+        const QDir dir(qEnvironmentVariable("QR_SCREENSHOTS"));
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        x.w->resize(1100, 600);
+        x.card("V1");
+        Picks picks({kG1, {.code = "G2", .name = "毛巾", .jf = Fixed(7), .dj = Fixed::fromString("0.01")}});
+        qrtest::doubleClick(x.grid(), x.grid()->model()->index(0, x.grid()->columnOf("Matno")));
+        qrtest::settle();
+        qrtest::typeDocCell(x.grid(), 0, "num", "2");
+        QTest::qWait(50);
+        x.w->grab().save(dir.filePath("TfrmVIP_JFHGmt.png"));
     }
 
     // The query: audited redemptions at opening; by card and by the card's category now.
