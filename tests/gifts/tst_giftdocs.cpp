@@ -3,6 +3,9 @@
 #include "gifts/GiftDocs.h"
 #include "families/goodsdoc/GoodsDocForm.h"
 #include "core/Pickers.h"
+#include "shell/UFrmMain.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "db/procedures/GiftStock.h"
@@ -438,6 +441,41 @@ private slots:
         office::setOpenHook({});
         for (const QString& p : opened) QFile::remove(p);
         QCOMPARE(db::scalar("select isprint from LP_HSMT").toInt(), 2);
+    }
+
+    // Each window opens from its menu caption; 查找 brings its query, and a double-click there
+    // shows that document in the window that was browsing.
+    void menuAndFind()
+    {
+        const QString audited = saveThree(Kind::Back);
+        QVERIFY(gifts::docs::audit(Kind::Back, audited).ok());
+        qrtest::ScriptedAnswerer a;
+        TFrmMain main;
+        main.resize(1200, 760);
+        main.show();
+        const QList<QPair<QString, QString>> entries{
+            {"礼品入库单", "礼品管理"}, {"礼品退货单", "礼品管理"}, {"礼品损益单", "礼品管理"}, {"礼品发放单", "礼品管理"},
+            {"场地礼品损益单", "礼品管理"}, {"VIP积分换购", "VIP会员管理"}, {"礼品回收单", "礼品管理"}};
+        const QStringList titles{"礼品入库单", "礼品退货单", "礼品损益单", "礼品发放单", "门店礼品损益单", "积分换购", "礼品回收单"};
+        for (int i = 0; i < entries.size(); ++i) {
+            main.OpenModule(entries[i].first, entries[i].second);
+            QVERIFY2(main.mdiArea()->activeSubWindow(), qPrintable(entries[i].first));
+            QCOMPARE(main.mdiArea()->activeSubWindow()->windowTitle(), titles[i]);
+        }
+        auto* back = qobject_cast<GoodsDocForm*>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(back);
+        QCOMPARE(back->EditMode, QStringLiteral("增加"));
+        qrtest::clickTool(back, "SpeedButtonCancel");
+        qrtest::clickTool(back, "SpeedButtonFind");
+        auto* q = qobject_cast<TQueryForm*>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(q);
+        QCOMPARE(q->windowTitle(), QStringLiteral("礼品回收查询"));
+        q->BtnQueryClick();
+        QCOMPARE(qrtest::columnTexts(q->grid(), "lsh"), QStringList{audited});
+        q->HeaderDblClick(0);
+        QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), back);
+        QCOMPARE(back->document().head.lsh, audited);
+        QVERIFY(back->StaticText9->isVisible());
     }
 
     void screenshots()
