@@ -9,12 +9,14 @@
 #include "platform/office/XlsxTemplate.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
+#include "vip/PointsRedemption.h"
 #include "vip/UfrmVIP_JFHGmt.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <memory>
 
 // The points redemption window driven as a desk clerk drives it: the card typed, gifts picked
@@ -129,6 +131,15 @@ private slots:
         QCOMPARE(a.lastText(), QStringLiteral("该单据反审核成功"));
         QCOMPARE(world(), before);
         QCOMPARE(world(), QStringLiteral("400.25|0.00 / G1|5.00;G2|2.00"));
+
+        // The next redemption of the card: Enter in the card number shows this one as its last.
+        x.click("SpeedButtonAdd");
+        QVERIFY(x.w->EdtLastLsh->text().isEmpty());
+        x.card("V1");
+        QTest::keyClick(x.w->codeEdit("Card_id"), Qt::Key_Return);
+        QCOMPARE(x.w->EdtLastLsh->text(), lsh);
+        QCOMPARE(x.w->SgLast->rowCount(), 1);
+        QCOMPARE(x.w->SgLast->item(0, 0)->text() + " " + x.w->SgLast->item(0, 6)->text(), QStringLiteral("G1 301"));
     }
 
     // What the card or the site cannot give is refused with nothing moved: more points than the
@@ -211,13 +222,20 @@ private slots:
         if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) QSKIP("screenshots on request");
         const QDir dir(qEnvironmentVariable("QR_SCREENSHOTS"));
         qrtest::ScriptedAnswerer a;
+        vip::redemption::Redemption r{.cardId = "V1", .cdNo = "101", .cdName = "张三", .counterno = "S01",
+                                      .orderdate = QDate(2026, 11, 20), .remarks = QStringLiteral("上月"),
+                                      .man = "Admin", .manName = QStringLiteral("系统管理员"), .kyjf = Fixed(400)};
+        r.lines << *vip::redemption::gift("G2");
+        QVERIFY(vip::redemption::save(r).ok());
         Window x;
-        x.w->resize(1100, 600);
+        x.w->resize(1100, 640);
         x.card("V1");
         Picks picks({kG1, {.code = "G2", .name = "毛巾", .jf = Fixed(7), .dj = Fixed::fromString("0.01")}});
         qrtest::doubleClick(x.grid(), x.grid()->model()->index(0, x.grid()->columnOf("Matno")));
         qrtest::settle();
         qrtest::typeDocCell(x.grid(), 0, "num", "2");
+        x.w->codeEdit("Card_id")->setFocus();
+        QTest::keyClick(x.w->codeEdit("Card_id"), Qt::Key_Return);
         QTest::qWait(50);
         x.w->grab().save(dir.filePath("TfrmVIP_JFHGmt.png"));
     }
