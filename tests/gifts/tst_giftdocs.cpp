@@ -377,6 +377,32 @@ private slots:
         QCOMPARE(qrtest::logRows("修改", "礼品入库单", lsh), 1);
     }
 
+    // An edit keeps the site's name as stored unless the site is typed again; a line removed
+    // with Delete goes at the save.
+    void editSiteAndLines()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x(Kind::Out);
+        x.site("S1");
+        x.cell(0, "Matno", "G1");
+        x.cell(1, "Matno", "G2");
+        x.click("SpeedButtonSave");
+        const QString lsh = x.lsh();
+        db::execute("update BaseCounter set CounterName = '一店新' where CounterNo = 'S1'");
+        x.click("SpeedButtonEdit");
+        x.grid()->setFocus();
+        x.grid()->setCurrent(0, "Matno");
+        QTest::keyClick(x.grid(), Qt::Key_Delete);
+        x.click("SpeedButtonSave");
+        QCOMPARE(headRow(Kind::Out, lsh), QStringLiteral("0.00|1.00|0.00|Admin|0.00|S1|一店"));
+        QCOMPARE(lineRows(Kind::Out, lsh), QStringLiteral("G2|雨伞|25.50|30.00|1.00"));
+        x.click("SpeedButtonEdit");
+        x.site("S2");
+        x.click("SpeedButtonSave");
+        QCOMPARE(headRow(Kind::Out, lsh), QStringLiteral("0.00|1.00|0.00|Admin|0.00|S2|二店"));
+        QCOMPARE(qrtest::logRows("修改", "礼品发放单", lsh), 2);
+    }
+
     // A new distribution or recovery starts at the operator's only site; with two sites, for
     // Admin and for the site profit and loss it starts without one.
     void defaultSite_data()
