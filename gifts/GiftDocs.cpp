@@ -3,7 +3,6 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
-#include "db/procedures/GiftStock.h"
 #include "families/goodsdoc/DocType.h"
 #include "families/picklist/PickList.h"
 #include <QSet>
@@ -93,17 +92,6 @@ db::Stmt logRow(const KindInfo& k, const QString& oper, const QString& lsh, cons
 
 Column once(const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
 
-// The kind's gift stock procedure over the stored lines; a refusal leaves nothing of the audit.
-QString moveStock(const KindInfo& k, const Desk& d, const QString& lsh, const GiftDoc& h, int sllx, bool unAudit)
-{
-    const int r = proc::giftStock(k.procedure,
-                                  {.lsh = lsh, .storeno = {}, .dept_no = k.site ? h.counterNo.trimmed() : QString(),
-                                   .orderdate = db::dateText(h.orderdate), .sllx = sllx},
-                                  d.on());
-    if (r == 1) return {};
-    return unAudit ? QStringLiteral("该单据反审核失败") : QStringLiteral("该单据审核失败");
-}
-
 Engine<GiftDoc> makeEngine(const KindInfo& k)
 {
     QList<Column> head = columns({{"orderdate", "od"}, {"remarks", "rem"}, {"HjSL", "hjsl"}});
@@ -122,6 +110,12 @@ Engine<GiftDoc> makeEngine(const KindInfo& k)
         .lines = columns({{"lp_no", "lp"}, {"lp_name", "name"}, {"dj", "dj"}, {"jf", "jf"}, {"num", "num"},
                           {"remark", "remark"}}),
         .headRead = headRead(k),
+        // A document the gift stock cannot bear is refused whole.
+        .stock = {.procedure = k.procedure,
+                  .storeColumn = k.site ? "CounterNo" : "",
+                  .auditSign = k.auditSign,
+                  .shortOnAudit = "该单据审核失败",
+                  .shortOnUnAudit = "该单据反审核失败"},
         .auditRedates = false,
         .unAuditLogged = false,
         .check = [kind = k.kind](const GiftDoc& d) { return check(kind, d); },
@@ -156,12 +150,6 @@ Engine<GiftDoc> makeEngine(const KindInfo& k)
             const GiftDoc s = stored();
             d.mandate = s.mandate;
             d.flag = s.flag;
-        },
-        .post = [k](const Desk& d, const QString& lsh, const GiftDoc& h, const Auditor&) {
-            return moveStock(k, d, lsh, h, k.auditSign, false);
-        },
-        .unpost = [k](const Desk& d, const QString& lsh, const GiftDoc& h) {
-            return moveStock(k, d, lsh, h, -k.auditSign, true);
         },
         .lineOf = [](const QSqlRecord& r) {
             GoodsLine l{.ord = r.value("ord").toLongLong(), .matno = db::text(r.value("lp_no")),
