@@ -186,6 +186,7 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
             d->actions.value(b)->setVisible(false);
         for (QWidget* w : std::initializer_list<QWidget*>{EdtBarcode, ckb_txm, d->barcodeLabel, Sg2}) w->hide();
         StatusBar1->findChildren<QLabel*>().last()->setText(QStringLiteral("双击礼品编码选择礼品"));
+        SpeedButtonUnCheck->setText(QStringLiteral("反审核"));
     }
     m_doc.lines = {GoodsLine{}};
     drawLines();
