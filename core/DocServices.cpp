@@ -24,6 +24,13 @@ const QList<DocTables>& documentTables()
         {.head = "Mat_PDmt", .lines = "Mat_PDdt"},      // stocktakes
         {.head = "Mat_LLmt", .lines = "Mat_LLdt"},      // requisitions of material
         {.head = "Mat_TLmt", .lines = "Mat_TLdt"},      // returns of material
+        {.head = "LP_RKMT", .lines = "LP_RKDT"},        // gift documents
+        {.head = "LP_THMT", .lines = "LP_THdT"},
+        {.head = "LP_SYMT", .lines = "LP_SYdT"},
+        {.head = "LP_FFMT", .lines = "LP_FFDT"},
+        {.head = "LP_HSMT", .lines = "LP_HSDT"},
+        {.head = "LP_zgsymt", .lines = "Lp_zgsydt"},
+        {.head = "vip_JFHGMT", .lines = "Vip_JFHGDT"},  // points redemptions
     };
     return tables;
 }

@@ -235,6 +235,16 @@ bool writeGoodsDocBook(const std::string& dir)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+// LP_print.xlsx, the gift documents' and the points redemption's sheet, laid out as the goods
+// documents' are.
+bool writeGiftDocBook(const std::string& dir)
+{
+    lxw_workbook* wb = tpl::book(dir + "/LP_print.xlsx", "礼品单据打印");
+    if (!wb) return false;
+    goodsDocSheet(wb, "礼品出库");
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -243,7 +253,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
         return 2;
     }
-    if (!writeSaleBook(argv[1]) || !writeGoodsDocBook(argv[1])) {
+    if (!writeSaleBook(argv[1]) || !writeGoodsDocBook(argv[1]) || !writeGiftDocBook(argv[1])) {
         std::fprintf(stderr, "cannot write the templates into %s\n", argv[1]);
         return 1;
     }

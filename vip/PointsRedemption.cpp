@@ -203,10 +203,10 @@ std::optional<Problem> check(const Redemption& r)
         if (!gift(l.lpNo)) return Problem{.message = at + QStringLiteral("该编码不存在,请输入正确的数据"), .field = "lp_no", .row = i};
         if (!whole(l.num) || l.num.isNegative() || l.num.isZero())
             return Problem{.message = at + QStringLiteral("数量必须是大于0的整数!"), .field = "num", .row = i};
-        if (!whole(l.jf) || l.jf.isNegative())
-            return Problem{.message = at + QStringLiteral("积分必须是整数!"), .field = "jf", .row = i};
+        // Points are kept to the hundredth like money: a gift of 150.5 points is redeemed exactly.
+        if (l.jf.isNegative()) return Problem{.message = at + QStringLiteral("积分不能为负数!"), .field = "jf", .row = i};
     }
-    if (!whole(r.kyjf) || r.kyjf < totals(r.lines).points)
+    if (r.kyjf < totals(r.lines).points)
         return Problem{.message = QStringLiteral("已超出可换积分不能保存!"), .field = "Card_id"};
     return std::nullopt;
 }

@@ -17,7 +17,7 @@ struct GiftLine {
     qint64 ord = 0;                 // 0: not saved yet
     QString lpNo, lpName;
     Fixed dj;                       // price of one
-    Fixed jf;                       // points of one, a whole number
+    Fixed jf;                       // points of one
     Fixed num;                      // a whole number
     QString remark;
     bool stored() const { return !lpNo.trimmed().isEmpty() && !lpName.trimmed().isEmpty(); }
@@ -63,7 +63,7 @@ std::optional<GiftLine> gift(const QString& lpNo);
 std::optional<Redemption> lastOf(const QString& cardId);
 
 // The first problem before a save, in the window's order: card, date, the lines (gift known,
-// not repeated, whole quantities and points), the points against the card's.
+// not repeated, whole quantities, points not negative), the points against the card's.
 std::optional<goodsdoc::Problem> check(const Redemption& r);
 
 // The life cycle; the save fills the header's points from the lines.

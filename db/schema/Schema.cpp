@@ -203,7 +203,8 @@ namespace {
 const QStringList kAttemptTables = {"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt", "Mat_YKmt", "Mat_SYmt",
                                     "Mat_LLmt",   "Mat_TLmt",  "Vip_JZMt", "Vip_Cz",   "vip_JFHGMT",
                                     "cust_imoney", "cust_imoney_Gz", "sup_imoney", "basecounter_zzd",
-                                    "basecounter_psDateSQ"};
+                                    "basecounter_psDateSQ", "LP_RKMT", "LP_THMT", "LP_SYMT", "LP_FFMT",
+                                    "LP_HSMT", "LP_zgsymt"};
 QList<AddedColumn> attemptKeyColumns()
 {
     QList<AddedColumn> out;

@@ -9,7 +9,8 @@ const QString kHead =
     "ord {ID}, lsh {TEXT} NOT NULL, orderdate {DATE}, remarks {TEXT} DEFAULT '', man {TEXT} DEFAULT '', "
     "man_na {TEXT} DEFAULT '', mandate {DATETIME} DEFAULT {NOW}, flag {TEXT} NOT NULL DEFAULT '0', "
     "mark {TEXT} NOT NULL DEFAULT '0', isprint {INT} NOT NULL DEFAULT 0, HjSL {NUM} NOT NULL DEFAULT 0, "
-    "HjJE {NUM} NOT NULL DEFAULT 0, checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}";
+    "HjJE {NUM} NOT NULL DEFAULT 0, checkman {TEXT} DEFAULT '', checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, "
+    "AttemptKey {TEXT}";
 // The site documents name one site.
 const QString kSite = ", CounterNo {TEXT} DEFAULT '', CounterName {TEXT} DEFAULT ''";
 const QString kLines =
@@ -21,7 +22,8 @@ void document(Part& p, const QString& head, const QString& lines, const QString&
     const QString h = head.toLower(), l = lines.toLower();
     p.tables << Table{head, kHead + headExtra,
                       {"CREATE UNIQUE INDEX ux_" + h + "_lsh ON " + head + "(lsh)",
-                       "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)"},
+                       "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)",
+                       "CREATE UNIQUE INDEX ux_" + h + "_attempt ON " + head + "(AttemptKey)"},
                       {}};
     p.tables << Table{lines, kLines,
                       {"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",

@@ -33,6 +33,27 @@ QList<GridColumn> goodsColumns(const ColumnSwitches& s)
     };
 }
 
+QList<GridColumn> giftColumns(bool points)
+{
+    auto number = [](const char* f, const char* t, int w, const char* fmt, bool shown, GridColumn::Footer footer) {
+        return GridColumn{.field = f, .title = t, .kind = GridColumn::Number, .decimals = 2, .format = fmt,
+                          .width = w, .visible = shown, .readOnly = true, .footer = footer};
+    };
+    GridColumn num = number("num", "数量", 60, "0", true, GridColumn::Sum);
+    num.kind = GridColumn::Integer;
+    num.readOnly = false;
+    return {
+        GridColumn{.field = "Matno", .title = "礼品编码", .width = 90},
+        GridColumn{.field = "Matname", .title = "礼品名称", .width = 150, .readOnly = true, .footer = GridColumn::Count},
+        number("price", "单价", 70, "0.##", true, GridColumn::NoFooter),
+        number("jf", "积分", 60, "0.##", points, GridColumn::NoFooter),
+        num,
+        number("almoney", "合计金额", 80, "0.##", true, GridColumn::Sum),
+        number("zjf", "合计积分", 80, "0.##", points, GridColumn::Sum),
+        GridColumn{.field = "remark", .title = "备注", .width = 140},
+    };
+}
+
 int scanTarget(const QList<GoodsLine>& lines, const QString& matno, const QString& unit, bool oneLinePerGoods)
 {
     if (!oneLinePerGoods) return -1;

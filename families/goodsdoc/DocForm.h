@@ -48,6 +48,8 @@ struct CodeField {
     QString label;
     QString objectName, nameObjectName;
     std::function<QString(const QString& code)> nameOf;   // empty when the code names nothing
+    // The chooser of a double-click: the code picked; empty: the warehouse chooser.
+    std::function<std::optional<QString>(QWidget* parent)> choose;
     QString differsFrom;            // another code field whose name must not be the same
     QString sameMessage;
 };
@@ -72,11 +74,16 @@ struct PrintCell {
     QString text;                   // a label, when column is empty
     QString column;                 // "lsh", "orderdate", "remarks", "manName" or a key of codes
 };
+// A printed line column: the field of the grid's layout and its title on the sheet.
+struct PrintColumn {
+    QString field, title;
+};
 struct PrintLayout {
     QString workbook;               // beside the program
     QString sheet;
     QString title;                  // the sheet's title; empty: the caption
     QList<PrintCell> cells;
+    QList<PrintColumn> columns;     // empty: the columns the grid shows
     int titleRow = 2, headRow = 5;  // the caption; the column titles, lines below them
 };
 
@@ -91,6 +98,18 @@ struct DocOps {
     std::function<std::optional<GoodsLine>(const FormDoc&, const QString& code)> enterCode;
     // Another unit for a line; false when the goods have no such unit.
     std::function<bool(const FormDoc&, GoodsLine&, const QString& unit)> changeUnit;
+    // What a new document starts with besides date and maker (a default site).
+    std::function<void(FormDoc&)> begin;
+};
+
+// What the lines of a member hold: goods, or gifts (code, name, price, points of one gift and a
+// whole quantity, picked in the gift chooser; the line amount is price × quantity to the cent).
+enum class LineKind { Goods, Gift };
+
+// The gift chooser of a gift member: its list mode and the header column whose site it lists.
+struct GiftPicking {
+    QString mode = QStringLiteral("all");
+    QString siteColumn;             // empty: no site
 };
 
 // Which of the shared columns a member shows.
@@ -102,6 +121,9 @@ struct ColumnSwitches {
 // The line layout shared by the members: "序号" and the hidden key come with the grid, then
 // 商品编号 ... 备注 named after the line table's columns.
 QList<GridColumn> goodsColumns(const ColumnSwitches& s);
+// The gift line layout: 礼品编码, 礼品名称, 单价, 积分, 数量, 合计金额, 合计积分, 备注 (the points
+// columns shown with points; hidden they are still carried, saved and printed).
+QList<GridColumn> giftColumns(bool points);
 
 struct GoodsDocDesc {
     QString caption;
@@ -122,6 +144,10 @@ struct GoodsDocDesc {
     DocOps ops;
     // The member's own rows where its header table holds other kinds too: what browsing reaches.
     SqlFragment scope;
+    LineKind lineKind = LineKind::Goods;
+    GiftPicking gifts;
+    // 修改 also for an operator holding GaiDanNo on the form, not the maker alone.
+    bool gaiDanEdits = false;
 };
 
 // The window's view of the lines: stored, or summed by goods.

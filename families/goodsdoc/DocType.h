@@ -41,8 +41,8 @@ struct Lock {
 
 // The stock the audit moves through a stock procedure, and the un-audit moves back.
 struct StockPosting {
-    QString procedure;              // empty: the document moves no stock
-    QString storeColumn;            // the header column naming the warehouse
+    QString procedure;              // empty: the document moves no stock; a gift stock procedure too
+    QString storeColumn;            // the header column naming the warehouse (a gift document: its site)
     QString inStoreColumn;          // a transfer: the warehouse the goods enter on the audit
     int auditSign = -1;             // -1 out of the warehouse on the audit, 1 in
     QString shortOnAudit;

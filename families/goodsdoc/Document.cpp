@@ -1,6 +1,7 @@
 #include "families/goodsdoc/Document.h"
 #include "core/Codes.h"
 #include "core/Session.h"
+#include "db/procedures/GiftStock.h"
 #include "db/procedures/Numbering.h"
 #include "db/procedures/Stock.h"
 #include <QSqlError>
@@ -16,6 +17,9 @@ Auditor sessionAuditor()
 int Desk::stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,
                 int sllx, const QString& inStoreNo) const
 {
+    // The gift documents: storeNo is the site a site document names, '' the central gift store.
+    if (proc::giftStockProcedures().contains(procedure, Qt::CaseInsensitive))
+        return proc::giftStock(procedure, {.lsh = lsh, .dept_no = storeNo, .sllx = sllx}, m_on);
     if (procedure == QLatin1String("p_matYK_updatekc"))
         return m_on.shared() ? proc::p_matYK_updatekc(lsh, storeNo, inStoreNo, sllx)
                              : proc::p_matYK_updatekc(m_on.connection(), lsh, storeNo, inStoreNo, sllx);

@@ -2,6 +2,7 @@
 #include "core/DocServices.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
+#include "core/powerCK.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormFrame.h"
@@ -76,6 +77,8 @@ QVariant lineValue(const GoodsLine& l, const QString& field)
     if (f == "hsnum") return fx(l.hsnum());
     if (f == "zkmoney") return fx(l.zkMoney());
     if (f == "almoney") return fx(l.almoney());
+    if (f == "jf") return fx(l.jf);
+    if (f == "zjf") return fx(l.points());
     return {};
 }
 
@@ -95,6 +98,7 @@ struct GoodsDocForm::Private {
     QAction* printOut = nullptr;
     QAction* printPreview = nullptr;
     QLabel* directionPanel = nullptr;
+    QLabel* barcodeLabel = nullptr;
     bool drawing = false;           // cells written from the value, not typed
     bool filling = false;           // header fields written from the value
     bool shownOnce = false;
@@ -172,9 +176,17 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f1, &QShortcut::activated, this, [this] { changeQuantity(); });
 
-    if (oneLinePerGoods()) {
+    if (oneLinePerGoods() || gifts()) {
         d->actions.value(SpeedButtonSum)->setVisible(false);
         d->actions.value(SpeedButtonDetail)->setVisible(false);
+    }
+    if (gifts()) {
+        // Gifts are neither scanned, copied nor exported, and have no warehouse strip.
+        for (QToolButton* b : {SpeedButtonCopy, SpeedButtonPaste, SpeedButtonExcel})
+            d->actions.value(b)->setVisible(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{EdtBarcode, ckb_txm, d->barcodeLabel, Sg2}) w->hide();
+        StatusBar1->findChildren<QLabel*>().last()->setText(QStringLiteral("双击礼品编码选择礼品"));
+        SpeedButtonUnCheck->setText(QStringLiteral("反审核"));
     }
     m_doc.lines = {GoodsLine{}};
     drawLines();
@@ -187,6 +199,8 @@ GoodsDocForm::~GoodsDocForm() = default;
 QString GoodsDocForm::widthKey() const { return m_desc.formName + "!@#AdvstGrid1"; }
 
 bool GoodsDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
+
+bool GoodsDocForm::gifts() const { return m_desc.lineKind == LineKind::Gift; }
 
 QLineEdit* GoodsDocForm::codeEdit(const QString& column) const { return d->codes.value(column); }
 QLineEdit* GoodsDocForm::nameEdit(const QString& column) const { return d->names.value(column); }
@@ -342,7 +356,7 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
     });
 
     ++row;
-    label(QStringLiteral("条 形 码："), row, 0);
+    d->barcodeLabel = label(QStringLiteral("条 形 码："), row, 0);
     EdtBarcode = new QLineEdit(this);
     EdtBarcode->setObjectName("EdtBarcode");
     g->addWidget(EdtBarcode, row, 1);
@@ -609,6 +623,7 @@ void GoodsDocForm::showTotals()
 {
     const GoodsTotals t = totals(m_doc.lines);
     StaticText8->setText(t.qty.format(sys().NumFmt));
+    emit linesDrawn();
 }
 
 void GoodsDocForm::showStrip(int line)
@@ -698,16 +713,33 @@ void GoodsDocForm::add()
     }
     m_doc.head.man = core::session().CurrUser.Emp_Code;
     m_doc.head.manName = core::session().CurrUser.Emp_Name;
+    if (m_desc.ops.begin) {
+        try {
+            m_desc.ops.begin(m_doc);
+        } catch (const db::DbError& e) {
+            ui::message(e.message(), kBox, ui::Icon::Error);
+        }
+    }
     showHead();
     SpeedButtonPaste->setEnabled(core::canPaste());
+    // A member that begins with a code field goes there first, or on to the remark once it is filled.
+    if (m_desc.ops.begin && !m_desc.codeFields.isEmpty()) {
+        const CodeField& f = m_desc.codeFields.first();
+        if (m_doc.head.code(f.column).isEmpty()) d->codes.value(f.column)->setFocus();
+        else Edtremark->setFocus();
+        return;
+    }
     DTPOrderDate->setFocus();
 }
 
 void GoodsDocForm::edit()
 {
     if (m_doc.head.lsh.isEmpty()) return;
-    // Only the maker changes a document, the super user included.
-    if (core::session().CurrUser.Emp_Code.trimmed().compare(m_doc.head.man.trimmed(), Qt::CaseInsensitive) != 0) {
+    // Only the maker changes a document, the super user included; where the member says so,
+    // also an operator holding GaiDanNo.
+    const QString me = core::session().CurrUser.Emp_Code.trimmed();
+    if (me.compare(m_doc.head.man.trimmed(), Qt::CaseInsensitive) != 0
+        && !(m_desc.gaiDanEdits && CheckPower(me, m_desc.formName, QStringLiteral("GaiDanNo")))) {
         ui::message(QStringLiteral("您非制单人，无法修改!！"), kHint, ui::Icon::Warning);
         return;
     }
@@ -976,11 +1008,13 @@ bool GoodsDocForm::enterCode(int i, const QString& code)
         forget({});
         return false;
     }
-    if (oneLinePerGoods()) {
+    if (oneLinePerGoods() || gifts()) {
         if (const int other = duplicateOf(m_doc.lines, i, code); other >= 0) {
             forget({});
             drawLine(i);
-            ui::message(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), kBox, ui::Icon::Warning);
+            ui::message(gifts() ? QStringLiteral("该礼品已存在,请输入下一条数据")
+                                : QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"),
+                        kBox, ui::Icon::Warning);
             AdvstGrid1->setCurrent(other, "Matno");
             return false;
         }
@@ -993,7 +1027,8 @@ bool GoodsDocForm::enterCode(int i, const QString& code)
     GoodsLine n = *found;
     n.ord = l.ord;
     n.remark = l.remark;
-    n.setNum(l.num);
+    // A gift found on a line without a quantity counts one.
+    n.setNum(gifts() && l.num.isZero() ? Fixed(1) : l.num);
     if (!m_desc.discounts) n.setDiscount(Fixed(100));
     l = n;
     return true;
@@ -1034,7 +1069,8 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
         } else {
             bool ok = text.isEmpty();
             const Fixed v = ok ? Fixed() : Fixed::fromString(text, &ok);
-            if (!ok || (field == QLatin1String("price") && v < Fixed())) {
+            const bool wholeOnly = gifts() && field == QLatin1String("num");
+            if (!ok || (field == QLatin1String("price") && v < Fixed()) || (wholeOnly && v.rounded(0) != v)) {
                 drawLine(i);
                 ui::message("\"" + text + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
                 return;
@@ -1065,6 +1101,10 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
 void GoodsDocForm::AddGoodsLines(int line)
 {
     if (!editing() || line < 0 || line >= m_doc.lines.size()) return;
+    if (gifts()) {
+        AddGiftLines(line);
+        return;
+    }
     const CodeField* store = nullptr;
     for (const CodeField& f : m_desc.codeFields)
         if (f.column == m_desc.goodsStore) store = &f;
@@ -1104,6 +1144,41 @@ void GoodsDocForm::AddGoodsLines(int line)
     drawLines();
     AdvstGrid1->setCurrent(line, m_desc.columns.value(6).visible ? "hsl" : "num");
     showStrip(line);
+}
+
+void GoodsDocForm::AddGiftLines(int line)
+{
+    if (!editing() || line < 0 || line >= m_doc.lines.size()) return;
+    const QString site = m_desc.gifts.siteColumn.isEmpty() ? QString() : m_doc.head.code(m_desc.gifts.siteColumn);
+    const auto picked = core::pick(
+        core::GiftsPick{.mode = m_desc.gifts.mode, .siteCode = site, .codeFilter = m_doc.lines[line].matno.trimmed()},
+        this);
+    if (!picked) return;
+    // Picks fill the lines from this one down; a gift the document holds already stops them there.
+    int at = line;
+    for (const core::PickedGift& g : *picked) {
+        if (g.code.trimmed().isEmpty()) continue;
+        for (int i = 0; i < m_doc.lines.size(); ++i)
+            if (m_doc.lines[i].matno.trimmed().compare(g.code.trimmed(), Qt::CaseInsensitive) == 0) {
+                keepEmptyLast(m_doc.lines);
+                drawLines();
+                ui::message("礼品" + m_doc.lines[i].matno.trimmed() + "-" + m_doc.lines[i].matname.trimmed() + "与第"
+                                + QString::number(i + 1) + "行重复",
+                            kBox, ui::Icon::Warning);
+                AdvstGrid1->setCurrent(i, "Matno");
+                return;
+            }
+        if (at >= m_doc.lines.size()) m_doc.lines.append(GoodsLine{});
+        GoodsLine& l = m_doc.lines[at];
+        GoodsLine n{.ord = l.ord, .matno = g.code.trimmed(), .matname = g.name.trimmed(), .price = g.dj,
+                    .discount = Fixed(100), .num = l.num.isZero() ? Fixed(1) : l.num, .remark = l.remark};
+        n.jf = g.jf;
+        l = n;
+        ++at;
+    }
+    keepEmptyLast(m_doc.lines);
+    drawLines();
+    AdvstGrid1->setCurrent(std::max(line, at - 1), "num");
 }
 
 void GoodsDocForm::scan()
@@ -1186,7 +1261,7 @@ void GoodsDocForm::changeQuantity()
         return;
     bool ok = false;
     const Fixed n = Fixed::fromString(v.trimmed(), &ok);
-    if (!ok) {
+    if (!ok || (gifts() && n.rounded(0) != n)) {
         ui::message("\"" + v.trimmed() + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
         return;
     }
@@ -1289,8 +1364,13 @@ bool GoodsDocForm::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::MouseButtonDblClick && editing())
         for (const CodeField& f : m_desc.codeFields)
             if (o == d->codes.value(f.column)) {
-                if (const std::optional<core::Picked> p = core::pick(core::StorePick{}, this); p && !p->code.isEmpty())
+                if (f.choose) {
+                    if (const std::optional<QString> c = f.choose(this); c && !c->trimmed().isEmpty())
+                        d->codes.value(f.column)->setText(c->trimmed());
+                } else if (const std::optional<core::Picked> p = core::pick(core::StorePick{}, this);
+                           p && !p->code.isEmpty()) {
                     d->codes.value(f.column)->setText(p->code);
+                }
                 return true;
             }
     return QWidget::eventFilter(o, e);
@@ -1321,10 +1401,17 @@ void GoodsDocForm::PrintDocument(const QString& mode)
     QList<GridColumn> shown;
     sheet.titles << QStringLiteral("序号");
     for (const GridColumn& c : m_desc.columns)
-        if (!AdvstGrid1->isColumnHidden(AdvstGrid1->columnOf(c.field))) {
+        if (m_desc.print.columns.isEmpty() && !AdvstGrid1->isColumnHidden(AdvstGrid1->columnOf(c.field))) {
             shown << c;
             sheet.titles << c.title;
         }
+    // A member's own print columns, shown on the screen or not.
+    for (const PrintColumn& p : m_desc.print.columns)
+        for (const GridColumn& c : m_desc.columns)
+            if (c.field == p.field) {
+                shown << c;
+                sheet.titles << p.title;
+            }
     auto cell = [](const QString& t) { return t.trimmed() == QLatin1String("0") ? QString() : t.trimmed(); };
     for (int i = 0; i < m_doc.lines.size(); ++i) {
         if (!m_doc.lines[i].hasCode()) continue;

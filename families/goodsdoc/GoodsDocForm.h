@@ -48,6 +48,9 @@ public:
 
     // The goods multi-chooser placing its picks from the line downward.
     void AddGoodsLines(int line);
+    // The gift multi-chooser, for a gift member: its picks from the line downward, priced as
+    // their records are.
+    void AddGiftLines(int line);
     // "PrintOut", "Preview" or "Out": the document into the member's print sheet.
     void PrintDocument(const QString& mode);
 
@@ -73,6 +76,8 @@ signals:
     // The header was drawn from the value; the buttons and fields took a state.
     void headShown();
     void stateApplied();
+    // The lines were drawn from the value (their totals with them).
+    void linesDrawn();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -134,6 +139,7 @@ private:
     void showProblem(const goodsdoc::Problem& p);
     bool answered(const goodsdoc::Result& r, const QString& done, const QString& failed);
     QString widthKey() const;
+    bool gifts() const;
 };
 
 namespace goodsdoc {

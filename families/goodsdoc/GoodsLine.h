@@ -20,12 +20,14 @@ struct GoodsLine {
     std::optional<Fixed> typedAmount;   // 金额 as typed, kept as typed
     QString remark;
     Fixed cbprice;                  // cost of one base unit, where the line table keeps it
+    Fixed jf;                       // a gift line: the points of one gift
 
     bool hasCode() const { return !matno.trimmed().isEmpty(); }
     bool hasGoods() const { return hasCode() && !matname.trimmed().isEmpty(); }
     Fixed hsnum() const { return baseQuantity(num, hsl); }
     Fixed zkMoney() const { return typedAmount ? typedAmount->rounded(2) : lineAmount(price, num, discount); }
     Fixed almoney() const { return zkMoney(); }
+    Fixed points() const { return num * jf; }   // a gift line's points
 
     // Edits of the cells the amount follows: a typed amount gives way to the computed one.
     void setPrice(Fixed p) { price = p, typedAmount.reset(); }

@@ -1,0 +1,10 @@
+#pragma once
+#include "families/query/QueryForm.h"
+
+// "门店礼品损益查询": the 门店礼品损益 documents by criteria, the lines of the one clicked, the
+// document window at a double-clicked number.
+class TfrmLP_ZGSYQuery : public TQueryForm {
+    Q_OBJECT
+public:
+    explicit TfrmLP_ZGSYQuery(QWidget* parent = nullptr);
+};
