@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,6 +57,8 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& name)
 struct LightDocForm::Private {
     QHash<QString, QWidget*> fields;        // by column
     QHash<QString, QLineEdit*> names;       // the name beside a code, by the code's column
+    QList<QWidget*> order;                  // the typed header fields, in the order Enter walks
+    QHash<QObject*, int> choosers;          // a code field with a chooser: its field's index
     bool drawing = false;
     bool shownOnce = false;
     bool openedAtNumber = false;
@@ -102,6 +106,8 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
 LightDocForm::~LightDocForm() = default;
 
 bool LightDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
+// The opener has checked that no entry is under way; a window just made may be adding.
+void LightDocForm::showNumber(const QString& lsh) { openAtNumber(lsh, true); }
 QWidget* LightDocForm::field(const QString& column) const { return d->fields.value(column); }
 
 // ---- building ----
@@ -211,6 +217,16 @@ void LightDocForm::buildHeader(QGridLayout* g)
         }
         w->setObjectName(f.objectName);
         d->fields.insert(f.column, w);
+        if (f.typed) {
+            d->order << w;
+            w->installEventFilter(this);
+            // A date box hands its keys to the edit inside it.
+            for (QLineEdit* inner : w->findChildren<QLineEdit*>()) inner->installEventFilter(this);
+        }
+        if (f.pick) {
+            d->choosers.insert(w, int(&f - desc.fields.constData()));
+            w->setToolTip(QStringLiteral("双击选择"));
+        }
         QLineEdit* name = nullptr;
         if (!f.nameColumn.isEmpty()) {
             name = readOnlyEdit(this, f.nameObjectName);
@@ -269,6 +285,7 @@ void LightDocForm::buildFees(QVBoxLayout* outer)
     AdvstGrid1->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(AdvstGrid1, 1);
     connect(AdvstGrid1, &QTableWidget::cellChanged, this, &LightDocForm::feeEdited);
+    AdvstGrid1->viewport()->installEventFilter(this);
 }
 
 // ---- states ----
@@ -349,6 +366,78 @@ void LightDocForm::closeEvent(QCloseEvent* e)
     }
     if (core::WindowHost* h = core::host()) h->childClosing(this);
     e->accept();
+}
+
+// ---- keys and choosers ----
+
+bool LightDocForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier
+            && enterMovesOn(o))
+            return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && editing()) {
+        if (d->choosers.contains(o)) {
+            pickParty(m_family.desc().fields.at(d->choosers.value(o)));
+            return true;
+        }
+        if (AdvstGrid1 && o == AdvstGrid1->viewport()) {
+            const QModelIndex at = AdvstGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+            if (at.isValid() && at.column() == ColCode && at.row() < m_doc.lines.size()) {
+                pickFee(at.row());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+bool LightDocForm::enterMovesOn(QObject* o)
+{
+    int i = -1;
+    for (int j = 0; j < d->order.size() && i < 0; ++j)
+        if (o == d->order[j] || d->order[j]->isAncestorOf(qobject_cast<QWidget*>(o))) i = j;
+    if (i < 0) return false;
+    // Past the last field the fee lines follow, where the member has them.
+    for (int j = i + 1; j < d->order.size(); ++j)
+        if (d->order[j]->isVisible() && d->order[j]->isEnabled()) {
+            d->order[j]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    if (AdvstGrid1) {
+        AdvstGrid1->setFocus(Qt::TabFocusReason);
+        AdvstGrid1->setCurrentCell(0, ColCode);
+    } else if (!d->order.isEmpty()) {
+        d->order.constFirst()->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+}
+
+void LightDocForm::pickParty(const Field& f)
+{
+    auto* code = qobject_cast<QLineEdit*>(d->fields.value(f.column));
+    if (!code || !f.pick) return;
+    if (const std::optional<core::Picked> p = f.pick(this); p && !p->code.trimmed().isEmpty())
+        code->setText(p->code.trimmed());   // its look-up follows as if typed
+}
+
+void LightDocForm::pickFee(int row)
+{
+    const std::optional<core::Picked> p = core::pick(core::FeePick{}, this);
+    if (!p || p->code.trimmed().isEmpty()) return;
+    FeeLine& l = m_doc.lines[row];
+    l.fyno = p->code.trimmed();
+    try {
+        l.fyname = feeName(l.fyno);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    if (row == m_doc.lines.size() - 1 && l.counts()) m_doc.lines << FeeLine{};
+    showFees();
+    AdvstGrid1->setCurrentCell(row, ColAmount);
 }
 
 // ---- showing the value ----

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/WindowRegistry.h"
 #include "families/lightdoc/LightDoc.h"
 #include <QWidget>
 
@@ -13,14 +14,17 @@ class QToolButton;
 // descriptor bound to the row's columns, the fee grid where the member has fee lines, the grid of
 // the party's related rows where it has one. States 浏览 / 增加 / 修改; the tool bar's captions as
 // the system writes them; the document held as a typed value, never read back from a display.
-class LightDocForm : public QWidget {
+// A double-click on a party code or a fee code opens its chooser; Enter moves on through the
+// header fields in the order of the form.
+class LightDocForm : public QWidget, public core::NumberedWindow {
     Q_OBJECT
 public:
     explicit LightDocForm(const lightdoc::Family& family, QWidget* parent = nullptr);
     ~LightDocForm() override;
 
     const lightdoc::LightDoc& document() const { return m_doc; }
-    bool editing() const;
+    bool editing() const override;
+    void showNumber(const QString& lsh) override;
 
     QString EditMode;               // "浏览", "增加", "修改"
     void SetBrowseState();
@@ -46,6 +50,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     struct Private;
@@ -73,6 +78,9 @@ private:
     void setFieldsEditable(bool on);
     void codeChanged(const lightdoc::Field& f);
     void feeEdited(int row, int col);
+    void pickParty(const lightdoc::Field& f);
+    void pickFee(int row);
+    bool enterMovesOn(QObject* o);
     bool takeFields();
     void showProblem(const goodsdoc::Problem& p);
     bool answered(const goodsdoc::Result& r, const QString& done);
