@@ -29,6 +29,13 @@ QList<QSqlRecord> sameDaySlips(const QString& site, const QDate& day)
                        {{"c", site.trimmed()}, {"d", db::dateText(day)}});
 }
 
+QString slipQuerySelect()
+{
+    return "a.ord, a.lsh, a.orderdate, a.counterno, a.countername, a.zr, a.zc, a.zrc, a.pay_no, a.pay_name, a.bank, "
+           "a.bankcard, a.billno, a.stype_no, a.stype_name, a.man_na, a.checkman_na, a.mandate, a.checkdate, "
+           "a.remarks, case a.flag when '1' then '√' else '' end as flag";
+}
+
 const lightdoc::Family& depositSlip()
 {
     static const lightdoc::Family f(lightdoc::Desc{

@@ -28,6 +28,14 @@ QList<QSqlRecord> auditedPauses(const QString& member)
                        {{"c", member.trimmed()}});
 }
 
+QString pauseQuerySelect()
+{
+    return "a.ord, a.lsh, a.orderdate, a.counterno, a.countername, a.begindt, a.enddt, a.sqDay, a.ZDiscount, "
+           "a.man_na, a.checkman_na, a.mandate, a.checkdate, a.remarks, "
+           "case a.flag when 1 then '√' else '' end as flag, "
+           "case a.mark when 0 then '折扣' when 1 then '特价' when 2 then '折扣+特价' else '' end as mark";
+}
+
 namespace {
 
 // The member's end date moved by days, from today when he has none. The touch first takes the

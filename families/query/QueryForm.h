@@ -110,6 +110,8 @@ public:
 protected:
     // The query for the boxes as they are now; a document query's by default.
     virtual db::Stmt statement() const;
+    // The lines of the clicked header; by default from the goods document's line table.
+    virtual db::Stmt linesOf(const QString& lsh) const;
     // Puts the boxes back to their start values; a member with boxes of its own empties them too.
     virtual void clearCriteria();
 
