@@ -63,6 +63,75 @@ QList<GridColumn> feeLineColumns()
             {.field = "Remark", .title = QStringLiteral("备注"), .width = 200}};
 }
 
+query::Criterion statesCriterion()
+{
+    return {.kind = query::Kind::States, .label = QStringLiteral("状  态： "), .box = "ckb1", .box2 = "ckb2",
+            .column = "a.flag"};
+}
+
+query::Criterion numberCriterion()
+{
+    return {.kind = query::Kind::Text, .label = QStringLiteral("流水号： "), .box = "Edt_lsh", .column = "a.lsh"};
+}
+
+query::Criterion makerCriterion(int page)
+{
+    return {.kind = query::Kind::Operator, .label = QStringLiteral("录入人："), .box = "Edtman", .box2 = "Edtman_name",
+            .column = "a.man", .page = page};
+}
+
+query::Criterion auditorCriterion(int page)
+{
+    return {.kind = query::Kind::Operator, .label = QStringLiteral("审核人："), .box = "Edtcheckman",
+            .box2 = "Edtcheckman_name", .column = "a.checkman", .page = page};
+}
+
+query::Criterion makingDates(int page)
+{
+    return {.kind = query::Kind::Dates, .label = QStringLiteral("制单日期："), .box = "DTPmandate", .box2 = "DTPmandate2",
+            .column = "a.mandate", .page = page};
+}
+
+query::Criterion auditDates(int page)
+{
+    return {.kind = query::Kind::Dates, .label = QStringLiteral("审核时间："), .box = "DTPcheckDate",
+            .box2 = "DTPcheckDate2", .column = "a.checkdate", .page = page};
+}
+
+query::Criterion payCriterion()
+{
+    return {.kind = query::Kind::Code, .label = QStringLiteral("结算方式："), .box = "DBlcPayno", .box2 = "Edtpay_name",
+            .column = "a.pay_no", .name = payName};
+}
+
+query::Criterion areasCriterion()
+{
+    return {.kind = query::Kind::Code, .label = QStringLiteral("区 域："), .box = "Edt_quyu",
+            .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }};
+}
+
+QList<GridColumn> leadColumns()
+{
+    return {{.field = "Flag", .title = QStringLiteral("审核"), .width = 38},
+            {.field = "Lsh", .title = QStringLiteral("流水号"), .width = 110, .footer = GridColumn::FixedText,
+             .footerText = QStringLiteral("记录数:")}};
+}
+
+QList<GridColumn> stampColumns(GridColumn::Kind times)
+{
+    const int width = times == GridColumn::DateTime ? 130 : 84;
+    return {{.field = "Man_Na", .title = QStringLiteral("制单人"), .width = 60},
+            {.field = "CheckMan_Na", .title = QStringLiteral("审核人"), .width = 60},
+            {.field = "ManDate", .title = QStringLiteral("录入时间"), .kind = times, .width = width},
+            {.field = "CheckDate", .title = QStringLiteral("审核时间"), .kind = times, .width = width}};
+}
+
+GridColumn moneyColumn(const QString& field, const QString& title, bool visible)
+{
+    return {.field = field, .title = title, .kind = GridColumn::Number, .format = "#.##", .width = 80,
+            .visible = visible, .footer = GridColumn::Sum};
+}
+
 QList<query::Criterion> moneyReceiptCriteria(const MoneyReceiptQuery& q)
 {
     using query::Kind;
@@ -71,57 +140,39 @@ QList<query::Criterion> moneyReceiptCriteria(const MoneyReceiptQuery& q)
     party.box = "EdtCust_no";
     party.box2 = "EdtCust_name";
     party.column = "a." + q.partyColumn;
-    QList<query::Criterion> c{
-        {.kind = Kind::States, .label = QStringLiteral("状  态： "), .box = "ckb1", .box2 = "ckb2", .column = "a.flag"},
-        {.kind = Kind::Dates, .label = QStringLiteral("制单日期："), .box = "DTPmandate", .box2 = "DTPmandate2",
-         .column = "a.mandate"},
-        {.kind = Kind::Text, .label = QStringLiteral("流水号： "), .box = "Edt_lsh", .column = "a.lsh"},
-        party,
-        {.kind = Kind::Dates, .label = QStringLiteral("到款日期："), .box = "DTPorderdate", .box2 = "DTPorderDate2",
-         .column = "a.orderdate"},
-        {.kind = Kind::Operator, .label = QStringLiteral("录入人："), .box = "Edtman", .box2 = "Edtman_name",
-         .column = "a.man"},
-        {.kind = Kind::Code, .label = QStringLiteral("结算方式："), .box = "DBlcPayno", .box2 = "Edtpay_name",
-         .column = "a.pay_no", .name = payName},
-        {.kind = Kind::Text, .label = QStringLiteral("开户银行："), .box = "EdtBank", .column = "a.bank"},
-        {.kind = Kind::Text, .label = QStringLiteral("银行卡号："), .box = "EdtBankCard", .column = "a.bankcard"},
-        {.kind = Kind::Choice, .label = QStringLiteral("类 型："), .box = "Cmbb_stype"},
-    };
-    if (!q.areaTable.isEmpty())
-        c << query::Criterion{.kind = Kind::Code, .label = QStringLiteral("区 域："), .box = "Edt_quyu",
-                              .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }};
-    c << query::Criterion{.kind = Kind::Dates, .label = QStringLiteral("审核时间："), .box = "DTPcheckDate",
-                          .box2 = "DTPcheckDate2", .column = "a.checkdate", .page = 1}
-      << query::Criterion{.kind = Kind::Operator, .label = QStringLiteral("审核人："), .box = "Edtcheckman",
-                          .box2 = "Edtcheckman_name", .column = "a.checkman", .page = 1};
+    QList<query::Criterion> c{statesCriterion(),
+                              makingDates(0),
+                              numberCriterion(),
+                              party,
+                              {.kind = Kind::Dates, .label = QStringLiteral("到款日期："), .box = "DTPorderdate",
+                               .box2 = "DTPorderDate2", .column = "a.orderdate"},
+                              makerCriterion(0),
+                              payCriterion(),
+                              {.kind = Kind::Text, .label = QStringLiteral("开户银行："), .box = "EdtBank", .column = "a.bank"},
+                              {.kind = Kind::Text, .label = QStringLiteral("银行卡号："), .box = "EdtBankCard",
+                               .column = "a.bankcard"},
+                              {.kind = Kind::Choice, .label = QStringLiteral("类 型："), .box = "Cmbb_stype"}};
+    if (!q.areaTable.isEmpty()) c << areasCriterion();
+    c << auditDates(1) << auditorCriterion(1);
     return c;
 }
 
 QList<GridColumn> moneyReceiptColumns(const MoneyReceiptQuery& q)
 {
     using C = GridColumn;
-    auto money = [](const char* field, const char* title) {
-        return C{.field = field, .title = QString::fromUtf8(title), .kind = C::Number, .format = "#.##", .width = 80,
-                 .footer = C::Sum};
-    };
-    return {{.field = "Flag", .title = QStringLiteral("审核"), .width = 38},
-            {.field = "Lsh", .title = QStringLiteral("流水号"), .width = 110, .footer = C::FixedText,
-             .footerText = QStringLiteral("记录数:")},
-            {.field = q.partyNameColumn, .title = q.partyTitle, .width = 110, .footer = C::Count},
-            {.field = "OrderDate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84},
-            money("inmoney", "到款金额"),
-            money("yhmoney", "优惠金额"),
-            money("Fymoney", "其他费用"),
-            money("almoney", "总金额"),
-            {.field = "Remarks", .title = QStringLiteral("备注"), .width = 120},
-            {.field = "pay_name", .title = QStringLiteral("结算方式"), .width = 80},
-            {.field = "bank", .title = QStringLiteral("银行"), .width = 90},
-            {.field = "bankcard", .title = QStringLiteral("银行卡号"), .width = 110},
-            {.field = "BillNo", .title = QStringLiteral("票据号"), .width = 80},
-            {.field = "Man_Na", .title = QStringLiteral("制单人"), .width = 60},
-            {.field = "CheckMan_Na", .title = QStringLiteral("审核人"), .width = 60},
-            {.field = "ManDate", .title = QStringLiteral("录入时间"), .kind = C::DateTime, .width = 130},
-            {.field = "CheckDate", .title = QStringLiteral("审核时间"), .kind = C::DateTime, .width = 130}};
+    return leadColumns()
+        + QList<GridColumn>{{.field = q.partyNameColumn, .title = q.partyTitle, .width = 110, .footer = C::Count},
+                            {.field = "OrderDate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84},
+                            moneyColumn("inmoney", QStringLiteral("到款金额")),
+                            moneyColumn("yhmoney", QStringLiteral("优惠金额")),
+                            moneyColumn("Fymoney", QStringLiteral("其他费用")),
+                            moneyColumn("almoney", QStringLiteral("总金额")),
+                            {.field = "Remarks", .title = QStringLiteral("备注"), .width = 120},
+                            {.field = "pay_name", .title = QStringLiteral("结算方式"), .width = 80},
+                            {.field = "bank", .title = QStringLiteral("银行"), .width = 90},
+                            {.field = "bankcard", .title = QStringLiteral("银行卡号"), .width = 110},
+                            {.field = "BillNo", .title = QStringLiteral("票据号"), .width = 80}}
+        + stampColumns(C::DateTime);
 }
 
 QString moneyReceiptSelect(const MoneyReceiptQuery& q)

@@ -50,6 +50,23 @@ SqlFragment scopeCondition(const ScopeCriterion& c, const QString& code);
 // The lines grid of a fee query: 编码, 费用名称, 金额, 备注.
 QList<GridColumn> feeLineColumns();
 
+// The criteria every light query has, by the boxes the system names.
+query::Criterion statesCriterion();             // 已审 ckb1 (ticked at opening), 未审 ckb2
+query::Criterion numberCriterion();             // 流水号 Edt_lsh
+query::Criterion makerCriterion(int page);      // 录入人 Edtman
+query::Criterion auditorCriterion(int page);    // 审核人 Edtcheckman
+query::Criterion makingDates(int page);         // 制单日期 DTPmandate .. DTPmandate2
+query::Criterion auditDates(int page);          // 审核时间 DTPcheckDate .. DTPcheckDate2
+query::Criterion payCriterion();                // 结算方式 DBlcPayno with its name
+query::Criterion areasCriterion();              // 区域 Edt_quyu from the areas chooser
+
+// Columns every light query shows: 审核 and 流水号 first (记录数: beneath), the maker, the auditor
+// and their times last (times as dates or with the time of day).
+QList<GridColumn> leadColumns();
+QList<GridColumn> stampColumns(GridColumn::Kind times);
+// An amount shown "#.##" with its sum beneath.
+GridColumn moneyColumn(const QString& field, const QString& title, bool visible = true);
+
 // The query of money received from or paid to a party (MoneyReceipt): its criteria and columns.
 struct MoneyReceiptQuery {
     QString partyColumn, partyNameColumn;

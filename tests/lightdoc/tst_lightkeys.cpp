@@ -42,11 +42,22 @@ QString describe(QDialog* d)
     return out.join(' ');
 }
 
+// A screenshot for looking at, where QR_SHOT_DIR names a folder.
+void shot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QR_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    w->show();
+    QTest::qWait(100);
+    w->grab().save(dir + "/" + name + ".png");
+}
+
 // A person picking code in the chooser: its result edit filled, the dialog confirmed.
-std::function<int(QDialog*)> picks(QString* seen, const QString& code)
+std::function<int(QDialog*)> picks(QString* seen, const QString& code, const QString& shotName = {})
 {
     return [=](QDialog* d) {
         *seen = describe(d);
+        if (!shotName.isEmpty()) shot(d, shotName);
         if (auto* e = d->findChild<QLineEdit*>("Edit1")) e->setText(code);
         return int(QDialog::Accepted);
     };
@@ -171,7 +182,7 @@ private slots:
         qrtest::typeKeysInto(qrtest::find<QLineEdit>(w.get(), "DBlcPayno"), "J1");
 
         QTableWidget* g = w->AdvstGrid1;
-        a.dialogs << picks(&seen, "F2");
+        a.dialogs << picks(&seen, "F2", "fee_chooser_" + c.document);
         const QPoint at = g->visualRect(g->model()->index(0, 2)).center();
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(seen, QString("TFrmBaseFyQ"));

@@ -144,6 +144,13 @@ struct Host : core::WindowHost {
     void closeBusinessWindows() override {}
 };
 
+// A screenshot for looking at, where QR_SHOT_DIR names a folder.
+void shot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QR_SHOT_DIR");
+    if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
+}
+
 QStringList listed(const TQueryForm* w) { return qrtest::columnTexts(w->grid(), "lsh"); }
 
 QStringList amounts(const ResultGrid* g, const QString& field)
@@ -500,6 +507,7 @@ private slots:
         } else {
             QCOMPARE(qrtest::columnTexts(w->lineGrid(), "FyNo"), (QStringList{"F1", "F2"}));
             QCOMPARE(amounts(w->lineGrid(), "je"), (QStringList{"30.50", "10.00"}));
+            shot(w.get(), "query_" + c.query);
             const QModelIndex q004 = g->model()->index(0, 1);
             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(q004).center());
             QCOMPARE(w->lineGrid()->rowCount(), 0);
