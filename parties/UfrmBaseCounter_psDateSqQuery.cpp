@@ -15,8 +15,7 @@ LightQueryDesc TfrmBaseCounter_psDateSqQuery::descriptor()
             .caption = QStringLiteral("会员暂停申请查询"),
             .objectName = "frmBaseCounter_psDateSqQuery",
             .columns = leadColumns()
-                + QList<GridColumn>{{.field = "orderdate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84,
-                                     .footer = C::Count},
+                + QList<GridColumn>{{.field = "orderdate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84},
                                     {.field = "counterno", .title = QStringLiteral("会员编号"), .width = 80},
                                     {.field = "countername", .title = QStringLiteral("会员名称"), .width = 110},
                                     {.field = "BeginDT", .title = QStringLiteral("起始日期"), .kind = C::Date, .width = 84},

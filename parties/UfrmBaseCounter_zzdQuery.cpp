@@ -15,8 +15,7 @@ LightQueryDesc TfrmBaseCounter_zzdQuery::descriptor()
             .caption = QStringLiteral("转账单查询"),
             .objectName = "frmBaseCounter_zzdQuery",
             .columns = leadColumns()
-                + QList<GridColumn>{{.field = "orderdate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84,
-                                     .footer = C::Count},
+                + QList<GridColumn>{{.field = "orderdate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84},
                                     {.field = "counterno", .title = QStringLiteral("场地编号"), .width = 70},
                                     {.field = "countername", .title = QStringLiteral("场地名称"), .width = 110},
                                     moneyColumn("zr", QStringLiteral("转入金额"), false),

@@ -55,9 +55,8 @@ SqlFragment scopeCondition(const ScopeCriterion& c, const QString& code)
 QList<GridColumn> feeLineColumns()
 {
     using C = GridColumn;
-    return {{.field = "FyNo", .title = QStringLiteral("编码"), .width = 90, .footer = C::FixedText,
-             .footerText = QStringLiteral("记录数:")},
-            {.field = "Fyname", .title = QStringLiteral("费用名称"), .width = 160, .footer = C::Count},
+    return {{.field = "FyNo", .title = QStringLiteral("编码"), .width = 90, .footer = C::Count},
+            {.field = "Fyname", .title = QStringLiteral("费用名称"), .width = 160},
             {.field = "je", .title = QStringLiteral("金额"), .kind = C::Number, .format = "#.##", .width = 90,
              .footer = C::Sum},
             {.field = "Remark", .title = QStringLiteral("备注"), .width = 200}};
@@ -113,8 +112,7 @@ query::Criterion areasCriterion()
 QList<GridColumn> leadColumns()
 {
     return {{.field = "Flag", .title = QStringLiteral("审核"), .width = 38},
-            {.field = "Lsh", .title = QStringLiteral("流水号"), .width = 110, .footer = GridColumn::FixedText,
-             .footerText = QStringLiteral("记录数:")}};
+            {.field = "Lsh", .title = QStringLiteral("流水号"), .width = 110, .footer = GridColumn::Count}};
 }
 
 QList<GridColumn> stampColumns(GridColumn::Kind times)
@@ -161,7 +159,7 @@ QList<GridColumn> moneyReceiptColumns(const MoneyReceiptQuery& q)
 {
     using C = GridColumn;
     return leadColumns()
-        + QList<GridColumn>{{.field = q.partyNameColumn, .title = q.partyTitle, .width = 110, .footer = C::Count},
+        + QList<GridColumn>{{.field = q.partyNameColumn, .title = q.partyTitle, .width = 110},
                             {.field = "OrderDate", .title = QStringLiteral("日期"), .kind = C::Date, .width = 84},
                             moneyColumn("inmoney", QStringLiteral("到款金额")),
                             moneyColumn("yhmoney", QStringLiteral("优惠金额")),
