@@ -7,7 +7,8 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QTableWidget;
+class LineGrid;
+class ResultGrid;
 class QToolButton;
 
 // The window of the light documents, built once over a member's family: the header fields of its
@@ -42,8 +43,8 @@ public:
     QLineEdit *Edt_lsh, *EdtOrd, *Edtman, *Edtman_name, *Edtmandate, *Edtcheckman, *Edtcheckman_name,
         *EdtCheckDate, *Edtisprint, *Edt_Fkmoney = nullptr;
     QLabel* StaticText9;
-    QTableWidget* AdvstGrid1 = nullptr;     // fee lines
-    QTableWidget* SideGrid = nullptr;       // the party's related rows
+    LineGrid* AdvstGrid1 = nullptr;         // fee lines
+    ResultGrid* SideGrid = nullptr;         // the party's related rows
 
     QWidget* field(const QString& column) const;
 
@@ -77,7 +78,7 @@ private:
     void setAudited(bool audited);
     void setFieldsEditable(bool on);
     void codeChanged(const lightdoc::Field& f);
-    void feeEdited(int row, int col);
+    void feeEdited(int line, const QString& field);
     void pickParty(const lightdoc::Field& f);
     void pickFee(int row);
     bool enterMovesOn(QObject* o);

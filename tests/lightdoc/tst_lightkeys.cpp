@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QTableWidget>
+#include "platform/ui/LineGrid.h"
 
 // The light-document window at the keyboard and the mouse: a double-click on the party code
 // opens the party's chooser in the member's mode and the picked code looks its name up; a
@@ -181,22 +181,58 @@ private slots:
         QTest::mouseDClick(qrtest::find<QLineEdit>(w.get(), c.party), Qt::LeftButton);
         qrtest::typeKeysInto(qrtest::find<QLineEdit>(w.get(), "DBlcPayno"), "J1");
 
-        QTableWidget* g = w->AdvstGrid1;
+        LineGrid* g = w->AdvstGrid1;
         a.dialogs << picks(&seen, "F2", "fee_chooser_" + c.document);
-        const QPoint at = g->visualRect(g->model()->index(0, 2)).center();
+        const QPoint at = g->visualRect(g->model()->index(0, g->columnOf("FyNo"))).center();
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(seen, QString("TFrmBaseFyQ"));
-        QCOMPARE(g->item(0, 2)->text(), QString("F2"));
-        QCOMPARE(g->item(0, 3)->text(), QString("装卸费"));
-        QCOMPARE(g->rowCount(), 3);                 // the line, a new empty one, the footer
-        QVERIFY(!g->isPersistentEditorOpen(g->item(0, 2)));
-        g->item(0, 4)->setText("9.99");
+        QCOMPARE(g->text(0, "FyNo"), QString("F2"));
+        QCOMPARE(g->text(0, "Fyname"), QString("装卸费"));
+        QCOMPARE(g->lineCount(), 2);                // the line and a new empty one
+        QCOMPARE(g->currentField(), QString("je"));
+        g->setText(0, "je", "9.99");
         QCoreApplication::processEvents();
         QCOMPARE(w->Edt_Fkmoney->text(), QString("9.99"));
 
         qrtest::clickTool(w.get(), "SpeedButtonSave");
         QCOMPARE(w->EditMode, QString("浏览"));
         QCOMPARE(qrtest::rowsText("select FyNo, Fyname, je from " + c.feeTable), QStringList{"F2|装卸费|9.99"});
+    }
+
+    // The Delete key takes a saved fee line out while editing and the save deletes its row;
+    // browsing, the key changes nothing.
+    void deletedFeeLineGoesWithTheSave()
+    {
+        auto w = open("TfrmSup_inmoney");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        qrtest::typeKeysInto(qrtest::find<QLineEdit>(w.get(), "Edtcust_no"), "P01");
+        qrtest::typeKeysInto(qrtest::find<QLineEdit>(w.get(), "DBlcPayno"), "J1");
+        LineGrid* g = w->AdvstGrid1;
+        g->setText(0, "FyNo", "F1");
+        g->setText(0, "je", "30.5");
+        QCoreApplication::processEvents();
+        g->setText(1, "FyNo", "F2");
+        g->setText(1, "je", "9.99");
+        QCoreApplication::processEvents();
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(qrtest::rowsText("select FyNo, je from sup_Fydt order by ord"), (QStringList{"F1|30.50", "F2|9.99"}));
+
+        g->setFocus();
+        g->setCurrent(0, "FyNo");
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(g->text(0, "FyNo"), QString("F1"));
+
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        g->setFocus();
+        g->setCurrent(0, "FyNo");
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(g->text(0, "FyNo"), QString("F2"));
+        QCOMPARE(w->Edt_Fkmoney->text(), QString("9.99"));
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(w->EditMode, QString("浏览"));
+        QCOMPARE(qrtest::rowsText("select FyNo, je from sup_Fydt order by ord"), QStringList{"F2|9.99"});
+        QCOMPARE(qrtest::rowsText("select fymoney from sup_imoney"), QStringList{"9.99"});
     }
 
     // Enter moves on through the typed header fields in the order of the form; after the last
@@ -216,7 +252,7 @@ private slots:
             visited << focused();
         }
         QCOMPARE(visited, c.enterOrder);
-        if (w->AdvstGrid1) QCOMPARE(w->AdvstGrid1->currentColumn(), 2);
+        if (w->AdvstGrid1) QCOMPARE(w->AdvstGrid1->currentField(), QString("FyNo"));
         QVERIFY(a.texts().isEmpty());
     }
 };
