@@ -19,8 +19,8 @@ namespace {
 struct Case {
     QString query, document;
     QString table, fees;            // fees: empty without fee lines
-    QString party, partyName;       // the document's party columns
-    QString partyBox, partyNameBox;
+    QString party = QStringLiteral("cust_no"), partyName = QStringLiteral("cust_name");   // the party columns
+    QString partyBox = QStringLiteral("EdtCust_no"), partyNameBox = QStringLiteral("EdtCust_name");
     bool typed = false;             // a type list that starts on its first item
     bool bankContains = false;      // bank and account match anywhere, else exactly
     bool areas = true;
@@ -28,6 +28,15 @@ struct Case {
 };
 
 const QDate today = QDate::currentDate();
+
+const Case kSlip{.query = "TfrmBaseCounter_zzdQuery",
+                 .document = "TfrmBaseCounter_zzd",
+                 .table = "basecounter_zzd",
+                 .party = "counterno",
+                 .partyName = "countername",
+                 .partyBox = "EdtDept_no",
+                 .partyNameBox = "EdtDept_name",
+                 .bankContains = true};
 
 // The same four documents in each member's table, one party, one operator and one type apiece:
 //   Q001 yesterday,       audited, 01, Admin, type 0, 工商银行 6222001 PJ-1, shift 1, fees 30.5 + 10
@@ -198,31 +207,16 @@ private slots:
     void queries_data()
     {
         QTest::addColumn<Case>("c");
-        QTest::newRow("deposit slip") << Case{.query = "TfrmBaseCounter_zzdQuery",
-                                              .document = "TfrmBaseCounter_zzd",
-                                              .table = "basecounter_zzd",
-                                              .party = "counterno",
-                                              .partyName = "countername",
-                                              .partyBox = "EdtDept_no",
-                                              .partyNameBox = "EdtDept_name",
-                                              .bankContains = true};
+        QTest::newRow("deposit slip") << kSlip;
         QTest::newRow("customer receipt") << Case{.query = "Tfrmcust_inmoneyQuery",
                                                   .document = "TfrmCust_inmoney",
                                                   .table = "cust_imoney",
                                                   .fees = "Cust_Fydt",
-                                                  .party = "cust_no",
-                                                  .partyName = "cust_name",
-                                                  .partyBox = "EdtCust_no",
-                                                  .partyNameBox = "EdtCust_name",
                                                   .typed = true};
         QTest::newRow("on-account receipt") << Case{.query = "Tfrmcust_inmoneyQuery_Gz",
                                                     .document = "TfrmCust_inmoney_Gz",
                                                     .table = "cust_imoney_Gz",
                                                     .fees = "Cust_Fydt_gz",
-                                                    .party = "cust_no",
-                                                    .partyName = "cust_name",
-                                                    .partyBox = "EdtCust_no",
-                                                    .partyNameBox = "EdtCust_name",
                                                     .typed = true};
         QTest::newRow("supplier payment") << Case{.query = "TfrmSup_inmoneyQuery",
                                                   .document = "TfrmSup_inmoney",
@@ -230,8 +224,6 @@ private slots:
                                                   .fees = "sup_Fydt",
                                                   .party = "sup_no",
                                                   .partyName = "sup_name",
-                                                  .partyBox = "EdtCust_no",
-                                                  .partyNameBox = "EdtCust_name",
                                                   .typed = true,
                                                   .areas = false};
         QTest::newRow("pause request") << Case{.query = "TfrmBaseCounter_psDateSqQuery",
@@ -239,8 +231,6 @@ private slots:
                                                .table = "basecounter_psDateSQ",
                                                .party = "counterno",
                                                .partyName = "countername",
-                                               .partyBox = "EdtCust_no",
-                                               .partyNameBox = "EdtCust_name",
                                                .pay = false};
     }
 
@@ -438,8 +428,7 @@ private slots:
     // 班次: "-- 选择 --" no limit, 早班 the first shift; 清空 puts it back.
     void shift()
     {
-        const Case c{.query = "TfrmBaseCounter_zzdQuery", .document = "TfrmBaseCounter_zzd", .table = "basecounter_zzd",
-                     .party = "counterno", .partyName = "countername"};
+        const Case& c = kSlip;
         seedParties(c);
         seedDocuments(c);
         auto w = open(c);
@@ -465,8 +454,7 @@ private slots:
     // even when it lies outside them and shows no name.
     void siteScope()
     {
-        const Case c{.query = "TfrmBaseCounter_zzdQuery", .document = "TfrmBaseCounter_zzd", .table = "basecounter_zzd",
-                     .party = "counterno", .partyName = "countername"};
+        const Case& c = kSlip;
         seedParties(c);
         seedDocuments(c);
         db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('U2', '02')");
