@@ -1,6 +1,8 @@
 #include "families/lightdoc/LightQueryForm.h"
 #include "platform/ui/ResultGrid.h"
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 QueryDesc TLightQueryForm::completed(const LightQueryDesc& d)
@@ -30,6 +32,12 @@ TLightQueryForm::TLightQueryForm(LightQueryDesc desc, QWidget* parent)
         QLineEdit* areas = box<QLineEdit>(m_light.areas->box);
         areas->setReadOnly(true);
         backspaceClears(areas);
+    }
+    if (!m_light.note.isEmpty()) {
+        auto* note = new QLabel(m_light.note, this);
+        note->setObjectName("StatusBar1");
+        note->setContentsMargins(6, 2, 6, 2);
+        if (auto* v = qobject_cast<QBoxLayout*>(layout())) v->addWidget(note);
     }
     // Without fee lines the list alone: a double-click still opens the document.
     if (doc().feeTable.isEmpty()) connect(grid(), &ResultGrid::rowDoubleClicked, this, &TQueryForm::HeaderDblClick);
@@ -68,5 +76,6 @@ LightQueryDesc moneyReceiptQuery(const lightdoc::Family& family, const QString& 
                       .criteria = lightdoc::moneyReceiptCriteria(q),
                       .select = lightdoc::moneyReceiptSelect(q)},
             .lists = {lightdoc::moneyReceiptTypes(q)},
-            .areas = lightdoc::moneyReceiptAreas(q)};
+            .areas = lightdoc::moneyReceiptAreas(q),
+            .note = QStringLiteral("总金额:=优惠+到款-费用")};
 }

@@ -10,6 +10,7 @@ struct LightQueryDesc {
     QList<lightdoc::ListCriterion> lists;
     std::optional<lightdoc::AreaCriterion> areas;
     std::optional<lightdoc::ScopeCriterion> scope;
+    QString note;                   // the status line under the lists
 };
 
 // The window of a light document's query: the criteria-query window over the member's rows,

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 
 // The five light-document queries driven as a person uses them: the start values (audited only,
@@ -501,6 +502,7 @@ private slots:
             QCOMPARE(w->lineGrid()->rowCount(), 0);
             // The list's total: received plus discount less fees, 9.99 + 0.5 - 3.33.
             QCOMPARE(amounts(g, "almoney").value(0), QString("7.16"));
+            QCOMPARE(qrtest::find<QLabel>(w.get(), "StatusBar1")->text(), QString("总金额:=优惠+到款-费用"));
         }
 
         qrtest::doubleClick(g, q001);
