@@ -1,5 +1,6 @@
 #include "basedata/UFrmBaseFyQ.h"
 #include "basedata/Choosers.h"
+#include "families/chooser/Pick.h"
 #include "platform/ui/ResultGrid.h"
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,4 +36,9 @@ void TFrmBaseFyQ::confirm()
 {
     if (!Edit1->text().isEmpty()) Picked = 1;
     accept();
+}
+
+namespace {
+// The fee item picker, provided when the program starts.
+const bool provided = pickers::provide<core::FeePick, TFrmBaseFyQ>();
 }

@@ -60,6 +60,8 @@ struct SitePick {
 struct PartyPick {};                // any party: sites, members, settlement customers
 struct MemberPick {};
 struct SettlementCustomerPick {};
+struct ReceiptCustomerPick {};      // members and settlement customers together
+struct FeePick {};                  // a fee item (BaseFy)
 struct OnAccountCustomerPick {};
 struct AreaPick {
     int treeDepth = 3;
@@ -114,9 +116,9 @@ std::optional<PickResultOf<Request>> pick(const Request& request, QWidget* paren
 
 #define QR_PICK_REQUESTS(X)                                                                                  \
     X(GoodsPick) X(GoodsMultiPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
-    X(MemberPick) X(SettlementCustomerPick) X(OnAccountCustomerPick) X(AreaPick) X(AreasPick)                \
-    X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) X(RemarkPick)        \
-    X(GiftsPick)
+    X(MemberPick) X(SettlementCustomerPick) X(ReceiptCustomerPick) X(FeePick) X(OnAccountCustomerPick)      \
+    X(AreaPick) X(AreasPick) X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) \
+    X(RemarkPick) X(GiftsPick)
 
 #define QR_PICK_EXTERN(R)                                                                                    \
     extern template bool providePicker<R>(Picker<R>);                                                        \

@@ -17,7 +17,8 @@ QString onAccountCustomerName(const QString& code)
 namespace {
 
 lightdoc::Desc customerReceipt(const char* caption, const char* className, const char* table, const char* feeTable,
-                               const char* key, std::function<QString(const QString&)> name, const char* query)
+                               const char* key, std::function<QString(const QString&)> name,
+                               std::function<std::optional<core::Picked>(QWidget*)> pick, const char* query)
 {
     return lightdoc::moneyReceipt({.caption = caption,
                                    .className = className,
@@ -29,6 +30,7 @@ lightdoc::Desc customerReceipt(const char* caption, const char* className, const
                                    .partyNameColumn = "cust_name",
                                    .partyLabel = " 客  户：",
                                    .partyName = std::move(name),
+                                   .partyPick = std::move(pick),
                                    .types = {"收款", "预付款", "定金"},
                                    .printTitle = "客户到款单",
                                    .draftTitle = "客户到款单(草稿)",
@@ -43,7 +45,9 @@ lightdoc::Desc customerReceipt(const char* caption, const char* className, const
 const lightdoc::Family& custReceipt()
 {
     static const lightdoc::Family f(customerReceipt("客户收款单", "TfrmCust_inmoney", "cust_imoney", "Cust_Fydt", "SKSTOR",
-                                                    receiptCustomerName, "TfrmCust_inmoneyQ"));
+                                                    receiptCustomerName,
+                                                    [](QWidget* p) { return core::pick(core::ReceiptCustomerPick{}, p); },
+                                                    "Tfrmcust_inmoneyQuery"));
     return f;
 }
 
@@ -51,7 +55,8 @@ const lightdoc::Family& custReceiptGz()
 {
     static const lightdoc::Family f(customerReceipt("挂单客户收款单", "TfrmCust_inmoney_Gz", "cust_imoney_Gz",
                                                     "Cust_Fydt_gz", "GZSTOR", onAccountCustomerName,
-                                                    "TfrmCust_inmoneyQ_Gz"));
+                                                    [](QWidget* p) { return core::pick(core::OnAccountCustomerPick{}, p); },
+                                                    "Tfrmcust_inmoneyQuery_Gz"));
     return f;
 }
 

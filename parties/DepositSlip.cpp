@@ -29,6 +29,13 @@ QList<QSqlRecord> sameDaySlips(const QString& site, const QDate& day)
                        {{"c", site.trimmed()}, {"d", db::dateText(day)}});
 }
 
+QString slipQuerySelect()
+{
+    return "a.ord, a.lsh, a.orderdate, a.counterno, a.countername, a.zr, a.zc, a.zrc, a.pay_no, a.pay_name, a.bank, "
+           "a.bankcard, a.billno, a.stype_no, a.stype_name, a.man_na, a.checkman_na, a.mandate, a.checkdate, "
+           "a.remarks, case a.flag when '1' then '√' else '' end as flag";
+}
+
 const lightdoc::Family& depositSlip()
 {
     static const lightdoc::Family f(lightdoc::Desc{
@@ -39,7 +46,8 @@ const lightdoc::Family& depositSlip()
         .numberKey = "ZZSTOR",
         .fields = {Field{.column = "orderdate", .kind = Kind::Date, .label = "存款日期：", .objectName = "DTPOrderDate"},
                    Field{.column = "counterno", .label = "场地：", .objectName = "Edtcust_no",
-                         .nameColumn = "countername", .nameObjectName = "Edtcust_name", .nameOf = slipSiteName},
+                         .nameColumn = "countername", .nameObjectName = "Edtcust_name", .nameOf = slipSiteName,
+                         .pick = [](QWidget* p) { return core::pick(core::SitePick{.kinds = "123"}, p); }},
                    Field{.column = "zr", .kind = Kind::Money, .label = "转入金额：", .objectName = "Edt_zr"},
                    Field{.column = "zc", .kind = Kind::Money, .label = "存款额：", .objectName = "Edt_zc"},
                    Field{.column = "zrc", .kind = Kind::Money, .typed = false},
@@ -80,7 +88,7 @@ const lightdoc::Family& depositSlip()
                  .refusedAudit = "该柜台-日期 已经日结转,不能再存款审核",
                  .refusedUnAudit = "该柜台-日期 已经日结转,不能再存款反审核"},
         .bankOf = lightdoc::payBank,
-        .queryWindow = "TfrmBaseCounter_zzdQ",
+        .queryWindow = "TfrmBaseCounter_zzdQuery",
         .sideTitle = "当日存款",
         .sideColumns = {GridColumn{.field = "lsh", .title = "流水号", .width = 100},
                         GridColumn{.field = "orderdate", .title = "申请日期", .kind = GridColumn::Date, .width = 86,

@@ -10,5 +10,7 @@ const lightdoc::Family& depositSlip();
 QString slipSiteName(const QString& code);
 // The audited slips of the site on that day, by number.
 QList<QSqlRecord> sameDaySlips(const QString& site, const QDate& day);
+// The columns of the slip query's list, over the alias a.
+QString slipQuerySelect();
 
 }

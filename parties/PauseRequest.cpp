@@ -28,6 +28,14 @@ QList<QSqlRecord> auditedPauses(const QString& member)
                        {{"c", member.trimmed()}});
 }
 
+QString pauseQuerySelect()
+{
+    return "a.ord, a.lsh, a.orderdate, a.counterno, a.countername, a.begindt, a.enddt, a.sqDay, a.ZDiscount, "
+           "a.man_na, a.checkman_na, a.mandate, a.checkdate, a.remarks, "
+           "case a.flag when 1 then '√' else '' end as flag, "
+           "case a.mark when 0 then '折扣' when 1 then '特价' when 2 then '折扣+特价' else '' end as mark";
+}
+
 namespace {
 
 // The member's end date moved by days, from today when he has none. The touch first takes the
@@ -59,7 +67,8 @@ const lightdoc::Family& pauseRequest()
         .dateColumn = "orderDate",
         .fields = {Field{.column = "orderDate", .kind = Kind::Date, .label = "申请日期：", .objectName = "DTPOrderDate"},
                    Field{.column = "counterno", .label = " 会  员：", .objectName = "Edtcust_no",
-                         .nameColumn = "countername", .nameObjectName = "Edtcust_name", .nameOf = pauseMemberName},
+                         .nameColumn = "countername", .nameObjectName = "Edtcust_name", .nameOf = pauseMemberName,
+                         .pick = [](QWidget* p) { return core::pick(core::MemberPick{}, p); }},
                    Field{.column = "BeginDT", .kind = Kind::Date, .label = "起始日期：", .objectName = "DTPBeginDT"},
                    Field{.column = "EndDT", .kind = Kind::Date, .label = "终止日期：", .objectName = "DTPEndDT"},
                    Field{.column = "SqDay", .kind = Kind::Number, .typed = false},
@@ -95,7 +104,7 @@ const lightdoc::Family& pauseRequest()
         .post = [](const goodsdoc::Desk& d, const LightDoc& h) { return moveEndDate(d, h, 1); },
         .unpost = [](const goodsdoc::Desk& d, const LightDoc& h) { return moveEndDate(d, h, -1); },
         .logMakerName = false,
-        .queryWindow = "TfrmBaseCounter_psDateSqQ",
+        .queryWindow = "TfrmBaseCounter_psDateSqQuery",
         .sideTitle = "历史申请",
         .sideColumns = {GridColumn{.field = "Lsh", .title = "流水号", .width = 92},
                         GridColumn{.field = "orderDate", .title = "申请日期", .kind = GridColumn::Date, .width = 86,

@@ -12,5 +12,7 @@ QString pauseMemberName(const QString& code);
 QDate proposedPauseStart(const QString& member);
 // The member's audited requests, by number.
 QList<QSqlRecord> auditedPauses(const QString& member);
+// The columns of the request query's list, over the alias a.
+QString pauseQuerySelect();
 
 }

@@ -63,5 +63,6 @@ const bool provided = pickers::provide<core::SitePick, TfrmBCounterQ>([](const c
                       })
                       && providePartyPicker<core::PartyPick>(QStringLiteral("1234"), {})
                       && providePartyPicker<core::MemberPick>({}, QStringLiteral("customer"))
-                      && providePartyPicker<core::SettlementCustomerPick>({}, QStringLiteral("customer_Fkkh"));
+                      && providePartyPicker<core::SettlementCustomerPick>({}, QStringLiteral("customer_Fkkh"))
+                      && providePartyPicker<core::ReceiptCustomerPick>({}, QStringLiteral("customer_Fk"));
 }

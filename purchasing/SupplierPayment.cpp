@@ -20,6 +20,7 @@ const lightdoc::Family& supplierPayment()
                                                             .partyNameColumn = "sup_name",
                                                             .partyLabel = "供 应 商：",
                                                             .partyName = supplierName,
+                                                            .partyPick = [](QWidget* p) { return core::pick(core::SupplierPick{}, p); },
                                                             .amountLabel = "付款金额：",
                                                             .dateMissing = "付款日期不能为空!",
                                                             .types = {"付款", "预付款", "定金"},

@@ -3,6 +3,7 @@
 #include "families/goodsdoc/DocLookups.h"
 #include "families/goodsdoc/DocPrint.h"
 #include "families/goodsdoc/DocType.h"
+#include "core/Pickers.h"
 #include <QMap>
 #include <QVariant>
 
@@ -60,6 +61,8 @@ struct Field {
     std::function<QString(const QString& code)> nameOf;
     bool typed = true;              // false: filled by the window or the member, never typed
     bool filledByCode = false;      // bank and account: taken from the code field before it
+    // The chooser a double-click on the code opens while adding or editing.
+    std::function<std::optional<core::Picked>(QWidget* parent)> pick;
 };
 
 struct Desc {
@@ -130,6 +133,7 @@ struct MoneyReceipt {
     QString feeParty;
     QString partyColumn, partyNameColumn, partyLabel;
     std::function<QString(const QString& code)> partyName;
+    std::function<std::optional<core::Picked>(QWidget* parent)> partyPick;
     QString partyMissing = QStringLiteral("客户不能为空!");
     QString amountLabel = QStringLiteral("到款金额：");
     QString dateMissing = QStringLiteral("到款日期不能为空!");

@@ -6,12 +6,16 @@
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocPrint.h"
 #include "families/goodsdoc/GoodsDocForm.h"
+#include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ResultGrid.h"
+#include "platform/ui/TypedLines.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,7 +23,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,11 +39,45 @@ const QString kBox = QStringLiteral("提示框");
 const QString kHint = QStringLiteral("提示");
 const QDate kNoDate(1900, 1, 1);
 
-// Fee grid columns: the line's key (hidden), the serial, code, name, amount, remark.
-enum FeeCol { ColOrd, ColNo, ColCode, ColName, ColAmount, ColRemark };
-
 QString shownDate(const QDateTime& t) { return t.isValid() ? t.toString("yyyy-MM-dd") : QString(); }
 QString shownMoney(const Fixed& f) { return f.isZero() ? QString() : f.format("0.00"); }
+
+using FeeLines = ui::TypedLines<FeeLine>;
+const QString kFeeCode = QStringLiteral("FyNo");
+
+// The fee lines as the grid shows them: a code takes its name from the fee items; an amount is
+// rounded to the cent as it is typed; only a line with a code and a name counts in the total.
+FeeLines::Columns feeColumns()
+{
+    using C = GridColumn;
+    return {
+        {.grid = {.field = kFeeCode, .title = QStringLiteral("费用编码"), .width = 100},
+         .show = [](const FeeLine& l) { return l.fyno; },
+         .take = [](FeeLine& l, const QString& text) -> QString {
+             l.fyno = text.trimmed();
+             l.fyname.clear();
+             try {
+                 l.fyname = feeName(l.fyno);
+             } catch (const db::DbError& e) {
+                 return e.message();
+             }
+             return {};
+         }},
+        ui::textColumn<FeeLine>({.field = "Fyname", .title = QStringLiteral("费用名称"), .width = 160, .readOnly = true},
+                                &FeeLine::fyname),
+        {.grid = {.field = "je", .title = QStringLiteral("金额"), .kind = C::Number, .format = "0.00", .width = 100,
+                  .footer = C::Sum},
+         .show = [](const FeeLine& l) { return shownMoney(l.je); },
+         .take = [](FeeLine& l, const QString& text) -> QString {
+             const std::optional<Fixed> v = amountOf(text);
+             if (!v) return QStringLiteral("金额 输入错误,请输入数字!");
+             l.je = v->rounded(2);
+             return {};
+         },
+         .number = [](const FeeLine& l) { return l.counts() ? l.je : Fixed(); }},
+        ui::textColumn<FeeLine>({.field = "Remark", .title = QStringLiteral("备注"), .width = 200}, &FeeLine::remark),
+    };
+}
 
 QLineEdit* readOnlyEdit(QWidget* parent, const QString& name)
 {
@@ -55,10 +92,13 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& name)
 struct LightDocForm::Private {
     QHash<QString, QWidget*> fields;        // by column
     QHash<QString, QLineEdit*> names;       // the name beside a code, by the code's column
+    QList<QWidget*> order;                  // the typed header fields, in the order Enter walks
+    QHash<QObject*, int> choosers;          // a code field with a chooser: its field's index
     bool drawing = false;
     bool shownOnce = false;
     bool openedAtNumber = false;
     QLabel* sideLabel = nullptr;
+    std::unique_ptr<FeeLines> fees;
 };
 
 LightDocForm::LightDocForm(const Family& family, QWidget* parent)
@@ -80,15 +120,10 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
     if (!desc.sideTitle.isEmpty()) {
         auto* tabs = new QTabWidget(this);
         tabs->setObjectName("PageControl1");
-        SideGrid = new QTableWidget(0, int(desc.sideColumns.size()) + 1, tabs);
+        SideGrid = new ResultGrid(tabs);
         SideGrid->setObjectName("SideGrid");
-        SideGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        SideGrid->verticalHeader()->hide();
-        QStringList titles{QStringLiteral("序号")};
-        for (const GridColumn& c : desc.sideColumns) titles << c.title;
-        SideGrid->setHorizontalHeaderLabels(titles);
-        SideGrid->setColumnWidth(0, 40);
-        for (int i = 0; i < desc.sideColumns.size(); ++i) SideGrid->setColumnWidth(i + 1, desc.sideColumns[i].width);
+        SideGrid->setColumns(desc.sideColumns);
+        SideGrid->setFooterVisible(true);
         tabs->addTab(SideGrid, desc.sideTitle);
         outer->addWidget(tabs, 1);
     }
@@ -102,6 +137,8 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
 LightDocForm::~LightDocForm() = default;
 
 bool LightDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
+// The opener has checked that no entry is under way; a window just made may be adding.
+void LightDocForm::showNumber(const QString& lsh) { openAtNumber(lsh, true); }
 QWidget* LightDocForm::field(const QString& column) const { return d->fields.value(column); }
 
 // ---- building ----
@@ -211,6 +248,16 @@ void LightDocForm::buildHeader(QGridLayout* g)
         }
         w->setObjectName(f.objectName);
         d->fields.insert(f.column, w);
+        if (f.typed) {
+            d->order << w;
+            w->installEventFilter(this);
+            // A date box hands its keys to the edit inside it.
+            for (QLineEdit* inner : w->findChildren<QLineEdit*>()) inner->installEventFilter(this);
+        }
+        if (f.pick) {
+            d->choosers.insert(w, int(&f - desc.fields.constData()));
+            w->setToolTip(QStringLiteral("双击选择"));
+        }
         QLineEdit* name = nullptr;
         if (!f.nameColumn.isEmpty()) {
             name = readOnlyEdit(this, f.nameObjectName);
@@ -255,20 +302,26 @@ void LightDocForm::buildFees(QVBoxLayout* outer)
     note->setStyleSheet("color: red;");
     note->setContentsMargins(8, 2, 8, 2);
     outer->addWidget(note);
-    AdvstGrid1 = new QTableWidget(0, 6, this);
+    AdvstGrid1 = new LineGrid(this);
     AdvstGrid1->setObjectName("AdvstGrid1");
-    AdvstGrid1->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("序号"), QStringLiteral("费用编码"), QStringLiteral("费用名称"), QStringLiteral("金额"),
-         QStringLiteral("备注")});
-    AdvstGrid1->verticalHeader()->hide();
-    AdvstGrid1->setColumnHidden(ColOrd, true);
-    AdvstGrid1->setColumnWidth(ColNo, 34);
-    AdvstGrid1->setColumnWidth(ColCode, 100);
-    AdvstGrid1->setColumnWidth(ColName, 160);
-    AdvstGrid1->setColumnWidth(ColAmount, 100);
-    AdvstGrid1->horizontalHeader()->setStretchLastSection(true);
+    d->fees = std::make_unique<FeeLines>(
+        &m_doc.lines, feeColumns(),
+        FeeLines::Keys{.get = [](const FeeLine& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
+                       .set = [](FeeLine& l, const QVariant& k) { l.ord = k.toLongLong(); }});
+    d->fees->setLocked([this] { return !editing(); });
+    AdvstGrid1->setTypedLines(d->fees.get());
+    AdvstGrid1->setFooterVisible(true);
+    AdvstGrid1->setAutoNewLine(false);
+    AdvstGrid1->setFirstField(kFeeCode);
+    AdvstGrid1->installEventFilter(this);
     outer->addWidget(AdvstGrid1, 1);
-    connect(AdvstGrid1, &QTableWidget::cellChanged, this, &LightDocForm::feeEdited);
+    connect(AdvstGrid1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { CalcTotals(); });
+    // A typed cell is looked at once its editor has closed.
+    connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
+        if (d->drawing) return;
+        QMetaObject::invokeMethod(this, [this, line, field] { feeEdited(line, field); }, Qt::QueuedConnection);
+    });
+    AdvstGrid1->viewport()->installEventFilter(this);
 }
 
 // ---- states ----
@@ -284,6 +337,7 @@ void LightDocForm::SetBrowseState()
     const QString query = m_family.desc().queryWindow;
     SpeedbuttonSearch->setEnabled(!query.isEmpty() && core::isRegistered(query));
     m_doc.removedOrds.clear();
+    if (AdvstGrid1) AdvstGrid1->clearPendingDeletes();
     setFieldsEditable(false);
     setAudited(m_doc.audited());
 }
@@ -311,7 +365,7 @@ void LightDocForm::setFieldsEditable(bool on)
     }
     if (AdvstGrid1)
         AdvstGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                                             | QAbstractItemView::AnyKeyPressed
                                        : QAbstractItemView::NoEditTriggers);
 }
 
@@ -351,6 +405,81 @@ void LightDocForm::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+// ---- keys and choosers ----
+
+bool LightDocForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        // Browsing, the lines stay as stored.
+        if (AdvstGrid1 && o == AdvstGrid1 && !editing() && (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Insert))
+            return true;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier
+            && enterMovesOn(o))
+            return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && editing()) {
+        if (d->choosers.contains(o)) {
+            pickParty(m_family.desc().fields.at(d->choosers.value(o)));
+            return true;
+        }
+        if (AdvstGrid1 && o == AdvstGrid1->viewport()) {
+            const QModelIndex at = AdvstGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+            if (at.isValid() && AdvstGrid1->fieldOf(at.column()) == kFeeCode && at.row() < m_doc.lines.size()) {
+                pickFee(at.row());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+bool LightDocForm::enterMovesOn(QObject* o)
+{
+    int i = -1;
+    for (int j = 0; j < d->order.size() && i < 0; ++j)
+        if (o == d->order[j] || d->order[j]->isAncestorOf(qobject_cast<QWidget*>(o))) i = j;
+    if (i < 0) return false;
+    // Past the last field the fee lines follow, where the member has them.
+    for (int j = i + 1; j < d->order.size(); ++j)
+        if (d->order[j]->isVisible() && d->order[j]->isEnabled()) {
+            d->order[j]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    if (AdvstGrid1) {
+        AdvstGrid1->setFocus(Qt::TabFocusReason);
+        AdvstGrid1->setCurrent(0, kFeeCode);
+    } else if (!d->order.isEmpty()) {
+        d->order.constFirst()->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+}
+
+void LightDocForm::pickParty(const Field& f)
+{
+    auto* code = qobject_cast<QLineEdit*>(d->fields.value(f.column));
+    if (!code || !f.pick) return;
+    if (const std::optional<core::Picked> p = f.pick(this); p && !p->code.trimmed().isEmpty())
+        code->setText(p->code.trimmed());   // its look-up follows as if typed
+}
+
+void LightDocForm::pickFee(int row)
+{
+    const std::optional<core::Picked> p = core::pick(core::FeePick{}, this);
+    if (!p || p->code.trimmed().isEmpty()) return;
+    FeeLine& l = m_doc.lines[row];
+    l.fyno = p->code.trimmed();
+    try {
+        l.fyname = feeName(l.fyno);
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return;
+    }
+    if (row == m_doc.lines.size() - 1 && l.counts()) m_doc.lines << FeeLine{};
+    showFees();
+    AdvstGrid1->setCurrent(row, QStringLiteral("je"));
+}
+
 // ---- showing the value ----
 
 void LightDocForm::ClearDocument()
@@ -359,7 +488,7 @@ void LightDocForm::ClearDocument()
     m_doc.lines = {FeeLine{}};
     showHead();
     showFees();
-    if (SideGrid) SideGrid->setRowCount(0);
+    if (SideGrid) SideGrid->clearRows();
     setAudited(false);
 }
 
@@ -420,26 +549,7 @@ void LightDocForm::showFees()
 {
     if (!AdvstGrid1) return;
     d->drawing = true;
-    const int n = int(m_doc.lines.size());
-    AdvstGrid1->setRowCount(n + 1);
-    auto put = [&](int r, int c, const QString& text, bool editable) {
-        auto* it = new QTableWidgetItem(text);
-        if (!editable) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-        if (c == ColNo) it->setTextAlignment(Qt::AlignCenter);
-        if (c == ColAmount) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        AdvstGrid1->setItem(r, c, it);
-    };
-    for (int i = 0; i < n; ++i) {
-        const FeeLine& l = m_doc.lines[i];
-        put(i, ColOrd, l.ord ? QString::number(l.ord) : QString(), false);
-        put(i, ColNo, QString::number(i + 1), false);
-        put(i, ColCode, l.fyno, true);
-        put(i, ColName, l.fyname, false);
-        put(i, ColAmount, shownMoney(l.je), true);
-        put(i, ColRemark, l.remark, true);
-    }
-    for (int c = 0; c < 6; ++c) put(n, c, QString(), false);
-    AdvstGrid1->item(n, ColCode)->setText(QStringLiteral("合计:"));
+    AdvstGrid1->linesChanged();
     d->drawing = false;
     CalcTotals();
 }
@@ -448,22 +558,13 @@ void LightDocForm::CalcTotals()
 {
     if (!AdvstGrid1) return;
     const Fixed total = feeTotal(m_doc.lines);
-    int counted = 0;
-    for (const FeeLine& l : m_doc.lines) counted += l.counts() ? 1 : 0;
-    const int footer = AdvstGrid1->rowCount() - 1;
-    d->drawing = true;
-    if (footer >= 0 && AdvstGrid1->item(footer, ColAmount)) {
-        AdvstGrid1->item(footer, ColName)->setText(QString::number(counted));
-        AdvstGrid1->item(footer, ColAmount)->setText(shownMoney(total));
-    }
-    d->drawing = false;
     Edt_Fkmoney->setText(total.isZero() ? QString() : total.format("0.00"));
 }
 
 void LightDocForm::showSide()
 {
     if (!SideGrid || !m_family.desc().sideRows) return;
-    SideGrid->setRowCount(0);
+    SideGrid->clearRows();
     QList<QSqlRecord> rows;
     try {
         if (!m_doc.text(m_family.desc().fields.value(0).column).isEmpty() || !m_doc.lsh.isEmpty() || editing())
@@ -472,29 +573,13 @@ void LightDocForm::showSide()
         ui::message(e.message(), kBox, ui::Icon::Error);
         return;
     }
-    const QList<GridColumn>& cols = m_family.desc().sideColumns;
-    SideGrid->setRowCount(int(rows.size()) + 1);
-    QList<Fixed> sums(cols.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        SideGrid->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-        for (int c = 0; c < cols.size(); ++c) {
-            const QVariant v = rows[r].value(cols[c].field);
-            QString text = db::text(v);
-            if (cols[c].kind == GridColumn::Date) text = db::dateText(db::toDate(v));
-            if (cols[c].numeric()) {
-                const Fixed f = Fixed::fromVariant(v);
-                sums[c] = sums[c] + f;
-                text = f.format(cols[c].format.isEmpty() ? QStringLiteral("0.##") : cols[c].format);
-            }
-            SideGrid->setItem(r, c + 1, new QTableWidgetItem(text));
-        }
+    QList<QVariantList> values;
+    for (const QSqlRecord& r : rows) {
+        QVariantList v;
+        for (const GridColumn& c : m_family.desc().sideColumns) v << r.value(c.field);
+        values << v;
     }
-    for (int c = 0; c < cols.size(); ++c) {
-        QString foot = cols[c].footer == GridColumn::FixedText ? cols[c].footerText
-                       : cols[c].footer == GridColumn::Sum     ? sums[c].format("0.##")
-                                                               : QString();
-        SideGrid->setItem(int(rows.size()), c + 1, new QTableWidgetItem(foot));
-    }
+    SideGrid->setRows(values);
 }
 
 // ---- taking entries into the value ----
@@ -537,34 +622,15 @@ void LightDocForm::codeChanged(const Field& f)
     }
 }
 
-void LightDocForm::feeEdited(int row, int col)
+void LightDocForm::feeEdited(int line, const QString& field)
 {
-    if (d->drawing || row < 0 || row >= m_doc.lines.size()) return;
-    FeeLine& l = m_doc.lines[row];
-    const QString text = AdvstGrid1->item(row, col) ? AdvstGrid1->item(row, col)->text() : QString();
-    switch (col) {
-    case ColCode:
-        l.fyno = text.trimmed();
-        try {
-            l.fyname = feeName(l.fyno);
-        } catch (const db::DbError& e) {
-            ui::message(e.message(), kBox, ui::Icon::Error);
-        }
-        // A code that names no fee item keeps no name: the line counts for nothing.
-        if (!l.fyno.isEmpty() && l.fyname.isEmpty())
-            ui::message(QStringLiteral("该编码不存在,请输入正确的数据"), kBox, ui::Icon::Warning);
-        break;
-    case ColAmount: {
-        const std::optional<Fixed> f = amountOf(text);
-        if (!f) ui::message(QStringLiteral("金额 输入错误,请输入数字!"), kBox, ui::Icon::Warning);
-        else l.je = f->rounded(2);
-        break;
-    }
-    case ColRemark: l.remark = text.trimmed(); break;
-    default: return;
-    }
-    if (row == m_doc.lines.size() - 1 && l.counts()) m_doc.lines << FeeLine{};
-    QMetaObject::invokeMethod(this, [this] { showFees(); }, Qt::QueuedConnection);
+    if (line < 0 || line >= m_doc.lines.size()) return;
+    const FeeLine& l = m_doc.lines[line];
+    // A code that names no fee item keeps no name: the line counts for nothing.
+    if (field == kFeeCode && !l.fyno.isEmpty() && l.fyname.isEmpty())
+        ui::message(QStringLiteral("该编码不存在,请输入正确的数据"), kBox, ui::Icon::Warning);
+    if (line == m_doc.lines.size() - 1 && l.counts()) m_doc.lines << FeeLine{};
+    showFees();
 }
 
 bool LightDocForm::takeFields()
@@ -663,6 +729,9 @@ void LightDocForm::save()
     if (AdvstGrid1) AdvstGrid1->setFocus();   // an open cell editor hands its text over first
     if (!takeFields()) return;
     LightDoc work = m_doc;
+    // Saved lines deleted with the Delete key go with this save.
+    if (AdvstGrid1)
+        for (const QVariant& k : AdvstGrid1->pendingDeletes()) work.removedOrds << k.toLongLong();
     const Desc& desc = m_family.desc();
     if (desc.complete) desc.complete(work);
     std::optional<goodsdoc::Problem> p = goodsdoc::firstMissing(desc.required, work);

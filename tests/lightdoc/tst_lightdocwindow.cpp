@@ -3,6 +3,8 @@
 #include "families/goodsdoc/DocPrint.h"
 #include "platform/db/Paths.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/ResultGrid.h"
 #include "purchasing/SupplierPayment.h"
 #include "purchasing/UfrmSup_inmoney.h"
 #include "parties/UfrmBaseCounter_psDateSq.h"
@@ -35,9 +37,9 @@ void type(QWidget* form, const char* name, const QString& text)
     qrtest::typeInto(e, text);
 }
 
-void cell(QTableWidget* g, int row, int col, const QString& text)
+void cell(LineGrid* g, int line, const QString& field, const QString& text)
 {
-    g->item(row, col)->setText(text);
+    g->setText(line, field, text);
     QCoreApplication::processEvents();
 }
 
@@ -83,19 +85,18 @@ private slots:
         type(&w, "Edt_Inmoney", "1-2.3.4");
         type(&w, "Edt_BillNO", "PJ-9");
 
-        QTableWidget* g = w.AdvstGrid1;
-        cell(g, 0, 2, "F1");
-        QCOMPARE(g->item(0, 3)->text(), QString("运费"));
-        QCOMPARE(g->rowCount(), 3);                // the line, a new empty one, the footer
-        cell(g, 0, 4, "30.5");
-        cell(g, 1, 2, "F9");                       // no such fee item
+        LineGrid* g = w.AdvstGrid1;
+        cell(g, 0, "FyNo", "F1");
+        QCOMPARE(g->text(0, "Fyname"), QString("运费"));
+        QCOMPARE(g->lineCount(), 2);               // the line and a new empty one
+        cell(g, 0, "je", "30.5");
+        cell(g, 1, "FyNo", "F9");                  // no such fee item
         QCOMPARE(answers.lastText(), QString("该编码不存在,请输入正确的数据"));
-        QCOMPARE(g->item(1, 3)->text(), QString());
-        cell(g, 1, 2, "F2");
-        cell(g, 1, 4, "10");
+        QCOMPARE(g->text(1, "Fyname"), QString());
+        cell(g, 1, "FyNo", "F2");
+        cell(g, 1, "je", "10");
         QCOMPARE(w.Edt_Fkmoney->text(), QString("40.50"));
-        QCOMPARE(g->item(g->rowCount() - 1, 2)->text(), QString("合计:"));
-        QCOMPARE(g->item(g->rowCount() - 1, 4)->text(), QString("40.50"));
+        QCOMPARE(g->footerText("je"), QString("40.50"));
 
         // A garbled amount is refused, nothing written.
         click(&w, "SpeedButtonSave");
@@ -167,8 +168,8 @@ private slots:
         QCOMPARE(w.EditMode, QString("增加"));
         type(&w, "Edtcust_no", "C01");
         QCOMPARE(qrtest::find<QDateEdit>(&w, "DTPBeginDT")->date(), today.addDays(6));
-        QCOMPARE(w.SideGrid->rowCount(), 2);        // the request and the footer
-        QCOMPARE(w.SideGrid->item(0, 1)->text(), QString("PD1"));
+        QCOMPARE(w.SideGrid->rowCount(), 1);
+        QCOMPARE(db::text(w.SideGrid->value(0, "Lsh")), QString("PD1"));
         shot(&w, "pause_entry");
     }
 
