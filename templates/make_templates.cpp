@@ -211,9 +211,11 @@ void moneySheet(lxw_workbook* wb, const char* name)
     lxw_format* value = font(wb, 10);
     format_set_bottom(value, LXW_BORDER_THIN);
     format_set_num_format(value, "@");
-    worksheet_set_column(ws, 0, 10, 10, nullptr);
+    worksheet_set_column(ws, 0, 11, 10, nullptr);
     worksheet_set_paper(ws, 9);
     worksheet_set_landscape(ws);
+    // The third pair's values reach column L: the page takes all twelve columns.
+    worksheet_fit_to_pages(ws, 1, 0);
     worksheet_set_row(ws, 1, 26, nullptr);
     worksheet_merge_range(ws, 1, 0, 1, 11, "", title);
     for (int r = 2; r <= 4; ++r)
