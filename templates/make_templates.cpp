@@ -189,7 +189,8 @@ void materialSheet(lxw_workbook* wb, const char* name)
 
     worksheet_write_blank(ws, 0, 5, label);
     worksheet_set_row(ws, 1, 24, nullptr);
-    worksheet_write_string(ws, 1, 0, "销售出库单", title);
+    // Centred over the six columns: a title centred in A alone spills past the page's left edge.
+    worksheet_merge_range(ws, 1, 0, 1, 5, "销售出库单", title);
     worksheet_write_blank(ws, 2, 0, label);
     worksheet_write_string(ws, 3, 0, "客户:", label);
     worksheet_write_string(ws, 3, 2, "电话:", label);
