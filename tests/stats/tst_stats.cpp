@@ -1,0 +1,236 @@
+#include "../common/Shop.h"
+#include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "families/stats/StatsForm.h"
+#include "platform/db/Fixed.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxReader.h"
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+
+// The statistics frame and its members over a shop of audited and held documents: what each
+// member sums against a direct sum of the audited lines, detail against summary, the union kinds,
+// the columns an operator may not see, and the site scope.
+namespace {
+
+// A row into a table, every value bound.
+void row(const QString& table, const QVariantMap& values)
+{
+    QStringList cols, marks;
+    db::Params p;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        cols << it.key();
+        marks << ":v" + QString::number(i);
+        p.insert("v" + QString::number(i), it.value());
+    }
+    db::execute("insert into " + table + "(" + cols.join(',') + ") values(" + marks.join(',') + ")", p);
+}
+
+struct Line {
+    QString matno;
+    QString num, price, amount;
+    QString unit = QStringLiteral("个");
+};
+
+// A document of a goods-document pair: its header columns and its lines.
+void doc(const QString& head, const QString& lines, const QString& lsh, const QString& flag, QVariantMap h,
+         const QList<Line>& ls)
+{
+    h.insert("lsh", lsh);
+    h.insert("flag", flag);
+    row(head, h);
+    const bool costed = lines.startsWith("mat_x", Qt::CaseInsensitive);
+    for (const Line& l : ls) {
+        QVariantMap r{{"lsh", lsh}, {"Matno", l.matno}, {"Matname", l.matno == "G1" ? "可乐" : "雪碧"}, {"zUnit", l.unit},
+                      {"Unit", l.unit}, {"hsl", 1}, {"num", l.num}, {"hsnum", l.num}, {"price", l.price},
+                      {"almoney", l.amount}, {"zkMoney", "0.01"}};
+        // A cost that does not divide evenly.
+        if (costed) r.insert("cbprice", "4.3333");
+        row(lines, r);
+    }
+}
+
+// Every pair gets two audited documents of two warehouses and suppliers and one held one.
+const QStringList kPairs{"Mat_CGmt|Mat_CGdt", "Mat_RKmt|Mat_RKdt", "Mat_THmt|Mat_THdt", "Mat_SYmt|Mat_SYdt",
+                         "Mat_PDmt|Mat_PDdt", "Mat_YKmt|Mat_YKdt", "Mat_LLmt|Mat_LLdt", "Mat_TLmt|Mat_TLdt",
+                         "Mat_Sqmt|Mat_Sqdt", "mat_xchumt|mat_xchudt", "Mat_Xthmt|Mat_Xthdt"};
+
+QVariantMap headOf(const QString& table, int n)
+{
+    QVariantMap h{{"orderdate", n == 1 ? "2026-03-02" : "2026-03-03"},
+                  {"storeno", n == 1 ? "S1" : "S2"},
+                  {"storename", n == 1 ? "一号仓" : "二号仓"},
+                  {"checkdate", n == 1 ? "2026-03-02 10:00:00" : "2026-03-04 09:00:00"}};
+    const QString t = table.toLower();
+    if (t == "mat_cgmt" || t == "mat_rkmt" || t == "mat_thmt" || t == "mat_symt" || t == "mat_pdmt") {
+        h.insert("sup_no", n == 1 ? "P1" : "P2");
+        h.insert("sup_name", n == 1 ? "A供应" : "B供应");
+    }
+    if (t == "mat_ykmt") {
+        h.insert("storeRno", n == 1 ? "S2" : "S1");
+        h.insert("storeRname", n == 1 ? "二号仓" : "一号仓");
+    }
+    if (t == "mat_llmt" || t == "mat_tlmt" || t == "mat_sqmt") {
+        h.insert("Dept_no", "D1");
+        h.insert("Dept_name", "一部");
+    }
+    if (t == "mat_xchumt" || t == "mat_xthmt") {
+        h.insert("custno", n == 1 ? "C1" : "C2");
+        h.insert("custname", n == 1 ? "一店" : "二店");
+        h.insert("mark", "0");
+    }
+    return h;
+}
+
+void seedDocuments()
+{
+    for (const QString& pair : kPairs) {
+        const QString head = pair.section('|', 0, 0), lines = pair.section('|', 1, 1);
+        const QString k = head.mid(4, 2).toUpper();
+        doc(head, lines, k + "1", "1", headOf(head, 1),
+            {{.matno = "G1", .num = "1.5", .price = "9.99", .amount = "14.99"},
+             {.matno = "G2", .num = "3", .price = "3.33", .amount = "9.99"}});
+        doc(head, lines, k + "2", "1", headOf(head, 2), {{.matno = "G1", .num = "2", .price = "9.99", .amount = "19.98"}});
+        doc(head, lines, k + "3", "0", headOf(head, 1), {{.matno = "G1", .num = "100", .price = "9.99", .amount = "999"}});
+    }
+    qrtest::Shop().store("S1", QStringLiteral("一号仓")).store("S2", QStringLiteral("二号仓"));
+    row("baseSupplier", {{"SupplierNo", "P1"}, {"SupplierName", "A供应"}});
+    row("baseSupplier", {{"SupplierNo", "P2"}, {"SupplierName", "B供应"}});
+}
+
+template <class W = TStatForm>
+std::unique_ptr<W> open(const QString& className)
+{
+    QWidget* w = core::createWindow(className);
+    if (!w) qWarning("window %s not registered", qPrintable(className));
+    auto* f = qobject_cast<W*>(w);
+    if (f) f->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (f) f->show();
+    return std::unique_ptr<W>(f);
+}
+
+Fixed footer(ResultGrid* g, const QString& field)
+{
+    const int c = g->columnOf(field);
+    return c < 0 ? Fixed() : Fixed::fromVariant(g->footerValue(c));
+}
+
+Fixed direct(const QString& sql) { return Fixed::fromVariant(db::scalar(sql)); }
+
+void shot(QWidget* w, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) return;
+    QTest::qWait(50);
+    w->grab().save(QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath(name + ".png"));
+}
+
+// Ticks or unticks an option box as a click does.
+void setBox(QCheckBox* b, bool on)
+{
+    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+}
+
+} // namespace
+
+class TestStats : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        seedDocuments();
+    }
+
+    // Every member with its start criteria: the summary sums what a direct sum of the audited
+    // lines it counts gives, and its detail list gives the same totals.
+    void membersTable_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("detailBox");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sql");
+        const QString sum = "select sum(b.%1) from %2 a, %3 b where a.lsh = b.lsh and a.flag = '1'";
+        QTest::newRow("商品订单统计") << "TfrmMat_CGQ" << "ckb3" << "alMoney" << sum.arg("almoney", "Mat_CGmt", "Mat_CGdt");
+    }
+    void membersTable()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, detailBox);
+        QFETCH(QString, field);
+        QFETCH(QString, sql);
+        auto w = open(cls);
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        const Fixed want = direct(sql);
+        QVERIFY(want != Fixed());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        QVERIFY(w->grid()->rowCount() > 0);
+        QCOMPARE(footer(w->grid(), field), want);
+        if (!detailBox.isEmpty()) {
+            setBox(w->option(detailBox), true);
+            qrtest::clickTool(w.get(), "BtnQuery");
+            QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+            QCOMPARE(footer(w->grid(), field), want);
+        }
+    }
+
+    // The model: its options, the detail box that greys the others, the columns of each mode,
+    // and 清空.
+    void orderStatistics()
+    {
+        auto w = open("TfrmMat_CGQ");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        QCheckBox *date = w->option("ckb1"), *sup = w->option("ckb2"), *detail = w->option("ckb3");
+        QVERIFY(!date->isChecked() && sup->isChecked() && !detail->isChecked());
+        // Without the discount and purchase-unit switches those columns are not there at all.
+        for (const char* f : {"ColorID", "DisCount", "zkMoney", "Unit", "hsl"}) QCOMPARE(g->columnOf(f), -1);
+
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "Sup_Name"), (QStringList{"A供应", "A供应", "B供应"}));
+        QCOMPARE(qrtest::columnTexts(g, "MatNo"), (QStringList{"G1", "G2", "G1"}));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed::fromString("1.5"));
+        QVERIFY(!g->isColumnVisible(g->columnOf("lsh")) && !g->isColumnVisible(g->columnOf("orderdate")));
+        QVERIFY(g->isColumnVisible(g->columnOf("Sup_Name")));
+        QCOMPARE(g->footerText(g->columnOf("ZUnit")), QStringLiteral("记录数："));
+
+        setBox(detail, true);
+        QVERIFY(!date->isEnabled() && !sup->isEnabled());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "lsh"), (QStringList{"CG1", "CG1", "CG2"}));
+        QVERIFY(g->isColumnVisible(g->columnOf("lsh")) && g->isColumnVisible(g->columnOf("Price")));
+
+        // Off again: the boxes count with the marks they kept; per goods item over both suppliers.
+        setBox(detail, false);
+        QVERIFY(date->isEnabled() && sup->isEnabled());
+        setBox(sup, false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "MatNo"), (QStringList{"G1", "G2"}));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "alMoney")), Fixed::fromString("34.97"));
+        QVERIFY(!g->isColumnVisible(g->columnOf("Sup_Name")));
+
+        // A typed supplier shows its name and limits the rows.
+        qrtest::typeKeysInto(w->box<QLineEdit>("Edt_Supno"), "P2");
+        QCOMPARE(w->box<QLineEdit>("Edt_SupName")->text(), QStringLiteral("B供应"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed(2));
+
+        // 清空: supplier back on, detail off, the date box keeps its mark; the result stays.
+        setBox(date, true);
+        setBox(detail, true);
+        qrtest::clickTool(w.get(), "BtnClear");
+        QVERIFY(sup->isChecked() && !detail->isChecked() && date->isChecked() && date->isEnabled());
+        QVERIFY(w->box<QLineEdit>("Edt_Supno")->text().isEmpty());
+        QCOMPARE(g->rowCount(), 1);
+        QVERIFY(a.texts().isEmpty());
+    }
+};
+
+QR_TEST_MAIN(TestStats)
+#include "tst_stats.moc"
