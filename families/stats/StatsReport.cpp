@@ -166,6 +166,9 @@ bool shown(const Report& r, const Column& c, const State& s)
         if (k.hidden.contains(c.grid.field, Qt::CaseInsensitive)) return false;
         if (s.detail && k.detailHidden.contains(c.grid.field, Qt::CaseInsensitive)) return false;
     }
+    if (!s.detail)
+        for (const Option& o : r.options)
+            if (s.on.contains(o.box) && o.hides.contains(c.grid.field, Qt::CaseInsensitive)) return false;
     switch (c.show) {
     case Show::Never: return false;
     case Show::Detail: return s.detail;

@@ -36,6 +36,7 @@ struct Option {
     QStringList columns;        // selected and grouped with it ("a.orderdate")
     QString orderBy;            // its column in the order, empty: none
     int orderRank = 0;          // the order columns of the options sort by this, then their place
+    QStringList hides;          // fields a summary does not show while it is ticked
 };
 
 // One document pair of a kind: header a, lines b, joined on lsh, audited only.

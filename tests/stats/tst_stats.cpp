@@ -96,7 +96,51 @@ void seedDocuments()
         doc(head, lines, k + "2", "1", headOf(head, 2), {{.matno = "G1", .num = "2", .price = "9.99", .amount = "19.98"}});
         doc(head, lines, k + "3", "0", headOf(head, 1), {{.matno = "G1", .num = "100", .price = "9.99", .amount = "999"}});
     }
-    qrtest::Shop().store("S1", QStringLiteral("一号仓")).store("S2", QStringLiteral("二号仓"));
+    qrtest::Shop()
+        .store("S1", QStringLiteral("一号仓"))
+        .store("S2", QStringLiteral("二号仓"))
+        .site({.code = "C1", .name = QStringLiteral("一店")})
+        .site({.code = "C2", .name = QStringLiteral("二店")})
+        .site({.code = "M1", .name = QStringLiteral("会员甲"), .stype = "4"})
+        .goods({.matno = "G1", .name = QStringLiteral("可乐"), .unit = QStringLiteral("个"),
+                .units = {{.unit = QStringLiteral("个"), .barcode = "6901"}}})
+        .goods({.matno = "G2", .name = QStringLiteral("雪碧"), .unit = QStringLiteral("个"),
+                .units = {{.unit = QStringLiteral("个"), .barcode = "6902"}}})
+        .stock({.store = "S1", .matno = "G1", .num = Fixed(7), .price = Fixed(2), .amount = Fixed(14)})
+        .stock({.store = "S2", .matno = "G1", .num = Fixed(5), .price = Fixed(2), .amount = Fixed(10)})
+        .onAccountCustomer("K1", QStringLiteral("挂甲"))
+        .onAccountLedger({.lsh = "GZ1", .custNo = "K1", .sale = Fixed::fromString("88.88")})
+        .onAccountLedger({.lsh = "GZ2", .custNo = "K1", .received = Fixed(50), .mark = "0"})
+        .onAccountLedger({.lsh = "GZ3", .custNo = "K1", .sale = Fixed(1000), .flag = "0"});
+    // Retail bills of the two sites: two audited, one held.
+    for (int n = 1; n <= 3; ++n) {
+        const QString lsh = "XR" + QString::number(n);
+        doc("mat_xchumt", "mat_xchudt", lsh, n == 3 ? "0" : "1",
+            {{"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 12:00:00"}, {"storeno", "S1"},
+             {"custno", n == 2 ? "C2" : "C1"}, {"mark", "3"}, {"totalM", n == 1 ? "24.98" : "9.99"},
+             {"paidM", n == 1 ? "24.98" : "9.99"}, {"molingM", n == 1 ? "0.08" : "0"}},
+            {{.matno = "G1", .num = "1.5", .price = "9.99", .amount = "14.99"},
+             {.matno = "G2", .num = n == 1 ? "3" : "1", .price = "3.33", .amount = n == 1 ? "9.99" : "3.33"}});
+    }
+    // Checkout bills: two audited at the two sites, one held.
+    row("xm_info", {{"xm_no", "X1"}, {"xm_name", "洗车"}, {"dj", "30"}});
+    for (int n = 1; n <= 3; ++n) {
+        const QString lsh = "JZ" + QString::number(n);
+        row("vip_jzmt", {{"lsh", lsh}, {"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 15:00:00"},
+                         {"counterno", n == 2 ? "C2" : "C1"}, {"flag", n == 3 ? "0" : "1"}, {"totalM", "29.97"},
+                         {"paidM", "29.97"}, {"RenCi", 2}});
+        row("vip_jzdt", {{"lsh", lsh}, {"XM_no", "X1"}, {"num", "1.5"}, {"dj", "19.98"}, {"alMoney", "29.97"}});
+    }
+    // Ledgers: a receipt row, a voucher, and a held row each.
+    for (const char* t : {"sup_imoney", "cust_imoney"}) {
+        const bool sup = QString(t) == "sup_imoney";
+        const QString party = sup ? "sup_no" : "cust_no", code = sup ? "P1" : "M1";
+        row(t, {{"lsh", "L1"}, {party, code}, {"orderdate", "2026-03-02"}, {"salemoney", "44.96"}, {"flag", "1"},
+                {"mark", "1"}});
+        row(t, {{"lsh", "L2"}, {party, code}, {"orderdate", "2026-03-03"}, {"inmoney", "20.01"}, {"yhmoney", "0.99"},
+                {"flag", "1"}, {"mark", "0"}});
+        row(t, {{"lsh", "L3"}, {party, code}, {"orderdate", "2026-03-03"}, {"inmoney", "500"}, {"flag", "0"}});
+    }
     row("baseSupplier", {{"SupplierNo", "P1"}, {"SupplierName", "A供应"}});
     row("baseSupplier", {{"SupplierNo", "P2"}, {"SupplierName", "B供应"}});
 }
@@ -153,7 +197,30 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("sql");
         const QString sum = "select sum(b.%1) from %2 a, %3 b where a.lsh = b.lsh and a.flag = '1'";
-        QTest::newRow("商品订单统计") << "TfrmMat_CGQ" << "ckb3" << "alMoney" << sum.arg("almoney", "Mat_CGmt", "Mat_CGdt");
+        const auto lines = [&](const char* name, const char* cls, const char* detail, const char* field, const char* head,
+                               const char* line) {
+            QTest::newRow(name) << cls << detail << field << sum.arg(field, head, line);
+        };
+        lines("商品订单统计", "TfrmMat_CGQ", "ckb3", "alMoney", "Mat_CGmt", "Mat_CGdt");
+        lines("商品入退损统计", "TfrmMat_RTSQ", "ckb3", "alMoney", "Mat_RKmt", "Mat_RKdt");
+        lines("商品入库统计", "TfrmMat_RKQ", "ckb3", "alMoney", "Mat_RKmt", "Mat_RKdt");
+        lines("商品申请统计", "TfrmMat_sqQ", "ckb3", "num", "Mat_Sqmt", "Mat_Sqdt");
+        lines("商品调拨统计", "TfrmMat_YkQ", "ckb3", "alMoney", "Mat_YKmt", "Mat_YKdt");
+        lines("商品领、退料统计", "TfrmMat_TLQ", "ckb3", "alMoney", "Mat_LLmt", "Mat_LLdt");
+        lines("商品盘点统计", "TfrmMat_PDQ", "ckb3", "alMoney", "Mat_PDmt", "Mat_PDdt");
+        QTest::newRow("会员销售统计") << "TfrmMat_XsQ" << "ckb3" << "alMoney"
+                                << sum.arg("almoney", "mat_xchumt", "mat_xchudt") + " and a.mark = '0'";
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ" << "ckb_Mx" << "alMoney"
+                                 << sum.arg("almoney", "mat_xchumt", "mat_xchudt") + " and a.mark = '3'";
+        QTest::newRow("Pos销售统计") << "TfrmVip_JzQ" << "ckb_Mx" << "alMoney"
+                                 << sum.arg("almoney", "vip_jzmt", "vip_jzdt");
+        const QString ledger = "select sum(salemoney + fymoney - inmoney - yhmoney) from %1 where flag = '1'";
+        QTest::newRow("供应商付款统计") << "TfrmSup_inmoneyQ" << "ckb3" << "almoney" << ledger.arg("sup_imoney");
+        QTest::newRow("客户收款统计") << "TfrmCust_inmoneyQ" << "ckb3" << "almoney" << ledger.arg("cust_imoney");
+        QTest::newRow("挂单客户收款统计") << "TfrmCust_inmoneyQ_Gz" << "ckb3" << "almoney" << ledger.arg("cust_imoney_Gz");
+        QTest::newRow("日销售排行") << "TfrmVip_JzQday" << "" << "totalM"
+                               << "select (select sum(totalM) from vip_jzmt where flag = '1') + "
+                                  "(select sum(totalM) from mat_xchumt where flag = '1' and mark = '3')";
     }
     void membersTable()
     {
