@@ -1,11 +1,13 @@
 #include "../common/Shop.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
+#include "core/powerCK.h"
 #include "families/stats/StatsForm.h"
 #include "platform/db/Fixed.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -172,6 +174,21 @@ void shot(QWidget* w, const QString& name)
 }
 
 // Ticks or unticks an option box as a click does.
+// "clerk", holding these sites.
+void loginClerk(const QStringList& sites)
+{
+    for (const QString& site : sites)
+        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1', 'clerk', :s)", {{"s", site}});
+    db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('clerk', '店员', '')");
+    // Every entry with printing and the other document rights, but not the cost prices.
+    QStringList set;
+    const QString rights = "111111001000000";
+    for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
+    db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules where length(SN) = 7");
+    db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
+    qrtest::loginAs("clerk");
+}
+
 void setBox(QCheckBox* b, bool on)
 {
     if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
@@ -295,6 +312,200 @@ private slots:
         QVERIFY(sup->isChecked() && !detail->isChecked() && date->isChecked() && date->isEnabled());
         QVERIFY(w->box<QLineEdit>("Edt_Supno")->text().isEmpty());
         QCOMPARE(g->rowCount(), 1);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The union kinds: returns count negative in the summary and stand as negative lines in the
+    // detail list.
+    void unionKinds_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("pairs");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("want");
+        QTest::newRow("入退") << "TfrmMat_RTSQ" << "Mat_RKmt|Mat_RKdt|Mat_THmt|Mat_THdt" << "10" << "3" << "7";
+        QTest::newRow("退领") << "TfrmMat_TLQ" << "Mat_LLmt|Mat_LLdt|Mat_TLmt|Mat_TLdt" << "10" << "4" << "6";
+        QTest::newRow("退销") << "TfrmMat_XsQ" << "mat_xchumt|mat_xchudt|Mat_Xthmt|Mat_Xthdt" << "10" << "2.5" << "7.5";
+    }
+    void unionKinds()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, pairs);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, want);
+        const QStringList t = pairs.split('|');
+        const auto amount = [](const QString& n) { return (Fixed::fromString(n) * Fixed::fromString("9.99")).toString(2); };
+        doc(t[0], t[1], "U1", "1", headOf(t[0], 1), {{.matno = "G9", .num = first, .price = "9.99", .amount = amount(first)}});
+        doc(t[2], t[3], "U2", "1", headOf(t[2], 1), {{.matno = "G9", .num = second, .price = "9.99", .amount = amount(second)}});
+        doc(t[2], t[3], "U3", "0", headOf(t[2], 1), {{.matno = "G9", .num = "1", .price = "9.99", .amount = "9.99"}});
+        auto w = open(cls);
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        QTest::mouseClick(w->kind("RadioButton4"), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(w->kind("RadioButton4")->isChecked());
+        QLineEdit* goodsBox = w->findChild<QLineEdit*>(cls == "TfrmMat_RTSQ" ? "Edt_Matno" : "Edt_MatNo");
+        QVERIFY(goodsBox);
+        qrtest::typeKeysInto(goodsBox, "G9");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed::fromString(want));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "alMoney")), Fixed::fromString(amount(first)) - Fixed::fromString(amount(second)));
+
+        setBox(w->option("ckb3"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QList<Fixed> nums;
+        for (int r = 0; r < g->rowCount(); ++r) nums << Fixed::fromVariant(g->value(r, "num"));
+        std::sort(nums.begin(), nums.end());
+        QCOMPARE(nums, (QList<Fixed>{-Fixed::fromString(second), Fixed::fromString(first)}));
+        QCOMPARE(footer(g, "num"), Fixed::fromString(want));
+        // The lines of two documents have no one number or date.
+        QVERIFY(!g->isColumnVisible(g->columnOf("lsh")));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The ranking: a day's checkout and retail bills of one site in one row, per site when the
+    // box asks; a click on 总销售 ranks the highest first.
+    void ranking()
+    {
+        auto w = open("TfrmVip_JzQday");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(Fixed::fromVariant(g->value(0, "totalM")), Fixed::fromString("94.91"));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "RenCi")), Fixed(6));
+
+        setBox(w->option("ckb_zg"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "Counterno"), (QStringList{"C1", "C2"}));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "totalM")), Fixed::fromString("54.95"));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "Shishou")), Fixed::fromString("54.87"));
+        QCOMPARE(Fixed::fromVariant(g->value(1, "totalM")), Fixed::fromString("39.96"));
+        QVERIFY(g->isColumnVisible(g->columnOf("Countername")));
+
+        g->toggleSort(g->columnOf("totalM"));
+        QCOMPARE(qrtest::columnTexts(g, "Counterno"), (QStringList{"C1", "C2"}));
+        g->toggleSort(g->columnOf("totalM"));
+        QCOMPARE(qrtest::columnTexts(g, "Counterno"), (QStringList{"C2", "C1"}));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // An operator without APriceNo: no cost or profit column in the grid, and so none in the
+    // export; Admin sees both, and cost and profit make up the amount.
+    void costNeedsTheRight_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("会员销售统计") << "TfrmMat_XsQ";
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ";
+    }
+    void costNeedsTheRight()
+    {
+        QFETCH(QString, cls);
+        {
+            auto w = open(cls);
+            qrtest::ScriptedAnswerer a;
+            qrtest::clickTool(w.get(), "BtnQuery");
+            ResultGrid* g = w->grid();
+            QVERIFY(g->columnOf("cbMoney") >= 0 && g->columnOf("value") >= 0);
+            QVERIFY(footer(g, "cbMoney") > Fixed());
+            // Each row's cost and profit are kept to four places.
+            const Fixed slack = Fixed::fromString("0.0001") * Fixed(g->rowCount());
+            QVERIFY((footer(g, "cbMoney") + footer(g, "value") - footer(g, "alMoney")).abs() <= slack);
+        }
+        loginClerk({"C1", "C2"});
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        QCOMPARE(g->columnOf("cbMoney"), -1);
+        QCOMPARE(g->columnOf("value"), -1);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY(g->rowCount() > 0);
+        const QString path = qrtest::programDir() + "/stats.xlsx";
+        office::setOpenHook([](const QString&) { return true; });
+        a.files << path;
+        qrtest::clickTool(w.get(), "BtnExport");
+        office::setOpenHook({});
+        office::XlsxBook book;
+        QVERIFY(office::readXlsx(path, book));
+        QStringList titles;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < book.sheets[0].columnCount; ++c) titles << book.sheets[0].text(r, c);
+        QVERIFY2(titles.contains(QStringLiteral("数量")), qPrintable(titles.join(',')));
+        QVERIFY(!titles.contains(QStringLiteral("成本额")) && !titles.contains(QStringLiteral("利润")));
+    }
+
+    // A site typed outside the operator's sites gives no rows; without one only his sites count.
+    void siteScope_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("siteBox");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("own");
+        QTest::newRow("日销售排行") << "TfrmVip_JzQday" << "EdtDept_no" << "totalM" << "54.95";
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ" << "Edt_custno" << "alMoney" << "24.98";
+    }
+    void siteScope()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, siteBox);
+        QFETCH(QString, field);
+        QFETCH(QString, own);
+        loginClerk({"C1"});
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), field), Fixed::fromString(own));
+        qrtest::typeKeysInto(w->box<QLineEdit>(siteBox), "C2");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->rowCount(), 0);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The stock mode of the retail statistics: sales beside the stock, only goods that have a
+    // stock row, both limited to the warehouse asked for.
+    void retailStock()
+    {
+        auto w = open("TfrmMat_xchuPosQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        setBox(w->option("ckb_ckkc"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "matNo"), QStringList{"G1"});
+        QCOMPARE(Fixed::fromVariant(g->value(0, "kcNum")), Fixed(12));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed(3));
+        QVERIFY(g->isColumnVisible(g->columnOf("kcNum")) && !g->isColumnVisible(g->columnOf("countername")));
+        qrtest::typeKeysInto(w->box<QLineEdit>("Edt_storeno"), "S1");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(Fixed::fromVariant(g->value(0, "kcNum")), Fixed(7));
+
+        setBox(w->option("ckb_ckkc"), false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY(!g->isColumnVisible(g->columnOf("kcNum")) && g->isColumnVisible(g->columnOf("countername")));
+        shot(w.get(), "TfrmMat_xchuPosQ");
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The ledger statistics: all options off gives one row per type and kind; 类别 narrows to one.
+    void supplierLedger()
+    {
+        auto w = open("TfrmSup_inmoneyQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        setBox(w->option("ckb2"), true);
+        QVERIFY(!w->option("ckb1")->isChecked());
+        setBox(w->option("ckb2"), false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 2);
+        QVERIFY(!g->isColumnVisible(g->columnOf("sup_name")));
+        w->box<QComboBox>("cmbb_lb")->setCurrentText(QStringLiteral("收款单"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(db::text(g->value(0, "Mark")), QStringLiteral("付款单"));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "almoney")), Fixed::fromString("-21"));
         QVERIFY(a.texts().isEmpty());
     }
 };
