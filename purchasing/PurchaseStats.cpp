@@ -45,11 +45,6 @@ QList<query::Criterion> goodsCriteria(bool colour)
     return out;
 }
 
-Option showDetail(const QString& box = "ckb3")
-{
-    return {.box = box, .caption = QStringLiteral("显示明细"), .cleared = 0, .detail = true};
-}
-
 Option showDate(const QString& box = "ckb1", bool initial = false, int cleared = -1, int rank = 0)
 {
     return {.box = box, .caption = QStringLiteral("显示日期"), .initial = initial, .cleared = cleared,
@@ -69,10 +64,8 @@ Report orderReport()
                      text(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh", true),
                      text(QStringLiteral("项    目："), "Edt_hh", "a.hh", true), supplier(), store()},
         .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail),
-                    {.grid = {.field = "orderdate", .title = QStringLiteral("下单日期"), .kind = GridColumn::Date, .width = 75},
-                     .option = "ckb1"},
-                    {.grid = {.field = "ghDate", .title = QStringLiteral("交货日期"), .kind = GridColumn::Date, .width = 76},
-                     .show = Show::Detail},
+                    dateColumn("orderdate", QStringLiteral("下单日期"), "ckb1"),
+                    dateColumn("ghDate", QStringLiteral("交货日期"), {}, Show::Detail),
                     col("Sup_No", QStringLiteral("供应商编码"), 82, Show::Always, "ckb2"),
                     col("Sup_Name", QStringLiteral("供应商名称"), 84, Show::Always, "ckb2"),
                     col("StoreName", QStringLiteral("仓库名称"), 70, Show::Detail),
@@ -80,15 +73,14 @@ Report orderReport()
                     col("gg", QStringLiteral("规格"), 53), col("ColorID", QStringLiteral("颜色"), 50, Show::Always, {}, Need::CgDiscount),
                     countText("ZUnit", QStringLiteral("单位"), 72), col("Unit", QStringLiteral("采购单位"), 41, Show::Always, {}, Need::CgUnit),
                     num("hsl", QStringLiteral("换算率"), 61, false, Need::CgUnit),
-                    {.grid = {.field = "Price", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .format = "0.####", .width = 45},
-                     .show = Show::Detail},
+                    priceColumn(Show::Detail),
                     num("DisCount", QStringLiteral("折扣"), 60, false, Need::CgDiscount, "0.##"),
                     num("num", QStringLiteral("数量"), 51), money("zkMoney", QStringLiteral("折扣金额"), 77, Need::CgDiscount),
                     money("alMoney", QStringLiteral("实收金额"), 72), col("remarks", QStringLiteral("备注"), 146, Show::Detail)},
         .options = {showDate(),
                     {.box = "ckb2", .caption = QStringLiteral("显示供应商"), .initial = true, .cleared = 1,
                      .columns = {"a.Sup_No", "a.Sup_Name"}, .orderBy = "a.Sup_Name"},
-                    showDetail()},
+                    detailOption()},
         .optionsCaption = QStringLiteral("状态"),
         .lines = {.sources = {{.head = "Mat_CGmt", .lines = "Mat_CGdt"}},
                   .detail = {"a.lsh", "a.orderdate", "a.ghdate", "a.Sup_No", "a.Sup_Name", "a.sgh", "a.hh", "a.StoreName",
@@ -106,18 +98,6 @@ Report orderReport()
 
 namespace {
 
-Column dateCol(const QString& field, const QString& title, const QString& option, Show show = Show::Always)
-{
-    return {.grid = {.field = field, .title = title, .kind = GridColumn::Date, .width = 75}, .show = show, .option = option};
-}
-
-Column priceCol(Show show = Show::Always)
-{
-    return {.grid = {.field = "Price", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .format = "0.####",
-                     .width = 45},
-            .show = show};
-}
-
 // The goods columns of the receipt-side statistics, 商品编码 .. 实收金额.
 QList<Column> goodsColumns(Need spec)
 {
@@ -125,7 +105,7 @@ QList<Column> goodsColumns(Need spec)
             col("gg", QStringLiteral("规格"), 53, Show::Always, {}, spec),
             col("ColorID", QStringLiteral("颜色"), 50, Show::Always, {}, Need::CgDiscount),
             countText("ZUnit", QStringLiteral("单位"), 72), col("Unit", QStringLiteral("采购单位"), 41, Show::Always, {}, Need::CgUnit),
-            num("hsl", QStringLiteral("换算率"), 53, false, Need::CgUnit), priceCol(),
+            num("hsl", QStringLiteral("换算率"), 53, false, Need::CgUnit), priceColumn(),
             num("DisCount", QStringLiteral("折扣"), 60, false, Need::CgDiscount, "0.##"), num("num", QStringLiteral("数量"), 51),
             num("Hsnum", QStringLiteral("换算数"), 52, true, Need::CgUnit),
             money("zkMoney", QStringLiteral("折扣金额"), 77, Need::CgDiscount), money("alMoney", QStringLiteral("实收金额"), 65)};
@@ -147,7 +127,7 @@ Report rtsReport()
                      store(), text(QStringLiteral("采 购 号："), "Edt_Yslsh", "a.Yslsh", true),
                      text(QStringLiteral("项    目："), "Edt_hh", "a.hh", true),
                      text(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh", true)},
-        .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail), dateCol("orderdate", QStringLiteral("日期"), "ckb1"),
+        .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail), dateColumn("orderdate", QStringLiteral("日期"), "ckb1"),
                     col("StoreNo", QStringLiteral("仓库编号"), 67, Show::Always, "ckb2"),
                     col("StoreName", QStringLiteral("仓库名称"), 70, Show::Always, "ckb2"),
                     col("Sup_No", QStringLiteral("供应商编码"), 82, Show::Detail),
@@ -155,7 +135,7 @@ Report rtsReport()
                     col("Yslsh", QStringLiteral("采购流水号"), 82, Show::Detail)},
         .options = {showDate(), {.box = "ckb2", .caption = QStringLiteral("显示仓库"), .initial = true, .cleared = 1,
                                  .columns = {"a.StoreNo", "a.StoreName"}, .orderBy = "a.StoreNo", .orderRank = 1},
-                    showDetail()},
+                    detailOption()},
         .kinds = {{.box = "RadioButton1", .caption = QStringLiteral("入库"), .sources = {rk}, .documentClass = "TfrmMat_RK"},
                   {.box = "RadioButton2", .caption = QStringLiteral("退货"), .sources = {th}, .hidden = {"Yslsh"},
                    .documentClass = "TfrmMat_TH"},
@@ -192,15 +172,15 @@ Report receiptReport()
                      text(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh", true),
                      text(QStringLiteral("采 购 号："), "Edt_Yslsh", "a.Yslsh", true),
                      text(QStringLiteral("货    号："), "Edt_hh", "a.hh", true), supplier(), store()},
-        .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail), dateCol("orderdate", QStringLiteral("入库日期"), "ckb1"),
+        .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail), dateColumn("orderdate", QStringLiteral("入库日期"), "ckb1"),
                     col("StoreNo", QStringLiteral("仓库编号"), 67), col("StoreName", QStringLiteral("仓库名称"), 70),
-                    dateCol("ghDate", QStringLiteral("交货日期"), {}, Show::Never),
+                    dateColumn("ghDate", QStringLiteral("交货日期"), {}, Show::Never),
                     col("Sup_No", QStringLiteral("供应商编码"), 82, Show::Always, "ckb2"),
                     col("Sup_Name", QStringLiteral("供应商名称"), 84, Show::Always, "ckb2"),
                     col("Yslsh", QStringLiteral("采购流水号"), 82, Show::Detail)},
         .options = {showDate(), {.box = "ckb2", .caption = QStringLiteral("显示供应商"), .initial = true, .cleared = 1,
                                  .columns = {"a.Sup_No", "a.Sup_Name"}, .orderBy = "a.Sup_Name", .orderRank = 1},
-                    showDetail()},
+                    detailOption()},
         .lines = {.sources = {{.head = "Mat_RKmt", .lines = "Mat_RKdt"}},
                   .detail = {"a.lsh", "a.orderdate", "a.ghdate", "a.Sup_No", "a.Sup_Name", "a.Yslsh", "a.sgh", "a.hh",
                              "a.StoreNo", "a.StoreName", "b.MatNo", "b.MatName", "b.gg", "b.ColorID", "b.hsl", "b.Unit",
@@ -236,8 +216,8 @@ Report requestReport()
                      goods("Edt_MatNo", "Edt_MatName", "b.MatNo"), text(QStringLiteral("规    格： "), "Edt_gg", "b.gg"),
                      colour},
         .columns = {col("Lsh", QStringLiteral("流水号"), 100, Show::Detail),
-                    dateCol("orderdate", QStringLiteral("申请日期"), "ckb2"),
-                    dateCol("jhdate", QStringLiteral("领料日期"), {}, Show::Detail),
+                    dateColumn("orderdate", QStringLiteral("申请日期"), "ckb2"),
+                    dateColumn("jhdate", QStringLiteral("领料日期"), {}, Show::Detail),
                     col("SQName", QStringLiteral("申请人"), 59, Show::Always, "ckb1"),
                     col("Dept_Name", QStringLiteral("部门名称"), 70), col("hh", QStringLiteral("项目"), 85, Show::Detail),
                     col("MatNo", QStringLiteral("编号"), 65), col("MatName", QStringLiteral("品名"), 50),
@@ -248,7 +228,7 @@ Report requestReport()
         .options = {{.box = "ckb1", .caption = QStringLiteral("显示申请人"), .initial = true, .cleared = 0,
                      .columns = {"a.SqName"}},
                     {.box = "ckb2", .caption = QStringLiteral("显示日期"), .cleared = 1, .columns = {"a.orderdate"}},
-                    showDetail()},
+                    detailOption()},
         .lines = {.sources = {{.head = "Mat_Sqmt", .lines = "Mat_Sqdt"}},
                   .detail = {"a.lsh", "b.MatNo", "b.MatName", "a.Dept_Name", "a.SqName", "b.gg", "b.ColorID", "b.Unit",
                              "a.orderdate", "a.jhdate", "a.sgh", "a.hh", "b.remark"},

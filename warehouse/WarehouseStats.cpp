@@ -27,20 +27,6 @@ Option groupBox(const QString& box, const QString& caption, const QString& colum
             .orderBy = column, .orderRank = rank};
 }
 
-Option detailBox() { return {.box = "ckb3", .caption = QStringLiteral("显示明细"), .cleared = 0, .detail = true}; }
-
-Column date(const QString& field, const QString& title, const QString& option, Show show = Show::Always)
-{
-    return {.grid = {.field = field, .title = title, .kind = GridColumn::Date, .width = 75}, .show = show, .option = option};
-}
-
-Column price(Show show = Show::Always)
-{
-    return {.grid = {.field = "Price", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .format = "0.####",
-                     .width = 45},
-            .show = show};
-}
-
 const QStringList kGoodsKeys{"b.MatNo", "b.MatName", "b.gg", "b.ColorID", "b.ZUnit", "b.Unit", "b.hsl", "b.price",
                              "b.discount"};
 
@@ -63,12 +49,12 @@ Report transferReport()
         .columns = {col("Lsh", QStringLiteral("流水号"), 100, Show::Detail),
                     col("StoreRName", QStringLiteral("仓库入库"), 78, Show::Always, "ckb2"),
                     col("StoreName", QStringLiteral("仓库出库"), 74, Show::Always, "ckb4"),
-                    date("OrderDate", QStringLiteral("调拨日期"), "ckb1"),
+                    dateColumn("OrderDate", QStringLiteral("调拨日期"), "ckb1"),
                     col("MatNo", QStringLiteral("商品编号"), 72), col("MatName", QStringLiteral("品名"), 85),
                     col("GG", QStringLiteral("规格"), 53, Show::Always, {}, Need::GgVisible),
                     col("ColorID", QStringLiteral("颜色"), 49, Show::Never), col("ZUnit", QStringLiteral("单位"), 65),
                     col("Unit", QStringLiteral("采购单位"), 41, Show::Always, {}, Need::CgUnit),
-                    num("hsl", QStringLiteral("换算率"), 57, false, Need::CgUnit), price(Show::Detail),
+                    num("hsl", QStringLiteral("换算率"), 57, false, Need::CgUnit), priceColumn(Show::Detail),
                     {.grid = {.field = "DisCount", .title = QStringLiteral("折扣"), .kind = GridColumn::Number,
                               .format = "0.##", .width = 60, .footer = GridColumn::FixedText,
                               .footerText = QStringLiteral("合计:")},
@@ -79,7 +65,7 @@ Report transferReport()
                     col("Remarks", QStringLiteral("备注"), 171, Show::Detail)},
         .options = {groupBox("ckb2", QStringLiteral("显示入库"), "a.StoreRName", 1),
                     groupBox("ckb1", QStringLiteral("显示日期"), "a.orderdate", 0, false, 0),
-                    groupBox("ckb4", QStringLiteral("显示出库"), "a.StoreName", 2), detailBox()},
+                    groupBox("ckb4", QStringLiteral("显示出库"), "a.StoreName", 2), detailOption()},
         .lines = {.sources = {{.head = "Mat_YKmt", .lines = "Mat_YKdt"}},
                   .detail = {"a.lsh", "a.StoreName", "a.StoreRName", "b.Matno", "b.MatName", "b.gg", "b.ColorID",
                              "b.Unit", "b.ZUnit", "b.hsl", "b.price", "b.discount", "a.orderdate", "a.remarks"},
@@ -119,7 +105,7 @@ Report requisitionReport()
                      text(QStringLiteral("生 管 号： "), "Edtsgh", "a.sgh", false, 1),
                      text(QStringLiteral("货    号： "), "EdtHH", "a.hh", false, 1)},
         .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail),
-                    date("orderdate", QStringLiteral("日期"), "ckb1"),
+                    dateColumn("orderdate", QStringLiteral("日期"), "ckb1"),
                     col("StoreName", QStringLiteral("仓库名称"), 70, Show::Always, "ckb2"),
                     col("Dept_Name", QStringLiteral("部门名称"), 70, Show::Always, "ckb4"),
                     col("LLName", QStringLiteral("领料人"), 60, Show::Always, "ckb5"),
@@ -128,7 +114,7 @@ Report requisitionReport()
                     col("ColorID", QStringLiteral("颜色"), 50, Show::Always, {}, Need::CgDiscount),
                     col("ZUnit", QStringLiteral("单位"), 60),
                     col("Unit", QStringLiteral("采购单位"), 41, Show::Always, {}, Need::CgUnit),
-                    num("hsl", QStringLiteral("换算率"), 53, false, Need::CgUnit), price(),
+                    num("hsl", QStringLiteral("换算率"), 53, false, Need::CgUnit), priceColumn(),
                     num("DisCount", QStringLiteral("折扣"), 60, false, Need::CgDiscount, "0.##"),
                     num("num", QStringLiteral("数量"), 60), num("Hsnum", QStringLiteral("换算数"), 60, true, Need::CgUnit),
                     money("zkMoney", QStringLiteral("折扣金额"), 70, Need::CgDiscount),
@@ -138,7 +124,7 @@ Report requisitionReport()
         .options = {groupBox("ckb1", QStringLiteral("显示日期"), "a.orderdate", 0),
                     groupBox("ckb2", QStringLiteral("显示仓库"), "a.StoreName", 1),
                     groupBox("ckb4", QStringLiteral("显示部门"), "a.Dept_Name", 2),
-                    groupBox("ckb5", QStringLiteral("显示领料人"), "a.LLName", 3), detailBox()},
+                    groupBox("ckb5", QStringLiteral("显示领料人"), "a.LLName", 3), detailOption()},
         .kinds = {{.box = "RadioButton1", .caption = QStringLiteral("领料"), .sources = ll, .documentClass = "TfrmMat_LL"},
                   {.box = "RadioButton2", .caption = QStringLiteral("退料"), .sources = tl, .documentClass = "TfrmMat_TL"},
                   {.box = "RadioButton4", .caption = QStringLiteral("退领"),
@@ -168,7 +154,7 @@ Report stocktakeReport()
                      text(QStringLiteral("单    位："), "Edt_ZUnit", "b.ZUnit"),
                      text(QStringLiteral("采购单位："), "Edt_Unit", "b.Unit")},
         .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail),
-                    date("orderdate", QStringLiteral("入库日期"), "ckb1"),
+                    dateColumn("orderdate", QStringLiteral("入库日期"), "ckb1"),
                     col("StoreName", QStringLiteral("仓库名称"), 70, Show::Always, "ckb2"),
                     col("Mark", QStringLiteral("类  型"), 70, Show::Detail), col("MatNo", QStringLiteral("商品编码"), 65),
                     col("MatName", QStringLiteral("品名"), 76),
@@ -177,13 +163,13 @@ Report stocktakeReport()
                     {.grid = {.field = "ZUnit", .title = QStringLiteral("单位"), .width = 72,
                               .footer = GridColumn::FixedText, .footerText = QStringLiteral("记录数：")}},
                     col("Unit", QStringLiteral("采购单位"), 41, Show::Always, {}, Need::CgUnit),
-                    num("hsl", QStringLiteral("换算率"), 61, false, Need::CgUnit), price(),
+                    num("hsl", QStringLiteral("换算率"), 61, false, Need::CgUnit), priceColumn(),
                     num("DisCount", QStringLiteral("折扣"), 60, false, Need::CgDiscount, "0.##"),
                     num("num", QStringLiteral("数量"), 51), num("Hsnum", QStringLiteral("换算数"), 59, true, Need::CgUnit),
                     money("zkMoney", QStringLiteral("折扣金额"), 77, Need::CgDiscount),
                     money("alMoney", QStringLiteral("实收金额"), 65), col("remark", QStringLiteral("备注"), 171, Show::Detail)},
         .options = {groupBox("ckb1", QStringLiteral("显示日期"), "a.orderdate", 1, false, -1),
-                    groupBox("ckb2", QStringLiteral("显示仓库"), "a.StoreNo", 0), detailBox()},
+                    groupBox("ckb2", QStringLiteral("显示仓库"), "a.StoreNo", 0), detailOption()},
         .lines = {.sources = {{.head = "Mat_PDmt", .lines = "Mat_PDdt"}},
                   .detail = {"a.lsh", "a.orderdate",
                              "case a.mark when '0' then '部门盘点' else '全部盘点' end as mark", "a.StoreNo",

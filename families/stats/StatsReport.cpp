@@ -226,6 +226,23 @@ Column money(const QString& field, const QString& title, int width, Need need)
     return num(field, title, width, true, need, QStringLiteral("0.00"));
 }
 
+Column dateColumn(const QString& field, const QString& title, const QString& option, Show show)
+{
+    return {.grid = {.field = field, .title = title, .kind = GridColumn::Date, .width = 75}, .show = show, .option = option};
+}
+
+Column priceColumn(Show show)
+{
+    return {.grid = {.field = "Price", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .format = "0.####",
+                     .width = 45},
+            .show = show};
+}
+
+Option detailOption(const QString& box)
+{
+    return {.box = box, .caption = QStringLiteral("显示明细"), .cleared = 0, .detail = true};
+}
+
 QList<Measure> lineMeasures()
 {
     return {{"b.num", "num"}, {"b.hsnum", "hsnum"}, {"b.zkMoney", "zkMoney"}, {"b.alMoney", "alMoney"}};

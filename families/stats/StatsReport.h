@@ -149,6 +149,10 @@ Column col(const QString& field, const QString& title, int width, Show show = Sh
 Column num(const QString& field, const QString& title, int width, bool sum = true, Need need = Need::None,
            const QString& format = QStringLiteral("0.####"));
 Column money(const QString& field, const QString& title, int width, Need need = Need::None);
+Column dateColumn(const QString& field, const QString& title, const QString& option = {}, Show show = Show::Always);
+Column priceColumn(Show show = Show::Always);
+// "显示明细": 清空 unticks it.
+Option detailOption(const QString& box = QStringLiteral("ckb3"));
 // The usual measures of goods lines.
 QList<Measure> lineMeasures();
 

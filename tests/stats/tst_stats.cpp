@@ -288,6 +288,7 @@ private slots:
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(qrtest::columnTexts(g, "lsh"), (QStringList{"CG1", "CG1", "CG2"}));
         QVERIFY(g->isColumnVisible(g->columnOf("lsh")) && g->isColumnVisible(g->columnOf("Price")));
+        shot(w.get(), "TfrmMat_CGQ-detail");
 
         // Off again: the boxes count with the marks they kept; per goods item over both suppliers.
         setBox(detail, false);
