@@ -185,5 +185,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     g_members.clear();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
+    // A fresh, empty database in its place: the server does not keep the millions of rows.
+    if (qrtest::onPostgres()) qrtest::freshDatabase();
     return 0;
 }

@@ -228,7 +228,7 @@ Column money(const QString& field, const QString& title, int width, Need need)
 
 Column dateColumn(const QString& field, const QString& title, const QString& option, Show show)
 {
-    return {.grid = {.field = field, .title = title, .kind = GridColumn::Date, .width = 75}, .show = show, .option = option};
+    return {.grid = {.field = field, .title = title, .kind = GridColumn::Date, .width = 84}, .show = show, .option = option};
 }
 
 Column priceColumn(Show show)

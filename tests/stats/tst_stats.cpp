@@ -1,6 +1,7 @@
 #include "../common/Shop.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
+#include "core/WindowHost.h"
 #include "core/powerCK.h"
 #include "families/stats/StatsForm.h"
 #include "platform/db/Fixed.h"
@@ -169,9 +170,22 @@ Fixed direct(const QString& sql) { return Fixed::fromVariant(db::scalar(sql)); }
 void shot(QWidget* w, const QString& name)
 {
     if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) return;
+    w->resize(1280, 640);   // as the main window shows it, maximised
     QTest::qWait(50);
     w->grab().save(QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath(name + ".png"));
 }
+
+// A main window that records which windows it was asked to show.
+struct RecordingHost : core::WindowHost {
+    QStringList shown;
+    QWidget* showMdiForm(const QString& className) override { return shown << className, nullptr; }
+    QWidget* setChildForm(const QString&) override { return nullptr; }
+    bool childFound() const override { return false; }
+    void childClosing(QWidget*) override {}
+    void refreshBorder() override {}
+    void setRedraw(bool) override {}
+    void closeBusinessWindows() override {}
+};
 
 // Ticks or unticks an option box as a click does.
 // "clerk", holding these sites.
@@ -507,6 +521,26 @@ private slots:
         QCOMPARE(g->rowCount(), 1);
         QCOMPARE(db::text(g->value(0, "Mark")), QStringLiteral("付款单"));
         QCOMPARE(Fixed::fromVariant(g->value(0, "almoney")), Fixed::fromString("-21"));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // A double-click on a line of the detail list opens its document; a summed row has none.
+    void doubleClickOpensTheDocument()
+    {
+        RecordingHost host;
+        core::session().host = &host;
+        auto w = open("TfrmMat_RTSQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        qrtest::clickTool(w.get(), "BtnQuery");
+        qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
+        QVERIFY(host.shown.isEmpty());
+        QTest::mouseClick(w->kind("RadioButton2"), Qt::LeftButton, {}, QPoint(5, 5));
+        setBox(w->option("ckb3"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
+        core::session().host = nullptr;
+        QCOMPARE(host.shown, QStringList{"TfrmMat_TH"});
         QVERIFY(a.texts().isEmpty());
     }
 };
