@@ -543,6 +543,29 @@ private slots:
         QCOMPARE(host.shown, QStringList{"TfrmMat_TH"});
         QVERIFY(a.texts().isEmpty());
     }
+
+    // A settlement customer's code takes in the members billed to it; a member's code only his.
+    void settlementCustomerTakesItsMembers()
+    {
+        row("BaseCounter", {{"CounterNo", "K5"}, {"CounterName", "结算乙"}, {"Stype", "5"}});
+        row("BaseCounter", {{"CounterNo", "M2"}, {"CounterName", "会员乙"}, {"Stype", "4"}, {"Fkno", "K5"}});
+        row("cust_imoney", {{"lsh", "L5"}, {"cust_no", "K5"}, {"orderdate", "2026-03-02"}, {"salemoney", "5.55"},
+                            {"flag", "1"}, {"mark", "1"}});
+        row("cust_imoney", {{"lsh", "L6"}, {"cust_no", "M2"}, {"orderdate", "2026-03-02"}, {"salemoney", "10.01"},
+                            {"flag", "1"}, {"mark", "1"}});
+        auto w = open("TfrmCust_inmoneyQ");
+        qrtest::ScriptedAnswerer a;
+        QLineEdit* code = w->box<QLineEdit>("EdtCust_no");
+        qrtest::typeKeysInto(code, "K5");
+        QCOMPARE(w->box<QLineEdit>("EdtCust_name")->text(), QStringLiteral("结算乙"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), "Salemoney"), Fixed::fromString("15.56"));
+        code->clear();
+        qrtest::typeKeysInto(code, "M2");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), "Salemoney"), Fixed::fromString("10.01"));
+        QVERIFY(a.texts().isEmpty());
+    }
 };
 
 QR_TEST_MAIN(TestStats)
