@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 
 // The statistics frame and its members over a shop of audited and held documents: what each
 // member sums against a direct sum of the audited lines, detail against summary, the union kinds,
@@ -565,6 +566,41 @@ private slots:
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(footer(w->grid(), "Salemoney"), Fixed::fromString("10.01"));
         QVERIFY(a.texts().isEmpty());
+    }
+
+    // Without APriceNo the column dialog of 保存 does not offer cost or profit either.
+    void columnDialogWithoutCost()
+    {
+        loginClerk({"C1", "C2"});
+        auto w = open("TfrmMat_XsQ");
+        qrtest::ScriptedAnswerer a;
+        QStringList listed;
+        a.dialogs << [&](QDialog* d) {
+            auto* list = d->findChild<QTableWidget*>("ColumnList");
+            for (int r = 0; list && r < list->rowCount(); ++r) listed << list->item(r, 1)->text();
+            return int(QDialog::Rejected);
+        };
+        qrtest::clickTool(w.get(), "Sbtn_Save");
+        QVERIFY(listed.contains(QStringLiteral("实收金额")));
+        QVERIFY(!listed.contains(QStringLiteral("成本额")) && !listed.contains(QStringLiteral("利润")));
+    }
+
+    // The purchase-unit and discount switches declare their columns; off, the columns do not exist.
+    void switchesDeclareColumns()
+    {
+        core::session().UserMode.UseCgUnit = true;
+        core::session().UserMode.CgDiscount = true;
+        auto on = open("TfrmMat_RKQ");
+        core::session().UserMode.UseCgUnit = false;
+        core::session().UserMode.CgDiscount = false;
+        auto off = open("TfrmMat_RKQ");
+        for (const char* f : {"Unit", "hsl", "Hsnum", "ColorID", "DisCount", "zkMoney"}) {
+            QVERIFY2(on->grid()->columnOf(f) >= 0, f);
+            QVERIFY2(off->grid()->columnOf(f) < 0, f);
+        }
+        // The colour criterion goes with the discount switch.
+        QVERIFY(!on->box<QLineEdit>("Edt_ColorID")->isHidden());
+        QVERIFY(off->box<QLineEdit>("Edt_ColorID")->isHidden());
     }
 };
 
