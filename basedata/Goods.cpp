@@ -222,6 +222,15 @@ db::Stmt listStatement(const QString& category, const SqlFragment& search)
     return s;
 }
 
+db::Stmt listPage(const QString& category, const SqlFragment& search, int offset, int rows)
+{
+    db::Stmt s = listStatement(category, search);
+    s.sql += " limit :page_rows offset :page_from";
+    s.params.insert("page_rows", rows);
+    s.params.insert("page_from", offset);
+    return s;
+}
+
 SqlFragment search(bool byName, const QString& text)
 {
     const QString t = text.trimmed();
