@@ -6,8 +6,8 @@
 // warehouses locked in code order and the 400 rows written; the release, the same stock and the
 // log row — prepared once, every value bound. Then the time the transfer window takes to show
 // such a document. On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a
-// server). Each repetition times one call; the report gives medians, the 95th percentile and
-// the ratios of the medians.
+// server). Each repetition times one call, the repetitions of all steps in random turns; the
+// report gives medians, the 95th percentile and the ratios of the medians.
 //
 //   bench_transfer [--goods=N] [--reps=N] [google benchmark options]
 #include "bench/GoodsData.h"
@@ -313,6 +313,10 @@ int main(int argc, char** argv)
         else args.push_back(argv[i]);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The repetitions of the engine and of its anchor take turns, so that a change of the
+    // machine's load over the run weighs on both sides alike.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
     int n = int(args.size());
     QApplication app(n, args.data());
     benchmark::Initialize(&n, args.data());
