@@ -17,6 +17,7 @@
 #include "tests/common/WindowDriver.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -47,6 +48,14 @@ Figure timed(int reps, const std::function<void()>& call)
     return Figure{bench::percentile(ms, 0.5), bench::percentile(ms, 0.95)};
 }
 
+// The same, where the call times the part that counts itself.
+Figure timedPart(int reps, const std::function<double()>& call)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < reps; ++i) ms.push_back(call());
+    return Figure{bench::percentile(ms, 0.5), bench::percentile(ms, 0.95)};
+}
+
 int nodes(QTreeWidget* tree)
 {
     int n = 0;
@@ -73,6 +82,8 @@ void measure(int size)
     admin.Emp_Code = QStringLiteral("Admin");
     admin.Emp_Name = QStringLiteral("系统管理员");
     core::setOperator(admin);
+    // Writing two million goods takes the server longer than a desk's statement may.
+    if (qrtest::onPostgres()) db::execute("select set_config('statement_timeout', '0', false)");
     QElapsedTimer fill;
     fill.start();
     bench::generateGoods(size);
@@ -97,12 +108,22 @@ void measure(int size)
     QTreeWidgetItem* leaf = qrtest::nodeOf(w.TreeView1, "L3_4_5");
     QTreeWidgetItem* top = qrtest::nodeOf(w.TreeView1, "L7");
     check(leaf && top, "category nodes not found");
+    // From the other node to this one, until its first page is shown.
+    const auto choose = [&](QTreeWidgetItem* node, QTreeWidgetItem* from) {
+        return [&w, list, node, from] {
+            w.TreeView1->setCurrentItem(from);
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            w.TreeView1->setCurrentItem(node);
+            QCoreApplication::processEvents();
+            check(list->rowCount() > 0, "the category lists nothing");
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+    };
+    print(size, "choose a third-level category (1/1000 of all)", timedPart(g_reps, choose(leaf, top)));
+    print(size, "choose a first-level category (1/10 of all)", timedPart(g_reps, choose(top, leaf)));
     int n = 0;
-    print(size, "choose a third-level category", timed(g_reps, [&] {
-              w.TreeView1->setCurrentItem(n++ % 2 ? leaf : top);
-              QCoreApplication::processEvents();
-              check(list->rowCount() > 0, "the category lists nothing");
-          }));
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0));
     print(size, "search by a code (whole catalogue)", timed(g_reps, [&] {
               qrtest::retype(w.Edtcode, QString::number(1000000 + 7 * (1 + n++ % 9)));
@@ -125,8 +146,11 @@ void measure(int size)
               grid.load(s.sql, s.params);
               check(grid.rowCount() == size, "the list is not whole");
           }));
-    if (!g_keep.isEmpty() && !qrtest::onPostgres())
-        db::execute("VACUUM INTO :f", {{"f", g_keep + "." + QString::number(size) + ".db"}});
+    if (!g_keep.isEmpty() && !qrtest::onPostgres()) {
+        const QString file = g_keep + "." + QString::number(size) + ".db";
+        QFile::remove(file);
+        db::execute("VACUUM INTO :f", {{"f", file}});
+    }
 }
 
 }

@@ -796,9 +796,15 @@ private slots:
         bar->setValue(bar->maximum());
         QCOMPARE(listed(list), stored("ord > 0"));
 
-        // A category: its own items only, paged the same way; the next page by the keyboard.
+        // A category: its own items and those below it only, paged the same way; the next page
+        // by the keyboard.
         win.choose("02");
         QCOMPARE(listed(list), QStringList({"Q01", "Q02", "Q03"}));
+        win.choose("01");
+        QCOMPARE(list->rowCount(), 500);
+        QCOMPARE(win.w->Edt_Matno->text(), QString("P10001"));
+        win.choose("010101");
+        QCOMPARE(list->rowCount(), 0);
         win.choose("0101");
         QCOMPARE(list->rowCount(), 500);
         list->setFocus();
