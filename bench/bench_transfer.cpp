@@ -282,7 +282,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.aggregate_name == "median") m_median[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.aggregate_name == "median") {
+                m_median[r.run_name.function_name] = r.GetAdjustedRealTime();
+                m_cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -290,16 +293,19 @@ public:
         ConsoleReporter::Finalize();
         for (const char* step : {"save", "audit", "un-audit"}) {
             const auto a = m_median.find(std::string(step) + " (engine)"), b = m_median.find(std::string(step) + " (bare SQL)");
+            // The time of this process alone as well: on a busy machine it wavers less than the
+            // clock (on PostgreSQL it leaves out the server's share).
+            const double ca = m_cpu[std::string(step) + " (engine)"], cb = m_cpu[std::string(step) + " (bare SQL)"];
             if (a != m_median.end() && b != m_median.end() && b->second > 0)
-                std::printf("%-9s engine %.2f ms, bare SQL %.2f ms, ratio %.2f\n", step, a->second, b->second,
-                            a->second / b->second);
+                std::printf("%-9s engine %.2f ms, bare SQL %.2f ms, ratio %.2f (client CPU %.2f / %.2f ms, %.2f)\n",
+                            step, a->second, b->second, a->second / b->second, ca, cb, cb > 0 ? ca / cb : 0.0);
         }
         if (const auto o = m_median.find("open in the window"); o != m_median.end())
             std::printf("open a %d-line transfer in the window: %.1f ms (median)\n", kLines, o->second);
     }
 
 private:
-    std::map<std::string, double> m_median;
+    std::map<std::string, double> m_median, m_cpu;
 };
 
 }
