@@ -76,12 +76,7 @@ void print(int size, const char* what, const Figure& f)
 
 void measure(int size)
 {
-    qrtest::freshDatabase();
-    core::resetSession();
-    TCurrUser admin;
-    admin.Emp_Code = QStringLiteral("Admin");
-    admin.Emp_Name = QStringLiteral("系统管理员");
-    core::setOperator(admin);
+    qrtest::freshDatabaseAsAdmin();
     // Writing two million goods takes the server longer than a desk's statement may.
     if (qrtest::onPostgres()) db::execute("select set_config('statement_timeout', '0', false)");
     QElapsedTimer fill;
