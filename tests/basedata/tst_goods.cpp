@@ -795,6 +795,8 @@ private slots:
         QCOMPARE(win.w->Edt_Matno->text(), QString("Q03"));
         bar->setValue(bar->maximum());
         QCOMPARE(listed(list), stored("ord > 0"));
+        if (qEnvironmentVariableIsSet("QR_SCREENSHOTS"))
+            win.w->grab().save(qEnvironmentVariable("QR_SCREENSHOTS") + "/TfrmBaseMats_pages.png");
 
         // A category: its own items and those below it only, paged the same way; the next page
         // by the keyboard.
