@@ -166,6 +166,7 @@ int main(int argc, char** argv)
     core::applyStartupSettings();
     qrtest::ScriptedAnswerer answers;   // a message box would wait for a person
     for (int size : g_sizes) measure(size);
+    qrtest::dropFreshDatabase();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
     return 0;
 }

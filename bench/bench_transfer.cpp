@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -341,8 +342,8 @@ int main(int argc, char** argv)
     seed();
     qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           double(fill.elapsed()) / 1000.0);
-    Bare bare;
-    g_bare = &bare;
+    auto bare = std::make_unique<Bare>();
+    g_bare = bare.get();
 
     bench::timedCalls(benchmark::RegisterBenchmark("save (engine)", BM_Save), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("save (bare SQL)", BM_BareSave), g_reps);
@@ -355,5 +356,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
+    bare.reset();
+    qrtest::dropFreshDatabase();
     return 0;
 }
