@@ -210,15 +210,35 @@ db::Stmt listStatement(const QString& category, const SqlFragment& search)
 {
     db::Stmt s{.sql = "select ord,Matno,Matname,remark from BaseMats where ord > 0"};
     if (!category.trimmed().isEmpty()) {
-        // The category and every category below it (UNION stops on a cycle in the data).
-        s.sql = "with recursive sub(code) as (select codeno from baseMats_lb where codeno = :lb "
-                "union select c.codeno from baseMats_lb c join sub on c.Parentid = sub.code) "
-                + s.sql + " and xiaolb in (select code from sub)";
-        s.params.insert("lb", category.trimmed());
+        // The category and every category below it (UNION stops on a cycle in the data), read
+        // first and bound one by one: the server then knows how many goods to expect and reads
+        // a small category by its index, a large one in code order until the page is full.
+        QStringList codes;
+        for (const QSqlRecord& r : db::records(
+                 "with recursive sub(code) as (select codeno from baseMats_lb where codeno = :lb "
+                 "union select c.codeno from baseMats_lb c join sub on c.Parentid = sub.code) select code from sub",
+                 {{"lb", category.trimmed()}}))
+            codes << db::text(r.value(0));
+        if (codes.isEmpty()) codes << category.trimmed();
+        QStringList marks;
+        for (int i = 0; i < codes.size(); ++i) {
+            marks << ":lb" + QString::number(i);
+            s.params.insert("lb" + QString::number(i), codes[i]);
+        }
+        s.sql += " and xiaolb in (" + marks.join(", ") + ")";
     }
     s.sql += search.andClause();
     for (auto it = search.params.begin(); it != search.params.end(); ++it) s.params.insert(it.key(), it.value());
     s.sql += " order by Matno";
+    return s;
+}
+
+db::Stmt listPage(const QString& category, const SqlFragment& search, int offset, int rows)
+{
+    db::Stmt s = listStatement(category, search);
+    s.sql += " limit :page_rows offset :page_from";
+    s.params.insert("page_rows", rows);
+    s.params.insert("page_from", offset);
     return s;
 }
 

@@ -50,6 +50,8 @@ QString categoryName(const QString& code);
 // narrowed by a search.
 db::Stmt listStatement(const QString& category);
 db::Stmt listStatement(const QString& category, const SqlFragment& search);
+// One page of that list: at most `rows` items from the offset on, in code order.
+db::Stmt listPage(const QString& category, const SqlFragment& search, int offset, int rows);
 // The search of the list: the code, or the name or remark, containing the text.
 SqlFragment search(bool byName, const QString& text);
 

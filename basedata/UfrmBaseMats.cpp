@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +29,7 @@ namespace gd = basedata::goods;
 namespace {
 
 const QString kTick = QStringLiteral("√");
+constexpr int kPageRows = 500;      // rows of the list read at a time
 const QStringList kUnitNumbers{"hsl", "cgprice", "xsprice", "pfprice", "pfprice2", "pfprice3"};
 
 // Prices and rates are never negative: the minus key is swallowed before the number filter.
@@ -96,6 +98,12 @@ TfrmBaseMats::TfrmBaseMats(QWidget* parent)
     body()->setStretchFactor(0, 2);
     body()->setStretchFactor(1, 3);
     body()->setStretchFactor(2, 5);
+    connect(DBGridEh1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v == DBGridEh1->verticalScrollBar()->maximum()) readMoreOfList();
+    });
+    connect(DBGridEh1, &ResultGrid::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row == DBGridEh1->rowCount() - 1) readMoreOfList();
+    });
     auto* print = addToolButton("SpeedButtonprint", QStringLiteral("吊牌"), "SpeedButtonExcel");
     connect(print, &QToolButton::clicked, this, &TfrmBaseMats::SpeedButtonprintClick);
     finish();
@@ -534,7 +542,32 @@ bool TfrmBaseMats::eventFilter(QObject* o, QEvent* e)
 
 // ---- search, pop-ups, close ----
 
-db::Stmt TfrmBaseMats::listFor(const QString& category) const { return gd::listStatement(category, m_search); }
+db::Stmt TfrmBaseMats::listFor(const QString& category) const
+{
+    m_listedCategory = category;
+    m_listedSearch = m_search;
+    m_listEnded = false;
+    return gd::listPage(category, m_search, 0, kPageRows);
+}
+
+void TfrmBaseMats::readMoreOfList()
+{
+    const int had = DBGridEh1->rowCount();
+    // A page less than full was the last one.
+    if (m_listEnded || had % kPageRows != 0 || had == 0) {
+        m_listEnded = true;
+        return;
+    }
+    m_listEnded = true;     // also while the next page is read: its signals ask for none
+    const db::Stmt next = gd::listPage(m_listedCategory, m_listedSearch, had, kPageRows);
+    try {
+        DBGridEh1->loadMore(next.sql, next.params);
+    } catch (const db::DbError& e) {
+        ui::error(e.message());
+        return;
+    }
+    m_listEnded = DBGridEh1->rowCount() - had < kPageRows;
+}
 
 void TfrmBaseMats::SpeedButton1Click()
 {

@@ -70,6 +70,9 @@ protected:
     db::Stmt listFor(const QString& category) const override;
     void clearListFilter() override { m_search = {}; }
     void showSavedRecord(const QString& code) override { ShowItem(code, false); }
+    // The list is read a page at a time: the next page once the last row read comes into view or
+    // becomes current, so that the window opens as fast on a large catalogue as on a small one.
+    void readMoreOfList();
 
 private:
     QWidget* buildSearch();
@@ -86,6 +89,10 @@ private:
 
     const bool m_useUnits;          // UseCgUnit when the window opened
     SqlFragment m_search;           // the search applied to the list
+    // What the list shows, read page by page; set whenever the list is read again.
+    mutable QString m_listedCategory;
+    mutable SqlFragment m_listedSearch;
+    mutable bool m_listEnded = false;
     bool m_itemInUse = false;       // editing an item p_delMats reports in use
     QSet<QString> m_lockedUnits;    // keys of its saved units that p_delMats_unit reports in use
     bool m_loading = false;

@@ -88,8 +88,8 @@ void BM_BMatsQNoMatchLetters(benchmark::State& state) { firstPage<TfrmBMatsQ>(st
 void BM_BMatsQNoMatchChinese(benchmark::State& state) { firstPage<TfrmBMatsQ>(state, "all", Filter::NoMatchChinese); }
 void BM_BMatDuoQFirstPageKcMatlb(benchmark::State& state) { firstPage<TfrmBMatDuoQ>(state, "Kc_matlb", Filter::Digits); }
 
-// The goods window shows the 5 000 items of one category: from another category's node to
-// that one, until the list is filled and painted.
+// The goods window shows a category of 5 000 items: from another category's node to that one,
+// until the first page of its list is read and painted.
 void BM_GoodsWindowCategory(benchmark::State& state)
 {
     TfrmBaseMats w;
@@ -112,7 +112,7 @@ void BM_GoodsWindowCategory(benchmark::State& state)
         tree->setCurrentItem(big);
         w.repaint();
         QCoreApplication::processEvents();
-        if (list && list->rowCount() < 5000) state.SkipWithError("the category's items are not listed");
+        if (list && list->rowCount() < 500) state.SkipWithError("the category's items are not listed");
     }
 }
 

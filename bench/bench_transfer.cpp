@@ -6,8 +6,8 @@
 // warehouses locked in code order and the 400 rows written; the release, the same stock and the
 // log row — prepared once, every value bound. Then the time the transfer window takes to show
 // such a document. On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a
-// server). Each repetition times one call; the report gives medians, the 95th percentile and
-// the ratios of the medians.
+// server). Each repetition times one call, the repetitions of all steps in random turns; the
+// report gives medians, the 95th percentile and the ratios of the medians.
 //
 //   bench_transfer [--goods=N] [--reps=N] [google benchmark options]
 #include "bench/GoodsData.h"
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -282,7 +283,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.aggregate_name == "median") m_median[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.aggregate_name == "median") {
+                m_median[r.run_name.function_name] = r.GetAdjustedRealTime();
+                m_cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -290,16 +294,19 @@ public:
         ConsoleReporter::Finalize();
         for (const char* step : {"save", "audit", "un-audit"}) {
             const auto a = m_median.find(std::string(step) + " (engine)"), b = m_median.find(std::string(step) + " (bare SQL)");
+            // The time of this process alone as well: on a busy machine it wavers less than the
+            // clock (on PostgreSQL it leaves out the server's share).
+            const double ca = m_cpu[std::string(step) + " (engine)"], cb = m_cpu[std::string(step) + " (bare SQL)"];
             if (a != m_median.end() && b != m_median.end() && b->second > 0)
-                std::printf("%-9s engine %.2f ms, bare SQL %.2f ms, ratio %.2f\n", step, a->second, b->second,
-                            a->second / b->second);
+                std::printf("%-9s engine %.2f ms, bare SQL %.2f ms, ratio %.2f (client CPU %.2f / %.2f ms, %.2f)\n",
+                            step, a->second, b->second, a->second / b->second, ca, cb, cb > 0 ? ca / cb : 0.0);
         }
         if (const auto o = m_median.find("open in the window"); o != m_median.end())
             std::printf("open a %d-line transfer in the window: %.1f ms (median)\n", kLines, o->second);
     }
 
 private:
-    std::map<std::string, double> m_median;
+    std::map<std::string, double> m_median, m_cpu;
 };
 
 }
@@ -313,6 +320,10 @@ int main(int argc, char** argv)
         else args.push_back(argv[i]);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The repetitions of the engine and of its anchor take turns, so that a change of the
+    // machine's load over the run weighs on both sides alike.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
     int n = int(args.size());
     QApplication app(n, args.data());
     benchmark::Initialize(&n, args.data());
@@ -331,8 +342,8 @@ int main(int argc, char** argv)
     seed();
     qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           double(fill.elapsed()) / 1000.0);
-    Bare bare;
-    g_bare = &bare;
+    auto bare = std::make_unique<Bare>();
+    g_bare = bare.get();
 
     bench::timedCalls(benchmark::RegisterBenchmark("save (engine)", BM_Save), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("save (bare SQL)", BM_BareSave), g_reps);
@@ -345,5 +356,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
+    bare.reset();
+    qrtest::dropFreshDatabase();
     return 0;
 }

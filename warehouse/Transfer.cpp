@@ -3,6 +3,7 @@
 #include "families/goodsdoc/DocType.h"
 #include "core/OperLog.h"
 #include "core/powerCK.h"
+#include <QSet>
 #include <QSqlRecord>
 
 namespace warehouse {
@@ -111,30 +112,47 @@ db::Stmt logRow(const QString& oper, const QString& lsh, const Transfer& stored,
 }
 
 // A saved line must still be one the out warehouse can give: pasted and edited lines alike.
-// One look-up for all the lines: a long transfer saves as fast as a short one.
+// One look-up for all the lines: a long transfer saves as fast as a short one. The codes fill a
+// list of 8, 16, 32 ... places (the last code repeated), so that a handful of statement texts
+// serve every length and stay prepared.
 std::optional<Problem> linesStillValid(const Transfer& t)
 {
     QStringList codes;
+    QSet<QString> seen;
     for (const GoodsLine& l : t.lines)
-        if (l.hasCode() && !codes.contains(l.matno.trimmed(), Qt::CaseInsensitive)) codes << l.matno.trimmed();
+        if (l.hasCode() && !seen.contains(l.matno.trimmed().toCaseFolded())) {
+            seen.insert(l.matno.trimmed().toCaseFolded());
+            codes << l.matno.trimmed();
+        }
     if (codes.isEmpty()) return std::nullopt;
     const SqlFragment scope = goodsScope();
     db::Params p = scope.params;
     p.insert("store", t.storeno.trimmed());
+    qsizetype places = 8;
+    while (places < codes.size()) places *= 2;
     QStringList marks;
-    for (int i = 0; i < codes.size(); ++i) {
+    for (qsizetype i = 0; i < places; ++i) {
         marks << ":c" + QString::number(i);
-        p.insert("c" + QString::number(i), codes[i]);
+        p.insert("c" + QString::number(i), codes[std::min(i, codes.size() - 1)]);
     }
-    QStringList found;
-    for (const QSqlRecord& r : db::records(
-             "SELECT a.Matno FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE c.mark = '0' AND a.Matno IN ("
-                 + marks.join(", ") + ") AND EXISTS (SELECT 1 FROM mat_kc e WHERE e.matno = a.matno AND e.storeno = :store)"
-                 + (scope.isEmpty() ? QString() : " AND " + scope.sql),
-             p))
-        found << db::text(r.value(0));
+    const QString sql = "SELECT a.Matno FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE c.mark = '0' "
+                        "AND a.Matno IN (" + marks.join(", ") + ") AND EXISTS (SELECT 1 FROM mat_kc e "
+                        "WHERE e.matno = a.matno AND e.storeno = :store)"
+        + (scope.isEmpty() ? QString() : " AND " + scope.sql);
+    // A scope binds names of its own on every call: its text is run once, not kept.
+    QSet<QString> found;
+    const auto collect = [&found](QSqlQuery& q) {
+        while (q.next()) found.insert(db::text(q.value(0)).toCaseFolded());
+        q.finish();
+    };
+    if (scope.isEmpty()) {
+        collect(db::kept(sql).exec(p));
+    } else {
+        QSqlQuery q = db::exec(sql, p);
+        collect(q);
+    }
     for (int i = 0; i < t.lines.size(); ++i)
-        if (t.lines[i].hasCode() && !found.contains(t.lines[i].matno.trimmed(), Qt::CaseInsensitive))
+        if (t.lines[i].hasCode() && !found.contains(t.lines[i].matno.trimmed().toCaseFolded()))
             return Problem{.message = "第" + QString::number(i + 1) + "行与品名为空,不能保存!", .field = "Matno",
                            .row = i};
     return std::nullopt;

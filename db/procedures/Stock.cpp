@@ -66,7 +66,14 @@ struct Key {
 
 Key keyOf(const QString& store, const QString& matno)
 {
-    return Key{.store = store, .matno = matno, .folded = (store + QChar(0x1f) + matno).toCaseFolded()};
+    QString folded = store + QChar(0x1f) + matno;
+    // Codes are mostly ASCII: folded in place; anything else takes the full folding.
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return Key{.store = store, .matno = matno, .folded = folded.toCaseFolded()};
+        if (u >= u'A' && u <= u'Z') c = QChar(char16_t(u + (u'a' - u'A')));
+    }
+    return Key{.store = store, .matno = matno, .folded = std::move(folded)};
 }
 
 // What one call does to one row: qty in base units (negative leaves), value the amount moved

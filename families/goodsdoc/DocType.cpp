@@ -82,6 +82,7 @@ Statements statementsOf(const StatementsOf& t)
         + ", " + stores + lockCount(t.lock, keys, storedDay);
     s.state = "SELECT flag FROM " + t.headTable + byNumber;
     s.readHead = "SELECT " + read + " FROM " + t.headTable + byNumber;
+    s.headInsertRead = s.headInsert + " RETURNING " + read;
     s.deleteLines = "DELETE FROM " + t.lineTable + " WHERE lsh = :lsh";
     s.deleteHead = "DELETE FROM " + t.headTable + byNumber + " AND flag = '0'";
     s.deleteLine = "DELETE FROM " + t.lineTable + " WHERE ord = :ord AND lsh = :lsh";

@@ -91,6 +91,7 @@ struct DocType {
 // The statements of a type, built once per type.
 struct Statements {
     QString headInsert, headUpdate, lineInsert, lineUpdate;
+    QString headInsertRead;         // the insert handing back what readHead reads
     QString claim, release, state, readHead;
     QString byAttempt;              // whether a header holds an attempt's key
     QString deleteLines, deleteHead, deleteLine, loadLines;
@@ -278,12 +279,23 @@ private:
         db::Params head = t.headParams(saved);
         head.insert(QStringLiteral("once"), attemptKey);
         if (fresh) {
-            if (const QString taken = insertNewHeader([&] { db::kept(s.headInsert).exec(head).finish(); });
-                !taken.isEmpty()) {
+            // What the server filled in comes back with the insert, without reading the row again.
+            std::optional<Head> inserted;
+            const auto insert = [&] {
+                if (!t.afterInsert) {
+                    db::kept(s.headInsert).exec(head).finish();
+                    return;
+                }
+                QSqlQuery& q = db::kept(s.headInsertRead).exec(head);
+                if (q.next()) inserted = t.readHead(q);
+                q.finish();
+            };
+            if (const QString taken = insertNewHeader(insert); !taken.isEmpty()) {
                 proc::dropDocCode(t.numberKey, lsh);
                 return refused(taken);
             }
-            if (t.afterInsert) t.afterInsert(saved, [&] { return readHead(Desk(), lsh); });
+            if (t.afterInsert)
+                t.afterInsert(saved, [&] { return inserted ? *inserted : readHead(Desk(), lsh); });
         } else {
             // The held header first: audited or deleted by another desk since the check, nothing of
             // this save stays; claimed, no audit can read the lines until this save is done.

@@ -171,8 +171,9 @@ void TCategoryRecordForm::LoadTree()
     const QSignalBlocker block(TreeView1);
     TreeView1->clear();
     auto* root = new QTreeWidgetItem(TreeView1, {m_desc.rootText});
-    FillTree(TreeView1, root, QString(), m_desc.categoryCodeCol, m_desc.categoryNameCol, m_desc.categoryParentCol,
-             m_desc.categoryTable, m_desc.treeDepth, QString());
+    // The whole table in one read (up to three levels), not a query per node.
+    FillTreeView(TreeView1, root, QString(), m_desc.categoryCodeCol, m_desc.categoryNameCol, m_desc.categoryParentCol,
+                 m_desc.categoryTable, m_desc.treeDepth, QString());
     if (m_desc.expandWholeTree) TreeView1->expandAll();
     else root->setExpanded(true);
     QTreeWidgetItem* current = root;

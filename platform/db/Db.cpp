@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
@@ -141,6 +142,33 @@ QVariant prepareValue(const QVariant& v)
         return v;
     }
 }
+
+// The placeholder texts of the last binding of a kept statement, in the order of its
+// parameters: the next call with the same names binds without making or looking up a text.
+using Placeholders = std::vector<std::pair<QString, QString>>;
+
+void bindKept(QSqlQuery& q, const Params& params, Placeholders& known)
+{
+    size_t i = 0;
+    for (auto it = params.begin(); it != params.end(); ++it, ++i) {
+        if (i == known.size()) known.emplace_back();
+        auto& [name, placeholder] = known[i];
+        if (name != it.key()) {
+            name = it.key();
+            placeholder = ':' + name;
+        }
+        q.bindValue(placeholder, prepareValue(it.value()));
+    }
+}
+
+// Per kept statement, for the life of the statement; never destroyed, as kept statements may
+// outlive any static of this file at program exit.
+std::unordered_map<const PreparedStmt*, Placeholders>& placeholderTable()
+{
+    static auto* all = new std::unordered_map<const PreparedStmt*, Placeholders>;
+    return *all;
+}
+Placeholders& placeholdersOf(const PreparedStmt* p) { return placeholderTable()[p]; }
 
 void bindAll(QSqlQuery& q, const Params& params)
 {
@@ -318,6 +346,7 @@ PreparedStmt::PreparedStmt(QString sql) : m_sql(std::move(sql)) { preparedStatem
 PreparedStmt::~PreparedStmt()
 {
     preparedStatements().remove(this);
+    placeholderTable().erase(this);
     // At program exit the driver may be gone before a static statement: then its query is let go.
     if (!QCoreApplication::instance()) (void)m_query.release();
 }
@@ -359,7 +388,7 @@ QSqlQuery& PreparedStmt::execOnce(const Params& params)
         m_query = std::move(q);
     }
     m_query->finish();
-    bindAll(*m_query, params);
+    bindKept(*m_query, params, placeholdersOf(this));
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
         m_query.reset();

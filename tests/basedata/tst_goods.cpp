@@ -3,6 +3,7 @@
 #include "basedata/Goods.h"
 #include "basedata/UfrmBaseMats.h"
 #include "families/chooser/TreeChooser.h"
+#include "families/tree/TreeHelpers.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include "core/InUse.h"
@@ -10,9 +11,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <memory>
 
 // The goods window driven as a person would, and the rules behind it: the save checks in their
@@ -732,6 +735,120 @@ private slots:
         win.choose("02");
         QCOMPARE(win.list()->rowCount(), 0);
         QCOMPARE(win.w->Edt_Matno->text(), QString());
+    }
+
+    // The tree comes from one read of the category table: every category at its level in code
+    // order, nothing below the third level.
+    void treeOfThreeLevels()
+    {
+        db::execute("insert into baseMats_lb(codeno,codename,Parentid) values('00','散货',''),"
+                    "('01010101','第四级','010101'),('0102','酒水','01')");
+        GoodsWindow win;
+        QTreeWidgetItem* root = win.w->TreeView1->topLevelItem(0);
+        QCOMPARE(win.w->TreeView1->topLevelItemCount(), 1);
+        QCOMPARE(root->text(0), QString("【商品类别】"));
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(root); *it; ++it)
+            shown << QString(qMax(0, GetNodeLevel(*it) - 1), '.') + (*it)->text(0);
+        QCOMPARE(shown, QStringList({"【商品类别】", "[00]散货", "[01]食品", ".[0101]饮料", "..[010101]果汁",
+                                     ".[0102]酒水", "[02]日用"}));
+    }
+
+    // A long list is read a page at a time, in code order: the window opens with the first page,
+    // the next comes when the last row read is reached (keys, the scroll bar, " 最后 "), and the
+    // pages add up to exactly the list, without a gap or a row twice; a category and a search
+    // are paged alike.
+    void longListByPages()
+    {
+        // 1 203 items in "0101" ("P10001".."P11203") and three in "02".
+        db::execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1203) "
+                    "insert into BaseMats(Matno, Matname, xiaolb, unit, Status) "
+                    "select 'P' || (10000 + i), '商品' || i, '0101', '个', '0' from n");
+        item("Q01", "甲", "", {});
+        db::execute("update BaseMats set xiaolb='02' where Matno='Q01'");
+        item("Q02", "乙");
+        item("Q03", "丙");
+        db::execute("update BaseMats set xiaolb='02' where Matno in ('Q02','Q03')");
+        const auto listed = [](ResultGrid* l) {
+            QStringList codes;
+            for (int r = 0; r < l->rowCount(); ++r) codes << l->value(r, "Matno").toString().trimmed();
+            return codes;
+        };
+        const auto stored = [](const QString& where) {
+            QStringList codes;
+            for (const QSqlRecord& r : db::records("select Matno from BaseMats where " + where + " order by Matno"))
+                codes << db::text(r.value(0));
+            return codes;
+        };
+        GoodsWindow win;
+        ResultGrid* list = win.list();
+        QCOMPARE(list->rowCount(), 500);
+        QCOMPARE(win.w->Edt_Matno->text(), QString("P10001"));
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(list->rowCount(), 1000);
+        QCOMPARE(win.w->Edt_Matno->text(), QString("P10001"));
+        win.click("SpeedButtonLast");
+        QCOMPARE(list->rowCount(), 1206);
+        QCOMPARE(win.w->Edt_Matno->text(), QString("P11000"));
+        win.click("SpeedButtonLast");
+        QCOMPARE(win.w->Edt_Matno->text(), QString("Q03"));
+        bar->setValue(bar->maximum());
+        QCOMPARE(listed(list), stored("ord > 0"));
+        if (qEnvironmentVariableIsSet("QR_SCREENSHOTS"))
+            win.w->grab().save(qEnvironmentVariable("QR_SCREENSHOTS") + "/TfrmBaseMats_pages.png");
+
+        // A category: its own items and those below it only, paged the same way; the next page
+        // by the keyboard.
+        win.choose("02");
+        QCOMPARE(listed(list), QStringList({"Q01", "Q02", "Q03"}));
+        win.choose("01");
+        QCOMPARE(list->rowCount(), 500);
+        QCOMPARE(win.w->Edt_Matno->text(), QString("P10001"));
+        win.choose("010101");
+        QCOMPARE(list->rowCount(), 0);
+        win.choose("0101");
+        QCOMPARE(list->rowCount(), 500);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(list->rowCount(), 1000);
+        QCOMPARE(win.w->Edt_Matno->text(), QString("P10500"));
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(listed(list), stored("xiaolb = '0101'"));
+
+        // A search of 999 codes: two pages, then no more.
+        win.choose("");
+        win.type(win.w->Edtcode, "P10");
+        QTest::mouseClick(win.w->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(list->rowCount(), 500);
+        bar->setValue(bar->maximum());
+        bar->setValue(bar->maximum());
+        QCOMPARE(listed(list), stored("Matno like 'P10%'"));
+    }
+
+    // An item saved where the first page of the list does not reach is shown all the same.
+    void savedBeyondTheFirstPage()
+    {
+        db::execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+                    "insert into BaseMats(Matno, Matname, xiaolb, unit, Status) "
+                    "select 'P' || (10000 + i), '商品' || i, '0101', '个', '0' from n");
+        core::session().AutoCode = false;
+        qrtest::ScriptedAnswerer a;
+        GoodsWindow win;
+        win.click("SpeedButtonAdd");
+        win.type(win.w->Edt_Matno, "Z9");
+        win.type(win.w->Edt_Matname, "末尾");
+        win.type(win.w->Edt_xiaolb, "02");
+        win.type(win.w->Edt_unit, "个");
+        win.type(win.w->Edt_xsprice, "9.99");
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList());
+        QCOMPARE(win.w->EditMode, QString("浏览"));
+        QCOMPARE(win.list()->rowCount(), 500);
+        QCOMPARE(win.w->Edt_Matno->text(), QString("Z9"));
+        QCOMPARE(win.w->Edt_xsprice->text(), QString("9.99"));
+        QCOMPARE(count("select count(*) from BaseMats_Unit where matno='Z9' and mark='0' and xsprice=9.99"), 1);
     }
 };
 

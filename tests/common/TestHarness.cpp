@@ -227,6 +227,12 @@ void freshDatabase()
     }
 }
 
+void dropFreshDatabase()
+{
+    if (onPostgres()) dropLastPg();
+    db::close();
+}
+
 QString freshDatabaseWith(const std::function<void()>& seed)
 {
     freshDatabase();

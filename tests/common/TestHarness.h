@@ -18,6 +18,9 @@ bool onPostgres();
 // A new empty database made by the schema installer, opened as the shared connection,
 // and a new program folder (bin/ INI files, data.dat).
 void freshDatabase();
+// Closes the shared connection and, on PostgreSQL, drops the database of the last
+// freshDatabase(): for programs that end without runTests (the benchmarks).
+void dropFreshDatabase();
 // The same with the shop that seed writes: empty, or the database's message when seed failed.
 QString freshDatabaseWith(const std::function<void()>& seed);
 // The program folder of the current test.
