@@ -14,33 +14,10 @@ namespace {
 using namespace stockfx;
 using warehouse::StockCriteria;
 
-// January carried over: 01 holds G1 10 (25.00) and G2 4 (8.00), 02 holds G1 20 (50.00). In
-// February, audited, in 01: every kind once for G1 (1.5 pieces, sales at cost 2.5 against
-// prices of 9.99), G3 received, G2 lost and taken to 0; an unaudited sale and a March receipt.
-void month()
-{
-    carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "10", "25"}, {"G2", "4", "8"}});
-    carriedOver("J2", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "20", "50"}});
-    doc(Doc::Receipt, "RK1", QDate(2026, 2, 3), "01", {{"G1", "5", "12.5"}, {"G3", "1.5", "10.5"}});
-    doc(Doc::PurchaseReturn, "TH1", QDate(2026, 2, 4), "01", {{"G1", "1", "2.5"}});
-    doc(Doc::Transfer, "YK1", QDate(2026, 2, 5), "01", {{"G1", "2", "5"}}, "1", "02");
-    doc(Doc::Transfer, "YK2", QDate(2026, 2, 6), "02", {{"G1", "3", "7.5"}}, "1", "01");
-    doc(Doc::Requisition, "LL1", QDate(2026, 2, 7), "01", {{"G1", "3", "7.5"}});
-    doc(Doc::MaterialReturn, "TL1", QDate(2026, 2, 8), "01", {{"G1", "1", "2.5"}});
-    doc(Doc::SalesNote, "XS1", QDate(2026, 2, 9), "01", {{"G1", "2", "19.98", "2.5", "9.99"}});
-    doc(Doc::RetailBill, "XS2", QDate(2026, 2, 10), "01", {{"G1", "1.5", "14.99", "2.5", "9.99"}});
-    doc(Doc::MemberReturn, "XT1", QDate(2026, 2, 11), "01", {{"G1", "1", "9.99", "2.5", "9.99"}});
-    doc(Doc::ProfitLoss, "SY1", QDate(2026, 2, 12), "01", {{"G1", "0.5", "1.25"}, {"G2", "-1", "-2"}});
-    doc(Doc::SalesNote, "XS3", QDate(2026, 2, 13), "01", {{"G1", "4", "39.96", "2.5", "9.99"}}, "0");
-    doc(Doc::Requisition, "LL2", QDate(2026, 2, 14), "01", {{"G2", "3", "6"}});
-    doc(Doc::Stocktake, "PD1", QDate(2026, 2, 15), "01", {{"G1", "50", "0"}});
-    doc(Doc::Receipt, "RK2", QDate(2026, 3, 2), "01", {{"G1", "100", "250"}});
-}
-
 void seedMonth()
 {
     seed();
-    month();
+    february();
 }
 
 // A number as a person writes it: 12.5, not 12.5000.
