@@ -1,6 +1,7 @@
 #include "warehouse/StockReportForm.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
+#include "families/frame/FrameRights.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
 #include "platform/ui/Msg.h"
@@ -64,6 +65,21 @@ GridColumn TStockReportForm::amount(const QString& field, const QString& title, 
             .width = 80, .footer = sum ? GridColumn::Sum : GridColumn::NoFooter};
 }
 
+QList<GridColumn> TStockReportForm::monthColumns(const QString& closingAmount, bool closingSum)
+{
+    QList<GridColumn> cols{{.field = "StoreName", .title = QStringLiteral("仓库"), .width = 80},
+                           {.field = "MatNo", .title = QStringLiteral("商品编号"), .width = 90, .footer = GridColumn::Count},
+                           {.field = "MatName", .title = QStringLiteral("品名"), .width = 110},
+                           {.field = "GG", .title = QStringLiteral("规格"), .width = 70}};
+    const QList<std::pair<QString, QString>> pairs{{"L", QStringLiteral("上月结存")}, {"R", QStringLiteral("入库")},
+                                                  {"C", QStringLiteral("出库")}, {"T", QStringLiteral("退货")},
+                                                  {"S", QStringLiteral("损益")}};
+    for (const auto& [k, title] : pairs)
+        cols << quantity("Num_" + k, title + QStringLiteral("|数量")) << amount("Money_" + k, title + QStringLiteral("|金额"));
+    cols << quantity("Num", QStringLiteral("结存|数量")) << amount(closingAmount, QStringLiteral("结存|金额"), closingSum);
+    return cols;
+}
+
 TStockReportForm::TStockReportForm(QueryDesc desc, Boxes boxes, QWidget* parent)
     : TQueryForm(std::move(desc), parent), m_boxes(std::move(boxes))
 {
@@ -72,6 +88,8 @@ TStockReportForm::TStockReportForm(QueryDesc desc, Boxes boxes, QWidget* parent)
         connect(query, &QToolButton::clicked, this, &TStockReportForm::Sbtn_SearchClick);
     }
     BtnPrint = addResultButton(QStringLiteral("打印"), "BtnPrint");
+    // Printing needs the print right, as the export does.
+    windowRights(this)->bind(BtnPrint, 6);
     connect(BtnPrint, &QToolButton::clicked, this, &TStockReportForm::N2Click);
 }
 

@@ -23,6 +23,9 @@ public:
     // Quantity and amount columns in the program's display formats.
     static GridColumn quantity(const QString& field, const QString& title, bool sum = true);
     static GridColumn amount(const QString& field, const QString& title, bool sum = true);
+    // 仓库 .. 规格 and the pairs 上月结存 .. 结存 of the monthly report and its analysis; the
+    // closing amount under its field, with or without a sum.
+    static QList<GridColumn> monthColumns(const QString& closingAmount, bool closingSum);
 
     TStockReportForm(QueryDesc desc, Boxes boxes, QWidget* parent = nullptr);
 

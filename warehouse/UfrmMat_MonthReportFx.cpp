@@ -18,20 +18,9 @@ TStockReportForm::Boxes boxes()
 
 QueryDesc TfrmMat_MonthReportFX::descriptor()
 {
-    using C = TStockReportForm;
-    QList<GridColumn> cols{{.field = "StoreName", .title = QStringLiteral("仓库"), .width = 80},
-                           {.field = "MatNo", .title = QStringLiteral("商品编号"), .width = 90, .footer = GridColumn::Count},
-                           {.field = "MatName", .title = QStringLiteral("品名"), .width = 110},
-                           {.field = "GG", .title = QStringLiteral("规格"), .width = 70}};
-    const QList<std::pair<QString, QString>> pairs{{"L", QStringLiteral("上月结存")}, {"R", QStringLiteral("入库")},
-                                                  {"C", QStringLiteral("出库")}, {"T", QStringLiteral("退货")},
-                                                  {"S", QStringLiteral("损益")}};
-    for (const auto& [k, title] : pairs)
-        cols << C::quantity("Num_" + k, title + QStringLiteral("|数量")) << C::amount("Money_" + k, title + QStringLiteral("|金额"));
-    cols << C::quantity("Num", QStringLiteral("结存|数量")) << C::amount("ALMoney", QStringLiteral("结存|金额"));
     return {.caption = QStringLiteral("商品月报分析表"),
             .objectName = "frmMat_MonthReportFX",
-            .columns = cols,
+            .columns = monthColumns("ALMoney", true),
             .frozenColumns = 3,
             .exportTextColumns = 3,
             .criteria = stockCriteria(boxes())};

@@ -369,6 +369,26 @@ private slots:
         QCOMPARE(carriedLines(lsh).value(0), "G1|" + QString::number(now.value("G1").value(0).toDouble(), 'f', 2) + "|"
                                                  + QString::number(now.value("G1").value(1).toDouble(), 'f', 2));
     }
+
+    // Four desks carry over the same warehouse and month at once: one does, the others are told
+    // the period is closed, and one carry-over with its lines is there.
+    void oneOfConcurrentCarryOversWins()
+    {
+        if (!qrtest::onPostgres()) QSKIP("several desks at once: PostgreSQL");
+        std::atomic<int> done{0}, closed{0};
+        const int failed = qrtest::runDesks(4, [&](int, QSqlDatabase& c) {
+            const auto a = warehouse::carryOver(c, "01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), kWho);
+            if (a.done) ++done;
+            else if (a.message == QStringLiteral("该时间段存在已结转，请先反结转！ ")) ++closed;
+        });
+        QCOMPARE(failed, 0);
+        QCOMPARE(done.load(), 1);
+        QCOMPARE(closed.load(), 3);
+        QCOMPARE(db::scalar("select count(*) from Mat_jzmt where StoreNo = '01' and BeginDate = '2026-02-01'").toInt(), 1);
+        QCOMPARE(db::scalar("select count(*) from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                            "where b.BeginDate = '2026-02-01'").toInt(),
+                 3);
+    }
 };
 
 QR_TEST_MAIN(TestStockReports)
