@@ -11,6 +11,8 @@
 #include "tests/common/TestHarness.h"
 #include "warehouse/StockReports.h"
 #include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstring>
 
 namespace {
@@ -43,7 +45,7 @@ void addLines(const QString& head, const QString& lines, const QString& prefix, 
     }
     db::execute(numbers(int(first), count) + "insert into " + lines
                 + "(lsh, Matno, Matname, num, hsnum, price, almoney, zkMoney" + (mark == "3" ? ", cbprice" : "") + ") "
-                  "select '" + prefix + "' || (i / " + QString::number(kPerDoc) + "), 'G' || (1000000 + 2 * ((i * 7919) % "
+                  "select '" + prefix + "' || (i / " + QString::number(kPerDoc) + "), 'G' || (1000000 + 2 * ((i * 37) % "
                 + QString::number(stocked) + " + 1)), '商品', 1.5, 1.5, 2.5, 3.75, 3.75"
                 + (mark == "3" ? ", 1.3333" : "") + " from n");
 }
@@ -103,6 +105,19 @@ int main(int argc, char** argv)
         }
         written = target;
         db::execute("ANALYZE");
+        if (qEnvironmentVariableIsSet("QR_BENCH_EXPLAIN")) {
+            const db::Stmt s = warehouse::monthReportStatement(month);
+            QString sql = s.sql;
+            QStringList names = s.params.keys();
+            std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+            for (const QString& n : names) {
+                const QVariant v = s.params.value(n);
+                sql.replace(":" + n, "'" + (v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy-MM-dd") : v.toString()) + "'");
+            }
+            QSqlQuery q(db::connection());
+            q.exec("explain analyze " + sql);
+            while (q.next()) qInfo("%s", qPrintable(q.value(0).toString()));
+        }
         int rows = 0;
         const double m = timed([&] {
             const db::Stmt s = warehouse::monthReportStatement(month);

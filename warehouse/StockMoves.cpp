@@ -20,15 +20,27 @@ QString groupCode(MoveGroup g)
 QDate dayAfter(const QDate& d) { return d.addDays(1); }
 
 // One kind's select. Table and column names come from the table of kinds only.
-QString branch(const MoveSource& s, const QString& mark, int sflag, bool atCost, const QString& cond)
+QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail detail, const QString& cond)
 {
     const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
     const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
-    return "select " + QString::number(sflag) + " as sflag, '" + groupCode(s.group) + "' as grp, b." + s.storeColumn
-        + " as storeno, a.Matno as matno, b.orderdate as orderdate, b.lsh as lsh, " + sign + "sum(a.hsnum) as num, "
-        + sign + "sum(" + amount + ") as amount from " + s.lineTable + " a join " + s.headTable
-        + " b on a.lsh = b.lsh where b.flag = '1'" + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'")
-        + QString(cond).replace("{store}", s.storeColumn) + " group by b." + s.storeColumn + ", a.Matno, b.orderdate, b.lsh";
+    QString finer, groupFiner;
+    switch (detail) {
+    case MoveDetail::Goods: finer = QStringLiteral("max(b.orderdate) as orderdate, '' as lsh"); break;
+    case MoveDetail::Day:
+        finer = QStringLiteral("b.orderdate as orderdate, '' as lsh");
+        groupFiner = QStringLiteral(", b.orderdate");
+        break;
+    case MoveDetail::Document:
+        finer = QStringLiteral("b.orderdate as orderdate, b.lsh as lsh");
+        groupFiner = QStringLiteral(", b.orderdate, b.lsh");
+        break;
+    }
+    return "select " + QString::number(s.sflag) + " as sflag, '" + groupCode(s.group) + "' as grp, b." + s.storeColumn
+        + " as storeno, a.Matno as matno, " + finer + ", " + sign + "sum(a.hsnum) as num, " + sign + "sum(" + amount
+        + ") as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
+        + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn)
+        + " group by b." + s.storeColumn + ", a.Matno" + groupFiner;
 }
 
 }
@@ -126,7 +138,7 @@ SqlFragment movementsSql(const MoveRule& rule, const MoveRange& range)
         const bool atCost = s.salesSide && rule.salesAtCost;
         if (rule.everySalesMark && s.kind == MoveKind::RetailBill) continue;
         const QString mark = rule.everySalesMark && s.kind == MoveKind::SalesNote ? QString() : s.mark;
-        branches << branch(s, mark, s.sflag, atCost, cond);
+        branches << branch(s, mark, atCost, rule.detail, cond);
     }
     return SqlFragment(branches.join(" union all "), params);
 }
@@ -187,7 +199,7 @@ SqlFragment stockRowsSql(const MoveRule& rule, const std::optional<QDate>& openi
 
 db::Stmt closingStockStatement()
 {
-    const SqlFragment moves = movementsSql(MoveRule{}, MoveRange{});
+    const SqlFragment moves = movementsSql(MoveRule{.detail = MoveDetail::Day}, MoveRange{});
     return {.sql = "with last as (select StoreNo, max(EndDate) as e from Mat_jzmt group by StoreNo) "
                    "select storeno, matno, sum(num) as num from ("
                    "select b.StoreNo as storeno, a.MatNo as matno, a.num as num from Mat_JZDT a "

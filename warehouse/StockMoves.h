@@ -45,6 +45,10 @@ struct MoveSource {
 const QList<MoveSource>& moveSources();
 const MoveSource& moveSource(MoveKind kind);
 
+// How finely the movements come: per warehouse and goods item (orderdate the latest day, lsh
+// empty), per day as well (lsh empty), or per document.
+enum class MoveDetail { Goods, Day, Document };
+
 // What a report counts.
 struct MoveRule {
     // true: sales bills of every mark in one (the stock reports); false: notes (mark 0) and
@@ -53,6 +57,7 @@ struct MoveRule {
     // true: sales and member returns at cost, hsnum * coalesce(cbprice, price); false: their
     // stored line amounts, as every other kind always is.
     bool salesAtCost = true;
+    MoveDetail detail = MoveDetail::Document;
 };
 
 // Which movements: a warehouse (empty: all), the days from .. through (invalid: open), and a
@@ -67,7 +72,8 @@ struct MoveRange {
 // specification prefix; empty boxes add nothing. On column a.Matno.
 SqlFragment goodsFilter(const QString& matno, const QString& category, const QString& specPrefix);
 
-// A select of the signed movements, one row per document, warehouse, goods item and day:
+// A select of the signed movements, one row per warehouse, goods item and, as the rule's detail
+// asks, day and document:
 //   sflag, grp ('R' in, 'C' out, 'T' returned, 'S' profit and loss), storeno, matno, orderdate,
 //   lsh, num, amount
 // num and amount carry the kind's effect on stock (an out-move is negative).

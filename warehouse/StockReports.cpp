@@ -8,6 +8,9 @@ namespace warehouse {
 namespace {
 
 const QDate kEarliest(2000, 1, 1);
+// Sales at cost, every mark; as finely as each report needs.
+const MoveRule kPerGoods{.detail = MoveDetail::Goods};
+const MoveRule kPerDay{.detail = MoveDetail::Day};
 
 SqlFragment joined(const SqlFragment& a, const SqlFragment& b, const QString& glue)
 {
@@ -54,7 +57,7 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
     if (on.scalar("select count(*) from Mat_jzmt where lsh = :l", {{"l", lsh}}).toInt() > 0)
         return refused(QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"));
     const std::optional<QDate> opening = lastCarryOverEnd(store, from, on);
-    SqlFragment rows = stockRowsSql(MoveRule{}, opening, MoveRange{.store = store, .through = to});
+    SqlFragment rows = stockRowsSql(kPerGoods, opening, MoveRange{.store = store, .through = to});
     rows.params.insert("jz_lsh", lsh);
     const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, matno, sum(num), "
                                  "sum(amount) from (" + rows.sql + ") x group by matno",
@@ -123,14 +126,38 @@ QString pairColumns(bool foldBefore, const QString& amountName)
 
 }
 
+namespace {
+
+// The pairs summed per warehouse and goods item over rows of the movement rule, before any name
+// is joined: the names then come once per result row.
+QString perGoods(const QString& rows, bool foldBefore, const QString& amountName)
+{
+    return "select a.storeno, a.matno, " + pairColumns(foldBefore, amountName) + " from (" + rows
+        + ") a group by a.storeno, a.matno";
+}
+
+const QStringList kPairNames{"num_l", "money_l", "num_r", "money_r", "num_c", "money_c",
+                             "num_t", "money_t", "num_s", "money_s", "num"};
+
+// The pair columns of a per-goods source, as they are named there.
+QString pairsOf(const QString& alias, const QString& amountName)
+{
+    QStringList out;
+    for (const QString& n : kPairNames + QStringList{amountName}) out << alias + "." + n;
+    return out.join(", ");
+}
+
+}
+
 db::Stmt monthReportStatement(const StockCriteria& c)
 {
     const std::optional<QDate> opening = c.store.isEmpty() ? std::nullopt : lastCarryOverEnd(c.store, c.from);
     const SqlFragment rows =
-        stockRowsSql(MoveRule{}, opening, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
-    return {.sql = "select c.StoreName, a.matno as MatNo, b.MatName, b.GG, " + pairColumns(false, "money") + " from ("
-                + rows.sql + ") a join BaseMats b on b.Matno = a.matno join BaseStore c on c.StoreNo = a.storeno "
-                  "group by c.StoreName, a.matno, b.MatName, b.GG order by a.matno, c.StoreName",
+        stockRowsSql(kPerGoods, opening, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
+    return {.sql = "select c.StoreName, x.matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
+                + perGoods(rows.sql, false, "money")
+                + ") x join BaseMats b on b.Matno = x.matno join BaseStore c on c.StoreNo = x.storeno "
+                  "order by x.matno, c.StoreName",
             .params = rows.params};
 }
 
@@ -187,24 +214,26 @@ StockAction reverseCarryOver(const QString& store, const Period& period)
 db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
 {
     const std::optional<QDate> opening = c.from.isValid() ? openingOf(c, c.from) : std::nullopt;
-    SqlFragment rows = stockRowsSql(MoveRule{}, opening, MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    SqlFragment rows = stockRowsSql(c.from.isValid() ? kPerDay : kPerGoods, opening,
+                                    MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
     if (c.from.isValid()) rows.params.insert("an_from", c.from);
-    const QString pairs = pairColumns(c.from.isValid(), "almoney");
-    const QString source = " from (" + rows.sql + ") a join BaseMats b on b.Matno = a.matno ";
+    const QString source = " from (" + perGoods(rows.sql, c.from.isValid(), "almoney")
+        + ") x join BaseMats b on b.Matno = x.matno ";
+    QStringList sums;
+    for (const QString& n : kPairNames + QStringList{"almoney"}) sums << "sum(x." + n + ") as " + n;
     QString sql;
     switch (g) {
     case AnalysisGrouping::Store:
-        sql = "select c.StoreName, a.matno as MatNo, b.MatName, b.GG, " + pairs + source
-            + "join BaseStore c on c.StoreNo = a.storeno group by c.StoreName, a.matno, b.MatName, b.GG "
-              "order by a.matno, c.StoreName";
+        sql = "select c.StoreName, x.matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "almoney") + source
+            + "join BaseStore c on c.StoreNo = x.storeno order by x.matno, c.StoreName";
         break;
     case AnalysisGrouping::Category:
-        sql = "select b.xiaolb as StoreName, c.CodeName as MatNo, b.MatName, '' as GG, " + pairs + source
+        sql = "select b.xiaolb as StoreName, c.CodeName as MatNo, b.MatName, '' as GG, " + sums.join(", ") + source
             + "join BaseMats_Lb c on c.codeno = b.xiaolb group by b.xiaolb, c.CodeName, b.MatName "
               "order by b.xiaolb, b.MatName";
         break;
     case AnalysisGrouping::Year:
-        sql = "select b.yy as StoreName, b.season as MatNo, b.MatName, '' as GG, " + pairs + source
+        sql = "select b.yy as StoreName, b.season as MatNo, b.MatName, '' as GG, " + sums.join(", ") + source
             + "group by b.yy, b.season, b.MatName order by b.yy, b.season, b.MatName";
         break;
     }
@@ -213,19 +242,18 @@ db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
 
 db::Stmt historyStatement(const StockCriteria& c)
 {
-    const SqlFragment rows = stockRowsSql(MoveRule{}, openingOf(c, c.from),
+    const SqlFragment rows = stockRowsSql(kPerGoods, openingOf(c, c.from),
                                           MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
-    return {.sql = "select a.storeno, c.StoreName, a.matno as Matno, b.MatName, b.GG, b.colorid, b.unit, "
-                   "sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql + ") a "
-                   "join BaseMats b on b.Matno = a.matno join BaseStore c on c.StoreNo = a.storeno "
-                   "group by a.storeno, c.StoreName, a.matno, b.MatName, b.GG, b.colorid, b.unit "
-                   "order by a.storeno, a.matno",
+    return {.sql = "select x.storeno, c.StoreName, x.matno as Matno, b.MatName, b.GG, b.colorid, b.unit, x.num, x.almoney "
+                   "from (select a.storeno, a.matno, sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql
+                + ") a group by a.storeno, a.matno) x join BaseMats b on b.Matno = x.matno "
+                  "join BaseStore c on c.StoreNo = x.storeno order by x.storeno, x.matno",
             .params = rows.params};
 }
 
 HistoryTotals historyTotals(const StockCriteria& c)
 {
-    SqlFragment rows = stockRowsSql(MoveRule{}, openingOf(c, c.from),
+    SqlFragment rows = stockRowsSql(kPerDay, openingOf(c, c.from),
                                     MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
     // The rows that reach the grid: those of warehouses and goods it can name.
     QString early = QStringLiteral("1 = 0"), period = QStringLiteral("a.grp <> 'L'");

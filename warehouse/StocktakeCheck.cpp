@@ -18,7 +18,7 @@ QList<GoodsLine> stocktakeDifferences(const QString& storeCode, const QDate& day
     if (partial)
         goods = SqlFragment("exists (select 1 from Mat_PDdt c join Mat_PDmt d on d.lsh = c.lsh where " + ofDay
                             + " and d.mark = '0' and c.Matno = a.Matno)");
-    SqlFragment book = stockRowsSql(MoveRule{}, lastCarryOverEnd(store, day),
+    SqlFragment book = stockRowsSql(MoveRule{.detail = MoveDetail::Goods}, lastCarryOverEnd(store, day),
                                     MoveRange{.store = store, .through = day, .goods = goods});
     book.params.insert("st_store", store);
     book.params.insert("st_day", day);
