@@ -59,8 +59,9 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
     const std::optional<QDate> opening = lastCarryOverEnd(store, from, on);
     SqlFragment rows = stockRowsSql(kPerGoods, opening, MoveRange{.store = store, .through = to});
     rows.params.insert("jz_lsh", lsh);
-    const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, matno, sum(num), "
-                                 "sum(amount) from (" + rows.sql + ") x group by matno",
+    const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min("
+                                     + db::dialect::castText("x.matno") + "), sum(x.num), sum(x.amount) from ("
+                                     + rows.sql + ") x group by " + db::dialect::caselessKey("x.matno"),
                                  rows.params);
     if (lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
     QSqlQuery sums = on.exec("select sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
@@ -130,10 +131,19 @@ namespace {
 
 // The pairs summed per warehouse and goods item over rows of the movement rule, before any name
 // is joined: the names then come once per result row.
+// Keyed skey, mkey: the codes without regard to letter case, as names() joins them.
 QString perGoods(const QString& rows, bool foldBefore, const QString& amountName)
 {
-    return "select a.storeno, a.matno, " + pairColumns(foldBefore, amountName) + " from (" + rows
-        + ") a group by a.storeno, a.matno";
+    const QString s = db::dialect::caselessKey("a.storeno"), m = db::dialect::caselessKey("a.matno");
+    return "select " + s + " as skey, " + m + " as mkey, " + pairColumns(foldBefore, amountName) + " from (" + rows
+        + ") a group by " + s + ", " + m;
+}
+
+// The goods b and the warehouse c of a per-goods source x.
+QString names()
+{
+    return " join BaseMats b on " + db::dialect::caselessKey("b.Matno") + " = x.mkey join BaseStore c on "
+        + db::dialect::caselessKey("c.StoreNo") + " = x.skey ";
 }
 
 const QStringList kPairNames{"num_l", "money_l", "num_r", "money_r", "num_c", "money_c",
@@ -154,10 +164,8 @@ db::Stmt monthReportStatement(const StockCriteria& c)
     const std::optional<QDate> opening = c.store.isEmpty() ? std::nullopt : lastCarryOverEnd(c.store, c.from);
     const SqlFragment rows =
         stockRowsSql(kPerGoods, opening, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
-    return {.sql = "select c.StoreName, x.matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
-                + perGoods(rows.sql, false, "money")
-                + ") x join BaseMats b on b.Matno = x.matno join BaseStore c on c.StoreNo = x.storeno "
-                  "order by x.matno, c.StoreName",
+    return {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
+                + perGoods(rows.sql, false, "money") + ") x" + names() + "order by x.mkey, c.StoreName",
             .params = rows.params};
 }
 
@@ -217,19 +225,18 @@ db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
     SqlFragment rows = stockRowsSql(c.from.isValid() ? kPerDay : kPerGoods, opening,
                                     MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
     if (c.from.isValid()) rows.params.insert("an_from", c.from);
-    const QString source = " from (" + perGoods(rows.sql, c.from.isValid(), "almoney")
-        + ") x join BaseMats b on b.Matno = x.matno ";
+    const QString source = " from (" + perGoods(rows.sql, c.from.isValid(), "almoney") + ") x" + names();
     QStringList sums;
     for (const QString& n : kPairNames + QStringList{"almoney"}) sums << "sum(x." + n + ") as " + n;
     QString sql;
     switch (g) {
     case AnalysisGrouping::Store:
-        sql = "select c.StoreName, x.matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "almoney") + source
-            + "join BaseStore c on c.StoreNo = x.storeno order by x.matno, c.StoreName";
+        sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "almoney") + source
+            + "order by x.mkey, c.StoreName";
         break;
     case AnalysisGrouping::Category:
-        sql = "select b.xiaolb as StoreName, c.CodeName as MatNo, b.MatName, '' as GG, " + sums.join(", ") + source
-            + "join BaseMats_Lb c on c.codeno = b.xiaolb group by b.xiaolb, c.CodeName, b.MatName "
+        sql = "select b.xiaolb as StoreName, l.CodeName as MatNo, b.MatName, '' as GG, " + sums.join(", ") + source
+            + "join BaseMats_Lb l on l.codeno = b.xiaolb group by b.xiaolb, l.CodeName, b.MatName "
               "order by b.xiaolb, b.MatName";
         break;
     case AnalysisGrouping::Year:
@@ -244,10 +251,11 @@ db::Stmt historyStatement(const StockCriteria& c)
 {
     const SqlFragment rows = stockRowsSql(kPerGoods, openingOf(c, c.from),
                                           MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
-    return {.sql = "select x.storeno, c.StoreName, x.matno as Matno, b.MatName, b.GG, b.colorid, b.unit, x.num, x.almoney "
-                   "from (select a.storeno, a.matno, sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql
-                + ") a group by a.storeno, a.matno) x join BaseMats b on b.Matno = x.matno "
-                  "join BaseStore c on c.StoreNo = x.storeno order by x.storeno, x.matno",
+    const QString s = db::dialect::caselessKey("a.storeno"), m = db::dialect::caselessKey("a.matno");
+    return {.sql = "select c.StoreNo as storeno, c.StoreName, b.Matno as Matno, b.MatName, b.GG, b.colorid, b.unit, "
+                   "x.num, x.almoney from (select " + s + " as skey, " + m + " as mkey, sum(a.num) as num, "
+                   "sum(a.amount) as almoney from (" + rows.sql + ") a group by " + s + ", " + m + ") x" + names()
+                + "order by x.skey, x.mkey",
             .params = rows.params};
 }
 
