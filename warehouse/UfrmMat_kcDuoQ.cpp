@@ -1,4 +1,5 @@
 #include "warehouse/UfrmMat_kcDuoQ.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/ResultGrid.h"
@@ -89,6 +90,11 @@ TfrmMat_kcDuoQ::TfrmMat_kcDuoQ(QWidget* parent) : TQueryForm(descriptor(), paren
     for (const char* f : {"Price", "cgPrice", "alMoney"})
         if (!m_prices) grid()->setColumnVisible(grid()->columnOf(f), false);
     connect(ckb1, &QCheckBox::clicked, this, &TfrmMat_kcDuoQ::ckb1Click);
+    QLineEdit* code = box<QLineEdit>("EdtMatno");
+    onDoubleClick(code, [this, code] {
+        if (const auto got = core::pick(core::GoodsPick{.mode = "all"}, this); got && !got->code.trimmed().isEmpty())
+            code->setText(got->code.trimmed());
+    });
 }
 
 db::Stmt TfrmMat_kcDuoQ::statement() const
