@@ -10,7 +10,9 @@ Part carryOverSchema()
     p.tables << Table{"Mat_JZDT",
                       "ord {ID}, lsh {TEXT} NOT NULL, MatNo {TEXT} NOT NULL, num {NUM} NOT NULL DEFAULT 0, "
                       "almoney {NUM} NOT NULL DEFAULT 0",
-                      {"CREATE UNIQUE INDEX ux_mat_jzdt_lsh_matno ON Mat_JZDT(lsh, MatNo)"},
+                      // One line per goods item, as the carry-over groups them; a plain index keeps the
+                      // writing of a large warehouse's lines quick.
+                      {"CREATE INDEX ix_mat_jzdt_lsh ON Mat_JZDT(lsh)"},
                       {}};
     return p;
 }
