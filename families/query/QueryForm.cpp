@@ -449,6 +449,8 @@ db::Stmt TQueryForm::statement() const
     return query::headsStatement(m_desc.headTable, m_desc.select, where);
 }
 
+db::Stmt TQueryForm::linesStatement(const QString& lsh) const { return query::linesStatement(m_desc.lineTable, lsh); }
+
 void TQueryForm::clearCriteria()
 {
     using query::Kind;
@@ -576,7 +578,7 @@ void TQueryForm::HeaderCellClick(int row)
 {
     if (!m_lines || row < 0 || row >= DBGridEh2->rowCount()) return;
     try {
-        const db::Stmt s = query::linesStatement(m_desc.lineTable, db::text(DBGridEh2->value(row, "lsh")));
+        const db::Stmt s = linesStatement(db::text(DBGridEh2->value(row, "lsh")));
         m_lines->load(s.sql, s.params);
         m_linesLoaded = true;
     } catch (const std::exception& e) {
