@@ -128,7 +128,7 @@ QueryDesc descriptor(Desk d)
     QList<C> columns{{.field = "Flag_na", .title = QStringLiteral("审核"), .width = 38},
                      {.field = "Lsh", .title = QStringLiteral("流水号"), .width = 110, .footer = C::FixedText,
                       .footerText = QStringLiteral("记录数:")},
-                     {.field = "OrderDate", .title = QStringLiteral("日期"), .kind = C::DateTime, .width = 130,
+                     {.field = "OrderDate", .title = QStringLiteral("日期"), .kind = C::DateTime, .width = 150,
                       .footer = C::Count}};
     if (retail) columns << C{.field = "storename", .title = QStringLiteral("仓库"), .width = 70};
     columns << C{.field = "countername",

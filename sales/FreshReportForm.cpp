@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "families/chooser/Pick.h"
 #include "families/chooser/TreeChooser.h"
+#include "families/frame/FrameRights.h"
 #include "platform/office/XlsxTemplate.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
@@ -52,6 +53,7 @@ FreshReportForm::FreshReportForm(QueryDesc desc, QWidget* parent) : TQueryForm(s
     PopupMenu2 = new QMenu(ToolButton4);
     PopupMenu2->setObjectName("PopupMenu2");
     ToolButton4->setMenu(PopupMenu2);
+    windowRights(this)->bind(ToolButton4, 6);
     if (auto* bar = findChild<QWidget*>("ToolBar2"))
         if (auto* l = qobject_cast<QBoxLayout*>(bar->layout())) l->insertWidget(1, ToolButton4);
 }
@@ -108,6 +110,8 @@ QAction* FreshReportForm::addPrint(const QString& text, const char* name, std::f
 {
     QAction* a = PopupMenu2->addAction(text);
     a->setObjectName(name);
+    // Printing needs the print right, as the export does.
+    windowRights(this)->bind(a, 6);
     connect(a, &QAction::triggered, this, std::move(run));
     if (PopupMenu2->actions().size() == 1) connect(ToolButton4, &QToolButton::clicked, a, &QAction::trigger);
     return a;
