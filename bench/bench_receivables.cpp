@@ -1,7 +1,8 @@
 // The receivables analysis with its default criteria (every audited row, members under their
 // settlement customer, no period) over 10 000 members and one million ledger rows: the ledger
 // family's summary (sales::receivables::receivablesLedger + ledger::summary) against the same
-// grouped statement run bare and read into the same figures. On the engine the tests use
+// grouped statement run bare and read into the same figures, and that statement grouped on the
+// caseless key itself. On the engine the tests use
 // (SQLite; PostgreSQL when QR_TEST_PG names a server). Each repetition times one call; the
 // report gives medians, the 95th percentile and the ratio of the medians. Target: under 2 s.
 //
@@ -76,23 +77,29 @@ void BM_Ledger(benchmark::State& state)
     }
 }
 
-// The statement the summary runs, written out, and its rows read into the same figures.
-const char* kBare =
-    "SELECT k, MAX(n), SUM(s), SUM(f), SUM(y), SUM(i), SUM(bal), MAX(dc) FROM ("
+// The statement the summary runs, written out, and its rows read into the same figures; and
+// the same grouped on the caseless key itself, which sorts by folding both sides of every
+// comparison (what the summary did before it grouped on the folded text).
+const char* kRows =
     "SELECT CASE WHEN COALESCE(b.Fkno, '') = '' THEN b.counterno ELSE c.counterno END AS k, "
     "CASE WHEN COALESCE(b.Fkno, '') = '' THEN b.countername ELSE c.countername END AS n, "
     "CASE WHEN COALESCE(b.Fkno, '') = '' THEN COALESCE(b.discount, 100) ELSE COALESCE(c.discount, 100) END AS dc, "
     "a.salemoney AS s, a.fymoney AS f, a.yhmoney AS y, a.inmoney AS i, "
     "a.salemoney + a.fymoney - a.yhmoney - a.inmoney AS bal "
     "FROM cust_imoney a JOIN BaseCounter b ON b.counterno = a.cust_no LEFT JOIN BaseCounter c ON c.counterno = b.Fkno "
-    "WHERE a.flag = '1' AND COALESCE(a.stype, '') NOT IN ('1', '2')) t GROUP BY k ORDER BY k";
+    "WHERE a.flag = '1' AND COALESCE(a.stype, '') NOT IN ('1', '2')";
+const QString kBare = "SELECT MAX(k), MAX(n), SUM(s), SUM(f), SUM(y), SUM(i), SUM(bal), MAX(dc) FROM (" + QString(kRows) +
+                      ") t GROUP BY lower(" + db::dialect::castText("k") + ") ORDER BY lower(" +
+                      db::dialect::castText("k") + ")";
+const QString kBareCaseless = "SELECT k, MAX(n), SUM(s), SUM(f), SUM(y), SUM(i), SUM(bal), MAX(dc) FROM (" +
+                              QString(kRows) + ") t GROUP BY k ORDER BY k";
 
-void BM_Bare(benchmark::State& state)
+void bare(benchmark::State& state, const QString& sql)
 {
     for (auto _ : state) {
         QSqlQuery q(db::connection());
         q.setForwardOnly(true);
-        if (!q.exec(QString::fromLatin1(kBare))) {
+        if (!q.exec(sql)) {
             state.SkipWithError(qPrintable(q.lastError().text()));
             return;
         }
@@ -110,8 +117,10 @@ void BM_Bare(benchmark::State& state)
     }
 }
 
-}
+void BM_Bare(benchmark::State& state) { bare(state, kBare); }
+void BM_BareCaseless(benchmark::State& state) { bare(state, kBareCaseless); }
 
+}
 int main(int argc, char** argv)
 {
     std::vector<char*> args;
@@ -148,6 +157,7 @@ int main(int argc, char** argv)
     }
     bench::timedCalls(benchmark::RegisterBenchmark("receivables analysis (ledger)", BM_Ledger), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("grouped statement (bare)", BM_Bare), g_reps);
+    bench::timedCalls(benchmark::RegisterBenchmark("grouped on the caseless key (bare)", BM_BareCaseless), g_reps);
     bench::RatioReporter reporter(
         std::vector<std::pair<std::string, std::string>>{{"receivables analysis (ledger)", "grouped statement (bare)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
