@@ -223,6 +223,41 @@ void moneySheet(lxw_workbook* wb, const char* name)
         for (int c = 0; c <= 11; ++c) worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), c % 4 == 2 ? value : label);
 }
 
+// A list print of the sales reports: title (A2, merged over the columns), column titles in the
+// row above the line row, the line row (`lineRow`, every cell styled), the total row under it,
+// and the print-time label in `timeCol` of row `timeRow` (the print appends the time).
+void listSheet(lxw_workbook* wb, const char* name, const char* const* titles, int columns, int lineRow, int timeRow,
+               int timeCol)
+{
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+    lxw_format* title = font(wb, 16, true);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format* head = font(wb, 9, true);
+    format_set_align(head, LXW_ALIGN_CENTER);
+    format_set_border(head, LXW_BORDER_THIN);
+    format_set_text_wrap(head);
+    lxw_format* cell = font(wb, 9);
+    format_set_border(cell, LXW_BORDER_THIN);
+    format_set_num_format(cell, "@");
+    lxw_format* total = font(wb, 9, true);
+    format_set_border(total, LXW_BORDER_THIN);
+    format_set_num_format(total, "@");
+    lxw_format* label = font(wb, 9);
+    worksheet_set_column(ws, 0, lxw_col_t(columns - 1), 9, nullptr);
+    worksheet_set_paper(ws, 9);
+    worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0);
+    worksheet_set_row(ws, 1, 26, nullptr);
+    worksheet_merge_range(ws, 1, 0, 1, lxw_col_t(columns - 1), "", title);
+    worksheet_repeat_rows(ws, 0, lxw_row_t(lineRow - 2));
+    for (int c = 0; c < columns; ++c) {
+        worksheet_write_string(ws, lxw_row_t(lineRow - 2), lxw_col_t(c), titles[c], head);
+        worksheet_write_blank(ws, lxw_row_t(lineRow - 1), lxw_col_t(c), cell);
+        worksheet_write_blank(ws, lxw_row_t(lineRow), lxw_col_t(c), total);
+    }
+    worksheet_write_string(ws, lxw_row_t(timeRow - 1), lxw_col_t(timeCol - 1), "打印时间：", label);
+}
+
 bool writeGoodsDocBook(const std::string& dir)
 {
     const std::string path = dir + "/Quon_print.xlsx";
@@ -235,6 +270,13 @@ bool writeGoodsDocBook(const std::string& dir)
     goodsDocSheet(wb, "销售出库");
     materialSheet(wb, "销售出库2");
     moneySheet(wb, "客户到款");
+    static const char* const delivery[] = {"序号", "名称", "规格(斤/份)", "份数(份)", "收总数(斤)", "配送日期",
+                                           "客户", "配送地址", "联系方式", "备注", ""};
+    listSheet(wb, "会员配送表", delivery, 11, 4, 6, 10);
+    static const char* const sales[] = {"序号", "配送日期", "配送地址", "客户", "类型", "流水号", "规格(斤/份)",
+                                        "总份数(份)", "合计(斤)", "销售数量", "销售单价", "销售金额", "收购单价",
+                                        "收购金额", "销售数量", "销售成本", "赠送数量", "赠送金额", "毛利"};
+    listSheet(wb, "出入库销售统计表", sales, 19, 5, 7, 15);
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 

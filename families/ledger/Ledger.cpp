@@ -96,8 +96,12 @@ QList<SummaryRow> summary(const Ledger& l, const Period& p, bool byDay, bool wit
         Branches b = branches(l, l.sources, p, range, condition, head);
         QStringList sums;
         for (const QString& c : fcols) sums << "SUM(" + c + ")";
-        const QString sql = "SELECT k, MAX(n), " + QString(range == Range::Period && byDay ? "d" : "NULL") + ", " +
-                            sums.join(", ") + ", SUM(bal)" + attrs + " FROM (" + b.selects.join(" UNION ALL ") + ") t GROUP BY k" + (range == Range::Period && byDay ? ", d ORDER BY k, d" : " ORDER BY k");
+        // Keys group as plain lower-case text: each row's key is folded once, where grouping on
+        // the caseless type folds both sides of every comparison of the sort.
+        const QString g = "lower(" + db::dialect::castText("k") + ")";
+        const QString sql = "SELECT MAX(k), MAX(n), " + QString(range == Range::Period && byDay ? "d" : "NULL") + ", " +
+                            sums.join(", ") + ", SUM(bal)" + attrs + " FROM (" + b.selects.join(" UNION ALL ") +
+                            ") t GROUP BY " + g + (range == Range::Period && byDay ? ", d ORDER BY " + g + ", d" : " ORDER BY " + g);
         return db::records(sql, b.params);
     };
 

@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 
 LedgerAnalysisForm::LedgerAnalysisForm(LedgerAnalysisDesc desc, QWidget* parent)
     : TQueryForm(desc.query, parent), m_analysis(std::move(desc))
@@ -21,7 +22,11 @@ LedgerAnalysisForm::LedgerAnalysisForm(LedgerAnalysisDesc desc, QWidget* parent)
 void LedgerAnalysisForm::fill()
 {
     m_ledger = m_analysis.ledger(*this);
-    m_period = {dateOf(box<QDateEdit>(m_analysis.fromBox)), dateOf(box<QDateEdit>(m_analysis.toBox))};
+    auto day = [this](const QString& name) {
+        const auto* b = name.isEmpty() ? nullptr : box<QDateEdit>(name);
+        return b ? dateOf(b) : QDate();
+    };
+    m_period = {day(m_analysis.fromBox), day(m_analysis.toBox)};
     m_showParty = m_analysis.detailShowsParty && m_analysis.detailShowsParty(*this);
     const SqlFragment where = m_analysis.condition ? m_analysis.condition(*this) : SqlFragment();
     m_rows = ledger::summary(m_ledger, m_period, false, true, [&](const ledger::Source&) { return where; });
@@ -37,6 +42,7 @@ void LedgerAnalysisForm::fill()
             else if (attr >= 0) v << r.attributes.value(attr);
             else if (f == "qmM") v << QVariant::fromValue(r.opening);
             else if (f == "alM") v << QVariant::fromValue(r.closing());
+            else if (QVariant own = m_analysis.value ? m_analysis.value(r, f) : QVariant(); own.isValid()) v << own;
             else {
                 QVariant x;
                 for (auto it = r.figures.begin(); it != r.figures.end(); ++it)
@@ -49,9 +55,19 @@ void LedgerAnalysisForm::fill()
     g->setRows(values);
 }
 
+void LedgerAnalysisForm::codesBox(QLineEdit* box, std::function<std::optional<core::Picked>(QWidget*)> pick,
+                                  QList<QLineEdit*> also)
+{
+    box->setToolTip(QStringLiteral("双击选择"));
+    onDoubleClick(box, [this, box, pick = std::move(pick)] {
+        if (const auto got = pick(this); got && !got->code.isEmpty()) box->setText(got->code);
+    });
+    backspaceClears(box, std::move(also));
+}
+
 void LedgerAnalysisForm::DBGridEh2DblClick(int row)
 {
-    if (row < 0 || row >= m_rows.size()) return;
+    if (row < 0 || row >= m_rows.size() || m_analysis.detailClass.isEmpty()) return;
     const QString key = m_rows.at(row).key;
     const QString n = SqlFragment::unique("la_key");
     // The party's rows alone: the other criteria do not narrow the detail.

@@ -13,11 +13,15 @@ struct LedgerAnalysisDesc {
     // opening "qmM", the ledger's figures and the closing "alM".
     QueryDesc query;
     QStringList attributeFields;                 // the ledger's attributes, in its order
+    // The period's date boxes; an empty name leaves that end open (a balance up to a day).
     QString fromBox = QStringLiteral("DTPorderdate"), toBox = QStringLiteral("DTPorderDate2");
     // The ledger for the boxes as they stand, and the condition the boxes put on its rows.
     std::function<ledger::Ledger(const TQueryForm& form)> ledger;
     std::function<SqlFragment(const TQueryForm& form)> condition;
-    // The detail window's class (a LedgerDetailForm member) and whether it shows each row's party.
+    // A field of the member's own, worked out from a result row.
+    std::function<QVariant(const ledger::SummaryRow& row, const QString& field)> value;
+    // The detail window's class (a LedgerDetailForm member; empty: a double click does nothing)
+    // and whether it shows each row's party.
     QString detailClass;
     std::function<bool(const TQueryForm& form)> detailShowsParty;
     QString status;                              // the status bar's text
@@ -34,6 +38,8 @@ public:
 
 protected:
     void fill() override;
+    // A read-only box of codes a chooser fills on a double click; Backspace empties it (and also).
+    void codesBox(QLineEdit* box, std::function<std::optional<core::Picked>(QWidget*)> pick, QList<QLineEdit*> also = {});
 
 private:
     LedgerAnalysisDesc m_analysis;

@@ -1,0 +1,36 @@
+#pragma once
+#include "families/query/QueryForm.h"
+#include "sales/FreshReports.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+// The criteria and the print button the two fresh-goods reports share: dates from today, maker,
+// warehouse, customer, number, goods, categories, areas and member types, the audit and the
+// bill's project on the second page.
+class FreshReportForm : public TQueryForm {
+    Q_OBJECT
+public:
+    FreshReportForm(QueryDesc desc, QWidget* parent = nullptr);
+
+    QLineEdit* Edtmat_lb;
+    QLineEdit* Edt_quyu;
+    QLineEdit* Edtzg_lb;
+    QToolButton* ToolButton4;   // 打印
+    QMenu* PopupMenu2;
+
+    sales::fresh::Criteria criteria() const;
+    sales::fresh::Period period() const;
+
+    // The criteria of both, in their order; without customerColumn the customer's condition is
+    // the member's own.
+    static QList<query::Criterion> sharedCriteria(bool customerColumn);
+
+protected:
+    QAction* addPrint(const QString& text, const char* name, std::function<void()> run);
+    // Shows or prints the filled copies; false with the reason shown.
+    bool hand(const QStringList& paths, bool preview);
+    void clearCriteria() override;
+};
