@@ -110,8 +110,6 @@ public:
 protected:
     // The query for the boxes as they are now; a document query's by default.
     virtual db::Stmt statement() const;
-    // The lines of the document numbered lsh; by default from the line table of the descriptor.
-    virtual db::Stmt linesStatement(const QString& lsh) const;
     // Fills the result grid: by default from statement(); a member whose rows are computed
     // fills them itself.
     virtual void fill();
