@@ -1,6 +1,102 @@
 #include "warehouse/UfrmMat_PD.h"
+#include "core/Session.h"
 #include "core/WindowRegistry.h"
+#include "families/frame/FrameRights.h"
+#include "platform/ui/Msg.h"
+#include "warehouse/StocktakeCheck.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QToolBar>
+#include <QToolButton>
 
-TfrmMat_PD::TfrmMat_PD(QWidget* parent) : StoreDocWindow(warehouse::StoreDocKind::Stocktake, parent) {}
+TfrmMat_PD::TfrmMat_PD(QWidget* parent) : StoreDocWindow(warehouse::StoreDocKind::Stocktake, parent)
+{
+    auto* bar = findChild<QToolBar*>();
+    SpeedButtonCha = new QToolButton(bar);
+    SpeedButtonCha->setObjectName("SpeedButtonCha");
+    SpeedButtonCha->setText(QStringLiteral("差错"));
+    SpeedButtonCha->setAutoRaise(true);
+    ToolBtn_tz = new QToolButton(bar);
+    ToolBtn_tz->setObjectName("ToolBtn_tz");
+    ToolBtn_tz->setText(QStringLiteral("调整"));
+    ToolBtn_tz->setAutoRaise(true);
+    // After 刷新, as the tool bar of the stocktake has them.
+    QAction* after = nullptr;
+    const QList<QAction*> actions = bar->actions();
+    for (int i = 0; i + 1 < actions.size(); ++i)
+        if (bar->widgetForAction(actions[i]) == findChild<QToolButton*>("SpeedButtonRefresh")) after = actions[i + 1];
+    bar->insertWidget(after, SpeedButtonCha);
+    m_tzAction = bar->insertWidget(after, ToolBtn_tz);
+    connect(SpeedButtonCha, &QToolButton::clicked, this, &TfrmMat_PD::SpeedButtonChaClick);
+    connect(ToolBtn_tz, &QToolButton::clicked, this, &TfrmMat_PD::ToolBtn_tzClick);
+    connect(this, &GoodsDocForm::stateApplied, this, &TfrmMat_PD::commandsFollowState);
+    connect(this, &GoodsDocForm::headShown, this, &TfrmMat_PD::commandsFollowState);
+    commandsFollowState();
+}
+
+void TfrmMat_PD::commandsFollowState()
+{
+    SpeedButtonCha->setEnabled(!editing() && document().head.audited());
+    m_tzAction->setVisible(false);
+}
+
+void TfrmMat_PD::SpeedButtonChaClick()
+{
+    const goodsdoc::DocHead& h = document().head;
+    SpeedButtonCha->setEnabled(false);
+    if (h.lsh.trimmed().isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QList<goodsdoc::GoodsLine> differences;
+    QString failed;
+    try {
+        differences = warehouse::stocktakeDifferences(h.code("storeno"), h.orderdate, cmbb_PD->currentIndex() == 0);
+    } catch (const std::exception& e) {
+        failed = QString::fromStdString(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failed.isEmpty()) {
+        ui::error(failed, QStringLiteral("提示框"));
+        return;
+    }
+    changeDocument([&](goodsdoc::FormDoc& d) { d.lines = differences; });
+    // Until the stocktake is shown again.
+    SpeedButtonCha->setEnabled(false);
+    if (differences.isEmpty()) {
+        ui::info(QStringLiteral("  对帐结果正确 !  "), QStringLiteral("提示信息"));
+        return;
+    }
+    ui::info(QStringLiteral("差错检查方法：盘点表-帐面库存...... "), QStringLiteral("提示信息"));
+    // The adjustment writes a document: it is offered with the right to add one.
+    m_tzAction->setVisible(windowRights(this)->granted(1));
+}
+
+void TfrmMat_PD::ToolBtn_tzClick()
+{
+    const goodsdoc::FormDoc& d = document();
+    const auto& user = core::session().CurrUser;
+    const warehouse::StocktakeAdjustment a{.stocktakeLsh = d.head.lsh,
+                                           .store = d.head.code("storeno"),
+                                           .storeName = d.head.code("storename"),
+                                           .day = d.head.orderdate,
+                                           .remarks = d.head.remarks,
+                                           .zdiscount = d.head.zdiscount,
+                                           .man = user.Emp_Code,
+                                           .manName = user.Emp_Name,
+                                           .lines = d.lines};
+    try {
+        const goodsdoc::Result r = warehouse::adjustStocktake(a);
+        if (!r.ok()) {
+            ui::warn(r.message, r.message.startsWith(QStringLiteral("仓库")) ? QStringLiteral("提示框") : QStringLiteral("提示"));
+            return;
+        }
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()), QStringLiteral("提示框"));
+        return;
+    }
+    m_tzAction->setVisible(false);
+    // The stocktake again, with its counted lines.
+    const QString lsh = a.stocktakeLsh;
+    ShowDocument(lsh);
+}
 
 QR_REGISTER_WINDOW(TfrmMat_PD, Mdi);

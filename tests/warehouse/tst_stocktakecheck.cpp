@@ -1,6 +1,9 @@
 #include "StockFixture.h"
+#include "../common/WindowDriver.h"
 #include "warehouse/StocktakeCheck.h"
+#include "warehouse/UfrmMat_PD.h"
 #include <QSqlRecord>
+#include <QToolButton>
 
 // The stocktake's reconciliation against the book stock and its adjustment into an unaudited
 // profit-and-loss document, whose audit brings the books to the count.
@@ -69,6 +72,50 @@ private slots:
         QVERIFY(warehouse::auditStoreDoc(warehouse::StoreDocKind::ProfitLoss, lsh).ok());
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where storeno = '01' and matno = 'G1'")), Fixed(13));
         QVERIFY(warehouse::stocktakeDifferences("01", QDate(2012, 2, 28), false).isEmpty());
+    }
+
+    // The same through the stocktake window: 差错 shows the difference and offers 调整, which
+    // writes the document and shows the counted lines again; after its audit 差错 finds nothing.
+    void workedExampleThroughTheWindow()
+    {
+        carriedOver("J1", "01", QDate(2012, 1, 1), QDate(2012, 1, 31), {{"G1", "10", "25"}});
+        doc(Doc::Receipt, "RK1", QDate(2012, 2, 10), "01", {{"G1", "5", "12.5"}});
+        doc(Doc::Requisition, "LL1", QDate(2012, 2, 20), "01", {{"G1", "3", "7.5"}});
+        doc(Doc::Transfer, "YK1", QDate(2012, 2, 25), "02", {{"G1", "2", "5"}}, "1", "01");
+        doc(Doc::Stocktake, "PD1", QDate(2012, 2, 28), "01", {{"G1", "13", "0"}});
+        db::execute("update Mat_PDmt set mark = '1', storename = '总仓' where lsh = 'PD1'");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',14,2.3333,32.67)");
+
+        TfrmMat_PD w;
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(w.openAtNumber("PD1", true));
+        QVERIFY(w.SpeedButtonCha->isEnabled());
+        QVERIFY(!w.ToolBtn_tz->isVisible());
+        qrtest::ScriptedAnswerer a;
+        w.SpeedButtonCha->click();
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{"差错检查方法：盘点表-帐面库存...... "});
+        QCOMPARE(linesText(w.document().lines), QStringList{"G1 -1.0000 2.3333 -2.3300"});
+        QVERIFY(w.ToolBtn_tz->isVisible());
+        QVERIFY(!w.SpeedButtonCha->isEnabled());
+
+        w.ToolBtn_tz->click();
+        qrtest::settle();
+        QCOMPARE(qrtest::rowsText("select state, sup_no, orderdate, yslsh, hjsl from Mat_SYmt"),
+                 QStringList{"1.00|pdtz|2012-02-28|PD1|-1.00"});
+        QVERIFY(!w.ToolBtn_tz->isVisible());
+        QCOMPARE(w.document().lines.size(), 1);
+        QCOMPARE(w.document().lines.first().num, Fixed(13));
+
+        const QString lsh = db::text(db::scalar("select lsh from Mat_SYmt"));
+        QVERIFY(warehouse::auditStoreDoc(warehouse::StoreDocKind::ProfitLoss, lsh).ok());
+        a.clear();
+        w.ShowDocument("PD1");
+        w.SpeedButtonCha->click();
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{"  对帐结果正确 !  "});
+        QVERIFY(!w.ToolBtn_tz->isVisible());
     }
 
     // Which goods are reconciled: a partial count looks only at goods some partial count of the
