@@ -1,0 +1,251 @@
+#include "families/stats/StatsReport.h"
+#include "core/DocServices.h"
+#include "core/Session.h"
+#include "core/powerCK.h"
+#include <QRegularExpression>
+#include <algorithm>
+#include <stdexcept>
+
+namespace stats {
+
+namespace {
+
+// Document tables only from the fixed list.
+QString checkedTable(const QString& t)
+{
+    for (const core::DocTables& d : core::documentTables()) {
+        if (d.head.compare(t, Qt::CaseInsensitive) == 0) return d.head;
+        if (d.lines.compare(t, Qt::CaseInsensitive) == 0) return d.lines;
+    }
+    throw std::invalid_argument("not a document table: " + t.toStdString());
+}
+
+QString signedExpr(const QString& expr, bool negate) { return negate ? "-(" + expr + ")" : expr; }
+
+QStringList bares(const QStringList& cols)
+{
+    QStringList out;
+    for (const QString& c : cols) out << bare(c);
+    return out;
+}
+
+bool isAdmin() { return core::session().CurrUser.Emp_Code.compare(QLatin1String("Admin"), Qt::CaseInsensitive) == 0; }
+
+}
+
+QString bare(const QString& column)
+{
+    const int dot = column.lastIndexOf('.');
+    return dot < 0 ? column.trimmed() : column.mid(dot + 1).trimmed();
+}
+
+SqlFragment renamed(const SqlFragment& f, const QString& suffix)
+{
+    SqlFragment out;
+    out.sql = f.sql;
+    for (auto it = f.params.cbegin(); it != f.params.cend(); ++it) {
+        const QString to = it.key() + "_" + suffix;
+        out.sql.replace(QRegularExpression(":" + QRegularExpression::escape(it.key()) + "(?![A-Za-z0-9_])"), ":" + to);
+        out.params.insert(to, it.value());
+    }
+    return out;
+}
+
+db::Stmt Statement::sql() const
+{
+    QStringList selects;
+    db::Params params;
+    for (const Part& p : parts) {
+        QString s = "select " + p.select + " from " + p.from + " where " + (p.where.isEmpty() ? "1=1" : p.where)
+            + p.criteria.andClause();
+        selects << s;
+        for (auto it = p.criteria.params.cbegin(); it != p.criteria.params.cend(); ++it) params.insert(it.key(), it.value());
+    }
+    QString sql = selects.join(" union all ");
+    if (!outer.isEmpty()) sql = "select " + outer + " from (" + sql + ") c";
+    if (!groupBy.isEmpty()) sql += " group by " + groupBy;
+    if (!orderBy.isEmpty()) sql += " order by " + orderBy;
+    return {.sql = sql, .params = params};
+}
+
+Statement linesStatement(const Report& r, const State& s)
+{
+    const LinesShape& shape = r.lines;
+    const QList<Source>& sources = r.kinds.isEmpty() ? shape.sources : r.kinds.value(s.kind).sources;
+    if (sources.isEmpty()) throw std::logic_error("a statistics report without documents");
+
+    // The options' group columns and their order columns.
+    QStringList extras;
+    QList<std::pair<int, QString>> orders;
+    if (!s.detail)
+        for (const Option& o : r.options) {
+            if (o.detail || !s.on.contains(o.box)) continue;
+            extras += o.columns;
+            if (!o.orderBy.isEmpty()) orders << std::pair{o.orderRank, o.orderBy};
+        }
+    std::stable_sort(orders.begin(), orders.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    QStringList orderCols;
+    for (const auto& o : orders) orderCols << o.second;
+    orderCols += shape.order;
+
+    const bool many = sources.size() > 1;
+    Statement st;
+    for (int i = 0; i < sources.size(); ++i) {
+        const Source& src = sources[i];
+        Part p;
+        p.from = checkedTable(src.head) + " a, " + checkedTable(src.lines) + " b";
+        p.where = "a.lsh = b.lsh and a.flag = '1'" + (src.where.isEmpty() ? QString() : " and " + src.where);
+        p.criteria = i == 0 ? s.criteria : renamed(s.criteria, "u" + QString::number(i));
+        QStringList select;
+        if (s.detail) {
+            select = shape.detail;
+            for (const Measure& m : shape.measures) select << signedExpr(m.expr, src.negate) + " as " + m.as;
+        } else {
+            select = shape.keys;
+            for (const Measure& m : shape.measures)
+                select << (many ? signedExpr(m.expr, src.negate) + " as " + m.as : "sum(" + m.expr + ") as " + m.as);
+            select += extras;
+        }
+        p.select = select.join(", ");
+        st.parts << p;
+    }
+    if (s.detail) {
+        if (!many) st.orderBy = shape.detailOrder;
+        return st;
+    }
+    if (!many) {
+        st.groupBy = (shape.keys + extras).join(", ");
+        st.orderBy = orderCols.join(", ");
+        return st;
+    }
+    QStringList outer = bares(shape.keys);
+    for (const Measure& m : shape.measures) outer << "sum(coalesce(c." + m.as + ", 0)) as " + m.as;
+    outer += bares(extras);
+    st.outer = outer.join(", ");
+    st.groupBy = bares(shape.keys + extras).join(", ");
+    st.orderBy = bares(orderCols).join(", ");
+    return st;
+}
+
+db::Stmt statement(const Report& r, const State& s)
+{
+    State scoped = s;
+    if (!r.siteColumn.isEmpty()) scoped.criteria &= GetDataPower("baseZG", r.siteColumn);
+    return (r.build ? r.build(r, scoped) : linesStatement(r, scoped)).sql();
+}
+
+bool has(Need n, const QString& rightsId)
+{
+    const core::Session& se = core::session();
+    switch (n) {
+    case Need::None: return true;
+    case Need::CgUnit: return se.UserMode.UseCgUnit;
+    case Need::CgDiscount: return se.UserMode.CgDiscount;
+    case Need::GgVisible: return se.Switches.GgVisible;
+    case Need::XsDiscount: return se.Switches.XsDiscount;
+    case Need::YkDiscount: return se.Switches.YkDiscount;
+    case Need::CostRight: return isAdmin() || CheckPower(se.CurrUser.Emp_Code, rightsId, "APriceNo");
+    }
+    return false;
+}
+
+QList<Column> columnsFor(const Report& r)
+{
+    const QString rightsId = WindowRightsId(r.className);
+    QList<Column> out;
+    for (const Column& c : r.columns)
+        if (has(c.need, rightsId)) out << c;
+    if (r.adjust) r.adjust(out);
+    return out;
+}
+
+bool shown(const Report& r, const Column& c, const State& s)
+{
+    if (!r.kinds.isEmpty()) {
+        const Choice& k = r.kinds.value(s.kind);
+        if (k.hidden.contains(c.grid.field, Qt::CaseInsensitive)) return false;
+        if (s.detail && k.detailHidden.contains(c.grid.field, Qt::CaseInsensitive)) return false;
+    }
+    if (!s.detail)
+        for (const Option& o : r.options)
+            if (s.on.contains(o.box) && o.hides.contains(c.grid.field, Qt::CaseInsensitive)) return false;
+    switch (c.show) {
+    case Show::Never: return false;
+    case Show::Detail: return s.detail;
+    case Show::Summary: if (s.detail) return false; break;
+    case Show::Always: if (s.detail) return true; break;
+    }
+    return c.option.isEmpty() || s.on.contains(c.option);
+}
+
+query::Criterion goods(const QString& box, const QString& nameBox, const QString& column, bool enter)
+{
+    return {.kind = query::Kind::Code, .label = QStringLiteral("商    品："), .box = box, .box2 = nameBox,
+            .column = column, .enterSearches = enter,
+            .name = [](const QString& code) {
+                return db::text(db::scalar("select Matname from BaseMats where MatNo = :c", {{"c", code.trimmed()}}));
+            },
+            .pick = [](QWidget* p) { return core::pick(core::GoodsPick{}, p); }};
+}
+
+query::Criterion text(const QString& label, const QString& box, const QString& column, bool enter, int page)
+{
+    return {.kind = query::Kind::Text, .label = label, .box = box, .column = column, .page = page, .enterSearches = enter};
+}
+
+query::Criterion dates(const QString& label, const QString& box, const QString& box2, const QString& column, int page)
+{
+    return {.kind = query::Kind::Dates, .label = label, .box = box, .box2 = box2, .column = column, .page = page};
+}
+
+QList<query::Criterion> auditCriteria(const QString& prefix)
+{
+    using query::Kind;
+    return {{.kind = Kind::Operator, .label = QStringLiteral("审 核 人："), .box = "Edt_checkMan",
+             .box2 = "Edt_checkManName", .column = prefix + "checkman", .page = 1},
+            dates(QStringLiteral("审核时间："), "DTPcheckDate", "DTPcheckDate2", prefix + "checkdate", 1),
+            {.kind = Kind::Operator, .label = QStringLiteral("录 入 人："), .box = "Edt_man", .box2 = "Edt_manName",
+             .column = prefix + "man", .page = 1},
+            dates(QStringLiteral("制单日期："), "DTPmandate", "DTPmandate2", prefix + "mandate", 1)};
+}
+
+Column col(const QString& field, const QString& title, int width, Show show, const QString& option, Need need)
+{
+    return {.grid = {.field = field, .title = title, .width = width}, .show = show, .option = option, .need = need};
+}
+
+Column num(const QString& field, const QString& title, int width, bool sum, Need need, const QString& format)
+{
+    return {.grid = {.field = field, .title = title, .kind = GridColumn::Number, .format = format, .width = width,
+                     .footer = sum ? GridColumn::Sum : GridColumn::NoFooter},
+            .need = need};
+}
+
+Column money(const QString& field, const QString& title, int width, Need need)
+{
+    return num(field, title, width, true, need, QStringLiteral("0.00"));
+}
+
+Column dateColumn(const QString& field, const QString& title, const QString& option, Show show)
+{
+    return {.grid = {.field = field, .title = title, .kind = GridColumn::Date, .width = 84}, .show = show, .option = option};
+}
+
+Column priceColumn(Show show)
+{
+    return {.grid = {.field = "Price", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .format = "0.####",
+                     .width = 45},
+            .show = show};
+}
+
+Option detailOption(const QString& box)
+{
+    return {.box = box, .caption = QStringLiteral("显示明细"), .cleared = 0, .detail = true};
+}
+
+QList<Measure> lineMeasures()
+{
+    return {{"b.num", "num"}, {"b.hsnum", "hsnum"}, {"b.zkMoney", "zkMoney"}, {"b.alMoney", "alMoney"}};
+}
+
+}

@@ -1,0 +1,608 @@
+#include "../common/Shop.h"
+#include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "core/WindowHost.h"
+#include "core/powerCK.h"
+#include "families/stats/StatsForm.h"
+#include "platform/db/Fixed.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxReader.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+
+// The statistics frame and its members over a shop of audited and held documents: what each
+// member sums against a direct sum of the audited lines, detail against summary, the union kinds,
+// the columns an operator may not see, and the site scope.
+namespace {
+
+// A row into a table, every value bound.
+void row(const QString& table, const QVariantMap& values)
+{
+    QStringList cols, marks;
+    db::Params p;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        cols << it.key();
+        marks << ":v" + QString::number(i);
+        p.insert("v" + QString::number(i), it.value());
+    }
+    db::execute("insert into " + table + "(" + cols.join(',') + ") values(" + marks.join(',') + ")", p);
+}
+
+struct Line {
+    QString matno;
+    QString num, price, amount;
+    QString unit = QStringLiteral("个");
+};
+
+// A document of a goods-document pair: its header columns and its lines.
+void doc(const QString& head, const QString& lines, const QString& lsh, const QString& flag, QVariantMap h,
+         const QList<Line>& ls)
+{
+    h.insert("lsh", lsh);
+    h.insert("flag", flag);
+    row(head, h);
+    const bool costed = lines.startsWith("mat_x", Qt::CaseInsensitive);
+    for (const Line& l : ls) {
+        QVariantMap r{{"lsh", lsh}, {"Matno", l.matno}, {"Matname", l.matno == "G1" ? "可乐" : "雪碧"}, {"zUnit", l.unit},
+                      {"Unit", l.unit}, {"hsl", 1}, {"num", l.num}, {"hsnum", l.num}, {"price", l.price},
+                      {"almoney", l.amount}, {"zkMoney", "0.01"}};
+        // A cost that does not divide evenly.
+        if (costed) r.insert("cbprice", "4.3333");
+        row(lines, r);
+    }
+}
+
+// Every pair gets two audited documents of two warehouses and suppliers and one held one.
+const QStringList kPairs{"Mat_CGmt|Mat_CGdt", "Mat_RKmt|Mat_RKdt", "Mat_THmt|Mat_THdt", "Mat_SYmt|Mat_SYdt",
+                         "Mat_PDmt|Mat_PDdt", "Mat_YKmt|Mat_YKdt", "Mat_LLmt|Mat_LLdt", "Mat_TLmt|Mat_TLdt",
+                         "Mat_Sqmt|Mat_Sqdt", "mat_xchumt|mat_xchudt", "Mat_Xthmt|Mat_Xthdt"};
+
+QVariantMap headOf(const QString& table, int n)
+{
+    QVariantMap h{{"orderdate", n == 1 ? "2026-03-02" : "2026-03-03"},
+                  {"storeno", n == 1 ? "S1" : "S2"},
+                  {"storename", n == 1 ? "一号仓" : "二号仓"},
+                  {"checkdate", n == 1 ? "2026-03-02 10:00:00" : "2026-03-04 09:00:00"}};
+    const QString t = table.toLower();
+    if (t == "mat_cgmt" || t == "mat_rkmt" || t == "mat_thmt" || t == "mat_symt" || t == "mat_pdmt") {
+        h.insert("sup_no", n == 1 ? "P1" : "P2");
+        h.insert("sup_name", n == 1 ? "A供应" : "B供应");
+    }
+    if (t == "mat_ykmt") {
+        h.insert("storeRno", n == 1 ? "S2" : "S1");
+        h.insert("storeRname", n == 1 ? "二号仓" : "一号仓");
+    }
+    if (t == "mat_llmt" || t == "mat_tlmt" || t == "mat_sqmt") {
+        h.insert("Dept_no", "D1");
+        h.insert("Dept_name", "一部");
+    }
+    if (t == "mat_xchumt" || t == "mat_xthmt") {
+        h.insert("custno", n == 1 ? "C1" : "C2");
+        h.insert("custname", n == 1 ? "一店" : "二店");
+        h.insert("mark", "0");
+    }
+    return h;
+}
+
+void seedDocuments()
+{
+    for (const QString& pair : kPairs) {
+        const QString head = pair.section('|', 0, 0), lines = pair.section('|', 1, 1);
+        const QString k = head.mid(4, 2).toUpper();
+        doc(head, lines, k + "1", "1", headOf(head, 1),
+            {{.matno = "G1", .num = "1.5", .price = "9.99", .amount = "14.99"},
+             {.matno = "G2", .num = "3", .price = "3.33", .amount = "9.99"}});
+        doc(head, lines, k + "2", "1", headOf(head, 2), {{.matno = "G1", .num = "2", .price = "9.99", .amount = "19.98"}});
+        doc(head, lines, k + "3", "0", headOf(head, 1), {{.matno = "G1", .num = "100", .price = "9.99", .amount = "999"}});
+    }
+    qrtest::Shop()
+        .store("S1", QStringLiteral("一号仓"))
+        .store("S2", QStringLiteral("二号仓"))
+        .site({.code = "C1", .name = QStringLiteral("一店")})
+        .site({.code = "C2", .name = QStringLiteral("二店")})
+        .site({.code = "M1", .name = QStringLiteral("会员甲"), .stype = "4"})
+        .goods({.matno = "G1", .name = QStringLiteral("可乐"), .unit = QStringLiteral("个"),
+                .units = {{.unit = QStringLiteral("个"), .barcode = "6901"}}})
+        .goods({.matno = "G2", .name = QStringLiteral("雪碧"), .unit = QStringLiteral("个"),
+                .units = {{.unit = QStringLiteral("个"), .barcode = "6902"}}})
+        .stock({.store = "S1", .matno = "G1", .num = Fixed(7), .price = Fixed(2), .amount = Fixed(14)})
+        .stock({.store = "S2", .matno = "G1", .num = Fixed(5), .price = Fixed(2), .amount = Fixed(10)})
+        .onAccountCustomer("K1", QStringLiteral("挂甲"))
+        .onAccountLedger({.lsh = "GZ1", .custNo = "K1", .sale = Fixed::fromString("88.88")})
+        .onAccountLedger({.lsh = "GZ2", .custNo = "K1", .received = Fixed(50), .mark = "0"})
+        .onAccountLedger({.lsh = "GZ3", .custNo = "K1", .sale = Fixed(1000), .flag = "0"});
+    // Retail bills of the two sites: two audited, one held.
+    for (int n = 1; n <= 3; ++n) {
+        const QString lsh = "XR" + QString::number(n);
+        doc("mat_xchumt", "mat_xchudt", lsh, n == 3 ? "0" : "1",
+            {{"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 12:00:00"}, {"storeno", "S1"},
+             {"custno", n == 2 ? "C2" : "C1"}, {"mark", "3"}, {"totalM", n == 1 ? "24.98" : "9.99"},
+             {"paidM", n == 1 ? "24.98" : "9.99"}, {"molingM", n == 1 ? "0.08" : "0"}},
+            {{.matno = "G1", .num = "1.5", .price = "9.99", .amount = "14.99"},
+             {.matno = "G2", .num = n == 1 ? "3" : "1", .price = "3.33", .amount = n == 1 ? "9.99" : "3.33"}});
+    }
+    // Checkout bills: two audited at the two sites, one held.
+    row("xm_info", {{"xm_no", "X1"}, {"xm_name", "洗车"}, {"dj", "30"}});
+    for (int n = 1; n <= 3; ++n) {
+        const QString lsh = "JZ" + QString::number(n);
+        row("vip_jzmt", {{"lsh", lsh}, {"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 15:00:00"},
+                         {"counterno", n == 2 ? "C2" : "C1"}, {"flag", n == 3 ? "0" : "1"}, {"totalM", "29.97"},
+                         {"paidM", "29.97"}, {"RenCi", 2}});
+        row("vip_jzdt", {{"lsh", lsh}, {"XM_no", "X1"}, {"num", "1.5"}, {"dj", "19.98"}, {"alMoney", "29.97"}});
+    }
+    // Ledgers: a receipt row, a voucher, and a held row each.
+    for (const char* t : {"sup_imoney", "cust_imoney"}) {
+        const bool sup = QString(t) == "sup_imoney";
+        const QString party = sup ? "sup_no" : "cust_no", code = sup ? "P1" : "M1";
+        row(t, {{"lsh", "L1"}, {party, code}, {"orderdate", "2026-03-02"}, {"salemoney", "44.96"}, {"flag", "1"},
+                {"mark", "1"}});
+        row(t, {{"lsh", "L2"}, {party, code}, {"orderdate", "2026-03-03"}, {"inmoney", "20.01"}, {"yhmoney", "0.99"},
+                {"flag", "1"}, {"mark", "0"}});
+        row(t, {{"lsh", "L3"}, {party, code}, {"orderdate", "2026-03-03"}, {"inmoney", "500"}, {"flag", "0"}});
+    }
+    row("baseSupplier", {{"SupplierNo", "P1"}, {"SupplierName", "A供应"}});
+    row("baseSupplier", {{"SupplierNo", "P2"}, {"SupplierName", "B供应"}});
+}
+
+template <class W = TStatForm>
+std::unique_ptr<W> open(const QString& className)
+{
+    QWidget* w = core::createWindow(className);
+    if (!w) qWarning("window %s not registered", qPrintable(className));
+    auto* f = qobject_cast<W*>(w);
+    if (f) f->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (f) f->show();
+    return std::unique_ptr<W>(f);
+}
+
+Fixed footer(ResultGrid* g, const QString& field)
+{
+    const int c = g->columnOf(field);
+    return c < 0 ? Fixed() : Fixed::fromVariant(g->footerValue(c));
+}
+
+Fixed direct(const QString& sql) { return Fixed::fromVariant(db::scalar(sql)); }
+
+void shot(QWidget* w, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) return;
+    w->resize(1280, 640);   // as the main window shows it, maximised
+    QTest::qWait(50);
+    w->grab().save(QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath(name + ".png"));
+}
+
+// A main window that records which windows it was asked to show.
+struct RecordingHost : core::WindowHost {
+    QStringList shown;
+    QWidget* showMdiForm(const QString& className) override { return shown << className, nullptr; }
+    QWidget* setChildForm(const QString&) override { return nullptr; }
+    bool childFound() const override { return false; }
+    void childClosing(QWidget*) override {}
+    void refreshBorder() override {}
+    void setRedraw(bool) override {}
+    void closeBusinessWindows() override {}
+};
+
+// Ticks or unticks an option box as a click does.
+// "clerk", holding these sites.
+void loginClerk(const QStringList& sites)
+{
+    for (const QString& site : sites)
+        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1', 'clerk', :s)", {{"s", site}});
+    db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('clerk', '店员', '')");
+    // Every entry with printing and the other document rights, but not the cost prices.
+    QStringList set;
+    const QString rights = "111111001000000";
+    for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
+    db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules where length(SN) = 7");
+    db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
+    qrtest::loginAs("clerk");
+}
+
+void setBox(QCheckBox* b, bool on)
+{
+    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+}
+
+} // namespace
+
+class TestStats : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        seedDocuments();
+    }
+
+    // Every member with its start criteria: the summary sums what a direct sum of the audited
+    // lines it counts gives, and its detail list gives the same totals.
+    void membersTable_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("detailBox");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sql");
+        const QString sum = "select sum(b.%1) from %2 a, %3 b where a.lsh = b.lsh and a.flag = '1'";
+        const auto lines = [&](const char* name, const char* cls, const char* detail, const char* field, const char* head,
+                               const char* line) {
+            QTest::newRow(name) << cls << detail << field << sum.arg(field, head, line);
+        };
+        lines("商品订单统计", "TfrmMat_CGQ", "ckb3", "alMoney", "Mat_CGmt", "Mat_CGdt");
+        lines("商品入退损统计", "TfrmMat_RTSQ", "ckb3", "alMoney", "Mat_RKmt", "Mat_RKdt");
+        lines("商品入库统计", "TfrmMat_RKQ", "ckb3", "alMoney", "Mat_RKmt", "Mat_RKdt");
+        lines("商品申请统计", "TfrmMat_sqQ", "ckb3", "num", "Mat_Sqmt", "Mat_Sqdt");
+        lines("商品调拨统计", "TfrmMat_YkQ", "ckb3", "alMoney", "Mat_YKmt", "Mat_YKdt");
+        lines("商品领、退料统计", "TfrmMat_TLQ", "ckb3", "alMoney", "Mat_LLmt", "Mat_LLdt");
+        lines("商品盘点统计", "TfrmMat_PDQ", "ckb3", "alMoney", "Mat_PDmt", "Mat_PDdt");
+        QTest::newRow("会员销售统计") << "TfrmMat_XsQ" << "ckb3" << "alMoney"
+                                << sum.arg("almoney", "mat_xchumt", "mat_xchudt") + " and a.mark = '0'";
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ" << "ckb_Mx" << "alMoney"
+                                 << sum.arg("almoney", "mat_xchumt", "mat_xchudt") + " and a.mark = '3'";
+        QTest::newRow("Pos销售统计") << "TfrmVip_JzQ" << "ckb_Mx" << "alMoney"
+                                 << sum.arg("almoney", "vip_jzmt", "vip_jzdt");
+        const QString ledger = "select sum(salemoney + fymoney - inmoney - yhmoney) from %1 where flag = '1'";
+        QTest::newRow("供应商付款统计") << "TfrmSup_inmoneyQ" << "ckb3" << "almoney" << ledger.arg("sup_imoney");
+        QTest::newRow("客户收款统计") << "TfrmCust_inmoneyQ" << "ckb3" << "almoney" << ledger.arg("cust_imoney");
+        QTest::newRow("挂单客户收款统计") << "TfrmCust_inmoneyQ_Gz" << "ckb3" << "almoney" << ledger.arg("cust_imoney_Gz");
+        QTest::newRow("日销售排行") << "TfrmVip_JzQday" << "" << "totalM"
+                               << "select (select sum(totalM) from vip_jzmt where flag = '1') + "
+                                  "(select sum(totalM) from mat_xchumt where flag = '1' and mark = '3')";
+    }
+    void membersTable()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, detailBox);
+        QFETCH(QString, field);
+        QFETCH(QString, sql);
+        auto w = open(cls);
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        const Fixed want = direct(sql);
+        QVERIFY(want != Fixed());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        QVERIFY(w->grid()->rowCount() > 0);
+        QCOMPARE(footer(w->grid(), field), want);
+        if (!detailBox.isEmpty()) {
+            setBox(w->option(detailBox), true);
+            qrtest::clickTool(w.get(), "BtnQuery");
+            QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+            QCOMPARE(footer(w->grid(), field), want);
+        }
+    }
+
+    // The model: its options, the detail box that greys the others, the columns of each mode,
+    // and 清空.
+    void orderStatistics()
+    {
+        auto w = open("TfrmMat_CGQ");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        QCheckBox *date = w->option("ckb1"), *sup = w->option("ckb2"), *detail = w->option("ckb3");
+        QVERIFY(!date->isChecked() && sup->isChecked() && !detail->isChecked());
+        // Without the discount and purchase-unit switches those columns are not there at all.
+        for (const char* f : {"ColorID", "DisCount", "zkMoney", "Unit", "hsl"}) QCOMPARE(g->columnOf(f), -1);
+
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "Sup_Name"), (QStringList{"A供应", "A供应", "B供应"}));
+        QCOMPARE(qrtest::columnTexts(g, "MatNo"), (QStringList{"G1", "G2", "G1"}));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed::fromString("1.5"));
+        QVERIFY(!g->isColumnVisible(g->columnOf("lsh")) && !g->isColumnVisible(g->columnOf("orderdate")));
+        QVERIFY(g->isColumnVisible(g->columnOf("Sup_Name")));
+        QCOMPARE(g->footerText(g->columnOf("ZUnit")), QStringLiteral("记录数："));
+
+        setBox(detail, true);
+        QVERIFY(!date->isEnabled() && !sup->isEnabled());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "lsh"), (QStringList{"CG1", "CG1", "CG2"}));
+        QVERIFY(g->isColumnVisible(g->columnOf("lsh")) && g->isColumnVisible(g->columnOf("Price")));
+        shot(w.get(), "TfrmMat_CGQ-detail");
+
+        // Off again: the boxes count with the marks they kept; per goods item over both suppliers.
+        setBox(detail, false);
+        QVERIFY(date->isEnabled() && sup->isEnabled());
+        setBox(sup, false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "MatNo"), (QStringList{"G1", "G2"}));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "alMoney")), Fixed::fromString("34.97"));
+        QVERIFY(!g->isColumnVisible(g->columnOf("Sup_Name")));
+
+        // A typed supplier shows its name and limits the rows.
+        qrtest::typeKeysInto(w->box<QLineEdit>("Edt_Supno"), "P2");
+        QCOMPARE(w->box<QLineEdit>("Edt_SupName")->text(), QStringLiteral("B供应"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed(2));
+
+        // 清空: supplier back on, detail off, the date box keeps its mark; the result stays.
+        setBox(date, true);
+        setBox(detail, true);
+        qrtest::clickTool(w.get(), "BtnClear");
+        QVERIFY(sup->isChecked() && !detail->isChecked() && date->isChecked() && date->isEnabled());
+        QVERIFY(w->box<QLineEdit>("Edt_Supno")->text().isEmpty());
+        QCOMPARE(g->rowCount(), 1);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The union kinds: returns count negative in the summary and stand as negative lines in the
+    // detail list.
+    void unionKinds_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("pairs");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("want");
+        QTest::newRow("入退") << "TfrmMat_RTSQ" << "Mat_RKmt|Mat_RKdt|Mat_THmt|Mat_THdt" << "10" << "3" << "7";
+        QTest::newRow("退领") << "TfrmMat_TLQ" << "Mat_LLmt|Mat_LLdt|Mat_TLmt|Mat_TLdt" << "10" << "4" << "6";
+        QTest::newRow("退销") << "TfrmMat_XsQ" << "mat_xchumt|mat_xchudt|Mat_Xthmt|Mat_Xthdt" << "10" << "2.5" << "7.5";
+    }
+    void unionKinds()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, pairs);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, want);
+        const QStringList t = pairs.split('|');
+        const auto amount = [](const QString& n) { return (Fixed::fromString(n) * Fixed::fromString("9.99")).toString(2); };
+        doc(t[0], t[1], "U1", "1", headOf(t[0], 1), {{.matno = "G9", .num = first, .price = "9.99", .amount = amount(first)}});
+        doc(t[2], t[3], "U2", "1", headOf(t[2], 1), {{.matno = "G9", .num = second, .price = "9.99", .amount = amount(second)}});
+        doc(t[2], t[3], "U3", "0", headOf(t[2], 1), {{.matno = "G9", .num = "1", .price = "9.99", .amount = "9.99"}});
+        auto w = open(cls);
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        QTest::mouseClick(w->kind("RadioButton4"), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(w->kind("RadioButton4")->isChecked());
+        QLineEdit* goodsBox = w->findChild<QLineEdit*>(cls == "TfrmMat_RTSQ" ? "Edt_Matno" : "Edt_MatNo");
+        QVERIFY(goodsBox);
+        qrtest::typeKeysInto(goodsBox, "G9");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed::fromString(want));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "alMoney")), Fixed::fromString(amount(first)) - Fixed::fromString(amount(second)));
+
+        setBox(w->option("ckb3"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QList<Fixed> nums;
+        for (int r = 0; r < g->rowCount(); ++r) nums << Fixed::fromVariant(g->value(r, "num"));
+        std::sort(nums.begin(), nums.end());
+        QCOMPARE(nums, (QList<Fixed>{-Fixed::fromString(second), Fixed::fromString(first)}));
+        QCOMPARE(footer(g, "num"), Fixed::fromString(want));
+        // The lines of two documents have no one number or date.
+        QVERIFY(!g->isColumnVisible(g->columnOf("lsh")));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The ranking: a day's checkout and retail bills of one site in one row, per site when the
+    // box asks; a click on 总销售 ranks the highest first.
+    void ranking()
+    {
+        auto w = open("TfrmVip_JzQday");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(Fixed::fromVariant(g->value(0, "totalM")), Fixed::fromString("94.91"));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "RenCi")), Fixed(6));
+
+        setBox(w->option("ckb_zg"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "Counterno"), (QStringList{"C1", "C2"}));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "totalM")), Fixed::fromString("54.95"));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "Shishou")), Fixed::fromString("54.87"));
+        QCOMPARE(Fixed::fromVariant(g->value(1, "totalM")), Fixed::fromString("39.96"));
+        QVERIFY(g->isColumnVisible(g->columnOf("Countername")));
+
+        g->toggleSort(g->columnOf("totalM"));
+        QCOMPARE(qrtest::columnTexts(g, "Counterno"), (QStringList{"C1", "C2"}));
+        g->toggleSort(g->columnOf("totalM"));
+        QCOMPARE(qrtest::columnTexts(g, "Counterno"), (QStringList{"C2", "C1"}));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // An operator without APriceNo: no cost or profit column in the grid, and so none in the
+    // export; Admin sees both, and cost and profit make up the amount.
+    void costNeedsTheRight_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("会员销售统计") << "TfrmMat_XsQ";
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ";
+    }
+    void costNeedsTheRight()
+    {
+        QFETCH(QString, cls);
+        {
+            auto w = open(cls);
+            qrtest::ScriptedAnswerer a;
+            qrtest::clickTool(w.get(), "BtnQuery");
+            ResultGrid* g = w->grid();
+            QVERIFY(g->columnOf("cbMoney") >= 0 && g->columnOf("value") >= 0);
+            QVERIFY(footer(g, "cbMoney") > Fixed());
+            // Each row's cost and profit are kept to four places.
+            const Fixed slack = Fixed::fromString("0.0001") * Fixed(g->rowCount());
+            QVERIFY((footer(g, "cbMoney") + footer(g, "value") - footer(g, "alMoney")).abs() <= slack);
+        }
+        loginClerk({"C1", "C2"});
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        QCOMPARE(g->columnOf("cbMoney"), -1);
+        QCOMPARE(g->columnOf("value"), -1);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY(g->rowCount() > 0);
+        const QString path = qrtest::programDir() + "/stats.xlsx";
+        office::setOpenHook([](const QString&) { return true; });
+        a.files << path;
+        qrtest::clickTool(w.get(), "BtnExport");
+        office::setOpenHook({});
+        office::XlsxBook book;
+        QVERIFY(office::readXlsx(path, book));
+        QStringList titles;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < book.sheets[0].columnCount; ++c) titles << book.sheets[0].text(r, c);
+        QVERIFY2(titles.contains(QStringLiteral("数量")), qPrintable(titles.join(',')));
+        QVERIFY(!titles.contains(QStringLiteral("成本额")) && !titles.contains(QStringLiteral("利润")));
+    }
+
+    // A site typed outside the operator's sites gives no rows; without one only his sites count.
+    void siteScope_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("siteBox");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("own");
+        QTest::newRow("日销售排行") << "TfrmVip_JzQday" << "EdtDept_no" << "totalM" << "54.95";
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ" << "Edt_custno" << "alMoney" << "24.98";
+    }
+    void siteScope()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, siteBox);
+        QFETCH(QString, field);
+        QFETCH(QString, own);
+        loginClerk({"C1"});
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), field), Fixed::fromString(own));
+        qrtest::typeKeysInto(w->box<QLineEdit>(siteBox), "C2");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->rowCount(), 0);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The stock mode of the retail statistics: sales beside the stock, only goods that have a
+    // stock row, both limited to the warehouse asked for.
+    void retailStock()
+    {
+        auto w = open("TfrmMat_xchuPosQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        setBox(w->option("ckb_ckkc"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "matNo"), QStringList{"G1"});
+        QCOMPARE(Fixed::fromVariant(g->value(0, "kcNum")), Fixed(12));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "num")), Fixed(3));
+        QVERIFY(g->isColumnVisible(g->columnOf("kcNum")) && !g->isColumnVisible(g->columnOf("countername")));
+        qrtest::typeKeysInto(w->box<QLineEdit>("Edt_storeno"), "S1");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(Fixed::fromVariant(g->value(0, "kcNum")), Fixed(7));
+
+        setBox(w->option("ckb_ckkc"), false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY(!g->isColumnVisible(g->columnOf("kcNum")) && g->isColumnVisible(g->columnOf("countername")));
+        shot(w.get(), "TfrmMat_xchuPosQ");
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The ledger statistics: all options off gives one row per type and kind; 类别 narrows to one.
+    void supplierLedger()
+    {
+        auto w = open("TfrmSup_inmoneyQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        setBox(w->option("ckb2"), true);
+        QVERIFY(!w->option("ckb1")->isChecked());
+        setBox(w->option("ckb2"), false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 2);
+        QVERIFY(!g->isColumnVisible(g->columnOf("sup_name")));
+        w->box<QComboBox>("cmbb_lb")->setCurrentText(QStringLiteral("收款单"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(db::text(g->value(0, "Mark")), QStringLiteral("付款单"));
+        QCOMPARE(Fixed::fromVariant(g->value(0, "almoney")), Fixed::fromString("-21"));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // A double-click on a line of the detail list opens its document; a summed row has none.
+    void doubleClickOpensTheDocument()
+    {
+        RecordingHost host;
+        core::session().host = &host;
+        auto w = open("TfrmMat_RTSQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        qrtest::clickTool(w.get(), "BtnQuery");
+        qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
+        QVERIFY(host.shown.isEmpty());
+        QTest::mouseClick(w->kind("RadioButton2"), Qt::LeftButton, {}, QPoint(5, 5));
+        setBox(w->option("ckb3"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
+        core::session().host = nullptr;
+        QCOMPARE(host.shown, QStringList{"TfrmMat_TH"});
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // A settlement customer's code takes in the members billed to it; a member's code only his.
+    void settlementCustomerTakesItsMembers()
+    {
+        row("BaseCounter", {{"CounterNo", "K5"}, {"CounterName", "结算乙"}, {"Stype", "5"}});
+        row("BaseCounter", {{"CounterNo", "M2"}, {"CounterName", "会员乙"}, {"Stype", "4"}, {"Fkno", "K5"}});
+        row("cust_imoney", {{"lsh", "L5"}, {"cust_no", "K5"}, {"orderdate", "2026-03-02"}, {"salemoney", "5.55"},
+                            {"flag", "1"}, {"mark", "1"}});
+        row("cust_imoney", {{"lsh", "L6"}, {"cust_no", "M2"}, {"orderdate", "2026-03-02"}, {"salemoney", "10.01"},
+                            {"flag", "1"}, {"mark", "1"}});
+        auto w = open("TfrmCust_inmoneyQ");
+        qrtest::ScriptedAnswerer a;
+        QLineEdit* code = w->box<QLineEdit>("EdtCust_no");
+        qrtest::typeKeysInto(code, "K5");
+        QCOMPARE(w->box<QLineEdit>("EdtCust_name")->text(), QStringLiteral("结算乙"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), "Salemoney"), Fixed::fromString("15.56"));
+        code->clear();
+        qrtest::typeKeysInto(code, "M2");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), "Salemoney"), Fixed::fromString("10.01"));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // Without APriceNo the column dialog of 保存 does not offer cost or profit either.
+    void columnDialogWithoutCost()
+    {
+        loginClerk({"C1", "C2"});
+        auto w = open("TfrmMat_XsQ");
+        qrtest::ScriptedAnswerer a;
+        QStringList listed;
+        a.dialogs << [&](QDialog* d) {
+            auto* list = d->findChild<QTableWidget*>("ColumnList");
+            for (int r = 0; list && r < list->rowCount(); ++r) listed << list->item(r, 1)->text();
+            return int(QDialog::Rejected);
+        };
+        qrtest::clickTool(w.get(), "Sbtn_Save");
+        QVERIFY(listed.contains(QStringLiteral("实收金额")));
+        QVERIFY(!listed.contains(QStringLiteral("成本额")) && !listed.contains(QStringLiteral("利润")));
+    }
+
+    // The purchase-unit and discount switches declare their columns; off, the columns do not exist.
+    void switchesDeclareColumns()
+    {
+        core::session().UserMode.UseCgUnit = true;
+        core::session().UserMode.CgDiscount = true;
+        auto on = open("TfrmMat_RKQ");
+        core::session().UserMode.UseCgUnit = false;
+        core::session().UserMode.CgDiscount = false;
+        auto off = open("TfrmMat_RKQ");
+        for (const char* f : {"Unit", "hsl", "Hsnum", "ColorID", "DisCount", "zkMoney"}) {
+            QVERIFY2(on->grid()->columnOf(f) >= 0, f);
+            QVERIFY2(off->grid()->columnOf(f) < 0, f);
+        }
+        // The colour criterion goes with the discount switch.
+        QVERIFY(!on->box<QLineEdit>("Edt_ColorID")->isHidden());
+        QVERIFY(off->box<QLineEdit>("Edt_ColorID")->isHidden());
+    }
+};
+
+QR_TEST_MAIN(TestStats)
+#include "tst_stats.moc"
