@@ -29,12 +29,6 @@ SqlFragment equal(const QString& column, const QString& value, const QString& ta
     return SqlFragment(column + " = :" + n, {{n, value}});
 }
 
-QString deskName()
-{
-    const QString n = core::session().Switches.CashDeskName;
-    return n.isEmpty() ? QStringLiteral("收银台") : n;
-}
-
 std::optional<core::Picked> pickSite(QWidget* p) { return core::pick(core::SitePick{.kinds = "123"}, p); }
 
 }
@@ -195,6 +189,12 @@ bool notAllZero(const ledger::SummaryRow& r)
     return false;
 }
 
+QString deskName()
+{
+    const QString n = core::session().Switches.CashDeskName;
+    return n.isEmpty() ? QStringLiteral("收银台") : n;
+}
+
 QString anySiteName(const QString& code)
 {
     if (code.trimmed().isEmpty()) return {};
@@ -264,6 +264,8 @@ LedgerAnalysisDesc balanceAnalysis()
                                   .to = criteria::dateOf(to)});
         },
         .detailClass = "TfrmVip_HistoryBalanceMx",
+        // Its lines name the site where each document was made.
+        .detailShowsParty = [](const TQueryForm&) { return true; },
         .keep = [](const TQueryForm& f, const ledger::SummaryRow& r) {
             const auto* zero = f.findChild<QCheckBox*>("ckb_zero");
             return !zero || !zero->isChecked() || notAllZero(r);

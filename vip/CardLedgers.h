@@ -33,5 +33,7 @@ LedgerDetailDesc balanceDetail();
 
 // The name of a site of kind 1, 2 or 3, without the operator's data scope.
 QString anySiteName(const QString& code);
+// The title of a site column: the start-up's name of a cash desk.
+QString deskName();
 
 }

@@ -19,11 +19,7 @@ using query::Kind;
 
 namespace {
 
-QString deskName()
-{
-    const QString n = core::session().Switches.CashDeskName;
-    return n.isEmpty() ? QStringLiteral("收银台") : n;
-}
+using vip::cardledgers::deskName;
 
 QString deskLabel()
 {

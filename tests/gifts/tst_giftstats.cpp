@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/vip/OpenFromMenu.h"
 #include "gifts/UfrmLp_FFTJ.h"
 #include "gifts/UfrmLp_RkTJ.h"
 #include "gifts/UfrmLp_XSTJ.h"
@@ -53,14 +54,7 @@ void seed()
 template <class W>
 std::unique_ptr<W> openFromMenu(const QString& caption)
 {
-    const menu::MenuEntry* e = menu::resolveMenu(caption, QStringLiteral("礼品管理"));
-    if (!e) return nullptr;
-    auto* w = qobject_cast<W*>(core::createWindow(e->className));
-    if (w) {
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-    }
-    return std::unique_ptr<W>(w);
+    return qrtest::openFromMenu<W>(caption, QStringLiteral("礼品管理"));
 }
 
 // Each row as its shown cells of the fields, joined by "|".

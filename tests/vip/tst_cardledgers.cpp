@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/vip/OpenFromMenu.h"
 #include "vip/CardLedgers.h"
 #include "vip/UfrmVip_HistoryBalance.h"
 #include "vip/UfrmVip_SKtj.h"
@@ -91,19 +92,6 @@ QStringList summaryText(const ledger::Ledger& l, const ledger::Period& p, const 
     return out;
 }
 
-template <class W>
-std::unique_ptr<W> openFromMenu(const QString& caption, const QString& group)
-{
-    const menu::MenuEntry* e = menu::resolveMenu(caption, group);
-    if (!e) return nullptr;
-    auto* w = qobject_cast<W*>(core::createWindow(e->className));
-    if (w) {
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->resize(1280, 640);
-        w->show();
-    }
-    return std::unique_ptr<W>(w);
-}
 
 QString cell(ResultGrid* g, int row, const QString& field)
 {
@@ -239,7 +227,7 @@ private slots:
     void incomeWindow()
     {
         for (const QString caption : {QStringLiteral("会员卡收入平衡"), QStringLiteral("会员收支平衡")}) {
-            auto w = openFromMenu<TfrmVip_SKtj>(caption, QStringLiteral("财务管理"));
+            auto w = qrtest::openFromMenu<TfrmVip_SKtj>(caption, QStringLiteral("财务管理"));
             QVERIFY(w);
             qrtest::find<QDateEdit>(w.get(), "DTPorderdate")->setDate(From);
             qrtest::find<QDateEdit>(w.get(), "DTPorderDate2")->setDate(To);
@@ -269,7 +257,7 @@ private slots:
 
     void balanceWindow()
     {
-        auto w = openFromMenu<TfrmVip_HistoryBalance>(QStringLiteral("会员卡余额"), QStringLiteral("收银管理"));
+        auto w = qrtest::openFromMenu<TfrmVip_HistoryBalance>(QStringLiteral("会员卡余额"), QStringLiteral("收银管理"));
         QVERIFY(w);
         qrtest::find<QDateEdit>(w.get(), "DTPorderdate")->setDate(From);
         qrtest::find<QDateEdit>(w.get(), "DTPorderDate2")->setDate(To);
@@ -287,6 +275,8 @@ private slots:
         QCOMPARE(qrtest::columnTexts(d, "Lsh"), (QStringList{"", "XS1", "CZ3"}));
         QCOMPARE(d->footerText(d->columnOf("Alm")), QString("78.33"));
         QCOMPARE(cell(g, 0, "alM"), QString("78.33"));
+        QVERIFY(d->isColumnVisible(d->columnOf("countername")));
+        QCOMPARE(qrtest::columnTexts(d, "countername"), (QStringList{"", "S02", "S02"}));
         shot(w.get(), "card-balance");
         w->detailWindow()->resize(1280, 640);
         shot(w->detailWindow(), "card-balance-detail");

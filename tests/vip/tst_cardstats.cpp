@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/vip/OpenFromMenu.h"
 #include "vip/UFrmVIP_xsFx.h"
 #include "vip/UfrmVip_CzXsTj.h"
 #include "vip/UfrmVip_JFTJ.h"
@@ -42,19 +43,6 @@ void seed()
     card("V5", "孙八", "SX", "G1", "1", "2", "1970-01-01", "100", "1", "0", "1");
 }
 
-template <class W>
-std::unique_ptr<W> openFromMenu(const QString& caption, const QString& group)
-{
-    const menu::MenuEntry* e = menu::resolveMenu(caption, group);
-    if (!e) return nullptr;
-    auto* w = qobject_cast<W*>(core::createWindow(e->className));
-    if (w) {
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->resize(1280, 640);
-        w->show();
-    }
-    return std::unique_ptr<W>(w);
-}
 
 QLineEdit* edit(QWidget* w, const char* name) { return qrtest::find<QLineEdit>(w, name); }
 
@@ -101,7 +89,7 @@ private slots:
     {
         QFETCH(QStringList, boxes);
         QFETCH(QStringList, cards);
-        auto w = openFromMenu<TfrmVip_JFTJ>(QStringLiteral("VIP积分统计"), QStringLiteral("VIP会员管理"));
+        auto w = qrtest::openFromMenu<TfrmVip_JFTJ>(QStringLiteral("VIP积分统计"), QStringLiteral("VIP会员管理"));
         QVERIFY(w);
         for (const QString& b : boxes) {
             const QString name = b.section('=', 0, 0), value = b.section('=', 1);
@@ -115,7 +103,7 @@ private slots:
 
     void pointsFiguresAndRefusals()
     {
-        auto w = openFromMenu<TfrmVip_JFTJ>(QStringLiteral("VIP积分统计"), QStringLiteral("VIP会员管理"));
+        auto w = qrtest::openFromMenu<TfrmVip_JFTJ>(QStringLiteral("VIP积分统计"), QStringLiteral("VIP会员管理"));
         qrtest::clickTool(w.get(), "BtnQuery");
         ResultGrid* g = w->grid();
         // A card whose site is gone still shows, with an empty 专柜.
@@ -160,7 +148,7 @@ private slots:
         // Sold inside the range, audited after it.
         bill("vip_jzmt", "JZ2", "V1", "S01", "2026-05-11", "2026-05-13 08:00:00", "100.01", "20");
         bill("vip_jzmt", "JZ3", "V1", "S01", "2026-05-11", "2026-05-11 12:00:00", "100.01", "500", "0");
-        auto w = openFromMenu<TfrmVip_CzXsTj>(QStringLiteral("会员消费明细表"), QStringLiteral("收银管理"));
+        auto w = qrtest::openFromMenu<TfrmVip_CzXsTj>(QStringLiteral("会员消费明细表"), QStringLiteral("收银管理"));
         QVERIFY(w);
         qrtest::find<QDateEdit>(w.get(), "DTPorderdate")->setDate(QDate(2026, 5, 10));
         qrtest::find<QDateEdit>(w.get(), "DTPorderDate2")->setDate(QDate(2026, 5, 12));
@@ -203,7 +191,7 @@ private slots:
         bill(true, "XD1", "V2", "S02", "2026-05-11", "7", "70", "0");     // a sales note
         bill(false, "JZ2", "", "S01", "2026-05-11", "1", "5", "0");        // no card
         bill(false, "JZ3", "V1", "S01", "2026-05-11", "1", "5", "0", "0"); // not audited
-        auto w = openFromMenu<TFrmVIP_xsFx>(QStringLiteral("VIP消费分析"), QStringLiteral("VIP会员管理"));
+        auto w = qrtest::openFromMenu<TFrmVIP_xsFx>(QStringLiteral("VIP消费分析"), QStringLiteral("VIP会员管理"));
         QVERIFY(w);
         qrtest::clickTool(w.get(), "BtnQuery");
         ResultGrid* g = w->grid();
