@@ -80,9 +80,10 @@ LedgerAnalysisDesc incomeAnalysis()
                                 .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }}}},
         .ledger = [](const TQueryForm&) { return incomeLedger(); },
         .condition = [](const TQueryForm& f) {
-            const QString site = boxText(f, "EdtCust_no");
-            if (!site.isEmpty()) return equal("c.counterno", site, "ci_site");
+            // The operator's sites limit a typed site too: one outside them shows nothing.
             SqlFragment w = GetDataPower("BaseZG", "c.counterno");
+            const QString site = boxText(f, "EdtCust_no");
+            if (!site.isEmpty()) return w && equal("c.counterno", site, "ci_site");
             const QStringList areas = quotedCodes(boxText(f, "Edt_quyu"));
             if (!areas.isEmpty()) w &= SqlFragment::inList("c.Quyu", areas);
             return w;

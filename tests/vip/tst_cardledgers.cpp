@@ -5,6 +5,7 @@
 #include "vip/UfrmVip_HistoryBalance.h"
 #include "vip/UfrmVip_SKtj.h"
 #include "core/WindowRegistry.h"
+#include "core/powerCK.h"
 #include "db/schema/MenuTable.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
@@ -253,6 +254,28 @@ private slots:
             qrtest::clickTool(w.get(), "BtnQuery");
             QCOMPARE(qrtest::columnTexts(g, "cust_no"), QStringList{"S02"});
         }
+    }
+
+    // A clerk of S02 sees only S02, also when typing another site.
+    void incomeWithinTheOperatorsSites()
+    {
+        db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('clerk', '店员', '')");
+        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1', 'clerk', 'S02')");
+        // Every entry, with the rights other clerks have.
+        QStringList set;
+        const QString rights = "111111001000000";
+        for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules where length(SN) = 7");
+        db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
+        qrtest::loginAs("clerk", QStringLiteral("店员"));
+        auto w = qrtest::openFromMenu<TfrmVip_SKtj>(QStringLiteral("会员卡收入平衡"), QStringLiteral("财务管理"));
+        QVERIFY(w);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(w->grid(), "cust_no"), QStringList{"S02"});
+        qrtest::retype(qrtest::find<QLineEdit>(w.get(), "EdtCust_no"), "S01");
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), "Edtcust_name")->text(), QString());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->rowCount(), 0);
     }
 
     void balanceWindow()
