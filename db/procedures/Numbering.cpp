@@ -62,6 +62,15 @@ QString codeOf(const QString& key, const QString& day, qint64 no)
     return key.left(2) + day.mid(2) + QString("%1").arg(no, 5, 10, QChar('0'));
 }
 
+// The counter row of a key. Keys are compared without letter case by the column's type, yet
+// kinds such as "LSSTOR" and "LsSTOR" differ only in it: a key with lower-case letters carries its
+// exact spelling in hex after it, so it never meets another kind's row; upper-case keys keep theirs.
+QString counterKey(const QString& key)
+{
+    if (key == key.toUpper()) return key;
+    return key + ':' + QString::fromLatin1(key.toUtf8().toHex());
+}
+
 // One number for the key, or a block of count from first. Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only
 // when the server's day is later than the day of its last number, so a clock set back never
 // repeats a number. One statement advances the locked row; the row is made on first use.
@@ -75,12 +84,18 @@ QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64*
     static const QString advance = "UPDATE Sys_CodeNo SET curno = CASE WHEN " + later + " THEN :n ELSE curno + :n END, "
                                    "curday = CASE WHEN " + later + " THEN " + today + " ELSE curday END "
                                    "WHERE instr = :k RETURNING curday, curno";
-    const db::Params k{{"k", key}, {"n", count}};
+    const QString row = counterKey(key);
+    const db::Params k{{"k", row}, {"n", count}};
     QSqlQuery q = run(advance, k);
     if (!q.next()) {
         q.finish();
+        // A key's own row goes on from the row it shared before, so no number comes twice.
+        if (row != key)
+            run("INSERT INTO Sys_CodeNo(instr, curday, curno) SELECT :k, curday, curno FROM Sys_CodeNo "
+                "WHERE instr = :old ON CONFLICT (instr) DO NOTHING",
+                {{"k", row}, {"old", key}});
         run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING",
-            {{"k", key}});
+            {{"k", row}});
         q = run(advance, k);
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
     }
@@ -92,7 +107,7 @@ QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64*
         day = QDate::fromString(day, "yyyyMMdd").addDays(1).toString("yyyyMMdd");
         no = 1;
         run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k",
-            {{"d", day}, {"n", qint64(count)}, {"k", key}});
+            {{"d", day}, {"n", qint64(count)}, {"k", row}});
     }
     if (first) *first = no;
     if (blockDay) *blockDay = day;

@@ -187,8 +187,8 @@ QList<DetailRow> detail(const Ledger& l, const Period& p, const QStringList& kin
     Branches b = branches(l, sources, p, Range::Period, condition, [&l](const Source& s) {
         return (s.kindExpr.isEmpty() ? QStringLiteral("''") : s.kindExpr) + " AS kind, date(" + s.date + ") AS d, " +
                (s.orderExpr.isEmpty() ? QString::number(s.order) : s.orderExpr) + " AS o, " + s.number + " AS lsh, " +
-               s.remarks + " AS remarks, " + s.maker + " AS maker, " + l.party + " AS party, " + l.partyName +
-               " AS partyname";
+               s.remarks + " AS remarks, " + s.maker + " AS maker, " + (s.party.isEmpty() ? l.party : s.party) +
+               " AS party, " + (s.partyName.isEmpty() ? l.partyName : s.partyName) + " AS partyname";
     });
     // A source of one kind names it by its position.
     for (int i = 0; i < b.selects.size(); ++i)

@@ -28,6 +28,9 @@ struct Source {
     QString maker = QStringLiteral("a.man_na");
     QMap<QString, QString> figures;     // figure name -> expression over one row
     QString balance;                    // what one row adds to the balance (expression)
+    // The detail's party of a row where the sources name it in different columns; empty: the
+    // ledger's.
+    QString party, partyName;
 };
 
 struct Ledger {

@@ -30,6 +30,7 @@ void LedgerAnalysisForm::fill()
     m_showParty = m_analysis.detailShowsParty && m_analysis.detailShowsParty(*this);
     const SqlFragment where = m_analysis.condition ? m_analysis.condition(*this) : SqlFragment();
     m_rows = ledger::summary(m_ledger, m_period, false, true, [&](const ledger::Source&) { return where; });
+    if (m_analysis.keep) m_rows.removeIf([this](const ledger::SummaryRow& r) { return !m_analysis.keep(*this, r); });
     ResultGrid* g = grid();
     QList<QVariantList> values;
     for (const ledger::SummaryRow& r : m_rows) {

@@ -25,6 +25,8 @@ struct LedgerAnalysisDesc {
     QString detailClass;
     std::function<bool(const TQueryForm& form)> detailShowsParty;
     QString status;                              // the status bar's text
+    // Which rows the list shows; empty: all.
+    std::function<bool(const TQueryForm& form, const ledger::SummaryRow& row)> keep;
 };
 
 class LedgerAnalysisForm : public TQueryForm {

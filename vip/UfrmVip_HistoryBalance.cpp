@@ -1,0 +1,47 @@
+#include "vip/UfrmVip_HistoryBalance.h"
+#include "core/WindowRegistry.h"
+#include "platform/ui/Msg.h"
+#include "vip/CardLedgers.h"
+#include "vip/RechargeStats.h"
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+QR_REGISTER_WINDOW(TfrmVip_HistoryBalance, Mdi);
+
+TfrmVip_HistoryBalance::TfrmVip_HistoryBalance(QWidget* parent)
+    : LedgerAnalysisForm(vip::cardledgers::balanceAnalysis(), parent)
+{
+    ckb_zero = new QCheckBox(QStringLiteral("显示 不全为0"));
+    ckb_zero->setObjectName("ckb_zero");
+    addCriterion(QString(), ckb_zero);
+    box<QLineEdit>("Edt_cardid")->installEventFilter(this);
+}
+
+void TfrmVip_HistoryBalance::LookUpCard()
+{
+    auto* card = box<QLineEdit>("Edt_cardid");
+    const QString id = card->text().trimmed();
+    if (id.isEmpty()) {
+        ui::warn(QStringLiteral("请输入正在使用卡号！"), QStringLiteral("提示框"));
+        return;
+    }
+    const auto m = vip::rechargestats::member(id);
+    if (!m) {
+        ui::warn(QStringLiteral("卡不存在！"), QStringLiteral("提示框"));
+        return;
+    }
+    box<QLineEdit>("Edt_cdname")->setText(m->name);
+}
+
+bool TfrmVip_HistoryBalance::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && o == box<QLineEdit>("Edt_cardid")) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            LookUpCard();
+            return true;
+        }
+    }
+    return LedgerAnalysisForm::eventFilter(o, e);
+}
