@@ -729,6 +729,10 @@ QString forUpdate() { return engine() == Engine::PostgreSQL ? QStringLiteral(" F
 QString castInt(const QString& expr) { return "CAST(" + expr + " AS INTEGER)"; }
 QString castText(const QString& expr) { return "CAST(" + expr + " AS TEXT)"; }
 QString lengthFn() { return QStringLiteral("length"); }
+QString lockTable(const QString& table)
+{
+    return engine() == Engine::PostgreSQL ? "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE" : QString();
+}
 QString likeNoCase(const QString& expr, const QString& pattern, bool lowerPattern)
 {
     // SQLite's LIKE ignores the case of ASCII letters by itself.

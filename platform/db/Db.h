@@ -218,6 +218,10 @@ QString forUpdate();        // " FOR UPDATE" on PostgreSQL, empty on SQLite
 QString castInt(const QString& expr);     // text to integer
 QString castText(const QString& expr);
 QString lengthFn();         // "length"
+// Inside a transaction: the table held against every other reader and writer until it ends
+// (PostgreSQL: LOCK TABLE .. IN ACCESS EXCLUSIVE MODE); empty on SQLite, whose transaction
+// already holds the one write lock.
+QString lockTable(const QString& table);
 // The server's date (getdate()) less a whole number of days, comparable with date(column).
 QString daysBeforeToday(const QString& daysExpr);
 // expr LIKE pattern without regard to letter case, in the form each engine runs fastest (the

@@ -1,0 +1,139 @@
+// The stock reports over a month of audited documents: the monthly report of one warehouse,
+// its month-end carry-over (undone again after each timing) and the historical stock at a past
+// day, as the month grows from a tenth of the lines to all of them. Goods from the generator,
+// warehouse 01 carried over at January's end with every stocked item; February's lines are
+// receipts, retail bills, requisitions and transfers to 02, 20 lines a document. On the engine
+// the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
+//
+//   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4]
+#include "bench/GoodsData.h"
+#include "core/Session.h"
+#include "tests/common/TestHarness.h"
+#include "warehouse/StockReports.h"
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstring>
+
+namespace {
+
+int g_goods = 200000;
+int g_lines = 1000000;
+int g_steps = 4;
+constexpr int kPerDoc = 20;
+
+QString numbers(int from, int count)
+{
+    return "with recursive n(i) as (select " + QString::number(from) + " union all select i + 1 from n where i < "
+        + QString::number(from + count - 1) + ") ";
+}
+
+// count lines from line number `first` on, a kind's share: documents of 20 lines over the 28 days.
+void addLines(const QString& head, const QString& lines, const QString& prefix, const QString& mark, const QString& extra,
+              qint64 first, int count)
+{
+    const int stocked = g_goods / 2;
+    const int docs = (count + kPerDoc - 1) / kPerDoc;
+    const int firstDoc = int(first / kPerDoc);
+    for (int day = 1; day <= 28; ++day) {
+        const QString date = QStringLiteral("2026-02-%1").arg(day, 2, 10, QChar('0'));
+        // The documents of this day: those whose number falls on it.
+        db::execute(numbers(firstDoc, docs) + "insert into " + head
+                    + "(lsh, orderdate, storeno, storename, flag, mark" + (extra.isEmpty() ? "" : ", storeRno") + ") "
+                      "select '" + prefix + "' || i, '" + date + "', '01', '总仓', '1', '" + mark + "'"
+                    + (extra.isEmpty() ? "" : ", '02'") + " from n where i % 28 = " + QString::number(day - 1));
+    }
+    db::execute(numbers(int(first), count) + "insert into " + lines
+                + "(lsh, Matno, Matname, num, hsnum, price, almoney, zkMoney" + (mark == "3" ? ", cbprice" : "") + ") "
+                  "select '" + prefix + "' || (i / " + QString::number(kPerDoc) + "), 'G' || (1000000 + 2 * ((i * 37) % "
+                + QString::number(stocked) + " + 1)), '商品', 1.5, 1.5, 2.5, 3.75, 3.75"
+                + (mark == "3" ? ", 1.3333" : "") + " from n");
+}
+
+double timed(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--goods=", 8) == 0) g_goods = std::max(100, std::atoi(argv[i] + 8));
+        if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
+        if (std::strncmp(argv[i], "--steps=", 8) == 0) g_steps = std::max(1, std::atoi(argv[i] + 8));
+    }
+    QApplication app(argc, argv);
+    qrtest::freshDatabase();
+    core::resetSession();
+    core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = QStringLiteral("系统管理员")});
+    qrtest::ScriptedAnswerer answers;
+    QElapsedTimer fill;
+    fill.start();
+    bench::generateGoods(g_goods);
+    {
+        db::Transaction t;
+        db::execute("insert into basestore(storeno, storename) values('01', '总仓'), ('02', '分仓')");
+        db::execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) values('J0', '01', '2026-01-01', '2026-01-31', '')");
+        db::execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select 'J0', matno, num, alMoney from mat_kc "
+                    "where storeno = '01'");
+        t.commit();
+    }
+    qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
+          double(fill.elapsed()) / 1000.0);
+    qInfo("%10s %12s %12s %12s %10s", "lines", "month (s)", "carry (s)", "history (s)", "rows");
+
+    const warehouse::StockCriteria month{.store = "01", .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28)};
+    qint64 written = 0;
+    for (int step = 1; step <= g_steps; ++step) {
+        const qint64 target = qint64(g_lines) * step / g_steps;
+        const int add = int(target - written);
+        {
+            db::Transaction t;
+            // Shares of the kinds: receipts 4, retail bills 4, requisitions 1, transfers 1.
+            const int tenth = add / 10;
+            addLines("Mat_RKmt", "Mat_RKdt", "RK", "0", {}, written, 4 * tenth);
+            addLines("mat_xchumt", "mat_xchudt", "XS", "3", {}, written, 4 * tenth);
+            addLines("Mat_LLmt", "Mat_LLdt", "LL", "0", {}, written, tenth);
+            addLines("Mat_YKmt", "Mat_YKdt", "YK", "0", "storeRno", written, add - 9 * tenth);
+            t.commit();
+        }
+        written = target;
+        db::execute("ANALYZE");
+        if (qEnvironmentVariableIsSet("QR_BENCH_EXPLAIN")) {
+            const db::Stmt s = warehouse::monthReportStatement(month);
+            QString sql = s.sql;
+            QStringList names = s.params.keys();
+            std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+            for (const QString& n : names) {
+                const QVariant v = s.params.value(n);
+                sql.replace(":" + n, "'" + (v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy-MM-dd") : v.toString()) + "'");
+            }
+            QSqlQuery q(db::connection());
+            q.exec("explain analyze " + sql);
+            while (q.next()) qInfo("%s", qPrintable(q.value(0).toString()));
+        }
+        int rows = 0;
+        const double m = timed([&] {
+            const db::Stmt s = warehouse::monthReportStatement(month);
+            rows = int(db::records(s.sql, s.params).size());
+        });
+        const double c = timed([&] {
+            const auto a = warehouse::carryOver("01", QStringLiteral("总仓"), month.from, month.to, {.code = "Admin"});
+            if (!a.done) qFatal("%s", qPrintable(a.message));
+        });
+        if (const auto p = warehouse::latestCarryOver("01")) warehouse::reverseCarryOver("01", *p);
+        const double h = timed([&] {
+            const db::Stmt s = warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)});
+            db::records(s.sql, s.params);
+        });
+        qInfo("%10lld %12.3f %12.3f %12.3f %10d", written, m, c, h, rows);
+    }
+    if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
+    return 0;
+}

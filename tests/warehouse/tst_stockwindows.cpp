@@ -1,0 +1,284 @@
+#include "StockFixture.h"
+#include "../common/WindowDriver.h"
+#include "core/WindowHost.h"
+#include "core/WindowRegistry.h"
+#include "families/query/QueryForm.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxReader.h"
+#include "platform/ui/ResultGrid.h"
+#include "warehouse/UfrmMat_HistoryStoreQMx.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+// The stock report windows driven as a person uses them, over February's documents of every
+// kind: the monthly report with its carry-over and the reversal window, the historical stock
+// with its totals and detail, the analysis groupings, the stock query, and the print preview.
+namespace {
+
+using namespace stockfx;
+
+void seedWindows()
+{
+    seed();
+    february();
+    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
+                "('01','G1',11,2.5,27.5),('01','G2',0,2,0),('01','G3',1.5,7,10.5),('02','G1',19,2.5,47.5)");
+}
+
+template <class T = QWidget>
+std::unique_ptr<T> open(const QString& cls)
+{
+    std::unique_ptr<T> w(qobject_cast<T*>(core::createWindow(cls)));
+    if (w) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1200, 700);
+        w->show();
+        qrtest::settle();
+    }
+    return w;
+}
+
+void setDates(QWidget* w, const QDate& from, const QDate& to)
+{
+    w->findChild<QDateEdit*>("DTPorderdate")->setDate(from);
+    w->findChild<QDateEdit*>("DTPorderDate2")->setDate(to);
+}
+
+// The main window as the reports use it: the detail window it makes, a stand-in for the others.
+struct FakeDocument : QWidget, core::NumberedWindow {
+    QStringList shown;
+    bool editing() const override { return false; }
+    void showNumber(const QString& lsh) override { shown << lsh; }
+};
+struct Host : core::WindowHost {
+    QStringList asked;
+    FakeDocument doc;
+    std::unique_ptr<QWidget> detail;
+    QWidget* showMdiForm(const QString& className) override
+    {
+        asked << className;
+        if (className != "TfrmMat_HistoryStoreQMx") return &doc;
+        if (!detail) detail.reset(core::createWindow(className));
+        detail->setAttribute(Qt::WA_DeleteOnClose, false);
+        detail->show();
+        return detail.get();
+    }
+    QWidget* setChildForm(const QString&) override { return nullptr; }
+    bool childFound() const override { return false; }
+    void childClosing(QWidget*) override {}
+    void refreshBorder() override {}
+    void setRedraw(bool) override {}
+    void closeBusinessWindows() override {}
+};
+
+QString cell(const ResultGrid* g, const QString& matno, const QString& field)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (db::text(g->value(r, "MatNo")) == matno) return Fixed::fromVariant(g->value(r, field)).toString();
+    return "missing";
+}
+
+void shoot(QWidget* w, const QString& name)
+{
+    if (const QString dir = qEnvironmentVariable("QR_SHOTS"); !dir.isEmpty()) {
+        qrtest::settle();
+        w->grab().save(dir + "/" + name + ".png");
+    }
+}
+
+} // namespace
+
+class TestStockWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        const QString why = qrtest::freshDatabaseWith(seedWindows);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        core::session().host = nullptr;
+    }
+
+    // The monthly report: refused without a warehouse; then the warehouse typed, the period
+    // proposed from the last carry-over when the start date is left, the figures; 结转 closes the
+    // month once, and the reversal window opens it again.
+    void monthReportCarryOverAndReversal()
+    {
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TQueryForm>("TfrmMat_MonthReport");
+        QVERIFY(w);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(a.lastText(), QStringLiteral("  请输入仓库代码！ "));
+        QCOMPARE(a.shown.last().caption, QStringLiteral("提示信息"));
+
+        FIND(QLineEdit, store, w.get(), "Edt_StoreNo");
+        qrtest::typeKeysInto(store, "01");
+        QCOMPARE(w->findChild<QLineEdit*>("Edt_Storename")->text(), QStringLiteral("总仓"));
+        auto* from = w->findChild<QDateEdit*>("DTPorderdate");
+        from->setFocus();
+        from->setDate(QDate(2026, 2, 20));
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(from->date(), QDate(2026, 2, 1));
+        QCOMPARE(w->findChild<QDateEdit*>("DTPorderDate2")->date(), QDate(2026, 2, 28));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->rowCount(), 3);
+        QCOMPARE(cell(w->grid(), "G1", "Num_c"), Fixed::fromString("6.5").toString());
+        QCOMPARE(cell(w->grid(), "G1", "money_c"), Fixed::fromString("16.25").toString());
+        QCOMPARE(cell(w->grid(), "G1", "Num"), Fixed(11).toString());
+        QCOMPARE(w->grid()->footerText(w->grid()->columnOf("Num")), QStringLiteral("12.5"));
+        shoot(w.get(), "month_report");
+
+        a.clear();
+        qrtest::clickTool(w.get(), "Tbtn_JZ");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("结转成功！ ")});
+        QCOMPARE(qrtest::rowsText("select BeginDate, EndDate, Man from Mat_jzmt where StoreNo = '01' order by EndDate"),
+                 (QStringList{"2026-01-01|2026-01-31|Admin", "2026-02-01|2026-02-28|Admin"}));
+        qrtest::clickTool(w.get(), "Tbtn_JZ");
+        QCOMPARE(a.lastText(), QStringLiteral("该时间段存在已结转，请先反结转！ "));
+        QCOMPARE(db::scalar("select count(*) from Mat_jzmt").toInt(), 3);
+
+        auto r = open("TFrmJZ_NO");
+        QVERIFY(r);
+        FIND(QLineEdit, code, r.get(), "EdtStoreNO");
+        qrtest::typeKeysInto(code, "01");
+        QCOMPARE(r->findChild<QDateEdit*>("DTPorderdate")->date(), QDate(2026, 2, 1));
+        QCOMPARE(r->findChild<QDateEdit*>("DTPorderDate2")->date(), QDate(2026, 2, 28));
+        a.clear();
+        qrtest::clickTool(r.get(), "SpeedButtonsave");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("反审成功！ ")});
+        QVERIFY(code->text().isEmpty());
+        QCOMPARE(db::scalar("select count(*) from Mat_jzmt").toInt(), 2);
+        qrtest::clickTool(r.get(), "SpeedButtonsave");
+        QCOMPARE(a.lastText(), QStringLiteral("  请输入代码！ "));
+    }
+
+    // Historical stock to February 28 from the 10th: the stock per row, the bottom totals in the
+    // program's formats; a double-click opens the detail of the row, whose double-click opens
+    // the document of a line in its own window, and a retail bill's line nothing.
+    void historyTotalsAndDetail()
+    {
+        Host host;
+        core::session().host = &host;
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TQueryForm>("TfrmMat_HistoryStoreQ");
+        QVERIFY(w);
+        qrtest::typeKeysInto(w->findChild<QLineEdit*>("Edt_StoreNo"), "01");
+        setDates(w.get(), QDate(2026, 2, 28), QDate(2026, 2, 10));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(a.lastText(), QStringLiteral("时间不对,结束时间要大于等于开始时间"));
+        setDates(w.get(), QDate(2026, 2, 10), QDate(2026, 2, 28));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(w->grid(), "MatNo"), (QStringList{"G1", "G2", "G3"}));
+        auto text = [&](const char* name) { return w->findChild<QLineEdit*>(name)->text(); };
+        QCOMPARE(text("EdtRecord"), QStringLiteral("3"));
+        QCOMPARE(text("Edtnum"), QStringLiteral("12.5"));
+        QCOMPARE(text("Edt_qcNum"), QStringLiteral("16.5"));
+        QCOMPARE(text("Edt_qcMoney"), QStringLiteral("46.00"));
+        QCOMPARE(text("Edt_trNum"), QString());
+        QCOMPARE(text("Edt_tcNum"), QStringLiteral("3.5"));
+        QCOMPARE(text("Edt_tcMoney"), QStringLiteral("7.25"));
+        QCOMPARE(text("Edt_SYNum"), QStringLiteral("-0.5"));
+        QCOMPARE(text("Edt_SYMoney"), QStringLiteral("-0.75"));
+
+        qrtest::doubleClick(w->grid(), w->grid()->model()->index(0, 2));
+        QCOMPARE(host.asked, QStringList{"TfrmMat_HistoryStoreQMx"});
+        auto* detail = qobject_cast<TfrmMat_HistoryStoreQMx*>(host.detail.get());
+        QVERIFY(detail);
+        detail->resize(1100, 600);
+        const QStringList types = qrtest::columnTexts(detail->grid(), "stype");
+        QCOMPARE(types, (QStringList{QStringLiteral("期初数据"), QStringLiteral("pos零售"), QStringLiteral("退库"),
+                                     QStringLiteral("损益")}));
+        QCOMPARE(detail->grid()->footerText(detail->grid()->columnOf("num")), QStringLiteral("11"));
+        shoot(detail, "history_detail");
+        qrtest::doubleClick(detail->grid(), detail->grid()->model()->index(1, 1));
+        qrtest::doubleClick(detail->grid(), detail->grid()->model()->index(2, 1));
+        QCOMPARE(host.asked, (QStringList{"TfrmMat_HistoryStoreQMx", "TfrmMat_Xth"}));
+        QCOMPARE(host.doc.shown, QStringList{"XT1"});
+        core::session().host = nullptr;
+    }
+
+    // The analysis: opening at the start date; by category the first titles read 类别 and 名称.
+    void analysisGroupings()
+    {
+        auto w = open<TQueryForm>("TfrmMat_MonthReportFX");
+        QVERIFY(w);
+        qrtest::typeKeysInto(w->findChild<QLineEdit*>("Edt_StoreNo"), "01");
+        setDates(w.get(), QDate(2026, 2, 10), QDate(2026, 2, 28));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(cell(w->grid(), "G1", "Num_L"), Fixed(11).toString());
+        QCOMPARE(cell(w->grid(), "G1", "ALMoney"), Fixed::fromString("27.5").toString());
+        auto* byCategory = w->findChild<QRadioButton*>("RadioButton2");
+        QTest::mouseClick(byCategory, Qt::LeftButton, {}, QPoint(8, byCategory->height() / 2));   // on its circle
+        QVERIFY(byCategory->isChecked());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->column(0).title, QStringLiteral("类别"));
+        QCOMPARE(w->grid()->column(1).title, QStringLiteral("名称"));
+        QCOMPARE(qrtest::columnTexts(w->grid(), "MatNo"), (QStringList{QStringLiteral("饮料"), QStringLiteral("饮料"),
+                                                                      QStringLiteral("日用")}));
+    }
+
+    // The stock query: a part of a code finds every code containing it; the barcode of a
+    // further unit finds its goods and shows the base unit's; zero stock is listed; opened with
+    // a goods code (the desk's F12) it searches at once; without the price right no prices.
+    void stockQuery()
+    {
+        auto w = open<TQueryForm>("TfrmMat_kcDuoQ");
+        QVERIFY(w);
+        FIND(QLineEdit, code, w.get(), "EdtMatno");
+        qrtest::typeKeysInto(code, "g");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(qrtest::columnTexts(w->grid(), "MatNo"), (QStringList{"G1", "G1", "G2", "G3"}));
+
+        QCOMPARE(qrtest::columnTexts(w->grid(), "storename"), (QStringList{"总仓", "分仓", "总仓", "总仓"}));
+        code->clear();
+        qrtest::typeKeysInto(w->findChild<QLineEdit*>("Edt_barcode"), "6902");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(w->grid(), "barcode"), (QStringList{"6901", "6901"}));
+        QVERIFY(w->grid()->isColumnVisible(w->grid()->columnOf("Price")));
+
+        // A clerk given the menu entry, without the price right.
+        db::execute("insert into Operator(Emp_Code, SN, syscode, APriceNo) select 'E7', SN, '1', '0' from Modules "
+                    "where Frm_ID = 'TfrmMat_kcDuoQ'");
+        core::setOperator(TCurrUser{.Emp_Code = "E7", .Emp_Name = QStringLiteral("店员")});
+        std::unique_ptr<QWidget> f12(core::createWindow("TfrmMat_kcDuoQ"));
+        QVERIFY(f12);
+        QVERIFY(f12->findChild<QLineEdit*>("EdtMatno"));
+        f12->findChild<QLineEdit*>("EdtMatno")->setText("G3");
+        f12->show();
+        qrtest::settle();
+        auto* g = f12->findChild<ResultGrid*>("DBGridEh2");
+        QVERIFY(g);
+        QCOMPARE(qrtest::columnTexts(g, "MatNo"), QStringList{"G3"});
+        for (const char* col : {"Price", "alMoney"}) QVERIFY(!g->isColumnVisible(g->columnOf(col)));
+        QVERIFY(g->isColumnVisible(g->columnOf("num")));
+    }
+
+    // "打印" writes what the grid shows, two-level titles included, and hands it to the viewer.
+    void printPreview()
+    {
+        QString previewed;
+        office::setOpenHook([&](const QString& path) {
+            previewed = path;
+            return true;
+        });
+        auto w = open<TQueryForm>("TfrmMat_MonthReport");
+        qrtest::typeKeysInto(w->findChild<QLineEdit*>("Edt_StoreNo"), "01");
+        setDates(w.get(), QDate(2026, 2, 1), QDate(2026, 2, 28));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        qrtest::clickTool(w.get(), "BtnPrint");
+        office::setOpenHook({});
+        QVERIFY(QFile::exists(previewed));
+        office::XlsxBook book;
+        QVERIFY(office::readXlsx(previewed, book));
+        QStringList all;
+        for (const QVariant& v : book.sheets.value(0).cells) all << v.toString();
+        QVERIFY2(all.contains(QStringLiteral("上月结存")) && all.contains(QStringLiteral("结存")) && all.contains("G3"),
+                 qPrintable(all.join(',')));
+    }
+};
+
+QR_TEST_MAIN(TestStockWindows)
+#include "tst_stockwindows.moc"

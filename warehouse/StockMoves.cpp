@@ -1,0 +1,213 @@
+#include "warehouse/StockMoves.h"
+#include "platform/db/Like.h"
+
+namespace warehouse {
+
+namespace {
+
+QString groupCode(MoveGroup g)
+{
+    switch (g) {
+    case MoveGroup::In: return QStringLiteral("R");
+    case MoveGroup::Out: return QStringLiteral("C");
+    case MoveGroup::Returned: return QStringLiteral("T");
+    case MoveGroup::ProfitLoss: return QStringLiteral("S");
+    }
+    return {};
+}
+
+// The day after, as the bound of a half-open range: a stored time of day stays inside its day.
+QDate dayAfter(const QDate& d) { return d.addDays(1); }
+
+// One kind's select. Table and column names come from the table of kinds only.
+QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail detail, const QString& cond)
+{
+    const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
+    const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
+    QString finer, groupFiner;
+    switch (detail) {
+    case MoveDetail::Goods: finer = QStringLiteral("max(b.orderdate) as orderdate, '' as lsh"); break;
+    case MoveDetail::Day:
+        finer = QStringLiteral("b.orderdate as orderdate, '' as lsh");
+        groupFiner = QStringLiteral(", b.orderdate");
+        break;
+    case MoveDetail::Document:
+        finer = QStringLiteral("b.orderdate as orderdate, b.lsh as lsh");
+        groupFiner = QStringLiteral(", b.orderdate, b.lsh");
+        break;
+    }
+    return "select " + QString::number(s.sflag) + " as sflag, '" + groupCode(s.group) + "' as grp, b." + s.storeColumn
+        + " as storeno, a.Matno as matno, " + finer + ", " + sign + "sum(a.hsnum) as num, " + sign + "sum(" + amount
+        + ") as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
+        + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn)
+        + " group by b." + s.storeColumn + ", a.Matno" + groupFiner;
+}
+
+}
+
+const QList<MoveSource>& moveSources()
+{
+    static const QList<MoveSource> sources = {
+        {.kind = MoveKind::Receipt, .headTable = "Mat_RKmt", .lineTable = "Mat_RKdt", .storeColumn = "StoreNo",
+         .sign = 1, .group = MoveGroup::In, .salesSide = false, .sflag = 1, .typeText = QStringLiteral("入库"),
+         .documentClass = "TfrmMat_RK"},
+        {.kind = MoveKind::PurchaseReturn, .headTable = "Mat_THmt", .lineTable = "Mat_THdt", .storeColumn = "StoreNo",
+         .sign = -1, .group = MoveGroup::In, .salesSide = false, .sflag = 2, .typeText = QStringLiteral("退货"),
+         .documentClass = "TfrmMat_TH"},
+        {.kind = MoveKind::TransferOut, .headTable = "Mat_YKmt", .lineTable = "Mat_YKdt", .storeColumn = "StoreNo",
+         .sign = -1, .group = MoveGroup::In, .salesSide = false, .sflag = 3, .typeText = QStringLiteral("调拨(出)"),
+         .documentClass = "TfrmMat_YK"},
+        {.kind = MoveKind::TransferIn, .headTable = "Mat_YKmt", .lineTable = "Mat_YKdt", .storeColumn = "StoreRNo",
+         .sign = 1, .group = MoveGroup::In, .salesSide = false, .sflag = 4, .typeText = QStringLiteral("调拨(进)"),
+         .documentClass = "TfrmMat_YK"},
+        {.kind = MoveKind::Requisition, .headTable = "Mat_LLmt", .lineTable = "Mat_LLdt", .storeColumn = "StoreNo",
+         .sign = -1, .group = MoveGroup::Out, .salesSide = false, .sflag = 5, .typeText = QStringLiteral("领料"),
+         .documentClass = "TfrmMat_LL"},
+        {.kind = MoveKind::MaterialReturn, .headTable = "Mat_TLmt", .lineTable = "Mat_TLdt", .storeColumn = "StoreNo",
+         .sign = 1, .group = MoveGroup::Returned, .salesSide = false, .sflag = 6, .typeText = QStringLiteral("退料"),
+         .documentClass = "TfrmMat_TL"},
+        {.kind = MoveKind::ProfitLoss, .headTable = "Mat_SYmt", .lineTable = "Mat_SYdt", .storeColumn = "StoreNo",
+         .sign = 1, .group = MoveGroup::ProfitLoss, .salesSide = false, .sflag = 7, .typeText = QStringLiteral("损益"),
+         .documentClass = "TfrmMat_SY"},
+        {.kind = MoveKind::SalesNote, .headTable = "mat_xchumt", .lineTable = "mat_xchudt", .storeColumn = "StoreNo",
+         .mark = "0", .sign = -1, .group = MoveGroup::Out, .salesSide = true, .sflag = 8,
+         .typeText = QStringLiteral("出库"), .documentClass = "TfrmMat_Xchu"},
+        {.kind = MoveKind::MemberReturn, .headTable = "Mat_Xthmt", .lineTable = "Mat_Xthdt", .storeColumn = "StoreNo",
+         .sign = 1, .group = MoveGroup::Returned, .salesSide = true, .sflag = 9, .typeText = QStringLiteral("退库"),
+         .documentClass = "TfrmMat_Xth"},
+        {.kind = MoveKind::RetailBill, .headTable = "mat_xchumt", .lineTable = "mat_xchudt", .storeColumn = "StoreNo",
+         .mark = "3", .sign = -1, .group = MoveGroup::Out, .salesSide = true, .sflag = 10,
+         .typeText = QStringLiteral("pos零售")},
+    };
+    return sources;
+}
+
+const MoveSource& moveSource(MoveKind kind)
+{
+    for (const MoveSource& s : moveSources())
+        if (s.kind == kind) return s;
+    return moveSources().first();
+}
+
+SqlFragment goodsFilter(const QString& matno, const QString& category, const QString& specPrefix)
+{
+    SqlFragment f;
+    if (!matno.trimmed().isEmpty()) {
+        const QString p = SqlFragment::unique("gm");
+        f &= SqlFragment("a.Matno = :" + p, {{p, matno.trimmed()}});
+    }
+    QStringList more;
+    db::Params params;
+    if (!category.trimmed().isEmpty()) {
+        const QString p = SqlFragment::unique("gl");
+        more << "e.xiaolb = :" + p;
+        params.insert(p, category.trimmed());
+    }
+    if (!specPrefix.trimmed().isEmpty()) {
+        const QString p = SqlFragment::unique("gg");
+        more << "e.gg like :" + p + db::likeEscape();
+        params.insert(p, db::likeLiteral(specPrefix.trimmed()) + '%');
+    }
+    if (!more.isEmpty())
+        f &= SqlFragment("exists (select 1 from BaseMats e where e.Matno = a.Matno and " + more.join(" and ") + ")",
+                         params);
+    return f;
+}
+
+SqlFragment movementsSql(const MoveRule& rule, const MoveRange& range)
+{
+    // The conditions every branch shares; {store} is the branch's warehouse column.
+    db::Params params = range.goods.params;
+    QString cond;
+    if (!range.store.trimmed().isEmpty()) {
+        cond += " and b.{store} = :mv_store";
+        params.insert("mv_store", range.store.trimmed());
+    }
+    if (range.from.isValid()) {
+        cond += " and b.orderdate >= :mv_from";
+        params.insert("mv_from", range.from);
+    }
+    if (range.through.isValid()) {
+        cond += " and b.orderdate < :mv_until";
+        params.insert("mv_until", dayAfter(range.through));
+    }
+    cond += range.goods.andClause();
+
+    QStringList branches;
+    for (const MoveSource& s : moveSources()) {
+        const bool atCost = s.salesSide && rule.salesAtCost;
+        if (rule.everySalesMark && s.kind == MoveKind::RetailBill) continue;
+        const QString mark = rule.everySalesMark && s.kind == MoveKind::SalesNote ? QString() : s.mark;
+        branches << branch(s, mark, atCost, rule.detail, cond);
+    }
+    return SqlFragment(branches.join(" union all "), params);
+}
+
+SqlFragment openingSql(const QString& store, const QDate& end, const SqlFragment& goods)
+{
+    db::Params params = goods.params;
+    params.insert("op_end", end);
+    QString sql = "select 0 as sflag, 'L' as grp, b.StoreNo as storeno, a.MatNo as matno, b.EndDate as orderdate, "
+                  "'' as lsh, sum(a.num) as num, sum(a.almoney) as amount from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                  "where b.EndDate = :op_end";
+    if (!store.trimmed().isEmpty()) {
+        sql += " and b.StoreNo = :op_store";
+        params.insert("op_store", store.trimmed());
+    }
+    sql += goods.andClause() + " group by b.StoreNo, a.MatNo, b.EndDate";
+    return SqlFragment(sql, params);
+}
+
+std::optional<QDate> lastCarryOverEnd(const QString& store, const QDate& before, const db::On& on)
+{
+    db::Params p{{"s", store.trimmed()}};
+    QString sql = "select max(EndDate) from Mat_jzmt where StoreNo = :s";
+    if (before.isValid()) {
+        sql += " and EndDate < :d";
+        p.insert("d", before);
+    }
+    const QDate d = db::toDate(on.scalar(sql, p));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<QDate> commonCarryOverEnd(const QDate& before, const db::On& on)
+{
+    db::Params p;
+    QString where;
+    if (before.isValid()) {
+        where = " where EndDate < :d";
+        p.insert("d", before);
+    }
+    const QDate d = db::toDate(on.scalar(
+        "select max(EndDate) from (select EndDate from Mat_jzmt" + where
+            + " group by EndDate having count(*) > (select count(distinct storeno) from mat_kc)) x",
+        p));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+SqlFragment stockRowsSql(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range)
+{
+    MoveRange r = range;
+    if (opening && (!r.from.isValid() || r.from <= *opening)) r.from = dayAfter(*opening);
+    SqlFragment moves = movementsSql(rule, r);
+    if (!opening) return moves;
+    const SqlFragment open = openingSql(range.store, *opening, range.goods);
+    db::Params params = moves.params;
+    for (auto it = open.params.begin(); it != open.params.end(); ++it) params.insert(it.key(), it.value());
+    return SqlFragment(open.sql + " union all " + moves.sql, params);
+}
+
+db::Stmt closingStockStatement()
+{
+    const SqlFragment moves = movementsSql(MoveRule{.detail = MoveDetail::Day}, MoveRange{});
+    return {.sql = "with last as (select StoreNo, max(EndDate) as e from Mat_jzmt group by StoreNo) "
+                   "select storeno, matno, sum(num) as num from ("
+                   "select b.StoreNo as storeno, a.MatNo as matno, a.num as num from Mat_JZDT a "
+                   "join Mat_jzmt b on a.lsh = b.lsh join last l on l.StoreNo = b.StoreNo and l.e = b.EndDate "
+                   "union all select m.storeno, m.matno, m.num from (" + moves.sql + ") m "
+                   "left join last l on l.StoreNo = m.storeno where l.e is null or m.orderdate > l.e"
+                   ") x group by storeno, matno",
+            .params = moves.params};
+}
+
+}

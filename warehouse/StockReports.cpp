@@ -1,0 +1,320 @@
+#include "warehouse/StockReports.h"
+#include "db/procedures/Numbering.h"
+#include <QSqlError>
+#include <functional>
+
+namespace warehouse {
+
+namespace {
+
+const QDate kEarliest(2000, 1, 1);
+// Sales at cost, every mark; as finely as each report needs.
+const MoveRule kPerGoods{.detail = MoveDetail::Goods};
+const MoveRule kPerDay{.detail = MoveDetail::Day};
+
+SqlFragment joined(const SqlFragment& a, const SqlFragment& b, const QString& glue)
+{
+    db::Params p = a.params;
+    for (auto it = b.params.begin(); it != b.params.end(); ++it) p.insert(it.key(), it.value());
+    return SqlFragment(a.sql + glue + b.sql, p);
+}
+
+// The carry-over the report opens with: the warehouse's latest before the start, or without a
+// warehouse the end date that more warehouses share than mat_kc holds.
+std::optional<QDate> openingOf(const StockCriteria& c, const QDate& before)
+{
+    return c.store.isEmpty() ? commonCarryOverEnd(before) : lastCarryOverEnd(c.store, before);
+}
+
+StockAction refused(const QString& message, const QString& focus = {})
+{
+    return StockAction{.message = message, .focus = focus};
+}
+
+void lockCarryOvers(const db::On& on)
+{
+    const QString sql = db::dialect::lockTable("Mat_jzmt");
+    if (!sql.isEmpty()) on.execute(sql);
+}
+
+std::optional<StockAction> carryOverInputRefusal(const QString& storeName, const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid()) return refused(QStringLiteral("  请输入日期！ "), "DTPorderdate");
+    if (storeName.trimmed().isEmpty()) return refused(QStringLiteral("  请输入仓库！ "), "Edt_StoreNo");
+    if (to < from) return refused(QStringLiteral("时间不对,结束时间要大于等于开始时间"), "DTPorderdate");
+    return std::nullopt;
+}
+
+// Inside the caller's transaction: reads what it closes after the carry-over table is held.
+StockAction carryOverLocked(const db::On& on, const QString& store, const QDate& from, const QDate& to,
+                            const Operator& who, const QString& lsh)
+{
+    lockCarryOvers(on);
+    if (on.scalar("select count(*) from Mat_jzmt where EndDate >= :d and StoreNo = :s", {{"d", from}, {"s", store}})
+            .toInt()
+        > 0)
+        return refused(QStringLiteral("该时间段存在已结转，请先反结转！ "), "DTPorderdate");
+    if (on.scalar("select count(*) from Mat_jzmt where lsh = :l", {{"l", lsh}}).toInt() > 0)
+        return refused(QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"));
+    const std::optional<QDate> opening = lastCarryOverEnd(store, from, on);
+    SqlFragment rows = stockRowsSql(kPerGoods, opening, MoveRange{.store = store, .through = to});
+    rows.params.insert("jz_lsh", lsh);
+    const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, matno, sum(num), "
+                                 "sum(amount) from (" + rows.sql + ") x group by matno",
+                                 rows.params);
+    if (lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
+    QSqlQuery sums = on.exec("select sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
+    sums.next();
+    const Fixed num = Fixed::fromVariant(sums.value(0)), money = Fixed::fromVariant(sums.value(1));
+    sums.finish();
+    on.execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF, Man, Man_Na, ManDate, HjSL, HjJE) "
+               "values(:l, :s, :b, :e, '', :m, :mn, getdate(), :n, :a)",
+               {{"l", lsh}, {"s", store}, {"b", from}, {"e", to}, {"m", who.code}, {"mn", who.name},
+                {"n", db::bindFixed(num)}, {"a", db::bindFixed(money)}});
+    return StockAction{.done = true, .message = QStringLiteral("结转成功！ "), .lsh = lsh};
+}
+
+// Runs f in a transaction of the shared connection, or of the caller's own; committed only when
+// it is done.
+StockAction inTransaction(const std::optional<QSqlDatabase>& own, const std::function<StockAction(const db::On&)>& f)
+{
+    if (!own) {
+        db::Transaction t;
+        StockAction a = f(db::On());
+        if (a.done) t.commit();
+        return a;
+    }
+    QSqlDatabase c = *own;
+    if (!c.transaction()) throw db::DbError(db::DbError::Other, c.lastError().text());
+    try {
+        StockAction a = f(db::On(c));
+        if (!a.done) c.rollback();
+        else if (!c.commit()) throw db::DbError(db::DbError::Other, c.lastError().text());
+        return a;
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+StockAction carryOverOn(const std::optional<QSqlDatabase>& own, const QString& storeCode, const QString& storeName,
+                        const QDate& from, const QDate& to, const Operator& who)
+{
+    if (auto r = carryOverInputRefusal(storeName, from, to)) return *r;
+    const QString store = storeCode.trimmed();
+    // The number is drawn before the transaction, as every carry-over of the run is numbered.
+    const QString lsh = (own ? proc::Get_Code(*own, "JZSTOR") : proc::Get_Code("JZSTOR")).trimmed() + "1";
+    return inTransaction(own, [&](const db::On& on) { return carryOverLocked(on, store, from, to, who, lsh); });
+}
+
+// The columns of the monthly report's pairs over rows of the movement rule (alias a); opening
+// rows and those dated before `before` (when valid) count as opening.
+QString pairColumns(bool foldBefore, const QString& amountName)
+{
+    const QString early = foldBefore ? QStringLiteral("a.orderdate < :an_from") : QStringLiteral("1 = 0");
+    const QString inPeriod = foldBefore ? QStringLiteral(" and a.orderdate >= :an_from") : QString();
+    auto pair = [&](const QString& grp, const QString& sign, const QString& suffix) {
+        return "sum(case when a.grp = '" + grp + "'" + inPeriod + " then " + sign + "a.num else 0 end) as num_" + suffix
+            + ", sum(case when a.grp = '" + grp + "'" + inPeriod + " then " + sign + "a.amount else 0 end) as money_"
+            + suffix;
+    };
+    return "sum(case when a.grp = 'L' or " + early + " then a.num else 0 end) as num_l, "
+           "sum(case when a.grp = 'L' or " + early + " then a.amount else 0 end) as money_l, "
+        + pair("R", "", "r") + ", " + pair("C", "-", "c") + ", " + pair("T", "", "t") + ", " + pair("S", "", "s")
+        + ", sum(a.num) as num, sum(a.amount) as " + amountName;
+}
+
+}
+
+namespace {
+
+// The pairs summed per warehouse and goods item over rows of the movement rule, before any name
+// is joined: the names then come once per result row.
+QString perGoods(const QString& rows, bool foldBefore, const QString& amountName)
+{
+    return "select a.storeno, a.matno, " + pairColumns(foldBefore, amountName) + " from (" + rows
+        + ") a group by a.storeno, a.matno";
+}
+
+const QStringList kPairNames{"num_l", "money_l", "num_r", "money_r", "num_c", "money_c",
+                             "num_t", "money_t", "num_s", "money_s", "num"};
+
+// The pair columns of a per-goods source, as they are named there.
+QString pairsOf(const QString& alias, const QString& amountName)
+{
+    QStringList out;
+    for (const QString& n : kPairNames + QStringList{amountName}) out << alias + "." + n;
+    return out.join(", ");
+}
+
+}
+
+db::Stmt monthReportStatement(const StockCriteria& c)
+{
+    const std::optional<QDate> opening = c.store.isEmpty() ? std::nullopt : lastCarryOverEnd(c.store, c.from);
+    const SqlFragment rows =
+        stockRowsSql(kPerGoods, opening, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
+    return {.sql = "select c.StoreName, x.matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
+                + perGoods(rows.sql, false, "money")
+                + ") x join BaseMats b on b.Matno = x.matno join BaseStore c on c.StoreNo = x.storeno "
+                  "order by x.matno, c.StoreName",
+            .params = rows.params};
+}
+
+Period proposedPeriod(const QString& store, const QDate& start)
+{
+    // An empty start lies before every carry-over.
+    const std::optional<QDate> last = lastCarryOverEnd(store.trimmed(), start.isValid() ? start : kEarliest);
+    Period p{.from = last ? last->addDays(1) : kEarliest, .to = last ? last->addMonths(1) : db::serverNow().date()};
+    const QDate end = db::toDate(db::scalar("select max(EndDate) from Mat_jzmt where BeginDate = :b and StoreNo = :s",
+                                            {{"b", p.from}, {"s", store.trimmed()}}));
+    if (end.isValid()) p.to = end;
+    if (p.to < p.from) p.to = QDate();
+    return p;
+}
+
+StockAction carryOver(const QString& store, const QString& storeName, const QDate& from, const QDate& to,
+                      const Operator& who)
+{
+    return carryOverOn(std::nullopt, store, storeName, from, to, who);
+}
+
+StockAction carryOver(QSqlDatabase connection, const QString& store, const QString& storeName, const QDate& from,
+                      const QDate& to, const Operator& who)
+{
+    return carryOverOn(connection, store, storeName, from, to, who);
+}
+
+std::optional<Period> latestCarryOver(const QString& store)
+{
+    QSqlQuery q = db::exec("select max(BeginDate), max(EndDate) from Mat_jzmt where StoreNo = :s", {{"s", store.trimmed()}});
+    if (!q.next()) return std::nullopt;
+    const Period p{.from = db::toDate(q.value(0)), .to = db::toDate(q.value(1))};
+    q.finish();
+    if (!p.from.isValid() && !p.to.isValid()) return std::nullopt;
+    return p;
+}
+
+StockAction reverseCarryOver(const QString& store, const Period& period)
+{
+    if (store.trimmed().isEmpty()) return refused(QStringLiteral("  请输入代码！ "), "EdtStoreNO");
+    const QString none = QStringLiteral("  无结转日期,无需反结转！ ");
+    if (!period.from.isValid() || !period.to.isValid()) return refused(none);
+    return inTransaction(std::nullopt, [&](const db::On& on) {
+        lockCarryOvers(on);
+        const db::Params p{{"b", period.from}, {"e", period.to}};
+        if (on.scalar("select count(*) from Mat_jzmt where BeginDate = :b and EndDate = :e", p).toInt() == 0)
+            return refused(none);
+        on.execute("delete from Mat_JZDT where lsh in (select lsh from Mat_jzmt where BeginDate = :b and EndDate = :e)", p);
+        on.execute("delete from Mat_jzmt where BeginDate = :b and EndDate = :e", p);
+        return StockAction{.done = true, .message = QStringLiteral("反审成功！ ")};
+    });
+}
+
+db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
+{
+    const std::optional<QDate> opening = c.from.isValid() ? openingOf(c, c.from) : std::nullopt;
+    SqlFragment rows = stockRowsSql(c.from.isValid() ? kPerDay : kPerGoods, opening,
+                                    MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    if (c.from.isValid()) rows.params.insert("an_from", c.from);
+    const QString source = " from (" + perGoods(rows.sql, c.from.isValid(), "almoney")
+        + ") x join BaseMats b on b.Matno = x.matno ";
+    QStringList sums;
+    for (const QString& n : kPairNames + QStringList{"almoney"}) sums << "sum(x." + n + ") as " + n;
+    QString sql;
+    switch (g) {
+    case AnalysisGrouping::Store:
+        sql = "select c.StoreName, x.matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "almoney") + source
+            + "join BaseStore c on c.StoreNo = x.storeno order by x.matno, c.StoreName";
+        break;
+    case AnalysisGrouping::Category:
+        sql = "select b.xiaolb as StoreName, c.CodeName as MatNo, b.MatName, '' as GG, " + sums.join(", ") + source
+            + "join BaseMats_Lb c on c.codeno = b.xiaolb group by b.xiaolb, c.CodeName, b.MatName "
+              "order by b.xiaolb, b.MatName";
+        break;
+    case AnalysisGrouping::Year:
+        sql = "select b.yy as StoreName, b.season as MatNo, b.MatName, '' as GG, " + sums.join(", ") + source
+            + "group by b.yy, b.season, b.MatName order by b.yy, b.season, b.MatName";
+        break;
+    }
+    return {.sql = sql, .params = rows.params};
+}
+
+db::Stmt historyStatement(const StockCriteria& c)
+{
+    const SqlFragment rows = stockRowsSql(kPerGoods, openingOf(c, c.from),
+                                          MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    return {.sql = "select x.storeno, c.StoreName, x.matno as Matno, b.MatName, b.GG, b.colorid, b.unit, x.num, x.almoney "
+                   "from (select a.storeno, a.matno, sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql
+                + ") a group by a.storeno, a.matno) x join BaseMats b on b.Matno = x.matno "
+                  "join BaseStore c on c.StoreNo = x.storeno order by x.storeno, x.matno",
+            .params = rows.params};
+}
+
+HistoryTotals historyTotals(const StockCriteria& c)
+{
+    SqlFragment rows = stockRowsSql(kPerDay, openingOf(c, c.from),
+                                    MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    // The rows that reach the grid: those of warehouses and goods it can name.
+    QString early = QStringLiteral("1 = 0"), period = QStringLiteral("a.grp <> 'L'");
+    if (c.from.isValid()) {
+        rows.params.insert("ht_from", c.from);
+        early = QStringLiteral("a.orderdate < :ht_from");
+        period = QStringLiteral("a.grp <> 'L' and a.orderdate >= :ht_from");
+    }
+    auto cls = [&](const QString& grps) {
+        const QString when = "case when " + period + " and a.grp in (" + grps + ")";
+        return "count(" + when + " then 1 end), sum(" + when + " then a.num else 0 end), sum(" + when
+            + " then a.amount else 0 end)";
+    };
+    QSqlQuery q = db::exec("select count(case when " + early + " then 1 end), sum(case when " + early
+                               + " then a.num else 0 end), sum(case when " + early + " then a.amount else 0 end), "
+                               + cls("'R'") + ", " + cls("'C', 'T'") + ", " + cls("'S'") + " from (" + rows.sql
+                               + ") a join BaseMats b on b.Matno = a.matno join BaseStore c on c.StoreNo = a.storeno",
+                           rows.params);
+    HistoryTotals t;
+    if (!q.next()) return t;
+    auto figure = [&](int first, int sign) -> std::optional<Figure> {
+        if (q.value(first).toInt() == 0) return std::nullopt;
+        return Figure{.num = Fixed::fromVariant(q.value(first + 1)) * Fixed(sign),
+                      .money = Fixed::fromVariant(q.value(first + 2)) * Fixed(sign)};
+    };
+    if (c.from.isValid()) t.opening = figure(0, 1).value_or(Figure{});
+    t.in = figure(3, 1);
+    t.out = figure(6, -1);
+    t.profitLoss = figure(9, 1);
+    q.finish();
+    return t;
+}
+
+db::Stmt historyDetailStatement(const StockCriteria& c)
+{
+    const MoveRule rule{.everySalesMark = false, .salesAtCost = false};
+    const std::optional<QDate> opening = c.from.isValid() ? lastCarryOverEnd(c.store, c.from) : std::nullopt;
+    SqlFragment rows = stockRowsSql(rule, opening, MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    QStringList types;
+    for (const MoveSource& s : moveSources())
+        types << "when " + QString::number(s.sflag) + " then '" + s.typeText + "'";
+    const QString names = " join BaseMats b on b.Matno = a.matno join BaseStore c on c.StoreNo = a.storeno ";
+    QString sql = "select " + db::dialect::castText("a.orderdate") + " as orderdate, case a.sflag " + types.join(' ')
+        + " end as stype, a.lsh, a.sflag, c.StoreName, a.matno as Matno, b.MatName, a.num, a.amount as almoney from ("
+        + rows.sql + ") a" + names;
+    if (c.from.isValid()) {
+        rows.params.insert("hd_from", c.from);
+        rows.params.insert("hd_day", c.from.addDays(-1).toString("yyyy-MM-dd"));
+        sql = "select :hd_day as orderdate, '期初数据' as stype, '' as lsh, 0 as sflag, c.StoreName, a.matno as Matno, "
+              "b.MatName, sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql + ") a" + names
+            + "where a.orderdate < :hd_from group by c.StoreName, a.matno, b.MatName union all " + sql
+            + "where a.orderdate >= :hd_from";
+    }
+    return {.sql = "select * from (" + sql + ") d order by orderdate, sflag, lsh", .params = rows.params};
+}
+
+QString documentClassOfType(const QString& stype)
+{
+    for (const MoveSource& s : moveSources())
+        if (s.typeText == stype.trimmed()) return s.documentClass;
+    return {};
+}
+
+}

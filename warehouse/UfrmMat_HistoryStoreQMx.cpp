@@ -1,0 +1,48 @@
+#include "warehouse/UfrmMat_HistoryStoreQMx.h"
+#include "core/WindowRegistry.h"
+#include "platform/ui/ResultGrid.h"
+#include <QToolButton>
+
+QR_REGISTER_WINDOW(TfrmMat_HistoryStoreQMx, Mdi);
+
+QueryDesc TfrmMat_HistoryStoreQMx::descriptor()
+{
+    return {.caption = QStringLiteral("商品历史库存表-明细显示"),
+            .objectName = "frmMat_HistoryStoreQMx",
+            .columns = {{.field = "orderdate", .title = QStringLiteral("日期"), .kind = GridColumn::Date, .width = 84,
+                         .footer = GridColumn::Count},
+                        {.field = "lsh", .title = QStringLiteral("流水号"), .width = 110},
+                        {.field = "stype", .title = QStringLiteral("类型"), .width = 70},
+                        {.field = "StoreName", .title = QStringLiteral("仓库"), .width = 80},
+                        {.field = "Matno", .title = QStringLiteral("商品编号"), .width = 90},
+                        {.field = "MatName", .title = QStringLiteral("品名"), .width = 110},
+                        quantity("num", QStringLiteral("数量")),
+                        amount("almoney", QStringLiteral("金额"))},
+            .exportTextColumns = 3,
+            .rightsId = "frmMat_HistoryStoreQ"};
+}
+
+TfrmMat_HistoryStoreQMx::TfrmMat_HistoryStoreQMx(QWidget* parent)
+    : TStockReportForm(descriptor(), Boxes{.store = {}, .storeName = {}, .from = {}, .to = {}, .matno = {}, .matName = {},
+                                           .category = {}, .spec = {}},
+                       parent)
+{
+    Panel1->hide();
+    if (auto* cond = findChild<QToolButton*>("BtnCond")) cond->hide();
+    connect(grid(), &ResultGrid::rowDoubleClicked, this, &TfrmMat_HistoryStoreQMx::DBGridEh2DblClick);
+}
+
+db::Stmt TfrmMat_HistoryStoreQMx::statement() const
+{
+    return warehouse::historyDetailStatement({.store = StoreCode.trimmed(), .from = PeriodStart, .to = PeriodEnd,
+                                              .goods = warehouse::goodsFilter(GoodsCode, {}, {})});
+}
+
+void TfrmMat_HistoryStoreQMx::showGrids() { BtnQueryClick(); }
+
+void TfrmMat_HistoryStoreQMx::DBGridEh2DblClick(int row)
+{
+    if (row < 0 || row >= grid()->rowCount()) return;
+    const QString cls = warehouse::documentClassOfType(db::text(grid()->value(row, "stype")));
+    if (!cls.isEmpty()) core::openAtNumber(cls, db::text(grid()->value(row, "lsh")));
+}

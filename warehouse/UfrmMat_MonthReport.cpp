@@ -1,0 +1,84 @@
+#include "warehouse/UfrmMat_MonthReport.h"
+#include "core/Session.h"
+#include "core/WindowRegistry.h"
+#include "platform/ui/Msg.h"
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QR_REGISTER_WINDOW(TfrmMat_MonthReport, Mdi);
+
+namespace {
+const QString kCaption = QStringLiteral("提示信息");
+}
+
+QueryDesc TfrmMat_MonthReport::descriptor()
+{
+    return {.caption = QStringLiteral("商品月报表"),
+            .objectName = "frmMat_MonthReport",
+            .columns = monthColumns("money", false),
+            .frozenColumns = 3,
+            .exportTextColumns = 3,
+            .criteria = stockCriteria(Boxes{})};
+}
+
+TfrmMat_MonthReport::TfrmMat_MonthReport(QWidget* parent) : TStockReportForm(descriptor(), Boxes{}, parent)
+{
+    Tbtn_JZ = addResultButton(QStringLiteral("结转"), "Tbtn_JZ");
+    connect(Tbtn_JZ, &QToolButton::clicked, this, &TfrmMat_MonthReport::Tbtn_JZClick);
+    connect(fromBox(), &QDateEdit::editingFinished, this, &TfrmMat_MonthReport::DTPorderdateExit);
+    StatusBar1 = new QLabel(QStringLiteral("结转：全部仓库结转    入库=仓库入库-仓库退货+调拨进-调拨出    "
+                                           "出库=仓库领料+销售出库    退货=仓库退料+客户退货    损益是仓库损益"));
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setContentsMargins(6, 2, 6, 2);
+    static_cast<QVBoxLayout*>(layout())->addWidget(StatusBar1);
+}
+
+db::Stmt TfrmMat_MonthReport::statement() const { return warehouse::monthReportStatement(criteria()); }
+
+bool TfrmMat_MonthReport::searchRefused()
+{
+    QLineEdit* store = box<QLineEdit>(m_boxes.store);
+    if (store->text().trimmed().isEmpty() && box<QLineEdit>(m_boxes.storeName)->text().trimmed().isEmpty()) {
+        ui::info(QStringLiteral("  请输入仓库代码！ "), kCaption);
+        store->setFocus();
+        return true;
+    }
+    if (!dateOf(fromBox()).isValid() || !dateOf(toBox()).isValid()) {
+        ui::info(QStringLiteral("  请输入日期！ "), kCaption);
+        fromBox()->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void TfrmMat_MonthReport::DTPorderdateExit()
+{
+    try {
+        const warehouse::Period p =
+            warehouse::proposedPeriod(box<QLineEdit>(m_boxes.store)->text(), dateOf(fromBox()));
+        fromBox()->setDate(p.from);
+        if (p.to.isValid()) toBox()->setDate(p.to);
+        else clearDate(toBox());
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmMat_MonthReport::Tbtn_JZClick()
+{
+    const TCurrUser& who = core::session().CurrUser;
+    try {
+        const warehouse::StockAction a = warehouse::carryOver(
+            box<QLineEdit>(m_boxes.store)->text(), box<QLineEdit>(m_boxes.storeName)->text(), dateOf(fromBox()),
+            dateOf(toBox()), {.code = who.Emp_Code, .name = who.Emp_Name});
+        if (a.message.startsWith(QStringLiteral("流水号重复"))) ui::warn(a.message);
+        else ui::info(a.message, kCaption);
+        if (!a.focus.isEmpty())
+            if (QWidget* w = findChild<QWidget*>(a.focus)) w->setFocus();
+    } catch (const std::exception& e) {
+        ui::error(QString::fromStdString(e.what()), QStringLiteral("提示框"));
+    }
+}

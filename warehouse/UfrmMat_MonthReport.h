@@ -1,0 +1,23 @@
+#pragma once
+#include "warehouse/StockReportForm.h"
+
+class QLabel;
+
+// "商品月报表": one warehouse's month per goods item, opening to closing, and the month-end
+// carry-over "结转" of that warehouse and period.
+class TfrmMat_MonthReport : public TStockReportForm {
+    Q_OBJECT
+public:
+    explicit TfrmMat_MonthReport(QWidget* parent = nullptr);
+    static QueryDesc descriptor();
+
+    void DTPorderdateExit();    // the start date left: the period after the last carry-over
+    void Tbtn_JZClick();        // 结转
+
+    QToolButton* Tbtn_JZ;
+    QLabel* StatusBar1;
+
+protected:
+    db::Stmt statement() const override;
+    bool searchRefused() override;
+};
