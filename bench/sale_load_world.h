@@ -17,6 +17,8 @@ struct World {
     Fixed stock = Fixed(10000000);      // of each goods item, in base units
     Fixed balance = Fixed(10000000);    // stored value of each card
     Fixed points = Fixed(1000000);      // points of each card
+    // Clerks move stock too: the stock is checked by the movement rule, not by the bills alone.
+    bool backOffice = false;
 };
 
 // Site S01, warehouse 01, goods G0001... with a base unit and a box of 6, stock rows and cards
