@@ -164,6 +164,8 @@ private:
         if (m_forwarding || ie->commitString().isEmpty()) return false;
         const QString kept = allowed(edit, ie->commitString());
         if (kept == ie->commitString()) return false;
+        // Nothing of it belongs in the box: the box stays as it was, its selection not wiped.
+        if (kept.isEmpty()) return true;
         QInputMethodEvent filtered(ie->preeditString(), ie->attributes());
         filtered.setCommitString(kept, ie->replacementStart(), ie->replacementLength());
         const QScopedValueRollback forwarding(m_forwarding, true);
@@ -195,7 +197,12 @@ private:
         return nullptr;
     }
 
-    void paste(QLineEdit* edit) { edit->insert(allowed(edit, QGuiApplication::clipboard()->text())); }
+    void paste(QLineEdit* edit)
+    {
+        // As with typed keys, what the box cannot take changes nothing (an emptied quantity would be a 0).
+        const QString kept = allowed(edit, QGuiApplication::clipboard()->text());
+        if (!kept.isEmpty()) edit->insert(kept);
+    }
 
     QChar check(const KeyContext& ctx, QChar key) const
     {

@@ -1,4 +1,7 @@
 #include "core/Session.h"
+#include "db/schema/MenuTable.h"
+#include "families/goodsdoc/LineMath.h"
+#include "warehouse/StoreDocWindow.h"
 #include "tests/pos/DeskDriver.h"
 #include "tests/common/Shop.h"
 #include "families/codetable/CodeTableForm.h"
@@ -13,6 +16,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <tuple>
 
@@ -65,6 +69,21 @@ void enter(QLineEdit* e, const Bad& b)
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         break;
     }
+}
+
+// Enters text into a cell of the line grid's first line as a person would, then Enter.
+void enterCell(LineGrid* g, const QString& field, const Bad& b)
+{
+    if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+    g->setFocus();
+    g->setCurrent(0, field);
+    g->edit(g->currentIndex());
+    QLineEdit* e = qrtest::gridEditor(g);
+    QVERIFY2(e, qPrintable("no editor in " + field));
+    enter(e, b);
+    QTest::keyClick(e, Qt::Key_Return);
+    qrtest::settle();
+    if (QLineEdit* next = qrtest::gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
 }
 
 // A message a person can act on: no driver or server text.
@@ -129,12 +148,40 @@ struct Tender {
     const char* column;
 };
 
+// The requisition: warehouse 01 keeps G1 (100 at 9.99); employee E1 of 仓储部.
+void seedRequisition()
+{
+    qrtest::Shop()
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed(12)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("9.99"),
+                .amount = Fixed(999)});
+    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','仓储部')");
+    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','张三','D1','0')");
+}
+
+// A box of a goods document: a header box or a cell of the first line, and the column it is stored in.
+struct DocField {
+    const char* field;
+    const char* column;
+    bool line, number;
+};
+const DocField kDocFields[] = {
+    {"Edt_storeno", "storeno", false, false}, {"Edt_LLNo", "LLno", false, false},
+    {"Edtremark", "remarks", false, false},   {"Edt_zdiscount", "zdiscount", false, true},
+    {"Matno", "Matno", true, false},          {"num", "num", true, true},
+    {"price", "price", true, true},           {"almoney", "almoney", true, true},
+    {"remark", "remark", true, false},
+};
+
 const Tender kTenders[] = {{"EdtZ_XJ", "xjM"},   {"EdtZ_SK", "hyCardM"}, {"EdtZ_WY", "wyCardM"},
                            {"Edt_hyk", "cardM"}, {"EdtZ_FhJF", "fhjf"},  {"EdtZ_ML", "molingM"}};
 
 } // namespace
 
 Q_DECLARE_METATYPE(Bad)
+Q_DECLARE_METATYPE(DocField)
 
 class TestBadInput : public QObject {
     Q_OBJECT
@@ -489,6 +536,79 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from mat_xchumt").toInt(), 1);
         QCOMPARE(Fixed::fromVariant(db::scalar(QStringLiteral("select %1 from mat_xchumt").arg(t.column))), typed);
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G9'")), Fixed(99));
+    }
+
+    void goodsDocumentFields_data()
+    {
+        QTest::addColumn<DocField>("f");
+        QTest::addColumn<Bad>("bad");
+        for (const DocField& f : kDocFields)
+            for (const Bad& b : badInputs())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(f.field, b.name))) << f << b;
+    }
+    // The goods-document family through the requisition: a header code, the remark, the total
+    // discount and the cells of a line, typed over a line of 1.5 G1 at 9.99; saved exactly as the
+    // window shows it, or refused with a clear message and nothing written.
+    void goodsDocumentFields()
+    {
+        QFETCH(DocField, f);
+        QFETCH(Bad, bad);
+        seedRequisition();
+        const QStringList stockBefore = rowsOf("mat_kc", "matno");
+        const menu::MenuEntry* e = menu::resolveMenu(QStringLiteral("商品领料单"), QStringLiteral("商品管理"));
+        QVERIFY(e);
+        std::unique_ptr<StoreDocWindow> w(qobject_cast<StoreDocWindow*>(core::createWindow(QString::fromLatin1(e->className))));
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1300, 700);
+        w->show();
+        qrtest::settle();
+        qrtest::ScriptedAnswerer a;
+        auto box = [&](const char* name) { return w->findChild<QLineEdit*>(name); };
+        qrtest::retype(box("Edt_storeno"), "01");
+        qrtest::retype(box("Edt_LLNo"), "E1");
+        LineGrid* g = w->AdvstGrid1;
+        qrtest::typeDocCell(g, 0, "Matno", "G1");
+        qrtest::typeDocCell(g, 0, "num", "1.5");
+        qrtest::typeDocCell(g, 0, "price", "9.99");
+        QString shown;
+        if (f.line) {
+            const QString before = g->text(0, f.field).trimmed();
+            enterCell(g, f.field, bad);
+            shown = g->text(0, f.field).trimmed();
+            // A paste with nothing a number cell takes leaves the cell as it was, not emptied to 0.
+            if (f.number && bad.entry == Entry::Paste && !bad.text.contains(QRegularExpression("[0-9]")))
+                QCOMPARE(shown, before);
+        } else {
+            QLineEdit* b = box(f.field);
+            QVERIFY2(b, f.field);
+            enter(b, bad);
+            shown = b->text().trimmed();
+        }
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QVERIFY(canaryStands());
+        QCOMPARE(rowsOf("mat_kc", "matno"), stockBefore);
+        const QList<QSqlRecord> heads = db::records("select * from Mat_LLmt");
+        const QList<QSqlRecord> lines = db::records("select * from Mat_LLdt");
+        if (heads.isEmpty()) {
+            QVERIFY2(!a.shown.isEmpty() && clear(a.lastText()), qPrintable(a.texts().join('|')));
+            QCOMPARE(lines.size(), 0);
+            return;
+        }
+        QCOMPARE(heads.size(), 1);
+        const QSqlRecord& row = f.line ? lines.value(0) : heads[0];
+        QVERIFY2(!row.isEmpty(), "a header saved without its line");
+        const QVariant stored = row.value(f.column);
+        if (!f.number) QCOMPARE(stored.toString().trimmed(), shown);
+        else QCOMPARE(Fixed::fromVariant(stored), shown.isEmpty() ? Fixed() : Fixed::fromString(shown));
+        // What was typed is what the line stands for: a quantity or amount never becomes another.
+        if (!lines.isEmpty()) {
+            const Fixed num = Fixed::fromVariant(lines[0].value("num")), price = Fixed::fromVariant(lines[0].value("price"));
+            if (QString(f.field) != "num") QCOMPARE(num, Fixed::fromString("1.5"));
+            if (QString(f.field) != "almoney")
+                QCOMPARE(Fixed::fromVariant(lines[0].value("almoney")), goodsdoc::lineAmount(price, num, Fixed(100)));
+        }
     }
 
     void criteriaFindTextAsTyped_data()
