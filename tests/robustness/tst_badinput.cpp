@@ -7,6 +7,7 @@
 #include "families/codetable/CodeTableForm.h"
 #include "families/find/PartyFind.h"
 #include "families/query/QueryCriteria.h"
+#include "families/query/QueryForm.h"
 #include "families/record/PartyRecordForm.h"
 #include "families/tree/CategoryTreeForm.h"
 #include "parties/UfrmBaseCustomerLog.h"
@@ -609,6 +610,58 @@ private slots:
             if (QString(f.field) != "almoney")
                 QCOMPARE(Fixed::fromVariant(lines[0].value("almoney")), goodsdoc::lineAmount(price, num, Fixed(100)));
         }
+    }
+
+    void documentQueryCriteria_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<Bad>("bad");
+        const QList<std::pair<const char*, const char*>> fields{
+            {"Edt_lsh", "h.lsh"}, {"EdtMatno", "d.Matno"}, {"EdtMatName", "d.Matname"}};
+        for (const auto& [field, column] : fields)
+            for (const Bad& b : badInputs())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(field, b.name))) << QString(field) << QString(column) << b;
+    }
+    // A document query's criteria: a number, a goods code and a goods name as typed find the one
+    // requisition that holds exactly that text, and nothing else; no message, nothing written.
+    void documentQueryCriteria()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(Bad, bad);
+        std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow("TfrmMat_LLQuery")));
+        QVERIFY(w);
+        w->resize(1300, 760);
+        w->show();
+        auto* box = w->findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        enter(box, bad);
+        const QString shown = box->text().trimmed();
+        // LL1 plain; LL2 holds the text in the column the box searches.
+        const QString today = db::dateText(QDate::currentDate());
+        for (const QString& lsh : {QStringLiteral("LL1"), QStringLiteral("LL2")}) {
+            const bool holds = lsh == "LL2";
+            const QString number = holds && column == "h.lsh" ? shown : lsh;
+            db::execute("insert into Mat_LLmt(lsh, orderdate, storeno, storename, man, man_na, flag) "
+                        "values(:l, :d, '01', '总仓', 'Admin', 'Admin', '1')",
+                        {{"l", number}, {"d", today}});
+            db::execute("insert into Mat_LLdt(lsh, Matno, Matname, Unit, num, almoney) values(:l, :g, :n, '个', 1.5, 9.99)",
+                        {{"l", number},
+                         {"g", holds && column == "d.Matno" ? shown : QStringLiteral("G1")},
+                         {"n", holds && column == "d.Matname" ? shown : QStringLiteral("普通")}});
+        }
+        const QStringList before = rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord");
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(a.texts(), QStringList());
+        QStringList found = qrtest::columnTexts(w->grid(), "lsh");
+        found.sort();
+        const QString held = column == "h.lsh" ? shown : QStringLiteral("LL2");
+        const QStringList expected = shown.isEmpty() ? QStringList{"LL1", held} : QStringList{held};
+        QCOMPARE(found, expected);
+        QCOMPARE(rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord"), before);
+        QVERIFY(canaryStands());
     }
 
     void criteriaFindTextAsTyped_data()
