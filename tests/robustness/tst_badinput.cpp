@@ -11,6 +11,7 @@
 #include "families/record/PartyRecordForm.h"
 #include "families/tree/CategoryTreeForm.h"
 #include "parties/UfrmBaseCustomerLog.h"
+#include "purchasing/UfrmSup_inmoney.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QClipboard>
@@ -610,6 +611,76 @@ private slots:
             if (QString(f.field) != "almoney")
                 QCOMPARE(Fixed::fromVariant(lines[0].value("almoney")), goodsdoc::lineAmount(price, num, Fixed(100)));
         }
+    }
+
+    void lightDocumentFields_data()
+    {
+        QTest::addColumn<DocField>("f");
+        QTest::addColumn<Bad>("bad");
+        static const DocField fields[] = {
+            {"Edtcust_no", "sup_no", false, false},  {"DBlcPayno", "pay_no", false, false},
+            {"Edt_Inmoney", "inmoney", false, true}, {"Edt_yhMoney", "yhmoney", false, true},
+            {"Edt_BillNO", "billno", false, false},  {"FyNo", "FyNo", true, false},
+            {"je", "je", true, true},
+        };
+        for (const DocField& f : fields)
+            for (const Bad& b : badInputs())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(f.field, b.name))) << f << b;
+    }
+    // The light-document family through the supplier payment voucher: its header boxes and a fee
+    // line, typed over a payment of 9.99 with a fee of 30.50.
+    void lightDocumentFields()
+    {
+        QFETCH(DocField, f);
+        QFETCH(Bad, bad);
+        db::execute("insert into baseSupplier(SupplierNo, SupplierName) values('P01','供货一厂')");
+        db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J1','转账','工商银行','6222 0001')");
+        db::execute("insert into basefy(FyNo, FyName) values('F1','运费')");
+        qrtest::ScriptedAnswerer a;
+        TfrmSup_inmoney w;
+        w.resize(1280, 640);
+        w.show();
+        qrtest::settle();
+        auto box = [&](const char* name) { return w.findChild<QLineEdit*>(name); };
+        qrtest::retype(box("Edtcust_no"), "P01");
+        qrtest::retype(box("DBlcPayno"), "J1");
+        qrtest::retype(box("Edt_Inmoney"), "9.99");
+        LineGrid* g = w.AdvstGrid1;
+        qrtest::typeDocCell(g, 0, "FyNo", "F1");
+        qrtest::typeDocCell(g, 0, "je", "30.5");
+        if (f.line) {
+            enterCell(g, f.field, bad);
+        } else {
+            QVERIFY2(box(f.field), f.field);
+            enter(box(f.field), bad);
+        }
+        qrtest::settle();
+        // What the window shows when the person saves.
+        const QString shown = (f.line ? g->text(0, f.field) : box(f.field)->text()).trimmed();
+        const bool feeNamed = !g->text(0, "Fyname").trimmed().isEmpty();
+        a.clear();
+        qrtest::clickTool(&w, "SpeedButtonSave");
+        QVERIFY(canaryStands());
+        const QList<QSqlRecord> heads = db::records("select * from sup_imoney");
+        const QList<QSqlRecord> fees = db::records("select * from sup_Fydt");
+        if (heads.isEmpty()) {
+            QVERIFY2(!a.shown.isEmpty() && clear(a.lastText()), qPrintable(a.texts().join('|')));
+            QCOMPARE(fees.size(), 0);
+            return;
+        }
+        QCOMPARE(heads.size(), 1);
+        // A fee code that names no fee item was told at once and its line counts for nothing.
+        QCOMPARE(fees.size(), feeNamed ? 1 : 0);
+        if (feeNamed || !f.line) {
+            const QSqlRecord& row = f.line ? fees[0] : heads[0];
+            const QVariant stored = row.value(f.column);
+            if (!f.number) QCOMPARE(stored.toString().trimmed(), shown);
+            else QCOMPARE(Fixed::fromVariant(stored), shown.isEmpty() ? Fixed() : Fixed::fromString(shown));
+        }
+        // The voucher's fee total is its lines' as stored.
+        Fixed sum;
+        for (const QSqlRecord& r : fees) sum += Fixed::fromVariant(r.value("je"));
+        QCOMPARE(Fixed::fromVariant(heads[0].value("fymoney")), sum);
     }
 
     void documentQueryCriteria_data()
