@@ -177,6 +177,32 @@ const DocField kDocFields[] = {
     {"remark", "remark", true, false},
 };
 
+// The supplier payment voucher's boxes and fee-line cells.
+const DocField kVoucherFields[] = {
+    {"Edtcust_no", "sup_no", false, false},  {"DBlcPayno", "pay_no", false, false},
+    {"Edt_Inmoney", "inmoney", false, true}, {"Edt_yhMoney", "yhmoney", false, true},
+    {"Edt_BillNO", "billno", false, false},  {"FyNo", "FyNo", true, false},
+    {"je", "je", true, true},
+};
+
+// One row per box and bad input.
+template <size_t N>
+void docFieldRows(const DocField (&fields)[N])
+{
+    QTest::addColumn<DocField>("f");
+    QTest::addColumn<Bad>("bad");
+    for (const DocField& f : fields)
+        for (const Bad& b : badInputs())
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(f.field, b.name))) << f << b;
+}
+
+// Stored as shown: the text itself, or the number the text shows (an empty box is 0).
+void compareStored(const QVariant& stored, const DocField& f, const QString& shown)
+{
+    if (!f.number) QCOMPARE(stored.toString().trimmed(), shown);
+    else QCOMPARE(Fixed::fromVariant(stored), shown.isEmpty() ? Fixed() : Fixed::fromString(shown));
+}
+
 const Tender kTenders[] = {{"EdtZ_XJ", "xjM"},   {"EdtZ_SK", "hyCardM"}, {"EdtZ_WY", "wyCardM"},
                            {"Edt_hyk", "cardM"}, {"EdtZ_FhJF", "fhjf"},  {"EdtZ_ML", "molingM"}};
 
@@ -540,14 +566,7 @@ private slots:
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G9'")), Fixed(99));
     }
 
-    void goodsDocumentFields_data()
-    {
-        QTest::addColumn<DocField>("f");
-        QTest::addColumn<Bad>("bad");
-        for (const DocField& f : kDocFields)
-            for (const Bad& b : badInputs())
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(f.field, b.name))) << f << b;
-    }
+    void goodsDocumentFields_data() { docFieldRows(kDocFields); }
     // The goods-document family through the requisition: a header code, the remark, the total
     // discount and the cells of a line, typed over a line of 1.5 G1 at 9.99; saved exactly as the
     // window shows it, or refused with a clear message and nothing written.
@@ -601,9 +620,8 @@ private slots:
         QCOMPARE(heads.size(), 1);
         const QSqlRecord& row = f.line ? lines.value(0) : heads[0];
         QVERIFY2(!row.isEmpty(), "a header saved without its line");
-        const QVariant stored = row.value(f.column);
-        if (!f.number) QCOMPARE(stored.toString().trimmed(), shown);
-        else QCOMPARE(Fixed::fromVariant(stored), shown.isEmpty() ? Fixed() : Fixed::fromString(shown));
+        compareStored(row.value(f.column), f, shown);
+        if (QTest::currentTestFailed()) return;
         // What was typed is what the line stands for: a quantity or amount never becomes another.
         if (!lines.isEmpty()) {
             const Fixed num = Fixed::fromVariant(lines[0].value("num")), price = Fixed::fromVariant(lines[0].value("price"));
@@ -613,20 +631,7 @@ private slots:
         }
     }
 
-    void lightDocumentFields_data()
-    {
-        QTest::addColumn<DocField>("f");
-        QTest::addColumn<Bad>("bad");
-        static const DocField fields[] = {
-            {"Edtcust_no", "sup_no", false, false},  {"DBlcPayno", "pay_no", false, false},
-            {"Edt_Inmoney", "inmoney", false, true}, {"Edt_yhMoney", "yhmoney", false, true},
-            {"Edt_BillNO", "billno", false, false},  {"FyNo", "FyNo", true, false},
-            {"je", "je", true, true},
-        };
-        for (const DocField& f : fields)
-            for (const Bad& b : badInputs())
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(f.field, b.name))) << f << b;
-    }
+    void lightDocumentFields_data() { docFieldRows(kVoucherFields); }
     // The light-document family through the supplier payment voucher: its header boxes and a fee
     // line, typed over a payment of 9.99 with a fee of 30.50.
     void lightDocumentFields()
@@ -672,10 +677,8 @@ private slots:
         // A fee code that names no fee item was told at once and its line counts for nothing.
         QCOMPARE(fees.size(), feeNamed ? 1 : 0);
         if (feeNamed || !f.line) {
-            const QSqlRecord& row = f.line ? fees[0] : heads[0];
-            const QVariant stored = row.value(f.column);
-            if (!f.number) QCOMPARE(stored.toString().trimmed(), shown);
-            else QCOMPARE(Fixed::fromVariant(stored), shown.isEmpty() ? Fixed() : Fixed::fromString(shown));
+            compareStored((f.line ? fees[0] : heads[0]).value(f.column), f, shown);
+            if (QTest::currentTestFailed()) return;
         }
         // The voucher's fee total is its lines' as stored.
         Fixed sum;
