@@ -26,12 +26,6 @@ using goodsdoc::Result;
 
 enum class DocKind { Receipt, PurchaseReturn, Transfer, Requisition, ProfitLoss, SalesNote };
 
-struct HeldDoc {
-    DocKind kind;
-    QString lsh;
-    bool closedMonth, touches01;
-};
-
 const QString kStoreName01 = QStringLiteral("总仓"), kStoreName02 = QStringLiteral("分仓");
 QString storeName(const QString& s) { return s == "01" ? kStoreName01 : kStoreName02; }
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 4, 10, QChar('0')); }
@@ -49,10 +43,10 @@ auto timed(Timings& t, const QString& op, F&& f)
     return r;
 }
 
-Result audit(const HeldDoc& d, bool on)
+Result audit(const ClerkDoc& d, bool on)
 {
     using warehouse::StoreDocKind;
-    switch (d.kind) {
+    switch (DocKind(d.kind)) {
     case DocKind::Receipt:
         return on ? purchasing::auditDoc(purchasing::Kind::Receipt, d.lsh)
                   : purchasing::unAuditDoc(purchasing::Kind::Receipt, d.lsh);
@@ -147,7 +141,7 @@ Result saveNew(const World& w, QRandomGenerator& rng, DocKind kind, const QStrin
 bool monthLocked(const Result& r) { return r.message == goodsdoc::lockRefusal(goodsdoc::LockKind::MonthLock, false); }
 
 // The audit or un-audit, timed, with what it tells about the month lock.
-bool attempt(ClerkStats& s, const HeldDoc& d, bool on)
+bool attempt(ClerkStats& s, const ClerkDoc& d, bool on)
 {
     LockedTry t{.closedMonth = d.closedMonth, .start = now()};
     Result r = timed(s.ms, on ? "audit" : "un-audit", [&] { return audit(d, on); });
@@ -159,12 +153,6 @@ bool attempt(ClerkStats& s, const HeldDoc& d, bool on)
     // Only the closed month refuses here: stock is plenty and each clerk keeps to its own documents.
     if (!monthLocked(r)) s.errors << QStringLiteral("%1 %2: %3").arg(on ? "audit" : "un-audit", d.lsh, r.message);
     return false;
-}
-
-QList<HeldDoc>& auditedDocs()
-{
-    static QList<HeldDoc> docs;
-    return docs;
 }
 
 QJsonObject timingsJson(const Timings& t)
@@ -252,21 +240,21 @@ void clerkOne(const World& w, const Months& m, QRandomGenerator& rng, ClerkStats
         }
         ++s.saved;
         s.numbers << lsh;
-        const HeldDoc d{kind, lsh, closed, store == "01" || kind == DocKind::Transfer};
+        const ClerkDoc d{int(kind), lsh, closed, store == "01" || kind == DocKind::Transfer};
         if (attempt(s, d, true)) {
             ++s.audited;
-            auditedDocs() << d;
+            s.held << d;
             if (kind == DocKind::SalesNote && rng.bounded(2)) {
                 const Result t = timed(s.ms, "tally", [&] { return sales::tallySale(sales::SaleKind::DeliveryNote, lsh); });
                 if (t.ok()) ++s.tallied;
                 else s.errors << "tally " + lsh + ": " + t.message;
             }
         }
-        if (rng.bounded(4) == 0 && !auditedDocs().isEmpty()) {
-            const int i = int(rng.bounded(auditedDocs().size()));
-            if (attempt(s, auditedDocs().at(i), false)) {
+        if (rng.bounded(4) == 0 && !s.held.isEmpty()) {
+            const int i = int(rng.bounded(s.held.size()));
+            if (attempt(s, s.held.at(i), false)) {
                 ++s.unAudited;
-                auditedDocs().removeAt(i);
+                s.held.removeAt(i);
             }
         }
     } catch (const db::DbError& e) {

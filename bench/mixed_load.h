@@ -33,12 +33,20 @@ struct LockedTry {
     enum Outcome { Done, MonthLocked, OtherRefusal } outcome = Done;
 };
 
+// A document the clerk audited, which it may un-audit later.
+struct ClerkDoc {
+    int kind = 0;
+    QString lsh;
+    bool closedMonth = false, touches01 = false;
+};
+
 struct ClerkStats {
     int saved = 0, audited = 0, unAudited = 0, tallied = 0, refused = 0;
     QStringList errors;             // what a clerk would have been shown that no rule explains
     QStringList numbers;
     Timings ms;
     QList<LockedTry> tries;
+    QList<ClerkDoc> held;           // audited now, to un-audit later; not reported
 };
 
 // One document: saved, audited, at times tallied, and now and then an earlier one un-audited.
