@@ -231,7 +231,7 @@ void clerkOne(const World& w, const Months& m, QRandomGenerator& rng, ClerkStats
     const bool closed = rng.bounded(3) == 0;
     const QDate day = closed ? m.closedFrom.addDays(int(rng.bounded(m.closedFrom.daysInMonth())))
                              : QDate::currentDate();
-    try {
+    shownErrors(s.errors, [&] {
         QString lsh;
         const Result saved = timed(s.ms, "save", [&] { return saveNew(w, rng, kind, store, day, lsh); });
         if (!saved.ok()) {
@@ -257,11 +257,7 @@ void clerkOne(const World& w, const Months& m, QRandomGenerator& rng, ClerkStats
                 s.held.removeAt(i);
             }
         }
-    } catch (const db::DbError& e) {
-        s.errors << QStringLiteral("%1 (%2)").arg(e.message(), e.nativeCode());
-    } catch (const std::exception& e) {
-        s.errors << QString::fromUtf8(e.what());
-    }
+    });
 }
 
 QJsonObject toJson(const ClerkStats& s)
@@ -295,7 +291,7 @@ ReportStats reportLoop(const Months& m, int carryAfter, const QString& stopFile)
     for (const QString& t : kHeadTables)
         auditedSql += " + (select count(*) from " + t + " where flag = '1'" + (t == "mat_xchumt" ? " and mark = '0')" : ")");
     while (!QFile::exists(stopFile)) {
-        try {
+        shownErrors(s.errors, [&] {
             for (const QString& store : {QStringLiteral("01"), QStringLiteral("02")})
                 timed(s.ms, "month report", [&] {
                     const db::Stmt q = warehouse::monthReportStatement({.store = store, .from = m.closedTo.addDays(1), .to = today});
@@ -317,9 +313,7 @@ ReportStats reportLoop(const Months& m, int carryAfter, const QString& stopFile)
                 if (a.done) s.carryLsh = a.lsh;
                 else s.errors << "carry-over: " + a.message;
             }
-        } catch (const db::DbError& e) {
-            s.errors << QStringLiteral("%1 (%2)").arg(e.message(), e.nativeCode());
-        }
+        });
         ++s.runs;
         QThread::msleep(20);
     }

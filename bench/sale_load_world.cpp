@@ -80,7 +80,7 @@ pos::Bill randomBill(const World& w, QRandomGenerator& rng)
 void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s)
 {
     pos::Bill b = randomBill(w, rng);
-    try {
+    shownErrors(s.errors, [&] {
         // The settlement road of the desk: save and audit in one transaction.
         QElapsedTimer t;
         t.start();
@@ -94,11 +94,7 @@ void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s)
         s.numbers << b.lsh;
         if (r.audited.ok()) ++s.audited;
         else s.errors << "audit " + b.lsh + ": " + r.audited.message;
-    } catch (const db::DbError& e) {
-        s.errors << QStringLiteral("%1 (%2)").arg(e.message(), e.nativeCode());
-    } catch (const std::exception& e) {
-        s.errors << QString::fromUtf8(e.what());
-    }
+    });
 }
 
 Checks check(const World& w)

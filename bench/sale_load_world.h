@@ -39,6 +39,20 @@ struct DeskStats {
     QStringList numbers;                // every number a save handed back
     QList<double> auditMs;
 };
+// Runs an action of a desk or clerk; an exception that ends it goes to errors as the person
+// would have been shown it.
+template <class F>
+void shownErrors(QStringList& errors, F&& action)
+{
+    try {
+        action();
+    } catch (const db::DbError& e) {
+        errors << QStringLiteral("%1 (%2)").arg(e.message(), e.nativeCode());
+    } catch (const std::exception& e) {
+        errors << QString::fromUtf8(e.what());
+    }
+}
+
 // Saves and audits one new bill.
 void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s);
 
