@@ -164,8 +164,6 @@ private:
         if (m_forwarding || ie->commitString().isEmpty()) return false;
         const QString kept = allowed(edit, ie->commitString());
         if (kept == ie->commitString()) return false;
-        // Nothing of it belongs in the box: the box stays as it was, its selection not wiped.
-        if (kept.isEmpty()) return true;
         QInputMethodEvent filtered(ie->preeditString(), ie->attributes());
         filtered.setCommitString(kept, ie->replacementStart(), ie->replacementLength());
         const QScopedValueRollback forwarding(m_forwarding, true);

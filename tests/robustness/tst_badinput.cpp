@@ -82,7 +82,15 @@ void enterCell(LineGrid* g, const QString& field, const Bad& b)
     g->edit(g->currentIndex());
     QLineEdit* e = qrtest::gridEditor(g);
     QVERIFY2(e, qPrintable("no editor in " + field));
-    enter(e, b);
+    if (b.entry == Entry::InputMethod) {
+        // The input method commits over the cell's selected text, as it does when a cell is entered.
+        e->selectAll();
+        QInputMethodEvent ev;
+        ev.setCommitString(b.text);
+        QApplication::sendEvent(e, &ev);
+    } else {
+        enter(e, b);
+    }
     QTest::keyClick(e, Qt::Key_Return);
     qrtest::settle();
     if (QLineEdit* next = qrtest::gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
@@ -597,8 +605,9 @@ private slots:
             const QString before = g->text(0, f.field).trimmed();
             enterCell(g, f.field, bad);
             shown = g->text(0, f.field).trimmed();
-            // A paste with nothing a number cell takes leaves the cell as it was, not emptied to 0.
-            if (f.number && bad.entry == Entry::Paste && !bad.text.contains(QRegularExpression("[0-9]")))
+            // A paste or input-method text with nothing a number cell takes leaves the cell as it
+            // was, not emptied to 0.
+            if (f.number && bad.entry != Entry::Keys && !bad.text.contains(QRegularExpression("[0-9]")))
                 QCOMPARE(shown, before);
         } else {
             QLineEdit* b = box(f.field);
