@@ -1,17 +1,25 @@
-// Load run of the cash desks on one PostgreSQL database: N desk processes each save and audit M
-// retail bills of 1 to 20 lines over a shared set of goods and cards. Then it checks that every
-// bill number is distinct, that stock, cards and the ledger moved by exactly the audited bills and
-// that no bill is half posted, and prints bills per second and the 95th-percentile settlement (save + audit) time.
-// Exits 1 when a check fails or a desk met an error, 77 when no server is named.
+// Load run of the shop on one PostgreSQL database: N desk processes each save and audit M
+// retail bills of 1 to 20 lines over a shared set of goods and cards, while K clerk processes
+// each save and audit D back-office documents over the same goods (and un-audit some), and one
+// report process runs the stock reports and, midway, carries warehouse 01 over for last month.
+// Then it checks that no number went to two documents, that stock (by the movement rule), cards,
+// the ledgers and the carry-over add up and that nothing is half posted, and prints bills and
+// documents per second and the 95th-percentile time of each operation.
+// Exits 1 when a check fails or a process met an error, 77 when no server is named.
 //
-//   sale_load [--desks=16] [--bills=500] [--goods=200] [--cards=50]
+//   sale_load [--desks=12] [--bills=300] [--clerks=4] [--docs=150] [--goods=200] [--cards=50]
 //             [--host=H --port=P --user=U] [--database=D] [--keep]
+// --clerks=0: the desks alone, their stock checked bill by bill.
 //
 // The server: --host/--port/--user, else QR_TEST_PG ("host=... port=... user=..."); the password
 // from QR_DB_PASSWORD. The database is made afresh (dropped at the end unless --keep).
+#include "bench/mixed_load.h"
 #include "bench/sale_load_world.h"
+#include "core/Session.h"
 #include "db/schema/Schema.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,6 +46,7 @@ World worldFrom(const QStringList& args)
     World w;
     w.goods = std::max(1, argValue(args, "goods", "200").toInt());
     w.cards = std::max(1, argValue(args, "cards", "50").toInt());
+    w.backOffice = argValue(args, "clerks", "4").toInt() > 0;
     return w;
 }
 
@@ -69,6 +78,57 @@ int desk(const QStringList& args)
             .toJson(QJsonDocument::Compact)));
     db::close();
     return 0;
+}
+
+bool openFor(const QStringList& args, const char* who)
+{
+    QString err;
+    if (db::open(connectionFromArgs(args), &err)) return true;
+    say(QString::fromUtf8(QJsonDocument(QJsonObject{{"errors", QJsonArray{QString(who) + " connect: " + err}}})
+                              .toJson(QJsonDocument::Compact)));
+    return false;
+}
+
+Months monthsFrom(const QStringList& args)
+{
+    return Months::around(QDate::fromString(argValue(args, "today"), Qt::ISODate));
+}
+
+// One clerk process: its documents, then what it did as one JSON object.
+int clerk(const QStringList& args)
+{
+    const int no = argValue(args, "clerk").toInt();
+    if (!openFor(args, "clerk")) return 1;
+    // Admin: the goods of every category are in its scope.
+    core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = QStringLiteral("仓管员%1").arg(no)});
+    QRandomGenerator rng(quint32(no * 104729 + QCoreApplication::applicationPid()));
+    const World w = worldFrom(args);
+    const Months m = monthsFrom(args);
+    ClerkStats s;
+    for (int i = 0, n = argValue(args, "docs", "150").toInt(); i < n; ++i) clerkOne(w, m, rng, s);
+    QJsonObject o = toJson(s);
+    o["retries"] = db::conflictRetries();
+    say(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    db::close();
+    return 0;
+}
+
+// The report process: stock reports until told to stop, the carry-over on the way.
+int reporter(const QStringList& args)
+{
+    if (!openFor(args, "reports")) return 1;
+    core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = QStringLiteral("管理员")});
+    const ReportStats s = reportLoop(monthsFrom(args), argValue(args, "carry-after").toInt(), argValue(args, "stop-file"));
+    say(QString::fromUtf8(QJsonDocument(toJson(s)).toJson(QJsonDocument::Compact)));
+    db::close();
+    return 0;
+}
+
+// The last line a process printed, as its JSON report.
+QJsonObject reportOf(QProcess* p)
+{
+    const QList<QByteArray> out = p->readAllStandardOutput().trimmed().split('\n');
+    return QJsonDocument::fromJson(out.isEmpty() ? QByteArray() : out.last()).object();
 }
 
 db::ConnSettings serverFrom(const QStringList& args)
@@ -119,6 +179,16 @@ bool onServer(const db::ConnSettings& server, const QStringList& statements)
     return ok;
 }
 
+QString figures(const QString& op, const QList<double>& ms)
+{
+    return QStringLiteral("  %1: %2 times, median %3 ms, p95 %4 ms, max %5 ms")
+        .arg(op, -16)
+        .arg(ms.size())
+        .arg(percentile(ms, 0.5), 0, 'f', 2)
+        .arg(percentile(ms, 0.95), 0, 'f', 2)
+        .arg(percentile(ms, 1.0), 0, 'f', 2);
+}
+
 int run(const QStringList& args)
 {
     db::ConnSettings server = serverFrom(args);
@@ -126,9 +196,13 @@ int run(const QStringList& args)
         say("sale_load: no PostgreSQL server named (--host/--port or QR_TEST_PG); skipped");
         return 77;
     }
-    const int desks = std::max(1, argValue(args, "desks", "16").toInt());
-    const int bills = std::max(1, argValue(args, "bills", "500").toInt());
+    const int desks = std::max(1, argValue(args, "desks", "12").toInt());
+    const int bills = std::max(1, argValue(args, "bills", "300").toInt());
+    const int clerks = std::max(0, argValue(args, "clerks", "4").toInt());
+    const int docs = std::max(1, argValue(args, "docs", "150").toInt());
     const World w = worldFrom(args);
+    const QDate today = QDate::currentDate();
+    const Months months = Months::around(today);
     const QString database = argValue(args, "database", "qr_load_" + QString::number(QCoreApplication::applicationPid()));
     const bool keep = args.contains("--keep");
     if (!onServer(server, {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database})) return 1;
@@ -144,77 +218,126 @@ int run(const QStringList& args)
     qputenv("QR_ADMIN_PASSWORD", QByteArray::number(QRandomGenerator::system()->generate64(), 36));
     schema::install();
     seed(w);
-    say(QStringLiteral("sale_load: %1 desks x %2 bills, %3 goods, %4 cards, database %5")
-            .arg(desks).arg(bills).arg(w.goods).arg(w.cards).arg(database));
+    if (clerks) seedBackOffice(w, months);
+    say(QStringLiteral("sale_load: %1 desks x %2 bills, %3 clerks x %4 documents, %5 goods, %6 cards, database %7")
+            .arg(desks).arg(bills).arg(clerks).arg(docs).arg(w.goods).arg(w.cards).arg(database));
 
-    QList<QProcess*> procs;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QR_DB_PASSWORD", s.password);
-    QElapsedTimer wall;
-    wall.start();
-    for (int d = 0; d < desks; ++d) {
+    const QStringList common = QStringList{"--goods=" + QString::number(w.goods), "--cards=" + QString::number(w.cards),
+                                           "--clerks=" + QString::number(clerks), "--today=" + today.toString(Qt::ISODate)}
+                               + connectionArgs(s);
+    auto start = [&](const QStringList& own) {
         auto* p = new QProcess;
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 QStringList{"--desk=" + QString::number(d + 1), "--bills=" + QString::number(bills),
-                             "--goods=" + QString::number(w.goods), "--cards=" + QString::number(w.cards)}
-                     + connectionArgs(s));
-        procs << p;
-    }
+        p->start(QCoreApplication::applicationFilePath(), own + common);
+        return p;
+    };
+    const QString stopFile = QDir::temp().filePath(database + ".stop");
+    QFile::remove(stopFile);
+    QElapsedTimer wall;
+    wall.start();
+    QProcess* reports = clerks ? start({"--reporter", "--stop-file=" + stopFile,
+                                        "--carry-after=" + QString::number(std::max(1, clerks * docs / 3))})
+                               : nullptr;
+    QList<QProcess*> procs;
+    for (int d = 0; d < desks; ++d)
+        procs << start({"--desk=" + QString::number(d + 1), "--bills=" + QString::number(bills)});
+    for (int k = 0; k < clerks; ++k)
+        procs << start({"--clerk=" + QString::number(k + 1), "--docs=" + QString::number(docs)});
+
     QStringList failures;
-    QList<double> auditMs;
+    Timings ms;
     QStringList numbers;
+    QList<ClerkStats> clerkStats;
     int saved = 0, audited = 0, retries = 0, errorCount = 0;
-    for (int d = 0; d < procs.size(); ++d) {
-        QProcess* p = procs[d];
-        p->waitForFinished(-1);
-        const QList<QByteArray> out = p->readAllStandardOutput().trimmed().split('\n');
-        const QJsonObject o = QJsonDocument::fromJson(out.isEmpty() ? QByteArray() : out.last()).object();
-        if (o.isEmpty() || p->exitStatus() != QProcess::NormalExit)
-            failures << QStringLiteral("desk %1 ended without its report (exit %2)").arg(d + 1).arg(p->exitCode());
-        saved += o["saved"].toInt();
-        audited += o["audited"].toInt();
-        retries += o["retries"].toInt();
-        for (const QJsonValue v : o["auditMs"].toArray()) auditMs << v.toDouble();
-        for (const QJsonValue v : o["numbers"].toArray()) numbers << v.toString();
-        const QJsonArray errors = o["errors"].toArray();
+    auto noteErrors = [&](const QString& who, const QStringList& errors) {
         errorCount += int(errors.size());
-        for (int i = 0; i < errors.size() && i < 3; ++i)
-            failures << QStringLiteral("desk %1 showed: %2").arg(d + 1).arg(errors[i].toString());
+        for (int i = 0; i < errors.size() && i < 3; ++i) failures << QStringLiteral("%1 showed: %2").arg(who, errors[i]);
+    };
+    for (int i = 0; i < procs.size(); ++i) {
+        QProcess* p = procs[i];
+        const bool isDesk = i < desks;
+        const QString who = isDesk ? QStringLiteral("desk %1").arg(i + 1) : QStringLiteral("clerk %1").arg(i - desks + 1);
+        p->waitForFinished(-1);
+        const QJsonObject o = reportOf(p);
+        if (o.isEmpty() || p->exitStatus() != QProcess::NormalExit)
+            failures << QStringLiteral("%1 ended without its report (exit %2)").arg(who).arg(p->exitCode());
+        retries += o["retries"].toInt();
+        if (isDesk) {
+            saved += o["saved"].toInt();
+            audited += o["audited"].toInt();
+            for (const QJsonValue v : o["auditMs"].toArray()) ms["bill settlement"] << v.toDouble();
+            for (const QJsonValue v : o["numbers"].toArray()) numbers << v.toString();
+            QStringList errors;
+            for (const QJsonValue v : o["errors"].toArray()) errors << v.toString();
+            noteErrors(who, errors);
+        } else {
+            const ClerkStats c = clerkFromJson(o);
+            clerkStats << c;
+            mergeTimings(ms, c.ms);
+            noteErrors(who, c.errors);
+        }
         delete p;
     }
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    ReportStats reportStats;
+    if (reports) {
+        QFile stop(stopFile);
+        stop.open(QIODevice::WriteOnly);
+        stop.close();
+        reports->waitForFinished(-1);
+        const QJsonObject o = reportOf(reports);
+        if (o.isEmpty() || reports->exitStatus() != QProcess::NormalExit)
+            failures << QStringLiteral("the report process ended without its report (exit %1)").arg(reports->exitCode());
+        reportStats = reportFromJson(o);
+        mergeTimings(ms, reportStats.ms);
+        noteErrors("the report process", reportStats.errors);
+        delete reports;
+        QFile::remove(stopFile);
+    }
 
-    if (errorCount) failures << QStringLiteral("errors shown to the desks: %1").arg(errorCount);
-    if (QSet<QString>(numbers.begin(), numbers.end()).size() != numbers.size())
-        failures << QStringLiteral("a number handed to two saves");
+    if (errorCount) failures << QStringLiteral("errors shown: %1").arg(errorCount);
     static const QRegularExpression form(QStringLiteral("^XS[0-9]{11}$"));
     for (const QString& n : numbers)
         if (!form.match(n).hasMatch()) {
             failures << QStringLiteral("a number out of its form: ") + n;
             break;
         }
-    const Checks c = check(w);
+    int docsSaved = 0, docsAudited = 0, unAudited = 0, tallied = 0;
+    for (const ClerkStats& c : clerkStats) {
+        numbers << c.numbers;
+        docsSaved += c.saved, docsAudited += c.audited, unAudited += c.unAudited, tallied += c.tallied;
+    }
+    if (QSet<QString>(numbers.begin(), numbers.end()).size() != numbers.size())
+        failures << QStringLiteral("a number handed to two saves");
+    Checks c = check(w);
+    if (clerks) checkBackOffice(w, months, reportStats, clerkStats, c);
     failures << c.failures;
     if (c.bills != saved) failures << QStringLiteral("the desks saved %1 bills, the database holds %2").arg(saved).arg(c.bills);
     if (c.audited != audited)
         failures << QStringLiteral("the desks audited %1 bills, the database holds %2 audited").arg(audited).arg(c.audited);
     if (audited != desks * bills)
         failures << QStringLiteral("audited %1 of %2 bills").arg(audited).arg(desks * bills);
+    if (docsSaved != clerks * docs)
+        failures << QStringLiteral("saved %1 of %2 documents").arg(docsSaved).arg(clerks * docs);
     db::close();
 
     for (const QString& r : c.report) say(r);
-    say(QStringLiteral("desks saved %1 and audited %2 bills in %3 s: %4 bills/s; save+audit median %5 ms, p95 %6 ms, "
-                       "max %7 ms; conflicts retried %8")
-            .arg(saved)
-            .arg(audited)
+    say(QStringLiteral("in %1 s: %2 bills/s (%3 audited); %4 documents/s (%5 saved, %6 audited, %7 un-audited, %8 "
+                       "tallied); %9 report rounds; conflicts retried %10")
             .arg(seconds, 0, 'f', 2)
             .arg(double(audited) / seconds, 0, 'f', 1)
-            .arg(percentile(auditMs, 0.5), 0, 'f', 2)
-            .arg(percentile(auditMs, 0.95), 0, 'f', 2)
-            .arg(percentile(auditMs, 1.0), 0, 'f', 2)
+            .arg(audited)
+            .arg(double(docsSaved) / seconds, 0, 'f', 1)
+            .arg(docsSaved)
+            .arg(docsAudited)
+            .arg(unAudited)
+            .arg(tallied)
+            .arg(reportStats.runs)
             .arg(retries));
+    for (auto it = ms.begin(); it != ms.end(); ++it) say(figures(it.key(), it.value()));
     if (!keep) onServer(server, {"DROP DATABASE IF EXISTS " + database});
     if (!failures.isEmpty()) {
         for (const QString& f : failures) say("FAILED: " + f);
@@ -230,5 +353,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    return argValue(args, "desk").isEmpty() ? run(args) : desk(args);
+    if (!argValue(args, "desk").isEmpty()) return desk(args);
+    if (!argValue(args, "clerk").isEmpty()) return clerk(args);
+    if (args.contains("--reporter")) return reporter(args);
+    return run(args);
 }

@@ -80,7 +80,7 @@ pos::Bill randomBill(const World& w, QRandomGenerator& rng)
 void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s)
 {
     pos::Bill b = randomBill(w, rng);
-    try {
+    shownErrors(s.errors, [&] {
         // The settlement road of the desk: save and audit in one transaction.
         QElapsedTimer t;
         t.start();
@@ -94,11 +94,7 @@ void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s)
         s.numbers << b.lsh;
         if (r.audited.ok()) ++s.audited;
         else s.errors << "audit " + b.lsh + ": " + r.audited.message;
-    } catch (const db::DbError& e) {
-        s.errors << QStringLiteral("%1 (%2)").arg(e.message(), e.nativeCode());
-    } catch (const std::exception& e) {
-        s.errors << QString::fromUtf8(e.what());
-    }
+    });
 }
 
 Checks check(const World& w)
@@ -124,25 +120,26 @@ Checks check(const World& w)
                "where d.lsh = m.lsh)) > 0.005");
     // Half audited: the header's audit marks, and exactly one ledger row per audited bill.
     expectNone("audited bills without their audit marks",
-               "select count(*) from mat_xchumt where flag = '1' and (tflag <> '1' or coalesce(checkman, '') = '')");
+               "select count(*) from mat_xchumt where mark = '3' and flag = '1' and (tflag <> '1' or coalesce(checkman, '') = '')");
     expectNone("held bills with audit marks",
-               "select count(*) from mat_xchumt where flag = '0' and (tflag <> '0' or coalesce(checkman, '') <> '')");
+               "select count(*) from mat_xchumt where mark = '3' and flag = '0' and (tflag <> '0' or coalesce(checkman, '') <> '')");
     expectNone("audited bills without exactly one ledger row",
-               "select count(*) from mat_xchumt m where m.flag = '1' and (select count(*) from cust_imoney c "
+               "select count(*) from mat_xchumt m where m.mark = '3' and m.flag = '1' and (select count(*) from cust_imoney c "
                "where c.Ys_lsh = m.lsh and c.mark = '1') <> 1");
     expectNone("ledger rows of a bill not audited",
                "select count(*) from cust_imoney c where c.mark = '1' and not exists (select 1 from mat_xchumt m "
-               "where m.lsh = c.Ys_lsh and m.flag = '1')");
+               "where m.lsh = c.Ys_lsh and (m.mark = '3' and m.flag = '1' or m.mark = '0' and m.tflag = '1'))");
     expectNone("ledger rows whose amount is not the bill's",
-               "select count(*) from cust_imoney c join mat_xchumt m on m.lsh = c.Ys_lsh where c.mark = '1' "
+               "select count(*) from cust_imoney c join mat_xchumt m on m.lsh = c.Ys_lsh where c.mark = '1' and m.mark = '3' "
                "and abs(c.salemoney - m.hjje) > 0.005");
 
-    // Stock: what left each goods item is what the audited bills' lines took.
+    // Stock: what left each goods item is what the audited bills' lines took (with clerks at work
+    // too, the movement rule checks it instead).
     int goodsWrong = 0;
     Fixed moved;
-    for (const QSqlRecord& r :
-         db::records("select k.matno, k.num, (select coalesce(sum(d.hsnum), 0) from mat_xchudt d join mat_xchumt m "
-                     "on m.lsh = d.lsh where m.flag = '1' and d.Matno = k.matno) from mat_kc k where k.storeno = '01'")) {
+    const QString byBills = "select k.matno, k.num, (select coalesce(sum(d.hsnum), 0) from mat_xchudt d join mat_xchumt m "
+                            "on m.lsh = d.lsh where m.flag = '1' and d.Matno = k.matno) from mat_kc k where k.storeno = '01'";
+    for (const QSqlRecord& r : w.backOffice ? QList<QSqlRecord>() : db::records(byBills)) {
         const Fixed out = w.stock - fx(r.value(1)), lines = fx(r.value(2));
         moved += out;
         if (out != lines) {
@@ -175,11 +172,8 @@ Checks check(const World& w)
                     .arg(c.audited)
                     .arg(distinct)
                     .arg(count("select count(*) from cust_imoney where mark = '1'"));
-    c.report << QStringLiteral("stock moved %1 base units over %2 goods; stored value paid %3 over %4 cards")
-                    .arg(moved.toString(0))
-                    .arg(w.goods)
-                    .arg(paid.toString(2))
-                    .arg(w.cards);
+    if (!w.backOffice) c.report << QStringLiteral("stock moved %1 base units over %2 goods").arg(moved.toString(0)).arg(w.goods);
+    c.report << QStringLiteral("stored value paid %1 over %2 cards").arg(paid.toString(2)).arg(w.cards);
     return c;
 }
 

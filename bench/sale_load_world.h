@@ -17,6 +17,8 @@ struct World {
     Fixed stock = Fixed(10000000);      // of each goods item, in base units
     Fixed balance = Fixed(10000000);    // stored value of each card
     Fixed points = Fixed(1000000);      // points of each card
+    // Clerks move stock too: the stock is checked by the movement rule, not by the bills alone.
+    bool backOffice = false;
 };
 
 // Site S01, warehouse 01, goods G0001... with a base unit and a box of 6, stock rows and cards
@@ -37,6 +39,20 @@ struct DeskStats {
     QStringList numbers;                // every number a save handed back
     QList<double> auditMs;
 };
+// Runs an action of a desk or clerk; an exception that ends it goes to errors as the person
+// would have been shown it.
+template <class F>
+void shownErrors(QStringList& errors, F&& action)
+{
+    try {
+        action();
+    } catch (const db::DbError& e) {
+        errors << QStringLiteral("%1 (%2)").arg(e.message(), e.nativeCode());
+    } catch (const std::exception& e) {
+        errors << QString::fromUtf8(e.what());
+    }
+}
+
 // Saves and audits one new bill.
 void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s);
 

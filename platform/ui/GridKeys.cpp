@@ -195,7 +195,12 @@ private:
         return nullptr;
     }
 
-    void paste(QLineEdit* edit) { edit->insert(allowed(edit, QGuiApplication::clipboard()->text())); }
+    void paste(QLineEdit* edit)
+    {
+        // As with typed keys, what the box cannot take changes nothing (an emptied quantity would be a 0).
+        const QString kept = allowed(edit, QGuiApplication::clipboard()->text());
+        if (!kept.isEmpty()) edit->insert(kept);
+    }
 
     QChar check(const KeyContext& ctx, QChar key) const
     {

@@ -1,18 +1,24 @@
 #include "core/Session.h"
+#include "db/schema/MenuTable.h"
+#include "families/goodsdoc/LineMath.h"
+#include "warehouse/StoreDocWindow.h"
 #include "tests/pos/DeskDriver.h"
 #include "tests/common/Shop.h"
 #include "families/codetable/CodeTableForm.h"
 #include "families/find/PartyFind.h"
 #include "families/query/QueryCriteria.h"
+#include "families/query/QueryForm.h"
 #include "families/record/PartyRecordForm.h"
 #include "families/tree/CategoryTreeForm.h"
 #include "parties/UfrmBaseCustomerLog.h"
+#include "purchasing/UfrmSup_inmoney.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <tuple>
 
@@ -65,6 +71,29 @@ void enter(QLineEdit* e, const Bad& b)
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         break;
     }
+}
+
+// Enters text into a cell of the line grid's first line as a person would, then Enter.
+void enterCell(LineGrid* g, const QString& field, const Bad& b)
+{
+    if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+    g->setFocus();
+    g->setCurrent(0, field);
+    g->edit(g->currentIndex());
+    QLineEdit* e = qrtest::gridEditor(g);
+    QVERIFY2(e, qPrintable("no editor in " + field));
+    if (b.entry == Entry::InputMethod) {
+        // The input method commits over the cell's selected text, as it does when a cell is entered.
+        e->selectAll();
+        QInputMethodEvent ev;
+        ev.setCommitString(b.text);
+        QApplication::sendEvent(e, &ev);
+    } else {
+        enter(e, b);
+    }
+    QTest::keyClick(e, Qt::Key_Return);
+    qrtest::settle();
+    if (QLineEdit* next = qrtest::gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
 }
 
 // A message a person can act on: no driver or server text.
@@ -129,12 +158,66 @@ struct Tender {
     const char* column;
 };
 
+// The requisition: warehouse 01 keeps G1 (100 at 9.99); employee E1 of 仓储部.
+void seedRequisition()
+{
+    qrtest::Shop()
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed(12)}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("9.99"),
+                .amount = Fixed(999)});
+    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','仓储部')");
+    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','张三','D1','0')");
+}
+
+// A box of a goods document: a header box or a cell of the first line, and the column it is stored in.
+struct DocField {
+    const char* field;
+    const char* column;
+    bool line, number;
+};
+const DocField kDocFields[] = {
+    {"Edt_storeno", "storeno", false, false}, {"Edt_LLNo", "LLno", false, false},
+    {"Edtremark", "remarks", false, false},   {"Edt_zdiscount", "zdiscount", false, true},
+    {"Matno", "Matno", true, false},          {"num", "num", true, true},
+    {"price", "price", true, true},           {"almoney", "almoney", true, true},
+    {"remark", "remark", true, false},
+};
+
+// The supplier payment voucher's boxes and fee-line cells.
+const DocField kVoucherFields[] = {
+    {"Edtcust_no", "sup_no", false, false},  {"DBlcPayno", "pay_no", false, false},
+    {"Edt_Inmoney", "inmoney", false, true}, {"Edt_yhMoney", "yhmoney", false, true},
+    {"Edt_BillNO", "billno", false, false},  {"FyNo", "FyNo", true, false},
+    {"je", "je", true, true},
+};
+
+// One row per box and bad input.
+template <size_t N>
+void docFieldRows(const DocField (&fields)[N])
+{
+    QTest::addColumn<DocField>("f");
+    QTest::addColumn<Bad>("bad");
+    for (const DocField& f : fields)
+        for (const Bad& b : badInputs())
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(f.field, b.name))) << f << b;
+}
+
+// Stored as shown: the text itself, or the number the text shows (an empty box is 0).
+void compareStored(const QVariant& stored, const DocField& f, const QString& shown)
+{
+    if (!f.number) QCOMPARE(stored.toString().trimmed(), shown);
+    else QCOMPARE(Fixed::fromVariant(stored), shown.isEmpty() ? Fixed() : Fixed::fromString(shown));
+}
+
 const Tender kTenders[] = {{"EdtZ_XJ", "xjM"},   {"EdtZ_SK", "hyCardM"}, {"EdtZ_WY", "wyCardM"},
                            {"Edt_hyk", "cardM"}, {"EdtZ_FhJF", "fhjf"},  {"EdtZ_ML", "molingM"}};
 
 } // namespace
 
 Q_DECLARE_METATYPE(Bad)
+Q_DECLARE_METATYPE(DocField)
 
 class TestBadInput : public QObject {
     Q_OBJECT
@@ -489,6 +572,179 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from mat_xchumt").toInt(), 1);
         QCOMPARE(Fixed::fromVariant(db::scalar(QStringLiteral("select %1 from mat_xchumt").arg(t.column))), typed);
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G9'")), Fixed(99));
+    }
+
+    void goodsDocumentFields_data() { docFieldRows(kDocFields); }
+    // The goods-document family through the requisition: a header code, the remark, the total
+    // discount and the cells of a line, typed over a line of 1.5 G1 at 9.99; saved exactly as the
+    // window shows it, or refused with a clear message and nothing written.
+    void goodsDocumentFields()
+    {
+        QFETCH(DocField, f);
+        QFETCH(Bad, bad);
+        seedRequisition();
+        const QStringList stockBefore = rowsOf("mat_kc", "matno");
+        const menu::MenuEntry* e = menu::resolveMenu(QStringLiteral("商品领料单"), QStringLiteral("商品管理"));
+        QVERIFY(e);
+        std::unique_ptr<StoreDocWindow> w(qobject_cast<StoreDocWindow*>(core::createWindow(QString::fromLatin1(e->className))));
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1300, 700);
+        w->show();
+        qrtest::settle();
+        qrtest::ScriptedAnswerer a;
+        auto box = [&](const char* name) { return w->findChild<QLineEdit*>(name); };
+        qrtest::retype(box("Edt_storeno"), "01");
+        qrtest::retype(box("Edt_LLNo"), "E1");
+        LineGrid* g = w->AdvstGrid1;
+        qrtest::typeDocCell(g, 0, "Matno", "G1");
+        qrtest::typeDocCell(g, 0, "num", "1.5");
+        qrtest::typeDocCell(g, 0, "price", "9.99");
+        QString shown;
+        if (f.line) {
+            const QString before = g->text(0, f.field).trimmed();
+            enterCell(g, f.field, bad);
+            shown = g->text(0, f.field).trimmed();
+            // A paste or input-method text with nothing a number cell takes leaves the cell as it
+            // was, not emptied to 0.
+            if (f.number && bad.entry != Entry::Keys && !bad.text.contains(QRegularExpression("[0-9]")))
+                QCOMPARE(shown, before);
+        } else {
+            QLineEdit* b = box(f.field);
+            QVERIFY2(b, f.field);
+            enter(b, bad);
+            shown = b->text().trimmed();
+        }
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QVERIFY(canaryStands());
+        QCOMPARE(rowsOf("mat_kc", "matno"), stockBefore);
+        const QList<QSqlRecord> heads = db::records("select * from Mat_LLmt");
+        const QList<QSqlRecord> lines = db::records("select * from Mat_LLdt");
+        if (heads.isEmpty()) {
+            QVERIFY2(!a.shown.isEmpty() && clear(a.lastText()), qPrintable(a.texts().join('|')));
+            QCOMPARE(lines.size(), 0);
+            return;
+        }
+        QCOMPARE(heads.size(), 1);
+        const QSqlRecord& row = f.line ? lines.value(0) : heads[0];
+        QVERIFY2(!row.isEmpty(), "a header saved without its line");
+        compareStored(row.value(f.column), f, shown);
+        if (QTest::currentTestFailed()) return;
+        // What was typed is what the line stands for: a quantity or amount never becomes another.
+        if (!lines.isEmpty()) {
+            const Fixed num = Fixed::fromVariant(lines[0].value("num")), price = Fixed::fromVariant(lines[0].value("price"));
+            if (QString(f.field) != "num") QCOMPARE(num, Fixed::fromString("1.5"));
+            if (QString(f.field) != "almoney")
+                QCOMPARE(Fixed::fromVariant(lines[0].value("almoney")), goodsdoc::lineAmount(price, num, Fixed(100)));
+        }
+    }
+
+    void lightDocumentFields_data() { docFieldRows(kVoucherFields); }
+    // The light-document family through the supplier payment voucher: its header boxes and a fee
+    // line, typed over a payment of 9.99 with a fee of 30.50.
+    void lightDocumentFields()
+    {
+        QFETCH(DocField, f);
+        QFETCH(Bad, bad);
+        db::execute("insert into baseSupplier(SupplierNo, SupplierName) values('P01','供货一厂')");
+        db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J1','转账','工商银行','6222 0001')");
+        db::execute("insert into basefy(FyNo, FyName) values('F1','运费')");
+        qrtest::ScriptedAnswerer a;
+        TfrmSup_inmoney w;
+        w.resize(1280, 640);
+        w.show();
+        qrtest::settle();
+        auto box = [&](const char* name) { return w.findChild<QLineEdit*>(name); };
+        qrtest::retype(box("Edtcust_no"), "P01");
+        qrtest::retype(box("DBlcPayno"), "J1");
+        qrtest::retype(box("Edt_Inmoney"), "9.99");
+        LineGrid* g = w.AdvstGrid1;
+        qrtest::typeDocCell(g, 0, "FyNo", "F1");
+        qrtest::typeDocCell(g, 0, "je", "30.5");
+        if (f.line) {
+            enterCell(g, f.field, bad);
+        } else {
+            QVERIFY2(box(f.field), f.field);
+            enter(box(f.field), bad);
+        }
+        qrtest::settle();
+        // What the window shows when the person saves.
+        const QString shown = (f.line ? g->text(0, f.field) : box(f.field)->text()).trimmed();
+        const bool feeNamed = !g->text(0, "Fyname").trimmed().isEmpty();
+        a.clear();
+        qrtest::clickTool(&w, "SpeedButtonSave");
+        QVERIFY(canaryStands());
+        const QList<QSqlRecord> heads = db::records("select * from sup_imoney");
+        const QList<QSqlRecord> fees = db::records("select * from sup_Fydt");
+        if (heads.isEmpty()) {
+            QVERIFY2(!a.shown.isEmpty() && clear(a.lastText()), qPrintable(a.texts().join('|')));
+            QCOMPARE(fees.size(), 0);
+            return;
+        }
+        QCOMPARE(heads.size(), 1);
+        // A fee code that names no fee item was told at once and its line counts for nothing.
+        QCOMPARE(fees.size(), feeNamed ? 1 : 0);
+        if (feeNamed || !f.line) {
+            compareStored((f.line ? fees[0] : heads[0]).value(f.column), f, shown);
+            if (QTest::currentTestFailed()) return;
+        }
+        // The voucher's fee total is its lines' as stored.
+        Fixed sum;
+        for (const QSqlRecord& r : fees) sum += Fixed::fromVariant(r.value("je"));
+        QCOMPARE(Fixed::fromVariant(heads[0].value("fymoney")), sum);
+    }
+
+    void documentQueryCriteria_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<Bad>("bad");
+        const QList<std::pair<const char*, const char*>> fields{
+            {"Edt_lsh", "h.lsh"}, {"EdtMatno", "d.Matno"}, {"EdtMatName", "d.Matname"}};
+        for (const auto& [field, column] : fields)
+            for (const Bad& b : badInputs())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(field, b.name))) << QString(field) << QString(column) << b;
+    }
+    // A document query's criteria: a number, a goods code and a goods name as typed find the one
+    // requisition that holds exactly that text, and nothing else; no message, nothing written.
+    void documentQueryCriteria()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(Bad, bad);
+        std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow("TfrmMat_LLQuery")));
+        QVERIFY(w);
+        w->resize(1300, 760);
+        w->show();
+        auto* box = w->findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        enter(box, bad);
+        const QString shown = box->text().trimmed();
+        // LL1 plain; LL2 holds the text in the column the box searches.
+        const QString today = db::dateText(QDate::currentDate());
+        for (const QString& lsh : {QStringLiteral("LL1"), QStringLiteral("LL2")}) {
+            const bool holds = lsh == "LL2";
+            const QString number = holds && column == "h.lsh" ? shown : lsh;
+            db::execute("insert into Mat_LLmt(lsh, orderdate, storeno, storename, man, man_na, flag) "
+                        "values(:l, :d, '01', '总仓', 'Admin', 'Admin', '1')",
+                        {{"l", number}, {"d", today}});
+            db::execute("insert into Mat_LLdt(lsh, Matno, Matname, Unit, num, almoney) values(:l, :g, :n, '个', 1.5, 9.99)",
+                        {{"l", number},
+                         {"g", holds && column == "d.Matno" ? shown : QStringLiteral("G1")},
+                         {"n", holds && column == "d.Matname" ? shown : QStringLiteral("普通")}});
+        }
+        const QStringList before = rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord");
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(a.texts(), QStringList());
+        QStringList found = qrtest::columnTexts(w->grid(), "lsh");
+        found.sort();
+        const QString held = column == "h.lsh" ? shown : QStringLiteral("LL2");
+        const QStringList expected = shown.isEmpty() ? QStringList{"LL1", held} : QStringList{held};
+        QCOMPARE(found, expected);
+        QCOMPARE(rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord"), before);
+        QVERIFY(canaryStands());
     }
 
     void criteriaFindTextAsTyped_data()
