@@ -118,6 +118,38 @@ QStringList rowsOf(const QString& table, const QString& orderBy)
     return out;
 }
 
+// Rows of a criteria table: every field with every bad value.
+void criteriaRows(const QList<std::pair<const char*, const char*>>& fields)
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<Bad>("bad");
+    for (const auto& [field, column] : fields)
+        for (const Bad& b : badInputs())
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(field, b.name))) << QString(field) << QString(column) << b;
+}
+
+// Two audited requisitions of today: LL1 plain, LL2 holding the text in what the box searches —
+// its number, its goods code or (textColumn) a line's text.
+void twoRequisitions(const QString& holding, const QString& shown, const QString& textColumn)
+{
+    const QString today = db::dateText(QDate::currentDate());
+    for (const QString& lsh : {QStringLiteral("LL1"), QStringLiteral("LL2")}) {
+        const bool holds = lsh == "LL2";
+        const QString number = holds && holding == "lsh" ? shown : lsh;
+        db::execute("insert into Mat_LLmt(lsh, orderdate, storeno, storename, man, man_na, flag) "
+                    "values(:l, :d, '01', '总仓', 'Admin', 'Admin', '1')",
+                    {{"l", number}, {"d", today}});
+        // The goods' name is 可乐 unless it is the text searched.
+        const QString named = textColumn.compare("Matname", Qt::CaseInsensitive) == 0 ? QString() : ", Matname";
+        db::execute("insert into Mat_LLdt(lsh, Matno, " + textColumn + named + ", Unit, num, almoney) "
+                        "values(:l, :g, :t" + (named.isEmpty() ? QString() : ", '可乐'") + ", '个', 1.5, 9.99)",
+                    {{"l", number},
+                     {"g", holds && holding == "goods" ? shown : QStringLiteral("G1")},
+                     {"t", holds && holding == "text" ? shown : QStringLiteral("普通")}});
+    }
+}
+
 bool canaryStands() { return db::scalar("select count(*) from x").toInt() == 1; }
 
 struct CodeMember {
@@ -221,6 +253,41 @@ Q_DECLARE_METATYPE(DocField)
 
 class TestBadInput : public QObject {
     Q_OBJECT
+    // The bad text typed into the row's criteria box of that window finds the one requisition
+    // holding it (both when the box is left empty); detailBox: ticked first, to list documents.
+    void findsExactlyWhatWasTyped(const QString& windowClass, const QString& textColumn, const QString& detailBox)
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(Bad, bad);
+        std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow(windowClass)));
+        QVERIFY(w);
+        w->resize(1300, 760);
+        w->show();
+        auto* box = w->findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        enter(box, bad);
+        const QString shown = box->text().trimmed();
+        twoRequisitions(column, shown, textColumn);
+        if (!detailBox.isEmpty()) {
+            auto* detail = w->findChild<QCheckBox*>(detailBox);
+            QVERIFY(detail);
+            detail->setChecked(true);
+        }
+        const QStringList before = rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord");
+        qrtest::ScriptedAnswerer a;
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(a.texts(), QStringList());
+        QStringList found = qrtest::columnTexts(w->grid(), "lsh");
+        found.sort();
+        const QString held = column == "lsh" ? shown : QStringLiteral("LL2");
+        QStringList expected = shown.isEmpty() ? QStringList{"LL1", held} : QStringList{held};
+        expected.sort();
+        QCOMPARE(found, expected);
+        QCOMPARE(rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord"), before);
+        QVERIFY(canaryStands());
+    }
+
 private slots:
     void init()
     {
@@ -697,55 +764,18 @@ private slots:
 
     void documentQueryCriteria_data()
     {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<Bad>("bad");
-        const QList<std::pair<const char*, const char*>> fields{
-            {"Edt_lsh", "h.lsh"}, {"EdtMatno", "d.Matno"}, {"EdtMatName", "d.Matname"}};
-        for (const auto& [field, column] : fields)
-            for (const Bad& b : badInputs())
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(field, b.name))) << QString(field) << QString(column) << b;
+        criteriaRows({{"Edt_lsh", "lsh"}, {"EdtMatno", "goods"}, {"EdtMatName", "text"}});
     }
     // A document query's criteria: a number, a goods code and a goods name as typed find the one
     // requisition that holds exactly that text, and nothing else; no message, nothing written.
-    void documentQueryCriteria()
+    void documentQueryCriteria() { findsExactlyWhatWasTyped("TfrmMat_LLQuery", "Matname", {}); }
+
+    void statisticsCriteria_data()
     {
-        QFETCH(QString, field);
-        QFETCH(QString, column);
-        QFETCH(Bad, bad);
-        std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow("TfrmMat_LLQuery")));
-        QVERIFY(w);
-        w->resize(1300, 760);
-        w->show();
-        auto* box = w->findChild<QLineEdit*>(field);
-        QVERIFY(box);
-        enter(box, bad);
-        const QString shown = box->text().trimmed();
-        // LL1 plain; LL2 holds the text in the column the box searches.
-        const QString today = db::dateText(QDate::currentDate());
-        for (const QString& lsh : {QStringLiteral("LL1"), QStringLiteral("LL2")}) {
-            const bool holds = lsh == "LL2";
-            const QString number = holds && column == "h.lsh" ? shown : lsh;
-            db::execute("insert into Mat_LLmt(lsh, orderdate, storeno, storename, man, man_na, flag) "
-                        "values(:l, :d, '01', '总仓', 'Admin', 'Admin', '1')",
-                        {{"l", number}, {"d", today}});
-            db::execute("insert into Mat_LLdt(lsh, Matno, Matname, Unit, num, almoney) values(:l, :g, :n, '个', 1.5, 9.99)",
-                        {{"l", number},
-                         {"g", holds && column == "d.Matno" ? shown : QStringLiteral("G1")},
-                         {"n", holds && column == "d.Matname" ? shown : QStringLiteral("普通")}});
-        }
-        const QStringList before = rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord");
-        qrtest::ScriptedAnswerer a;
-        qrtest::clickTool(w.get(), "BtnQuery");
-        QCOMPARE(a.texts(), QStringList());
-        QStringList found = qrtest::columnTexts(w->grid(), "lsh");
-        found.sort();
-        const QString held = column == "h.lsh" ? shown : QStringLiteral("LL2");
-        const QStringList expected = shown.isEmpty() ? QStringList{"LL1", held} : QStringList{held};
-        QCOMPARE(found, expected);
-        QCOMPARE(rowsOf("Mat_LLmt", "lsh") + rowsOf("Mat_LLdt", "ord"), before);
-        QVERIFY(canaryStands());
+        criteriaRows({{"Edt_lsh", "lsh"}, {"Edt_MatNo", "goods"}, {"Edt_GG", "text"}});
     }
+    // The same in a statistics window (the requisition statistics, line by line).
+    void statisticsCriteria() { findsExactlyWhatWasTyped("TfrmMat_TLQ", "GG", "ckb3"); }
 
     void criteriaFindTextAsTyped_data()
     {
