@@ -11,6 +11,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "families/stats/StatsForm.h"
+#include "families/stats/StatsReport.h"
 #include "platform/ui/ResultGrid.h"
 #include "tests/common/TestHarness.h"
 #include <QApplication>
@@ -126,6 +127,8 @@ void BM_Window(benchmark::State& state, TStatForm* w)
 void BM_Anchor(benchmark::State& state, db::Stmt s)
 {
     for (auto _ : state) {
+        // With the settings the window runs it with.
+        const stats::Tuned tuned;
         QSqlQuery q = db::exec(s.sql, s.params);
         int rows = 0;
         const int cols = q.record().count();

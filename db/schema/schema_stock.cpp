@@ -62,7 +62,7 @@ void document(Part& p, const QString& head, const QString& lines, const QString&
     p.tables << Table{head, kHeadCommon + headExtra, hix + headIndexes, {}};
     p.tables << Table{lines, kLineCommon + lineExtra,
                       {"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
-                       "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)"},
+                       "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)", lineKeyStatistics(lines)},
                       {}};
 }
 
