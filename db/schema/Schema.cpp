@@ -27,6 +27,31 @@ QString lineKeyStatistics(const QString& lines)
 }
 
 namespace {
+// The header columns each document's statistics group by, at most eight.
+const QList<std::pair<QString, QString>> kHeadKeys{
+    {"mat_xchumt", "orderdate, storeno, storename, custno, custname"},
+    {"Mat_Xthmt", "orderdate, storeno, storename, custno, custname"},
+    {"Mat_RKmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_THmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_YKmt", "orderdate, storeno, storename, storeRno, storeRname"},
+    {"Mat_SYmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_PDmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_LLmt", "orderdate, storeno, storename, Dept_no, Dept_name, LLno, LLname"},
+    {"Mat_TLmt", "orderdate, storeno, storename, Dept_no, Dept_name, LLno, LLname"},
+    {"Mat_Sqmt", "orderdate, Dept_no, Dept_name, sqno, sqname, sgh, hh"},
+    {"Mat_CGmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"}};
+}
+
+QString headKeyStatistics(const QString& head)
+{
+    for (const auto& [table, columns] : kHeadKeys)
+        if (table.compare(head, Qt::CaseInsensitive) == 0)
+            return kPgOnly + "CREATE STATISTICS IF NOT EXISTS st_" + table.toLower() + "_keys (ndistinct) ON " + columns
+                + " FROM " + table;
+    throw std::invalid_argument("no header statistics for " + head.toStdString());
+}
+
+namespace {
 struct Registered {
     int order;
     QString name;
@@ -224,13 +249,14 @@ QList<AddedColumn> attemptKeyColumns()
     for (const QString& t : kAttemptTables) out << AddedColumn{.table = t, .column = "AttemptKey", .type = "{TEXT}"};
     return out;
 }
-// The document line tables whose statistics group on the goods keys.
-QStringList lineKeyStatisticsAll()
+// The documents whose statistics group on the goods keys and their header columns.
+QStringList keyStatistics()
 {
     QStringList out;
     for (const QString& l : {"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt", "Mat_SYdt", "Mat_PDdt",
                              "Mat_LLdt", "Mat_TLdt", "Mat_Sqdt", "Mat_CGdt"})
         out << lineKeyStatistics(l);
+    for (const auto& h : kHeadKeys) out << headKeyStatistics(h.first);
     return out;
 }
 QStringList attemptKeyIndexes()
@@ -251,7 +277,7 @@ QList<Migration> migrations()
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
         {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
         {.number = 4,   // departments and employees; exact cost on the bill lines; attempt keys; held bills
-         .statements = attemptKeyIndexes() + lineKeyStatisticsAll()
+         .statements = attemptKeyIndexes() + keyStatistics()
              + QStringList{"CREATE INDEX IF NOT EXISTS ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'",
                            "CREATE INDEX IF NOT EXISTS ix_vip_jzmt_held ON Vip_JZMt(counterno, lsh) WHERE flag = '0'",
                            "CREATE UNIQUE INDEX IF NOT EXISTS ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"},

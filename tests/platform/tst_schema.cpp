@@ -96,7 +96,7 @@ private slots:
         };
         const int installed = statistics();
         if (qrtest::onPostgres()) {
-            QCOMPARE(installed, 11);
+            QCOMPARE(installed, 22);   // a header and a line table of each of eleven documents
             for (const QSqlRecord& r : db::records("select stxname from pg_statistic_ext where stxname like 'st\\_%\\_keys'"))
                 db::execute("DROP STATISTICS " + r.value(0).toString());
         }
