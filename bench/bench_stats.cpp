@@ -11,6 +11,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "families/stats/StatsForm.h"
+#include "families/stats/StatsReport.h"
 #include "platform/ui/ResultGrid.h"
 #include "tests/common/TestHarness.h"
 #include <QApplication>
@@ -105,7 +106,15 @@ void seed()
     ledger("cust_imoney", "cust_no");
     ledger("cust_imoney_Gz", "cust_no");
     t.commit();
-    db::execute("ANALYZE");
+    // One table at a time: all at once outlasts the statement time limit on a busy server.
+    if (!qrtest::onPostgres()) db::execute("ANALYZE");
+    else
+        for (const char* table : {"Mat_CGmt", "Mat_CGdt", "Mat_RKmt", "Mat_RKdt", "Mat_PDmt", "Mat_PDdt", "Mat_Sqmt",
+                                  "Mat_Sqdt", "Mat_LLmt", "Mat_LLdt", "Mat_YKmt", "Mat_YKdt", "mat_xchumt", "mat_xchudt",
+                                  "vip_jzmt", "vip_jzdt", "sup_imoney", "cust_imoney", "cust_imoney_Gz", "BaseMats",
+                                  "basemats_unit", "basestore", "baseSupplier", "BaseCounter", "baseCounter_gz",
+                                  "xm_info", "Vip_Cardinfo"})
+            db::execute(QStringLiteral("ANALYZE ") + table);
 }
 
 struct Member {
@@ -126,6 +135,8 @@ void BM_Window(benchmark::State& state, TStatForm* w)
 void BM_Anchor(benchmark::State& state, db::Stmt s)
 {
     for (auto _ : state) {
+        // With the settings the window runs it with.
+        const stats::Tuned tuned;
         QSqlQuery q = db::exec(s.sql, s.params);
         int rows = 0;
         const int cols = q.record().count();

@@ -19,6 +19,38 @@ QString expand(const QString& t, db::Engine e)
     return s;
 }
 
+QString lineKeyStatistics(const QString& lines)
+{
+    // At most eight columns; the discount is counted on its own.
+    return kPgOnly + "CREATE STATISTICS IF NOT EXISTS st_" + lines.toLower() + "_keys (ndistinct) ON "
+        "Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price FROM " + lines;
+}
+
+namespace {
+// The header columns each document's statistics group by, at most eight.
+const QList<std::pair<QString, QString>> kHeadKeys{
+    {"mat_xchumt", "orderdate, storeno, storename, custno, custname"},
+    {"Mat_Xthmt", "orderdate, storeno, storename, custno, custname"},
+    {"Mat_RKmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_THmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_YKmt", "orderdate, storeno, storename, storeRno, storeRname"},
+    {"Mat_SYmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_PDmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"},
+    {"Mat_LLmt", "orderdate, storeno, storename, Dept_no, Dept_name, LLno, LLname"},
+    {"Mat_TLmt", "orderdate, storeno, storename, Dept_no, Dept_name, LLno, LLname"},
+    {"Mat_Sqmt", "orderdate, Dept_no, Dept_name, sqno, sqname, sgh, hh"},
+    {"Mat_CGmt", "orderdate, storeno, storename, sup_no, sup_name, sgh, hh"}};
+}
+
+QString headKeyStatistics(const QString& head)
+{
+    for (const auto& [table, columns] : kHeadKeys)
+        if (table.compare(head, Qt::CaseInsensitive) == 0)
+            return kPgOnly + "CREATE STATISTICS IF NOT EXISTS st_" + table.toLower() + "_keys (ndistinct) ON " + columns
+                + " FROM " + table;
+    throw std::invalid_argument("no header statistics for " + head.toStdString());
+}
+
 namespace {
 struct Registered {
     int order;
@@ -118,6 +150,12 @@ namespace {
 // The key of the database-wide lock under which the schema is installed or upgraded.
 constexpr qint64 SchemaLockKey = 0x7172736368656d61;
 
+void run(const QString& tokens, db::Engine e)
+{
+    if (!tokens.startsWith(kPgOnly)) db::execute(expand(tokens, e));
+    else if (e == db::Engine::PostgreSQL) db::execute(expand(tokens.mid(kPgOnly.size()), e));
+}
+
 // Under the lock, inside the transaction; `before` read after the lock was taken.
 QString installLocked(int before)
 {
@@ -132,7 +170,7 @@ QString installLocked(int before)
             if (tableExists(tb.name)) continue;
             if (tb.name.compare("dict_employee", Qt::CaseInsensitive) == 0) operatorsCreated = true;
             db::execute(expand("CREATE TABLE " + tb.name + " (" + tb.columns + ")", e));
-            for (const QString& ix : tb.indexes) db::execute(expand(ix, e));
+            for (const QString& ix : tb.indexes) run(ix, e);
             for (const db::Stmt& s : tb.seed) db::execute(expand(s.sql, e), s.params);
         }
     }
@@ -142,7 +180,7 @@ QString installLocked(int before)
         for (const AddedColumn& c : m.columns)
             if (!columnExists(c.table, c.column))
                 db::execute(expand("ALTER TABLE " + c.table + " ADD COLUMN " + c.column + " " + c.type, e));
-        for (const QString& s : m.statements) db::execute(expand(s, e));
+        for (const QString& s : m.statements) run(s, e);
     }
     // Views are rebuilt, in reverse first so that dependent views go first. Dropping a view
     // waits for every transaction that read it: this is why a desk of the current version never
@@ -211,6 +249,16 @@ QList<AddedColumn> attemptKeyColumns()
     for (const QString& t : kAttemptTables) out << AddedColumn{.table = t, .column = "AttemptKey", .type = "{TEXT}"};
     return out;
 }
+// The documents whose statistics group on the goods keys and their header columns.
+QStringList keyStatistics()
+{
+    QStringList out;
+    for (const QString& l : {"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt", "Mat_SYdt", "Mat_PDdt",
+                             "Mat_LLdt", "Mat_TLdt", "Mat_Sqdt", "Mat_CGdt"})
+        out << lineKeyStatistics(l);
+    for (const auto& h : kHeadKeys) out << headKeyStatistics(h.first);
+    return out;
+}
 QStringList attemptKeyIndexes()
 {
     QStringList out;
@@ -229,7 +277,7 @@ QList<Migration> migrations()
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
         {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
         {.number = 4,   // departments and employees; exact cost on the bill lines; attempt keys; held bills
-         .statements = attemptKeyIndexes()
+         .statements = attemptKeyIndexes() + keyStatistics()
              + QStringList{"CREATE INDEX IF NOT EXISTS ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'",
                            "CREATE INDEX IF NOT EXISTS ix_vip_jzmt_held ON Vip_JZMt(counterno, lsh) WHERE flag = '0'",
                            "CREATE UNIQUE INDEX IF NOT EXISTS ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"},

@@ -51,6 +51,14 @@ QList<Part> allParts();
 QList<Migration> migrations();
 
 QString expand(const QString& tokens, db::Engine engine);
+// A table statement that only PostgreSQL has (extended statistics) starts with this token;
+// SQLite skips it.
+inline const QString kPgOnly = QStringLiteral("{PG}");
+// The planner's group-count statistics over the goods keys of a document line table: without
+// them PostgreSQL multiplies the keys' distinct counts, expects a group per line and sorts on disk.
+QString lineKeyStatistics(const QString& lines);
+// The same over the header columns the statistics group by (warehouse, party, date).
+QString headKeyStatistics(const QString& head);
 // The columns of a party row after its key, with their rules (defaults, NOT NULL) or without
 // (the change logs): BaseCounter and the tables that copy its rows share them.
 QString partyColumns(bool withRules);

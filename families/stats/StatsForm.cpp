@@ -120,6 +120,12 @@ void TStatForm::applyColumns(const stats::State& s) const
     }
 }
 
+void TStatForm::fill()
+{
+    const stats::Tuned tuned;
+    TQueryForm::fill();
+}
+
 db::Stmt TStatForm::statement() const
 {
     const stats::State s = state();

@@ -26,6 +26,7 @@ public:
 
 protected:
     db::Stmt statement() const override;
+    void fill() override;
     void clearCriteria() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

@@ -127,6 +127,15 @@ Statement linesStatement(const Report& r, const State& s)
     return st;
 }
 
+Tuned::Tuned()
+{
+    if (db::engine() != db::Engine::PostgreSQL || db::inTransaction()) return;
+    m_transaction.emplace();
+    // It ends in a rollback: it only reads.
+    db::execute("SET LOCAL work_mem = '64MB'");
+    db::execute("SET LOCAL max_parallel_workers_per_gather = 4");
+}
+
 db::Stmt statement(const Report& r, const State& s)
 {
     State scoped = s;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // A statistics window as a configuration: the criteria of the query family, option boxes that
 // add group columns and show columns, kinds that choose the documents, the columns and the
@@ -115,6 +116,19 @@ struct Report {
     bool columnDialog = false;  // 保存 opens the column dialog
     QString documentClass;      // a double-click on a row with a number opens this document
     std::function<void(QList<Column>&)> adjust;   // captions that follow the start-up labels
+};
+
+// While it lives, the statistics' statement runs with settings of its own on PostgreSQL: room to
+// hash its groups in memory and more workers for a grouping over a million lines, set locally in
+// a read-only transaction of its own (so no other statement gets them). Nothing on SQLite, nor
+// inside a transaction that is open already.
+class Tuned {
+public:
+    Tuned();
+    Tuned(const Tuned&) = delete;
+    Tuned& operator=(const Tuned&) = delete;
+private:
+    std::optional<db::Transaction> m_transaction;
 };
 
 // The statement of the report for what the window holds; the site scope is always added, also

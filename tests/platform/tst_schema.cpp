@@ -84,6 +84,42 @@ private slots:
         QVERIFY(!schema::upgradeIfOlder());
     }
 
+    // PostgreSQL's planner counts the groups of the goods keys of a line table from its extended
+    // statistics: without them it expects a group per line and the statistics windows sort on disk.
+    // An older database gets them with its upgrade; SQLite has none and installs without them.
+    void lineKeyStatisticsGuideTheGroupCount()
+    {
+        const auto statistics = [] {
+            return qrtest::onPostgres()
+                ? db::scalar("select count(*) from pg_statistic_ext where stxname like 'st\\_%\\_keys'").toInt()
+                : 0;
+        };
+        const int installed = statistics();
+        if (qrtest::onPostgres()) {
+            QCOMPARE(installed, 22);   // a header and a line table of each of eleven documents
+            for (const QSqlRecord& r : db::records("select stxname from pg_statistic_ext where stxname like 'st\\_%\\_keys'"))
+                db::execute("DROP STATISTICS " + r.value(0).toString());
+        }
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(3)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(statistics(), installed);
+        if (!qrtest::onPostgres()) return;
+
+        // 20000 lines of 40 goods items whose keys vary together: 40 groups, not 20000.
+        db::execute("insert into Mat_RKdt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, num) "
+                    "select 'R' || (i / 10), 'G' || (i % 40), 'N' || (i % 40), 'g' || (i % 40), 'c' || (i % 40), "
+                    "'u' || (i % 40), 'v' || (i % 40), 1 + i % 40, 9.99 + i % 40, 1.5 from generate_series(1, 20000) i");
+        db::execute("ANALYZE Mat_RKdt");
+        const QString plan = db::scalar("EXPLAIN (FORMAT JSON) select Matno, Matname, GG, Colorid, zUnit, Unit, hsl, "
+                                        "price, sum(num) from Mat_RKdt group by Matno, Matname, GG, Colorid, zUnit, "
+                                        "Unit, hsl, price").toString();
+        const int at = plan.indexOf("\"Plan Rows\":");
+        QVERIFY(at > 0);
+        const int rows = plan.mid(at + 12).section(',', 0, 0).trimmed().toInt();
+        QVERIFY2(rows > 0 && rows <= 400, qPrintable(plan.left(400)));
+    }
+
     void textComparesWithoutCaseAndCodesAreUnique()
     {
         db::execute("insert into dict_employee(Emp_Code,Emp_Name,static) values('ab1','x','0')");
