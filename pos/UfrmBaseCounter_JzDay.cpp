@@ -248,7 +248,7 @@ void TfrmBaseCounter_JzDay::ToolButton4Click()
     }
     QString shop = devices::readTicketHeader(paths::inBin(core::session().UserPath.SysSetIni)).title.trimmed();
     if (shop.isEmpty()) shop = QStringLiteral("启睿超市");
-    const QDateTime now = db::toDateTime(db::scalar("SELECT CURRENT_TIMESTAMP"));
+    const QDateTime now = db::serverNow();
     devices::Receipt slip;
     for (const SlipLine& l : daySlip(m_rows.first(), shop, now)) slip.lines << devices::ReceiptLine{{l.text}, l.size};
     try {

@@ -1,4 +1,5 @@
 #include "sales/UfrmMat_crkxslr.h"
+#include "sales/ReceivablesAnalysis.h"
 #include "core/WindowRegistry.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
@@ -69,8 +70,7 @@ TfrmMat_crkxslr::TfrmMat_crkxslr(QWidget* parent) : FreshReportForm(descriptor()
     connect(ckb_cust, &QCheckBox::clicked, this, &TfrmMat_crkxslr::ckb_custClick);
     auto* code = box<QLineEdit>("Edt_custno");
     connect(code, &QLineEdit::textChanged, this, [this](const QString& c) {
-        Edt_CustFkNo->setText(db::text(db::scalar("SELECT Fkno FROM BaseCounter WHERE stype IN ('4', '5') AND counterno = :c",
-                                                  {{"c", c.trimmed()}})));
+        Edt_CustFkNo->setText(sales::receivables::partyOf(sales::receivables::Book::Customers, c).second);
     });
     addPrint(QStringLiteral("直接打印(默认)"), "N3", [this] { PrintReport(false); });
     addPrint(QStringLiteral("打印预览"), "N4", [this] { PrintReport(true); });

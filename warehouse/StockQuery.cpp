@@ -3,6 +3,13 @@
 
 namespace warehouse {
 
+QString goodsCategoryName(const QString& code)
+{
+    if (code.trimmed().isEmpty()) return {};
+    return db::text(db::scalar("select codename from baseMats_lb where codeno = :c", {{"c", code.trimmed()}}));
+}
+
+
 db::Stmt stockQueryStatement(const StockQueryCriteria& c)
 {
     SqlFragment where = c.where;

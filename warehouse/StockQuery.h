@@ -4,6 +4,9 @@
 // The current stock of mat_kc with goods data, prices and barcode: what "商品库存查询" lists.
 namespace warehouse {
 
+// The goods category's name, empty when the code names none.
+QString goodsCategoryName(const QString& code);
+
 struct StockQueryCriteria {
     SqlFragment where;      // conditions on mat_kc a, basemats b, basemats_lb c
     QString barcode;        // any unit's barcode of the goods item

@@ -1,4 +1,5 @@
 #include "warehouse/UFrmJZ_NO.h"
+#include "warehouse/Transfer.h"
 #include "core/Pickers.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -100,8 +101,7 @@ void TFrmJZ_NO::EdtStoreNOChange()
     const QString code = EdtStoreNO->text().trimmed();
     try {
         EdtStorename->setText(code.isEmpty() ? QString()
-                                             : db::text(db::scalar("select StoreName from BaseStore where StoreNo = :c",
-                                                                   {{"c", code}})));
+                                             : warehouse::storeName(code));
         const std::optional<warehouse::Period> p = code.isEmpty() ? std::nullopt : warehouse::latestCarryOver(code);
         if (p && p->from.isValid()) DTPorderdate->setDate(p->from);
         else criteria::clearDate(DTPorderdate);

@@ -65,11 +65,7 @@ QueryDesc TfrmMat_kcDuoQ::descriptor()
                       .hidden = !mode.CgDiscount, .enterSearches = true},
                      {.kind = Kind::Code, .label = QStringLiteral("商品类别："), .box = "Edtmat_lb", .box2 = "Edtmat_lbname",
                       .column = "b.XiaoLb",
-                      .name = [](const QString& code) {
-                          return code.trimmed().isEmpty()
-                              ? QString()
-                              : db::text(db::scalar("select codename from baseMats_lb where codeno = :c", {{"c", code.trimmed()}}));
-                      }},
+                      .name = warehouse::goodsCategoryName},
                      {.kind = Kind::Text, .label = QStringLiteral("条 形 码："), .box = "Edt_barcode", .enterSearches = true}},
         .rightsId = "frmMat_kcQ",
     };
