@@ -1,3 +1,4 @@
+#include "../common/QueryDriver.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
 #include "core/Pickers.h"
@@ -161,7 +162,7 @@ void shot(QWidget* w, const QString& name)
     if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
 }
 
-QStringList listed(const TQueryForm* w) { return qrtest::columnTexts(w->grid(), "lsh"); }
+using qrtest::listed;
 
 QStringList amounts(const ResultGrid* g, const QString& field)
 {

@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/QueryDriver.h"
 #include "../common/WindowDriver.h"
 #include "core/WindowHost.h"
 #include "core/powerCK.h"
@@ -67,35 +68,9 @@ void seed()
     db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','张三','D1','0')");
 }
 
-// The main window as far as the queries use it: it hands out the window a double-click asks for.
-struct FakeDocument : QWidget, core::NumberedWindow {
-    bool busy = false;
-    QStringList shown;
-    bool editing() const override { return busy; }
-    void showNumber(const QString& lsh) override { shown << lsh; }
-};
-struct Host : core::WindowHost {
-    QStringList asked;
-    FakeDocument doc;
-    QWidget* showMdiForm(const QString& className) override
-    {
-        asked << className;
-        return &doc;
-    }
-    QWidget* setChildForm(const QString&) override { return nullptr; }
-    bool childFound() const override { return true; }
-    void childClosing(QWidget*) override {}
-    void refreshBorder() override {}
-    void setRedraw(bool) override {}
-    void closeBusinessWindows() override {}
-};
-
-QStringList listed(const TQueryForm* w) { return qrtest::columnTexts(w->grid(), "lsh"); }
-
-void clickRow(ResultGrid* g, int row)
-{
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
-}
+using Host = qrtest::RecordingHost;
+using qrtest::clickRow;
+using qrtest::listed;
 
 } // namespace
 
