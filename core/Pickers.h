@@ -18,6 +18,7 @@ struct Picked {
     QString code;
     QString name;
     QStringList codes;              // a pick of several: every code, in the order picked
+    QStringList names;              // and their names, in the same order
 };
 
 // A node of a category tree: the deepest level offered (1: top level only) and a node left out
@@ -57,6 +58,10 @@ struct CardPick {
 struct SitePick {
     QString kinds = QStringLiteral("123");  // the site kinds listed ("1": shops only)
 };
+// Several sites of those kinds (codes, names), within the operator's sites.
+struct SitesPick {
+    QString kinds = QStringLiteral("123");
+};
 struct PartyPick {};                // any party: sites, members, settlement customers
 struct MemberPick {};
 struct SettlementCustomerPick {};
@@ -66,11 +71,16 @@ struct OnAccountCustomerPick {};
 struct AreaPick {
     int treeDepth = 3;
 };
-struct AreasPick {};                // several areas: code holds them, quoted and comma-separated
+// Several areas (codes, names); code holds them as the chooser shows them, quoted and
+// comma-separated: for display only.
+struct AreasPick {};
 struct PartyCategoryPick {
     int treeDepth = 3;
 };
 struct PartyCategoriesPick {};      // several party categories, as AreasPick
+struct GoodsCategoriesPick {        // several goods categories, as AreasPick
+    int treeDepth = 3;
+};
 struct SetMealTemplatePick {};
 struct WeekdaysPick {};             // code: the day numbers ("2, 4", 星期日 1), name: their names
 struct RemarkPick {};               // code: the remark's text
@@ -118,7 +128,7 @@ std::optional<PickResultOf<Request>> pick(const Request& request, QWidget* paren
     X(GoodsPick) X(GoodsMultiPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
     X(MemberPick) X(SettlementCustomerPick) X(ReceiptCustomerPick) X(FeePick) X(OnAccountCustomerPick)      \
     X(AreaPick) X(AreasPick) X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) \
-    X(RemarkPick) X(GiftsPick)
+    X(RemarkPick) X(GiftsPick) X(SitesPick) X(GoodsCategoriesPick)
 
 #define QR_PICK_EXTERN(R)                                                                                    \
     extern template bool providePicker<R>(Picker<R>);                                                        \

@@ -3,6 +3,7 @@
 #include "parties/UfrmBCounterQ.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
+#include "families/chooser/Pick.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include <QLineEdit>
@@ -94,3 +95,19 @@ void TfrmBCounterDuoQ::confirm()
 }
 
 QR_REGISTER_WINDOW(TfrmBCounterDuoQ, Modal);
+
+namespace {
+// The picker of several sites, provided when the program starts.
+const bool provided = pickers::provideSeveral<core::SitesPick, TfrmBCounterDuoQ>(
+    [](const core::SitesPick& r, TfrmBCounterDuoQ& c) {
+        c.ChooseMode = r.kinds;
+        c.BuildLists = QStringLiteral("1");
+    },
+    [](const TfrmBCounterDuoQ& c, core::Picked& p) {
+        for (const QMap<QString, QString>& row : c.picks()) {
+            p.codes << row.value("counterno");
+            p.names << row.value("Countername");
+        }
+    },
+    "Edit2", "Edit3");
+}

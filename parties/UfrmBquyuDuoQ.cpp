@@ -20,5 +20,5 @@ QR_REGISTER_WINDOW(TfrmBquyuDuoQ, Modal);
 
 namespace {
 // The picker of several areas, provided when the program starts.
-const bool provided = pickers::provide<core::AreasPick, TfrmBquyuDuoQ>();
+const bool provided = pickers::provideSeveral<core::AreasPick, TfrmBquyuDuoQ>({}, pickers::treePicks<TfrmBquyuDuoQ>);
 }

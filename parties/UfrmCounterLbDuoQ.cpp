@@ -19,5 +19,5 @@ QR_REGISTER_WINDOW(TfrmCounterLbDuoQ, Modal);
 
 namespace {
 // The picker of several party categories, provided when the program starts.
-const bool provided = pickers::provide<core::PartyCategoriesPick, TfrmCounterLbDuoQ>();
+const bool provided = pickers::provideSeveral<core::PartyCategoriesPick, TfrmCounterLbDuoQ>({}, pickers::treePicks<TfrmCounterLbDuoQ>);
 }

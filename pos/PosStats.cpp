@@ -30,6 +30,17 @@ query::Criterion site(const QString& box, const QString& name, const QString& la
             .pick = [](QWidget* p) { return core::pick(core::SitePick{}, p); }};
 }
 
+std::optional<core::Picked> pickAreas(QWidget* p) { return core::pick(core::AreasPick{}, p); }
+
+// The area counts only while no site is asked for: the sites stand for themselves.
+SqlFragment areaUnlessSites(const State& s, const QString& siteBox)
+{
+    const query::Value sites = s.values.value(siteBox);
+    const QStringList areas = s.values.value("Edt_quyu").codes;
+    if (areas.isEmpty() || !sites.codes.isEmpty() || !sites.text.trimmed().isEmpty()) return {};
+    return SqlFragment::inList("c.Quyu", areas);
+}
+
 query::Criterion contains(const QString& label, const QString& box, const QString& column, bool enter = false,
                           int page = 0)
 {
@@ -138,12 +149,16 @@ Report retailReport()
     r.criteria += {contains(QStringLiteral("物料编码："), "Edt_MatNo", "e.matno", true),
                    contains(QStringLiteral("物料名称："), "Edt_MatName", "e.matname", true),
                    site("Edt_custno", "Edt_custname", deskLabel()),
+                   codes(QStringLiteral("物料类别："), "Edtmat_lb", "e.xiaolb",
+                         [](QWidget* p) { return core::pick(core::GoodsCategoriesPick{.treeDepth = 2}, p); }),
+                   codes(QStringLiteral("区    域："), "Edt_quyu", {}, pickAreas),
                    {.kind = Kind::Store, .label = QStringLiteral("仓    库："), .box = "Edt_storeno",
                     .box2 = "Edt_storename", .column = "b.storeno"},
                    {.kind = Kind::Text, .label = QStringLiteral("条 形 码："), .box = "Edt_barcode", .enterSearches = true}};
     r.criteria += secondPage();
     r.build = [](const Report& rep, const State& s) {
         State st = s;
+        st.criteria &= areaUnlessSites(s, "Edt_custno");
         const QString barcode = s.values.value("Edt_barcode").text.trimmed();
         if (!barcode.isEmpty()) {
             const QString key = SqlFragment::unique("bc");
@@ -215,10 +230,13 @@ Report checkoutReport()
                     .name = [](const QString& c) {
                         return db::text(db::scalar("select xm_name from xm_info where xm_no = :c", {{"c", c.trimmed()}}));
                     }},
-                   site("Edt_custno", "Edt_custname", QStringLiteral("场    地："))};
+                   site("Edt_custno", "Edt_custname", QStringLiteral("场    地：")),
+                   codes(QStringLiteral("场地区域："), "Edt_quyu", {}, pickAreas)};
     r.criteria += secondPage();
     r.build = [](const Report& rep, const State& s) {
-        return grouped(rep, s, {"e.xm_no", "e.xm_name", "e.gg", "e.unit", "e.dj"},
+        State st = s;
+        st.criteria &= areaUnlessSites(s, "Edt_custno");
+        return grouped(rep, st, {"e.xm_no", "e.xm_name", "e.gg", "e.unit", "e.dj"},
                        "sum(a.num) as num, sum(a.alMoney) as alMoney",
                        "vip_jzdt a inner join vip_jzmt b on b.lsh = a.lsh "
                        "inner join BaseCounter c on c.counterno = b.counterno "
@@ -241,10 +259,13 @@ Report rankingReport()
         .className = "TfrmVip_JzQday",
         .caption = QStringLiteral("日销售排名表"),
         .objectName = "frmVip_JzQday",
-        .criteria = {site("EdtDept_no", "EdtDept_name", deskLabel()),
+        .criteria = {{.kind = Kind::Codes, .label = deskLabel(), .box = "EdtDept_no", .box2 = "EdtDept_name",
+                      .column = "c.counterno", .keptByClear = true,
+                      .pick = [](QWidget* p) { return core::pick(core::SitesPick{.kinds = "123"}, p); }},
                      dates(QStringLiteral("销售日期："), "DTPorderdate", "DTPorderDate2", "a.checkdate"),
                      {.kind = Kind::Operator, .label = QStringLiteral("录入人："), .box = "Edtman", .box2 = "Edtman_name",
-                      .column = "a.man"}},
+                      .column = "a.man"},
+                     codes(QStringLiteral("区 域："), "Edt_quyu", {}, pickAreas)},
         .columns = {{.grid = {.field = "orderdate", .title = QStringLiteral("日期"), .kind = GridColumn::Date, .width = 84}},
                     col("Counterno", QStringLiteral("代码"), 70, Show::Always, "ckb_zg"),
                     col("Countername", desk, 100, Show::Always, "ckb_zg"),
@@ -261,6 +282,7 @@ Report rankingReport()
         .siteColumn = "c.counterno",
     };
     r.build = [](const Report&, const State& s) {
+        const SqlFragment criteria = s.criteria && areaUnlessSites(s, "EdtDept_no");
         const bool bySite = s.on.contains("ckb_zg");
         const QString site = bySite ? QStringLiteral("c.counterno, c.countername, ") : QString();
         const QString head = "a.orderdate, " + site
@@ -269,11 +291,11 @@ Report rankingReport()
         st.parts << Part{.select = head,
                          .from = "vip_jzmt a inner join BaseCounter c on c.counterno = a.counterno",
                          .where = "a.flag = '1'",
-                         .criteria = s.criteria};
+                         .criteria = criteria};
         st.parts << Part{.select = head,
                          .from = "mat_xchumt a inner join BaseCounter c on c.counterno = a.custno",
                          .where = "a.flag = '1' and a.mark = '3'",
-                         .criteria = renamed(s.criteria, "r")};
+                         .criteria = renamed(criteria, "r")};
         const QString keys = bySite ? QStringLiteral("orderdate, counterno, countername") : QStringLiteral("orderdate");
         st.outer = keys
             + ", sum(RenCi) as RenCi, sum(totalM) as totalM, sum(paidM) as PaidM, sum(hyCardM) as HyCardM, "

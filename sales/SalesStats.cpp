@@ -31,12 +31,23 @@ QString partyName(const QString& partyTable, const QString& code)
                                {{"c", code.trimmed()}}));
 }
 
+std::optional<core::Picked> pickAreas(QWidget* p) { return core::pick(core::AreasPick{}, p); }
+
+// column in the picked codes, tested in a row of table that matches the statement's row.
+SqlFragment existsIn(const QString& table, const QString& match, const QString& column, const QStringList& codes)
+{
+    if (codes.isEmpty()) return {};
+    SqlFragment f = SqlFragment::inList(column, codes);
+    f.sql = "exists (select 1 from " + table + " where " + match + " and " + f.sql + ")";
+    return f;
+}
+
 }
 
 Report receiptReport(bool onAccount)
 {
     const QString party = onAccount ? QStringLiteral("baseCounter_gz") : QStringLiteral("BaseCounter");
-    return ledgerReport({
+    Report r = ledgerReport({
         .className = onAccount ? "TfrmCust_inmoneyQ_Gz" : "TfrmCust_inmoneyQ",
         .caption = onAccount ? QStringLiteral("挂单客户收款统计") : QStringLiteral("客户收款统计"),
         .objectName = onAccount ? "frmCust_inmoneyQ_Gz" : "frmCust_inmoneyQ",
@@ -63,6 +74,13 @@ Report receiptReport(bool onAccount)
         .paidTitle = QStringLiteral("到款金额"),
         .where = [party](const State& s) { return customer(party, s.values.value("EdtCust_no").text); },
     });
+    r.criteria << codes(onAccount ? QStringLiteral("区 域：") : QStringLiteral("客户区域："), "Edt_quyu", "b.Quyu", pickAreas);
+    // The on-account customers have no member type.
+    query::Criterion type = codes(QStringLiteral("客户类别："), "Edtzg_lb", "b.lb",
+                                  [](QWidget* p) { return core::pick(core::PartyCategoriesPick{}, p); });
+    type.hidden = onAccount;
+    r.criteria << type;
+    return r;
 }
 
 Report memberSalesReport()
@@ -92,6 +110,13 @@ Report memberSalesReport()
                       .pick = [](QWidget* p) { return core::pick(core::MemberPick{}, p); }},
                      text(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh"), goods("Edt_MatNo", "Edt_MatName", "b.Matno"),
                      colour, text(QStringLiteral("规    格："), "Edt_GG", "b.gg"),
+                     codes(QStringLiteral("商品类别："), "Edtmat_lb", {},
+                           [](QWidget* p) { return core::pick(core::GoodsCategoriesPick{.treeDepth = 2}, p); }),
+                     [] {
+                         query::Criterion c = codes(QStringLiteral("会员区域："), "Edt_quyu", {}, pickAreas);
+                         c.keptByClear = true;
+                         return c;
+                     }(),
                      text(QStringLiteral("备    注： "), "Edt_remark", "b.remark"),
                      {.kind = Kind::Operator, .label = QStringLiteral("审 核 人："), .box = "Edt_checkMan",
                       .box2 = "Edt_checkManName", .column = "a.checkman", .page = 1},
@@ -139,6 +164,13 @@ Report memberSalesReport()
                                                                "value"}},
                   .order = {"b.MatNo"}},
         .columnDialog = true,
+    };
+    // The goods' category and the member's area are read from their own tables.
+    r.build = [](const Report& rep, const State& s) {
+        State st = s;
+        st.criteria &= existsIn("basemats e", "e.matno = b.matno", "e.XiaoLb", s.values.value("Edtmat_lb").codes);
+        st.criteria &= existsIn("basecounter q", "q.counterno = a.custno", "q.Quyu", s.values.value("Edt_quyu").codes);
+        return linesStatement(rep, st);
     };
     return r;
 }

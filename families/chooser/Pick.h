@@ -3,6 +3,7 @@
 #include "platform/ui/Msg.h"
 #include <QDialog>
 #include <QLineEdit>
+#include <QTableWidget>
 
 // How a subsystem turns its own chooser into a typed picker (core/Pickers.h).
 namespace pickers {
@@ -45,6 +46,36 @@ bool provide(std::function<void(const Request&, Chooser&)> setup = {})
         if (setup) setup(r, c);
         return run(c);
     });
+}
+
+// Provides the picker of a multi-pick Request: the chooser's result edits as run() reads them,
+// and what read takes from its pick list (codes and names), so callers never parse the text.
+template <class Request, class Chooser>
+bool provideSeveral(std::function<void(const Request&, Chooser&)> setup,
+                    std::function<void(const Chooser&, core::Picked&)> read, const char* codeEdit = "Edit1",
+                    const char* nameEdit = "Edit2")
+{
+    return core::providePicker<Request>(
+        [setup, read, codeEdit, nameEdit](const Request& r, QWidget* parent) -> std::optional<core::Picked> {
+            Chooser c(parent);
+            if (setup) setup(r, c);
+            std::optional<core::Picked> p = run(c, codeEdit, nameEdit);
+            if (p) read(c, *p);
+            return p;
+        });
+}
+
+// The picks of a multi-pick tree chooser: the codes and names of its pick list, in order.
+template <class TreeChooser>
+void treePicks(const TreeChooser& c, core::Picked& p)
+{
+    for (int r = 0; r < c.StrGrid1->rowCount(); ++r) {
+        const QTableWidgetItem* code = c.StrGrid1->item(r, 0);
+        if (!code || code->text().trimmed().isEmpty()) continue;
+        const QTableWidgetItem* name = c.StrGrid1->item(r, 1);
+        p.codes << code->text().trimmed();
+        p.names << (name ? name->text().trimmed() : QString());
+    }
 }
 
 }

@@ -95,6 +95,9 @@ SqlFragment fragment(const Criterion& c, const Value& v, const QString& lineTabl
                           {{key, t}}));
         break;
     }
+    case Kind::Codes:
+        if (!v.codes.isEmpty()) w.in(column, v.codes);
+        break;
     default:
         w.equal(column, v.text);
         break;

@@ -27,6 +27,8 @@ enum class Kind {
     Code,           // a code whose name and chooser the member gives (name, pick)
     LineGoods,      // a goods code held by one of the document's lines, the goods chooser
     LineText,       // a line's text column (name, specification, colour) held by one of the lines
+    Codes,          // several codes from a multi-chooser (pick gives Picked::codes) in a read-only
+                    // box, their names in box2: column in (the codes); Backspace empties both
 };
 
 struct Criterion {
@@ -40,6 +42,7 @@ struct Criterion {
     bool hidden = false;        // built but not shown: it stays empty and adds nothing
     bool enterSearches = false; // Enter in the box runs the search
     int daysBack = -1;          // Dates: the "from" box starts this many days before today
+    bool keptByClear = false;   // 清空 leaves the box as it is
     // Code kinds preset these from the kind; a member may give its own.
     std::function<QString(const QString& code)> name;
     std::function<std::optional<core::Picked>(QWidget* parent)> pick;
@@ -49,6 +52,7 @@ struct Criterion {
 // What a criterion's boxes hold.
 struct Value {
     QString text;               // text and code kinds; Choice: the current text
+    QStringList codes;          // Codes: the picked codes, never read back from the text
     QDate from, to;             // Dates (invalid: no bound)
     bool on = false, off = false;   // States: "已审", "未审"
 };

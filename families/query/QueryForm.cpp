@@ -82,6 +82,7 @@ bool isCode(query::Kind k)
 }
 
 const int kLinesHeight = 300;
+const char* const kCodes = "codes";      // a Codes box's picked codes
 
 }
 
@@ -355,6 +356,39 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
         place(c.label, combo);
         return;
     }
+    case Kind::Codes: {
+        // The codes stay in the box's state: the text only shows them.
+        QLineEdit* edit = textBox(c.box, true);
+        m_boxes.insert(c.box, edit);
+        QLineEdit* name = nullptr;
+        if (!c.box2.isEmpty()) {
+            name = textBox(c.box2, true);
+            m_boxes.insert(c.box2, name);
+        }
+        connect(edit, &QLineEdit::textChanged, this, [edit](const QString& t) {
+            if (t.isEmpty()) edit->setProperty(kCodes, QStringList());
+        });
+        edit->setToolTip(QStringLiteral("双击选择"));
+        onDoubleClick(edit, [this, c, edit, name] {
+            const std::optional<core::Picked> got = query::pickFor(c, this);
+            if (!got) return;
+            QStringList codes = got->codes;
+            if (codes.isEmpty() && !got->code.trimmed().isEmpty()) codes << got->code.trimmed();
+            if (codes.isEmpty()) return;
+            QStringList shown;
+            for (const QString& code : codes) shown << "'" + code + "'";
+            edit->setText(shown.join(','));
+            edit->setProperty(kCodes, codes);
+            if (name) {
+                QString names;
+                for (const QString& n : got->names) names += n + ",";
+                name->setText(names);
+            }
+        });
+        backspaceClears(edit, name ? QList<QLineEdit*>{name} : QList<QLineEdit*>{});
+        place(c.label, edit, name);
+        return;
+    }
     default:
         break;
     }
@@ -428,6 +462,10 @@ query::Value TQueryForm::valueOf(const query::Criterion& c) const
     case Kind::Choice:
         v.text = box<QComboBox>(c.box)->currentText();
         break;
+    case Kind::Codes:
+        v.text = box<QLineEdit>(c.box)->text();
+        v.codes = box<QLineEdit>(c.box)->property(kCodes).toStringList();
+        break;
     default:
         v.text = box<QLineEdit>(c.box)->text();
         break;
@@ -455,6 +493,7 @@ void TQueryForm::clearCriteria()
 {
     using query::Kind;
     for (const query::Criterion& c : m_desc.criteria) {
+        if (c.keptByClear) continue;
         switch (c.kind) {
         case Kind::States:
             break;

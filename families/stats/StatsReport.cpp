@@ -202,6 +202,12 @@ query::Criterion text(const QString& label, const QString& box, const QString& c
     return {.kind = query::Kind::Text, .label = label, .box = box, .column = column, .page = page, .enterSearches = enter};
 }
 
+query::Criterion codes(const QString& label, const QString& box, const QString& column,
+                       std::function<std::optional<core::Picked>(QWidget*)> pick)
+{
+    return {.kind = query::Kind::Codes, .label = label, .box = box, .column = column, .pick = std::move(pick)};
+}
+
 query::Criterion dates(const QString& label, const QString& box, const QString& box2, const QString& column, int page)
 {
     return {.kind = query::Kind::Dates, .label = label, .box = box, .box2 = box2, .column = column, .page = page};

@@ -153,6 +153,10 @@ QString bare(const QString& column);
 // the lines (b) and headers (a) of documents.
 query::Criterion goods(const QString& box, const QString& nameBox, const QString& column, bool enter = false);
 query::Criterion text(const QString& label, const QString& box, const QString& column, bool enter = false, int page = 0);
+// A read-only box of several codes filled by its multi-chooser; column empty: the member reads
+// the codes itself.
+query::Criterion codes(const QString& label, const QString& box, const QString& column,
+                       std::function<std::optional<core::Picked>(QWidget*)> pick);
 query::Criterion dates(const QString& label, const QString& box, const QString& box2, const QString& column, int page = 0);
 // 审 核 人, 审核时间, 录 入 人, 制单日期 on the second page.
 QList<query::Criterion> auditCriteria(const QString& prefix = QStringLiteral("a."));

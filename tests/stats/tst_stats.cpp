@@ -1,6 +1,8 @@
+#include "StatsTestKit.h"
 #include "../common/Shop.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
+#include "core/Pickers.h"
 #include "core/WindowHost.h"
 #include "core/powerCK.h"
 #include "families/stats/StatsForm.h"
@@ -19,19 +21,7 @@
 // the columns an operator may not see, and the site scope.
 namespace {
 
-// A row into a table, every value bound.
-void row(const QString& table, const QVariantMap& values)
-{
-    QStringList cols, marks;
-    db::Params p;
-    int i = 0;
-    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
-        cols << it.key();
-        marks << ":v" + QString::number(i);
-        p.insert("v" + QString::number(i), it.value());
-    }
-    db::execute("insert into " + table + "(" + cols.join(',') + ") values(" + marks.join(',') + ")", p);
-}
+using namespace statstest;
 
 struct Line {
     QString matno;
@@ -149,32 +139,7 @@ void seedDocuments()
     row("baseSupplier", {{"SupplierNo", "P2"}, {"SupplierName", "B供应"}});
 }
 
-template <class W = TStatForm>
-std::unique_ptr<W> open(const QString& className)
-{
-    QWidget* w = core::createWindow(className);
-    if (!w) qWarning("window %s not registered", qPrintable(className));
-    auto* f = qobject_cast<W*>(w);
-    if (f) f->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (f) f->show();
-    return std::unique_ptr<W>(f);
-}
-
-Fixed footer(ResultGrid* g, const QString& field)
-{
-    const int c = g->columnOf(field);
-    return c < 0 ? Fixed() : Fixed::fromVariant(g->footerValue(c));
-}
-
 Fixed direct(const QString& sql) { return Fixed::fromVariant(db::scalar(sql)); }
-
-void shot(QWidget* w, const QString& name)
-{
-    if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) return;
-    w->resize(1280, 640);   // as the main window shows it, maximised
-    QTest::qWait(50);
-    w->grab().save(QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath(name + ".png"));
-}
 
 // A main window that records which windows it was asked to show.
 struct RecordingHost : core::WindowHost {
@@ -187,27 +152,6 @@ struct RecordingHost : core::WindowHost {
     void setRedraw(bool) override {}
     void closeBusinessWindows() override {}
 };
-
-// Ticks or unticks an option box as a click does.
-// "clerk", holding these sites.
-void loginClerk(const QStringList& sites)
-{
-    for (const QString& site : sites)
-        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1', 'clerk', :s)", {{"s", site}});
-    db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('clerk', '店员', '')");
-    // Every entry with printing and the other document rights, but not the cost prices.
-    QStringList set;
-    const QString rights = "111111001000000";
-    for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
-    db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules where length(SN) = 7");
-    db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
-    qrtest::loginAs("clerk");
-}
-
-void setBox(QCheckBox* b, bool on)
-{
-    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
-}
 
 } // namespace
 
@@ -475,7 +419,15 @@ private slots:
         qrtest::ScriptedAnswerer a;
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(footer(w->grid(), field), Fixed::fromString(own));
-        qrtest::typeKeysInto(w->box<QLineEdit>(siteBox), "C2");
+        // The ranking's sites come from their multi-chooser only.
+        auto* box = w->box<QLineEdit>(siteBox);
+        const core::Picker<core::SitesPick> kept = core::providedPicker<core::SitesPick>();
+        core::providePicker<core::SitesPick>([](const core::SitesPick&, QWidget*) -> std::optional<core::Picked> {
+            return core::Picked{.code = "'C2'", .codes = {"C2"}};
+        });
+        if (box->isReadOnly()) QTest::mouseDClick(box, Qt::LeftButton);
+        else qrtest::typeKeysInto(box, "C2");
+        core::providePicker<core::SitesPick>(kept);
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(w->grid()->rowCount(), 0);
         QVERIFY(a.texts().isEmpty());

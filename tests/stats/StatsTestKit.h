@@ -1,0 +1,77 @@
+#pragma once
+#include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "core/WindowRegistry.h"
+#include "core/powerCK.h"
+#include "families/stats/StatsForm.h"
+#include "platform/db/Fixed.h"
+#include "platform/ui/ResultGrid.h"
+#include <QCheckBox>
+#include <QDir>
+#include <memory>
+
+// What the statistics tests share: rows written as data, the window opened as the menu opens
+// it, a clerk with some sites, option boxes clicked, screenshots.
+namespace statstest {
+
+// A row into a table, every value bound.
+inline void row(const QString& table, const QVariantMap& values)
+{
+    QStringList cols, marks;
+    db::Params p;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        cols << it.key();
+        marks << ":v" + QString::number(i);
+        p.insert("v" + QString::number(i), it.value());
+    }
+    db::execute("insert into " + table + "(" + cols.join(',') + ") values(" + marks.join(',') + ")", p);
+}
+
+template <class W = TStatForm>
+std::unique_ptr<W> open(const QString& className)
+{
+    QWidget* w = core::createWindow(className);
+    if (!w) qWarning("window %s not registered", qPrintable(className));
+    auto* f = qobject_cast<W*>(w);
+    if (f) f->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (f) f->show();
+    return std::unique_ptr<W>(f);
+}
+
+inline Fixed footer(const ResultGrid* g, const QString& field)
+{
+    const int c = g->columnOf(field);
+    return c < 0 ? Fixed() : Fixed::fromVariant(g->footerValue(c));
+}
+
+inline void shot(QWidget* w, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) return;
+    w->resize(1280, 640);   // as the main window shows it, maximised
+    QTest::qWait(50);
+    w->grab().save(QDir(qEnvironmentVariable("QR_SCREENSHOTS")).filePath(name + ".png"));
+}
+
+// "clerk", holding these sites.
+inline void loginClerk(const QStringList& sites)
+{
+    for (const QString& site : sites)
+        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1', 'clerk', :s)", {{"s", site}});
+    db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('clerk', '店员', '')");
+    // Every entry with printing and the other document rights, but not the cost prices.
+    QStringList set;
+    const QString rights = "111111001000000";
+    for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
+    db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules where length(SN) = 7");
+    db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
+    qrtest::loginAs("clerk");
+}
+
+// Ticks or unticks an option box as a click does.
+inline void setBox(QCheckBox* b, bool on)
+{
+    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+}
+
+}
