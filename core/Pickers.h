@@ -81,6 +81,9 @@ struct PartyCategoriesPick {};      // several party categories, as AreasPick
 struct GoodsCategoriesPick {        // several goods categories, as AreasPick
     int treeDepth = 3;
 };
+struct ServiceCategoriesPick {      // several service-item categories, as AreasPick
+    int treeDepth = 3;
+};
 struct SetMealTemplatePick {};
 struct WeekdaysPick {};             // code: the day numbers ("2, 4", 星期日 1), name: their names
 struct RemarkPick {};               // code: the remark's text
@@ -128,7 +131,8 @@ std::optional<PickResultOf<Request>> pick(const Request& request, QWidget* paren
     X(GoodsPick) X(GoodsMultiPick) X(StorePick) X(SupplierPick) X(EmployeePick) X(CardPick) X(SitePick) X(PartyPick)          \
     X(MemberPick) X(SettlementCustomerPick) X(ReceiptCustomerPick) X(FeePick) X(OnAccountCustomerPick)      \
     X(AreaPick) X(AreasPick) X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) \
-    X(RemarkPick) X(GiftsPick) X(SitesPick) X(GoodsCategoriesPick)
+    X(RemarkPick) X(GiftsPick) X(SitesPick) X(GoodsCategoriesPick) \
+    X(ServiceCategoriesPick)
 
 #define QR_PICK_EXTERN(R)                                                                                    \
     extern template bool providePicker<R>(Picker<R>);                                                        \

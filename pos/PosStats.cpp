@@ -102,6 +102,12 @@ Statement grouped(const Report& r, const State& s, const QStringList& keys, cons
     return st;
 }
 
+QString itemName(const QString& code)
+{
+    if (code.trimmed().isEmpty()) return {};
+    return db::text(db::scalar("select xm_name from xm_info where xm_no = :c", {{"c", code.trimmed()}}));
+}
+
 const QString kRetailCost = "coalesce(a.cbprice, case when a.hsl = 0 then 0 else a.price / a.hsl end) * a.hsnum";
 
 }
@@ -227,15 +233,19 @@ Report checkoutReport()
     };
     r.criteria += {{.kind = Kind::Code, .label = QStringLiteral("项    目："), .box = "Edt_MatNo", .box2 = "Edt_MatName",
                     .column = "e.xm_no",
-                    .name = [](const QString& c) {
-                        return db::text(db::scalar("select xm_name from xm_info where xm_no = :c", {{"c", c.trimmed()}}));
-                    }},
+                    .name = itemName},
                    site("Edt_custno", "Edt_custname", QStringLiteral("场    地：")),
+                   codes(QStringLiteral("项目类别："), "Edtmat_lb", {},
+                         [](QWidget* p) { return core::pick(core::ServiceCategoriesPick{.treeDepth = 2}, p); }),
                    codes(QStringLiteral("场地区域："), "Edt_quyu", {}, pickAreas)};
     r.criteria += secondPage();
     r.build = [](const Report& rep, const State& s) {
         State st = s;
         st.criteria &= areaUnlessSites(s, "Edt_custno");
+        // An item found by its code stands for itself: its category is not asked.
+        const QStringList categories = s.values.value("Edtmat_lb").codes;
+        if (!categories.isEmpty() && itemName(s.values.value("Edt_MatNo").text).isEmpty())
+            st.criteria &= SqlFragment::inList("e.lb", categories);
         return grouped(rep, st, {"e.xm_no", "e.xm_name", "e.gg", "e.unit", "e.dj"},
                        "sum(a.num) as num, sum(a.alMoney) as alMoney",
                        "vip_jzdt a inner join vip_jzmt b on b.lsh = a.lsh "

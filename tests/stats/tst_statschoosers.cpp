@@ -19,6 +19,7 @@ using namespace statstest;
 QString area(int n) { return QStringList{"Q'1", "Q%2", "Q3"}[n - 1]; }
 QString type(int n) { return QStringList{"L'1", "L%2", "L3"}[n - 1]; }
 QString category(int n) { return QStringList{"A'1", "A%2", "A3"}[n - 1]; }
+QString itemCategory(int n) { return QStringList{"I'1", "I%2", "I3"}[n - 1]; }
 QString site(int n) { return "C" + QString::number(n); }
 QString siteName(int n) { return QStringList{QStringLiteral("一店"), QStringLiteral("二店"), QStringLiteral("三店")}[n - 1]; }
 QString memberName(int n) { return QStringLiteral("会员") + QString::number(n); }
@@ -38,7 +39,9 @@ void seed()
         row("baseCounter_gz", {{"CounterNo", "K" + QString::number(n)}, {"CounterName", QStringLiteral("挂") + QString::number(n)},
                                {"Stype", "5"}, {"Quyu", area(n)}});
     }
-    row("xm_info", {{"xm_no", "X1"}, {"xm_name", QStringLiteral("洗车")}, {"dj", "30"}});
+    for (int n = 1; n <= 3; ++n)
+        row("xm_info", {{"xm_no", "X" + QString::number(n)}, {"xm_name", QStringLiteral("项目") + QString::number(n)},
+                        {"dj", "30"}, {"lb", itemCategory(n)}});
     const auto lines = [](const QString& table, const QString& lsh) {
         const QStringList nums{"1.5", "3", "0.5"}, prices{"9.99", "3.33", "1"}, amounts{"14.99", "9.99", "0.5"};
         for (int i = 0; i < 3; ++i)
@@ -58,7 +61,9 @@ void seed()
         lines("mat_xchudt", "XS" + k);
         row("vip_jzmt", {{"lsh", "JZ" + k}, {"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 15:00:00"},
                          {"counterno", site(n)}, {"flag", "1"}, {"totalM", "29.97"}, {"paidM", "29.97"}, {"RenCi", 1}});
-        row("vip_jzdt", {{"lsh", "JZ" + k}, {"XM_no", "X1"}, {"num", "1.5"}, {"dj", "19.98"}, {"alMoney", "29.97"}});
+        for (int i = 1; i <= 3; ++i)
+            row("vip_jzdt", {{"lsh", "JZ" + k}, {"XM_no", "X" + QString::number(i)}, {"num", "1.5"}, {"dj", "19.98"},
+                             {"alMoney", "29.97"}});
         row("cust_imoney", {{"lsh", "L" + k}, {"cust_no", "M" + k}, {"orderdate", "2026-03-02"},
                             {"salemoney", QString("1%1.01").arg(n)}, {"flag", "1"}, {"mark", "1"}, {"stype", "0"}});
         row("cust_imoney_Gz", {{"lsh", "G" + k}, {"cust_no", "K" + k}, {"orderdate", "2026-03-02"},
@@ -97,6 +102,10 @@ struct ScriptedPickers {
     }};
     StandIn<core::PartyCategoriesPick> types{[this](const core::PartyCategoriesPick&, QWidget*) -> std::optional<core::Picked> {
         asked = "types";
+        return picked();
+    }};
+    StandIn<core::ServiceCategoriesPick> items{[this](const core::ServiceCategoriesPick& r, QWidget*) -> std::optional<core::Picked> {
+        asked = "service categories " + QString::number(r.treeDepth);
         return picked();
     }};
     StandIn<core::GoodsCategoriesPick> goods{[this](const core::GoodsCategoriesPick& r, QWidget*) -> std::optional<core::Picked> {
@@ -168,6 +177,9 @@ private slots:
                                       << "countername" << sites << allSites << "alMoney";
         QTest::newRow("Pos销售统计 场地区域") << "TfrmVip_JzQ" << "Edt_quyu" << "" << "" << "areas" << two
                                         << "countername" << sites << allSites << "alMoney";
+        QTest::newRow("Pos销售统计 项目类别") << "TfrmVip_JzQ" << "Edtmat_lb" << "" << "" << "service categories 2"
+                                        << QStringList{itemCategory(1), itemCategory(2)} << "xm_No"
+                                        << QStringList{"X1", "X2"} << QStringList{"X1", "X2", "X3"} << "alMoney";
         QTest::newRow("日销售排行 收银台") << "TfrmVip_JzQday" << "EdtDept_no" << "EdtDept_name" << "ckb_zg" << "sites 123"
                                      << QStringList{site(1), site(2)} << "Counterno" << QStringList{site(1), site(2)}
                                      << QStringList{site(1), site(2), site(3)} << "totalM";
@@ -286,8 +298,9 @@ private slots:
         QCOMPARE(keys(w->grid(), key), QStringList{want});
     }
 
-    // Sites asked for stand for themselves: the area is then not applied.
-    void sitesOverrideTheArea()
+    // Sites asked for stand for themselves: the area is then not applied; so does a service item
+    // over its category.
+    void askedCodesOverride()
     {
         ScriptedPickers pickers;
         qrtest::ScriptedAnswerer a;
@@ -305,6 +318,13 @@ private slots:
         pick(pickers, retail->box<QLineEdit>("Edt_quyu"), {area(1)});
         qrtest::clickTool(retail.get(), "BtnQuery");
         QCOMPARE(keys(retail->grid(), "countername"), QStringList{siteName(3)});
+
+        // A service item found by its code overrides the category; one not found does not.
+        auto checkout = open("TfrmVip_JzQ");
+        pick(pickers, checkout->box<QLineEdit>("Edtmat_lb"), {itemCategory(1)});
+        qrtest::typeKeysInto(checkout->box<QLineEdit>("Edt_MatNo"), "X3");
+        qrtest::clickTool(checkout.get(), "BtnQuery");
+        QCOMPARE(keys(checkout->grid(), "xm_No"), QStringList{"X3"});
         QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
     }
 
@@ -356,16 +376,16 @@ private slots:
             t->BitBtn5Click();
             return int(QDialog::Accepted);
         };
-        a.dialogs << fillTree << fillTree << fillTree;
+        a.dialogs << fillTree << fillTree << fillTree << fillTree;
         const QStringList want{area(1), area(2)}, names{QStringLiteral("甲"), QStringLiteral("乙")};
         for (const std::optional<core::Picked>& got :
              {core::pick(core::AreasPick{}), core::pick(core::PartyCategoriesPick{}),
-              core::pick(core::GoodsCategoriesPick{.treeDepth = 2})}) {
+              core::pick(core::GoodsCategoriesPick{.treeDepth = 2}), core::pick(core::ServiceCategoriesPick{.treeDepth = 2})}) {
             QVERIFY(got);
             QCOMPARE(got->codes, want);
             QCOMPARE(got->names, names);
         }
-        QCOMPARE(seen, (QStringList{"TfrmBquyuDuoQ 2", "TfrmCounterLbDuoQ 2", "TfrmbmatLbDuoQ 2"}));
+        QCOMPARE(seen, (QStringList{"TfrmBquyuDuoQ 2", "TfrmCounterLbDuoQ 2", "TfrmbmatLbDuoQ 2", "TfrmXM_LbDuoQ 2"}));
 
         a.dialogs << [&seen](QDialog* d) {
             auto* c = qobject_cast<TMultiListChooser*>(d);
