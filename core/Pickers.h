@@ -71,8 +71,8 @@ struct OnAccountCustomerPick {};
 struct AreaPick {
     int treeDepth = 3;
 };
-// Several areas (codes, names); code holds them as the chooser shows them, quoted and
-// comma-separated: for display only.
+// Several areas: codes and names; code holds them as the chooser shows them, quoted and
+// comma-separated. A statement binds codes, never that text.
 struct AreasPick {};
 struct PartyCategoryPick {
     int treeDepth = 3;

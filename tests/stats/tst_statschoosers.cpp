@@ -6,6 +6,7 @@
 #include "platform/ui/LineGrid.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 // The criteria of the statistics that several codes from a multi-chooser fill: sites, areas,
@@ -59,6 +60,13 @@ void seed()
                            {"checkdate", "2026-03-02 12:00:00"}, {"storeno", "S1"}, {"storename", QStringLiteral("一号仓")},
                            {"custno", "M" + k}, {"custname", memberName(n)}});
         lines("mat_xchudt", "XS" + k);
+        // A return of the first and last member, for the sales less returns.
+        if (n != 2) {
+            row("Mat_Xthmt", {{"lsh", "XT" + k}, {"flag", "1"}, {"mark", "0"}, {"orderdate", "2026-03-03"},
+                              {"storeno", "S1"}, {"storename", QStringLiteral("一号仓")}, {"custno", "M" + k},
+                              {"custname", memberName(n)}});
+            lines("Mat_Xthdt", "XT" + k);
+        }
         row("vip_jzmt", {{"lsh", "JZ" + k}, {"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 15:00:00"},
                          {"counterno", site(n)}, {"flag", "1"}, {"totalM", "29.97"}, {"paidM", "29.97"}, {"RenCi", 1}});
         for (int i = 1; i <= 3; ++i)
@@ -113,6 +121,15 @@ struct ScriptedPickers {
         return picked();
     }};
 };
+
+// Clicks the kind radio button or ticks the option box of that name.
+void choose(TStatForm* w, const QString& box)
+{
+    if (box.isEmpty()) return;
+    if (QRadioButton* k = w->kind(box)) QTest::mouseClick(k, Qt::LeftButton, {}, QPoint(5, k->height() / 2));
+    else setBox(w->option(box), true);
+    QVERIFY(w->kind(box) ? w->kind(box)->isChecked() : w->option(box)->isChecked());
+}
 
 // A person double-clicking the box and confirming the codes in the chooser.
 void pick(ScriptedPickers& p, QLineEdit* box, const QStringList& codes)
@@ -200,6 +217,8 @@ private slots:
                                        << "alMoney";
         QTest::newRow("会员销售统计 会员区域") << "TfrmMat_XsQ" << "Edt_quyu" << "" << "" << "areas" << two
                                        << "custName" << members << allMembers << "alMoney";
+        QTest::newRow("会员销售统计 退销 会员区域") << "TfrmMat_XsQ" << "Edt_quyu" << "" << "RadioButton4" << "areas" << two
+                                          << "custName" << members << allMembers << "num";
     }
     void pickedCodes()
     {
@@ -219,7 +238,7 @@ private slots:
         auto w = open(cls);
         QVERIFY(w);
         qrtest::ScriptedAnswerer a;
-        if (!tick.isEmpty()) setBox(w->option(tick), true);
+        choose(w.get(), tick);
         auto* edit = w->box<QLineEdit>(box);
         QVERIFY(edit && edit->isReadOnly());
 
@@ -254,7 +273,7 @@ private slots:
         ScriptedPickers pickers;
         auto w = open(cls);
         qrtest::ScriptedAnswerer a;
-        if (!tick.isEmpty()) setBox(w->option(tick), true);
+        choose(w.get(), tick);
         pick(pickers, w->box<QLineEdit>(box), {"%", "x') or ('1'='1", "' or '1'='1"});
         qrtest::clickTool(w.get(), "BtnQuery");
         QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
@@ -291,7 +310,7 @@ private slots:
         ScriptedPickers pickers;
         auto w = open(cls);
         qrtest::ScriptedAnswerer a;
-        if (!tick.isEmpty()) setBox(w->option(tick), true);
+        choose(w.get(), tick);
         pick(pickers, w->box<QLineEdit>(box), codes);
         qrtest::clickTool(w.get(), "BtnQuery");
         QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
