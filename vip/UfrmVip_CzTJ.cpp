@@ -5,6 +5,7 @@
 #include "platform/ui/Msg.h"
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -30,7 +31,17 @@ TfrmVip_CzTJ::TfrmVip_CzTJ(QWidget* parent) : TStatForm(vip::rechargestats::repo
     Edt_cdno->setReadOnly(true);
     Edt_cdno->hide();
     Edt_cdname->setStyleSheet(QStringLiteral("background: #e0e0e0"));
-    // Shown as the other statistics windows show them; nothing is kept between openings.
+    // The name takes the row's whole width, as a box without a code does.
+    for (QGridLayout* g : Edt_cdname->parentWidget()->findChildren<QGridLayout*>()) {
+        const int at = g->indexOf(Edt_cdname);
+        if (at < 0) continue;
+        int row, col, rows, cols;
+        g->getItemPosition(at, &row, &col, &rows, &cols);
+        g->removeWidget(Edt_cdname);
+        g->addWidget(Edt_cdname, row, 1, 1, 2);
+        break;
+    }
+    // The bar shows them, greyed: the window keeps no criteria between openings.
     addCriteriaButton(QStringLiteral("保存"), "Sbtn_Save", 3)->setEnabled(false);
     addCriteriaButton(QStringLiteral("载入"), "Sbtn_Load", 4)->setEnabled(false);
 
