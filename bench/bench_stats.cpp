@@ -64,6 +64,19 @@ void ledger(const QString& table, const QString& party)
                     + (k == 10 ? "0" : "1") + "', case when i % 3 = 0 then '0' else '1' end, '0' from n");
 }
 
+// Recharges are far fewer than goods lines: a tenth of `lines`, of 1000 cards over ten days, in
+// two pay methods. The recharge statistics list every one of them by default.
+void recharges()
+{
+    for (int k = 0; k < 10; ++k)
+        db::execute(numbers(g_lines / 100) + "insert into Vip_Cz(lsh, Card_id, cd_no, OperCounterno, OperCountername, "
+                    "OperTime, Pay_no, Pay_na, Add_je, ZSje, man, man_na, mandate) select 'CZ" + QString::number(k)
+                    + "_' || i, 'V' || (i % 1000), 'H' || (i % 1000), 'C' || (i % 5), '场地C' || (i % 5), '" + day(k)
+                    + "', case when i % 2 = 0 then '01' else '02' end, case when i % 2 = 0 then '现金' else '银行卡' end, "
+                      "9.99 * (1 + i % 7), case when i % 3 = 0 then 0.01 else 0 end, 'Admin', '系统管理员', '" + day(k)
+                    + " 10:00:00' from n");
+}
+
 void seed()
 {
     bench::generateGoods(200);
@@ -105,6 +118,7 @@ void seed()
     ledger("sup_imoney", "sup_no");
     ledger("cust_imoney", "cust_no");
     ledger("cust_imoney_Gz", "cust_no");
+    recharges();
     t.commit();
     // One table at a time: all at once outlasts the statement time limit on a busy server.
     if (!qrtest::onPostgres()) db::execute("ANALYZE");
@@ -113,7 +127,7 @@ void seed()
                                   "Mat_Sqdt", "Mat_LLmt", "Mat_LLdt", "Mat_YKmt", "Mat_YKdt", "mat_xchumt", "mat_xchudt",
                                   "vip_jzmt", "vip_jzdt", "sup_imoney", "cust_imoney", "cust_imoney_Gz", "BaseMats",
                                   "basemats_unit", "basestore", "baseSupplier", "BaseCounter", "baseCounter_gz",
-                                  "xm_info", "Vip_Cardinfo"})
+                                  "xm_info", "Vip_Cardinfo", "Vip_Cz"})
             db::execute(QStringLiteral("ANALYZE ") + table);
 }
 
@@ -180,7 +194,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const char* cls : {"TfrmMat_CGQ", "TfrmMat_RTSQ", "TfrmMat_RKQ", "TfrmMat_sqQ", "TfrmSup_inmoneyQ", "TfrmMat_PDQ",
                             "TfrmMat_TLQ", "TfrmMat_YkQ", "TfrmCust_inmoneyQ", "TfrmCust_inmoneyQ_Gz", "TfrmMat_XsQ",
-                            "TfrmMat_xchuPosQ", "TfrmVip_JzQ", "TfrmVip_JzQday"}) {
+                            "TfrmMat_xchuPosQ", "TfrmVip_JzQ", "TfrmVip_JzQday", "TfrmVip_CzTJ"}) {
         auto* w = qobject_cast<TStatForm*>(core::createWindow(cls));
         if (!w) qFatal("%s is not a statistics window", cls);
         w->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,6 +1,5 @@
 #pragma once
-#include "platform/db/Db.h"
-#include <QDate>
+#include "families/stats/StatsReport.h"
 #include <QString>
 #include <optional>
 
@@ -8,16 +7,7 @@
 // card, recharge day, pay method, the card's site and the card's category.
 namespace vip::rechargestats {
 
-struct Criteria {
-    QString memberNo;           // when set, every card of the member; the card number is ignored
-    QString cardStart;          // the start of card numbers
-    QDate from, to;             // recharge days, both included; invalid: no bound
-    QString payNo;
-    QString site;               // the card's own site now
-    QString category;
-    bool detail = true;
-};
-db::Stmt statement(const Criteria& c);
+::stats::Report report();       // VIP充值统计
 
 // The member of a VIP or voucher card, looked up by its number.
 struct Member {

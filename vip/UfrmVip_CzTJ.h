@@ -1,17 +1,16 @@
 #pragma once
-#include "families/query/QueryForm.h"
-#include "vip/RechargeStats.h"
+#include "families/stats/StatsForm.h"
 
 class QCheckBox;
+class QDateEdit;
+class QLineEdit;
 
-// "VIP充值统计": the recharges one by one, or summed per card and pay method.
-class TfrmVip_CzTJ : public TQueryForm {
+// "VIP充值统计": the recharges one by one, or summed per card and pay method. Enter in the card
+// number shows the card's member, whose cards then all count.
+class TfrmVip_CzTJ : public TStatForm {
     Q_OBJECT
 public:
     explicit TfrmVip_CzTJ(QWidget* parent = nullptr);
-    static QueryDesc descriptor();
-
-    vip::rechargestats::Criteria criteria() const;
 
     QLineEdit *Edt_counterno, *Edt_countername;     // the card's site
     QDateEdit *DTPBegin, *DTPEnd;
@@ -25,7 +24,8 @@ public slots:
     void LookUpMember();        // Enter in the card number
 
 protected:
-    db::Stmt statement() const override;
-    void clearCriteria() override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void showMember(const QString& no, const QString& name);
 };

@@ -1,12 +1,16 @@
 #include "families/stats/StatsForm.h"
 #include "core/WindowRegistry.h"
+#include "families/frame/FrameRights.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,6 +65,22 @@ TStatForm::TStatForm(stats::Report report, QWidget* parent)
         QToolButton* save = addCriteriaButton(QStringLiteral("保存"), "Sbtn_Save", 1);
         connect(save, &QToolButton::clicked, this, &TStatForm::Sbtn_SaveClick);
     }
+    if (m_report.exportMenu) {
+        auto* exportButton = findChild<QToolButton*>("BtnExport");
+        auto* menu = new QMenu(exportButton);
+        N1 = menu->addAction(QStringLiteral("主表导出"));
+        N1->setObjectName("N1");
+        exportButton->setMenu(menu);
+        exportButton->setPopupMode(QToolButton::MenuButtonPopup);
+        windowRights(this)->bind(N1, 6);
+        connect(N1, &QAction::triggered, this, &TQueryForm::BtnExportClick);
+    }
+    if (!m_report.status.isEmpty())
+        if (auto* l = qobject_cast<QBoxLayout*>(layout())) {
+            auto* status = new QLabel(m_report.status, this);
+            status->setObjectName("StatusBar1");
+            l->addWidget(status);
+        }
     connect(grid(), &ResultGrid::rowDoubleClicked, this, &TStatForm::RowDblClick);
     // Before the first search the grid shows the columns of the start options.
     applyColumns(state());

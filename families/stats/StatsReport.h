@@ -116,6 +116,8 @@ struct Report {
     bool columnDialog = false;  // 保存 opens the column dialog
     QString documentClass;      // a double-click on a row with a number opens this document
     std::function<void(QList<Column>&)> adjust;   // captions that follow the start-up labels
+    QString status;             // the status line under the grid; empty: none
+    bool exportMenu = false;    // 导出 also drops down 主表导出
 };
 
 // While it lives, the statistics' statement runs with settings of its own on PostgreSQL: room to

@@ -9,13 +9,18 @@
 #include "core/Session.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
+#include "platform/office/ExcelExport.h"
+#include "platform/office/XlsxReader.h"
+#include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMutex>
 #include <QSet>
+#include <QToolButton>
 #include <atomic>
 
 namespace rc = vip::recharge;
@@ -110,6 +115,16 @@ QStringList resultOf(const db::Stmt& s)
         out << cells.join('|');
     }
     return out;
+}
+
+// The statement of the recharge statistics for what its boxes hold, through its own criteria.
+db::Stmt statementFor(const QHash<QString, query::Value>& values, bool detail)
+{
+    const stats::Report r = st::report();
+    stats::State s{.detail = detail, .values = values};
+    if (detail) s.on.insert("CheckBox1");
+    for (const query::Criterion& c : r.criteria) s.criteria &= query::fragment(c, values.value(c.box));
+    return stats::statement(r, s);
 }
 
 template <class W>
@@ -423,8 +438,13 @@ private slots:
         QFETCH(bool, detail);
         QFETCH(QStringList, result);
         seedRecharges();
-        const db::Stmt s = st::statement({.memberNo = memberNo, .cardStart = card, .from = from, .to = to,
-                                          .payNo = pay, .site = site, .category = category, .detail = detail});
+        const db::Stmt s = statementFor({{"Edt_cdno", {.text = memberNo}},
+                                         {"Edt_kh", {.text = card}},
+                                         {"DTPBegin", {.from = from, .to = to}},
+                                         {"Edt_payno", {.text = pay}},
+                                         {"Edt_counterno", {.text = site}},
+                                         {"Edt_lb", {.text = category}}},
+                                        detail);
         QCOMPARE(resultOf(s), result);
     }
 
@@ -777,6 +797,97 @@ private slots:
         QVERIFY(!w->CheckBox1->isChecked());
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(g->rowCount(), 4);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // With the start criteria the list sums what the recharges hold, and the summary gives the
+    // same totals; under 卡号 the count of the rows of either list.
+    void statisticsTotals()
+    {
+        seedRecharges();
+        db::execute("insert into Vip_Cz(lsh, Card_id, cd_no, OperTime, Pay_no, Pay_na, Add_je, ZSje, man_na, mandate, "
+                    "flag) values('CZ6', 'V1', '101', '2026-03-03', '01', '现金', 9.99, 0.01, '系统管理员', "
+                    "'2026-03-03 10:00:00', '1')");
+        const auto direct = [](const char* column) {
+            return Fixed::fromVariant(db::scalar(QStringLiteral("select sum(%1) from Vip_Cz").arg(column)));
+        };
+        auto w = open<TfrmVip_CzTJ>("TfrmVip_CzTJ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        QVERIFY(w->CheckBox1->isChecked());
+        struct Want {
+            int rows;
+            bool detail;
+        };
+        for (const Want want : {Want{6, true}, Want{4, false}}) {
+            if (w->CheckBox1->isChecked() != want.detail)
+                QTest::mouseClick(w->CheckBox1, Qt::LeftButton, {}, QPoint(5, w->CheckBox1->height() / 2));
+            qrtest::clickTool(w.get(), "BtnQuery");
+            QCOMPARE(g->rowCount(), want.rows);
+            QCOMPARE(Fixed::fromVariant(g->footerValue(g->columnOf("Add_je"))), direct("Add_je"));
+            QCOMPARE(Fixed::fromVariant(g->footerValue(g->columnOf("ZSje"))), direct("ZSje"));
+            QCOMPARE(g->footerText(g->columnOf("card_id")), QStringLiteral("记录数:%1").arg(want.rows));
+            QCOMPARE(g->isColumnVisible(g->columnOf("mandate")), want.detail);
+        }
+        // C1 first; then V1 in cash: 100 + 200 + 9.99 and 10 + 0.01.
+        QCOMPARE(qrtest::columnTexts(g, "card_id"), (QStringList{"C1", "V1", "V1", "V11"}));
+        QCOMPARE(Fixed::fromVariant(g->value(1, "Add_je")), Fixed::fromString("309.99"));
+        QCOMPARE(Fixed::fromVariant(g->value(1, "ZSje")), Fixed::fromString("10.01"));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The frame as this window has it: its status line, 主表导出 under 导出 writing what the grid
+    // shows with the card numbers as text, and 保存 and 载入 that keep nothing.
+    void statisticsExport()
+    {
+        seedRecharges();
+        auto w = open<TfrmVip_CzTJ>("TfrmVip_CzTJ");
+        qrtest::ScriptedAnswerer a;
+        QCOMPARE(w->findChild<QLabel*>("StatusBar1")->text(),
+                 QStringLiteral("  卡号回车 可显示 \"卡会员 - 历史充值记录\" "));
+        for (const char* b : {"Sbtn_Save", "Sbtn_Load"}) QVERIFY(!w->findChild<QToolButton*>(b)->isEnabled());
+        w->CheckBox1->setChecked(false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        const QString path = qrtest::programDir() + "/recharges.xlsx";
+        office::setOpenHook([](const QString&) { return true; });
+        a.files << path;
+        QVERIFY(w->N1 && w->N1->isEnabled());
+        w->N1->trigger();
+        office::setOpenHook({});
+        office::XlsxBook book;
+        QVERIFY(office::readXlsx(path, book));
+        QStringList cells;
+        for (int r = 0; r < book.sheets[0].rowCount; ++r)
+            for (int c = 0; c < book.sheets[0].columnCount; ++c) cells << book.sheets[0].text(r, c);
+        QVERIFY2(cells.contains(QStringLiteral("充值金额")) && cells.contains("V11"), qPrintable(cells.join(',')));
+        QVERIFY(!cells.contains(QStringLiteral("操作员")));
+    }
+
+    // The card's site limits by the operator's sites too: one of his gives its cards' recharges,
+    // another gives none; without a site every recharge counts.
+    void statisticsSiteScope_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << "" << 5;
+        QTest::newRow("his own") << "S01" << 4;
+        QTest::newRow("not his") << "S02" << 0;
+    }
+    void statisticsSiteScope()
+    {
+        QFETCH(QString, site);
+        QFETCH(int, rows);
+        seedRecharges();
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'c1', SN from Modules "
+                    "where Frm_ID = 'TfrmVip_CzTJ'");
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO, Syscode) values('c1','S01','1')");
+        qrtest::loginAs("c1");
+        auto w = open<TfrmVip_CzTJ>("TfrmVip_CzTJ");
+        qrtest::ScriptedAnswerer a;
+        qrtest::typeKeysInto(w->Edt_counterno, site);
+        QCOMPARE(w->Edt_countername->text().isEmpty(), site != "S01");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(w->grid()->rowCount(), rows);
         QVERIFY(a.texts().isEmpty());
     }
 
