@@ -60,6 +60,12 @@ void seed()
                          {"alMoney", "14.99"}});
         row("basecounter_zzd", {{"lsh", num("ZZ", n)}, {"counterno", num("C", n)}, {"flag", "1"}, {"orderdate", today},
                                 {"zrc", "9.99"}});
+        row("basecounterLog", {{"counterno", num("M", n)}, {"countername", "会员" + k}, {"Quyu", area(n)}, {"lb", type(n)},
+                               {"dt", now}, {"Emp_code", "0001"}, {"Emp_name", QStringLiteral("张三")}});
+        row("vip_JFHGMT", {{"lsh", num("HG", n)}, {"orderdate", today}, {"flag", "1"}, {"counterno", num("C", n)},
+                           {"card_id", num("V", n)}});
+        row("Vip_JFHGDT", {{"lsh", num("HG", n)}, {"lp_no", "P1"}, {"lp_name", QStringLiteral("保温杯")}, {"dj", "9.99"},
+                           {"jf", "10"}, {"num", "1.5"}});
         row("cust_imoney", {{"lsh", num("L", n)}, {"cust_no", num("M", n)}, {"orderdate", today},
                             {"salemoney", QString("1%1.01").arg(n)}, {"flag", "1"}, {"mark", "1"}, {"stype", "0"}});
         row("cust_imoney_Gz", {{"lsh", num("LG", n)}, {"cust_no", num("K", n)}, {"orderdate", today},
@@ -151,6 +157,10 @@ private slots:
                                       << QStringList{itemCategory(1), itemCategory(2)} << "lsh" << QStringList{"JZ"} << true;
         QTest::newRow("会员消费明细 区域") << "TfrmVip_CzXsTj" << "Edt_quyu" << "areas" << areas << "Card_id" << QStringList{"V"} << true;
         QTest::newRow("VIP消费分析 区域") << "TFrmVIP_xsFx" << "Edt_quyu" << "areas" << areas << "counterno" << QStringList{"V"} << true;
+        QTest::newRow("会员维护日志 区域") << "TfrmBaseCustomerLog" << "Edt_quyu" << "areas" << areas << "counterno"
+                                    << QStringList{"M"} << true;
+        QTest::newRow("会员维护日志 会员类型") << "TfrmBaseCustomerLog" << "Edtzg_lb" << "types" << types << "counterno"
+                                      << QStringList{"M"} << true;
         QTest::newRow("收银日结 区域") << "TfrmBaseCounter_JzDay" << "Edt_quyu" << "areas" << areas << "counterno"
                                   << QStringList{"C"} << true;
         QTest::newRow("缴款单查询 区域") << "TfrmBaseCounter_zzdQuery" << "Edt_quyu" << "areas" << areas << "Lsh"
@@ -204,6 +214,30 @@ private slots:
         qrtest::clickTool(w.get(), "BtnQuery");
         QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
         QCOMPARE(keys(w->grid(), key), clearEmpties ? all : one);
+    }
+
+    // The gift statistics take one site a pick, shown with its name; Backspace empties both.
+    void giftSiteBox()
+    {
+        StandIn<core::SitePick> sites{[](const core::SitePick& r, QWidget*) -> std::optional<core::Picked> {
+            if (r.kinds != "123") return std::nullopt;
+            return core::Picked{.code = "C2", .name = "店2"};
+        }};
+        auto w = statstest::open<TQueryForm>("TfrmLp_XSTJ");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        auto* site = w->findChild<query::CodesBox*>("EdtDept_no");
+        QVERIFY(site && site->isReadOnly());
+        QTest::mouseDClick(site, Qt::LeftButton);
+        QCOMPARE(site->text(), QString("'C2'"));
+        QCOMPARE(w->box<QLineEdit>("EdtDept_name")->text(), QString("店2,"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(keys(w->grid(), "card_id"), QStringList{"V2"});
+        QTest::keyClick(site, Qt::Key_Backspace);
+        QVERIFY(site->text().isEmpty() && w->box<QLineEdit>("EdtDept_name")->text().isEmpty());
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        QCOMPARE(keys(w->grid(), "card_id"), (QStringList{"V1", "V2", "V3"}));
     }
 
     // A chooser cancelled, or confirmed with nothing in its pick list, leaves the codes as they were.
