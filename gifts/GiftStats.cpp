@@ -4,7 +4,6 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "families/chooser/Pick.h"
-#include "families/chooser/TreeChooser.h"
 #include "platform/db/Db.h"
 #include "platform/db/Like.h"
 #include <stdexcept>
@@ -129,18 +128,11 @@ Report givingReport()
     const QString label = core::session().Switches.CashDeskLabel.isEmpty() ? QStringLiteral("收银台：")
                                                                            : core::session().Switches.CashDeskLabel;
     QList<query::Criterion> criteria = giftCriteria(QStringLiteral("开单日期："), "a");
-    criteria.insert(2, {.kind = Kind::Code, .label = label, .box = "EdtDept_no", .box2 = "EdtDept_name",
-                        .name = [](const QString& codes) {
-                            QStringList names;
-                            for (const QString& c : quotedCodes(codes))
-                                names << db::text(db::scalar("select countername from basecounter where counterno = :c",
-                                                             {{"c", c}}));
-                            return names.isEmpty() ? QString() : names.join(',') + ',';
-                        },
+    criteria.insert(2, {.kind = Kind::Codes, .label = label, .box = "EdtDept_no", .box2 = "EdtDept_name",
                         .pick = [](QWidget* p) -> std::optional<core::Picked> {
                             const auto got = core::pick(core::SitePick{.kinds = "123"}, p);
                             if (!got || got->code.isEmpty()) return std::nullopt;
-                            return core::Picked{.code = "'" + got->code + "'"};
+                            return core::Picked{.code = got->code, .codes = {got->code}, .names = {got->name}};
                         }});
     criteria << query::Criterion{.kind = Kind::Text, .label = QStringLiteral("卡  号："), .box = "Edtcard_id"}
              << query::Criterion{.kind = Kind::Text, .label = QStringLiteral("活动流水号:"), .box = "Edthd_lsh"}
@@ -174,7 +166,7 @@ Report givingReport()
             throw std::runtime_error("请至少选择一种统计类型");
         SqlFragment w = s.criteria;
         w &= giftRecord(s, "b");
-        const QStringList sites = quotedCodes(valueText(s, "EdtDept_no"));
+        const QStringList sites = s.values.value("EdtDept_no").codes;
         if (!sites.isEmpty()) w &= SqlFragment::inList("a.counterno", sites);
         if (const QString card = valueText(s, "Edtcard_id"); !card.isEmpty()) {
             const QString n = SqlFragment::unique("gs_card");

@@ -1,5 +1,4 @@
 #include "parties/CustomerLog.h"
-#include "families/chooser/TreeChooser.h"
 #include "families/find/PartyFind.h"
 #include "families/query/QueryCriteria.h"
 
@@ -11,8 +10,8 @@ db::Stmt statement(const Criteria& c)
     if (!c.operatorName.trimmed().isEmpty()) w.equal("a.Emp_code", c.operatorCode);
     w.fromDay("a.dt", c.changedFrom).toDay("a.dt", c.changedTo).fromDay("a.Edate", c.expiresFrom);
     w.equal("a.counterno", c.counterNo);
-    if (!c.areas.trimmed().isEmpty()) w.in("a.Quyu", quotedCodes(c.areas));
-    if (!c.types.trimmed().isEmpty()) w.in("a.lb", quotedCodes(c.types));
+    if (!c.areas.isEmpty()) w.in("a.Quyu", c.areas);
+    if (!c.types.isEmpty()) w.in("a.lb", c.types);
     w.contains("a.tel", c.tel);
     if (!c.setMealName.trimmed().isEmpty()) w.equal("a.setMealNo", c.setMealNo);
     if (!c.psDate.trimmed().isEmpty()) {

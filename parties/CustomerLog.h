@@ -13,8 +13,8 @@ struct Criteria {
     QDate changedFrom, changedTo;   // 操作日期, whole days
     QDate expiresFrom;          // 到期日期: the end date on or after
     QString counterNo;
-    QString areas;              // the multi-pick result: quoted codes "'01','02'"
-    QString types;
+    QStringList areas;          // the codes picked
+    QStringList types;
     QString tel;                // anywhere in the number
     QString setMealNo;          // applies only when setMealName is filled
     QString setMealName;

@@ -1,6 +1,7 @@
 #include "parties/UfrmBaseCustomerLog.h"
 #include "core/Pickers.h"
 #include "core/WindowRegistry.h"
+#include "families/query/CodesBox.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -70,8 +71,8 @@ TfrmBaseCustomerLog::TfrmBaseCustomerLog(QWidget* parent) : TQueryForm(descripto
     Edt_manName = box<QLineEdit>("Edt_manName");
 
     // The multi-picks: read-only boxes a chooser fills and Backspace empties.
-    Edtzg_lb = textBox("Edtzg_lb", true);
-    Edt_quyu = textBox("Edt_quyu", true);
+    Edtzg_lb = new query::CodesBox("Edtzg_lb", [](QWidget* p) { return core::pick(core::PartyCategoriesPick{}, p); });
+    Edt_quyu = new query::CodesBox("Edt_quyu", [](QWidget* p) { return core::pick(core::AreasPick{}, p); });
     Edt_psDate = textBox("Edt_psDate", true);
     Edt_psDay = textBox("Edt_psDay");
     Edt_psDay->hide();
@@ -82,23 +83,14 @@ TfrmBaseCustomerLog::TfrmBaseCustomerLog(QWidget* parent) : TQueryForm(descripto
     addCriterion(QStringLiteral("区域"), Edt_quyu);
     addCriterion(QStringLiteral("配送日期"), Edt_psDate);
     addCriterion(QStringLiteral("是否停用"), cbbStatic);
-    for (QLineEdit* e : {Edtzg_lb, Edt_quyu, Edt_psDate}) e->setToolTip(QStringLiteral("双击选择"));
+    Edt_psDate->setToolTip(QStringLiteral("双击选择"));
 
-    auto codesOn = [this](QLineEdit* box, auto request) {
-        onDoubleClick(box, [this, box, request] {
-            if (const auto got = core::pick(request, this)) box->setText(got->code);
-        });
-    };
-    codesOn(Edt_quyu, core::AreasPick{});
-    codesOn(Edtzg_lb, core::PartyCategoriesPick{});
     onDoubleClick(Edt_psDate, [this] {
         const auto got = core::pick(core::WeekdaysPick{}, this);
         if (!got) return;
         Edt_psDate->setText(got->name);
         Edt_psDay->setText(got->code);
     });
-    backspaceClears(Edt_quyu);
-    backspaceClears(Edtzg_lb);
     backspaceClears(Edt_psDate, {Edt_psDay});
 }
 
@@ -111,8 +103,8 @@ customerlog::Criteria TfrmBaseCustomerLog::criteria() const
         .changedTo = dateOf(DTPmandate2),
         .expiresFrom = dateOf(DTPorderdate),
         .counterNo = EdtCust_no->text(),
-        .areas = Edt_quyu->text(),
-        .types = Edtzg_lb->text(),
+        .areas = Edt_quyu->codes(),
+        .types = Edtzg_lb->codes(),
         .tel = Edt_tel->text(),
         .setMealNo = Edt_SetMealNo->text(),
         .setMealName = Edt_SetMealName->text(),
@@ -128,6 +120,6 @@ db::Stmt TfrmBaseCustomerLog::statement() const { return customerlog::statement(
 void TfrmBaseCustomerLog::clearCriteria()
 {
     TQueryForm::clearCriteria();
-    for (QLineEdit* e : {Edtzg_lb, Edt_quyu, Edt_psDate, Edt_psDay}) e->clear();
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edtzg_lb, Edt_quyu, Edt_psDate, Edt_psDay}) e->clear();
     cbbStatic->setCurrentIndex(0);
 }

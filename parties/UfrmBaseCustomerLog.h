@@ -3,6 +3,9 @@
 #include "parties/CustomerLog.h"
 
 class QComboBox;
+namespace query {
+class CodesBox;
+}
 
 // "会员维护日志": the change log of the parties, by operator, change date, expiry, party, area,
 // type, set meal, delivery days, phone, address and the stopped flag.
@@ -16,8 +19,8 @@ public:
 
     QDateEdit* DTPorderdate;
     QLineEdit *EdtCust_no, *Edtcust_name;
-    QLineEdit* Edtzg_lb;
-    QLineEdit* Edt_quyu;
+    query::CodesBox* Edtzg_lb;
+    query::CodesBox* Edt_quyu;
     QLineEdit *Edt_SetMealNo, *Edt_SetMealName;
     QLineEdit *Edt_psDate, *Edt_psDay;
     QLineEdit* Edt_tel;

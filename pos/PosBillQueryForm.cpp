@@ -2,7 +2,7 @@
 #include "core/WindowRegistry.h"
 #include "families/chooser/ListChooser.h"
 #include "families/chooser/Pick.h"
-#include "families/chooser/TreeChooser.h"
+#include "families/query/CodesBox.h"
 #include "families/query/CriteriaBoxes.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
@@ -28,13 +28,11 @@ QDateTime minuteOf(const QDateEdit* d)
 
 // A chooser of another subsystem by its class: its Edit1 once the user confirmed a pick.
 template <class Chooser>
-std::optional<core::Picked> runChooser(const QString& className, QWidget* parent, int treeDepth = -1)
+std::optional<core::Picked> runChooser(const QString& className, QWidget* parent)
 {
     std::unique_ptr<QWidget> w(core::createWindow(className, parent));
     auto* c = qobject_cast<Chooser*>(w.get());
     if (!c) return std::nullopt;
-    if constexpr (requires { c->TreeDepth; })
-        if (treeDepth > 0) c->TreeDepth = treeDepth;
     return pickers::run(*c);
 }
 
@@ -45,8 +43,11 @@ PosBillQueryForm::PosBillQueryForm(Desk desk, QWidget* parent) : TQueryForm(desc
     const bool retail = desk == Desk::Retail;
     DTPorderdate = minuteBox("DTPorderdate");
     DTPorderDate2 = minuteBox("DTPorderDate2");
-    Edt_quyu = textBox("Edt_quyu", true);
-    Edtmat_lb = textBox("Edtmat_lb", true);
+    Edt_quyu = new query::CodesBox("Edt_quyu", [](QWidget* p) { return core::pick(core::AreasPick{}, p); });
+    Edtmat_lb = new query::CodesBox("Edtmat_lb", [retail](QWidget* p) {
+        return retail ? core::pick(core::GoodsCategoriesPick{.treeDepth = 2}, p)
+                      : core::pick(core::ServiceCategoriesPick{.treeDepth = 2}, p);
+    });
     Edt_GG = textBox("Edt_GG");
     Edt_Unit = textBox("Edt_Unit");
     addCriterion(QStringLiteral("日   期："), DTPorderdate);
@@ -68,15 +69,6 @@ PosBillQueryForm::PosBillQueryForm(Desk desk, QWidget* parent) : TQueryForm(desc
     ckb_Mx = check("ckb_Mx", QStringLiteral("显示明细"), false);
     connect(ckb_Mx, &QCheckBox::clicked, this, &PosBillQueryForm::ckb_MxClick);
 
-    onDoubleClick(Edt_quyu, [this] {
-        if (const auto got = core::pick(core::AreasPick{}, this); got && !got->code.isEmpty()) Edt_quyu->setText(got->code);
-    });
-    onDoubleClick(Edtmat_lb, [this, retail] {
-        if (const auto got = runChooser<TMultiTreeChooser>(retail ? "TfrmbmatLbDuoQ" : "TfrmXM_LbDuoQ", this, 2))
-            Edtmat_lb->setText(got->code);
-    });
-    backspaceClears(Edt_quyu);
-    backspaceClears(Edtmat_lb);
     auto* goods = box<QLineEdit>("Edt_MatNo");
     onDoubleClick(goods, [this, goods, retail] {
         const auto got = retail ? core::pick(core::GoodsPick{}, this) : runChooser<TChooserDialog>("TfrmXM_infoQ", this);
@@ -113,12 +105,12 @@ Criteria PosBillQueryForm::criteria() const
             .checkedTo = date("DTPcheckdate2"),
             .store = text("Edt_storeno"),
             .site = text("Edt_custno"),
-            .areas = quotedCodes(Edt_quyu->text()),
+            .areas = Edt_quyu->codes(),
             .card = text("Edt_cardid"),
             .holder = text("Edt_cdname"),
             .tel = text("Edt_tel"),
             .goods = text("Edt_MatNo"),
-            .categories = quotedCodes(Edtmat_lb->text()),
+            .categories = Edtmat_lb->codes(),
             .gg = Edt_GG->text().trimmed(),
             .unit = Edt_Unit->text().trimmed()};
 }
@@ -144,5 +136,5 @@ void PosBillQueryForm::clearCriteria()
     TQueryForm::clearCriteria();
     clearDate(DTPorderdate);
     clearDate(DTPorderDate2);
-    for (QLineEdit* e : {Edt_quyu, Edtmat_lb, Edt_GG, Edt_Unit}) e->clear();
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edt_quyu, Edtmat_lb, Edt_GG, Edt_Unit}) e->clear();
 }

@@ -5,6 +5,9 @@
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
+namespace query {
+class CodesBox;
+}
 
 // The bill query of either cash desk: the bills over the lines of the clicked one, criteria of
 // state, audit time to the minute, people, site (or the operator's sites and areas), card and
@@ -16,8 +19,8 @@ public:
 
     QDateEdit* DTPorderdate;        // audit time from, to the minute
     QDateEdit* DTPorderDate2;
-    QLineEdit* Edt_quyu;
-    QLineEdit* Edtmat_lb;
+    query::CodesBox* Edt_quyu;
+    query::CodesBox* Edtmat_lb;
     QLineEdit* Edt_GG;
     QLineEdit* Edt_Unit;
     QCheckBox* ckb_orderdate;

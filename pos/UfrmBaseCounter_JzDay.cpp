@@ -5,7 +5,7 @@
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
-#include "families/chooser/TreeChooser.h"
+#include "families/query/CodesBox.h"
 #include "families/frame/FrameRights.h"
 #include "platform/db/Db.h"
 #include "platform/db/Paths.h"
@@ -83,8 +83,7 @@ TfrmBaseCounter_JzDay::TfrmBaseCounter_JzDay(QWidget* parent) : TQueryForm(descr
     ckb1->setObjectName("ckb1");
     ckb2 = new QCheckBox(QStringLiteral("未记"));
     ckb2->setObjectName("ckb2");
-    Edt_quyu = textBox("Edt_quyu", true);
-    Edt_quyu->setToolTip(QStringLiteral("双击选择"));
+    Edt_quyu = new query::CodesBox("Edt_quyu", [](QWidget* p) { return core::pick(core::AreasPick{}, p); });
     ckb_orderdate = new QCheckBox(QStringLiteral("显示日期"));
     ckb_orderdate->setObjectName("ckb_orderdate");
     ckb_orderdate->setChecked(true);
@@ -92,10 +91,6 @@ TfrmBaseCounter_JzDay::TfrmBaseCounter_JzDay(QWidget* parent) : TQueryForm(descr
     addCriterion(QString(), ckb2);
     addCriterion(QStringLiteral("区域："), Edt_quyu);
     addCriterion(QString(), ckb_orderdate);
-    onDoubleClick(Edt_quyu, [this] {
-        if (const auto got = core::pick(core::AreasPick{}, this); got && !got->code.isEmpty()) Edt_quyu->setText(got->code);
-    });
-    backspaceClears(Edt_quyu);
 
     QToolButton* print = addCriteriaButton(QStringLiteral("打印"), "ToolButton4", 3);
     windowRights(this)->bind(print, 6);
@@ -107,7 +102,7 @@ TfrmBaseCounter_JzDay::TfrmBaseCounter_JzDay(QWidget* parent) : TQueryForm(descr
 Criteria TfrmBaseCounter_JzDay::criteria() const
 {
     return {.site = box<QLineEdit>("EdtCust_no")->text().trimmed(),
-            .areas = quotedCodes(Edt_quyu->text()),
+            .areas = Edt_quyu->codes(),
             .from = dateOf(box<QDateEdit>("DTPorderdate")),
             .to = dateOf(box<QDateEdit>("DTPorderDate2")),
             .byDay = ckb_orderdate->isChecked(),

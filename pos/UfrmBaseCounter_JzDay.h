@@ -5,6 +5,9 @@
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
+namespace query {
+class CodesBox;
+}
 class LedgerDetailForm;
 class TfrmBaseCounter_JzDayMx;
 
@@ -26,7 +29,7 @@ public:
     QCheckBox* ckb1;            // 记账
     QCheckBox* ckb2;            // 未记
     QCheckBox* ckb_orderdate;   // 显示日期
-    QLineEdit* Edt_quyu;
+    query::CodesBox* Edt_quyu;
 
 protected:
     void fill() override;

@@ -1,9 +1,7 @@
 #include "sales/FreshReportForm.h"
 #include "core/Pickers.h"
-#include "core/WindowRegistry.h"
-#include "families/chooser/Pick.h"
-#include "families/chooser/TreeChooser.h"
 #include "families/frame/FrameRights.h"
+#include "families/query/CodesBox.h"
 #include "platform/office/XlsxTemplate.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
@@ -12,33 +10,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
-#include <memory>
 
 FreshReportForm::FreshReportForm(QueryDesc desc, QWidget* parent) : TQueryForm(std::move(desc), parent)
 {
-    Edtmat_lb = textBox("Edtmat_lb", true);
-    Edt_quyu = textBox("Edt_quyu", true);
-    Edtzg_lb = textBox("Edtzg_lb", true);
+    Edtmat_lb = new query::CodesBox("Edtmat_lb",
+                                    [](QWidget* p) { return core::pick(core::GoodsCategoriesPick{.treeDepth = 2}, p); });
+    Edt_quyu = new query::CodesBox("Edt_quyu", [](QWidget* p) { return core::pick(core::AreasPick{}, p); });
+    Edtzg_lb = new query::CodesBox("Edtzg_lb", [](QWidget* p) { return core::pick(core::PartyCategoriesPick{}, p); });
     addCriterion(QStringLiteral("商品类别："), Edtmat_lb);
     addCriterion(QStringLiteral("会员区域："), Edt_quyu);
     addCriterion(QStringLiteral("会员类型："), Edtzg_lb);
-    onDoubleClick(Edtmat_lb, [this] {
-        std::unique_ptr<QWidget> w(core::createWindow("TfrmbmatLbDuoQ", this));
-        if (auto* c = qobject_cast<TMultiTreeChooser*>(w.get())) {
-            c->TreeDepth = 2;
-            if (const auto got = pickers::run(*c)) Edtmat_lb->setText(got->code);
-        }
-    });
-    onDoubleClick(Edt_quyu, [this] {
-        if (const auto got = core::pick(core::AreasPick{}, this); got && !got->code.isEmpty()) Edt_quyu->setText(got->code);
-    });
-    onDoubleClick(Edtzg_lb, [this] {
-        if (const auto got = core::pick(core::PartyCategoriesPick{}, this); got && !got->code.isEmpty())
-            Edtzg_lb->setText(got->code.trimmed());
-    });
-    backspaceClears(Edtmat_lb);
-    backspaceClears(Edt_quyu);
-    backspaceClears(Edtzg_lb);
 
     // A first search lists the server's today.
     const QDate today = db::serverNow().date();
@@ -96,9 +77,9 @@ sales::fresh::Criteria FreshReportForm::criteria() const
     const auto* goods = box<QLineEdit>("Edt_MatNo");
     return {.where = criteriaWhere(),
             .goods = goods ? goods->text() : QString(),
-            .categories = quotedCodes(Edtmat_lb->text()),
-            .areas = quotedCodes(Edt_quyu->text()),
-            .types = quotedCodes(Edtzg_lb->text())};
+            .categories = Edtmat_lb->codes(),
+            .areas = Edt_quyu->codes(),
+            .types = Edtzg_lb->codes()};
 }
 
 sales::fresh::Period FreshReportForm::period() const

@@ -6,6 +6,9 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QToolButton;
+namespace query {
+class CodesBox;
+}
 
 // The criteria and the print button the two fresh-goods reports share: dates from today, maker,
 // warehouse, customer, number, goods, categories, areas and member types, the audit and the
@@ -15,9 +18,9 @@ class FreshReportForm : public TQueryForm {
 public:
     FreshReportForm(QueryDesc desc, QWidget* parent = nullptr);
 
-    QLineEdit* Edtmat_lb;
-    QLineEdit* Edt_quyu;
-    QLineEdit* Edtzg_lb;
+    query::CodesBox* Edtmat_lb;
+    query::CodesBox* Edt_quyu;
+    query::CodesBox* Edtzg_lb;
     QToolButton* ToolButton4;   // 打印
     QMenu* PopupMenu2;
 

@@ -1,6 +1,6 @@
 #include "sales/MemberBalance.h"
 #include "core/Pickers.h"
-#include "families/chooser/TreeChooser.h"
+#include "families/query/CodesBox.h"
 #include "families/query/CriteriaBoxes.h"
 #include "platform/db/Db.h"
 #include "platform/db/Like.h"
@@ -71,23 +71,23 @@ MemberCriteria memberCriteriaOf(const TQueryForm& f)
     const QString meal = text(f, "Edt_SetMealName").isEmpty() ? QString() : text(f, "Edt_SetMealNo");
     return {.member = text(f, "EdtCust_no"),
             .historyDate = date(f, "DTPorderDate2"),
-            .areas = quotedCodes(text(f, "Edt_quyu")),
-            .types = quotedCodes(text(f, "Edtzg_lb")),
+            .areas = query::pickedCodes(f, "Edt_quyu"),
+            .types = query::pickedCodes(f, "Edtzg_lb"),
             .tel = text(f, "Edt_tel"),
             .address = text(f, "Edt_address"),
             .expiry = date(f, "DTPorderdate"),
             .status = text(f, "cbbStatic"),
             .setMeal = meal,
             .weekdays = dayNumbers(text(f, "Edt_psDay")),
-            .goodsCategories = quotedCodes(text(f, "Edtmat_lb"))};
+            .goodsCategories = query::pickedCodes(f, "Edtmat_lb")};
 }
 
 CustomerCriteria customerCriteriaOf(const TQueryForm& f)
 {
     return {.customer = text(f, "EdtCust_no"),
             .fkNo = text(f, "EdtCust_FkNo"),
-            .areas = quotedCodes(text(f, "Edt_quyu")),
-            .types = quotedCodes(text(f, "Edtzg_lb")),
+            .areas = query::pickedCodes(f, "Edt_quyu"),
+            .types = query::pickedCodes(f, "Edtzg_lb"),
             .tel = text(f, "Edt_tel"),
             .address = text(f, "Edt_address")};
 }

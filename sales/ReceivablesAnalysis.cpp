@@ -1,6 +1,6 @@
 #include "sales/ReceivablesAnalysis.h"
 #include "core/Pickers.h"
-#include "families/chooser/TreeChooser.h"
+#include "families/query/CodesBox.h"
 #include "platform/db/Db.h"
 #include <QCheckBox>
 #include <QLineEdit>
@@ -27,8 +27,8 @@ Criteria criteriaOf(const TQueryForm& f)
     const auto* fk = f.findChild<QCheckBox*>("ckb_Fk");
     return {.customer = text("EdtCust_no"),
             .fkNo = text("EdtCust_FkNo"),
-            .areas = quotedCodes(text("Edt_quyu")),
-            .types = quotedCodes(text("Edtzg_lb")),
+            .areas = query::pickedCodes(f, "Edt_quyu"),
+            .types = query::pickedCodes(f, "Edtzg_lb"),
             .rollUp = fk && fk->isChecked()};
 }
 

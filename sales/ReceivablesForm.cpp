@@ -1,5 +1,6 @@
 #include "sales/ReceivablesForm.h"
 #include "core/Pickers.h"
+#include "families/query/CodesBox.h"
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -12,8 +13,8 @@ ReceivablesForm::ReceivablesForm(Book book, QWidget* parent) : LedgerAnalysisFor
     EdtCust_FkNo = textBox("EdtCust_FkNo", true);
     EdtCust_FkNo->setParent(this);
     EdtCust_FkNo->hide();
-    Edt_quyu = textBox("Edt_quyu", true);
-    Edtzg_lb = textBox("Edtzg_lb", true);
+    Edt_quyu = new query::CodesBox("Edt_quyu", [](QWidget* p) { return core::pick(core::AreasPick{}, p); });
+    Edtzg_lb = new query::CodesBox("Edtzg_lb");
     ckb_Fk = new QCheckBox(QStringLiteral("结算客户"));
     ckb_Fk->setObjectName("ckb_Fk");
     ckb_Fk->setChecked(plain);
@@ -29,17 +30,7 @@ ReceivablesForm::ReceivablesForm(Book book, QWidget* parent) : LedgerAnalysisFor
         }
         ckb_Fk->setChecked(false);
     }
-    for (QLineEdit* e : {Edt_quyu, Edtzg_lb}) e->setToolTip(QStringLiteral("双击选择"));
-    onDoubleClick(Edt_quyu, [this] {
-        if (const auto got = core::pick(core::AreasPick{}, this); got && !got->code.isEmpty()) Edt_quyu->setText(got->code);
-    });
-    if (plain)
-        onDoubleClick(Edtzg_lb, [this] {
-            if (const auto got = core::pick(core::PartyCategoriesPick{}, this); got && !got->code.isEmpty())
-                Edtzg_lb->setText(got->code);
-        });
-    backspaceClears(Edt_quyu);
-    backspaceClears(Edtzg_lb);
+    if (plain) Edtzg_lb->setPick([](QWidget* p) { return core::pick(core::PartyCategoriesPick{}, p); });
     // The settlement customer of the typed code follows it.
     auto* code = box<QLineEdit>("EdtCust_no");
     connect(code, &QLineEdit::textChanged, this, [this](const QString& c) { EdtCust_FkNo->setText(partyOf(m_book, c).second); });
@@ -48,5 +39,5 @@ ReceivablesForm::ReceivablesForm(Book book, QWidget* parent) : LedgerAnalysisFor
 void ReceivablesForm::clearCriteria()
 {
     LedgerAnalysisForm::clearCriteria();
-    for (QLineEdit* e : {EdtCust_FkNo, Edt_quyu, Edtzg_lb}) e->clear();
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{EdtCust_FkNo, Edt_quyu, Edtzg_lb}) e->clear();
 }

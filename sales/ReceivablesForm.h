@@ -4,6 +4,9 @@
 
 class QCheckBox;
 class QLineEdit;
+namespace query {
+class CodesBox;
+}
 
 // The receivables analysis window of either ledger: the customer with its settlement customer,
 // the dates, area and party type, and the roll-up of members (the customer ledger only).
@@ -13,8 +16,8 @@ public:
     ReceivablesForm(sales::receivables::Book book, QWidget* parent = nullptr);
 
     QLineEdit* EdtCust_FkNo;
-    QLineEdit* Edt_quyu;
-    QLineEdit* Edtzg_lb;
+    query::CodesBox* Edt_quyu;
+    query::CodesBox* Edtzg_lb;
     QCheckBox* ckb_Fk;
 
 protected:

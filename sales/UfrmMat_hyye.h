@@ -4,6 +4,9 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+namespace query {
+class CodesBox;
+}
 
 // 会员余额查询: per member what it paid in, consumed and still has, its set meal and how many
 // deliveries the balance still covers.
@@ -12,8 +15,8 @@ class TfrmMat_hyye : public LedgerAnalysisForm {
 public:
     explicit TfrmMat_hyye(QWidget* parent = nullptr);
 
-    QLineEdit* Edt_quyu;
-    QLineEdit* Edtzg_lb;
+    query::CodesBox* Edt_quyu;
+    query::CodesBox* Edtzg_lb;
     QLineEdit* Edt_SetMealNo;
     QLineEdit* Edt_SetMealName;
     QLineEdit* Edt_psDate;
@@ -22,7 +25,7 @@ public:
     QLineEdit* Edt_address;
     QComboBox* cbbStatic;
     QDateEdit* DTPorderdate;    // expiry date
-    QLineEdit* Edtmat_lb;
+    query::CodesBox* Edtmat_lb;
     QDateEdit* DTPorderDate2;   // history date
 
 protected:

@@ -5,7 +5,7 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
-#include "families/chooser/TreeChooser.h"
+#include "families/query/CodesBox.h"
 #include "families/query/CriteriaBoxes.h"
 #include "platform/db/Db.h"
 #include "platform/db/Like.h"
@@ -76,7 +76,7 @@ LedgerAnalysisDesc incomeAnalysis()
                                 .box2 = "Edtcust_name", .name = vip::cards::siteName, .pick = pickSite},
                                {.kind = Kind::Dates, .label = QStringLiteral("日  期："), .box = "DTPorderdate",
                                 .box2 = "DTPorderDate2"},
-                               {.kind = Kind::Code, .label = QStringLiteral("区  域："), .box = "Edt_quyu",
+                               {.kind = Kind::Codes, .label = QStringLiteral("区  域："), .box = "Edt_quyu",
                                 .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }}}},
         .ledger = [](const TQueryForm&) { return incomeLedger(); },
         .condition = [](const TQueryForm& f) {
@@ -84,7 +84,7 @@ LedgerAnalysisDesc incomeAnalysis()
             SqlFragment w = GetDataPower("BaseZG", "c.counterno");
             const QString site = boxText(f, "EdtCust_no");
             if (!site.isEmpty()) return w && equal("c.counterno", site, "ci_site");
-            const QStringList areas = quotedCodes(boxText(f, "Edt_quyu"));
+            const QStringList areas = query::pickedCodes(f, "Edt_quyu");
             if (!areas.isEmpty()) w &= SqlFragment::inList("c.Quyu", areas);
             return w;
         },
@@ -246,7 +246,7 @@ LedgerAnalysisDesc balanceAnalysis()
                                 }},
                                {.kind = Kind::Code, .label = QStringLiteral("发卡地："), .box = "Edt_counterno",
                                 .box2 = "Edt_countername", .name = anySiteName, .pick = pickSite},
-                               {.kind = Kind::Code, .label = QStringLiteral("卡区域："), .box = "Edt_quyu",
+                               {.kind = Kind::Codes, .label = QStringLiteral("卡区域："), .box = "Edt_quyu",
                                 .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }},
                                {.kind = Kind::Code, .label = QStringLiteral("消费地："), .box = "EdtCounterno",
                                 .box2 = "EdtCountername", .name = anySiteName, .pick = pickSite}}},
@@ -259,7 +259,7 @@ LedgerAnalysisDesc balanceAnalysis()
                                   .exactCard = !boxText(f, "Edt_cdname").isEmpty(),
                                   .category = boxText(f, "Edt_lbna").isEmpty() ? QString() : boxText(f, "Edt_lb"),
                                   .site = boxText(f, "Edt_countername").isEmpty() ? QString() : boxText(f, "Edt_counterno"),
-                                  .areas = quotedCodes(boxText(f, "Edt_quyu")),
+                                  .areas = query::pickedCodes(f, "Edt_quyu"),
                                   .usedAt = boxText(f, "EdtCounterno"),
                                   .from = criteria::dateOf(from),
                                   .to = criteria::dateOf(to)});

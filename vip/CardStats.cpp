@@ -6,7 +6,6 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
-#include "families/chooser/TreeChooser.h"
 #include "platform/db/Db.h"
 #include "platform/db/Like.h"
 #include <QLineEdit>
@@ -147,7 +146,7 @@ Report movementReport()
                       .box2 = "DTPorderDate2"},
                      {.kind = Kind::Code, .label = deskLabel(), .box = "Edt_custno", .box2 = "Edt_Custname",
                       .name = vip::cards::siteName, .pick = pickSite},
-                     {.kind = Kind::Code, .label = QStringLiteral("区    域："), .box = "Edt_quyu",
+                     {.kind = Kind::Codes, .label = QStringLiteral("区    域："), .box = "Edt_quyu",
                       .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }},
                      {.kind = Kind::Text, .label = QStringLiteral("会员卡号："), .box = "Edt_cardid"},
                      {.kind = Kind::Text, .label = QStringLiteral("会员名称："), .box = "Edt_cdname"},
@@ -176,7 +175,7 @@ Report movementReport()
         if (!site.isEmpty()) common &= compare("d.counterno", "=", site);
         else {
             common &= GetDataPower("BaseZG", "d.counterno");
-            const QStringList areas = quotedCodes(valueText(s, "Edt_quyu"));
+            const QStringList areas = s.values.value("Edt_quyu").codes;
             if (!areas.isEmpty()) common &= SqlFragment::inList("d.Quyu", areas);
         }
         const query::Value when = s.values.value("DTPorderdate");
@@ -224,7 +223,7 @@ Report consumptionReport()
                       .name = vip::cards::siteName, .pick = pickSite},
                      {.kind = Kind::Dates, .label = QStringLiteral("日  期："), .box = "DTPorderdate",
                       .box2 = "DTPorderDate2", .column = "b.orderdate"},
-                     {.kind = Kind::Code, .label = QStringLiteral("场地类别："), .box = "Edtzg_lb",
+                     {.kind = Kind::Codes, .label = QStringLiteral("场地类别："), .box = "Edtzg_lb",
                       .pick = [](QWidget* p) { return core::pick(core::PartyCategoriesPick{}, p); }},
                      text(QStringLiteral("VIP卡："), "Edtcardid", "b.card_id"),
                      {.kind = Kind::Code, .label = QStringLiteral("VIP类别："), .box = "Edtvip_lb", .box2 = "Edt_lbna",
@@ -234,7 +233,7 @@ Report consumptionReport()
                           return QStringList{QStringLiteral("全部"), QStringLiteral("自营店"), QStringLiteral("加盟店"),
                                              QStringLiteral("办事处"), QStringLiteral("代理商")};
                       }},
-                     {.kind = Kind::Code, .label = QStringLiteral("区 域："), .box = "Edt_quyu", .page = 1,
+                     {.kind = Kind::Codes, .label = QStringLiteral("区 域："), .box = "Edt_quyu", .page = 1,
                       .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }}},
         .columns = {{.grid = {.field = "counterno", .title = QStringLiteral("卡号"), .width = 100,
                               .footer = GridColumn::FixedText, .footerText = QStringLiteral("合计：")}},
@@ -256,9 +255,9 @@ Report consumptionReport()
         // The site counts only when it names one of the operator's sites.
         const QString site = valueText(s, "EdtStoreNO");
         if (!site.isEmpty() && !vip::cards::siteName(site).isEmpty()) w &= compare("c.counterNo", "=", site);
-        const QStringList areas = quotedCodes(valueText(s, "Edt_quyu"));
+        const QStringList areas = s.values.value("Edt_quyu").codes;
         if (!areas.isEmpty()) w &= SqlFragment::inList("c.Quyu", areas);
-        const QStringList kinds = quotedCodes(valueText(s, "Edtzg_lb"));
+        const QStringList kinds = s.values.value("Edtzg_lb").codes;
         if (!kinds.isEmpty()) w &= SqlFragment::inList("c.lb", kinds);
         static const QStringList natures{QStringLiteral("全部"), QStringLiteral("自营店"), QStringLiteral("加盟店"),
                                          QStringLiteral("办事处"), QStringLiteral("代理商")};

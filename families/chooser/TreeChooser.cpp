@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -225,20 +224,4 @@ void TMultiTreeChooser::BitBtn5Click()
 void TMultiTreeChooser::keyPressEvent(QKeyEvent* e)
 {
     if (!swallowEscape(e, m_desc)) QDialog::keyPressEvent(e);
-}
-
-QStringList quotedCodes(const QString& edit1)
-{
-    static const QRegularExpression item(QStringLiteral("'([^']*)'"));
-    QStringList out;
-    for (auto it = item.globalMatch(edit1); it.hasNext();) {
-        const QString c = it.next().captured(1).trimmed();
-        if (!c.isEmpty()) out << c;
-    }
-    return out;
-}
-
-SqlFragment pickedCodesIn(const QString& column, const QString& edit1, const QString& table, const QString& codeCol)
-{
-    return SqlFragment::inList(column, cattree::heldCodes({.table = table, .codeCol = codeCol}, quotedCodes(edit1)));
 }

@@ -78,9 +78,3 @@ protected:
     TreeChooserDesc m_desc;
 };
 
-// The result of a multi-pick chooser ('001','002') back as codes: quoted items only, the
-// quotes dropped; anything else in the text is ignored.
-QStringList quotedCodes(const QString& edit1);
-// An IN condition on column for the picked codes, every code a bound value; only codes that
-// table holds in codeCol count, so text that names no code of the tree cannot reach the SQL.
-SqlFragment pickedCodesIn(const QString& column, const QString& edit1, const QString& table, const QString& codeCol);

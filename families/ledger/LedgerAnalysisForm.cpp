@@ -56,16 +56,6 @@ void LedgerAnalysisForm::fill()
     g->setRows(values);
 }
 
-void LedgerAnalysisForm::codesBox(QLineEdit* box, std::function<std::optional<core::Picked>(QWidget*)> pick,
-                                  QList<QLineEdit*> also)
-{
-    box->setToolTip(QStringLiteral("双击选择"));
-    onDoubleClick(box, [this, box, pick = std::move(pick)] {
-        if (const auto got = pick(this); got && !got->code.isEmpty()) box->setText(got->code);
-    });
-    backspaceClears(box, std::move(also));
-}
-
 void LedgerAnalysisForm::DBGridEh2DblClick(int row)
 {
     if (row < 0 || row >= m_rows.size() || m_analysis.detailClass.isEmpty()) return;

@@ -40,8 +40,6 @@ public:
 
 protected:
     void fill() override;
-    // A read-only box of codes a chooser fills on a double click; Backspace empties it (and also).
-    void codesBox(QLineEdit* box, std::function<std::optional<core::Picked>(QWidget*)> pick, QList<QLineEdit*> also = {});
 
 private:
     LedgerAnalysisDesc m_analysis;

@@ -1,6 +1,5 @@
 #include "families/lightdoc/LightQuery.h"
 #include "core/powerCK.h"
-#include "families/chooser/TreeChooser.h"
 
 namespace lightdoc {
 
@@ -33,14 +32,14 @@ SqlFragment listCondition(const ListCriterion& c, int index, const QString& text
     return query::Where().equal(sqlident::checked(c.column), v).fragment();
 }
 
-SqlFragment areaCondition(const AreaCriterion& c, const QString& picked)
+SqlFragment areaCondition(const AreaCriterion& c, const QStringList& codes)
 {
-    if (picked.trimmed().isEmpty()) return {};
+    if (codes.isEmpty()) return {};
     QString table;
     for (const QString& t : partyTables())
         if (t.compare(c.partyTable, Qt::CaseInsensitive) == 0) table = t;
     if (table.isEmpty()) throw std::invalid_argument("not a party table: " + c.partyTable.toStdString());
-    const SqlFragment in = SqlFragment::inList("e.Quyu", quotedCodes(picked));
+    const SqlFragment in = SqlFragment::inList("e.Quyu", codes);
     return SqlFragment("exists (select 1 from " + table + " e where e.counterno = " + sqlident::checked(c.partyColumn)
                            + " and " + in.sql + ")",
                        in.params);
@@ -105,7 +104,7 @@ query::Criterion payCriterion()
 
 query::Criterion areasCriterion()
 {
-    return {.kind = query::Kind::Code, .label = QStringLiteral("区 域："), .box = "Edt_quyu",
+    return {.kind = query::Kind::Codes, .label = QStringLiteral("区 域："), .box = "Edt_quyu",
             .pick = [](QWidget* p) { return core::pick(core::AreasPick{}, p); }};
 }
 

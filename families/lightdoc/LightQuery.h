@@ -20,9 +20,9 @@ struct ListCriterion {
     std::function<QString(int index, const QString& text)> value;
 };
 
-// The party's present area among the areas picked (their quoted codes).
+// The party's present area among the areas picked.
 struct AreaCriterion {
-    QString box;                    // a query::Kind::Code criterion without a column
+    QString box;                    // a query::Kind::Codes criterion without a column
     QString partyTable;             // one of partyTables()
     QString partyColumn;            // the document's party code, "a.counterno"
 };
@@ -42,8 +42,8 @@ db::Stmt queryStatement(const Desc& d, const QString& select, const SqlFragment&
 db::Stmt feeLinesStatement(const Desc& d, const QString& lsh);
 // The condition of a list criterion for the item at index (text: its text).
 SqlFragment listCondition(const ListCriterion& c, int index, const QString& text);
-// The condition of the areas picked; empty text: no limit.
-SqlFragment areaCondition(const AreaCriterion& c, const QString& picked);
+// The condition of the areas picked; none picked: no limit.
+SqlFragment areaCondition(const AreaCriterion& c, const QStringList& codes);
 // The condition of a scope criterion for the code in its box.
 SqlFragment scopeCondition(const ScopeCriterion& c, const QString& code);
 

@@ -1,4 +1,5 @@
 #include "families/lightdoc/LightQueryForm.h"
+#include "families/query/CodesBox.h"
 #include "platform/ui/ResultGrid.h"
 #include <QBoxLayout>
 #include <QComboBox>
@@ -28,11 +29,6 @@ TLightQueryForm::TLightQueryForm(LightQueryDesc desc, QWidget* parent)
         c->addItems(l.items);
         c->setCurrentIndex(l.start);
     }
-    if (m_light.areas) {
-        QLineEdit* areas = box<QLineEdit>(m_light.areas->box);
-        areas->setReadOnly(true);
-        backspaceClears(areas);
-    }
     if (!m_light.note.isEmpty()) {
         auto* note = new QLabel(m_light.note, this);
         note->setObjectName("StatusBar1");
@@ -50,7 +46,7 @@ db::Stmt TLightQueryForm::statement() const
         const QComboBox* c = box<QComboBox>(l.box);
         where &= lightdoc::listCondition(l, c->currentIndex(), c->currentText());
     }
-    if (m_light.areas) where &= lightdoc::areaCondition(*m_light.areas, box<QLineEdit>(m_light.areas->box)->text());
+    if (m_light.areas) where &= lightdoc::areaCondition(*m_light.areas, box<query::CodesBox>(m_light.areas->box)->codes());
     if (m_light.scope) where &= lightdoc::scopeCondition(*m_light.scope, box<QLineEdit>(m_light.scope->box)->text());
     return lightdoc::queryStatement(doc(), m_desc.select, where);
 }

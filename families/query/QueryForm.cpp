@@ -1,5 +1,6 @@
 #include "families/query/QueryForm.h"
 #include "families/query/CriteriaBoxes.h"
+#include "families/query/CodesBox.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormTitle.h"
@@ -82,7 +83,6 @@ bool isCode(query::Kind k)
 }
 
 const int kLinesHeight = 300;
-const char* const kCodes = "codes";      // a Codes box's picked codes
 
 }
 
@@ -357,35 +357,14 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
         return;
     }
     case Kind::Codes: {
-        // The codes stay in the box's state: the text only shows them.
-        QLineEdit* edit = textBox(c.box, true);
+        auto* edit = new query::CodesBox(c.box, [c](QWidget* parent) { return query::pickFor(c, parent); });
         m_boxes.insert(c.box, edit);
         QLineEdit* name = nullptr;
         if (!c.box2.isEmpty()) {
             name = textBox(c.box2, true);
             m_boxes.insert(c.box2, name);
+            edit->setNameBox(name);
         }
-        connect(edit, &QLineEdit::textChanged, this, [edit](const QString& t) {
-            if (t.isEmpty()) edit->setProperty(kCodes, QStringList());
-        });
-        edit->setToolTip(QStringLiteral("双击选择"));
-        onDoubleClick(edit, [this, c, edit, name] {
-            const std::optional<core::Picked> got = query::pickFor(c, this);
-            if (!got) return;
-            QStringList codes = got->codes;
-            if (codes.isEmpty() && !got->code.trimmed().isEmpty()) codes << got->code.trimmed();
-            if (codes.isEmpty()) return;
-            QStringList shown;
-            for (const QString& code : codes) shown << "'" + code + "'";
-            edit->setText(shown.join(','));
-            edit->setProperty(kCodes, codes);
-            if (name) {
-                QString names;
-                for (const QString& n : got->names) names += n + ",";
-                name->setText(names);
-            }
-        });
-        backspaceClears(edit, name ? QList<QLineEdit*>{name} : QList<QLineEdit*>{});
         place(c.label, edit, name);
         return;
     }
@@ -464,7 +443,7 @@ query::Value TQueryForm::valueOf(const query::Criterion& c) const
         break;
     case Kind::Codes:
         v.text = box<QLineEdit>(c.box)->text();
-        v.codes = box<QLineEdit>(c.box)->property(kCodes).toStringList();
+        v.codes = box<query::CodesBox>(c.box)->codes();
         break;
     default:
         v.text = box<QLineEdit>(c.box)->text();

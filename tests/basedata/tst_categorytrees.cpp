@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "families/chooser/Pick.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/tree/CategoryTreeForm.h"
 #include "platform/office/ExcelExport.h"
@@ -627,11 +628,11 @@ private slots:
         QCOMPARE(ch->Picked, quint8(1));
         QCOMPARE(ch->Edit1->text(), QString("'002','004'"));
 
-        // The caller's IN condition: bound codes, only those of the tree.
-        const SqlFragment in = pickedCodesIn("x.code", ch->Edit1->text() + ",'999') or 1=1 --'", table, cols[0]);
-        QCOMPARE(in.params.size(), 2);
-        QVERIFY(!in.sql.contains("999") && !in.sql.contains("1=1"));
-        QCOMPARE(quotedCodes("'002','004'"), (QStringList{"002", "004"}));
+        // The caller takes the pick list's codes and names, never Edit1's text.
+        core::Picked picked;
+        pickers::treePicks(*ch, picked);
+        QCOMPARE(picked.codes, (QStringList{"002", "004"}));
+        QCOMPARE(picked.names, (QStringList{"名002", "名004"}));
 
         // Removing rows: the last one is emptied, not removed; an empty list gives an empty Edit1.
         ch->StrGrid1DblClick(0);
@@ -640,7 +641,6 @@ private slots:
         QVERIFY(ch->codes().isEmpty());
         ch->BitBtn5Click();
         QCOMPARE(ch->Edit1->text(), QString());
-        QCOMPARE(pickedCodesIn("x.code", QString(), table, cols[0]).sql, QString("1=0"));
     }
 
     void screenshot()

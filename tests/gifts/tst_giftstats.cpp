@@ -6,6 +6,7 @@
 #include "gifts/UfrmLp_XSTJ.h"
 #include "core/WindowRegistry.h"
 #include "db/schema/MenuTable.h"
+#include "families/query/CodesBox.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -69,7 +70,8 @@ QStringList rowsOf(ResultGrid* g, const QStringList& fields)
     return out;
 }
 
-// "box=text" into line edits and date boxes; "+box" ticks, "-box" unticks, "rbN" chooses a kind.
+// "box=text" into line edits and date boxes, "box=code" picked into a codes box; "+box" ticks,
+// "-box" unticks, "rbN" chooses a kind.
 void fill(TStatForm* w, const QStringList& boxes)
 {
     for (const QString& b : boxes) {
@@ -77,6 +79,7 @@ void fill(TStatForm* w, const QStringList& boxes)
         else if (b.startsWith("rb")) w->kind(b)->setChecked(true);
         else if (b.startsWith("DTP"))
             qrtest::find<QDateEdit>(w, b.section('=', 0, 0))->setDate(QDate::fromString(b.section('=', 1), Qt::ISODate));
+        else if (auto* codes = w->findChild<query::CodesBox*>(b.section('=', 0, 0))) codes->setCodes({b.section('=', 1)});
         else qrtest::retype(qrtest::find<QLineEdit>(w, b.section('=', 0, 0)), b.section('=', 1));
     }
 }
@@ -151,7 +154,7 @@ private slots:
                                  << QStringList{"G1|2026-05-01|2", "G1|2026-05-02|3", "G2|2026-05-01|1"};
         QTest::newRow("at least 3") << QStringList{"-ckb_ka", "Edt_num=3"} << total << QStringList{"G1|5|49.95"};
         QTest::newRow("1 to 2") << QStringList{"-ckb_ka", "Edt_num=1", "Edt_num2=2"} << total << QStringList{"G2|1|25.5"};
-        QTest::newRow("site list") << QStringList{"-ckb_ka", "EdtDept_no='S02'"} << total << QStringList{"G1|3|29.97"};
+        QTest::newRow("site list") << QStringList{"-ckb_ka", "EdtDept_no=S02"} << total << QStringList{"G1|3|29.97"};
         QTest::newRow("card begins") << QStringList{"-ckb_ka", "Edtcard_id=V2"} << total << QStringList{"G1|3|29.97"};
         QTest::newRow("lines") << QStringList{"+ckb1"} << QStringList{"lsh", "lp_no", "num", "Hjje"}
                                << QStringList{"H1|G1|2|19.98", "H1|G2|1|25.5", "H2|G1|3|29.97"};

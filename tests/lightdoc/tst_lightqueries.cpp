@@ -365,7 +365,7 @@ private slots:
         QVERIFY(w);
         const core::Picker<core::AreasPick> kept = core::providedPicker<core::AreasPick>();
         core::providePicker<core::AreasPick>(
-            [](const core::AreasPick&, QWidget*) { return std::optional(core::Picked{.code = "'A1'"}); });
+            [](const core::AreasPick&, QWidget*) { return std::optional(core::Picked{.code = "'A1'", .codes = {"A1"}}); });
         qrtest::ScriptedAnswerer a;
         everyState(w.get(), c);
         QLineEdit* areas = w->box<QLineEdit>("Edt_quyu");

@@ -1,3 +1,4 @@
+#include "families/query/CodesBox.h"
 #include "platform/db/Like.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
@@ -155,9 +156,9 @@ private slots:
                                             << QStringList{"0000001 02 23:59", "0000001 02 08:00", "0000001 01 09:00"};
         QTest::newRow("member") << Fill([](Window* w) { typeText(w->EdtCust_no, "0000002"); })
                                 << QStringList{"0000002"} << QStringList{"0000002 03 10:00"};
-        QTest::newRow("two areas") << Fill([](Window* w) { w->Edt_quyu->setText("'01','02'"); }) << QStringList()
+        QTest::newRow("two areas") << Fill([](Window* w) { w->Edt_quyu->setCodes({"01", "02"}); }) << QStringList()
                                    << all.mid(0, 4);
-        QTest::newRow("one type") << Fill([](Window* w) { w->Edtzg_lb->setText("'L2'"); }) << QStringList()
+        QTest::newRow("one type") << Fill([](Window* w) { w->Edtzg_lb->setCodes({"L2"}); }) << QStringList()
                                   << QStringList{"0000002 03 10:00"};
         QTest::newRow("part of a phone number") << Fill([](Window* w) { typeText(w->Edt_tel, "0002"); })
                                                 << QStringList{"0002"} << QStringList{"0000002 03 10:00"};
@@ -181,7 +182,7 @@ private slots:
             typeText(w->Edt_man, "0002");
             setDate(w->DTPmandate, {2026, 3, 2});
             setDate(w->DTPmandate2, {2026, 3, 2});
-            w->Edt_quyu->setText("'01'");
+            w->Edt_quyu->setCodes({"01"});
             typeText(w->Edt_tel, "1111");
             typeText(w->Edt_address, "O'Brien");
             w->cbbStatic->setCurrentIndex(1);
@@ -264,7 +265,7 @@ private slots:
             return d->result();
         };
         QTest::mouseDClick(o.w->Edt_quyu, Qt::LeftButton);
-        QCOMPARE(quotedCodes(o.w->Edt_quyu->text()), (QStringList{"01", "02"}));
+        QCOMPARE(o.w->Edt_quyu->codes(), (QStringList{"01", "02"}));
         QTest::mouseDClick(o.w->Edt_psDate, Qt::LeftButton);
         QCOMPARE(o.w->Edt_psDate->text(), QStringLiteral("星期一,星期三"));
         QCOMPARE(o.w->Edt_psDay->text().remove(' '), QStringLiteral("2,4"));
@@ -289,8 +290,8 @@ private slots:
         typeText(o.w->Edt_tel, "1");
         typeText(o.w->Edt_address, "路");
         typeText(o.w->Edt_SetMealNo, "M1");
-        o.w->Edt_quyu->setText("'01'");
-        o.w->Edtzg_lb->setText("'L1'");
+        o.w->Edt_quyu->setCodes({"01"});
+        o.w->Edtzg_lb->setCodes({"L1"});
         o.w->Edt_psDate->setText("星期一");
         o.w->Edt_psDay->setText("2");
         o.w->cbbStatic->setCurrentIndex(2);

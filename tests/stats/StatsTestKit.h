@@ -1,6 +1,7 @@
 #pragma once
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
+#include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "families/stats/StatsForm.h"
@@ -11,7 +12,7 @@
 #include <memory>
 
 // What the statistics tests share: rows written as data, the window opened as the menu opens
-// it, a clerk with some sites, option boxes clicked, screenshots.
+// it, a clerk with some sites, option boxes clicked, pickers stood in for, screenshots.
 namespace statstest {
 
 // A row into a table, every value bound.
@@ -67,6 +68,14 @@ inline void loginClerk(const QStringList& sites)
     db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
     qrtest::loginAs("clerk");
 }
+
+// Replaces a provided picker for the time of a test and puts the provided one back.
+template <class Request>
+struct StandIn {
+    core::Picker<Request> kept = core::providedPicker<Request>();
+    explicit StandIn(core::Picker<Request> p) { core::providePicker<Request>(std::move(p)); }
+    ~StandIn() { core::providePicker<Request>(kept); }
+};
 
 // Ticks or unticks an option box as a click does.
 inline void setBox(QCheckBox* b, bool on)

@@ -79,14 +79,6 @@ void seed()
     }
 }
 
-// Replaces a provided picker for the time of a test and puts the provided one back.
-template <class Request>
-struct StandIn {
-    core::Picker<Request> kept = core::providedPicker<Request>();
-    explicit StandIn(core::Picker<Request> p) { core::providePicker<Request>(std::move(p)); }
-    ~StandIn() { core::providePicker<Request>(kept); }
-};
-
 // Every multi-picker answers with these codes (and names), and notes what it was asked.
 struct ScriptedPickers {
     QStringList codes;

@@ -6,6 +6,7 @@
 #include "vip/UfrmVip_SKtj.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
+#include "families/query/CodesBox.h"
 #include "db/schema/MenuTable.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
@@ -246,7 +247,7 @@ private slots:
             QCOMPARE(qrtest::columnTexts(d, "Lb"), (QStringList{"转账单", "pos收银", "Vip充值"}));
             QCOMPARE(d->footerText(d->columnOf("Alm")), QString("-0.26"));
             // A typed site wins over the area.
-            qrtest::find<QLineEdit>(w.get(), "Edt_quyu")->setText("'A1'");
+            qrtest::find<query::CodesBox>(w.get(), "Edt_quyu")->setCodes({"A1"});
             qrtest::clickTool(w.get(), "BtnQuery");
             QCOMPARE(qrtest::columnTexts(g, "cust_no"), QStringList{"S01"});
             qrtest::retype(qrtest::find<QLineEdit>(w.get(), "EdtCust_no"), "S02");
