@@ -129,11 +129,7 @@ Report givingReport()
                                                                            : core::session().Switches.CashDeskLabel;
     QList<query::Criterion> criteria = giftCriteria(QStringLiteral("开单日期："), "a");
     criteria.insert(2, {.kind = Kind::Codes, .label = label, .box = "EdtDept_no", .box2 = "EdtDept_name",
-                        .pick = [](QWidget* p) -> std::optional<core::Picked> {
-                            const auto got = core::pick(core::SitePick{.kinds = "123"}, p);
-                            if (!got || got->code.isEmpty()) return std::nullopt;
-                            return core::Picked{.code = got->code, .codes = {got->code}, .names = {got->name}};
-                        }});
+                        .pick = [](QWidget* p) { return core::pick(core::SitesPick{.kinds = "123"}, p); }});
     criteria << query::Criterion{.kind = Kind::Text, .label = QStringLiteral("卡  号："), .box = "Edtcard_id"}
              << query::Criterion{.kind = Kind::Text, .label = QStringLiteral("活动流水号:"), .box = "Edthd_lsh"}
              << query::Criterion{.kind = Kind::Text, .label = QStringLiteral("数 量："), .box = "Edt_num"}

@@ -216,12 +216,13 @@ private slots:
         QCOMPARE(keys(w->grid(), key), clearEmpties ? all : one);
     }
 
-    // The gift statistics take one site a pick, shown with its name; Backspace empties both.
+    // The gift statistics take their sites from the sites multi-chooser, shown with their names;
+    // Backspace empties both.
     void giftSiteBox()
     {
-        StandIn<core::SitePick> sites{[](const core::SitePick& r, QWidget*) -> std::optional<core::Picked> {
+        StandIn<core::SitesPick> sites{[](const core::SitesPick& r, QWidget*) -> std::optional<core::Picked> {
             if (r.kinds != "123") return std::nullopt;
-            return core::Picked{.code = "C2", .name = "店2"};
+            return core::Picked{.code = "'C2'", .codes = {"C2"}, .names = {"店2"}};
         }};
         auto w = statstest::open<TQueryForm>("TfrmLp_XSTJ");
         QVERIFY(w);
