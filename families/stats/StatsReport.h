@@ -92,6 +92,10 @@ struct Statement {
     QList<Part> parts;
     QString outer;
     QString groupBy, orderBy;
+    // Group columns that follow from another group column ("c.countername" from "c.counterno",
+    // a unique code): SQLite groups without them, fewer keys for its sorter to compare, and
+    // shows them from the group's row as it is.
+    QHash<QString, QString> follows;
     db::Stmt sql() const;
 };
 
@@ -118,17 +122,21 @@ struct Report {
     std::function<void(QList<Column>&)> adjust;   // captions that follow the start-up labels
 };
 
-// While it lives, the statistics' statement runs with settings of its own on PostgreSQL: room to
+// While it lives, the statistics' statement runs with settings of its own. PostgreSQL: room to
 // hash its groups in memory and more workers for a grouping over a million lines, set locally in
-// a read-only transaction of its own (so no other statement gets them). Nothing on SQLite, nor
-// inside a transaction that is open already.
+// a read-only transaction of its own (so no other statement gets them; not inside a transaction
+// that is open already). SQLite: temporary files and helper threads for its sorter, which sorts
+// every row of a GROUP BY; the connection's own settings come back at the end.
 class Tuned {
 public:
     Tuned();
+    ~Tuned();
     Tuned(const Tuned&) = delete;
     Tuned& operator=(const Tuned&) = delete;
 private:
     std::optional<db::Transaction> m_transaction;
+    int m_threads = -1;         // SQLite: the values before; -1: nothing changed
+    int m_tempStore = 0;
 };
 
 // The statement of the report for what the window holds; the site scope is always added, also
