@@ -54,16 +54,19 @@ SqlFragment renamed(const SqlFragment& f, const QString& suffix)
 
 namespace {
 
-// The group columns without those that follow from another one of them.
-QString leanGroupBy(const QString& groupBy, const QHash<QString, QString>& follows)
+// The group columns without those that follow from a code grouped too, codes by their rows' keys.
+QString leanGroupBy(const QString& groupBy, const QHash<QString, QString>& follows,
+                    const QHash<QString, QString>& primaryKeys)
 {
-    if (follows.isEmpty()) return groupBy;
+    if (follows.isEmpty() && primaryKeys.isEmpty()) return groupBy;
     QStringList cols;
     for (const QString& c : groupBy.split(',')) cols << c.trimmed();
     QStringList kept;
     for (const QString& c : cols) {
-        const QString key = follows.value(c);
-        if (key.isEmpty() || !cols.contains(key)) kept << c;
+        const QString code = follows.value(c);
+        if (!code.isEmpty() && cols.contains(code)) continue;
+        const QString key = primaryKeys.value(c, c);
+        if (!kept.contains(key)) kept << key;
     }
     return kept.join(", ");
 }
@@ -82,8 +85,7 @@ db::Stmt Statement::sql() const
     }
     QString sql = selects.join(" union all ");
     if (!outer.isEmpty()) sql = "select " + outer + " from (" + sql + ") c";
-    if (!groupBy.isEmpty())
-        sql += " group by " + (db::engine() == db::Engine::SQLite ? leanGroupBy(groupBy, follows) : groupBy);
+    if (!groupBy.isEmpty()) sql += " group by " + leanGroupBy(groupBy, follows, primaryKeys);
     if (!orderBy.isEmpty()) sql += " order by " + orderBy;
     return {.sql = sql, .params = params};
 }

@@ -92,10 +92,12 @@ struct Statement {
     QList<Part> parts;
     QString outer;
     QString groupBy, orderBy;
-    // Group columns that follow from another group column ("c.countername" from "c.counterno",
-    // a unique code): SQLite groups without them, fewer keys for its sorter to compare, and
-    // shows them from the group's row as it is.
+    // Group columns that follow from a unique code grouped beside them ("c.countername" from
+    // "c.counterno"), and such codes' rows' primary keys ("c.counterno" -> "c.ord"): the groups
+    // are formed on the primary keys alone, fewer and integer keys, the groups the same; the
+    // columns are still selected and ordered by.
     QHash<QString, QString> follows;
+    QHash<QString, QString> primaryKeys;
     db::Stmt sql() const;
 };
 

@@ -6,8 +6,8 @@
 #include "pos/PosStats.h"
 #include <QMap>
 
-// What the statistics group by when some group columns follow from a unique code: SQLite leaves
-// those out of its grouping, and the groups must stay the ones the full list gives.
+// What the statistics group by when some group columns follow from a unique code: the groups are
+// formed on the code's row key, and they must stay the ones the full list of columns gives.
 namespace {
 
 // Two sites, two cards and two items, each pair under one name.
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(db::text(db::scalar("select CounterName from BaseCounter where CounterNo = 'S1'")), QStringLiteral("二店"));
     }
 
-    // A name follows its code only while the code is grouped too.
+    // A name follows its code only while the code is grouped too; the code is grouped by its row.
     void followsOnlyWithItsKey_data()
     {
         QTest::addColumn<QString>("groupBy");
@@ -83,6 +83,7 @@ private slots:
         st.parts << stats::Part{.select = groupBy + ", count(*) as n", .from = "BaseCounter c"};
         st.groupBy = groupBy;
         st.follows.insert("c.CounterName", "c.CounterNo");
+        st.primaryKeys.insert("c.CounterNo", "c.ord");
         const db::Stmt s = st.sql();
         QSqlQuery q = db::exec(s.sql, s.params);
         int seen = 0, counted = 0;
