@@ -5,7 +5,7 @@
 // lines to a document; a tenth more lines are held (not audited) and must not count. On the
 // engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
-//   bench_stats [--lines=N] [--reps=N] [google benchmark options]
+//   bench_stats [--lines=N] [--reps=N] [--print] [--keep=FILE] [--untuned] [google benchmark options]
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
 #include "core/Session.h"
@@ -21,11 +21,15 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
 int g_lines = 1000000;
 int g_reps = 5;
+QString g_keep;      // a copy of the seeded SQLite database; on PostgreSQL: keep the database
+bool g_print = false;   // each member's statement and its values
+bool g_untuned = false; // a third run of each statement, without the statistics' settings
 
 QString numbers(int count)
 {
@@ -146,11 +150,12 @@ void BM_Window(benchmark::State& state, TStatForm* w)
     }
 }
 
-void BM_Anchor(benchmark::State& state, db::Stmt s)
+void BM_Anchor(benchmark::State& state, db::Stmt s, bool tune)
 {
     for (auto _ : state) {
         // With the settings the window runs it with.
-        const stats::Tuned tuned;
+        std::optional<stats::Tuned> tuned;
+        if (tune) tuned.emplace();
         QSqlQuery q = db::exec(s.sql, s.params);
         int rows = 0;
         const int cols = q.record().count();
@@ -170,6 +175,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strncmp(argv[i], "--keep=", 7) == 0) g_keep = QString::fromLocal8Bit(argv[i] + 7);
+        else if (std::strcmp(argv[i], "--print") == 0) g_print = true;
+        else if (std::strcmp(argv[i], "--untuned") == 0) g_untuned = true;
         else args.push_back(argv[i]);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -190,6 +198,10 @@ int main(int argc, char** argv)
     seed();
     qInfo("%s: %d audited lines per member written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_lines,
           double(fill.elapsed()) / 1000.0);
+    if (!g_keep.isEmpty()) {
+        if (qrtest::onPostgres()) qInfo("kept: %s", qPrintable(db::text(db::scalar("select current_database()"))));
+        else db::execute("VACUUM INTO :f", {{"f", g_keep}});
+    }
 
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const char* cls : {"TfrmMat_CGQ", "TfrmMat_RTSQ", "TfrmMat_RKQ", "TfrmMat_sqQ", "TfrmSup_inmoneyQ", "TfrmMat_PDQ",
@@ -200,8 +212,16 @@ int main(int argc, char** argv)
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         const std::string name = std::string(cls) + " " + w->windowTitle().toStdString();
         const db::Stmt bare = stats::statement(w->report(), w->state());
+        if (g_print) {
+            std::printf("%s\n%s\n", name.c_str(), qPrintable(bare.sql));
+            for (auto it = bare.params.cbegin(); it != bare.params.cend(); ++it)
+                std::printf("  :%s = %s\n", qPrintable(it.key()), qPrintable(it.value().toString()));
+        }
         bench::timedCalls(benchmark::RegisterBenchmark((name + " (window)").c_str(), BM_Window, w), g_reps);
-        bench::timedCalls(benchmark::RegisterBenchmark((name + " (bare SQL)").c_str(), BM_Anchor, bare), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark((name + " (bare SQL)").c_str(), BM_Anchor, bare, true), g_reps);
+        if (g_untuned)
+            bench::timedCalls(benchmark::RegisterBenchmark((name + " (bare SQL, untuned)").c_str(), BM_Anchor, bare, false),
+                              g_reps);
         pairs.emplace_back(name + " (window)", name + " (bare SQL)");
         g_members.push_back({cls, std::unique_ptr<TStatForm>(w)});
     }
@@ -211,6 +231,6 @@ int main(int argc, char** argv)
     g_members.clear();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
     // A fresh, empty database in its place: the server does not keep the millions of rows.
-    if (qrtest::onPostgres()) qrtest::freshDatabase();
+    if (qrtest::onPostgres() && g_keep.isEmpty()) qrtest::freshDatabase();
     return 0;
 }

@@ -99,6 +99,12 @@ Statement grouped(const Report& r, const State& s, const QStringList& keys, cons
     st.parts << Part{.select = select.join(", "), .from = from, .where = where, .criteria = s.criteria};
     st.groupBy = (keys + extras).join(", ");
     st.orderBy = (order + QStringList{keys.first()}).join(", ");
+    // Unique codes: a site's, a card's, an item's and a bill's number.
+    st.follows.insert("c.countername", "c.counterno");
+    for (const QString& c : {"d.cd_name", "d.tel"}) st.follows.insert(c, "d.Card_id");
+    for (const QString& c : {"e.xm_name", "e.gg", "e.unit", "e.dj"}) st.follows.insert(c, "e.xm_no");
+    for (const QString& c : {"b.remarks", "b.checkdate", "b.storeno", "b.storename"}) st.follows.insert(c, "b.lsh");
+    st.primaryKeys = {{"c.counterno", "c.ord"}, {"d.Card_id", "d.ord"}, {"e.xm_no", "e.ord"}, {"b.lsh", "b.ord"}};
     return st;
 }
 

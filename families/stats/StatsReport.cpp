@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <stdexcept>
 
@@ -51,6 +52,27 @@ SqlFragment renamed(const SqlFragment& f, const QString& suffix)
     return out;
 }
 
+namespace {
+
+// The group columns without those that follow from a code grouped too, codes by their rows' keys.
+QString leanGroupBy(const QString& groupBy, const QHash<QString, QString>& follows,
+                    const QHash<QString, QString>& primaryKeys)
+{
+    if (follows.isEmpty() && primaryKeys.isEmpty()) return groupBy;
+    QStringList cols;
+    for (const QString& c : groupBy.split(',')) cols << c.trimmed();
+    QStringList kept;
+    for (const QString& c : cols) {
+        const QString code = follows.value(c);
+        if (!code.isEmpty() && cols.contains(code)) continue;
+        const QString key = primaryKeys.value(c, c);
+        if (!kept.contains(key)) kept << key;
+    }
+    return kept.join(", ");
+}
+
+}
+
 db::Stmt Statement::sql() const
 {
     QStringList selects;
@@ -63,7 +85,7 @@ db::Stmt Statement::sql() const
     }
     QString sql = selects.join(" union all ");
     if (!outer.isEmpty()) sql = "select " + outer + " from (" + sql + ") c";
-    if (!groupBy.isEmpty()) sql += " group by " + groupBy;
+    if (!groupBy.isEmpty()) sql += " group by " + leanGroupBy(groupBy, follows, primaryKeys);
     if (!orderBy.isEmpty()) sql += " order by " + orderBy;
     return {.sql = sql, .params = params};
 }
@@ -129,11 +151,38 @@ Statement linesStatement(const Report& r, const State& s)
 
 Tuned::Tuned()
 {
-    if (db::engine() != db::Engine::PostgreSQL || db::inTransaction()) return;
+    if (db::engine() == db::Engine::SQLite) {
+        // The sorter sorts its runs on helper threads only when it may write them to temporary
+        // files (in memory it makes one run on one thread), with the default cache keeping them
+        // small. The connection keeps its journals in memory otherwise; not inside a transaction,
+        // where the setting cannot change.
+        if (db::inTransaction()) return;
+        try {
+            m_tempStore = db::scalar("PRAGMA temp_store").toInt();
+            m_threads = db::scalar("PRAGMA threads").toInt();
+            db::execute("PRAGMA temp_store = FILE");
+            db::execute("PRAGMA threads = " + QString::number(std::clamp(QThread::idealThreadCount() / 2, 1, 4)));
+        } catch (const db::DbError&) {
+            // A statement still open: it runs as it is.
+        }
+        return;
+    }
+    if (db::inTransaction()) return;
     m_transaction.emplace();
     // It ends in a rollback: it only reads.
     db::execute("SET LOCAL work_mem = '64MB'");
     db::execute("SET LOCAL max_parallel_workers_per_gather = 4");
+}
+
+Tuned::~Tuned()
+{
+    if (m_threads < 0) return;
+    try {
+        db::execute("PRAGMA threads = " + QString::number(m_threads));
+        db::execute("PRAGMA temp_store = " + QString::number(m_tempStore));
+    } catch (const db::DbError&) {
+        // A lost connection: a new one gets its settings when it opens.
+    }
 }
 
 db::Stmt statement(const Report& r, const State& s)

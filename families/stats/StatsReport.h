@@ -92,6 +92,12 @@ struct Statement {
     QList<Part> parts;
     QString outer;
     QString groupBy, orderBy;
+    // Group columns that follow from a unique code grouped beside them ("c.countername" from
+    // "c.counterno"), and such codes' rows' primary keys ("c.counterno" -> "c.ord"): the groups
+    // are formed on the primary keys alone, fewer and integer keys, the groups the same; the
+    // columns are still selected and ordered by.
+    QHash<QString, QString> follows;
+    QHash<QString, QString> primaryKeys;
     db::Stmt sql() const;
 };
 
@@ -120,17 +126,21 @@ struct Report {
     bool exportMenu = false;    // 导出 also drops down 主表导出
 };
 
-// While it lives, the statistics' statement runs with settings of its own on PostgreSQL: room to
+// While it lives, the statistics' statement runs with settings of its own. PostgreSQL: room to
 // hash its groups in memory and more workers for a grouping over a million lines, set locally in
-// a read-only transaction of its own (so no other statement gets them). Nothing on SQLite, nor
-// inside a transaction that is open already.
+// a read-only transaction of its own (so no other statement gets them; not inside a transaction
+// that is open already). SQLite: temporary files and helper threads for its sorter, which sorts
+// every row of a GROUP BY; the connection's own settings come back at the end.
 class Tuned {
 public:
     Tuned();
+    ~Tuned();
     Tuned(const Tuned&) = delete;
     Tuned& operator=(const Tuned&) = delete;
 private:
     std::optional<db::Transaction> m_transaction;
+    int m_threads = -1;         // SQLite: the values before; -1: nothing changed
+    int m_tempStore = 0;
 };
 
 // The statement of the report for what the window holds; the site scope is always added, also
