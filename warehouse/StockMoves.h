@@ -46,8 +46,11 @@ const QList<MoveSource>& moveSources();
 const MoveSource& moveSource(MoveKind kind);
 
 // How finely the movements come: per warehouse and goods item (orderdate the latest day, lsh
-// empty), per day as well (lsh empty), or per document.
-enum class MoveDetail { Goods, Day, Document };
+// empty), per day as well (lsh empty), or per document. Keyed: per warehouse, goods item and
+// group (grp), the codes as keys (codeKey(), one spelling per item), sflag 0, orderdate empty and
+// lsh empty; a carry-over's lines come one by one. What the reports group over a million lines:
+// each group's lines are summed once, and no name or day is carried along.
+enum class MoveDetail { Goods, Day, Document, Keyed };
 
 // What a report counts.
 struct MoveRule {
@@ -58,7 +61,13 @@ struct MoveRule {
     // stored line amounts, as every other kind always is.
     bool salesAtCost = true;
     MoveDetail detail = MoveDetail::Document;
+    // Keyed only: matno the smallest spelling of the code on the lines instead of the key.
+    bool codes = false;
 };
+
+// A code as the key that groups it without regard to letter case: lower-cased text, which folds
+// on each engine what its caseless text folds (ASCII on SQLite) and compares byte for byte.
+QString codeKey(const QString& expr);
 
 // Which movements: a warehouse (empty: all), the days from .. through (invalid: open), and a
 // condition on the lines' goods code a.Matno.
