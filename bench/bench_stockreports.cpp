@@ -8,7 +8,9 @@
 //   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--keep=FILE] [--digest]
 //
 // --keep: on SQLite the database is copied to FILE at the end; on PostgreSQL it is left on the
-// server (its name is printed). --digest prints digests of the result rows of each step. Otherwise the bench's PostgreSQL database is dropped at the end.
+// server (its name is printed). --digest prints digests of the result rows of each step.
+// QR_BENCH_EXPLAIN=1 prints the monthly report's plan, QR_BENCH_SQL=1 the statements of the
+// monthly report and the history with their values written in. Otherwise the bench's PostgreSQL database is dropped at the end.
 #include "bench/GoodsData.h"
 #include "core/Session.h"
 #include "tests/common/TestHarness.h"
@@ -54,6 +56,19 @@ void addLines(const QString& head, const QString& lines, const QString& prefix, 
                   "select '" + prefix + "' || (i / " + QString::number(kPerDoc) + "), 'G' || (1000000 + 2 * ((i * 37) % "
                 + QString::number(stocked) + " + 1)), '商品', 1.5, 1.5, 2.5, 3.75, 3.75"
                 + (mark == "3" ? ", 1.3333" : "") + " from n");
+}
+
+// The statement with its values written in, to look at its plan in a shell.
+QString inlined(const db::Stmt& s)
+{
+    QString sql = s.sql;
+    QStringList names = s.params.keys();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& n : names) {
+        const QVariant v = s.params.value(n);
+        sql.replace(":" + n, "'" + (v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy-MM-dd") : v.toString()) + "'");
+    }
+    return sql;
 }
 
 // The rows as the result grid reads them: positional values.
@@ -149,18 +164,15 @@ int main(int argc, char** argv)
         written = target;
         db::execute("ANALYZE");
         if (qEnvironmentVariableIsSet("QR_BENCH_EXPLAIN")) {
-            const db::Stmt s = warehouse::monthReportStatement(month);
-            QString sql = s.sql;
-            QStringList names = s.params.keys();
-            std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-            for (const QString& n : names) {
-                const QVariant v = s.params.value(n);
-                sql.replace(":" + n, "'" + (v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy-MM-dd") : v.toString()) + "'");
-            }
+            // The plan of the monthly report: with its run times on PostgreSQL.
             QSqlQuery q(db::connection());
-            q.exec("explain analyze " + sql);
-            while (q.next()) qInfo("%s", qPrintable(q.value(0).toString()));
+            q.exec((qrtest::onPostgres() ? "explain analyze " : "explain query plan ")
+                   + inlined(warehouse::monthReportStatement(month)));
+            while (q.next()) qInfo("%s", qPrintable(q.value(q.record().count() - 1).toString()));
         }
+        if (qEnvironmentVariableIsSet("QR_BENCH_SQL"))
+            qInfo("%s;\n%s;", qPrintable(inlined(warehouse::monthReportStatement(month))),
+                  qPrintable(inlined(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
         int rows = 0;
         const double m = timed([&] { rows = readRows(warehouse::monthReportStatement(month)); });
         const double r = timed([&] {

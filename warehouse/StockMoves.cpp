@@ -46,12 +46,13 @@ QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail
 }
 
 // One kind's lines for a keyed group: each line signed, with its goods key (and code).
-QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool everyStore, const QString& cond)
+QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool everyStore, bool codes,
+                   const QString& cond)
 {
     const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
     const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
     return "select " + (everyStore ? codeKey("b." + s.storeColumn) + " as skey, " : QString()) + codeKey("a.Matno")
-        + " as mkey, " + db::dialect::castText("a.Matno") + " as code, " + sign + "a.hsnum as num, " + sign + amount
+        + " as mkey, " + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + sign + "a.hsnum as num, " + sign + amount
         + " as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
         + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn);
 }
@@ -166,7 +167,7 @@ SqlFragment movementsSql(const MoveRule& rule, const MoveRange& range)
         const bool atCost = s.salesSide && rule.salesAtCost;
         if (rule.everySalesMark && s.kind == MoveKind::RetailBill) continue;
         const QString mark = rule.everySalesMark && s.kind == MoveKind::SalesNote ? QString() : s.mark;
-        if (keyed) groups[s.group] << keyedLines(s, mark, atCost, everyStore, cond);
+        if (keyed) groups[s.group] << keyedLines(s, mark, atCost, everyStore, rule.codes, cond);
         else branches << branch(s, mark, atCost, rule.detail, cond);
     }
     for (auto it = groups.begin(); it != groups.end(); ++it)
