@@ -52,8 +52,8 @@ QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool e
     const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
     const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
     return "select " + (everyStore ? codeKey("b." + s.storeColumn) + " as skey, " : QString()) + codeKey("a.Matno")
-        + " as mkey, " + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + sign + "a.hsnum as num, " + sign + amount
-        + " as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
+        + " as mkey, " + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + sign
+        + "a.hsnum as num, " + sign + amount + " as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
         + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn);
 }
 

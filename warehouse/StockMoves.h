@@ -46,10 +46,10 @@ const QList<MoveSource>& moveSources();
 const MoveSource& moveSource(MoveKind kind);
 
 // How finely the movements come: per warehouse and goods item (orderdate the latest day, lsh
-// empty), per day as well (lsh empty), or per document. Keyed: per warehouse, goods item and
-// group (grp), the codes as keys (codeKey(), one spelling per item), sflag 0, orderdate empty and
-// lsh empty; a carry-over's lines come one by one. What the reports group over a million lines:
-// each group's lines are summed once, and no name or day is carried along.
+// empty), per day as well (lsh empty), or per document. Keyed, for the reports that group a
+// month of lines: per warehouse, goods item and group (grp), with the codes as keys (codeKey())
+// and no day (sflag 0, orderdate and lsh empty); each group's lines are summed once, the
+// carry-over's lines come one by one.
 enum class MoveDetail { Goods, Day, Document, Keyed };
 
 // What a report counts.

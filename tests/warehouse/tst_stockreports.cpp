@@ -122,8 +122,8 @@ private slots:
     }
 
     // A code written in another letter case on some lines is the same goods item, and two
-    // carry-overs of the warehouse ending on one day both open it: one row, one carried line
-    // under the code as most lines spell it, in the monthly report, the carry-over and history.
+    // carry-overs of the warehouse ending on one day both open it: one row in the monthly
+    // report and in history, and one carried line under one spelling of the code.
     void codesInAnyCaseAreOneItem()
     {
         carriedOver("J3", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"g1", "1", "2.5"}});
