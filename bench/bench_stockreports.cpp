@@ -5,11 +5,17 @@
 // receipts, retail bills, requisitions and transfers to 02, 20 lines a document. On the engine
 // the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
-//   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4]
+//   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--keep=FILE] [--digest]
+//
+// --keep: on SQLite the database is copied to FILE at the end; on PostgreSQL it is left on the
+// server (its name is printed). --digest prints digests of the result rows of each step.
+// QR_BENCH_EXPLAIN=1 prints the monthly report's plan, QR_BENCH_SQL=1 the statements of the
+// monthly report and the history with their values written in. Otherwise the bench's PostgreSQL database is dropped at the end.
 #include "bench/GoodsData.h"
 #include "core/Session.h"
 #include "tests/common/TestHarness.h"
 #include "warehouse/StockReports.h"
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,6 +26,8 @@ namespace {
 int g_goods = 200000;
 int g_lines = 1000000;
 int g_steps = 4;
+QString g_keep;
+bool g_digest = false;
 constexpr int kPerDoc = 20;
 
 QString numbers(int from, int count)
@@ -50,6 +58,52 @@ void addLines(const QString& head, const QString& lines, const QString& prefix, 
                 + (mark == "3" ? ", 1.3333" : "") + " from n");
 }
 
+// The statement with its values written in, to look at its plan in a shell.
+QString inlined(const db::Stmt& s)
+{
+    QString sql = s.sql;
+    QStringList names = s.params.keys();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& n : names) {
+        const QVariant v = s.params.value(n);
+        sql.replace(":" + n, "'" + (v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy-MM-dd") : v.toString()) + "'");
+    }
+    return sql;
+}
+
+// The rows as the result grid reads them: positional values.
+int readRows(const db::Stmt& s)
+{
+    QSqlQuery q = db::exec(s.sql, s.params);
+    const int columns = q.record().count();
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) row << q.value(c);
+        rows.push_back(std::move(row));
+    }
+    return int(rows.size());
+}
+
+// A digest of the rows, numbers to four places: that a change leaves the results as they were.
+QString digest(const db::Stmt& s)
+{
+    QCryptographicHash h(QCryptographicHash::Md5);
+    QSqlQuery q = db::exec(s.sql, s.params);
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = q.value(c);
+            bool isNum = false;
+            v.toString().toDouble(&isNum);
+            h.addData((isNum ? Fixed::fromVariant(v).toString(4) : db::text(v)).toUtf8() + '|');
+        }
+        h.addData("\n");
+    }
+    return QString::fromLatin1(h.result().toHex().left(8));
+}
+
 double timed(const std::function<void()>& f)
 {
     QElapsedTimer t;
@@ -67,6 +121,8 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--goods=", 8) == 0) g_goods = std::max(100, std::atoi(argv[i] + 8));
         if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
         if (std::strncmp(argv[i], "--steps=", 8) == 0) g_steps = std::max(1, std::atoi(argv[i] + 8));
+        if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
+        if (std::strncmp(argv[i], "--keep=", 7) == 0) g_keep = QString::fromLocal8Bit(argv[i] + 7);
     }
     QApplication app(argc, argv);
     qrtest::freshDatabase();
@@ -86,7 +142,9 @@ int main(int argc, char** argv)
     }
     qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           double(fill.elapsed()) / 1000.0);
-    qInfo("%10s %12s %12s %12s %10s", "lines", "month (s)", "carry (s)", "history (s)", "rows");
+    // month and history read their rows as the windows do; "as records" is the monthly report
+    // read once more into name-keyed records, to show what that way of reading costs.
+    qInfo("%10s %12s %12s %12s %10s %12s", "lines", "month (s)", "carry (s)", "history (s)", "rows", "as records");
 
     const warehouse::StockCriteria month{.store = "01", .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28)};
     qint64 written = 0;
@@ -106,34 +164,45 @@ int main(int argc, char** argv)
         written = target;
         db::execute("ANALYZE");
         if (qEnvironmentVariableIsSet("QR_BENCH_EXPLAIN")) {
-            const db::Stmt s = warehouse::monthReportStatement(month);
-            QString sql = s.sql;
-            QStringList names = s.params.keys();
-            std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-            for (const QString& n : names) {
-                const QVariant v = s.params.value(n);
-                sql.replace(":" + n, "'" + (v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy-MM-dd") : v.toString()) + "'");
-            }
+            // The plan of the monthly report: with its run times on PostgreSQL.
             QSqlQuery q(db::connection());
-            q.exec("explain analyze " + sql);
-            while (q.next()) qInfo("%s", qPrintable(q.value(0).toString()));
+            q.exec((qrtest::onPostgres() ? "explain analyze " : "explain query plan ")
+                   + inlined(warehouse::monthReportStatement(month)));
+            while (q.next()) qInfo("%s", qPrintable(q.value(q.record().count() - 1).toString()));
         }
+        if (qEnvironmentVariableIsSet("QR_BENCH_SQL"))
+            qInfo("%s;\n%s;", qPrintable(inlined(warehouse::monthReportStatement(month))),
+                  qPrintable(inlined(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
         int rows = 0;
-        const double m = timed([&] {
+        const double m = timed([&] { rows = readRows(warehouse::monthReportStatement(month)); });
+        const double r = timed([&] {
             const db::Stmt s = warehouse::monthReportStatement(month);
-            rows = int(db::records(s.sql, s.params).size());
+            if (db::records(s.sql, s.params).size() != rows) qFatal("the rows differ");
         });
+        QString carried;
         const double c = timed([&] {
             const auto a = warehouse::carryOver("01", QStringLiteral("总仓"), month.from, month.to, {.code = "Admin"});
             if (!a.done) qFatal("%s", qPrintable(a.message));
+            carried = a.lsh;
         });
+        if (g_digest)
+            qInfo("digest carry-over %s", qPrintable(digest(
+                {.sql = "select matno, num, almoney from Mat_JZDT where lsh = :l order by matno", .params = {{"l", carried}}})));
         if (const auto p = warehouse::latestCarryOver("01")) warehouse::reverseCarryOver("01", *p);
-        const double h = timed([&] {
-            const db::Stmt s = warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)});
-            db::records(s.sql, s.params);
-        });
-        qInfo("%10lld %12.3f %12.3f %12.3f %10d", written, m, c, h, rows);
+        const double h = timed([&] { readRows(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)})); });
+        qInfo("%10lld %12.3f %12.3f %12.3f %10d %12.3f", written, m, c, h, rows, r);
+        if (g_digest)
+            qInfo("digest month %s history %s", qPrintable(digest(warehouse::monthReportStatement(month))),
+                  qPrintable(digest(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
     }
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
+    if (g_keep.isEmpty()) qrtest::dropFreshDatabase();
+    else if (qrtest::onPostgres()) qInfo("kept: %s", qPrintable(db::text(db::scalar("select current_database()"))));
+    else {
+        db::close();
+        QFile::remove(g_keep);
+        if (!QFile::copy(qrtest::programDir() + "/qirui.db", g_keep)) qFatal("cannot copy the database");
+        qInfo("kept: %s", qPrintable(g_keep));
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "warehouse/StockMoves.h"
 #include "platform/db/Like.h"
+#include <QMap>
 
 namespace warehouse {
 
@@ -26,7 +27,8 @@ QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail
     const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
     QString finer, groupFiner;
     switch (detail) {
-    case MoveDetail::Goods: finer = QStringLiteral("max(b.orderdate) as orderdate, '' as lsh"); break;
+    case MoveDetail::Goods:
+    case MoveDetail::Keyed: finer = QStringLiteral("max(b.orderdate) as orderdate, '' as lsh"); break;
     case MoveDetail::Day:
         finer = QStringLiteral("b.orderdate as orderdate, '' as lsh");
         groupFiner = QStringLiteral(", b.orderdate");
@@ -43,7 +45,31 @@ QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail
         + " group by b." + s.storeColumn + ", a.Matno" + groupFiner;
 }
 
+// One kind's lines for a keyed group: each line signed, with its goods key (and code).
+QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool everyStore, bool codes,
+                   const QString& cond)
+{
+    const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
+    const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
+    return "select " + (everyStore ? codeKey("b." + s.storeColumn) + " as skey, " : QString()) + codeKey("a.Matno")
+        + " as mkey, " + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + sign
+        + "a.hsnum as num, " + sign + amount + " as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
+        + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn);
 }
+
+// The keyed row of a group over its kinds' lines (alias m). One warehouse: its key once.
+QString keyedGroup(const QString& grp, const QStringList& lines, const QString& store, bool codes)
+{
+    const bool everyStore = store.isEmpty();
+    return "select 0 as sflag, '" + grp + "' as grp, " + (everyStore ? QStringLiteral("m.skey") : codeKey(store))
+        + " as storeno, " + (codes ? QStringLiteral("min(m.code)") : QStringLiteral("m.mkey"))
+        + " as matno, null as orderdate, '' as lsh, sum(m.num) as num, sum(m.amount) as amount from ("
+        + lines.join(" union all ") + ") m group by " + (everyStore ? QStringLiteral("m.skey, ") : QString()) + "m.mkey";
+}
+
+}
+
+QString codeKey(const QString& expr) { return "lower(" + db::dialect::castText(expr) + ")"; }
 
 const QList<MoveSource>& moveSources()
 {
@@ -133,13 +159,19 @@ SqlFragment movementsSql(const MoveRule& rule, const MoveRange& range)
     }
     cond += range.goods.andClause();
 
+    const bool keyed = rule.detail == MoveDetail::Keyed;
+    const bool everyStore = range.store.trimmed().isEmpty();
     QStringList branches;
+    QMap<MoveGroup, QStringList> groups;
     for (const MoveSource& s : moveSources()) {
         const bool atCost = s.salesSide && rule.salesAtCost;
         if (rule.everySalesMark && s.kind == MoveKind::RetailBill) continue;
         const QString mark = rule.everySalesMark && s.kind == MoveKind::SalesNote ? QString() : s.mark;
-        branches << branch(s, mark, atCost, rule.detail, cond);
+        if (keyed) groups[s.group] << keyedLines(s, mark, atCost, everyStore, rule.codes, cond);
+        else branches << branch(s, mark, atCost, rule.detail, cond);
     }
+    for (auto it = groups.begin(); it != groups.end(); ++it)
+        branches << keyedGroup(groupCode(it.key()), it.value(), everyStore ? QString() : ":mv_store", rule.codes);
     return SqlFragment(branches.join(" union all "), params);
 }
 
@@ -185,13 +217,34 @@ std::optional<QDate> commonCarryOverEnd(const QDate& before, const db::On& on)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
+namespace {
+// The keyed rows of the carry-over lines, one by one: the movements sum them.
+SqlFragment keyedOpeningSql(const QString& store, const QDate& end, const SqlFragment& goods, bool codes)
+{
+    db::Params params = goods.params;
+    params.insert("op_end", end);
+    const bool everyStore = store.trimmed().isEmpty();
+    QString sql = "select 0 as sflag, 'L' as grp, " + codeKey(everyStore ? "b.StoreNo" : ":op_store") + " as storeno, "
+        + (codes ? db::dialect::castText("a.MatNo") : codeKey("a.MatNo"))
+        + " as matno, b.EndDate as orderdate, '' as lsh, a.num as num, a.almoney as amount from Mat_JZDT a "
+          "join Mat_jzmt b on a.lsh = b.lsh where b.EndDate = :op_end";
+    if (!everyStore) {
+        sql += " and b.StoreNo = :op_store";
+        params.insert("op_store", store.trimmed());
+    }
+    return SqlFragment(sql + goods.andClause(), params);
+}
+}
+
 SqlFragment stockRowsSql(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range)
 {
     MoveRange r = range;
     if (opening && (!r.from.isValid() || r.from <= *opening)) r.from = dayAfter(*opening);
     SqlFragment moves = movementsSql(rule, r);
     if (!opening) return moves;
-    const SqlFragment open = openingSql(range.store, *opening, range.goods);
+    const SqlFragment open = rule.detail == MoveDetail::Keyed
+        ? keyedOpeningSql(range.store, *opening, range.goods, rule.codes)
+        : openingSql(range.store, *opening, range.goods);
     db::Params params = moves.params;
     for (auto it = open.params.begin(); it != open.params.end(); ++it) params.insert(it.key(), it.value());
     return SqlFragment(open.sql + " union all " + moves.sql, params);

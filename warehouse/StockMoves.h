@@ -46,8 +46,11 @@ const QList<MoveSource>& moveSources();
 const MoveSource& moveSource(MoveKind kind);
 
 // How finely the movements come: per warehouse and goods item (orderdate the latest day, lsh
-// empty), per day as well (lsh empty), or per document.
-enum class MoveDetail { Goods, Day, Document };
+// empty), per day as well (lsh empty), or per document. Keyed, for the reports that group a
+// month of lines: per warehouse, goods item and group (grp), with the codes as keys (codeKey())
+// and no day (sflag 0, orderdate and lsh empty); each group's lines are summed once, the
+// carry-over's lines come one by one.
+enum class MoveDetail { Goods, Day, Document, Keyed };
 
 // What a report counts.
 struct MoveRule {
@@ -58,7 +61,13 @@ struct MoveRule {
     // stored line amounts, as every other kind always is.
     bool salesAtCost = true;
     MoveDetail detail = MoveDetail::Document;
+    // Keyed only: matno the smallest spelling of the code on the lines instead of the key.
+    bool codes = false;
 };
+
+// A code as the key that groups it without regard to letter case: lower-cased text, which folds
+// on each engine what its caseless text folds (ASCII on SQLite) and compares byte for byte.
+QString codeKey(const QString& expr);
 
 // Which movements: a warehouse (empty: all), the days from .. through (invalid: open), and a
 // condition on the lines' goods code a.Matno.

@@ -2,6 +2,7 @@
 #include "db/procedures/Numbering.h"
 #include <QSqlError>
 #include <functional>
+#include <tuple>
 
 namespace warehouse {
 
@@ -9,7 +10,7 @@ namespace {
 
 const QDate kEarliest(2000, 1, 1);
 // Sales at cost, every mark; as finely as each report needs.
-const MoveRule kPerGoods{.detail = MoveDetail::Goods};
+const MoveRule kPerGoods{.detail = MoveDetail::Keyed};
 const MoveRule kPerDay{.detail = MoveDetail::Day};
 
 SqlFragment joined(const SqlFragment& a, const SqlFragment& b, const QString& glue)
@@ -57,11 +58,11 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
     if (on.scalar("select count(*) from Mat_jzmt where lsh = :l", {{"l", lsh}}).toInt() > 0)
         return refused(QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"));
     const std::optional<QDate> opening = lastCarryOverEnd(store, from, on);
-    SqlFragment rows = stockRowsSql(kPerGoods, opening, MoveRange{.store = store, .through = to});
+    SqlFragment rows = stockRowsSql(MoveRule{.detail = MoveDetail::Keyed, .codes = true}, opening,
+                                    MoveRange{.store = store, .through = to});
     rows.params.insert("jz_lsh", lsh);
-    const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min("
-                                     + db::dialect::castText("x.matno") + "), sum(x.num), sum(x.amount) from ("
-                                     + rows.sql + ") x group by " + db::dialect::caselessKey("x.matno"),
+    const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), "
+                                 "sum(x.num), sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
                                  rows.params);
     if (lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
     QSqlQuery sums = on.exec("select sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
@@ -108,34 +109,41 @@ StockAction carryOverOn(const std::optional<QSqlDatabase>& own, const QString& s
     return inTransaction(own, [&](const db::On& on) { return carryOverLocked(on, store, from, to, who, lsh); });
 }
 
-// The columns of the monthly report's pairs over rows of the movement rule (alias a); opening
-// rows and those dated before `before` (when valid) count as opening.
-QString pairColumns(bool foldBefore, const QString& amountName)
+// The columns of the monthly report's pairs over rows of the movement rule (alias a). Keyed rows
+// have one row per group and key (a group's pair is that row's) but any number of opening rows;
+// folded, rows per day where those dated before :an_from count as opening.
+QString pairColumns(bool folded, const QString& amountName)
 {
-    const QString early = foldBefore ? QStringLiteral("a.orderdate < :an_from") : QStringLiteral("1 = 0");
-    const QString inPeriod = foldBefore ? QStringLiteral(" and a.orderdate >= :an_from") : QString();
-    auto pair = [&](const QString& grp, const QString& sign, const QString& suffix) {
-        return "sum(case when a.grp = '" + grp + "'" + inPeriod + " then " + sign + "a.num else 0 end) as num_" + suffix
-            + ", sum(case when a.grp = '" + grp + "'" + inPeriod + " then " + sign + "a.amount else 0 end) as money_"
-            + suffix;
+    auto of = [&](const QString& grp, const QString& value) {
+        if (grp == "L")
+            return "sum(case when a.grp = 'L'" + QString(folded ? " or a.orderdate < :an_from" : "") + " then " + value
+                + " else 0 end)";
+        if (folded)
+            return "sum(case when a.grp = '" + grp + "' and a.orderdate >= :an_from then " + value + " else 0 end)";
+        return "coalesce(max(case when a.grp = '" + grp + "' then " + value + " end), 0)";
     };
-    return "sum(case when a.grp = 'L' or " + early + " then a.num else 0 end) as num_l, "
-           "sum(case when a.grp = 'L' or " + early + " then a.amount else 0 end) as money_l, "
-        + pair("R", "", "r") + ", " + pair("C", "-", "c") + ", " + pair("T", "", "t") + ", " + pair("S", "", "s")
-        + ", sum(a.num) as num, sum(a.amount) as " + amountName;
+    QStringList out;
+    for (const auto& [grp, sign, suffix] : {std::tuple{"L", "", "l"}, {"R", "", "r"}, {"C", "-", "c"},
+                                            {"T", "", "t"}, {"S", "", "s"}})
+        out << of(grp, sign + QStringLiteral("a.num")) + " as num_" + suffix
+            << of(grp, sign + QStringLiteral("a.amount")) + " as money_" + suffix;
+    return out.join(", ") + ", sum(a.num) as num, sum(a.amount) as " + amountName;
 }
 
 }
 
 namespace {
 
-// The pairs summed per warehouse and goods item over rows of the movement rule, before any name
-// is joined: the names then come once per result row.
+// The pairs summed per warehouse and goods item, before any name is joined: the names then come
+// once per result row. Over keyed rows, or with foldBefore over rows per day.
 // Keyed skey, mkey: the codes without regard to letter case, as names() joins them.
 QString perGoods(const QString& rows, bool foldBefore, const QString& amountName)
 {
+    if (!foldBefore)
+        return "select a.storeno as skey, a.matno as mkey, " + pairColumns(false, amountName) + " from (" + rows
+            + ") a group by a.storeno, a.matno";
     const QString s = db::dialect::caselessKey("a.storeno"), m = db::dialect::caselessKey("a.matno");
-    return "select " + s + " as skey, " + m + " as mkey, " + pairColumns(foldBefore, amountName) + " from (" + rows
+    return "select " + s + " as skey, " + m + " as mkey, " + pairColumns(true, amountName) + " from (" + rows
         + ") a group by " + s + ", " + m;
 }
 
@@ -251,10 +259,9 @@ db::Stmt historyStatement(const StockCriteria& c)
 {
     const SqlFragment rows = stockRowsSql(kPerGoods, openingOf(c, c.from),
                                           MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
-    const QString s = db::dialect::caselessKey("a.storeno"), m = db::dialect::caselessKey("a.matno");
     return {.sql = "select c.StoreNo as storeno, c.StoreName, b.Matno as Matno, b.MatName, b.GG, b.colorid, b.unit, "
-                   "x.num, x.almoney from (select " + s + " as skey, " + m + " as mkey, sum(a.num) as num, "
-                   "sum(a.amount) as almoney from (" + rows.sql + ") a group by " + s + ", " + m + ") x" + names()
+                   "x.num, x.almoney from (select a.storeno as skey, a.matno as mkey, sum(a.num) as num, "
+                   "sum(a.amount) as almoney from (" + rows.sql + ") a group by a.storeno, a.matno) x" + names()
                 + "order by x.skey, x.mkey",
             .params = rows.params};
 }

@@ -52,6 +52,21 @@ QString headKeyStatistics(const QString& head)
 }
 
 namespace {
+// The headers of the documents that move stock, and of the stocktakes.
+const QStringList kStockHeads{"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt", "Mat_YKmt",
+                              "Mat_SYmt",   "Mat_PDmt",  "Mat_LLmt", "Mat_TLmt"};
+}
+
+QStringList stockByWarehouseIndexes(const QString& head)
+{
+    if (!kStockHeads.contains(head, Qt::CaseInsensitive)) return {};
+    const QString h = head.toLower();
+    QStringList out{"CREATE INDEX IF NOT EXISTS ix_" + h + "_store ON " + head + "(storeno, orderdate)"};
+    if (h == "mat_ykmt") out << "CREATE INDEX IF NOT EXISTS ix_mat_ykmt_storer ON Mat_YKmt(storeRno, orderdate)";
+    return out;
+}
+
+namespace {
 struct Registered {
     int order;
     QString name;
@@ -259,6 +274,13 @@ QStringList keyStatistics()
     for (const auto& h : kHeadKeys) out << headKeyStatistics(h.first);
     return out;
 }
+// The stock reports' indexes, for databases made before them.
+QStringList stockReportIndexes()
+{
+    QStringList out;
+    for (const QString& h : kStockHeads) out << stockByWarehouseIndexes(h);
+    return out;
+}
 QStringList attemptKeyIndexes()
 {
     QStringList out;
@@ -277,7 +299,7 @@ QList<Migration> migrations()
         {.number = 2, .statements = {}},   // goods, stock, templates, hang tags, parties, set meals
         {.number = 3, .statements = {}},   // operators' rights, service items, cards, stock posting, cash-desk bills
         {.number = 4,   // departments and employees; exact cost on the bill lines; attempt keys; held bills
-         .statements = attemptKeyIndexes() + keyStatistics()
+         .statements = attemptKeyIndexes() + keyStatistics() + stockReportIndexes()
              + QStringList{"CREATE INDEX IF NOT EXISTS ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'",
                            "CREATE INDEX IF NOT EXISTS ix_vip_jzmt_held ON Vip_JZMt(counterno, lsh) WHERE flag = '0'",
                            "CREATE UNIQUE INDEX IF NOT EXISTS ux_basecounter_psdatesq ON basecounter_psDateSQ(Lsh)"},

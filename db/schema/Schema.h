@@ -59,6 +59,9 @@ inline const QString kPgOnly = QStringLiteral("{PG}");
 QString lineKeyStatistics(const QString& lines);
 // The same over the header columns the statistics group by (warehouse, party, date).
 QString headKeyStatistics(const QString& head);
+// A stock-moving document header's indexes on its warehouse (both of a transfer) and date; none
+// for other headers.
+QStringList stockByWarehouseIndexes(const QString& head);
 // The columns of a party row after its key, with their rules (defaults, NOT NULL) or without
 // (the change logs): BaseCounter and the tables that copy its rows share them.
 QString partyColumns(bool withRules);

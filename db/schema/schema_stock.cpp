@@ -55,11 +55,13 @@ const QString kTakenCost = ", cbmoney {NUM}";
 void document(Part& p, const QString& head, const QString& lines, const QString& headExtra, const QString& lineExtra,
               const QStringList& headIndexes = {})
 {
+    // The stock reports read one warehouse's documents of a period.
+    const QStringList warehouse = stockByWarehouseIndexes(head);
     const QString h = head.toLower(), l = lines.toLower();
     QStringList hix{"CREATE UNIQUE INDEX ux_" + h + "_lsh ON " + head + "(lsh)",
                     "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)",
                     "CREATE UNIQUE INDEX ux_" + h + "_attempt ON " + head + "(AttemptKey)", headKeyStatistics(head)};
-    p.tables << Table{head, kHeadCommon + headExtra, hix + headIndexes, {}};
+    p.tables << Table{head, kHeadCommon + headExtra, hix + warehouse + headIndexes, {}};
     p.tables << Table{lines, kLineCommon + lineExtra,
                       {"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
                        "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)", lineKeyStatistics(lines)},

@@ -212,9 +212,10 @@ void setUp(QSqlDatabase& d)
         rawExecOn(d, "PRAGMA journal_mode=WAL");
         rawExecOn(d, "PRAGMA foreign_keys=ON");
         rawExecOn(d, "PRAGMA synchronous=NORMAL");
-        // Savepoint and statement journals in memory: an audit inside a larger transaction
-        // opens a savepoint.
-        rawExecOn(d, "PRAGMA temp_store=MEMORY");
+        // Temp files stay where SQLite puts them: its statement and savepoint journals are held
+        // in memory up to 64 KiB anyway, and with temp_store=MEMORY its sorter keeps every row
+        // as an allocation of its own, which makes the grouping of a million stock lines half
+        // again as slow.
         return;
     }
     rawExecOn(d, "SET client_min_messages TO warning");

@@ -121,6 +121,28 @@ private slots:
         QCOMPARE(b.keys(), QStringList{"G2"});
     }
 
+    // A code written in another letter case on some lines is the same goods item, and two
+    // carry-overs of the warehouse ending on one day both open it: one row in the monthly
+    // report and in history, and one carried line under one spelling of the code.
+    void codesInAnyCaseAreOneItem()
+    {
+        carriedOver("J3", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"g1", "1", "2.5"}});
+        doc(Doc::Receipt, "RK3", QDate(2026, 2, 16), "01", {{"g1", "2", "5"}});
+        const auto month = rowsBy(warehouse::monthReportStatement({.store = "01", .from = QDate(2026, 2, 1),
+                                                                   .to = QDate(2026, 2, 28)}),
+                                  "MatNo", kPairs + QStringList{"money"});
+        QCOMPARE(month.size(), 3);
+        QCOMPARE(month.value("G1"), (QStringList{"11", "27.5", "7", "17.5", "6.5", "16.25", "2", "5", "0.5", "1.25",
+                                                 "14", "35"}));
+        const auto history = rowsBy(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 28)}), "Matno",
+                                    {"num", "almoney"});
+        QCOMPARE(history.size(), 3);
+        QCOMPARE(history.value("G1"), (QStringList{"14", "35"}));
+        const warehouse::StockAction a = warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), kWho);
+        QVERIFY2(a.done, qPrintable(a.message));
+        QCOMPARE(carriedLines(a.lsh), (QStringList{"G1|14.00|35.00", "G2|0.00|0.00", "G3|1.50|10.50"}));
+    }
+
     // The period proposed when the start date is left: the day after the latest carry-over to a
     // month after its end (January 31 gives February 29 in a leap year), or the end of a
     // carry-over that begins that day; 2000-01-01 to today without one.
