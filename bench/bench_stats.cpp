@@ -14,6 +14,7 @@
 #include "families/stats/StatsReport.h"
 #include "platform/ui/ResultGrid.h"
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -185,13 +186,7 @@ int main(int argc, char** argv)
     QApplication app(n, args.data());
     benchmark::Initialize(&n, args.data());
 
-    qrtest::freshDatabase();
-    core::resetSession();
-    core::applyStartupSettings();
-    TCurrUser admin;
-    admin.Emp_Code = QStringLiteral("Admin");
-    admin.Emp_Name = QStringLiteral("系统管理员");
-    core::setOperator(admin);
+    qrtest::freshDatabaseAsAdmin();
     qrtest::ScriptedAnswerer answers;
     QElapsedTimer fill;
     fill.start();

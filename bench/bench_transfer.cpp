@@ -14,6 +14,7 @@
 #include "bench/Timing.h"
 #include "core/Session.h"
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include "warehouse/Transfer.h"
 #include "warehouse/UfrmMat_YK.h"
 #include <QElapsedTimer>
@@ -328,13 +329,7 @@ int main(int argc, char** argv)
     QApplication app(n, args.data());
     benchmark::Initialize(&n, args.data());
 
-    qrtest::freshDatabase();
-    core::resetSession();
-    core::applyStartupSettings();
-    TCurrUser admin;
-    admin.Emp_Code = QStringLiteral("Admin");
-    admin.Emp_Name = QStringLiteral("系统管理员");
-    core::setOperator(admin);
+    qrtest::freshDatabaseAsAdmin();
     qrtest::ScriptedAnswerer answers;
     QElapsedTimer fill;
     fill.start();
