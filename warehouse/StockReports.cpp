@@ -137,8 +137,12 @@ namespace {
 // The pairs summed per warehouse and goods item, before any name is joined: the names then come
 // once per result row. Over keyed rows, or with foldBefore over rows per day.
 // Keyed skey, mkey: the codes without regard to letter case, as names() joins them.
-QString perGoods(const QString& rows, bool foldBefore, const QString& amountName)
+// storeKey: the one warehouse's key, when every row is of it; the rows then group on the goods alone.
+QString perGoods(const QString& rows, bool foldBefore, const QString& amountName, const QString& storeKey = {})
 {
+    if (!foldBefore && !storeKey.isEmpty())
+        return "select " + storeKey + " as skey, a.matno as mkey, " + pairColumns(false, amountName) + " from ("
+            + rows + ") a group by a.matno";
     if (!foldBefore)
         return "select a.storeno as skey, a.matno as mkey, " + pairColumns(false, amountName) + " from (" + rows
             + ") a group by a.storeno, a.matno";
@@ -172,9 +176,14 @@ db::Stmt monthReportStatement(const StockCriteria& c)
     const std::optional<QDate> opening = c.store.isEmpty() ? std::nullopt : lastCarryOverEnd(c.store, c.from);
     const SqlFragment rows =
         stockRowsSql(kPerGoods, opening, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
+    // One warehouse: its name is the same on every row, so the goods key alone orders them.
+    const bool one = !c.store.trimmed().isEmpty();
+    db::Params params = rows.params;
+    if (one) params.insert("mr_store", c.store.trimmed());
     return {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
-                + perGoods(rows.sql, false, "money") + ") x" + names() + "order by x.mkey, c.StoreName",
-            .params = rows.params};
+                + perGoods(rows.sql, false, "money", one ? codeKey(":mr_store") : QString()) + ") x" + names()
+                + (one ? "order by x.mkey" : "order by x.mkey, c.StoreName"),
+            .params = params};
 }
 
 Period proposedPeriod(const QString& store, const QDate& start)
