@@ -61,13 +61,19 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
     SqlFragment rows = stockRowsSql(MoveRule{.detail = MoveDetail::Keyed, .codes = true}, opening,
                                     MoveRange{.store = store, .through = to});
     rows.params.insert("jz_lsh", lsh);
-    const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), "
-                                 "sum(x.num), sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
-                                 rows.params);
-    if (lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
-    QSqlQuery sums = on.exec("select sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
-    sums.next();
-    const Fixed num = Fixed::fromVariant(sums.value(0)), money = Fixed::fromVariant(sums.value(1));
+    const QString insert = "insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), sum(x.num), "
+                           "sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno");
+    // The header's totals: PostgreSQL hands them back from the rows it inserts; otherwise they
+    // are read again.
+    QSqlQuery sums;
+    if (db::engine() == db::Engine::PostgreSQL)
+        sums = on.exec("with l as (" + insert + " returning num, almoney) select count(*), sum(num), sum(almoney) from l",
+                       rows.params);
+    else if (on.execute(insert, rows.params) > 0)
+        sums = on.exec("select count(*), sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
+    if (!sums.isActive() || !sums.next() || sums.value(0).toInt() == 0)
+        return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
+    const Fixed num = Fixed::fromVariant(sums.value(1)), money = Fixed::fromVariant(sums.value(2));
     sums.finish();
     on.execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF, Man, Man_Na, ManDate, HjSL, HjJE) "
                "values(:l, :s, :b, :e, '', :m, :mn, getdate(), :n, :a)",
