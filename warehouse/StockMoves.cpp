@@ -45,14 +45,20 @@ QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail
         + " group by b." + s.storeColumn + ", a.Matno" + groupFiner;
 }
 
+// Whether a keyed group with codes groups its lines on their spelling, for the caller to fold
+// by key: PostgreSQL lowers text slowly, while SQLite sorts its caseless codes more slowly than
+// lowered ones.
+bool bySpelling(bool codes) { return codes && db::engine() == db::Engine::PostgreSQL; }
+
 // One kind's lines for a keyed group: each line signed, with its goods key (and code).
 QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool everyStore, bool codes,
                    const QString& cond)
 {
     const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
     const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
-    return "select " + (everyStore ? codeKey("b." + s.storeColumn) + " as skey, " : QString()) + codeKey("a.Matno")
-        + " as mkey, " + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + sign
+    return "select " + (everyStore ? codeKey("b." + s.storeColumn) + " as skey, " : QString())
+        + (bySpelling(codes) ? QString() : codeKey("a.Matno") + " as mkey, ")
+        + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + sign
         + "a.hsnum as num, " + sign + amount + " as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
         + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn);
 }
@@ -64,7 +70,8 @@ QString keyedGroup(const QString& grp, const QStringList& lines, const QString& 
     return "select 0 as sflag, '" + grp + "' as grp, " + (everyStore ? QStringLiteral("m.skey") : codeKey(store))
         + " as storeno, " + (codes ? QStringLiteral("min(m.code)") : QStringLiteral("m.mkey"))
         + " as matno, null as orderdate, '' as lsh, sum(m.num) as num, sum(m.amount) as amount from ("
-        + lines.join(" union all ") + ") m group by " + (everyStore ? QStringLiteral("m.skey, ") : QString()) + "m.mkey";
+        + lines.join(" union all ") + ") m group by " + (everyStore ? QStringLiteral("m.skey, ") : QString())
+        + (bySpelling(codes) ? QStringLiteral("m.code") : QStringLiteral("m.mkey"));
 }
 
 }

@@ -61,7 +61,8 @@ struct MoveRule {
     // stored line amounts, as every other kind always is.
     bool salesAtCost = true;
     MoveDetail detail = MoveDetail::Document;
-    // Keyed only: matno the smallest spelling of the code on the lines instead of the key.
+    // Keyed only: matno the smallest spelling of the code on the lines instead of the key; the
+    // rows may come per spelling, for the caller to fold by codeKey().
     bool codes = false;
 };
 

@@ -61,13 +61,19 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
     SqlFragment rows = stockRowsSql(MoveRule{.detail = MoveDetail::Keyed, .codes = true}, opening,
                                     MoveRange{.store = store, .through = to});
     rows.params.insert("jz_lsh", lsh);
-    const int lines = on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), "
-                                 "sum(x.num), sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
-                                 rows.params);
-    if (lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
-    QSqlQuery sums = on.exec("select sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
-    sums.next();
-    const Fixed num = Fixed::fromVariant(sums.value(0)), money = Fixed::fromVariant(sums.value(1));
+    const QString insert = "insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), sum(x.num), "
+                           "sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno");
+    // The header's totals: PostgreSQL hands them back from the rows it inserts; otherwise they
+    // are read again.
+    QSqlQuery sums;
+    if (db::engine() == db::Engine::PostgreSQL)
+        sums = on.exec("with l as (" + insert + " returning num, almoney) select count(*), sum(num), sum(almoney) from l",
+                       rows.params);
+    else if (on.execute(insert, rows.params) > 0)
+        sums = on.exec("select count(*), sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
+    if (!sums.isActive() || !sums.next() || sums.value(0).toInt() == 0)
+        return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
+    const Fixed num = Fixed::fromVariant(sums.value(1)), money = Fixed::fromVariant(sums.value(2));
     sums.finish();
     on.execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF, Man, Man_Na, ManDate, HjSL, HjJE) "
                "values(:l, :s, :b, :e, '', :m, :mn, getdate(), :n, :a)",
@@ -137,8 +143,12 @@ namespace {
 // The pairs summed per warehouse and goods item, before any name is joined: the names then come
 // once per result row. Over keyed rows, or with foldBefore over rows per day.
 // Keyed skey, mkey: the codes without regard to letter case, as names() joins them.
-QString perGoods(const QString& rows, bool foldBefore, const QString& amountName)
+// storeKey: the one warehouse's key, when every row is of it; the rows then group on the goods alone.
+QString perGoods(const QString& rows, bool foldBefore, const QString& amountName, const QString& storeKey = {})
 {
+    if (!foldBefore && !storeKey.isEmpty())
+        return "select " + storeKey + " as skey, a.matno as mkey, " + pairColumns(false, amountName) + " from ("
+            + rows + ") a group by a.matno";
     if (!foldBefore)
         return "select a.storeno as skey, a.matno as mkey, " + pairColumns(false, amountName) + " from (" + rows
             + ") a group by a.storeno, a.matno";
@@ -172,9 +182,14 @@ db::Stmt monthReportStatement(const StockCriteria& c)
     const std::optional<QDate> opening = c.store.isEmpty() ? std::nullopt : lastCarryOverEnd(c.store, c.from);
     const SqlFragment rows =
         stockRowsSql(kPerGoods, opening, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
+    // One warehouse: its name is the same on every row, so the goods key alone orders them.
+    const bool one = !c.store.trimmed().isEmpty();
+    db::Params params = rows.params;
+    if (one) params.insert("mr_store", c.store.trimmed());
     return {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
-                + perGoods(rows.sql, false, "money") + ") x" + names() + "order by x.mkey, c.StoreName",
-            .params = rows.params};
+                + perGoods(rows.sql, false, "money", one ? codeKey(":mr_store") : QString()) + ") x" + names()
+                + (one ? "order by x.mkey" : "order by x.mkey, c.StoreName"),
+            .params = params};
 }
 
 Period proposedPeriod(const QString& store, const QDate& start)
