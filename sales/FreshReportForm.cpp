@@ -52,16 +52,11 @@ QList<query::Criterion> FreshReportForm::sharedCriteria(bool customerColumn)
              .column = "b.StoreNo"},
             {.kind = Kind::Code, .label = QStringLiteral("会    员："), .box = "Edt_custno", .box2 = "Edt_Custname",
              .column = customerColumn ? QStringLiteral("b.custno") : QString(),
-             .name = [](const QString& code) {
-                 return db::text(db::scalar("SELECT countername FROM BaseCounter WHERE counterno = :c AND stype IN ('4', '5')",
-                                            {{"c", code.trimmed()}}));
-             },
+             .name = sales::fresh::memberName,
              .pick = [](QWidget* p) { return core::pick(core::MemberPick{}, p); }},
             {.kind = Kind::Text, .label = QStringLiteral("流 水 号： "), .box = "Edt_lsh", .column = "b.lsh"},
             {.kind = Kind::Code, .label = QStringLiteral("商品编号："), .box = "Edt_MatNo", .box2 = "Edt_MatName",
-             .name = [](const QString& code) {
-                 return db::text(db::scalar("SELECT matname FROM basemats WHERE matno = :c", {{"c", code.trimmed()}}));
-             },
+             .name = sales::fresh::goodsName,
              .pick = [](QWidget* p) { return core::pick(core::GoodsPick{}, p); }},
             {.kind = Kind::Text, .label = QStringLiteral("规    格： "), .box = "Edt_GG", .column = "d.gg"},
             {.kind = Kind::Operator, .label = QStringLiteral("审 核 人："), .box = "Edt_checkMan", .box2 = "Edt_checkManName",

@@ -244,4 +244,15 @@ QString printSales(const QList<SalesRow>& rows, Mode m, const Period& p, const Q
     return fill("出入库销售统计表", "出入库销售统计表", periodTitle("鲜蔬销售单", p.from, p.to), 5, 7, 15, now, out, total, error);
 }
 
+QString memberName(const QString& code)
+{
+    return db::text(db::scalar("SELECT countername FROM BaseCounter WHERE counterno = :c AND stype IN ('4', '5')",
+                               {{"c", code.trimmed()}}));
+}
+
+QString goodsName(const QString& code)
+{
+    return db::text(db::scalar("SELECT matname FROM basemats WHERE matno = :c", {{"c", code.trimmed()}}));
+}
+
 }

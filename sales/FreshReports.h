@@ -48,6 +48,10 @@ struct SalesRow {
     QMap<QString, Fixed> figures;   // num hsnum num_xs money_xs cbMoney num_cb money_cb num_zs money_zs profit
     bool profitNull = false;
 };
+// The names beside the criteria's codes: a member (site kinds 4 and 5) and a goods item.
+QString memberName(const QString& code);
+QString goodsName(const QString& code);
+
 QStringList salesFigures();
 QList<SalesRow> salesRows(const Criteria& c, Mode m);
 
