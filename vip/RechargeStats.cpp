@@ -116,6 +116,13 @@ std::optional<Member> member(const QString& cardId)
     return Member{.no = db::text(r[0].value(0)), .name = db::text(r[0].value(1))};
 }
 
+CardLookUp lookUpCard(const QString& typed)
+{
+    if (typed.trimmed().isEmpty()) return {.refusal = QStringLiteral("请输入正在使用卡号！")};
+    if (auto m = member(typed)) return {.member = std::move(m)};
+    return {.refusal = QStringLiteral("卡不存在！")};
+}
+
 QString categoryName(const QString& code)
 {
     if (code.trimmed().isEmpty()) return {};

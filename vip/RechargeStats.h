@@ -14,6 +14,12 @@ struct Member {
     QString no, name;
 };
 std::optional<Member> member(const QString& cardId);
+// Enter in a card-number box: the card's member, or what the clerk is told instead.
+struct CardLookUp {
+    std::optional<Member> member;
+    QString refusal;
+};
+CardLookUp lookUpCard(const QString& typed);
 QString categoryName(const QString& code);
 
 }

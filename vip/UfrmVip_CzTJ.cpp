@@ -63,17 +63,12 @@ void TfrmVip_CzTJ::showMember(const QString& no, const QString& name)
 
 void TfrmVip_CzTJ::LookUpMember()
 {
-    const QString id = Edt_kh->text().trimmed();
-    if (id.isEmpty()) {
-        ui::warn(QStringLiteral("请输入正在使用卡号！"), QStringLiteral("提示框"));
+    const auto got = vip::rechargestats::lookUpCard(Edt_kh->text());
+    if (!got.member) {
+        ui::warn(got.refusal, QStringLiteral("提示框"));
         return;
     }
-    const auto m = vip::rechargestats::member(id);
-    if (!m) {
-        ui::warn(QStringLiteral("卡不存在！"), QStringLiteral("提示框"));
-        return;
-    }
-    showMember(m->no, m->name);
+    showMember(got.member->no, got.member->name);
 }
 
 bool TfrmVip_CzTJ::eventFilter(QObject* o, QEvent* e)

@@ -20,18 +20,12 @@ TfrmVip_HistoryBalance::TfrmVip_HistoryBalance(QWidget* parent)
 
 void TfrmVip_HistoryBalance::LookUpCard()
 {
-    auto* card = box<QLineEdit>("Edt_cardid");
-    const QString id = card->text().trimmed();
-    if (id.isEmpty()) {
-        ui::warn(QStringLiteral("请输入正在使用卡号！"), QStringLiteral("提示框"));
+    const auto got = vip::rechargestats::lookUpCard(box<QLineEdit>("Edt_cardid")->text());
+    if (!got.member) {
+        ui::warn(got.refusal, QStringLiteral("提示框"));
         return;
     }
-    const auto m = vip::rechargestats::member(id);
-    if (!m) {
-        ui::warn(QStringLiteral("卡不存在！"), QStringLiteral("提示框"));
-        return;
-    }
-    box<QLineEdit>("Edt_cdname")->setText(m->name);
+    box<QLineEdit>("Edt_cdname")->setText(got.member->name);
 }
 
 bool TfrmVip_HistoryBalance::eventFilter(QObject* o, QEvent* e)
