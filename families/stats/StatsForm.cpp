@@ -142,8 +142,10 @@ void TStatForm::applyColumns(const stats::State& s) const
 
 void TStatForm::fill()
 {
-    const stats::Tuned tuned;
-    TQueryForm::fill();
+    const stats::State s = state();
+    applyColumns(s);
+    const stats::Search search(m_report, s);
+    grid()->load(search.stmt().sql, search.stmt().params);
 }
 
 db::Stmt TStatForm::statement() const

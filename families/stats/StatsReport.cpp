@@ -185,11 +185,140 @@ Tuned::~Tuned()
     }
 }
 
-db::Stmt statement(const Report& r, const State& s)
+namespace {
+
+Statement scopedStatement(const Report& r, const State& s)
 {
     State scoped = s;
     if (!r.siteColumn.isEmpty()) scoped.criteria &= GetDataPower("baseZG", r.siteColumn);
-    return (r.build ? r.build(r, scoped) : linesStatement(r, scoped)).sql();
+    return r.build ? r.build(r, scoped) : linesStatement(r, scoped);
+}
+
+// A list of our own statement's text split at its top-level commas (not inside brackets or
+// quotes).
+QStringList topLevel(const QString& list)
+{
+    QStringList out;
+    int depth = 0, from = 0;
+    bool quoted = false;
+    for (int i = 0; i < list.size(); ++i) {
+        const QChar c = list[i];
+        if (c == '\'') quoted = !quoted;
+        else if (quoted) continue;
+        else if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (c == ',' && depth == 0) {
+            out << list.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    if (depth != 0 || quoted) return {};
+    out << list.mid(from).trimmed();
+    return out;
+}
+
+bool balanced(const QString& expr) { return topLevel(expr).size() == 1; }
+
+const QRegularExpression& identifier()
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z_0-9]*(\\.[A-Za-z_][A-Za-z_0-9]*)?$"));
+    return re;
+}
+
+bool aggregates(const QString& expr)
+{
+    static const QRegularExpression re(QStringLiteral("\\b(sum|count|avg|min|max|total|group_concat)\\s*\\("),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(expr).hasMatch();
+}
+
+}
+
+db::Stmt statement(const Report& r, const State& s) { return scopedStatement(r, s).sql(); }
+
+std::optional<PreGrouping> preGrouping(const Statement& st)
+{
+    if (st.parts.size() != 1 || !st.outer.isEmpty() || st.groupBy.isEmpty()) return std::nullopt;
+    static const QRegularExpression having(QStringLiteral("\\bhaving\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression distinct(QStringLiteral("^\\s*distinct\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral("^(.*\\S)\\s+as\\s+([A-Za-z_][A-Za-z_0-9]*)$"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression sum(QStringLiteral("^sum\\s*\\((.*)\\)$"),
+                                        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression direction(QStringLiteral("^(.*\\S)\\s+(asc|desc)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression place(QStringLiteral("^\\d+$"));
+    const Part& p = st.parts.first();
+    if (having.match(st.groupBy).hasMatch() || distinct.match(p.select).hasMatch()) return std::nullopt;
+
+    PreGrouping g;
+    QStringList aliases;
+    const auto keyOf = [&](const QString& expr) {
+        for (int i = 0; i < g.spec.keys.size(); ++i)
+            if (g.spec.keys[i].compare(expr, Qt::CaseInsensitive) == 0) return i;
+        g.spec.keys << expr;
+        return int(g.spec.keys.size() - 1);
+    };
+    QStringList select;
+    const QStringList items = topLevel(p.select);
+    if (items.isEmpty()) return std::nullopt;
+    for (const QString& item : items) {
+        QString expr = item, as;
+        if (const auto m = alias.match(item); m.hasMatch() && balanced(m.captured(1))) {
+            expr = m.captured(1).trimmed();
+            as = m.captured(2);
+        }
+        if (const auto m = sum.match(expr); m.hasMatch() && balanced(m.captured(1))) {
+            if (as.isEmpty() || aggregates(m.captured(1))) return std::nullopt;
+            select << QStringLiteral("sum(c.s%1) as %2").arg(g.spec.sums.size()).arg(as);
+            g.spec.sums << m.captured(1).trimmed();
+        } else {
+            if (aggregates(expr)) return std::nullopt;
+            if (as.isEmpty()) {
+                if (!identifier().match(expr).hasMatch()) return std::nullopt;   // no name of its own
+                as = bare(expr);
+            }
+            select << QStringLiteral("c.k%1 as %2").arg(keyOf(expr)).arg(as);
+        }
+        aliases << as;
+    }
+    const auto isAlias = [&](const QString& term) { return aliases.contains(term, Qt::CaseInsensitive); };
+
+    QStringList groupBy;
+    for (const QString& term : topLevel(leanGroupBy(st.groupBy, st.follows, st.primaryKeys))) {
+        // A bare name that is also a result's name: which of the two SQLite groups by is its own rule.
+        if (term.isEmpty() || aggregates(term) || place.match(term).hasMatch() || (!term.contains('.') && isAlias(term)))
+            return std::nullopt;
+        groupBy << QStringLiteral("c.k%1").arg(keyOf(term));
+    }
+    QStringList orderBy;
+    for (QString term : st.orderBy.trimmed().isEmpty() ? QStringList() : topLevel(st.orderBy)) {
+        QString dir;
+        if (const auto m = direction.match(term); m.hasMatch()) {
+            term = m.captured(1).trimmed();
+            dir = " " + m.captured(2);
+        }
+        if (term.isEmpty() || aggregates(term) || place.match(term).hasMatch()) return std::nullopt;
+        // A result's name orders by that result, as it does in the statement.
+        orderBy << (isAlias(term) ? term : QStringLiteral("c.k%1").arg(keyOf(term))) + dir;
+    }
+    g.spec.from = "from " + p.from + " where " + (p.where.isEmpty() ? "1=1" : p.where) + p.criteria.andClause();
+    g.spec.params = p.criteria.params;
+    g.select = select.join(", ");
+    g.groupBy = groupBy.join(", ");
+    g.orderBy = orderBy.join(", ");
+    return g;
+}
+
+Search::Search(const Report& r, const State& s)
+{
+    const Statement st = scopedStatement(r, s);
+    if (const auto g = preGrouping(st))
+        if ((m_pre = db::PreGrouped::make(g->spec))) {
+            m_stmt.sql = "select " + g->select + " from " + m_pre->table() + " c group by " + g->groupBy
+                + (g->orderBy.isEmpty() ? QString() : " order by " + g->orderBy);
+            return;
+        }
+    m_stmt = st.sql();
 }
 
 bool has(Need n, const QString& rightsId)

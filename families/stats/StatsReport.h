@@ -1,6 +1,7 @@
 #pragma once
 #include "core/SqlFragment.h"
 #include "families/query/QueryCriteria.h"
+#include "platform/db/PreGroup.h"
 #include "platform/ui/GridColumn.h"
 #include <QHash>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A statistics window as a configuration: the criteria of the query family, option boxes that
@@ -146,6 +148,29 @@ private:
 // The statement of the report for what the window holds; the site scope is always added, also
 // where a site was typed: a site outside it gives no rows.
 db::Stmt statement(const Report& r, const State& s);
+
+// A grouping of one select as SQLite runs it fastest: its rows summed per keys in memory while
+// read (db::PreGrouped), then the statement's own grouping and order over those few rows. Empty
+// where the statement is not such a grouping (a union, HAVING, an aggregate other than a plain
+// sum, an order by place).
+struct PreGrouping {
+    db::PreGrouped::Spec spec;
+    QString select, groupBy, orderBy;   // over the pre-grouped table as c
+};
+std::optional<PreGrouping> preGrouping(const Statement& st);
+
+// The report's statement as the window runs it, with its settings (Tuned) and, on SQLite, its
+// grouping pre-grouped where it can be; the pre-grouped rows live as long as this object.
+class Search {
+public:
+    Search(const Report& r, const State& s);
+    const db::Stmt& stmt() const { return m_stmt; }
+    bool preGrouped() const { return m_pre != nullptr; }
+private:
+    Tuned m_tuned;
+    std::unique_ptr<db::PreGrouped> m_pre;
+    db::Stmt m_stmt;
+};
 // The lines statement (the default builder).
 Statement linesStatement(const Report& r, const State& s);
 

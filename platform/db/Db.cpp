@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include "platform/db/DbDetail.h"
 #include <algorithm>
 #include <optional>
 #include <memory>
@@ -131,6 +132,16 @@ QString busyText(const QString& sql)
     throw DbError(kind, msg, e.nativeErrorCode());
 }
 
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& d)
+{
+    if (!d.isValid() || !d.driver()) return nullptr;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
 QVariant prepareValue(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -142,6 +153,8 @@ QVariant prepareValue(const QVariant& v)
         return v;
     }
 }
+
+namespace {
 
 // The placeholder texts of the last binding of a kept statement, in the order of its
 // parameters: the next call with the same names binds without making or looking up a text.
@@ -202,12 +215,11 @@ QString sessionSettingsSql();
 void setUp(QSqlDatabase& d)
 {
     if (d.driverName() == "QSQLITE") {
-        QVariant h = d.driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-            auto* handle = *static_cast<sqlite3* const*>(h.data());
+        if (sqlite3* handle = sqliteHandle(d)) {
             sqlite3_create_function_v2(handle, "getdate", 0, SQLITE_UTF8, nullptr, sqliteGetdate, nullptr,
                                        nullptr, nullptr);
             sqlite3_extended_result_codes(handle, 1);
+            registerPreGroup(handle);
         }
         rawExecOn(d, "PRAGMA journal_mode=WAL");
         rawExecOn(d, "PRAGMA foreign_keys=ON");

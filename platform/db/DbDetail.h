@@ -1,0 +1,15 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QVariant>
+
+struct sqlite3;
+
+// What the files of the database layer share beyond its interface.
+namespace db {
+// The SQLite handle of a connection; null on another driver or when closed.
+sqlite3* sqliteHandle(const QSqlDatabase& d);
+// The function a pre-grouping reads its rows through (PreGroup.cpp), on every SQLite connection.
+void registerPreGroup(sqlite3* h);
+// A bound value as both engines take it (dates as text, Fixed by engine).
+QVariant prepareValue(const QVariant& v);
+}
