@@ -174,7 +174,8 @@ int main(int argc, char** argv)
             qInfo("%s;\n%s;", qPrintable(inlined(warehouse::monthReportStatement(month))),
                   qPrintable(inlined(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
         int rows = 0;
-        const double m = timed([&] { rows = readRows(warehouse::monthReportStatement(month)); });
+        // As the window reads it.
+        const double m = timed([&] { rows = readRows(warehouse::monthReport(month).stmt); });
         const double r = timed([&] {
             const db::Stmt s = warehouse::monthReportStatement(month);
             if (db::records(s.sql, s.params).size() != rows) qFatal("the rows differ");
@@ -192,7 +193,8 @@ int main(int argc, char** argv)
         const double h = timed([&] { readRows(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)})); });
         qInfo("%10lld %12.3f %12.3f %12.3f %10d %12.3f", written, m, c, h, rows, r);
         if (g_digest)
-            qInfo("digest month %s history %s", qPrintable(digest(warehouse::monthReportStatement(month))),
+            qInfo("digest month %s (as read %s) history %s", qPrintable(digest(warehouse::monthReportStatement(month))),
+                  qPrintable(digest(warehouse::monthReport(month).stmt)),
                   qPrintable(digest(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
     }
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));

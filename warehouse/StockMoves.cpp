@@ -50,17 +50,29 @@ QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail
 // lowered ones.
 bool bySpelling(bool codes) { return codes && db::engine() == db::Engine::PostgreSQL; }
 
-// One kind's lines for a keyed group: each line signed, with its goods key (and code).
-QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool everyStore, bool codes,
-                   const QString& cond)
+// One kind's lines for a keyed group, each line signed.
+KeyedSelect keyedSelect(const MoveSource& s, const QString& mark, bool atCost, const QString& cond)
 {
     const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
     const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
+    return {.grp = groupCode(s.group),
+            .from = "from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
+                + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'")
+                + QString(cond).replace("{store}", s.storeColumn),
+            .key = codeKey("a.Matno"),
+            .num = sign + "a.hsnum",
+            .amount = sign + amount};
+}
+
+// The same as a select with its goods key (and code, and warehouse key for every warehouse).
+QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool everyStore, bool codes,
+                   const QString& cond)
+{
+    const KeyedSelect k = keyedSelect(s, mark, atCost, cond);
     return "select " + (everyStore ? codeKey("b." + s.storeColumn) + " as skey, " : QString())
-        + (bySpelling(codes) ? QString() : codeKey("a.Matno") + " as mkey, ")
-        + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + sign
-        + "a.hsnum as num, " + sign + amount + " as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
-        + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn);
+        + (bySpelling(codes) ? QString() : k.key + " as mkey, ")
+        + (codes ? db::dialect::castText("a.Matno") + " as code, " : QString()) + k.num + " as num, " + k.amount
+        + " as amount " + k.from;
 }
 
 // The keyed row of a group over its kinds' lines (alias m). One warehouse: its key once.
@@ -147,10 +159,11 @@ SqlFragment goodsFilter(const QString& matno, const QString& category, const QSt
     return f;
 }
 
-SqlFragment movementsSql(const MoveRule& rule, const MoveRange& range)
+namespace {
+// The conditions every branch shares; {store} is the branch's warehouse column.
+QString rangeConditions(const MoveRange& range, db::Params& params)
 {
-    // The conditions every branch shares; {store} is the branch's warehouse column.
-    db::Params params = range.goods.params;
+    for (auto it = range.goods.params.cbegin(); it != range.goods.params.cend(); ++it) params.insert(it.key(), it.value());
     QString cond;
     if (!range.store.trimmed().isEmpty()) {
         cond += " and b.{store} = :mv_store";
@@ -164,16 +177,30 @@ SqlFragment movementsSql(const MoveRule& rule, const MoveRange& range)
         cond += " and b.orderdate < :mv_until";
         params.insert("mv_until", dayAfter(range.through));
     }
-    cond += range.goods.andClause();
+    return cond + range.goods.andClause();
+}
 
+// Whether a kind's lines count for the rule, and under which mark.
+std::optional<QString> markFor(const MoveRule& rule, const MoveSource& s)
+{
+    if (rule.everySalesMark && s.kind == MoveKind::RetailBill) return std::nullopt;
+    return rule.everySalesMark && s.kind == MoveKind::SalesNote ? QString() : s.mark;
+}
+}
+
+SqlFragment movementsSql(const MoveRule& rule, const MoveRange& range)
+{
+    db::Params params;
+    const QString cond = rangeConditions(range, params);
     const bool keyed = rule.detail == MoveDetail::Keyed;
     const bool everyStore = range.store.trimmed().isEmpty();
     QStringList branches;
     QMap<MoveGroup, QStringList> groups;
     for (const MoveSource& s : moveSources()) {
         const bool atCost = s.salesSide && rule.salesAtCost;
-        if (rule.everySalesMark && s.kind == MoveKind::RetailBill) continue;
-        const QString mark = rule.everySalesMark && s.kind == MoveKind::SalesNote ? QString() : s.mark;
+        const std::optional<QString> counted = markFor(rule, s);
+        if (!counted) continue;
+        const QString& mark = *counted;
         if (keyed) groups[s.group] << keyedLines(s, mark, atCost, everyStore, rule.codes, cond);
         else branches << branch(s, mark, atCost, rule.detail, cond);
     }
@@ -255,6 +282,30 @@ SqlFragment stockRowsSql(const MoveRule& rule, const std::optional<QDate>& openi
     db::Params params = moves.params;
     for (auto it = open.params.begin(); it != open.params.end(); ++it) params.insert(it.key(), it.value());
     return SqlFragment(open.sql + " union all " + moves.sql, params);
+}
+
+QList<KeyedSelect> keyedSelects(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range,
+                                db::Params& params)
+{
+    MoveRange r = range;
+    if (opening && (!r.from.isValid() || r.from <= *opening)) r.from = dayAfter(*opening);
+    QList<KeyedSelect> out;
+    if (opening) {
+        params.insert("op_end", *opening);
+        params.insert("op_store", range.store.trimmed());
+        for (auto it = range.goods.params.cbegin(); it != range.goods.params.cend(); ++it) params.insert(it.key(), it.value());
+        out << KeyedSelect{.grp = "L",
+                           .from = "from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh where b.EndDate = :op_end "
+                                   "and b.StoreNo = :op_store" + range.goods.andClause(),
+                           .key = codeKey("a.MatNo"),
+                           .num = "a.num",
+                           .amount = "a.almoney"};
+    }
+    const QString cond = rangeConditions(r, params);
+    for (const MoveSource& s : moveSources())
+        if (const std::optional<QString> mark = markFor(rule, s))
+            out << keyedSelect(s, *mark, s.salesSide && rule.salesAtCost, cond);
+    return out;
 }
 
 db::Stmt closingStockStatement()

@@ -104,6 +104,18 @@ std::optional<QDate> commonCarryOverEnd(const QDate& before = {}, const db::On& 
 // the movements of the range.
 SqlFragment stockRowsSql(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range);
 
+// The same lines select by select, for a caller that sums them itself (keyed rules of one
+// warehouse): each kind's lines a joined to their headers b, or the carry-over's lines, with
+// the group, the goods key and the signed quantity and amount of a line.
+struct KeyedSelect {
+    QString grp;            // 'L' the carry-over's lines, else the movement group
+    QString from;           // "from ... where ..."
+    QString key;            // codeKey() of the goods code
+    QString num, amount;
+};
+QList<KeyedSelect> keyedSelects(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range,
+                                db::Params& params);
+
 // The closing quantity per warehouse and goods item that the rule computes from the latest
 // carry-over of each warehouse and every audited document after it: what mat_kc must hold.
 // Rows: storeno, matno, num.

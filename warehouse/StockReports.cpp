@@ -192,6 +192,38 @@ db::Stmt monthReportStatement(const StockCriteria& c)
             .params = params};
 }
 
+db::HeldStmt monthReport(const StockCriteria& c)
+{
+    const QString store = c.store.trimmed();
+    if (db::engine() != db::Engine::SQLite || store.isEmpty()) return {.stmt = monthReportStatement(c)};
+    db::Params params;
+    const QList<KeyedSelect> selects = keyedSelects(
+        kPerGoods, lastCarryOverEnd(store, c.from), MoveRange{.store = store, .from = c.from, .through = c.to, .goods = c.goods},
+        params);
+    // Each line into its group's pair (out-moves shown positive) and into the closing pair; the
+    // other pairs get NULL, which costs the summing nothing (the report shows 0).
+    QList<db::PreGrouped::Spec> specs;
+    for (const KeyedSelect& k : selects) {
+        QStringList sums;
+        for (const QString g : {"L", "R", "C", "T", "S"}) {
+            const QString sign = g == "C" ? QStringLiteral("-") : QString();
+            sums << (g == k.grp ? sign + "(" + k.num + ")" : "null") << (g == k.grp ? sign + "(" + k.amount + ")" : "null");
+        }
+        specs << db::PreGrouped::Spec{.from = k.from, .params = params, .keys = {k.key}, .sums = sums << k.num << k.amount};
+    }
+    std::shared_ptr<const db::PreGrouped> rows = db::PreGrouped::make(specs);
+    if (!rows) return {.stmt = monthReportStatement(c)};
+    QStringList pairs;
+    const QStringList names_ = kPairNames + QStringList{"money"};
+    for (int i = 0; i < names_.size(); ++i) pairs << QStringLiteral("coalesce(p.s%1, 0) as %2").arg(i).arg(names_[i]);
+    // One row per goods key already: the keys are lower-cased codes, grouped byte for byte.
+    return {.stmt = {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from (select "
+                         + codeKey(":mr_store") + " as skey, p.k0 as mkey, " + pairs.join(", ") + " from " + rows->table()
+                         + " p) x" + names() + "order by x.mkey",
+                     .params = {{"mr_store", store}}},
+            .keep = rows};
+}
+
 Period proposedPeriod(const QString& store, const QDate& start)
 {
     // An empty start lies before every carry-over.

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Db.h"
+#include "platform/db/PreGroup.h"
 #include "warehouse/StockMoves.h"
 #include <QDate>
 #include <QSqlDatabase>
@@ -21,6 +22,9 @@ struct StockCriteria {
 // before the start, without the days between), in, out, returned, profit and loss of the period
 // and the closing, as num_l/money_l .. num_s/money_s, num/money. Sales at cost, every mark.
 db::Stmt monthReportStatement(const StockCriteria& c);
+// The same rows as the window reads them: on SQLite, for one warehouse, the lines summed per
+// goods item in memory while read (SQLite sorts every line it groups), then named and ordered.
+db::HeldStmt monthReport(const StockCriteria& c);
 
 // The period proposed when the start date is left: from the day after the warehouse's latest
 // carry-over ending before `start` (else 2000-01-01) to one month after that end (else today),

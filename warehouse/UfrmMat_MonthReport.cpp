@@ -38,6 +38,8 @@ TfrmMat_MonthReport::TfrmMat_MonthReport(QWidget* parent) : TStockReportForm(des
 
 db::Stmt TfrmMat_MonthReport::statement() const { return warehouse::monthReportStatement(criteria()); }
 
+db::HeldStmt TfrmMat_MonthReport::heldStatement() const { return warehouse::monthReport(criteria()); }
+
 bool TfrmMat_MonthReport::searchRefused()
 {
     QLineEdit* store = box<QLineEdit>(m_boxes.store);

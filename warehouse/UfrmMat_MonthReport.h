@@ -19,5 +19,6 @@ public:
 
 protected:
     db::Stmt statement() const override;
+    db::HeldStmt heldStatement() const override;
     bool searchRefused() override;
 };

@@ -568,10 +568,12 @@ void TQueryForm::BtnQueryClick()
     PanelWait->hide();
 }
 
+db::HeldStmt TQueryForm::heldStatement() const { return {.stmt = statement()}; }
+
 void TQueryForm::fill()
 {
-    const db::Stmt s = statement();
-    DBGridEh2->load(s.sql, s.params);
+    const db::HeldStmt s = heldStatement();
+    DBGridEh2->load(s.stmt.sql, s.stmt.params);
 }
 
 void TQueryForm::BtnClearClick() { clearCriteria(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "families/query/QueryCriteria.h"
 #include "platform/db/Db.h"
+#include "platform/db/PreGroup.h"
 #include "platform/ui/GridColumn.h"
 #include <QDate>
 #include <QHash>
@@ -110,7 +111,10 @@ public:
 protected:
     // The query for the boxes as they are now; a document query's by default.
     virtual db::Stmt statement() const;
-    // Fills the result grid: by default from statement(); a member whose rows are computed
+    // The query as 查询 runs it, with what it needs kept while its rows are read: statement() by
+    // default.
+    virtual db::HeldStmt heldStatement() const;
+    // Fills the result grid: by default from heldStatement(); a member whose rows are computed
     // fills them itself.
     virtual void fill();
     // The lines shown for a clicked header; all of its document's by default.

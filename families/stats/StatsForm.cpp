@@ -140,12 +140,11 @@ void TStatForm::applyColumns(const stats::State& s) const
     }
 }
 
-void TStatForm::fill()
+db::HeldStmt TStatForm::heldStatement() const
 {
     const stats::State s = state();
     applyColumns(s);
-    const stats::Search search(m_report, s);
-    grid()->load(search.stmt().sql, search.stmt().params);
+    return stats::search(m_report, s);
 }
 
 db::Stmt TStatForm::statement() const

@@ -26,7 +26,7 @@ public:
 
 protected:
     db::Stmt statement() const override;
-    void fill() override;
+    db::HeldStmt heldStatement() const override;
     void clearCriteria() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

@@ -309,16 +309,29 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
     return g;
 }
 
-Search::Search(const Report& r, const State& s)
+namespace {
+struct Held {
+    Tuned tuned;
+    std::unique_ptr<db::PreGrouped> rows;
+};
+}
+
+db::HeldStmt search(const Report& r, const State& s)
 {
     const Statement st = scopedStatement(r, s);
+    auto held = std::make_shared<Held>();
+    db::HeldStmt out{.stmt = st.sql(), .keep = held};
     if (const auto g = preGrouping(st))
-        if ((m_pre = db::PreGrouped::make(g->spec))) {
-            m_stmt.sql = "select " + g->select + " from " + m_pre->table() + " c group by " + g->groupBy
-                + (g->orderBy.isEmpty() ? QString() : " order by " + g->orderBy);
-            return;
-        }
-    m_stmt = st.sql();
+        if ((held->rows = db::PreGrouped::make(g->spec)))
+            out.stmt = {.sql = "select " + g->select + " from " + held->rows->table() + " c group by " + g->groupBy
+                            + (g->orderBy.isEmpty() ? QString() : " order by " + g->orderBy)};
+    return out;
+}
+
+bool preGrouped(const db::HeldStmt& s)
+{
+    const auto* held = static_cast<const Held*>(s.keep.get());
+    return held && held->rows;
 }
 
 bool has(Need n, const QString& rightsId)

@@ -160,17 +160,10 @@ struct PreGrouping {
 std::optional<PreGrouping> preGrouping(const Statement& st);
 
 // The report's statement as the window runs it, with its settings (Tuned) and, on SQLite, its
-// grouping pre-grouped where it can be; the pre-grouped rows live as long as this object.
-class Search {
-public:
-    Search(const Report& r, const State& s);
-    const db::Stmt& stmt() const { return m_stmt; }
-    bool preGrouped() const { return m_pre != nullptr; }
-private:
-    Tuned m_tuned;
-    std::unique_ptr<db::PreGrouped> m_pre;
-    db::Stmt m_stmt;
-};
+// grouping pre-grouped where it can be; both last as long as the value is held.
+db::HeldStmt search(const Report& r, const State& s);
+// Whether the statement search() gives reads pre-grouped rows.
+bool preGrouped(const db::HeldStmt& s);
 // The lines statement (the default builder).
 Statement linesStatement(const Report& r, const State& s);
 

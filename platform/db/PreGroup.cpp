@@ -182,7 +182,8 @@ QString collationOf(sqlite3* h, sqlite3_stmt* s, int c, const QString& expr)
             return {};
         return QString::fromUtf8(coll);
     }
-    static const QRegularExpression named(QStringLiteral("\\bcollate\\b|\\bcast\\s*\\(|^\\s*\\+"),
+    // Only a CAST or unary plus at the top passes its column's collation on; lower(cast(x)) is BINARY.
+    static const QRegularExpression named(QStringLiteral("\\bcollate\\b|^\\s*cast\\s*\\(|^\\s*\\+"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression identifier(QStringLiteral("^\\s*[A-Za-z_][A-Za-z_0-9]*(\\.[A-Za-z_][A-Za-z_0-9]*)?\\s*$"));
     if (named.match(expr).hasMatch() || identifier.match(expr).hasMatch()) return {};
@@ -199,18 +200,21 @@ void registerPreGroup(sqlite3* h)
                                nullptr);
 }
 
-std::unique_ptr<PreGrouped> PreGrouped::make(const Spec& spec)
+std::unique_ptr<PreGrouped> PreGrouped::make(const Spec& spec) { return make(QList<Spec>{spec}); }
+
+std::unique_ptr<PreGrouped> PreGrouped::make(const QList<Spec>& specs)
 {
-    if (engine() != Engine::SQLite || spec.keys.isEmpty()) return nullptr;
+    if (engine() != Engine::SQLite || specs.isEmpty() || specs.first().keys.isEmpty()) return nullptr;
     if (!isOpen()) throw DbError(DbError::Connection, QStringLiteral("数据库未连接"));
     sqlite3* h = sqliteHandle(connection());
     if (!h) return nullptr;
 
-    const int keys = int(spec.keys.size()), sums = int(spec.sums.size());
+    const int keys = int(specs.first().keys.size()), sums = int(specs.first().sums.size());
     if (keys + sums > 127) return nullptr;   // SQLite's most arguments of a function
-    // The keys alone first: their collations.
-    QStringList columns;
-    {
+    // The keys alone first: their collations, the same in every select.
+    QStringList collations;
+    for (const Spec& spec : specs) {
+        if (spec.keys.size() != keys || spec.sums.size() != sums) throw std::logic_error("pre-grouped selects differ");
         const QString sql = "select " + spec.keys.join(", ") + " " + spec.from;
         Statement probe;
         const QByteArray text = sql.toUtf8();
@@ -218,28 +222,31 @@ std::unique_ptr<PreGrouped> PreGrouped::make(const Spec& spec)
         for (int c = 0; c < keys; ++c) {
             const QString coll = collationOf(h, probe.s, c, spec.keys[c]);
             if (coll.isEmpty()) return nullptr;
-            columns << QStringLiteral("k%1 collate \"%2\"").arg(c).arg(coll);
+            if (collations.size() == c) collations << coll;
+            else if (collations[c].compare(coll, Qt::CaseInsensitive) != 0) return nullptr;
         }
     }
+    QStringList columns;
+    for (int c = 0; c < keys; ++c) columns << QStringLiteral("k%1 collate \"%2\"").arg(c).arg(collations[c]);
     for (int c = 0; c < sums; ++c) columns << QStringLiteral("s%1").arg(c);
 
-    const QString sql = "select count(qr_pregroup(" + (spec.keys + spec.sums).join(", ") + ")) " + spec.from;
-    Statement read;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &read.s, nullptr) != SQLITE_OK) fail(h, sql);
-    for (auto it = spec.params.cbegin(); it != spec.params.cend(); ++it)
-        if (const int at = sqlite3_bind_parameter_index(read.s, (':' + it.key()).toUtf8().constData()); at > 0)
-            bind(h, read.s, at, it.value(), sql);
     Groups groups;
     groups.keys = keys;
     groups.sums = sums;
     if (g_reading) throw std::logic_error("a pre-grouping inside another");
-    g_reading = &groups;
-    const int rc = sqlite3_step(read.s);
-    g_reading = nullptr;
-    if (rc != SQLITE_ROW) fail(h, sql);
-    sqlite3_finalize(read.s);
-    read.s = nullptr;
+    for (const Spec& spec : specs) {
+        const QString sql = "select count(qr_pregroup(" + (spec.keys + spec.sums).join(", ") + ")) " + spec.from;
+        Statement read;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &read.s, nullptr) != SQLITE_OK) fail(h, sql);
+        for (auto it = spec.params.cbegin(); it != spec.params.cend(); ++it)
+            if (const int at = sqlite3_bind_parameter_index(read.s, (':' + it.key()).toUtf8().constData()); at > 0)
+                bind(h, read.s, at, it.value(), sql);
+        g_reading = &groups;
+        const int rc = sqlite3_step(read.s);
+        g_reading = nullptr;
+        if (rc != SQLITE_ROW) fail(h, sql);
+    }
     const std::vector<const std::string*>& order = groups.order;
     const std::vector<Sum>& totals = groups.totals;
 

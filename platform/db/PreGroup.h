@@ -24,6 +24,9 @@ public:
     // Null where it does not apply: not SQLite, or a key whose collation is neither its column's
     // nor BINARY (an explicit COLLATE, a CAST, a column of a sub-select). Throws DbError.
     static std::unique_ptr<PreGrouped> make(const Spec& spec);
+    // The rows of several selects into the same groups, as their union would be grouped: as many
+    // keys and sums each, keys of the same collations.
+    static std::unique_ptr<PreGrouped> make(const QList<Spec>& specs);
     ~PreGrouped();
     PreGrouped(const PreGrouped&) = delete;
     PreGrouped& operator=(const PreGrouped&) = delete;
@@ -34,6 +37,17 @@ private:
     PreGrouped() = default;
     QString m_table;
     qsizetype m_groups = 0;
+};
+
+}
+
+namespace db {
+
+// A statement with what it reads kept alive while its rows are read (pre-grouped rows, the
+// settings it runs with).
+struct HeldStmt {
+    Stmt stmt;
+    std::shared_ptr<const void> keep;
 };
 
 }

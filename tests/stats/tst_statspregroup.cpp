@@ -104,12 +104,12 @@ private slots:
                 plain = rowsOf(stats::statement(w->report(), s));
             } catch (const std::runtime_error&) {
                 // What the member refuses (no kind of figures ticked) it refuses either way.
-                QVERIFY_THROWS_EXCEPTION(std::runtime_error, stats::Search(w->report(), s));
+                QVERIFY_THROWS_EXCEPTION(std::runtime_error, stats::search(w->report(), s));
                 continue;
             }
-            const stats::Search search(w->report(), s);
-            preGrouped += search.preGrouped();
-            QCOMPARE(rowsOf(search.stmt()), plain);
+            const db::HeldStmt held = stats::search(w->report(), s);
+            preGrouped += stats::preGrouped(held);
+            QCOMPARE(rowsOf(held.stmt), plain);
         }
         // The goods-line and ledger members' start search is pre-grouped.
         if (!qrtest::onPostgres() && !cls.startsWith("TfrmLp") && !cls.startsWith("TfrmVip_C") && cls != "TfrmVip_JzQday"

@@ -1,0 +1,75 @@
+#include "StockFixture.h"
+#include "warehouse/StockReports.h"
+#include <QSqlRecord>
+
+// The monthly report as the window reads it (on SQLite its lines summed per goods item in
+// memory first) gives the very rows of its statement: every pair, every goods item, in order.
+namespace {
+
+using namespace stockfx;
+
+QStringList rowsOf(const db::Stmt& s)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records(s.sql, s.params)) {
+        QStringList cells;
+        for (int c = 0; c < r.count(); ++c) {
+            const QVariant v = r.value(c);
+            bool isNum = false;
+            v.toString().toDouble(&isNum);
+            cells << r.fieldName(c).toLower() + "=" + (isNum ? Fixed::fromVariant(v).toString(4) : db::text(v));
+        }
+        out << cells.join(' ');
+    }
+    return out;
+}
+
+}
+
+class TestMonthReport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        const QString why = qrtest::freshDatabaseWith([] {
+            seed();
+            february();
+            // A code in another letter case on a receipt and on a second carry-over ending the same day.
+            carriedOver("J3", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"g1", "1", "2.5"}});
+            doc(Doc::Receipt, "RK3", QDate(2026, 2, 16), "01", {{"g1", "2", "5"}});
+        });
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+
+    void sameRowsAsTheStatement_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("after the carry-over") << "01" << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "";
+        QTest::newRow("the other warehouse") << "02" << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "";
+        QTest::newRow("part of the month") << "01" << QDate(2026, 2, 5) << QDate(2026, 2, 10) << "";
+        QTest::newRow("before any carry-over") << "01" << QDate(2026, 1, 1) << QDate(2026, 3, 31) << "";
+        QTest::newRow("a category") << "01" << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "A";
+        QTest::newRow("every warehouse") << "" << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "";
+    }
+    void sameRowsAsTheStatement()
+    {
+        QFETCH(QString, store);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, category);
+        const warehouse::StockCriteria c{.store = store, .from = from, .to = to,
+                                         .goods = warehouse::goodsFilter("", category, "")};
+        const QStringList plain = rowsOf(warehouse::monthReportStatement(c));
+        QVERIFY(!plain.isEmpty());
+        const db::HeldStmt held = warehouse::monthReport(c);
+        QCOMPARE(rowsOf(held.stmt), plain);
+        // One warehouse on SQLite is read from its summed lines.
+        QCOMPARE(held.keep != nullptr, !qrtest::onPostgres() && !store.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMonthReport)
+#include "tst_monthreport.moc"
