@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <cstdint>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 #include <sqlite3.h>
@@ -107,13 +110,49 @@ void appendKey(std::string& key, sqlite3_value* v)
     }
 }
 
-// The groups of the pre-grouping being read.
+// The groups of the pre-grouping being read: their keys one after another in one buffer, found
+// through an open-addressed table (a node per group made a report of a hundred thousand goods
+// items chase a pointer per line).
 struct Groups {
     int keys = 0, sums = 0;
-    std::unordered_map<std::string, size_t> index;
-    std::vector<const std::string*> order;   // as first met
+    std::string bytes;
+    std::vector<std::pair<size_t, size_t>> spans;   // each group's key in bytes, as first met
+    std::vector<size_t> hashes;
+    std::vector<uint32_t> table;                    // group + 1, 0 free; a power of two long
     std::vector<Sum> totals;
     std::string key;
+
+    // The group of the key, a new one when it was not met before.
+    size_t find(std::string_view k)
+    {
+        if ((spans.size() + 1) * 2 > table.size()) grow();
+        const size_t h = std::hash<std::string_view>{}(k), mask = table.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            if (const uint32_t s = table[i]) {
+                const size_t g = s - 1;
+                if (hashes[g] == h && spans[g].second == k.size()
+                    && std::memcmp(bytes.data() + spans[g].first, k.data(), k.size()) == 0)
+                    return g;
+                continue;
+            }
+            spans.emplace_back(bytes.size(), k.size());
+            bytes.append(k);
+            hashes.push_back(h);
+            totals.resize(totals.size() + size_t(sums));
+            table[i] = uint32_t(spans.size());
+            return spans.size() - 1;
+        }
+    }
+    void grow()
+    {
+        table.assign(std::max<size_t>(64, table.size() * 2), 0);
+        const size_t mask = table.size() - 1;
+        for (size_t g = 0; g < hashes.size(); ++g) {
+            size_t i = hashes[g] & mask;
+            while (table[i]) i = (i + 1) & mask;
+            table[i] = uint32_t(g + 1);
+        }
+    }
 };
 Groups* g_reading = nullptr;
 
@@ -129,12 +168,8 @@ void pregroupRow(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     g->key.clear();
     for (int c = 0; c < g->keys; ++c) appendKey(g->key, argv[c]);
-    auto [it, fresh] = g->index.try_emplace(g->key, g->order.size());
-    if (fresh) {
-        g->order.push_back(&it->first);
-        g->totals.resize(g->totals.size() + size_t(g->sums));
-    }
-    Sum* row = g->totals.data() + it->second * size_t(g->sums);
+    const size_t group = g->find(g->key);   // may move the totals
+    Sum* row = g->totals.data() + group * size_t(g->sums);
     for (int c = 0; c < g->sums; ++c) row[c].add(argv[g->keys + c]);
     sqlite3_result_null(ctx);
 }
@@ -247,7 +282,6 @@ std::unique_ptr<PreGrouped> PreGrouped::make(const QList<Spec>& specs)
         g_reading = nullptr;
         if (rc != SQLITE_ROW) fail(h, sql);
     }
-    const std::vector<const std::string*>& order = groups.order;
     const std::vector<Sum>& totals = groups.totals;
 
     std::unique_ptr<PreGrouped> out(new PreGrouped);
@@ -263,8 +297,8 @@ std::unique_ptr<PreGrouped> PreGrouped::make(const QList<Spec>& specs)
         const QByteArray insertText = insertSql.toUtf8();
         if (sqlite3_prepare_v2(h, insertText.constData(), int(insertText.size()), &insert.s, nullptr) != SQLITE_OK)
             fail(h, insertSql);
-        for (size_t g = 0; g < order.size(); ++g) {
-            const char* p = order[g]->data();
+        for (size_t g = 0; g < groups.spans.size(); ++g) {
+            const char* p = groups.bytes.data() + groups.spans[g].first;
             for (int c = 0; c < keys; ++c) p = bindKey(insert.s, c + 1, p);
             const Sum* row = totals.data() + g * size_t(sums);
             for (int c = 0; c < sums; ++c) {
@@ -281,7 +315,7 @@ std::unique_ptr<PreGrouped> PreGrouped::make(const QList<Spec>& specs)
         sqlite3_exec(h, "ROLLBACK TO qr_group; RELEASE qr_group", nullptr, nullptr, nullptr);
         throw;
     }
-    out->m_groups = qsizetype(order.size());
+    out->m_groups = qsizetype(groups.spans.size());
     return out;
 }
 
