@@ -7,7 +7,6 @@
 #include <string_view>
 #include <cstdint>
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 #include <sqlite3.h>
 
@@ -23,7 +22,14 @@ namespace {
 
 struct Statement {
     sqlite3_stmt* s = nullptr;
+    Statement(sqlite3* h, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK) fail(h, sql);
+    }
     ~Statement() { sqlite3_finalize(s); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
 };
 
 void bind(sqlite3* h, sqlite3_stmt* s, int at, const QVariant& raw, const QString& sql)
@@ -250,10 +256,7 @@ std::unique_ptr<PreGrouped> PreGrouped::make(const QList<Spec>& specs)
     QStringList collations;
     for (const Spec& spec : specs) {
         if (spec.keys.size() != keys || spec.sums.size() != sums) throw std::logic_error("pre-grouped selects differ");
-        const QString sql = "select " + spec.keys.join(", ") + " " + spec.from;
-        Statement probe;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &probe.s, nullptr) != SQLITE_OK) fail(h, sql);
+        const Statement probe(h, "select " + spec.keys.join(", ") + " " + spec.from);
         for (int c = 0; c < keys; ++c) {
             const QString coll = collationOf(h, probe.s, c, spec.keys[c]);
             if (coll.isEmpty()) return nullptr;
@@ -271,9 +274,7 @@ std::unique_ptr<PreGrouped> PreGrouped::make(const QList<Spec>& specs)
     if (g_reading) throw std::logic_error("a pre-grouping inside another");
     for (const Spec& spec : specs) {
         const QString sql = "select count(qr_pregroup(" + (spec.keys + spec.sums).join(", ") + ")) " + spec.from;
-        Statement read;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &read.s, nullptr) != SQLITE_OK) fail(h, sql);
+        const Statement read(h, sql);
         for (auto it = spec.params.cbegin(); it != spec.params.cend(); ++it)
             if (const int at = sqlite3_bind_parameter_index(read.s, (':' + it.key()).toUtf8().constData()); at > 0)
                 bind(h, read.s, at, it.value(), sql);
@@ -293,10 +294,7 @@ std::unique_ptr<PreGrouped> PreGrouped::make(const QList<Spec>& specs)
     };
     raw("SAVEPOINT qr_group");
     try {
-        Statement insert;
-        const QByteArray insertText = insertSql.toUtf8();
-        if (sqlite3_prepare_v2(h, insertText.constData(), int(insertText.size()), &insert.s, nullptr) != SQLITE_OK)
-            fail(h, insertSql);
+        const Statement insert(h, insertSql);
         for (size_t g = 0; g < groups.spans.size(); ++g) {
             const char* p = groups.bytes.data() + groups.spans[g].first;
             for (int c = 0; c < keys; ++c) p = bindKey(insert.s, c + 1, p);

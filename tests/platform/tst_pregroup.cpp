@@ -123,6 +123,18 @@ private slots:
         QVERIFY(!db::PreGrouped::make({.from = from, .keys = {key}, .sums = {"qty"}}));
     }
 
+    // A select that fails while read leaves nothing behind, and the next one runs.
+    void failedReadLeavesNothing()
+    {
+        if (qrtest::onPostgres()) QSKIP("SQLite only");
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 db::PreGrouped::make({.from = "from pg_lines", .keys = {"code"}, .sums = {"json(name)"}}));
+        QCOMPARE(db::scalar("select count(*) from sqlite_temp_master where name like 'qr_group%'").toInt(), 0);
+        const auto pre = db::PreGrouped::make({.from = "from pg_lines", .keys = {"code"}, .sums = {"qty"}});
+        QVERIFY(pre);
+        QCOMPARE(pre->groups(), 6);   // A, a, b, B, c and NULL: exact values
+    }
+
     // The row function refuses to run outside a pre-grouping.
     void functionOnlyInsideAPreGrouping()
     {
