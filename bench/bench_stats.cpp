@@ -1,6 +1,7 @@
 // Every statistics window's search with its start criteria over many audited lines: 查询 in
 // the window (the statement the frame builds, run and shown in the result grid with its
-// footer) against an anchor running the same grouped statement bare and reading every row. The
+// footer; on SQLite its lines pre-grouped in memory where the statement allows) against an
+// anchor running the same grouped statement bare, as SQLite groups it, and reading every row. The
 // lines are spread over ten days, five warehouses, suppliers and sites and 200 goods items, ten
 // lines to a document; a tenth more lines are held (not audited) and must not count. On the
 // engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
