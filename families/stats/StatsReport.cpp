@@ -232,6 +232,20 @@ bool aggregates(const QString& expr)
     return re.match(expr).hasMatch();
 }
 
+// The tables of a FROM list of our own by their aliases ("BaseCounter c"); sub-selects are left out.
+QHash<QString, QString> tablesOf(const QString& from)
+{
+    static const QRegularExpression split(QStringLiteral("\\bjoin\\b|,"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named(QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)\\s+(?:as\\s+)?([A-Za-z_][A-Za-z_0-9]*)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QStringList words{"on", "inner", "left", "right", "cross", "natural", "outer", "where", "using"};
+    QHash<QString, QString> out;
+    for (const QString& part : from.split(split))
+        if (const auto m = named.match(part); m.hasMatch() && !words.contains(m.captured(2), Qt::CaseInsensitive))
+            out.insert(m.captured(2).toLower(), m.captured(1));
+    return out;
+}
+
 }
 
 db::Stmt statement(const Report& r, const State& s) { return scopedStatement(r, s).sql(); }
@@ -258,6 +272,24 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
         g.spec.keys << expr;
         return int(g.spec.keys.size() - 1);
     };
+    // A column that follows from a row key grouped by (a site's name from the site's row) is
+    // read once per group through that key instead of being carried through every line.
+    const QStringList lean = topLevel(leanGroupBy(st.groupBy, st.follows, st.primaryKeys));
+    const QHash<QString, QString> tables = tablesOf(p.from);
+    QStringList joined;
+    const auto fetched = [&](const QString& expr) -> QString {
+        const QString code = st.follows.value(expr, expr), key = st.primaryKeys.value(code);
+        const QString alias = expr.section('.', 0, 0).toLower();
+        if (key.isEmpty() || !lean.contains(key, Qt::CaseInsensitive) || key.section('.', 0, 0).toLower() != alias
+            || !tables.contains(alias) || !identifier().match(expr).hasMatch())
+            return {};
+        const QString row = "f_" + alias;
+        if (!joined.contains(alias)) {
+            joined << alias;
+            g.joins += QStringLiteral(" left join %1 %2 on %2.%3 = c.k%4").arg(tables[alias], row, bare(key)).arg(keyOf(key));
+        }
+        return row + "." + bare(expr);
+    };
     QStringList select;
     const QStringList items = topLevel(p.select);
     if (items.isEmpty()) return std::nullopt;
@@ -277,14 +309,15 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
                 if (!identifier().match(expr).hasMatch()) return std::nullopt;   // no name of its own
                 as = bare(expr);
             }
-            select << QStringLiteral("c.k%1 as %2").arg(keyOf(expr)).arg(as);
+            const QString row = fetched(expr);
+            select << (row.isEmpty() ? QStringLiteral("c.k%1").arg(keyOf(expr)) : row) + " as " + as;
         }
         aliases << as;
     }
     const auto isAlias = [&](const QString& term) { return aliases.contains(term, Qt::CaseInsensitive); };
 
     QStringList groupBy;
-    for (const QString& term : topLevel(leanGroupBy(st.groupBy, st.follows, st.primaryKeys))) {
+    for (const QString& term : lean) {
         // A bare name that is also a result's name: which of the two SQLite groups by is its own rule.
         if (term.isEmpty() || aggregates(term) || place.match(term).hasMatch() || (!term.contains('.') && isAlias(term)))
             return std::nullopt;
@@ -299,7 +332,9 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
         }
         if (term.isEmpty() || aggregates(term) || place.match(term).hasMatch()) return std::nullopt;
         // A result's name orders by that result, as it does in the statement.
-        orderBy << (isAlias(term) ? term : QStringLiteral("c.k%1").arg(keyOf(term))) + dir;
+        QString by = isAlias(term) ? term : fetched(term);
+        if (by.isEmpty()) by = QStringLiteral("c.k%1").arg(keyOf(term));
+        orderBy << by + dir;
     }
     g.spec.from = "from " + p.from + " where " + (p.where.isEmpty() ? "1=1" : p.where) + p.criteria.andClause();
     g.spec.params = p.criteria.params;
@@ -323,7 +358,7 @@ db::HeldStmt search(const Report& r, const State& s)
     db::HeldStmt out{.stmt = st.sql(), .keep = held};
     if (const auto g = preGrouping(st))
         if ((held->rows = db::PreGrouped::make(g->spec)))
-            out.stmt = {.sql = "select " + g->select + " from " + held->rows->table() + " c group by " + g->groupBy
+            out.stmt = {.sql = "select " + g->select + " from " + held->rows->table() + " c" + g->joins + " group by " + g->groupBy
                             + (g->orderBy.isEmpty() ? QString() : " order by " + g->orderBy)};
     return out;
 }

@@ -156,6 +156,7 @@ db::Stmt statement(const Report& r, const State& s);
 struct PreGrouping {
     db::PreGrouped::Spec spec;
     QString select, groupBy, orderBy;   // over the pre-grouped table as c
+    QString joins;                      // the rows of the columns read through their row keys
 };
 std::optional<PreGrouping> preGrouping(const Statement& st);
 

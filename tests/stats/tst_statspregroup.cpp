@@ -118,6 +118,20 @@ private slots:
         if (qrtest::onPostgres()) QCOMPARE(preGrouped, 0);
     }
 
+    // Names that follow from a site's or card's row are read through its row key after the
+    // lines are summed, not carried through every line.
+    void namesThroughRowKeys()
+    {
+        if (qrtest::onPostgres()) QSKIP("SQLite's pre-grouping");
+        for (const QString cls : {"TfrmMat_xchuPosQ", "TfrmVip_JzQ"}) {
+            auto w = open(cls);
+            QVERIFY(w);
+            const db::HeldStmt held = stats::search(w->report(), w->state());
+            QVERIFY2(held.stmt.sql.contains(QLatin1String("left join BaseCounter f_c on f_c.ord = c.k")), qPrintable(held.stmt.sql));
+            QVERIFY(held.stmt.sql.contains(QLatin1String("f_c.countername as countername")));
+        }
+    }
+
     // The window shows the pre-grouped rows with the footer the statement's rows give.
     void windowFooter()
     {
