@@ -1,6 +1,7 @@
 #include "pos/PosStats.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
+#include <QRegularExpression>
 
 namespace pos::stats {
 
@@ -115,6 +116,84 @@ QString itemName(const QString& code)
 }
 
 const QString kRetailCost = "coalesce(a.cbprice, case when a.hsl = 0 then 0 else a.price / a.hsl end) * a.hsnum";
+const QString kRetailLines = "mat_xchudt a inner join mat_xchumt b on b.lsh = a.lsh";
+const QString kRetailWhere = "b.flag = '1' and b.mark = '3'";
+
+// Whether the conditions name a table by its alias ("c.counterno").
+bool names(const SqlFragment& f, const QString& alias)
+{
+    return f.sql.contains(QRegularExpression("\\b" + alias + "\\."));
+}
+
+// A text column as each line spells it: compared byte for byte, where the caseless type lowers
+// both sides of every hash and comparison. The concatenation keeps the planner on the columns'
+// joint statistics for the number of groups (a bare cast hides them, and it sorts the lines).
+QString spelling(const QString& column) { return db::dialect::castText(column) + " || ''"; }
+
+// The retail summary on PostgreSQL, where lowering caseless text is most of the work of a
+// grouping over a million lines: the lines are grouped on their spelling and their bill's site
+// and card codes, the few groups then folded caselessly and the site, card and goods joined to
+// them by code. A table the conditions name is joined to the lines as well. The same rows and
+// order as the plain grouping; of spellings that differ only in letter case the smallest shows.
+Statement spelledRetailSummary(const State& s)
+{
+    const bool byDate = s.on.contains("ckb_rq"), bySite = s.on.contains("ckb_cd"), byCard = s.on.contains("ckb_hy");
+    QStringList inner, innerGroup, select, group;
+    const auto key = [&](const QString& expr, const QString& as) {
+        inner << (as.isEmpty() ? expr : expr + " as " + as);
+        innerGroup << expr;
+    };
+    for (const QString c : {"matno", "matname", "gg", "zunit", "unit"}) {
+        key(spelling("a." + c), c);
+        select << "min(i." + c + ") as " + c;
+        group << db::dialect::caselessKey("i." + c);
+    }
+    key("a.hsl", {});
+    select << "i.hsl";
+    group << "i.hsl";
+    if (byDate) key("b.orderdate", {});
+    key(spelling("b.custno"), "custno");
+    if (byCard) key(spelling("b.Card_id"), "card_id");
+    inner << "sum(a.num) as num, sum(a.hsnum) as hsnum, sum(a.zkMoney) as zkMoney, sum(a.alMoney) as alMoney, sum("
+            + kRetailCost + ") as cbMoney";
+    select << "sum(i.num) as num, sum(i.hsnum) as hsnum, sum(i.zkMoney) as zkMoney, sum(i.alMoney) as alMoney, "
+              "sum(i.cbMoney) as cbMoney, sum(i.alMoney - i.cbMoney) as value";
+    QString from = kRetailLines;
+    if (names(s.criteria, "c")) from += " inner join BaseCounter c on c.counterno = b.custno";
+    if (names(s.criteria, "e")) from += " inner join baseMats e on e.matno = a.matno";
+    if (names(s.criteria, "d")) from += " left join Vip_Cardinfo d on d.card_id = b.Card_id";
+    Statement lines;
+    lines.parts << Part{.select = inner.join(", "), .from = from, .where = kRetailWhere, .criteria = s.criteria};
+    lines.groupBy = innerGroup.join(", ");
+    const db::Stmt grouped = lines.sql();
+
+    QString outerFrom = "(" + grouped.sql + ") i inner join BaseCounter c on c.counterno = CAST(i.custno AS citext)";
+    QStringList order;
+    if (byDate) {
+        select << "i.orderdate";
+        group << "i.orderdate";
+        order << "i.orderdate";
+    }
+    if (bySite) {
+        select << "c.counterno, c.countername";
+        group << "c.ord";
+        order << "c.counterno";
+    }
+    if (byCard) {
+        outerFrom += " left join Vip_Cardinfo d on d.card_id = CAST(i.card_id AS citext)";
+        select << "d.Card_id, d.cd_name, d.tel";
+        group << "d.ord";
+        order << "d.Card_id";
+    }
+    order << db::dialect::caselessKey("min(i.matno)");
+    Statement st;
+    st.parts << Part{.select = select.join(", "), .from = outerFrom,
+                     .where = "exists (select 1 from baseMats e where e.matno = CAST(i.matno AS citext))",
+                     .criteria = SqlFragment("", grouped.params)};
+    st.groupBy = group.join(", ");
+    st.orderBy = order.join(", ");
+    return st;
+}
 
 }
 
@@ -182,12 +261,12 @@ Report retailReport()
         const QString figures = "sum(a.num) as num, sum(a.hsnum) as hsnum, sum(a.zkMoney) as zkMoney, "
                                 "sum(a.alMoney) as alMoney, sum("
             + kRetailCost + ") as cbMoney, sum(a.alMoney - " + kRetailCost + ") as value";
-        const QString from = "mat_xchudt a inner join mat_xchumt b on b.lsh = a.lsh "
-                             "inner join BaseCounter c on c.counterno = b.custno "
-                             "inner join baseMats e on e.matno = a.matno "
-                             "left join Vip_Cardinfo d on d.card_id = b.Card_id";
-        const QString where = "b.flag = '1' and b.mark = '3'";
+        const QString from = kRetailLines + " inner join BaseCounter c on c.counterno = b.custno "
+                                            "inner join baseMats e on e.matno = a.matno "
+                                            "left join Vip_Cardinfo d on d.card_id = b.Card_id";
+        const QString where = kRetailWhere;
         const bool stock = s.on.contains("ckb_ckkc");
+        if (!stock && !s.detail && db::engine() == db::Engine::PostgreSQL) return spelledRetailSummary(st);
         if (!stock) return grouped(rep, st, keys, figures, from, where);
         // The stock mode: the sales per goods item beside its stock, over the warehouse asked for.
         State plain = st;
