@@ -6,7 +6,6 @@
 #include "platform/db/Fixed.h"
 #include "pos/PosStats.h"
 #include <QLineEdit>
-#include <QMap>
 
 // What the statistics group by when some group columns follow from a unique code: the groups are
 // formed on the code's row key, and they must stay the ones the full list of columns gives.
@@ -134,9 +133,22 @@ private slots:
     }
 
     // The checkout statistics by day, site, member and item: one name on two codes stays two
-    // rows, one card's bills of a day are one row, bills without a known card share one.
+    // rows, one card's bills of a day are one row (codes in other letter case too), bills without
+    // a known card share one, items and sites that do not exist do not count; a condition on the
+    // item keeps its rows.
+    void checkoutKeepsCodesApart_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList x1{QStringLiteral("S1/V1/X1/一店/张三/洗车 3.50 34.97"), QStringLiteral("S2/V1/X1/一店/张三/洗车 1.00 9.99"),
+                             QStringLiteral("S1/V2/X1/一店/张三/洗车 1.00 9.99"), QStringLiteral("S1//X1/一店//洗车 2.00 19.98")};
+        QTest::newRow("all") << QString() << x1 + QStringList{QStringLiteral("S1/V1/X2/一店/张三/洗车 1.00 9.99")};
+        QTest::newRow("an item") << "e.xm_no = 'x1'" << x1;
+    }
     void checkoutKeepsCodesApart()
     {
+        QFETCH(QString, condition);
+        QFETCH(QStringList, rows);
         bill("B1", "S1", "V1", "X1", "1.5", "14.99");
         bill("B2", "S1", "V1", "X1", "1", "9.99");
         bill("B3", "S2", "V1", "X1", "1", "9.99");
@@ -145,28 +157,29 @@ private slots:
         bill("B6", "S1", "", "X1", "1", "9.99");
         bill("B7", "S1", "V9", "X1", "1", "9.99");
         bill("B8", "S1", "V1", "X1", "7", "69.93", "0");   // held: not counted
+        bill("B9", "s1", "v1", "x1", "1", "9.99");
+        bill("B10", "S1", "V1", "X9", "1", "9.99");
+        bill("B11", "S9", "V1", "X1", "1", "9.99");
 
         const stats::Report r = pos::stats::checkoutReport();
         stats::State state;
         for (const stats::Option& o : r.options)
             if (o.initial) state.on << o.box;
+        state.criteria = SqlFragment(condition);
         const db::Stmt s = stats::statement(r, state);
         QSqlQuery q = db::exec(s.sql, s.params);
-        QMap<QString, QString> got;
+        QStringList got;
         while (q.next()) {
-            const QString key = QStringList{q.value("counterno").toString(), q.value("Card_id").toString(),
-                                            q.value("xm_No").toString(), q.value("countername").toString(),
-                                            q.value("cd_name").toString(), q.value("xm_name").toString()}
-                                    .join('/');
-            got.insert(key, Fixed::fromVariant(q.value("num")).toString(2) + " "
-                                + Fixed::fromVariant(q.value("alMoney")).toString(2));
+            got << QStringList{q.value("counterno").toString(), q.value("Card_id").toString(),
+                               q.value("xm_No").toString(), q.value("countername").toString(),
+                               q.value("cd_name").toString(), q.value("xm_name").toString()}
+                           .join('/')
+                    + " " + Fixed::fromVariant(q.value("num")).toString(2) + " "
+                    + Fixed::fromVariant(q.value("alMoney")).toString(2);
         }
-        const QMap<QString, QString> want{{QStringLiteral("S1/V1/X1/一店/张三/洗车"), "2.50 24.98"},
-                                          {QStringLiteral("S2/V1/X1/一店/张三/洗车"), "1.00 9.99"},
-                                          {QStringLiteral("S1/V2/X1/一店/张三/洗车"), "1.00 9.99"},
-                                          {QStringLiteral("S1/V1/X2/一店/张三/洗车"), "1.00 9.99"},
-                                          {QStringLiteral("S1//X1/一店//洗车"), "2.00 19.98"}};
-        QCOMPARE(got, want);
+        got.sort();
+        rows.sort();
+        QCOMPARE(got, rows);
     }
 
     // The retail statistics as a person asks for them: codes that differ only in letter case are
