@@ -162,8 +162,8 @@ Statement twoSteps(const TwoSteps& t, const State& s)
     for (const auto& [expr, as] : t.goods) key(expr, as);
     if (byDate) key("b.orderdate", {});
     key(spelling(t.site), "site");
-    // The card by its row, as the plain grouping has it: the bills' card codes are often empty,
-    // which the planner counts less well.
+    // The card by its row, as the plain grouping has it: from the bills' card codes, mostly
+    // empty, the planner counts the groups badly.
     if (byCard) key("d.ord", "card");
     inner << t.sums;
     QString from = t.lines;
