@@ -6,17 +6,26 @@
 // lines to a document; a tenth more lines are held (not audited) and must not count. On the
 // engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
-//   bench_stats [--lines=N] [--reps=N] [--print] [--keep=FILE] [--untuned] [google benchmark options]
+//   bench_stats [--lines=N] [--reps=N] [--print] [--digest] [--keep=FILE] [--reuse=DB] [--untuned]
+//               [google benchmark options]
+//
+// --keep leaves the seeded shop behind: on SQLite a copy in FILE, on PostgreSQL the database
+// itself (its name is printed). --reuse=DB times a shop kept so instead of seeding one (the
+// file on SQLite, the database's name on PostgreSQL; --lines must match the seeded one).
+// --digest prints, after the timings, each window's rows as a digest (numbers to four places),
+// to compare what a change to a statement shows.
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "families/stats/StatsForm.h"
 #include "families/stats/StatsReport.h"
+#include "platform/db/Fixed.h"
 #include "platform/ui/ResultGrid.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -30,7 +39,9 @@ namespace {
 int g_lines = 1000000;
 int g_reps = 5;
 QString g_keep;      // a copy of the seeded SQLite database; on PostgreSQL: keep the database
+QString g_reuse;     // a kept shop to time instead of seeding one
 bool g_print = false;   // each member's statement and its values
+bool g_digest = false;  // each window's rows as a digest
 bool g_untuned = false; // a third run of each statement, without the statistics' settings
 
 QString numbers(int count)
@@ -137,6 +148,19 @@ void seed()
             db::execute(QStringLiteral("ANALYZE ") + table);
 }
 
+QString rowsDigest(const ResultGrid* g)
+{
+    QCryptographicHash h(QCryptographicHash::Md5);
+    for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QVariant v = g->valueAt(r, c);
+            bool number = false;
+            v.toString().toDouble(&number);
+            h.addData((number ? Fixed::fromVariant(v).toString(4) : db::text(v)).toUtf8() + '|');
+        }
+    return QString::number(g->rowCount()) + " rows " + QString::fromLatin1(h.result().toHex());
+}
+
 struct Member {
     QString cls;
     std::unique_ptr<TStatForm> window;
@@ -178,7 +202,9 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
         else if (std::strncmp(argv[i], "--keep=", 7) == 0) g_keep = QString::fromLocal8Bit(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--reuse=", 8) == 0) g_reuse = QString::fromLocal8Bit(argv[i] + 8);
         else if (std::strcmp(argv[i], "--print") == 0) g_print = true;
+        else if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
         else if (std::strcmp(argv[i], "--untuned") == 0) g_untuned = true;
         else args.push_back(argv[i]);
     }
@@ -189,12 +215,22 @@ int main(int argc, char** argv)
 
     qrtest::freshDatabaseAsAdmin();
     qrtest::ScriptedAnswerer answers;
-    QElapsedTimer fill;
-    fill.start();
-    seed();
-    qInfo("%s: %d audited lines per member written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_lines,
-          double(fill.elapsed()) / 1000.0);
-    if (!g_keep.isEmpty()) {
+    if (!g_reuse.isEmpty()) {
+        // The session stays Admin's; only the connection moves to the kept shop.
+        db::ConnSettings kept = db::settings();
+        kept.database = g_reuse;
+        db::close();
+        QString err;
+        if (!db::open(kept, &err)) qFatal("cannot open %s: %s", qPrintable(g_reuse), qPrintable(err));
+        qInfo("%s: reusing %s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", qPrintable(g_reuse));
+    } else {
+        QElapsedTimer fill;
+        fill.start();
+        seed();
+        qInfo("%s: %d audited lines per member written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite",
+              g_lines, double(fill.elapsed()) / 1000.0);
+    }
+    if (!g_keep.isEmpty() && g_reuse.isEmpty()) {
         if (qrtest::onPostgres()) qInfo("kept: %s", qPrintable(db::text(db::scalar("select current_database()"))));
         else db::execute("VACUUM INTO :f", {{"f", g_keep}});
     }
@@ -224,9 +260,15 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (g_digest)
+        for (const Member& m : g_members) {
+            m.window->BtnQueryClick();
+            std::printf("%s %s\n", qPrintable(m.cls), qPrintable(rowsDigest(m.window->grid())));
+        }
     g_members.clear();
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
     // A fresh, empty database in its place: the server does not keep the millions of rows.
-    if (qrtest::onPostgres() && g_keep.isEmpty()) qrtest::freshDatabase();
+    if (!g_reuse.isEmpty()) qrtest::dropFreshDatabase();   // the empty one the session started on
+    else if (qrtest::onPostgres() && g_keep.isEmpty()) qrtest::freshDatabase();
     return 0;
 }

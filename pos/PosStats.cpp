@@ -1,6 +1,7 @@
 #include "pos/PosStats.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
+#include <QRegularExpression>
 
 namespace pos::stats {
 
@@ -115,6 +116,133 @@ QString itemName(const QString& code)
 }
 
 const QString kRetailCost = "coalesce(a.cbprice, case when a.hsl = 0 then 0 else a.price / a.hsl end) * a.hsnum";
+const QString kRetailLines = "mat_xchudt a inner join mat_xchumt b on b.lsh = a.lsh";
+const QString kRetailWhere = "b.flag = '1' and b.mark = '3'";
+const QString kCheckoutLines = "vip_jzdt a inner join vip_jzmt b on b.lsh = a.lsh";
+
+// Whether the conditions name a table by its alias ("c.counterno").
+bool names(const SqlFragment& f, const QString& alias)
+{
+    return f.sql.contains(QRegularExpression("\\b" + alias + "\\."));
+}
+
+// A text column as each line spells it: compared byte for byte, where the caseless type lowers
+// both sides of every hash and comparison. The concatenation keeps the planner on the columns'
+// joint statistics for the number of groups (a bare cast hides them, and it sorts the lines).
+QString spelling(const QString& column) { return db::dialect::castText(column) + " || ''"; }
+
+// A code of a group (i.x) matched caselessly to a table's code column.
+QString sameCode(const QString& column, const QString& code) { return column + " = CAST(" + code + " AS citext)"; }
+
+// A desk's summary in two steps, for PostgreSQL, where lowering caseless text is most of the
+// work of a grouping over a million lines: the lines are grouped on their goods as spelled, the
+// day, their bill's site code as spelled and its card's row; the few groups are then folded
+// caselessly, with the site and the goods joined to them by code. A table the conditions name
+// is joined to the lines as well. The same rows and order as the plain grouping.
+struct TwoSteps {
+    QString lines, where;                 // the lines a with their bills b
+    QString site;                         // the bill's site code
+    QString goodsJoin;                    // the goods e joined to the lines a
+    QList<std::pair<QString, QString>> goods;   // the lines' goods columns (spelled) and their names
+    QString sums;                         // over the lines
+    QStringList goodsSelect, goodsGroup;  // over the groups i (and the goods e)
+    QString goodsOrder;
+    QString goodsFrom, goodsWhere;        // the goods of the groups: a join, or a condition
+    QString outerSums;
+};
+
+Statement twoSteps(const TwoSteps& t, const State& s)
+{
+    const bool byDate = s.on.contains("ckb_rq"), bySite = s.on.contains("ckb_cd"), byCard = s.on.contains("ckb_hy");
+    QStringList inner, innerGroup;
+    const auto key = [&](const QString& expr, const QString& as) {
+        inner << (as.isEmpty() ? expr : expr + " as " + as);
+        innerGroup << expr;
+    };
+    for (const auto& [expr, as] : t.goods) key(expr, as);
+    if (byDate) key("b.orderdate", {});
+    key(spelling(t.site), "site");
+    // The card by its row, as the plain grouping has it: from the bills' card codes, mostly
+    // empty, the planner counts the groups badly.
+    if (byCard) key("d.ord", "card");
+    inner << t.sums;
+    QString from = t.lines;
+    if (names(s.criteria, "c")) from += " inner join BaseCounter c on c.counterno = " + t.site;
+    if (names(s.criteria, "e")) from += " " + t.goodsJoin;
+    if (byCard || names(s.criteria, "d")) from += " left join Vip_Cardinfo d on d.card_id = b.Card_id";
+    Statement lines;
+    lines.parts << Part{.select = inner.join(", "), .from = from, .where = t.where, .criteria = s.criteria};
+    lines.groupBy = innerGroup.join(", ");
+    const db::Stmt grouped = lines.sql();
+
+    QStringList select = t.goodsSelect, group = t.goodsGroup, order;
+    select << t.outerSums;
+    QString outer = "(" + grouped.sql + ") i inner join BaseCounter c on " + sameCode("c.counterno", "i.site");
+    if (byDate) {
+        select << "i.orderdate";
+        group << "i.orderdate";
+        order << "i.orderdate";
+    }
+    if (bySite) {
+        select << "c.counterno, c.countername";
+        group << "c.ord";
+        order << "c.counterno";
+    }
+    if (byCard) {
+        outer += " left join Vip_Cardinfo d on d.ord = i.card";
+        select << "d.Card_id, d.cd_name, d.tel";
+        group << "d.ord";
+        order << "d.Card_id";
+    }
+    order << t.goodsOrder;
+    Statement st;
+    st.parts << Part{.select = select.join(", "), .from = outer + t.goodsFrom, .where = t.goodsWhere,
+                     .criteria = SqlFragment("", grouped.params)};
+    st.groupBy = group.join(", ");
+    st.orderBy = order.join(", ");
+    return st;
+}
+
+// The retail summary in two steps: the goods columns are the lines' own; of spellings that
+// differ only in letter case the smallest shows.
+Statement retailTwoSteps(const State& s)
+{
+    TwoSteps t{.lines = kRetailLines, .where = kRetailWhere, .site = "b.custno",
+               .goodsJoin = "inner join baseMats e on e.matno = a.matno",
+               .sums = "sum(a.num) as num, sum(a.hsnum) as hsnum, sum(a.zkMoney) as zkMoney, sum(a.alMoney) as alMoney, sum("
+                   + kRetailCost + ") as cbMoney",
+               .goodsOrder = db::dialect::caselessKey("min(i.matno)"),
+               .goodsWhere = "exists (select 1 from baseMats e where " + sameCode("e.matno", "i.matno") + ")",
+               .outerSums = "sum(i.num) as num, sum(i.hsnum) as hsnum, sum(i.zkMoney) as zkMoney, sum(i.alMoney) as alMoney, "
+                            "sum(i.cbMoney) as cbMoney, sum(i.alMoney - i.cbMoney) as value"};
+    for (const QString c : {"matno", "matname", "gg", "zunit", "unit"}) {
+        t.goods << std::pair{spelling("a." + c), c};
+        t.goodsSelect << "min(i." + c + ") as " + c;
+        t.goodsGroup << db::dialect::caselessKey("i." + c);
+    }
+    t.goods << std::pair{QStringLiteral("a.hsl"), QString()};
+    t.goodsSelect << "i.hsl";
+    t.goodsGroup << "i.hsl";
+    return twoSteps(t, s);
+}
+
+// The checkout summary in two steps: the item columns are the item's.
+Statement checkoutTwoSteps(const State& s)
+{
+    return twoSteps({.lines = kCheckoutLines, .where = "b.flag = '1'", .site = "b.counterno",
+                     .goodsJoin = "inner join xm_info e on e.xm_no = a.xm_no",
+                     .goods = {{spelling("a.xm_no"), "xm_no"}},
+                     .sums = "sum(a.num) as num, sum(a.alMoney) as alMoney",
+                     .goodsSelect = {"e.xm_no, e.xm_name, e.gg, e.unit, e.dj"},
+                     .goodsGroup = {"e.ord"},
+                     .goodsOrder = "e.xm_no",
+                     .goodsFrom = " inner join xm_info e on " + sameCode("e.xm_no", "i.xm_no"),
+                     .outerSums = "sum(i.num) as num, sum(i.alMoney) as alMoney"},
+                    s);
+}
+
+// The desks' summaries go in two steps on PostgreSQL.
+bool inTwoSteps(const State& s) { return !s.detail && db::engine() == db::Engine::PostgreSQL; }
 
 }
 
@@ -182,12 +310,12 @@ Report retailReport()
         const QString figures = "sum(a.num) as num, sum(a.hsnum) as hsnum, sum(a.zkMoney) as zkMoney, "
                                 "sum(a.alMoney) as alMoney, sum("
             + kRetailCost + ") as cbMoney, sum(a.alMoney - " + kRetailCost + ") as value";
-        const QString from = "mat_xchudt a inner join mat_xchumt b on b.lsh = a.lsh "
-                             "inner join BaseCounter c on c.counterno = b.custno "
-                             "inner join baseMats e on e.matno = a.matno "
-                             "left join Vip_Cardinfo d on d.card_id = b.Card_id";
-        const QString where = "b.flag = '1' and b.mark = '3'";
+        const QString from = kRetailLines + " inner join BaseCounter c on c.counterno = b.custno "
+                                            "inner join baseMats e on e.matno = a.matno "
+                                            "left join Vip_Cardinfo d on d.card_id = b.Card_id";
+        const QString where = kRetailWhere;
         const bool stock = s.on.contains("ckb_ckkc");
+        if (!stock && inTwoSteps(s)) return retailTwoSteps(st);
         if (!stock) return grouped(rep, st, keys, figures, from, where);
         // The stock mode: the sales per goods item beside its stock, over the warehouse asked for.
         State plain = st;
@@ -252,10 +380,10 @@ Report checkoutReport()
         const QStringList categories = s.values.value("Edtmat_lb").codes;
         if (!categories.isEmpty() && itemName(s.values.value("Edt_MatNo").text).isEmpty())
             st.criteria &= SqlFragment::inList("e.lb", categories);
+        if (inTwoSteps(s)) return checkoutTwoSteps(st);
         return grouped(rep, st, {"e.xm_no", "e.xm_name", "e.gg", "e.unit", "e.dj"},
                        "sum(a.num) as num, sum(a.alMoney) as alMoney",
-                       "vip_jzdt a inner join vip_jzmt b on b.lsh = a.lsh "
-                       "inner join BaseCounter c on c.counterno = b.counterno "
+                       kCheckoutLines + " inner join BaseCounter c on c.counterno = b.counterno "
                        "left join Vip_Cardinfo d on d.card_id = b.Card_id "
                        "inner join xm_info e on e.xm_no = a.xm_no",
                        "b.flag = '1'");

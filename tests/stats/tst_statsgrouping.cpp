@@ -1,10 +1,11 @@
+#include "StatsTestKit.h"
 #include "../common/Shop.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
 #include "families/stats/StatsReport.h"
 #include "platform/db/Fixed.h"
 #include "pos/PosStats.h"
-#include <QMap>
+#include <QLineEdit>
 
 // What the statistics group by when some group columns follow from a unique code: the groups are
 // formed on the code's row key, and they must stay the ones the full list of columns gives.
@@ -30,6 +31,41 @@ void bill(const QString& lsh, const QString& site, const QString& card, const QS
                 {{"l", lsh}, {"s", site}, {"c", card}, {"f", flag}});
     db::execute("insert into vip_jzdt(lsh, XM_no, num, dj, alMoney) values(:l, :x, :n, 9.99, :a)",
                 {{"l", lsh}, {"x", item}, {"n", num}, {"a", amount}});
+}
+
+// A retail bill of one day with its lines ("matno name num amount"), cost 3.3333 a piece.
+void retailBill(const QString& lsh, const QString& day, const QString& site, const QString& card,
+                const QStringList& lines, const QString& flag = "1", const QString& mark = "3")
+{
+    db::execute("insert into mat_xchumt(lsh, orderdate, checkdate, custno, Card_id, flag, mark) "
+                "values(:l, :d, :t, :s, :c, :f, :m)",
+                {{"l", lsh}, {"d", day}, {"t", day + " 12:00:00"}, {"s", site}, {"c", card}, {"f", flag}, {"m", mark}});
+    for (const QString& line : lines) {
+        const QStringList v = line.split(' ');
+        db::execute("insert into mat_xchudt(lsh, Matno, Matname, zUnit, Unit, hsl, price, num, hsnum, almoney, cbprice) "
+                    "values(:l, :m, :n, :u, :u, 1, 9.99, :q, :q, :a, 3.3333)",
+                    {{"l", lsh}, {"m", v[0]}, {"n", v[1]}, {"u", QStringLiteral("瓶")}, {"q", v[2]}, {"a", v[3]}});
+    }
+}
+
+// Retail lines whose codes differ in letter case from their goods, site and card, beside lines
+// that must not count: goods, a site that do not exist, a held bill and a sales note.
+void seedRetail()
+{
+    db::execute("update BaseCounter set CounterName = :n where CounterNo = 'S2'", {{"n", QStringLiteral("二店")}});
+    qrtest::Shop()
+        .goods({.matno = "G1", .name = QStringLiteral("可乐"), .unit = QStringLiteral("瓶")})
+        .goods({.matno = "G2", .name = QStringLiteral("雪碧"), .unit = QStringLiteral("瓶")});
+    const QString d1 = "2026-03-01", d2 = "2026-03-02";
+    retailBill("R1", d1, "S1", "V1", {QStringLiteral("G1 可乐 1.5 14.99"), QStringLiteral("g1 可乐 1 9.99")});
+    retailBill("R2", d1, "s1", "v1", {QStringLiteral("G1 可乐 1 9.99")});
+    retailBill("R3", d1, "S2", "V1", {QStringLiteral("G1 可乐 1 9.99")});
+    retailBill("R4", d1, "S1", "", {QStringLiteral("G1 可乐 1 9.99")});
+    retailBill("R5", d1, "S1", "V9", {QStringLiteral("G1 可乐 2 19.98")});
+    retailBill("R6", d2, "S1", "V2", {QStringLiteral("G2 雪碧 1 9.99"), QStringLiteral("G9 无 5 49.95")});
+    retailBill("R7", d1, "S9", "V1", {QStringLiteral("G1 可乐 3 29.97")});
+    retailBill("R8", d1, "S1", "V1", {QStringLiteral("G1 可乐 7 69.93")}, "0");
+    retailBill("R9", d1, "S1", "V1", {QStringLiteral("G1 可乐 4 39.96")}, "1", "0");
 }
 
 } // namespace
@@ -97,9 +133,22 @@ private slots:
     }
 
     // The checkout statistics by day, site, member and item: one name on two codes stays two
-    // rows, one card's bills of a day are one row, bills without a known card share one.
+    // rows, one card's bills of a day are one row (codes in other letter case too), bills without
+    // a known card share one, items and sites that do not exist do not count; a condition on the
+    // item keeps its rows.
+    void checkoutKeepsCodesApart_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList x1{QStringLiteral("S1/V1/X1/一店/张三/洗车 3.50 34.97"), QStringLiteral("S2/V1/X1/一店/张三/洗车 1.00 9.99"),
+                             QStringLiteral("S1/V2/X1/一店/张三/洗车 1.00 9.99"), QStringLiteral("S1//X1/一店//洗车 2.00 19.98")};
+        QTest::newRow("all") << QString() << x1 + QStringList{QStringLiteral("S1/V1/X2/一店/张三/洗车 1.00 9.99")};
+        QTest::newRow("an item") << "e.xm_no = 'x1'" << x1;
+    }
     void checkoutKeepsCodesApart()
     {
+        QFETCH(QString, condition);
+        QFETCH(QStringList, rows);
         bill("B1", "S1", "V1", "X1", "1.5", "14.99");
         bill("B2", "S1", "V1", "X1", "1", "9.99");
         bill("B3", "S2", "V1", "X1", "1", "9.99");
@@ -108,28 +157,88 @@ private slots:
         bill("B6", "S1", "", "X1", "1", "9.99");
         bill("B7", "S1", "V9", "X1", "1", "9.99");
         bill("B8", "S1", "V1", "X1", "7", "69.93", "0");   // held: not counted
+        bill("B9", "s1", "v1", "x1", "1", "9.99");
+        bill("B10", "S1", "V1", "X9", "1", "9.99");
+        bill("B11", "S9", "V1", "X1", "1", "9.99");
 
         const stats::Report r = pos::stats::checkoutReport();
         stats::State state;
         for (const stats::Option& o : r.options)
             if (o.initial) state.on << o.box;
+        state.criteria = SqlFragment(condition);
         const db::Stmt s = stats::statement(r, state);
         QSqlQuery q = db::exec(s.sql, s.params);
-        QMap<QString, QString> got;
+        QStringList got;
         while (q.next()) {
-            const QString key = QStringList{q.value("counterno").toString(), q.value("Card_id").toString(),
-                                            q.value("xm_No").toString(), q.value("countername").toString(),
-                                            q.value("cd_name").toString(), q.value("xm_name").toString()}
-                                    .join('/');
-            got.insert(key, Fixed::fromVariant(q.value("num")).toString(2) + " "
-                                + Fixed::fromVariant(q.value("alMoney")).toString(2));
+            got << QStringList{q.value("counterno").toString(), q.value("Card_id").toString(),
+                               q.value("xm_No").toString(), q.value("countername").toString(),
+                               q.value("cd_name").toString(), q.value("xm_name").toString()}
+                           .join('/')
+                    + " " + Fixed::fromVariant(q.value("num")).toString(2) + " "
+                    + Fixed::fromVariant(q.value("alMoney")).toString(2);
         }
-        const QMap<QString, QString> want{{QStringLiteral("S1/V1/X1/一店/张三/洗车"), "2.50 24.98"},
-                                          {QStringLiteral("S2/V1/X1/一店/张三/洗车"), "1.00 9.99"},
-                                          {QStringLiteral("S1/V2/X1/一店/张三/洗车"), "1.00 9.99"},
-                                          {QStringLiteral("S1/V1/X2/一店/张三/洗车"), "1.00 9.99"},
-                                          {QStringLiteral("S1//X1/一店//洗车"), "2.00 19.98"}};
-        QCOMPARE(got, want);
+        got.sort();
+        rows.sort();
+        QCOMPARE(got, rows);
+    }
+
+    // The retail statistics as a person asks for them: codes that differ only in letter case are
+    // one goods item, site and card; lines of goods or sites that do not exist, held bills and
+    // sales notes do not count; a card that does not exist is no card. The rows come by day,
+    // site, card and goods (no card last on PostgreSQL, first on SQLite), with a condition on
+    // the site, the card or the goods as on the bill alone.
+    void retailSummary_data()
+    {
+        QTest::addColumn<QStringList>("off");      // grouping boxes unticked
+        QTest::addColumn<QString>("box");          // a criterion box typed into
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");     // day/site/card/goods num amount cost profit
+        const QString first = QStringLiteral("2026-03-01/一店/V1/G1/可乐 3.50 34.97 11.67 23.30"),
+                      noCard = QStringLiteral("2026-03-01/一店//G1/可乐 3.00 29.97 10.00 19.97"),
+                      second = QStringLiteral("2026-03-01/二店/V1/G1/可乐 1.00 9.99 3.33 6.66"),
+                      nextDay = QStringLiteral("2026-03-02/一店/V2/G2/雪碧 1.00 9.99 3.33 6.66");
+        const QStringList all = qrtest::onPostgres() ? QStringList{first, noCard, second, nextDay}
+                                                     : QStringList{noCard, first, second, nextDay};
+        QTest::newRow("day, site and card") << QStringList{} << QString() << QString() << all;
+        QTest::newRow("goods alone") << QStringList{"ckb_rq", "ckb_cd", "ckb_hy"} << QString() << QString()
+                                     << QStringList{QStringLiteral("///G1/可乐 7.50 74.93 25.00 49.93"),
+                                                    QStringLiteral("///G2/雪碧 1.00 9.99 3.33 6.66")};
+        QTest::newRow("site alone") << QStringList{"ckb_rq", "ckb_hy"} << QString() << QString()
+                                    << QStringList{QStringLiteral("/一店//G1/可乐 6.50 64.94 21.67 43.27"),
+                                                   QStringLiteral("/一店//G2/雪碧 1.00 9.99 3.33 6.66"),
+                                                   QStringLiteral("/二店//G1/可乐 1.00 9.99 3.33 6.66")};
+        QTest::newRow("a site") << QStringList{} << "Edt_custno" << "s2" << QStringList{second};
+        QTest::newRow("a card") << QStringList{"ckb_rq"} << "Edt_cardid" << "v1"
+                                << QStringList{QStringLiteral("/一店/V1/G1/可乐 3.50 34.97 11.67 23.30"),
+                                               QStringLiteral("/二店/V1/G1/可乐 1.00 9.99 3.33 6.66")};
+        QTest::newRow("a goods name") << QStringList{} << "Edt_MatName" << QStringLiteral("雪") << QStringList{nextDay};
+    }
+    void retailSummary()
+    {
+        QFETCH(QStringList, off);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, rows);
+        seedRetail();
+        auto w = statstest::open("TfrmMat_xchuPosQ");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        for (const QString& b : off) statstest::setBox(w->option(b), false);
+        if (!box.isEmpty()) qrtest::typeKeysInto(w->box<QLineEdit>(box), typed);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        const ResultGrid* g = w->grid();
+        const auto money = [&](int r, const char* field) { return Fixed::fromVariant(g->value(r, field)).toString(2); };
+        QStringList got;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QDate day = db::toDate(g->value(r, "orderdate"));
+            got << QStringList{day.isValid() ? day.toString(Qt::ISODate) : QString(), db::text(g->value(r, "countername")),
+                               db::text(g->value(r, "Card_id")).toUpper(), db::text(g->value(r, "matNo")).toUpper(),
+                               db::text(g->value(r, "matName"))}
+                           .join('/')
+                    + " " + QStringList{money(r, "num"), money(r, "alMoney"), money(r, "cbMoney"), money(r, "value")}.join(' ');
+        }
+        QCOMPARE(got, rows);
+        QVERIFY(a.texts().isEmpty());
     }
 };
 
