@@ -132,7 +132,7 @@ bool names(const SqlFragment& f, const QString& alias)
 QString spelling(const QString& column) { return db::dialect::castText(column) + " || ''"; }
 
 // A code of a group (i.x) matched caselessly to a table's code column.
-QString sameCode(const QString& column, const QString& code) { return column + " = CAST(" + code + " AS citext)"; }
+QString sameCode(const QString& column, const QString& code) { return column + " = " + db::dialect::asCaseless(code); }
 
 // A desk's summary in two steps, for PostgreSQL, where lowering caseless text is most of the
 // work of a grouping over a million lines: the lines are grouped on their goods as spelled, the

@@ -775,6 +775,10 @@ QString caselessKey(const QString& column)
 {
     return engine() == Engine::PostgreSQL ? "lower(CAST(" + column + " AS TEXT))" : column;
 }
+QString asCaseless(const QString& expr)
+{
+    return engine() == Engine::PostgreSQL ? "CAST(" + expr + " AS citext)" : expr;
+}
 QString lockTable(const QString& table)
 {
     return engine() == Engine::PostgreSQL ? "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE" : QString();

@@ -226,6 +226,9 @@ QString lockTable(const QString& table);
 // engine groups fastest (PostgreSQL sorts citext several times slower than lower-cased text;
 // SQLite's NOCASE column is such a key already and keeps its index).
 QString caselessKey(const QString& column);
+// A text value as caseless text, to compare with a caseless column as that column compares
+// (PostgreSQL citext; SQLite's NOCASE column compares any value so already).
+QString asCaseless(const QString& expr);
 // The server's date (getdate()) less a whole number of days, comparable with date(column).
 QString daysBeforeToday(const QString& daysExpr);
 // expr LIKE pattern without regard to letter case, in the form each engine runs fastest (the
