@@ -276,7 +276,6 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
     // read once per group through that key instead of being carried through every line.
     const QStringList lean = topLevel(leanGroupBy(st.groupBy, st.follows, st.primaryKeys));
     const QHash<QString, QString> tables = tablesOf(p.from);
-    QStringList joined;
     const auto fetched = [&](const QString& expr) -> QString {
         const QString code = st.follows.value(expr, expr), key = st.primaryKeys.value(code);
         const QString alias = expr.section('.', 0, 0).toLower();
@@ -284,13 +283,10 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
             || !tables.contains(alias) || !identifier().match(expr).hasMatch())
             return {};
         const QString row = "f_" + alias;
-        if (!joined.contains(alias)) {
-            joined << alias;
-            g.joins += QStringLiteral(" left join %1 %2 on %2.%3 = c.k%4").arg(tables[alias], row, bare(key)).arg(keyOf(key));
-        }
+        if (std::none_of(g.joins.cbegin(), g.joins.cend(), [&](const PreGrouping::Join& j) { return j.row == row; }))
+            g.joins << PreGrouping::Join{.table = tables[alias], .row = row, .column = bare(key), .key = keyOf(key)};
         return row + "." + bare(expr);
     };
-    QStringList select;
     const QStringList items = topLevel(p.select);
     if (items.isEmpty()) return std::nullopt;
     for (const QString& item : items) {
@@ -301,7 +297,7 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
         }
         if (const auto m = sum.match(expr); m.hasMatch() && balanced(m.captured(1))) {
             if (as.isEmpty() || aggregates(m.captured(1))) return std::nullopt;
-            select << QStringLiteral("sum(c.s%1) as %2").arg(g.spec.sums.size()).arg(as);
+            g.items << PreGrouping::Item{.as = as, .sum = int(g.spec.sums.size())};
             g.spec.sums << m.captured(1).trimmed();
         } else {
             if (aggregates(expr)) return std::nullopt;
@@ -309,45 +305,99 @@ std::optional<PreGrouping> preGrouping(const Statement& st)
                 if (!identifier().match(expr).hasMatch()) return std::nullopt;   // no name of its own
                 as = bare(expr);
             }
-            const QString row = fetched(expr);
-            select << (row.isEmpty() ? QStringLiteral("c.k%1").arg(keyOf(expr)) : row) + " as " + as;
+            PreGrouping::Item i{.as = as, .fetched = fetched(expr)};
+            if (i.fetched.isEmpty()) i.key = keyOf(expr);
+            g.items << i;
         }
         aliases << as;
     }
     const auto isAlias = [&](const QString& term) { return aliases.contains(term, Qt::CaseInsensitive); };
 
-    QStringList groupBy;
     for (const QString& term : lean) {
         // A bare name that is also a result's name: which of the two SQLite groups by is its own rule.
         if (term.isEmpty() || aggregates(term) || place.match(term).hasMatch() || (!term.contains('.') && isAlias(term)))
             return std::nullopt;
-        groupBy << QStringLiteral("c.k%1").arg(keyOf(term));
+        g.groupKeys << keyOf(term);
     }
-    QStringList orderBy;
     for (QString term : st.orderBy.trimmed().isEmpty() ? QStringList() : topLevel(st.orderBy)) {
-        QString dir;
+        PreGrouping::Order o;
         if (const auto m = direction.match(term); m.hasMatch()) {
             term = m.captured(1).trimmed();
-            dir = " " + m.captured(2);
+            o.dir = " " + m.captured(2);
         }
         if (term.isEmpty() || aggregates(term) || place.match(term).hasMatch()) return std::nullopt;
         // A result's name orders by that result, as it does in the statement.
-        QString by = isAlias(term) ? term : fetched(term);
-        if (by.isEmpty()) by = QStringLiteral("c.k%1").arg(keyOf(term));
-        orderBy << by + dir;
+        if (isAlias(term)) o.alias = term;
+        else if ((o.fetched = fetched(term)).isEmpty()) o.key = keyOf(term);
+        g.order << o;
     }
     g.spec.from = "from " + p.from + " where " + (p.where.isEmpty() ? "1=1" : p.where) + p.criteria.andClause();
     g.spec.params = p.criteria.params;
-    g.select = select.join(", ");
-    g.groupBy = groupBy.join(", ");
-    g.orderBy = orderBy.join(", ");
     return g;
+}
+
+namespace {
+QString keyColumn(int k) { return QStringLiteral("c.k%1").arg(k); }
+QString joinsOf(const QList<PreGrouping::Join>& joins)
+{
+    QString out;
+    for (const PreGrouping::Join& j : joins)
+        out += QStringLiteral(" left join %1 %2 on %2.%3 = %4").arg(j.table, j.row, j.column, keyColumn(j.key));
+    return out;
+}
+}
+
+QString PreGrouping::overTable(const QString& table) const
+{
+    QStringList select, group, by;
+    for (const Item& i : items)
+        select << (i.sum >= 0 ? QStringLiteral("sum(c.s%1)").arg(i.sum) : i.key >= 0 ? keyColumn(i.key) : i.fetched) + " as "
+                + i.as;
+    for (int k : groupKeys) group << keyColumn(k);
+    for (const Order& o : order) by << (!o.alias.isEmpty() ? o.alias : o.key >= 0 ? keyColumn(o.key) : o.fetched) + o.dir;
+    return "select " + select.join(", ") + " from " + table + " c" + joinsOf(joins) + " group by " + group.join(", ")
+        + (by.isEmpty() ? QString() : " order by " + by.join(", "));
+}
+
+db::Stmt PreGrouping::inTwoSteps(const QSet<int>& caseless) const
+{
+    // The lines grouped on the keys as spelled (caseless text as plain text; the concatenation
+    // keeps the planner on the columns' statistics for the number of groups) ...
+    QStringList inner, innerGroup;
+    for (int k = 0; k < spec.keys.size(); ++k) {
+        const QString e = caseless.contains(k) ? db::dialect::castText(spec.keys[k]) + " || ''" : spec.keys[k];
+        inner << e + " as k" + QString::number(k);
+        innerGroup << e;
+    }
+    for (int s = 0; s < spec.sums.size(); ++s) inner << QStringLiteral("sum(%1) as s%2").arg(spec.sums[s]).arg(s);
+    // ... then folded caselessly; a spelling shows by its smallest form.
+    const auto grouped = [&](int k) {
+        return caseless.contains(k) ? db::dialect::caselessKey(keyColumn(k)) : keyColumn(k);
+    };
+    const auto shown = [&](int k) {
+        return groupKeys.contains(k) && !caseless.contains(k) ? keyColumn(k) : "min(" + keyColumn(k) + ")";
+    };
+    QStringList select, group, by;
+    for (const Item& i : items)
+        select << (i.sum >= 0 ? QStringLiteral("sum(c.s%1)").arg(i.sum) : i.key >= 0 ? shown(i.key) : "min(" + i.fetched + ")")
+                + " as " + i.as;
+    for (int k : groupKeys) group << grouped(k);
+    for (const Order& o : order)
+        by << (!o.alias.isEmpty() ? o.alias
+               : o.key >= 0      ? (groupKeys.contains(o.key) ? grouped(o.key) : "min(" + keyColumn(o.key) + ")")
+                                 : "min(" + o.fetched + ")")
+                + o.dir;
+    return {.sql = "select " + select.join(", ") + " from (select " + inner.join(", ") + " " + spec.from + " group by "
+                + innerGroup.join(", ") + ") c" + joinsOf(joins) + " group by " + group.join(", ")
+                + (by.isEmpty() ? QString() : " order by " + by.join(", ")),
+            .params = spec.params};
 }
 
 namespace {
 struct Held {
     Tuned tuned;
     std::unique_ptr<db::PreGrouped> rows;
+    bool twoSteps = false;
 };
 }
 
@@ -356,17 +406,30 @@ db::HeldStmt search(const Report& r, const State& s)
     const Statement st = scopedStatement(r, s);
     auto held = std::make_shared<Held>();
     db::HeldStmt out{.stmt = st.sql(), .keep = held};
-    if (const auto g = preGrouping(st))
-        if ((held->rows = db::PreGrouped::make(g->spec)))
-            out.stmt = {.sql = "select " + g->select + " from " + held->rows->table() + " c" + g->joins + " group by " + g->groupBy
-                            + (g->orderBy.isEmpty() ? QString() : " order by " + g->orderBy)};
+    const std::optional<PreGrouping> g = preGrouping(st);
+    if (!g) return out;
+    if (db::engine() == db::Engine::PostgreSQL) {
+        const QHash<QString, QString> tables = tablesOf(st.parts.first().from);
+        QSet<int> caseless;
+        for (int k = 0; k < g->spec.keys.size(); ++k) {
+            const QString& e = g->spec.keys[k];
+            if (identifier().match(e).hasMatch() && e.contains('.')
+                && db::isCaselessText(tables.value(e.section('.', 0, 0).toLower()), bare(e)))
+                caseless << k;
+        }
+        out.stmt = g->inTwoSteps(caseless);
+        held->twoSteps = true;
+    } else if ((held->rows = db::PreGrouped::make(g->spec))) {
+        out.stmt = {.sql = g->overTable(held->rows->table())};
+        held->twoSteps = true;
+    }
     return out;
 }
 
 bool preGrouped(const db::HeldStmt& s)
 {
     const auto* held = static_cast<const Held*>(s.keep.get());
-    return held && held->rows;
+    return held && held->twoSteps;
 }
 
 bool has(Need n, const QString& rightsId)

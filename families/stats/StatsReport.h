@@ -149,21 +149,43 @@ private:
 // where a site was typed: a site outside it gives no rows.
 db::Stmt statement(const Report& r, const State& s);
 
-// A grouping of one select as SQLite runs it fastest: its rows summed per keys in memory while
-// read (db::PreGrouped), then the statement's own grouping and order over those few rows. Empty
-// where the statement is not such a grouping (a union, HAVING, an aggregate other than a plain
-// sum, an order by place).
+// A grouping of one select in two steps, as each engine runs it fastest: its rows summed per
+// exact keys first (SQLite: in memory while read, db::PreGrouped; PostgreSQL: a grouping on the
+// keys' spelling, where caseless text costs a lower-casing in every hash and comparison), then
+// the statement's own grouping, names and order over those few rows. Empty where the statement
+// is not such a grouping (a union, HAVING, an aggregate other than a plain sum, an order by place).
 struct PreGrouping {
     db::PreGrouped::Spec spec;
-    QString select, groupBy, orderBy;   // over the pre-grouped table as c
-    QString joins;                      // the rows of the columns read through their row keys
+    struct Item {
+        QString as;
+        int key = -1, sum = -1;
+        QString fetched;        // read through a row key: "f_c.countername"
+    };
+    QList<Item> items;
+    QList<int> groupKeys;
+    struct Order {
+        QString alias;          // a result's name, or
+        int key = -1;           // a key, or
+        QString fetched;        // a column read through a row key
+        QString dir;
+    };
+    QList<Order> order;
+    struct Join {
+        QString table, row, column;
+        int key = -1;
+    };
+    QList<Join> joins;
+    // Over the pre-grouped table (SQLite).
+    QString overTable(const QString& table) const;
+    // Both steps in one statement (PostgreSQL); caseless: the keys that are caseless text columns.
+    db::Stmt inTwoSteps(const QSet<int>& caseless) const;
 };
 std::optional<PreGrouping> preGrouping(const Statement& st);
 
 // The report's statement as the window runs it, with its settings (Tuned) and, on SQLite, its
 // grouping pre-grouped where it can be; both last as long as the value is held.
 db::HeldStmt search(const Report& r, const State& s);
-// Whether the statement search() gives reads pre-grouped rows.
+// Whether the statement search() gives groups in two steps.
 bool preGrouped(const db::HeldStmt& s);
 // The lines statement (the default builder).
 Statement linesStatement(const Report& r, const State& s);

@@ -766,6 +766,26 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 QDateTime serverNow() { return toDateTime(scalar("select getdate()")); }
 
+bool isCaselessText(const QString& table, const QString& column)
+{
+    if (engine() != Engine::PostgreSQL || table.isEmpty() || column.isEmpty()) return false;
+    static QHash<QString, bool> known;
+    static int knownOf = -1;
+    if (knownOf != g_generation) {
+        known.clear();
+        knownOf = g_generation;
+    }
+    const QString key = table.toLower() + '.' + column.toLower();
+    const auto it = known.constFind(key);
+    if (it != known.cend()) return *it;
+    const bool caseless = exists("select 1 from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                                 "join pg_namespace n on n.oid = c.relnamespace and n.nspname = current_schema() "
+                                 "where c.relname = :t and a.attname = :c and a.atttypid = 'citext'::regtype",
+                                 {{"t", table.toLower()}, {"c", column.toLower()}});
+    known.insert(key, caseless);
+    return caseless;
+}
+
 namespace dialect {
 QString forUpdate() { return engine() == Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString(); }
 QString castInt(const QString& expr) { return "CAST(" + expr + " AS INTEGER)"; }

@@ -209,6 +209,10 @@ QDateTime toDateTime(const QVariant& v);
 QDate toDate(const QVariant& v);
 QString text(const QVariant& v);              // trimmed text, NULL as empty
 
+// Whether a column of a table is caseless text (PostgreSQL citext); false where either is
+// unknown and on SQLite. Asked of the server once per column and database.
+bool isCaselessText(const QString& table, const QString& column);
+
 // The server's clock: getdate().
 QDateTime serverNow();
 

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-// On SQLite a statistics search sums its lines per group in memory before the statement's own
-// grouping runs over them: every member, kind and option must give the very rows the grouped
-// statement gives by itself, also where codes differ only in letter case.
+// A statistics search sums its lines per exact keys first (SQLite in memory, PostgreSQL on the
+// keys' spelling) before the statement's own grouping runs over them: every member, kind and
+// option must give the very rows the grouped statement gives by itself, also where codes differ
+// only in letter case.
 namespace {
 
 using namespace statstest;
@@ -111,11 +112,12 @@ private slots:
             preGrouped += stats::preGrouped(held);
             QCOMPARE(rowsOf(held.stmt), plain);
         }
-        // The goods-line and ledger members' start search is pre-grouped.
-        if (!qrtest::onPostgres() && !cls.startsWith("TfrmLp") && !cls.startsWith("TfrmVip_C") && cls != "TfrmVip_JzQday"
-            && cls != "TFrmVIP_xsFx" && cls != "TfrmVip_JFTJ")
+        // The goods-line and ledger members' start search groups in two steps (the desks' own
+        // statements already do on PostgreSQL).
+        const bool desk = cls == "TfrmMat_xchuPosQ" || cls == "TfrmVip_JzQ";
+        if (!(desk && qrtest::onPostgres()) && !cls.startsWith("TfrmLp") && !cls.startsWith("TfrmVip_C") && cls != "TfrmVip_JzQday" && cls != "TFrmVIP_xsFx"
+            && cls != "TfrmVip_JFTJ")
             QVERIFY(preGrouped > 0);
-        if (qrtest::onPostgres()) QCOMPARE(preGrouped, 0);
     }
 
     // Names that follow from a site's or card's row are read through its row key after the
