@@ -190,12 +190,14 @@ int main(int argc, char** argv)
             qInfo("digest carry-over %s", qPrintable(digest(
                 {.sql = "select matno, num, almoney from Mat_JZDT where lsh = :l order by matno", .params = {{"l", carried}}})));
         if (const auto p = warehouse::latestCarryOver("01")) warehouse::reverseCarryOver("01", *p);
-        const double h = timed([&] { readRows(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)})); });
+        const double h = timed([&] { readRows(warehouse::history({.store = "01", .to = QDate(2026, 2, 15)}).stmt); });
         qInfo("%10lld %12.3f %12.3f %12.3f %10d %12.3f", written, m, c, h, rows, r);
-        if (g_digest)
+        if (g_digest) {
             qInfo("digest month %s (as read %s) history %s", qPrintable(digest(warehouse::monthReportStatement(month))),
                   qPrintable(digest(warehouse::monthReport(month).stmt)),
                   qPrintable(digest(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
+            qInfo("digest history as read %s", qPrintable(digest(warehouse::history({.store = "01", .to = QDate(2026, 2, 15)}).stmt)));
+        }
     }
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
     if (g_keep.isEmpty()) qrtest::dropFreshDatabase();

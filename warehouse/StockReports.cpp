@@ -192,36 +192,52 @@ db::Stmt monthReportStatement(const StockCriteria& c)
             .params = params};
 }
 
+namespace {
+
+// A report per goods item of one warehouse over its keyed lines, summed per goods key in memory
+// while read (SQLite): each line's sums as `sumsOf` gives them, columns s0.. of rows p; the
+// report's select over them (":ph_store" the warehouse). Empty where this does not apply.
+std::optional<db::HeldStmt> perGoodsHeld(const QString& store, const std::optional<QDate>& opening, const MoveRange& range,
+                                         const std::function<QStringList(const KeyedSelect&)>& sumsOf,
+                                         const std::function<QString(const QString& rows)>& report)
+{
+    if (db::engine() != db::Engine::SQLite || store.isEmpty()) return std::nullopt;
+    db::Params params;
+    QList<db::PreGrouped::Spec> specs;
+    for (const KeyedSelect& k : keyedSelects(kPerGoods, opening, range, params))
+        specs << db::PreGrouped::Spec{.from = k.from, .params = params, .keys = {k.key}, .sums = sumsOf(k)};
+    std::shared_ptr<const db::PreGrouped> rows = db::PreGrouped::make(specs);
+    if (!rows) return std::nullopt;
+    // One row per goods key already: the keys are lower-cased codes, grouped byte for byte.
+    return db::HeldStmt{.stmt = {.sql = report(rows->table()), .params = {{"ph_store", store}}}, .keep = rows};
+}
+
+}
+
 db::HeldStmt monthReport(const StockCriteria& c)
 {
     const QString store = c.store.trimmed();
-    if (db::engine() != db::Engine::SQLite || store.isEmpty()) return {.stmt = monthReportStatement(c)};
-    db::Params params;
-    const QList<KeyedSelect> selects = keyedSelects(
-        kPerGoods, lastCarryOverEnd(store, c.from), MoveRange{.store = store, .from = c.from, .through = c.to, .goods = c.goods},
-        params);
     // Each line into its group's pair (out-moves shown positive) and into the closing pair; the
     // other pairs get NULL, which costs the summing nothing (the report shows 0).
-    QList<db::PreGrouped::Spec> specs;
-    for (const KeyedSelect& k : selects) {
+    const auto sumsOf = [](const KeyedSelect& k) {
         QStringList sums;
         for (const QString g : {"L", "R", "C", "T", "S"}) {
             const QString sign = g == "C" ? QStringLiteral("-") : QString();
             sums << (g == k.grp ? sign + "(" + k.num + ")" : "null") << (g == k.grp ? sign + "(" + k.amount + ")" : "null");
         }
-        specs << db::PreGrouped::Spec{.from = k.from, .params = params, .keys = {k.key}, .sums = sums << k.num << k.amount};
-    }
-    std::shared_ptr<const db::PreGrouped> rows = db::PreGrouped::make(specs);
-    if (!rows) return {.stmt = monthReportStatement(c)};
-    QStringList pairs;
-    const QStringList names_ = kPairNames + QStringList{"money"};
-    for (int i = 0; i < names_.size(); ++i) pairs << QStringLiteral("coalesce(p.s%1, 0) as %2").arg(i).arg(names_[i]);
-    // One row per goods key already: the keys are lower-cased codes, grouped byte for byte.
-    return {.stmt = {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from (select "
-                         + codeKey(":mr_store") + " as skey, p.k0 as mkey, " + pairs.join(", ") + " from " + rows->table()
-                         + " p) x" + names() + "order by x.mkey",
-                     .params = {{"mr_store", store}}},
-            .keep = rows};
+        return sums << k.num << k.amount;
+    };
+    const auto report = [](const QString& rows) {
+        QStringList pairs;
+        const QStringList names_ = kPairNames + QStringList{"money"};
+        for (int i = 0; i < names_.size(); ++i) pairs << QStringLiteral("coalesce(p.s%1, 0) as %2").arg(i).arg(names_[i]);
+        return "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from (select "
+            + codeKey(":ph_store") + " as skey, p.k0 as mkey, " + pairs.join(", ") + " from " + rows + " p) x" + names()
+            + "order by x.mkey";
+    };
+    const auto held = perGoodsHeld(store, store.isEmpty() ? std::nullopt : lastCarryOverEnd(store, c.from),
+                                   MoveRange{.store = store, .from = c.from, .through = c.to, .goods = c.goods}, sumsOf, report);
+    return held ? *held : db::HeldStmt{.stmt = monthReportStatement(c)};
 }
 
 Period proposedPeriod(const QString& store, const QDate& start)
@@ -311,6 +327,20 @@ db::Stmt historyStatement(const StockCriteria& c)
                    "sum(a.amount) as almoney from (" + rows.sql + ") a group by a.storeno, a.matno) x" + names()
                 + "order by x.skey, x.mkey",
             .params = rows.params};
+}
+
+db::HeldStmt history(const StockCriteria& c)
+{
+    const QString store = c.store.trimmed();
+    const auto held = perGoodsHeld(
+        store, store.isEmpty() ? std::nullopt : openingOf(c, c.from), MoveRange{.store = store, .through = c.to, .goods = c.goods},
+        [](const KeyedSelect& k) { return QStringList{k.num, k.amount}; },
+        [](const QString& rows) {
+            return "select c.StoreNo as storeno, c.StoreName, b.Matno as Matno, b.MatName, b.GG, b.colorid, b.unit, x.num, "
+                   "x.almoney from (select " + codeKey(":ph_store") + " as skey, p.k0 as mkey, p.s0 as num, p.s1 as almoney "
+                   "from " + rows + " p) x" + names() + "order by x.skey, x.mkey";
+        });
+    return held ? *held : db::HeldStmt{.stmt = historyStatement(c)};
 }
 
 HistoryTotals historyTotals(const StockCriteria& c)

@@ -73,6 +73,9 @@ db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g);
 // 商品历史库存表: the stock at the end of `to` per warehouse and goods item (storeno, StoreName,
 // Matno, MatName, GG, colorid, unit, num, almoney).
 db::Stmt historyStatement(const StockCriteria& c);
+// The same rows as the window reads them: on SQLite, for one warehouse, the lines summed per
+// goods item in memory while read.
+db::HeldStmt history(const StockCriteria& c);
 // The bottom panel: the opening before `from` (only with a start date) and the period's in,
 // out (shown positive) and profit and loss; a class without movements stays empty.
 struct Figure {

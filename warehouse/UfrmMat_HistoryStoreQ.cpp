@@ -75,6 +75,8 @@ TfrmMat_HistoryStoreQ::TfrmMat_HistoryStoreQ(QWidget* parent) : TStockReportForm
 
 db::Stmt TfrmMat_HistoryStoreQ::statement() const { return warehouse::historyStatement(criteria()); }
 
+db::HeldStmt TfrmMat_HistoryStoreQ::heldStatement() const { return warehouse::history(criteria()); }
+
 bool TfrmMat_HistoryStoreQ::searchRefused()
 {
     const warehouse::StockCriteria c = criteria();

@@ -21,6 +21,7 @@ public:
 
 protected:
     db::Stmt statement() const override;
+    db::HeldStmt heldStatement() const override;
     bool searchRefused() override;
     void searched() override;
 

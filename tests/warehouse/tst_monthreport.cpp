@@ -2,8 +2,9 @@
 #include "warehouse/StockReports.h"
 #include <QSqlRecord>
 
-// The monthly report as the window reads it (on SQLite its lines summed per goods item in
-// memory first) gives the very rows of its statement: every pair, every goods item, in order.
+// The monthly report and the historical stock as their windows read them (on SQLite the lines
+// summed per goods item in memory first) give the very rows of their statements: every pair,
+// every goods item, in order.
 namespace {
 
 using namespace stockfx;
@@ -67,6 +68,30 @@ private slots:
         const db::HeldStmt held = warehouse::monthReport(c);
         QCOMPARE(rowsOf(held.stmt), plain);
         // One warehouse on SQLite is read from its summed lines.
+        QCOMPARE(held.keep != nullptr, !qrtest::onPostgres() && !store.isEmpty());
+    }
+
+    void historySameRowsAsTheStatement_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("mid-month") << "01" << QDate(2026, 2, 10) << "";
+        QTest::newRow("month end") << "01" << QDate(2026, 2, 28) << "";
+        QTest::newRow("the other warehouse") << "02" << QDate(2026, 2, 28) << "";
+        QTest::newRow("before the carry-over") << "01" << QDate(2026, 1, 15) << "";
+        QTest::newRow("a category") << "01" << QDate(2026, 3, 31) << "A";
+        QTest::newRow("every warehouse") << "" << QDate(2026, 2, 28) << "";
+    }
+    void historySameRowsAsTheStatement()
+    {
+        QFETCH(QString, store);
+        QFETCH(QDate, to);
+        QFETCH(QString, category);
+        const warehouse::StockCriteria c{.store = store, .to = to, .goods = warehouse::goodsFilter("", category, "")};
+        const QStringList plain = rowsOf(warehouse::historyStatement(c));
+        const db::HeldStmt held = warehouse::history(c);
+        QCOMPARE(rowsOf(held.stmt), plain);
         QCOMPARE(held.keep != nullptr, !qrtest::onPostgres() && !store.isEmpty());
     }
 };
