@@ -76,14 +76,20 @@ QString keyedLines(const MoveSource& s, const QString& mark, bool atCost, bool e
 }
 
 // The keyed row of a group over its kinds' lines (alias m). One warehouse: its key once.
+// By spelling the lines stay one by one: the caller sums them per spelling in one pass over
+// every group instead of once per group and again over the groups.
 QString keyedGroup(const QString& grp, const QStringList& lines, const QString& store, bool codes)
 {
     const bool everyStore = store.isEmpty();
-    return "select 0 as sflag, '" + grp + "' as grp, " + (everyStore ? QStringLiteral("m.skey") : codeKey(store))
-        + " as storeno, " + (codes ? QStringLiteral("min(m.code)") : QStringLiteral("m.mkey"))
+    const QString head = "select 0 as sflag, '" + grp + "' as grp, "
+        + (everyStore ? QStringLiteral("m.skey") : codeKey(store)) + " as storeno, ";
+    if (bySpelling(codes))
+        return head + "m.code as matno, null as orderdate, '' as lsh, m.num as num, m.amount as amount from ("
+            + lines.join(" union all ") + ") m";
+    return head + (codes ? QStringLiteral("min(m.code)") : QStringLiteral("m.mkey"))
         + " as matno, null as orderdate, '' as lsh, sum(m.num) as num, sum(m.amount) as amount from ("
         + lines.join(" union all ") + ") m group by " + (everyStore ? QStringLiteral("m.skey, ") : QString())
-        + (bySpelling(codes) ? QStringLiteral("m.code") : QStringLiteral("m.mkey"));
+        + QStringLiteral("m.mkey");
 }
 
 }

@@ -62,7 +62,7 @@ struct MoveRule {
     bool salesAtCost = true;
     MoveDetail detail = MoveDetail::Document;
     // Keyed only: matno the smallest spelling of the code on the lines instead of the key; the
-    // rows may come per spelling, for the caller to fold by codeKey().
+    // rows may come per spelling or (PostgreSQL) per line, for the caller to fold by codeKey().
     bool codes = false;
 };
 

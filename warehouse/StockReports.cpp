@@ -1,7 +1,10 @@
 #include "warehouse/StockReports.h"
 #include "db/procedures/Numbering.h"
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <functional>
+#include <stdexcept>
 #include <tuple>
 
 namespace warehouse {
@@ -46,6 +49,77 @@ std::optional<StockAction> carryOverInputRefusal(const QString& storeName, const
     return std::nullopt;
 }
 
+// The statement with each :name read from a setting of the transaction, set through a bound
+// parameter: for what PostgreSQL cannot prepare. Dates and codes only (codes compare caselessly).
+QString withSettings(const db::On& on, const SqlFragment& f)
+{
+    QStringList sets;
+    db::Params bound;
+    QHash<QString, QString> reads;
+    for (auto it = f.params.begin(); it != f.params.end(); ++it) {
+        const QString n = QString::number(sets.size()), key = "qr_work." + it.key().toLower();
+        const bool date = it.value().typeId() == QMetaType::QDate;
+        if (!date && it.value().typeId() != QMetaType::QString)
+            throw std::invalid_argument("no setting for the value of " + it.key().toStdString());
+        sets << "set_config(:k" + n + ", :v" + n + ", true)";
+        bound.insert("k" + n, key);
+        bound.insert("v" + n, date ? it.value().toDate().toString(Qt::ISODate) : it.value().toString());
+        reads.insert(it.key(), "cast(current_setting('" + key + "') as " + (date ? "date" : "citext") + ")");
+    }
+    if (!sets.isEmpty()) on.exec("select " + sets.join(", "), bound).finish();
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    qsizetype done = 0;
+    for (auto m = placeholder.globalMatch(f.sql); m.hasNext();) {
+        const QRegularExpressionMatch hit = m.next();
+        const auto read = reads.constFind(hit.captured(1));
+        if (read == reads.cend()) continue;
+        out += f.sql.mid(done, hit.capturedStart() - done) + *read;
+        done = hit.capturedEnd();
+    }
+    return out + f.sql.mid(done);
+}
+
+struct Closing {
+    int lines = 0;
+    Fixed num, money;
+};
+
+Closing closingOf(QSqlQuery q)
+{
+    if (!q.isActive() || !q.next()) return {};
+    const Closing c{.lines = q.value(0).toInt(), .num = Fixed::fromVariant(q.value(1)),
+                    .money = Fixed::fromVariant(q.value(2))};
+    q.finish();
+    return c;
+}
+
+// Writes the closing lines of `rows` (keyed, with codes) as carry-over lsh; their count and sums.
+Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
+{
+    if (db::engine() != db::Engine::PostgreSQL) {
+        rows.params.insert("jz_lsh", lsh);
+        if (on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), sum(x.num), "
+                       "sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
+                       rows.params)
+            == 0)
+            return {};
+        return closingOf(on.exec("select count(*), sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}}));
+    }
+    // PostgreSQL reads the month in parallel for CREATE TABLE … AS but never for INSERT … SELECT;
+    // the rows come per line, summed per spelling first so that only those are lower-cased.
+    const QString table = SqlFragment::unique("jz");
+    on.execute("create temp table " + table + " on commit drop as select min(y.matno) as matno, sum(y.num) as num, "
+               "sum(y.amount) as almoney from (select x.matno, sum(x.num) as num, sum(x.amount) as amount from ("
+               + withSettings(on, rows) + ") x group by x.matno) y group by " + codeKey("y.matno"));
+    const Closing c = closingOf(on.exec("with l as (insert into Mat_JZDT(lsh, MatNo, num, almoney) select :l, matno, "
+                                        "num, almoney from " + table + " returning num, almoney) "
+                                        "select count(*), sum(num), sum(almoney) from l",
+                                        {{"l", lsh}}));
+    on.execute("drop table " + table);
+    return c;
+}
+
 // Inside the caller's transaction: reads what it closes after the carry-over table is held.
 StockAction carryOverLocked(const db::On& on, const QString& store, const QDate& from, const QDate& to,
                             const Operator& who, const QString& lsh)
@@ -58,27 +132,15 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
     if (on.scalar("select count(*) from Mat_jzmt where lsh = :l", {{"l", lsh}}).toInt() > 0)
         return refused(QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"));
     const std::optional<QDate> opening = lastCarryOverEnd(store, from, on);
-    SqlFragment rows = stockRowsSql(MoveRule{.detail = MoveDetail::Keyed, .codes = true}, opening,
-                                    MoveRange{.store = store, .through = to});
-    rows.params.insert("jz_lsh", lsh);
-    const QString insert = "insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), sum(x.num), "
-                           "sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno");
-    // The header's totals: PostgreSQL hands them back from the rows it inserts; otherwise they
-    // are read again.
-    QSqlQuery sums;
-    if (db::engine() == db::Engine::PostgreSQL)
-        sums = on.exec("with l as (" + insert + " returning num, almoney) select count(*), sum(num), sum(almoney) from l",
-                       rows.params);
-    else if (on.execute(insert, rows.params) > 0)
-        sums = on.exec("select count(*), sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}});
-    if (!sums.isActive() || !sums.next() || sums.value(0).toInt() == 0)
-        return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
-    const Fixed num = Fixed::fromVariant(sums.value(1)), money = Fixed::fromVariant(sums.value(2));
-    sums.finish();
+    const Closing c = writeClosing(on,
+                                   stockRowsSql(MoveRule{.detail = MoveDetail::Keyed, .codes = true}, opening,
+                                                MoveRange{.store = store, .through = to}),
+                                   lsh);
+    if (c.lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
     on.execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF, Man, Man_Na, ManDate, HjSL, HjJE) "
                "values(:l, :s, :b, :e, '', :m, :mn, getdate(), :n, :a)",
                {{"l", lsh}, {"s", store}, {"b", from}, {"e", to}, {"m", who.code}, {"mn", who.name},
-                {"n", db::bindFixed(num)}, {"a", db::bindFixed(money)}});
+                {"n", db::bindFixed(c.num)}, {"a", db::bindFixed(c.money)}});
     return StockAction{.done = true, .message = QStringLiteral("结转成功！ "), .lsh = lsh};
 }
 

@@ -143,6 +143,25 @@ private slots:
         QCOMPARE(carriedLines(a.lsh), (QStringList{"G1|14.00|35.00", "G2|0.00|0.00", "G3|1.50|10.50"}));
     }
 
+    // The warehouse and the document numbers match in any letter case: the carry-over of A1
+    // opens from a1's January and counts a receipt whose lines carry its number in lower case.
+    void carryOverMatchesWarehouseAndNumbersInAnyCase()
+    {
+        db::execute("insert into basestore(StoreNo, StoreName) values('A1', '甲仓')");
+        carriedOver("J7", "a1", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "10", "25"}});
+        doc(Doc::Receipt, "RK7", QDate(2026, 2, 3), "A1", {{"G1", "1.5", "3.33"}});
+        db::execute("update Mat_RKdt set lsh = 'rk7' where lsh = 'RK7'");
+        doc(Doc::Requisition, "LL7", QDate(2026, 2, 4), "a1", {{"G1", "1", "2.22"}});
+        const auto a = warehouse::carryOver("A1", "甲仓", QDate(2026, 2, 1), QDate(2026, 2, 28), kWho);
+        QVERIFY2(a.done, qPrintable(a.message));
+        QCOMPARE(carriedLines(a.lsh), QStringList{"G1|10.50|26.11"});
+        QCOMPARE(qrtest::rowsText("select HjSL, HjJE from Mat_jzmt where lsh = '" + a.lsh + "'"),
+                 QStringList{"10.50|26.11"});
+        const auto again = warehouse::carryOver("a1", "甲仓", QDate(2026, 2, 1), QDate(2026, 2, 28), kWho);
+        QVERIFY(!again.done);
+        QCOMPARE(again.message, QStringLiteral("该时间段存在已结转，请先反结转！ "));
+    }
+
     // The period proposed when the start date is left: the day after the latest carry-over to a
     // month after its end (January 31 gives February 29 in a leap year), or the end of a
     // carry-over that begins that day; 2000-01-01 to today without one.
