@@ -16,6 +16,16 @@ QString goodsCode(int i) { return "G" + QString::number(1000000 + i); }
 QString baseBarcode(int i) { return "69" + QString::number(10000000000LL + 2LL * i); }
 QString boxBarcode(int i) { return "69" + QString::number(10000000000LL + 2LL * i + 1); }
 
+void openKeptShop(const QString& name)
+{
+    db::ConnSettings kept = db::settings();
+    kept.database = name;
+    db::close();
+    QString err;
+    if (!db::open(kept, &err)) qFatal("cannot open %s: %s", qPrintable(name), qPrintable(err));
+    qInfo("%s: reusing %s", db::engine() == db::Engine::PostgreSQL ? "PostgreSQL" : "SQLite", qPrintable(name));
+}
+
 void generateGoods(int goods)
 {
     db::Transaction t;

@@ -20,4 +20,8 @@ QString goodsCode(int i);
 QString baseBarcode(int i);
 QString boxBarcode(int i);
 
+// Moves the session's connection to a shop an earlier run kept (a PostgreSQL database's name, or
+// an SQLite file), to time that instead of seeding one.
+void openKeptShop(const QString& name);
+
 }

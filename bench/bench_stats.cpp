@@ -217,12 +217,7 @@ int main(int argc, char** argv)
     qrtest::ScriptedAnswerer answers;
     if (!g_reuse.isEmpty()) {
         // The session stays Admin's; only the connection moves to the kept shop.
-        db::ConnSettings kept = db::settings();
-        kept.database = g_reuse;
-        db::close();
-        QString err;
-        if (!db::open(kept, &err)) qFatal("cannot open %s: %s", qPrintable(g_reuse), qPrintable(err));
-        qInfo("%s: reusing %s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", qPrintable(g_reuse));
+        bench::openKeptShop(g_reuse);
     } else {
         QElapsedTimer fill;
         fill.start();

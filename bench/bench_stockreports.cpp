@@ -5,8 +5,10 @@
 // receipts, retail bills, requisitions and transfers to 02, 20 lines a document. On the engine
 // the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
-//   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--keep=FILE] [--digest]
+//   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--keep=FILE] [--reuse=DB] [--digest]
 //
+// --reuse: times a shop kept so (PostgreSQL: its database name; SQLite: the file) instead of
+// seeding one, as it stands: one step of --lines lines.
 // --keep: on SQLite the database is copied to FILE at the end; on PostgreSQL it is left on the
 // server (its name is printed). --digest prints digests of the result rows of each step.
 // QR_BENCH_EXPLAIN=1 prints the monthly report's plan, QR_BENCH_SQL=1 the statements of the
@@ -27,6 +29,7 @@ int g_goods = 200000;
 int g_lines = 1000000;
 int g_steps = 4;
 QString g_keep;
+QString g_reuse;
 bool g_digest = false;
 constexpr int kPerDoc = 20;
 
@@ -123,25 +126,31 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--steps=", 8) == 0) g_steps = std::max(1, std::atoi(argv[i] + 8));
         if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
         if (std::strncmp(argv[i], "--keep=", 7) == 0) g_keep = QString::fromLocal8Bit(argv[i] + 7);
+        if (std::strncmp(argv[i], "--reuse=", 8) == 0) g_reuse = QString::fromLocal8Bit(argv[i] + 8);
     }
     QApplication app(argc, argv);
     qrtest::freshDatabase();
     core::resetSession();
     core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = QStringLiteral("系统管理员")});
     qrtest::ScriptedAnswerer answers;
-    QElapsedTimer fill;
-    fill.start();
-    bench::generateGoods(g_goods);
-    {
-        db::Transaction t;
-        db::execute("insert into basestore(storeno, storename) values('01', '总仓'), ('02', '分仓')");
-        db::execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) values('J0', '01', '2026-01-01', '2026-01-31', '')");
-        db::execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select 'J0', matno, num, alMoney from mat_kc "
-                    "where storeno = '01'");
-        t.commit();
+    if (!g_reuse.isEmpty()) {
+        bench::openKeptShop(g_reuse);
+        g_steps = 1;
+    } else {
+        QElapsedTimer fill;
+        fill.start();
+        bench::generateGoods(g_goods);
+        {
+            db::Transaction t;
+            db::execute("insert into basestore(storeno, storename) values('01', '总仓'), ('02', '分仓')");
+            db::execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) values('J0', '01', '2026-01-01', '2026-01-31', '')");
+            db::execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select 'J0', matno, num, alMoney from mat_kc "
+                        "where storeno = '01'");
+            t.commit();
+        }
+        qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
+              double(fill.elapsed()) / 1000.0);
     }
-    qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
-          double(fill.elapsed()) / 1000.0);
     // month and history read their rows as the windows do; "as records" is the monthly report
     // read once more into name-keyed records, to show what that way of reading costs.
     qInfo("%10s %12s %12s %12s %10s %12s", "lines", "month (s)", "carry (s)", "history (s)", "rows", "as records");
@@ -151,7 +160,7 @@ int main(int argc, char** argv)
     for (int step = 1; step <= g_steps; ++step) {
         const qint64 target = qint64(g_lines) * step / g_steps;
         const int add = int(target - written);
-        {
+        if (g_reuse.isEmpty()) {
             db::Transaction t;
             // Shares of the kinds: receipts 4, retail bills 4, requisitions 1, transfers 1.
             const int tenth = add / 10;
@@ -162,7 +171,7 @@ int main(int argc, char** argv)
             t.commit();
         }
         written = target;
-        db::execute("ANALYZE");
+        if (g_reuse.isEmpty()) db::execute("ANALYZE");
         if (qEnvironmentVariableIsSet("QR_BENCH_EXPLAIN")) {
             // The plan of the monthly report: with its run times on PostgreSQL.
             QSqlQuery q(db::connection());
@@ -200,7 +209,8 @@ int main(int argc, char** argv)
         }
     }
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
-    if (g_keep.isEmpty()) qrtest::dropFreshDatabase();
+    // Reused: the empty shop the bench started on goes; the kept one stays.
+    if (g_keep.isEmpty() || !g_reuse.isEmpty()) qrtest::dropFreshDatabase();
     else if (qrtest::onPostgres()) qInfo("kept: %s", qPrintable(db::text(db::scalar("select current_database()"))));
     else {
         db::close();

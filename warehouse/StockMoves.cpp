@@ -258,21 +258,25 @@ std::optional<QDate> commonCarryOverEnd(const QDate& before, const db::On& on)
 }
 
 namespace {
-// The keyed rows of the carry-over lines, one by one: the movements sum them.
+// The keyed rows of the carry-over lines: one per key, as every group's, so that a report can
+// take each group's row as it is; with codes one by one, for the caller to fold by spelling.
 SqlFragment keyedOpeningSql(const QString& store, const QDate& end, const SqlFragment& goods, bool codes)
 {
     db::Params params = goods.params;
     params.insert("op_end", end);
     const bool everyStore = store.trimmed().isEmpty();
-    QString sql = "select 0 as sflag, 'L' as grp, " + codeKey(everyStore ? "b.StoreNo" : ":op_store") + " as storeno, "
-        + (codes ? db::dialect::castText("a.MatNo") : codeKey("a.MatNo"))
-        + " as matno, b.EndDate as orderdate, '' as lsh, a.num as num, a.almoney as amount from Mat_JZDT a "
-          "join Mat_jzmt b on a.lsh = b.lsh where b.EndDate = :op_end";
-    if (!everyStore) {
-        sql += " and b.StoreNo = :op_store";
-        params.insert("op_store", store.trimmed());
-    }
-    return SqlFragment(sql + goods.andClause(), params);
+    const QString storeKey = codeKey(everyStore ? "b.StoreNo" : ":op_store");
+    const QString where = "from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh where b.EndDate = :op_end"
+        + (everyStore ? QString() : QStringLiteral(" and b.StoreNo = :op_store")) + goods.andClause();
+    if (!everyStore) params.insert("op_store", store.trimmed());
+    if (codes)
+        return SqlFragment("select 0 as sflag, 'L' as grp, " + storeKey + " as storeno, " + db::dialect::castText("a.MatNo")
+                               + " as matno, b.EndDate as orderdate, '' as lsh, a.num as num, a.almoney as amount " + where,
+                           params);
+    return SqlFragment("select 0 as sflag, 'L' as grp, " + storeKey + " as storeno, " + codeKey("a.MatNo")
+                           + " as matno, max(b.EndDate) as orderdate, '' as lsh, sum(a.num) as num, sum(a.almoney) as amount "
+                           + where + " group by " + (everyStore ? storeKey + ", " : QString()) + codeKey("a.MatNo"),
+                       params);
 }
 }
 

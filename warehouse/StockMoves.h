@@ -49,7 +49,7 @@ const MoveSource& moveSource(MoveKind kind);
 // empty), per day as well (lsh empty), or per document. Keyed, for the reports that group a
 // month of lines: per warehouse, goods item and group (grp), with the codes as keys (codeKey())
 // and no day (sflag 0, orderdate and lsh empty); each group's lines are summed once, the
-// carry-over's lines come one by one.
+// carry-over's lines likewise, one row per key (with codes one by one).
 enum class MoveDetail { Goods, Day, Document, Keyed };
 
 // What a report counts.

@@ -178,24 +178,31 @@ StockAction carryOverOn(const std::optional<QSqlDatabase>& own, const QString& s
 }
 
 // The columns of the monthly report's pairs over rows of the movement rule (alias a). Keyed rows
-// have one row per group and key (a group's pair is that row's) but any number of opening rows;
-// folded, rows per day where those dated before :an_from count as opening.
+// have one row per group and key: a group's pair is that row's, and the closing pair the sum of
+// the pairs (the out-pair shown positive), added once per result row. Taking a row costs the
+// server far less than summing one, in each worker and again where their groups meet. Folded,
+// rows per day where those dated before :an_from count as opening, and the pairs are sums.
 QString pairColumns(bool folded, const QString& amountName)
 {
     auto of = [&](const QString& grp, const QString& value) {
-        if (grp == "L")
-            return "sum(case when a.grp = 'L'" + QString(folded ? " or a.orderdate < :an_from" : "") + " then " + value
-                + " else 0 end)";
-        if (folded)
-            return "sum(case when a.grp = '" + grp + "' and a.orderdate >= :an_from then " + value + " else 0 end)";
-        return "coalesce(max(case when a.grp = '" + grp + "' then " + value + " end), 0)";
+        if (!folded) return "coalesce(max(case when a.grp = '" + grp + "' then " + value + " end), 0)";
+        if (grp == "L") return "sum(case when a.grp = 'L' or a.orderdate < :an_from then " + value + " else 0 end)";
+        return "sum(case when a.grp = '" + grp + "' and a.orderdate >= :an_from then " + value + " else 0 end)";
     };
     QStringList out;
     for (const auto& [grp, sign, suffix] : {std::tuple{"L", "", "l"}, {"R", "", "r"}, {"C", "-", "c"},
                                             {"T", "", "t"}, {"S", "", "s"}})
         out << of(grp, sign + QStringLiteral("a.num")) + " as num_" + suffix
             << of(grp, sign + QStringLiteral("a.amount")) + " as money_" + suffix;
-    return out.join(", ") + ", sum(a.num) as num, sum(a.amount) as " + amountName;
+    if (folded) return out.join(", ") + ", sum(a.num) as num, sum(a.amount) as " + amountName;
+    return out.join(", ");
+}
+
+// The closing pair of keyed pairs (alias p).
+QString closingOfPairs(const QString& amountName)
+{
+    return "p.num_l + p.num_r - p.num_c + p.num_t + p.num_s as num, "
+           "p.money_l + p.money_r - p.money_c + p.money_t + p.money_s as " + amountName;
 }
 
 }
@@ -208,12 +215,12 @@ namespace {
 // storeKey: the one warehouse's key, when every row is of it; the rows then group on the goods alone.
 QString perGoods(const QString& rows, bool foldBefore, const QString& amountName, const QString& storeKey = {})
 {
-    if (!foldBefore && !storeKey.isEmpty())
-        return "select " + storeKey + " as skey, a.matno as mkey, " + pairColumns(false, amountName) + " from ("
-            + rows + ") a group by a.matno";
-    if (!foldBefore)
-        return "select a.storeno as skey, a.matno as mkey, " + pairColumns(false, amountName) + " from (" + rows
-            + ") a group by a.storeno, a.matno";
+    if (!foldBefore) {
+        const bool one = !storeKey.isEmpty();
+        return "select p.*, " + closingOfPairs(amountName) + " from (select "
+            + (one ? storeKey : QStringLiteral("a.storeno")) + " as skey, a.matno as mkey, " + pairColumns(false, amountName)
+            + " from (" + rows + ") a group by " + (one ? QString() : QStringLiteral("a.storeno, ")) + "a.matno) p";
+    }
     const QString s = db::dialect::caselessKey("a.storeno"), m = db::dialect::caselessKey("a.matno");
     return "select " + s + " as skey, " + m + " as mkey, " + pairColumns(true, amountName) + " from (" + rows
         + ") a group by " + s + ", " + m;

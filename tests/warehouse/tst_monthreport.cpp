@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(rowsOf(held.stmt), plain);
         QCOMPARE(held.keep != nullptr, !qrtest::onPostgres() && !store.isEmpty());
     }
+
+    // The monthly report takes each group's row per goods item and adds the pairs up; the
+    // historical stock sums the same rows. Over a month that starts after the carry-over, with
+    // two carry-over lines of one item, the closing pairs agree.
+    void monthClosingIsTheHistoryAtItsEnd_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("01") << "01";
+        QTest::newRow("02") << "02";
+    }
+    void monthClosingIsTheHistoryAtItsEnd()
+    {
+        QFETCH(QString, store);
+        const auto closing = [](const db::Stmt& s, const QString& num, const QString& amount) {
+            QStringList out;
+            for (const QSqlRecord& r : db::records(s.sql, s.params))
+                out << db::text(r.value("MatNo")).toLower() + " " + Fixed::fromVariant(r.value(num)).toString(4) + " "
+                        + Fixed::fromVariant(r.value(amount)).toString(4);
+            return out;
+        };
+        const QStringList month = closing(
+            warehouse::monthReport({.store = store, .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28)}).stmt, "num", "money");
+        QVERIFY(!month.isEmpty());
+        QCOMPARE(month, closing(warehouse::historyStatement({.store = store, .to = QDate(2026, 2, 28)}), "num", "almoney"));
+    }
 };
 
 QTEST_MAIN(TestMonthReport)
