@@ -153,7 +153,8 @@ int main(int argc, char** argv)
     }
     // month and history read their rows as the windows do; "as records" is the monthly report
     // read once more into name-keyed records, to show what that way of reading costs.
-    qInfo("%10s %12s %12s %12s %10s %12s", "lines", "month (s)", "carry (s)", "history (s)", "rows", "as records");
+    qInfo("%10s %12s %12s %12s %12s %10s %12s", "lines", "month (s)", "carry (s)", "history (s)", "totals (s)", "rows",
+          "as records");
 
     const warehouse::StockCriteria month{.store = "01", .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28)};
     qint64 written = 0;
@@ -200,7 +201,9 @@ int main(int argc, char** argv)
                 {.sql = "select matno, num, almoney from Mat_JZDT where lsh = :l order by matno", .params = {{"l", carried}}})));
         if (const auto p = warehouse::latestCarryOver("01")) warehouse::reverseCarryOver("01", *p);
         const double h = timed([&] { readRows(warehouse::history({.store = "01", .to = QDate(2026, 2, 15)}).stmt); });
-        qInfo("%10lld %12.3f %12.3f %12.3f %10d %12.3f", written, m, c, h, rows, r);
+        // The history window's bottom totals, which it reads after its rows.
+        const double ht = timed([&] { warehouse::historyTotals({.store = "01", .to = QDate(2026, 2, 15)}); });
+        qInfo("%10lld %12.3f %12.3f %12.3f %12.3f %10d %12.3f", written, m, c, h, ht, rows, r);
         if (g_digest) {
             qInfo("digest month %s (as read %s) history %s", qPrintable(digest(warehouse::monthReportStatement(month))),
                   qPrintable(digest(warehouse::monthReport(month).stmt)),

@@ -61,7 +61,9 @@ KeyedSelect keyedSelect(const MoveSource& s, const QString& mark, bool atCost, c
                 + QString(cond).replace("{store}", s.storeColumn),
             .key = codeKey("a.Matno"),
             .num = sign + "a.hsnum",
-            .amount = sign + amount};
+            .amount = sign + amount,
+            .day = "b.orderdate",
+            .store = "b." + s.storeColumn};
 }
 
 // The same as a select with its goods key (and code, and warehouse key for every warehouse).
@@ -302,14 +304,17 @@ QList<KeyedSelect> keyedSelects(const MoveRule& rule, const std::optional<QDate>
     QList<KeyedSelect> out;
     if (opening) {
         params.insert("op_end", *opening);
-        params.insert("op_store", range.store.trimmed());
+        const bool everyStore = range.store.trimmed().isEmpty();
+        if (!everyStore) params.insert("op_store", range.store.trimmed());
         for (auto it = range.goods.params.cbegin(); it != range.goods.params.cend(); ++it) params.insert(it.key(), it.value());
         out << KeyedSelect{.grp = "L",
-                           .from = "from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh where b.EndDate = :op_end "
-                                   "and b.StoreNo = :op_store" + range.goods.andClause(),
+                           .from = "from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh where b.EndDate = :op_end"
+                               + (everyStore ? QString() : QStringLiteral(" and b.StoreNo = :op_store")) + range.goods.andClause(),
                            .key = codeKey("a.MatNo"),
                            .num = "a.num",
-                           .amount = "a.almoney"};
+                           .amount = "a.almoney",
+                           .day = "b.EndDate",
+                           .store = "b.StoreNo"};
     }
     const QString cond = rangeConditions(r, params);
     for (const MoveSource& s : moveSources())

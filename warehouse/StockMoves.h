@@ -104,14 +104,15 @@ std::optional<QDate> commonCarryOverEnd(const QDate& before = {}, const db::On& 
 // the movements of the range.
 SqlFragment stockRowsSql(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range);
 
-// The same lines select by select, for a caller that sums them itself (keyed rules of one
-// warehouse): each kind's lines a joined to their headers b, or the carry-over's lines, with
-// the group, the goods key and the signed quantity and amount of a line.
+// The same lines select by select, for a caller that sums them itself (keyed rules): each
+// kind's lines a joined to their headers b, or the carry-over's lines, with the group, the goods
+// key, the signed quantity and amount, the day and the warehouse of a line.
 struct KeyedSelect {
     QString grp;            // 'L' the carry-over's lines, else the movement group
     QString from;           // "from ... where ..."
     QString key;            // codeKey() of the goods code
     QString num, amount;
+    QString day, store;     // the header's date and warehouse code as stored
 };
 QList<KeyedSelect> keyedSelects(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range,
                                 db::Params& params);

@@ -414,36 +414,67 @@ db::HeldStmt history(const StockCriteria& c)
 
 HistoryTotals historyTotals(const StockCriteria& c)
 {
-    SqlFragment rows = stockRowsSql(kPerDay, openingOf(c, c.from),
-                                    MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
-    // The rows that reach the grid: those of warehouses and goods it can name.
-    QString early = QStringLiteral("1 = 0"), period = QStringLiteral("a.grp <> 'L'");
-    if (c.from.isValid()) {
-        rows.params.insert("ht_from", c.from);
-        early = QStringLiteral("a.orderdate < :ht_from");
-        period = QStringLiteral("a.grp <> 'L' and a.orderdate >= :ht_from");
+    // Summed line by line into four classes: grouping a month of lines per goods item and day
+    // first would cost several times as much as the lines themselves. Before the start ('O'):
+    // the carry-over and the lines dated before it; from it on, in, out and profit and loss.
+    db::Params params;
+    if (c.from.isValid()) params.insert("ht_from", c.from);
+    const QString store = c.store.trimmed();
+    struct Part {
+        KeyedSelect k;
+        QString cls;
+    };
+    QList<Part> parts;
+    for (const KeyedSelect& k : keyedSelects(kPerGoods, openingOf(c, c.from),
+                                             MoveRange{.store = store, .through = c.to, .goods = c.goods}, params)) {
+        const QString cls = k.grp == "R" ? "'R'" : k.grp == "S" ? "'S'" : "'C'";
+        if (k.grp == "L") {
+            if (c.from.isValid()) parts << Part{k, "'O'"};
+        } else {
+            parts << Part{k, c.from.isValid() ? "case when " + k.day + " < :ht_from then 'O' else " + cls + " end" : cls};
+        }
     }
-    auto cls = [&](const QString& grps) {
-        const QString when = "case when " + period + " and a.grp in (" + grps + ")";
-        return "count(" + when + " then 1 end), sum(" + when + " then a.num else 0 end), sum(" + when
-            + " then a.amount else 0 end)";
-    };
-    QSqlQuery q = db::exec("select count(case when " + early + " then 1 end), sum(case when " + early
-                               + " then a.num else 0 end), sum(case when " + early + " then a.amount else 0 end), "
-                               + cls("'R'") + ", " + cls("'C', 'T'") + ", " + cls("'S'") + " from (" + rows.sql
-                               + ") a join BaseMats b on b.Matno = a.matno join BaseStore c on c.StoreNo = a.storeno",
-                           rows.params);
+    // The lines that reach the grid: those of warehouses and goods it can name. One warehouse
+    // is named or not as a whole (joined to every line, its rows would be guessed far too few).
+    QString named = QStringLiteral(" join BaseStore c on c.StoreNo = a.storeno");
+    if (!store.isEmpty()) {
+        params.insert("ht_store", store);
+        named = QStringLiteral(" where exists (select 1 from BaseStore c where c.StoreNo = :ht_store)");
+    }
+    // SQLite looks every line's goods up by its index: it sums them per goods item first.
+    std::unique_ptr<db::PreGrouped> perGoods;
+    if (db::engine() == db::Engine::SQLite && !store.isEmpty()) {
+        QList<db::PreGrouped::Spec> specs;
+        for (const Part& p : parts)
+            specs << db::PreGrouped::Spec{.from = p.k.from, .params = params, .keys = {p.k.key, p.cls},
+                                          .sums = {p.k.num, p.k.amount}};
+        if (!specs.isEmpty()) perGoods = db::PreGrouped::make(specs);
+    }
+    QString sql;
+    if (perGoods) {
+        sql = "select a.k1, count(*), sum(a.s0), sum(a.s1) from " + perGoods->table() + " a join BaseMats b on "
+            + db::dialect::caselessKey("b.Matno") + " = a.k0" + named + " group by a.k1";
+    } else {
+        QStringList lines;
+        for (const Part& p : parts)
+            lines << "select " + p.cls + " as cls, " + p.k.store + " as storeno, a.Matno as matno, " + p.k.num
+                    + " as num, " + p.k.amount + " as amount " + p.k.from;
+        if (lines.isEmpty()) lines << "select '' as cls, '' as storeno, '' as matno, 0 as num, 0 as amount where 1 = 0";
+        sql = "select a.cls, count(*), sum(a.num), sum(a.amount) from (" + lines.join(" union all ")
+            + ") a join BaseMats b on b.Matno = a.matno" + named + " group by a.cls";
+    }
+    QSqlQuery q = db::exec(sql, params);
     HistoryTotals t;
-    if (!q.next()) return t;
-    auto figure = [&](int first, int sign) -> std::optional<Figure> {
-        if (q.value(first).toInt() == 0) return std::nullopt;
-        return Figure{.num = Fixed::fromVariant(q.value(first + 1)) * Fixed(sign),
-                      .money = Fixed::fromVariant(q.value(first + 2)) * Fixed(sign)};
-    };
-    if (c.from.isValid()) t.opening = figure(0, 1).value_or(Figure{});
-    t.in = figure(3, 1);
-    t.out = figure(6, -1);
-    t.profitLoss = figure(9, 1);
+    while (q.next()) {
+        const QString cls = db::text(q.value(0));
+        const Fixed sign(cls == "C" ? -1 : 1);
+        const Figure f{.num = Fixed::fromVariant(q.value(2)) * sign, .money = Fixed::fromVariant(q.value(3)) * sign};
+        if (cls == "O") t.opening = f;
+        else if (cls == "R") t.in = f;
+        else if (cls == "C") t.out = f;
+        else if (cls == "S") t.profitLoss = f;
+    }
+    if (c.from.isValid() && !t.opening) t.opening = Figure{};
     q.finish();
     return t;
 }

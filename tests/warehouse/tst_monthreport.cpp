@@ -119,6 +119,44 @@ private slots:
         QVERIFY(!month.isEmpty());
         QCOMPARE(month, closing(warehouse::historyStatement({.store = store, .to = QDate(2026, 2, 28)}), "num", "almoney"));
     }
+
+    // The history window's bottom totals sum the lines by class; its rows group them per goods
+    // item. Opening + in - out + profit and loss is the rows' total, also where lines name goods
+    // or a warehouse the grid cannot show.
+    void historyTotalsAddUpToTheRows_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("mid-month") << "01" << QDate(2026, 2, 10) << "";
+        QTest::newRow("from the carry-over") << "01" << QDate(2026, 2, 1) << "";
+        QTest::newRow("the other warehouse") << "02" << QDate(2026, 2, 5) << "";
+        QTest::newRow("a category") << "01" << QDate(2026, 2, 10) << "A";
+        QTest::newRow("every warehouse") << "" << QDate(2026, 2, 10) << "";
+    }
+    void historyTotalsAddUpToTheRows()
+    {
+        QFETCH(QString, store);
+        QFETCH(QDate, from);
+        QFETCH(QString, category);
+        doc(Doc::Receipt, "RKX", QDate(2026, 2, 11), "01", {{"GX", "7", "9.99"}, {"G2", "1.5", "4.33"}});
+        doc(Doc::Receipt, "RK9", QDate(2026, 2, 12), "09", {{"G1", "3", "7.5"}});
+        const warehouse::StockCriteria c{.store = store, .from = from, .to = QDate(2026, 2, 28),
+                                         .goods = warehouse::goodsFilter("", category, "")};
+        Fixed num, money;
+        for (const QSqlRecord& r : db::records(warehouse::history(c).stmt.sql, warehouse::history(c).stmt.params)) {
+            num += Fixed::fromVariant(r.value("num"));
+            money += Fixed::fromVariant(r.value("almoney"));
+        }
+        const warehouse::HistoryTotals t = warehouse::historyTotals(c);
+        QVERIFY(t.opening);
+        Fixed n = t.opening->num, m = t.opening->money;
+        for (const auto& f : {t.in, t.profitLoss})
+            if (f) n += f->num, m += f->money;
+        if (t.out) n -= t.out->num, m -= t.out->money;
+        QCOMPARE(n.toString(4), num.toString(4));
+        QCOMPARE(m.toString(4), money.toString(4));
+    }
 };
 
 QTEST_MAIN(TestMonthReport)
