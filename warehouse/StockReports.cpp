@@ -389,12 +389,13 @@ db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
 
 db::Stmt historyStatement(const StockCriteria& c)
 {
-    const SqlFragment rows = stockRowsSql(kPerGoods, openingOf(c, c.from),
-                                          MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    SqlFragment rows = stockRowsSql(kPerGoods, openingOf(c, c.from),
+                                    MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    const bool one = !c.store.trimmed().isEmpty();
+    if (one) rows.params.insert("hs_store", c.store.trimmed());
     return {.sql = "select c.StoreNo as storeno, c.StoreName, b.Matno as Matno, b.MatName, b.GG, b.colorid, b.unit, "
-                   "x.num, x.almoney from (select a.storeno as skey, a.matno as mkey, sum(a.num) as num, "
-                   "sum(a.amount) as almoney from (" + rows.sql + ") a group by a.storeno, a.matno) x" + names()
-                + "order by x.skey, x.mkey",
+                   "x.num, x.almoney from (" + perGoods(rows.sql, false, "almoney", one ? codeKey(":hs_store") : QString())
+                + ") x" + names() + "order by x.skey, x.mkey",
             .params = rows.params};
 }
 
