@@ -182,6 +182,8 @@ private slots:
         QCOMPARE(text("Edt_tcMoney"), QStringLiteral("7.25"));
         QCOMPARE(text("Edt_SYNum"), QStringLiteral("-0.5"));
         QCOMPARE(text("Edt_SYMoney"), QStringLiteral("-0.75"));
+        w->resize(1100, 600);
+        shoot(w.get(), "history");
 
         qrtest::doubleClick(w->grid(), w->grid()->model()->index(0, 2));
         QCOMPARE(host.asked, QStringList{"TfrmMat_HistoryStoreQMx"});
