@@ -5,7 +5,10 @@
 // receipts, retail bills, requisitions and transfers to 02, 20 lines a document. On the engine
 // the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
-//   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--keep=FILE] [--reuse=DB] [--digest]
+//   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--shares=4,4,1] [--keep=FILE] [--reuse=DB]
+//                      [--digest]
+//
+// --shares: tenths of the lines that are receipts, retail bills and requisitions; transfers the rest.
 //
 // --reuse: times a shop kept so (PostgreSQL: its database name; SQLite: the file) instead of
 // seeding one, as it stands: one step of --lines lines.
@@ -21,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +35,7 @@ int g_steps = 4;
 QString g_keep;
 QString g_reuse;
 bool g_digest = false;
+int g_shares[3] = {4, 4, 1};   // tenths: receipts, retail bills, requisitions
 constexpr int kPerDoc = 20;
 
 QString numbers(int from, int count)
@@ -125,6 +130,11 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
         if (std::strncmp(argv[i], "--steps=", 8) == 0) g_steps = std::max(1, std::atoi(argv[i] + 8));
         if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
+        if (std::strncmp(argv[i], "--shares=", 9) == 0) {
+            const QStringList parts = QString::fromLocal8Bit(argv[i] + 9).split(',');
+            for (int k = 0; k < 3 && k < parts.size(); ++k) g_shares[k] = std::clamp(parts[k].toInt(), 0, 10);
+            if (g_shares[0] + g_shares[1] + g_shares[2] > 10) qFatal("the shares come to more than ten tenths");
+        }
         if (std::strncmp(argv[i], "--keep=", 7) == 0) g_keep = QString::fromLocal8Bit(argv[i] + 7);
         if (std::strncmp(argv[i], "--reuse=", 8) == 0) g_reuse = QString::fromLocal8Bit(argv[i] + 8);
     }
@@ -163,12 +173,15 @@ int main(int argc, char** argv)
         const int add = int(target - written);
         if (g_reuse.isEmpty()) {
             db::Transaction t;
-            // Shares of the kinds: receipts 4, retail bills 4, requisitions 1, transfers 1.
+            // Shares of the kinds, in tenths (by default receipts 4, retail bills 4, requisitions 1,
+            // transfers 1).
             const int tenth = add / 10;
-            addLines("Mat_RKmt", "Mat_RKdt", "RK", "0", {}, written, 4 * tenth);
-            addLines("mat_xchumt", "mat_xchudt", "XS", "3", {}, written, 4 * tenth);
-            addLines("Mat_LLmt", "Mat_LLdt", "LL", "0", {}, written, tenth);
-            addLines("Mat_YKmt", "Mat_YKdt", "YK", "0", "storeRno", written, add - 9 * tenth);
+            const int share[3] = {g_shares[0] * tenth, g_shares[1] * tenth, g_shares[2] * tenth};
+            if (share[0] > 0) addLines("Mat_RKmt", "Mat_RKdt", "RK", "0", {}, written, share[0]);
+            if (share[1] > 0) addLines("mat_xchumt", "mat_xchudt", "XS", "3", {}, written, share[1]);
+            if (share[2] > 0) addLines("Mat_LLmt", "Mat_LLdt", "LL", "0", {}, written, share[2]);
+            if (add > share[0] + share[1] + share[2])
+                addLines("Mat_YKmt", "Mat_YKdt", "YK", "0", "storeRno", written, add - share[0] - share[1] - share[2]);
             t.commit();
         }
         written = target;
