@@ -443,17 +443,17 @@ HistoryTotals historyTotals(const StockCriteria& c)
         named = QStringLiteral(" where exists (select 1 from BaseStore c where c.StoreNo = :ht_store)");
     }
     // SQLite looks every line's goods up by its index: it sums them per goods item first.
-    std::unique_ptr<db::PreGrouped> perGoods;
+    std::unique_ptr<db::PreGrouped> grouped;
     if (db::engine() == db::Engine::SQLite && !store.isEmpty()) {
         QList<db::PreGrouped::Spec> specs;
         for (const Part& p : parts)
             specs << db::PreGrouped::Spec{.from = p.k.from, .params = params, .keys = {p.k.key, p.cls},
                                           .sums = {p.k.num, p.k.amount}};
-        if (!specs.isEmpty()) perGoods = db::PreGrouped::make(specs);
+        if (!specs.isEmpty()) grouped = db::PreGrouped::make(specs);
     }
     QString sql;
-    if (perGoods) {
-        sql = "select a.k1, count(*), sum(a.s0), sum(a.s1) from " + perGoods->table() + " a join BaseMats b on "
+    if (grouped) {
+        sql = "select a.k1, count(*), sum(a.s0), sum(a.s1) from " + grouped->table() + " a join BaseMats b on "
             + db::dialect::caselessKey("b.Matno") + " = a.k0" + named + " group by a.k1";
     } else {
         QStringList lines;
