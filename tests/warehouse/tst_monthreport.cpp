@@ -144,7 +144,8 @@ private slots:
         const warehouse::StockCriteria c{.store = store, .from = from, .to = QDate(2026, 2, 28),
                                          .goods = warehouse::goodsFilter("", category, "")};
         Fixed num, money;
-        for (const QSqlRecord& r : db::records(warehouse::history(c).stmt.sql, warehouse::history(c).stmt.params)) {
+        const db::HeldStmt rows = warehouse::history(c);
+        for (const QSqlRecord& r : db::records(rows.stmt.sql, rows.stmt.params)) {
             num += Fixed::fromVariant(r.value("num"));
             money += Fixed::fromVariant(r.value("almoney"));
         }
