@@ -1,10 +1,12 @@
 #include "core/UMyUtils.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Db.h"
+#include "platform/db/InstanceLock.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
 #include <QFileInfo>
+#include <stdexcept>
 
 bool IsAdmin(const QString& empCode) { return empCode.trimmed().compare("Admin", Qt::CaseInsensitive) == 0; }
 
@@ -44,6 +46,10 @@ bool OpenConnection(const QString& section)
     }
     // Opening creates a missing SQLite file: an empty database would pass for the shop's.
     if (s.driver == QLatin1String("QSQLITE") && !QFileInfo(s.database).isFile()) return false;
+    if (s.driver == QLatin1String("QSQLITE")) {
+        QString why;
+        if (!db::claimDatabaseFile(s.database, &why)) throw std::runtime_error(why.toStdString());
+    }
     return db::open(s);
 }
 

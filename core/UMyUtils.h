@@ -13,7 +13,8 @@ inline void ResetUnitStart() { core::resetSession(); }
 
 bool IsAdmin(const QString& empCode);
 
-// Opens the shared connection from data.dat; messages for a missing or damaged file.
+// Opens the shared connection from data.dat; messages for a missing or damaged file. Throws when
+// another program on this computer has the embedded database file open.
 bool OpenConnection(const QString& section);
 // OpenConnection("Data"), then ServerInfo and the test query. Throws on a failing test query.
 bool ConnectDB();

@@ -302,6 +302,7 @@ bool writeTableXlsx(const QString& path, const QTableView* grid, const QString& 
 }
 
 void setOpenHook(OpenHook h) { hook() = std::move(h); }
+bool hasOpenHook() { return bool(hook()); }
 
 bool openDocument(const QString& path)
 {

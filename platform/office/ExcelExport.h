@@ -27,6 +27,7 @@ bool writeTableXlsx(const QString& path, const QTableView* grid, const QString& 
 // Opens a finished export. Tests replace the hook so that nothing is started.
 using OpenHook = std::function<bool(const QString& path)>;
 void setOpenHook(OpenHook hook);   // empty: the desktop (QDesktopServices)
+bool hasOpenHook();
 bool openDocument(const QString& path);
 
 // The file the save dialog proposes: named after the title, in the user's documents folder.

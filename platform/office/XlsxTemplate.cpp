@@ -1,5 +1,6 @@
 #include "platform/office/XlsxTemplate.h"
 #include "platform/office/ExcelExport.h"
+#include "platform/office/Render.h"
 #include "platform/office/XlsxReader.h"
 #include <pugixml.hpp>
 #include <zip.h>
@@ -18,7 +19,6 @@ namespace office {
 
 namespace {
 
-constexpr auto kNoOffice = "创建Excel对象失败！请确认已经安装EXCEL!";
 
 QString str(const char* s) { return QString::fromUtf8(s); }
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -514,19 +514,19 @@ QString filledCopyPath(const QString& base)
 
 bool previewDocument(const QString& path, QString* error)
 {
+    // The pages as LibreOffice renders them; else the desktop's spreadsheet program. Tests that
+    // take over opening documents are not rendered.
+    if (!hasOpenHook() && !officeProgram().isEmpty()) return showRenderedPages(path, error);
     if (openDocument(path)) return true;
-    if (error) *error = QString::fromUtf8(kNoOffice);
+    if (error) *error = noRendererMessage();
     return false;
 }
 
 PrintCommand printCommand(const QString& path)
 {
-    for (const char* name : {"libreoffice", "soffice"}) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!program.isEmpty())
-            return PrintCommand{.program = program, .arguments = {QStringLiteral("--headless"), QStringLiteral("-p"), path}};
-    }
-    return {};
+    const QString program = officeProgram();
+    if (program.isEmpty()) return {};
+    return PrintCommand{.program = program, .arguments = {QStringLiteral("--headless"), QStringLiteral("-p"), path}};
 }
 
 namespace {
@@ -544,7 +544,7 @@ bool printDocument(const QString& path, QString* error)
     if (printHook()) return printHook()(path, error);
     const PrintCommand cmd = printCommand(path);
     if (cmd.program.isEmpty()) {
-        if (error) *error = QString::fromUtf8(kNoOffice);
+        if (error) *error = noPrinterProgramMessage();
         return false;
     }
     if (!QProcess::startDetached(cmd.program, cmd.arguments)) {

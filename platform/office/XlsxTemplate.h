@@ -59,8 +59,8 @@ QString cellName(int row, int col);
 // older than a day are removed from the folder.
 QString filledCopyPath(const QString& base);
 
-// Shows a filled copy through the desktop (openDocument). False when nothing opened it, with
-// the message that no spreadsheet program is there in *error.
+// Shows a filled copy: the pages LibreOffice renders, in a preview dialog; without LibreOffice,
+// through the desktop (openDocument). False when neither could, with the reason in *error.
 bool previewDocument(const QString& path, QString* error = nullptr);
 
 // The command that prints a file through LibreOffice in headless mode, when `libreoffice` or

@@ -1,11 +1,18 @@
 #include "platform/ui/Msg.h"
+#include "platform/db/Paths.h"
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+#include <memory>
 #include <cstdlib>
 
 namespace ui {
@@ -75,16 +82,88 @@ bool ask(const QString& text, const QString& caption)
     return message(text, caption, Icon::Question, Buttons::YesNo) == Answer::Yes;
 }
 
+namespace {
+// Icons and types by name only. Guessing a type from a file's content opens the file, and when
+// the process closes that descriptor the kernel drops every POSIX lock the process holds on it:
+// SQLite's locks on the database and its -shm file go with it.
+class NameOnlyIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType t) const override { return QAbstractFileIconProvider::icon(t); }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir()) return QStringLiteral("文件夹");
+        const QMimeType m = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return m.isDefault() ? info.suffix() : m.comment();
+    }
+};
+
+QString g_lastFolder;
+
+// Never the program folder itself: the database lives there. A proposed file name is kept.
+QString startingPlace(const QString& dir)
+{
+    QString folder = g_lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    if (dir.isEmpty()) return folder;
+    const QFileInfo fi(dir);
+    if (fi.isDir()) {
+        const QString canonical = QDir(dir).canonicalPath();
+        const QString program = QDir(paths::programDir()).canonicalPath();
+        return canonical == program ? folder : dir;
+    }
+    // A proposed file: its folder unless that is the program folder.
+    if (QDir(fi.absolutePath()).canonicalPath() == QDir(paths::programDir()).canonicalPath())
+        return QDir(folder).filePath(fi.fileName());
+    return dir;
+}
+
+QString runFileDialog(bool save, const QString& caption, const QString& dir, const QString& filter)
+{
+    std::unique_ptr<QFileDialog> d(fileDialog(save, caption, startingPlace(dir), filter));
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return {};
+    const QString picked = d->selectedFiles().first();
+    g_lastFolder = QFileInfo(picked).absolutePath();
+    return picked;
+}
+}
+
+QFileDialog* fileDialog(bool save, const QString& caption, const QString& place, const QString& filter)
+{
+    auto* d = new QFileDialog(parentWindow(), caption, QString(), filter);
+    d->setObjectName(QStringLiteral("FileDialog"));
+    // The desktop's own dialog would guess types its own way; ours decides by name.
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    static NameOnlyIcons icons;
+    d->setIconProvider(&icons);
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QFileInfo fi(place);
+    if (fi.isDir()) {
+        d->setDirectory(place);
+    } else {
+        d->setDirectory(fi.absolutePath());
+        if (save && !fi.fileName().isEmpty()) d->selectFile(fi.fileName());
+    }
+    return d;
+}
+
 QString openFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    if (g_answerer) return g_answerer->fileName(false, caption, dir, filter);
-    return QFileDialog::getOpenFileName(parentWindow(), caption, dir, filter);
+    if (g_answerer) return g_answerer->fileName(false, caption, startingPlace(dir), filter);
+    return runFileDialog(false, caption, dir, filter);
 }
 
 QString saveFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    if (g_answerer) return g_answerer->fileName(true, caption, dir, filter);
-    return QFileDialog::getSaveFileName(parentWindow(), caption, dir, filter);
+    if (g_answerer) return g_answerer->fileName(true, caption, startingPlace(dir), filter);
+    return runFileDialog(true, caption, dir, filter);
 }
 
 int execDialog(QDialog* dialog)

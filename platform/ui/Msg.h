@@ -7,6 +7,8 @@ class QWidget;
 
 // Every message box, question, input box, file dialog and modal chooser of the system goes
 // through here, so that tests can answer them without a modal loop.
+class QFileDialog;
+
 namespace ui {
 
 enum class Icon { None, Info, Warning, Error, Question };
@@ -44,8 +46,13 @@ void error(const QString& text, const QString& caption = QStringLiteral("错误"
 // Yes/No; true on Yes.
 bool ask(const QString& text, const QString& caption = QStringLiteral("提示"));
 
+// File dialogs never start in the program folder (the last folder used, else the documents
+// folder) and decide icons and types by name only: reading the database file to show it would drop
+// the program's locks on it.
 QString openFileName(const QString& caption, const QString& dir, const QString& filter);
 QString saveFileName(const QString& caption, const QString& dir, const QString& filter);
+// The dialog both use; `place` is a folder or a proposed file.
+QFileDialog* fileDialog(bool save, const QString& caption, const QString& place, const QString& filter);
 
 // Shows a dialog modally (choosers, settings) and returns its result code.
 int execDialog(QDialog* dialog);

@@ -2,6 +2,11 @@
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/office/XlsxTemplate.h"
+#include "platform/office/Render.h"
+#include <QDialog>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QProcess>
 #include <pugixml.hpp>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -318,7 +323,8 @@ private slots:
         QVERIFY(office::printCommand("/tmp/a b.xlsx").program.isEmpty());
         QString why;
         QVERIFY(!office::printDocument("/tmp/a b.xlsx", &why));
-        QCOMPARE(why, QString("创建Excel对象失败！请确认已经安装EXCEL!"));
+        QCOMPARE(why, office::noPrinterProgramMessage());
+        QVERIFY(why.contains("LibreOffice"));
 
         QFile soffice(bin.filePath("soffice"));
         QVERIFY(soffice.open(QIODevice::WriteOnly));
@@ -344,7 +350,46 @@ private slots:
         why.clear();
         QVERIFY(!office::previewDocument("y.xlsx", &why));
         QCOMPARE(opened, QStringList{"y.xlsx"});
-        QCOMPARE(why, QString("创建Excel对象失败！请确认已经安装EXCEL!"));
+        QCOMPARE(why, office::noRendererMessage());
+    }
+
+    // A filled sheet as LibreOffice renders it: the preview's pages carry the sheet's text.
+    void renderedPagesCarryTheSheet()
+    {
+        if (office::officeProgram().isEmpty()) QSKIP("LibreOffice is not installed here");
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty()) QSKIP("pdftotext is not installed here");
+        filled([](office::XlsxTemplate& t) {
+            t.setText(2, 1, "客户: 张三");
+            t.setText(5, 1, "9.99");
+        }, "render.xlsx");
+        QString pdf, why;
+        QVERIFY2(office::renderPdf(file("render.xlsx"), &pdf, &why), qPrintable(why));
+        QProcess text;
+        text.start(pdftotext, {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* expected : {"标题", "客户: 张三", "9.99", "页脚"})
+            QVERIFY2(shown.contains(QString::fromUtf8(expected)), qPrintable(expected + (" not in: " + shown)));
+        // The other sheets were dropped from the filled copy: the pages show none of them.
+        QVERIFY(!shown.contains("首页内容"));
+
+        // The preview shows those pages in a dialog; nothing is printed unless asked.
+        qrtest::ScriptedAnswerer a;
+        int pages = 0;
+        a.dialogs << [&](QDialog* d) {
+            pages = int(d->findChildren<QLabel*>("Page").size());
+            return int(QDialog::Rejected);
+        };
+        QStringList printed;
+        office::setPrintHook([&](const QString& p, QString*) {
+            printed << p;
+            return true;
+        });
+        QVERIFY2(office::previewDocument(file("render.xlsx"), &why), qPrintable(why));
+        QCOMPARE(a.dialogTitles, QStringList{"打印预览"});
+        QVERIFY(pages >= 1);
+        QVERIFY(printed.isEmpty());
     }
 
     void filledCopiesDoNotOverwriteEachOther()

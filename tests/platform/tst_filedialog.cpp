@@ -1,0 +1,138 @@
+#include "tests/common/TestHarness.h"
+#include "platform/db/Db.h"
+#include "platform/db/InstanceLock.h"
+#include "platform/db/Paths.h"
+#include "platform/ui/Msg.h"
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The POSIX locks this process holds on a file, as the kernel lists them.
+QStringList locksOn(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {};
+    const QString inode = QString::number(st.st_ino);
+    const QString pid = QString::number(::getpid());
+    QFile f("/proc/locks");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QStringList w = QString::fromLatin1(raw).split(' ', Qt::SkipEmptyParts);
+        // "1: POSIX  ADVISORY  READ 1234 fd:01:5678 128 128"
+        if (w.size() < 8 || w[1] != "POSIX" || w[4] != pid) continue;
+        if (w[5].section(':', 2) != inode) continue;
+        out << w[3] + ' ' + w[6] + '-' + w[7];
+    }
+    out.sort();
+    return out;
+}
+
+}
+
+class TestFileDialog : public QObject {
+    Q_OBJECT
+
+    QString dbFile() const { return paths::programDir() + "/qirui.db"; }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        if (qrtest::onPostgres()) QSKIP("the embedded database's file only");
+    }
+
+    // Listing the database's folder must not read the database or its log: closing such a
+    // descriptor would drop every SQLite lock this process holds on that file.
+    void listingTheDatabaseFolderKeepsTheLocks()
+    {
+        db::execute("create table probe(x integer)");
+        db::execute("insert into probe values(1)");
+        // A transaction in progress holds its locks until it ends.
+        {
+            db::Transaction tx;
+            QCOMPARE(db::scalar("select count(*) from probe").toInt(), 1);
+            const QStringList dbLocks = locksOn(dbFile());
+            const QStringList shmLocks = locksOn(dbFile() + "-shm");
+            QVERIFY2(!(dbLocks + shmLocks).isEmpty(), "SQLite holds no lock: nothing to check");
+
+            std::unique_ptr<QFileDialog> d(ui::fileDialog(false, "打开", paths::programDir(), "all (*)"));
+            auto* model = d->findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+            d->setViewMode(QFileDialog::Detail);
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+            QVERIFY(loaded.wait(5000) || loaded.count() > 0);
+            // Icons and types are fetched in the background once the rows show.
+            const QModelIndex root = model->index(paths::programDir());
+            QVERIFY(model->rowCount(root) >= 3);
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                model->fileIcon(model->index(r, 0, root));
+                model->type(model->index(r, 0, root));
+            }
+            QTest::qWait(500);
+            QCOMPARE(locksOn(dbFile()), dbLocks);
+            QCOMPARE(locksOn(dbFile() + "-shm"), shmLocks);
+        }
+    }
+
+    // The dialogs start in the last folder used or the documents folder, never in the program
+    // folder, and a proposed file keeps its name.
+    void neverStartsInTheProgramFolder()
+    {
+        qrtest::ScriptedAnswerer a;
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        ui::openFileName("选择图片", QString(), "*.jpg");
+        ui::openFileName("导入", paths::programDir(), "*.xlsx");
+        ui::saveFileName("员工数据库", paths::programDir() + "/员工.db", "*.db");
+        QCOMPARE(a.dialogDirs.size(), 3);
+        for (const QString& dir : a.dialogDirs.mid(0, 2)) QVERIFY2(!dir.startsWith(paths::programDir()), qPrintable(dir));
+        QVERIFY2(!a.dialogDirs[2].startsWith(paths::programDir()), qPrintable(a.dialogDirs[2]));
+        QVERIFY(a.dialogDirs[2].endsWith("/员工.db"));
+        if (!docs.isEmpty() && QFileInfo(docs).isDir()) QCOMPARE(a.dialogDirs[0], docs);
+    }
+
+    // A second program on the same embedded database is refused while the first holds it.
+    void secondProgramOnTheSameFileIsRefused()
+    {
+        QString why;
+        QVERIFY(db::claimDatabaseFile(dbFile(), &why));
+        QVERIFY(db::claimDatabaseFile(dbFile(), &why));     // the same program again
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {"--claim", dbFile()});
+        QVERIFY(other.waitForFinished(20000));
+        QCOMPARE(other.exitCode(), 3);
+        QVERIFY2(QString::fromUtf8(other.readAllStandardError()).contains("已被本机另一个程序"), "no reason given");
+        db::releaseDatabaseFile();
+        other.start(QCoreApplication::applicationFilePath(), {"--claim", dbFile()});
+        QVERIFY(other.waitForFinished(20000));
+        QCOMPARE(other.exitCode(), 0);
+    }
+};
+
+// Run as "--claim FILE": the second program, which tries to take the database file.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--claim") {
+        QCoreApplication app(argc, argv);
+        QString why;
+        if (db::claimDatabaseFile(QString::fromLocal8Bit(argv[2]), &why)) return 0;
+        fprintf(stderr, "%s\n", why.toUtf8().constData());
+        return 3;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestFileDialog t;
+    return qrtest::runTests(argc, argv, &t);
+}
+
+#include "tst_filedialog.moc"
