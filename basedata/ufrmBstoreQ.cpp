@@ -28,5 +28,7 @@ QR_REGISTER_WINDOW(TfrmBstoreQ, Modal);
 
 namespace {
 // The warehouse picker, provided when the program starts.
-const bool provided = pickers::provide<core::StorePick, TfrmBstoreQ>();
+const bool provided = pickers::provide<core::StorePick, TfrmBstoreQ>([](const core::StorePick& r, TfrmBstoreQ& c) {
+    if (r.activeOnly) c.InputMode = QStringLiteral("Input");
+});
 }

@@ -44,7 +44,9 @@ struct GoodsMultiPick {
     QString text;
     QString buyer;      // a member: "客户二次筛选" shown ticked, the goods he bought on audited notes
 };
-struct StorePick {};
+struct StorePick {
+    bool activeOnly = false;        // only the warehouses in use (static '0')
+};
 struct SupplierPick {};
 struct EmployeePick {
     enum class Key { OperatorCode, EmployeeCode, JobNumber };

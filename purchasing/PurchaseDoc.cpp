@@ -1,6 +1,7 @@
 #include "purchasing/PurchaseDoc.h"
 #include "families/goodsdoc/DocType.h"
 #include "core/OperLog.h"
+#include "purchasing/PurchaseLookups.h"
 
 namespace purchasing {
 
@@ -39,16 +40,23 @@ std::optional<Problem> checkDoc(Kind k, const PurchaseDoc& d)
                  .filled = [](const PurchaseDoc& d) { return d.dueDate.isValid(); }};
     };
     static const QList<R> receipt{supplier, store, date("入库日期不能为空,请输入数据")};
-    static const QList<R> order{supplier, store, date("采购日期不能为空,请输入数据"), due("ghdate")};
+    static const QList<R> order{supplier, store, date("采购日期不能为空,请输入数据"), due("dueDate")};
     static const QList<R> request{
         {.field = "Dept_no", .message = "部门不能为空,请输入数据",
          .filled = [](const PurchaseDoc& d) { return !d.deptName.trimmed().isEmpty(); }},
         {.field = "sqno", .message = "申请人不能为空,请输入数据",
          .filled = [](const PurchaseDoc& d) { return !d.sqName.trimmed().isEmpty(); }},
-        date("申请日期不能为空,请输入数据"), due("jhdate")};
+        date("申请日期不能为空,请输入数据"), due("dueDate")};
     const QList<R>& head = moves(k) ? receipt : k == Kind::Order ? order : request;
     if (auto p = firstMissing(head, d)) return p;
-    return checkLines(d.lines);
+    if (auto p = checkLines(d.lines)) return p;
+    // Every line again, pasted ones too: the goods as the document can take them today.
+    for (int i = 0; i < d.lines.size(); ++i)
+        if (d.lines[i].hasGoods())
+            if (const QString why = lineRefusal(k, d, d.lines[i]); !why.isEmpty())
+                return Problem{.message = "第" + QString::number(i + 1) + "行" + why + ",不能保存!", .field = "Matno",
+                               .row = i};
+    return std::nullopt;
 }
 
 namespace {
@@ -188,6 +196,48 @@ QString deletePayable(Kind k, const Desk& d, const QString& lsh)
     return {};
 }
 
+// A receipt taken from an order marks what it received on the order's lines (RKnum, in base
+// units). Each receipt line goes to the order's lines of its goods, those in its own unit first:
+// the audit fills each up to what it still lacks and puts the rest on the first; the un-audit
+// takes back from each up to what it holds, the rest from the first. Per order and goods the sum
+// is always what audited receipts took.
+void markReceived(const Desk& d, const QString& lsh, const QString& orderLsh, int sign)
+{
+    if (orderLsh.trimmed().isEmpty()) return;
+    struct Taken {
+        QString matno, unit;
+        Fixed qty;
+    };
+    QList<Taken> taken;
+    QSqlQuery q = d.exec("SELECT Matno, Unit, hsnum FROM Mat_RKdt WHERE lsh = :l ORDER BY ord", {{"l", lsh}});
+    while (q.next())
+        taken.append({db::text(q.value(0)), db::text(q.value(1)), Fixed::fromVariant(q.value(2))});
+    q.finish();
+    for (const Taken& t : taken) {
+        if (t.qty.isZero()) continue;
+        QList<std::pair<qint64, Fixed>> lines;      // ord, room (audit) or what it holds (un-audit)
+        QSqlQuery l = d.exec("SELECT ord, num * hsl - RKnum, RKnum FROM Mat_CGdt WHERE lsh = :o AND Matno = :m "
+                             "ORDER BY CASE WHEN Unit = :u THEN 0 ELSE 1 END, ord",
+                             {{"o", orderLsh.trimmed()}, {"m", t.matno}, {"u", t.unit}});
+        while (l.next())
+            lines.append({l.value(0).toLongLong(), Fixed::fromVariant(l.value(sign > 0 ? 1 : 2))});
+        l.finish();
+        if (lines.isEmpty()) continue;
+        auto move = [&](qint64 ord, Fixed qty) {
+            d.execute("UPDATE Mat_CGdt SET RKnum = RKnum + :q WHERE ord = :ord",
+                      {{"q", QVariant::fromValue(sign > 0 ? qty : -qty)}, {"ord", ord}});
+        };
+        Fixed left = t.qty;
+        for (const auto& [ord, room] : lines) {
+            const Fixed step = std::max(Fixed(), std::min(left, room));
+            if (step.isZero()) continue;
+            move(ord, step);
+            left = left - step;
+        }
+        if (!left.isZero()) move(lines.first().first, left);
+    }
+}
+
 Engine<PurchaseDoc> makeEngine(Kind k)
 {
     const KindInfo& info = kindInfo(k);
@@ -202,6 +252,8 @@ Engine<PurchaseDoc> makeEngine(Kind k)
         .lines = goodsLineColumns(),
         .headRead = read,
         .auditRedates = false,
+        // The un-audit of a goods document writes no log row.
+        .unAuditLogged = false,
         .check = [k](const PurchaseDoc& d) { return checkDoc(k, d); },
         .headParams = [head](const PurchaseDoc& d) { return headParams(head, d); },
         .lineParams = goodsLineParams,
@@ -228,9 +280,13 @@ Engine<PurchaseDoc> makeEngine(Kind k)
                    .shortOnAudit = QStringLiteral("该单据审核失败"),
                    .shortOnUnAudit = QStringLiteral("该单据审核失败")};
         t.post = [k](const Desk& d, const QString& lsh, const PurchaseDoc& h, const Auditor& a) {
+            if (k == Kind::Receipt) markReceived(d, lsh, h.yslsh, 1);
             return writePayable(k, d, lsh, h, a);
         };
-        t.unpost = [k](const Desk& d, const QString& lsh, const PurchaseDoc&) { return deletePayable(k, d, lsh); };
+        t.unpost = [k](const Desk& d, const QString& lsh, const PurchaseDoc& h) {
+            if (k == Kind::Receipt) markReceived(d, lsh, h.yslsh, -1);
+            return deletePayable(k, d, lsh);
+        };
     }
     return Engine<PurchaseDoc>(t);
 }

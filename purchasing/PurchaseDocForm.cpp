@@ -3,6 +3,7 @@
 #include "purchasing/PurchaseLookups.h"
 #include "purchasing/UfrmMat_CgwrQ.h"
 #include "core/Pickers.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include <QEvent>
 #include <QGridLayout>
@@ -24,28 +25,62 @@ PurchaseDocForm::PurchaseDocForm(Kind kind, QWidget* parent)
         });
     if (QLineEdit* who = codeEdit("sqno")) {
         // The department is always the requester's.
-        codeEdit("Dept_no")->setFocusPolicy(Qt::NoFocus);
         connect(who, &QLineEdit::textChanged, this, [this](const QString& code) {
             if (editing()) codeEdit("Dept_no")->setText(purchasing::requester(code).deptNo);
         });
     }
     // After the window's own handler has begun the new document.
     connect(SpeedButtonAdd, &QToolButton::clicked, this, &PurchaseDocForm::proposeDefaults);
-    if (kind == Kind::Receipt) showOrderNumber();
+    buildFields();
 }
 
-void PurchaseDocForm::showOrderNumber()
+void PurchaseDocForm::buildFields()
 {
-    // Filled only from the order list.
     auto* g = qobject_cast<QGridLayout*>(findChild<QWidget*>("Panel1")->layout());
     const int row = g->rowCount();
-    auto* label = new QLabel(QStringLiteral("订 单 号："), this);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    g->addWidget(label, row, 0);
-    g->addWidget(Edt_yslsh, row, 1);
-    Edt_yslsh->setToolTip(QStringLiteral("新增时双击选择采购订单"));
-    Edt_yslsh->show();
-    Edt_yslsh->installEventFilter(this);
+    int col = 0;
+    auto place = [&](const QString& text, QWidget* w) {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(label, row, col);
+        g->addWidget(w, row, col + 1);
+        col += 2;
+    };
+    if (m_kind == Kind::Receipt) {
+        // Filled only from the order list.
+        place(QStringLiteral("订 单 号："), Edt_yslsh);
+        Edt_yslsh->setToolTip(QStringLiteral("新增时双击选择采购订单"));
+        Edt_yslsh->show();
+        Edt_yslsh->installEventFilter(this);
+    }
+    // The project, free text, and the order's payment: kept in the value's code columns.
+    auto field = [&](const char* name, const QString& column) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        connect(e, &QLineEdit::textChanged, this, [this, column](const QString& t) {
+            if (!m_showing) changeDocument([&](goodsdoc::FormDoc& f) { f.head.codes[column] = t; }, false);
+        });
+        return e;
+    };
+    Edthh = field("Edthh", "hh");
+    place(QStringLiteral("项  目："), Edthh);
+    Edt_Fkmoney = field("Edt_Fkmoney", "fkMoney");
+    ui::installKeyFilter(Edt_Fkmoney, 4, false);
+    Edt_Fkmoney->setFixedWidth(100);
+    if (m_kind == Kind::Order) place(QStringLiteral("付  款："), Edt_Fkmoney);
+    else Edt_Fkmoney->hide();
+    connect(this, &GoodsDocForm::headShown, this, [this] {
+        const QScopedValueRollback showing(m_showing, true);
+        const goodsdoc::DocHead& h = document().head;
+        Edthh->setText(h.codes.value("hh"));
+        // A payment of 0 shows empty.
+        const Fixed fk = Fixed::fromString(h.code("fkMoney"));
+        Edt_Fkmoney->setText(fk.isZero() ? QString() : fk.format("0.##"));
+    });
+    connect(this, &GoodsDocForm::stateApplied, this, [this] {
+        for (QLineEdit* e : {Edthh, Edt_Fkmoney}) e->setReadOnly(!editing());
+    });
+    for (QLineEdit* e : {Edthh, Edt_Fkmoney}) e->setReadOnly(!editing());
 }
 
 bool PurchaseDocForm::Edt_yslshPick(const QString& orderLsh)
@@ -100,21 +135,6 @@ bool PurchaseDocForm::eventFilter(QObject* o, QEvent* e)
         if (EditMode == QStringLiteral("增加"))
             if (const std::optional<QString> order = purchasing::pickOpenOrder(this)) Edt_yslshPick(*order);
         return true;
-    }
-    if (e->type() == QEvent::MouseButtonDblClick && editing()) {
-        std::optional<core::Picked> p;
-        QLineEdit* field = nullptr;
-        if (o == codeEdit("sup_no")) {
-            field = codeEdit("sup_no");
-            p = core::pick(core::SupplierPick{}, this);
-        } else if (o == codeEdit("sqno")) {
-            field = codeEdit("sqno");
-            p = core::pick(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode}, this);
-        }
-        if (field) {
-            if (p && !p->code.trimmed().isEmpty()) field->setText(p->code.trimmed());
-            return true;
-        }
     }
     return GoodsDocForm::eventFilter(o, e);
 }

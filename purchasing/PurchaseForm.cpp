@@ -48,7 +48,6 @@ PurchaseDoc docOf(Kind k, const FormDoc& f)
                   .hh = h.code("hh"), .isprint = h.isprint, .flag = h.flag, .checkman = h.checkman,
                   .checkmanName = h.checkmanName, .checkdate = h.checkdate, .lines = f.lines,
                   .removedOrds = f.removedOrds};
-    if (hasDueDate(k) && !d.dueDate.isValid() && d.orderdate.isValid()) d.dueDate = d.orderdate.addDays(7);
     return d;
 }
 
@@ -59,40 +58,74 @@ GoodsDocDesc descriptorOf(Kind k)
     const KindInfo& info = kindInfo(k);
 
     auto code = [](const char* column, const char* nameColumn, const char* label, const char* edit,
-                   const char* nameEdit, std::function<QString(const QString&)> nameOf) {
+                   const char* nameEdit, std::function<QString(const QString&)> nameOf, CodeChooser choose) {
         return CodeField{.column = column, .nameColumn = nameColumn, .label = label, .objectName = edit,
-                         .nameObjectName = nameEdit, .nameOf = std::move(nameOf)};
+                         .nameObjectName = nameEdit, .nameOf = std::move(nameOf), .choose = std::move(choose)};
     };
     const CodeField supplierField = code("sup_no", "sup_name", "供应商：", "Edt_Supno", "Edt_Supname",
-                                         [](const QString& c) { return supplier(c).name; });
-    const CodeField storeField = code("storeno", "storename", "仓  库：", "Edt_storeno", "Edt_storename", storeName);
+                                         [](const QString& c) { return supplier(c).name; },
+                                         chooserOf(core::SupplierPick{}));
+    const CodeField storeField =
+        code("storeno", "storename", "仓  库：", "Edt_storeno", "Edt_storename", storeName, activeStoreChooser());
     QList<CodeField> fields{supplierField, storeField};
-    if (k == Kind::Request)
+    if (k == Kind::Request) {
+        // The department is always the requester's: never typed, never chosen.
+        CodeField dept = code("Dept_no", "Dept_name", "部  门：", "Edt_Deptno", "Edt_Deptname", deptName, {});
+        dept.neverTyped = true;
         fields = {code("sqno", "sqname", "申请人：", "Edt_SqNo", "Edt_SQName",
-                       [](const QString& c) { return requester(c).name; }),
-                  code("Dept_no", "Dept_name", "部  门：", "Edt_Deptno", "Edt_Deptname", deptName)};
+                       [](const QString& c) { return requester(c).name; },
+                       chooserOf(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode})),
+                  dept};
+    }
 
-    QList<GridColumn> columns = goodsColumns({.purchaseUnit = cgUnit, .discounts = cgDiscount, .spec = s.Switches.GgVisible});
+    // The request and the order show 规格 whatever GgVisible says, and no 换算数.
+    QList<GridColumn> columns = goodsColumns({.purchaseUnit = cgUnit, .discounts = cgDiscount,
+                                              .spec = hasDueDate(k) || s.Switches.GgVisible,
+                                              .discountAmount = cgDiscount && k != Kind::Request});
     for (GridColumn& c : columns) {
         // A return's discount takes four places; a request shows no price.
         if (k == Kind::Return && c.field == QLatin1String("discount")) c.decimals = 4, c.format = "0.####";
         if (k == Kind::Request
             && (c.field == QLatin1String("price") || c.field == QLatin1String("discount")
-                || c.field == QLatin1String("almoney")))
+                || c.field == QLatin1String("almoney") || c.field == QLatin1String("zkMoney")))
             c.visible = false, c.readOnly = true;
+        if (hasDueDate(k) && c.field == QLatin1String("hsnum")) c.visible = false;
     }
 
     static const QStringList dateLabels{"入库日期：", "退货日期：", "申请日期：", "订货日期："};
     static const QStringList queries{"TfrmMat_RkQuery", "TfrmMat_THQuery", "TfrmMat_SQQuery", "TfrmMat_CgQuery"};
     static const QStringList sheets{"商品入库2", "商品入库2", "商品申请", "商品订单"};
     auto cell = [](int row, int col, const QString& text) { return PrintCell{.row = row, .col = col, .text = text}; };
-    auto value = [](int row, int col, const QString& column) { return PrintCell{.row = row, .col = col, .column = column}; };
-    QList<PrintCell> print{cell(3, 4, "单据号:"), value(3, 6, "lsh"), cell(3, 8, "操作员:"), value(3, 9, "manName"),
-                           cell(4, 4, "日  期:"), value(4, 6, "orderdate"), cell(4, 8, "摘  要:"), value(4, 9, "remarks")};
-    if (k == Kind::Request)
-        print << cell(3, 2, "部  门:") << value(3, 3, "Dept_name") << cell(4, 2, "申请人:") << value(4, 3, "sqname");
-    else
-        print << cell(3, 2, "供应商:") << value(3, 3, "sup_name") << cell(4, 2, "仓  库:") << value(4, 3, "storename");
+    auto value = [](int row, int col, const QString& column, const QString& label = {}) {
+        return PrintCell{.row = row, .col = col, .text = label, .column = column};
+    };
+    PrintLayout print{.workbook = "Quon_print.xlsx", .sheet = sheets[int(k)]};
+    switch (k) {
+    case Kind::Receipt:
+    case Kind::Return:
+        print.cells = {cell(3, 2, "供应商:"), value(3, 3, "sup_name"), cell(3, 4, "单据号:"),  value(3, 6, "lsh"),
+                       cell(3, 8, "操作员:"), value(3, 9, "manName"),  cell(4, 2, "仓  库:"), value(4, 3, "storename"),
+                       cell(4, 4, "日  期:"), value(4, 6, "orderdate"), cell(4, 8, "摘  要:"), value(4, 9, "remarks")};
+        print.widePage = cgUnit && cgDiscount;
+        break;
+    case Kind::Request:
+        print.cells = {cell(3, 2, "部  门:"),  value(3, 3, "Dept_name"), cell(3, 4, "单据号:"),
+                       value(3, 5, "lsh"),      value(3, 6, "hh", "客    户:"), cell(4, 2, "申请人:"),
+                       value(4, 3, "sqname"),   cell(4, 4, "日  期:"),  value(4, 5, "orderdate"),
+                       value(4, 6, "dueDate", "交货日期:")};
+        print.columns = {{"Matno", "商品编号"}, {"Matname", "品名"}, {"GG", "规格"}, {"zUnit", "单位"},
+                         {"num", "数量"}, {"remark", "备注"}};
+        print.fixedLines = print.templateTitle = true;
+        break;
+    case Kind::Order:
+        print.cells = {cell(3, 2, "供应商："), value(3, 3, "sup_name"),  cell(3, 4, "单据号："), value(3, 5, "lsh"),
+                       cell(3, 7, "操作员："), value(3, 8, "manName"),   cell(4, 2, "仓  库："), value(4, 3, "storename"),
+                       cell(4, 4, "日  期："), value(4, 5, "orderdate"), cell(4, 7, "交货日期:"), value(4, 8, "dueDate")};
+        print.columns = {{"Matno", "商品编号"}, {"Matname", "品名"}, {"GG", "规格"}, {"zUnit", "单位"},
+                         {"price", "单价"}, {"num", "数量"}, {"almoney", "金额"}, {"remark", "备注"}};
+        print.fixedLines = true;
+        break;
+    }
 
     GoodsDocDesc desc{
         .caption = info.caption,
@@ -104,7 +137,7 @@ GoodsDocDesc descriptorOf(Kind k)
         .columns = columns,
         .discounts = cgDiscount,
         .queryWindow = queries[int(k)],
-        .print = {.workbook = "Quon_print.xlsx", .sheet = sheets[int(k)], .cells = print},
+        .print = print,
         .ops = {.load = [k](const QString& lsh) -> std::optional<FormDoc> {
                     const std::optional<PurchaseDoc> d = loadDoc(k, lsh);
                     if (!d) return std::nullopt;
@@ -134,6 +167,17 @@ GoodsDocDesc descriptorOf(Kind k)
                     return true;
                 }},
     };
+    // The request and the order hold SdfsFlag "1": the same goods on several lines, 汇总 and 明细 shown.
+    desc.followsSdfsFlag = moves(k);
+    desc.duplicateWord = k == Kind::Receipt ? QStringLiteral("商品编码-采购单位") : QStringLiteral("材料编码");
+    desc.blankStatusPanel = true;
+    desc.keysLegend = k == Kind::Receipt  ? QStringLiteral(" F1 修改数量   F5 库存测试")
+                      : k == Kind::Return ? QStringLiteral(" F1 修改数量   F5  库存测试")
+                                          : QString();
+    desc.endsWithoutDocument = hasDueDate(k);
+    if (hasDueDate(k))
+        desc.secondDate = DateField{.column = "dueDate", .label = "交货日期：",
+                                    .objectName = k == Kind::Order ? "DTPGHDate" : "DTPJHDate", .daysAfterDate = 7};
     if (k == Kind::Return) {
         desc.goodsStore = "storeno";
         desc.goodsStoreMissing = "仓库不存在,则无法精确的找出所需商品,请输入仓库！";

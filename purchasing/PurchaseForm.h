@@ -11,7 +11,6 @@ namespace purchasing {
 // storename, Dept_no, Dept_name, sqno, sqname, and the fields it does not show (dueDate as
 // "yyyy-MM-dd", fkMoney, sgh, hh), so that an edit keeps them.
 goodsdoc::FormDoc formOf(const PurchaseDoc& d);
-// A request or order without a delivery date is due seven days after its date.
 PurchaseDoc docOf(Kind k, const goodsdoc::FormDoc& f);
 
 goodsdoc::GoodsDocDesc descriptorOf(Kind k);

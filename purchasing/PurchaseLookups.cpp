@@ -161,6 +161,32 @@ std::optional<GoodsLine> purchaseLine(const QString& code, const LineEntry& e)
     return l;
 }
 
+QString lineRefusal(Kind k, const PurchaseDoc& d, const GoodsLine& l)
+{
+    const QString matno = l.matno.trimmed();
+    if (db::scalar("SELECT COUNT(*) FROM baseMats WHERE Matno = :m", {{"m", matno}}).toInt() == 0)
+        return QStringLiteral("商品编码不存在");
+    const SqlFragment scope = GetDataPower("matlb", "a.xiaolb");
+    if (!scope.isEmpty()) {
+        db::Params p = scope.params;
+        p.insert("m", matno);
+        const bool inScope =
+            db::scalar("SELECT COUNT(*) FROM baseMats a WHERE a.Matno = :m AND " + scope.sql, p).toInt() > 0;
+        // What the receipt's order pick-up brought from the audited order stays, as the order holds it.
+        const bool fromOrder = k == Kind::Receipt && !d.yslsh.trimmed().isEmpty()
+                               && db::scalar("SELECT COUNT(*) FROM Mat_CGdt WHERE lsh = :o AND Matno = :m",
+                                             {{"o", d.yslsh.trimmed()}, {"m", matno}})
+                                          .toInt() > 0;
+        if (!inScope && !fromOrder) return QStringLiteral("商品不在您可用的商品类别之内");
+    }
+    if (k == Kind::Return
+        && db::scalar("SELECT COUNT(*) FROM mat_kc WHERE matno = :m AND storeno = :s",
+                      {{"m", matno}, {"s", d.storeno.trimmed()}})
+                   .toInt() == 0)
+        return "商品在仓库" + d.storename.trimmed() + "没有库存记录";
+    return {};
+}
+
 bool changePurchaseUnit(GoodsLine& l, const QString& unit, const QString& supNo)
 {
     const auto u = unitRow(l.matno, unit);

@@ -53,6 +53,12 @@ struct LineEntry {
 // when empty) where the document takes it.
 std::optional<GoodsLine> purchaseLine(const QString& code, const LineEntry& e);
 
+// Why a line's goods cannot stand on the document as the save finds them, whatever road they
+// came by (typed, chosen, pasted); empty when they can. The goods must exist and lie in the
+// operator's categories (a receipt's goods that its purchase order holds pass all the same), and
+// a return's must have a stock row in its warehouse.
+QString lineRefusal(Kind k, const PurchaseDoc& d, const GoodsLine& l);
+
 // Receipt and return: the line in another unit of its goods, the quantity in base units kept,
 // priced for the unit; false when the goods have no such unit in use.
 bool changePurchaseUnit(GoodsLine& l, const QString& unit, const QString& supNo);

@@ -62,6 +62,12 @@ std::optional<Problem> checkForm(SaleKind kind, const FormDoc& f)
     return std::nullopt;
 }
 
+// 跟单人 and 送货人: the employee chooser.
+CodeChooser employeeChooser()
+{
+    return chooserOf(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode});
+}
+
 } // namespace
 
 GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
@@ -83,13 +89,17 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
         .dateLabel = note ? QStringLiteral("销售日期：") : QStringLiteral("退货日期："),
         .dateMissing = note ? QStringLiteral("销售日期不能为空,请输入数据") : QStringLiteral("退货日期不能为空,请输入数据"),
         .codeFields = {{.column = key::store, .nameColumn = key::storeName, .label = "仓  库：",
-                        .objectName = "Edt_storeno", .nameObjectName = "Edt_storename", .nameOf = sales::storeName},
+                        .objectName = "Edt_storeno", .nameObjectName = "Edt_storename", .nameOf = sales::storeName,
+                        .choose = activeStoreChooser()},
                        {.column = key::cust, .nameColumn = key::custName, .label = custLabel,
-                        .objectName = "Edt_Custno", .nameObjectName = "Edt_Custname", .nameOf = memberName},
+                        .objectName = "Edt_Custno", .nameObjectName = "Edt_Custname", .nameOf = memberName,
+                        .choose = chooserOf(core::MemberPick{})},
                        {.column = key::follower, .nameColumn = key::followerName, .label = "跟单人：",
-                        .objectName = "Edt_flno", .nameObjectName = "Edt_flname", .nameOf = employeeName},
+                        .objectName = "Edt_flno", .nameObjectName = "Edt_flname", .nameOf = employeeName,
+                        .choose = employeeChooser()},
                        {.column = key::deliverer, .nameColumn = key::delivererName, .label = "送货人：",
-                        .objectName = "Edt_LLNo", .nameObjectName = "Edt_LLName", .nameOf = employeeName}},
+                        .objectName = "Edt_LLNo", .nameObjectName = "Edt_LLName", .nameOf = employeeName,
+                        .choose = employeeChooser()}},
         .goodsStore = key::store,
         .goodsStoreMissing = note ? QStringLiteral("仓库不存在,则无法精确的找出所需物料,请输入仓库！")
                                   : QStringLiteral("仓库不存在,则无法精确的找出所需商品,请输入仓库！"),
@@ -119,6 +129,9 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
                     return sales::changeSaleUnit(l, unit, sales::contextOf(kind, f));
                 }},
         .scope = SqlFragment("mark = '0'"),
+        .duplicateWord = note ? QStringLiteral("材料编码") : QStringLiteral("商品编码"),
+        // The status bar holds the delete hint and the Enter direction only.
+        .keysLegend = QString(),
     };
 }
 

@@ -174,6 +174,22 @@ void goodsDocSheet(lxw_workbook* wb, const char* name)
     worksheet_write_blank(ws, 5, 0, cell);
 }
 
+// "商品申请" and "商品订单": the goods sheet with a title of its own in A2 and the titles of its
+// fixed line fields on row 5, which the print leaves as they are.
+void fixedLinesSheet(lxw_workbook* wb, const char* name, const char* title, const char* const* titles, int columns)
+{
+    goodsDocSheet(wb, name);
+    lxw_worksheet* ws = workbook_get_worksheet_by_name(wb, name);
+    lxw_format* big = font(wb, 16, true);
+    format_set_align(big, LXW_ALIGN_CENTER);
+    worksheet_merge_range(ws, 1, 0, 1, lxw_col_t(columns - 1), title, big);
+    lxw_format* head = font(wb, 10, true);
+    format_set_align(head, LXW_ALIGN_CENTER);
+    format_set_border(head, LXW_BORDER_THIN);
+    format_set_num_format(head, "@");
+    for (int c = 0; c < columns; ++c) worksheet_write_string(ws, 4, lxw_col_t(c), titles[c], head);
+}
+
 // "销售出库2", the delivery note by material: NO: and the number (F1), the title (A2), the date
 // (A3), the member (B4), his telephone (D4) and address (B5); column titles on row 6 (A6 styles
 // them), the lines from row 7 (A7 styles every line cell), the amount in words under the total.
@@ -265,8 +281,10 @@ bool writeGoodsDocBook(const std::string& dir)
     if (!wb) return false;
     goodsDocSheet(wb, "商品入库2");
     goodsDocSheet(wb, "商品出货2");
-    goodsDocSheet(wb, "商品申请");
-    goodsDocSheet(wb, "商品订单");
+    static const char* const request[] = {"序号", "商品编号", "品名", "规格", "单位", "数量", "备注"};
+    fixedLinesSheet(wb, "商品申请", "采购申请单", request, 7);
+    static const char* const order[] = {"序号", "商品编号", "品名", "规格", "单位", "单价", "数量", "金额", "备注"};
+    fixedLinesSheet(wb, "商品订单", "采购订单", order, 9);
     goodsDocSheet(wb, "销售出库");
     materialSheet(wb, "销售出库2");
     moneySheet(wb, "客户到款");

@@ -236,6 +236,8 @@ Engine<StoreDoc> makeEngine(StoreDocKind kind)
         .lock = {.kind = LockKind::MonthLock, .column = "storeno"},
         .stock = stockOf(kind),
         .auditRedates = false,
+        // The un-audit of a goods document writes no log row.
+        .unAuditLogged = false,
         .check = [kind](const StoreDoc& d) -> std::optional<Problem> {
             if (auto p = checkStoreDoc(kind, d)) return p;
             return linesStillValid(d);

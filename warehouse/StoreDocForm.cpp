@@ -69,10 +69,10 @@ namespace {
 bool withPerson(StoreDocKind k) { return k == StoreDocKind::Requisition || k == StoreDocKind::MaterialReturn; }
 
 CodeField codeField(const char* column, const char* nameColumn, const QString& label, const char* edit,
-                    const char* nameEdit, std::function<QString(const QString&)> nameOf)
+                    const char* nameEdit, std::function<QString(const QString&)> nameOf, CodeChooser choose = {})
 {
     return CodeField{.column = column, .nameColumn = nameColumn, .label = label, .objectName = edit,
-                     .nameObjectName = nameEdit, .nameOf = std::move(nameOf)};
+                     .nameObjectName = nameEdit, .nameOf = std::move(nameOf), .choose = std::move(choose)};
 }
 
 PrintCell label(int row, int col, const QString& text) { return PrintCell{.row = row, .col = col, .text = text}; }
@@ -105,17 +105,22 @@ GoodsDocDesc storeDocDescriptor(StoreDocKind k)
     const StoreDocInfo& info = storeDocInfo(k);
     const bool person = withPerson(k);
     const CodeField store = codeField("storeno", "storename", QStringLiteral("仓  库："), "Edt_storeno", "Edt_storename",
-                                      storeName);
+                                      storeName, activeStoreChooser());
     QList<CodeField> fields{store};
-    if (person)
-        fields = {codeField("Dept_no", "Dept_name", QStringLiteral("部  门："), "Edt_Deptno", "Edt_Deptname", deptName),
-                  store,
+    if (person) {
+        // The department follows the person: never typed, never chosen.
+        CodeField dept = codeField("Dept_no", "Dept_name", QStringLiteral("部  门："), "Edt_Deptno", "Edt_Deptname", deptName);
+        dept.neverTyped = true;
+        fields = {dept, store,
                   codeField("LLno", "LLname",
                             k == StoreDocKind::Requisition ? QStringLiteral("领料人：") : QStringLiteral("退料人："),
-                            "Edt_LLNo", "Edt_LLName", [](const QString& c) {
+                            "Edt_LLNo", "Edt_LLName",
+                            [](const QString& c) {
                                 const std::optional<Requisitioner> r = requisitioner(c);
                                 return r ? r->name : QString();
-                            })};
+                            },
+                            chooserOf(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode}))};
+    }
     static const QStringList dateLabels{"报损日期：", "盘点日期：", "领料日期：", "领料日期："};
     static const QStringList queries{"TfrmMat_SYQuery", "TfrmMat_PDQuery", "TfrmMat_LLQuery", "TfrmMat_TLQuery"};
 
@@ -157,6 +162,8 @@ GoodsDocDesc storeDocDescriptor(StoreDocKind k)
                     return changeStoreDocUnit(l, unit, f.head.code("storeno"));
                 }},
     };
+    // The word of the refused duplicate pick.
+    desc.duplicateWord = k == StoreDocKind::MaterialReturn ? QStringLiteral("材料编码") : QStringLiteral("商品编码");
     // The stock of the current goods under the lines, where the window shows it.
     if (k == StoreDocKind::ProfitLoss || k == StoreDocKind::Stocktake)
         desc.strip = {{.label = "库存", .storeColumn = "storeno", .color = Qt::red}};   // one warehouse: no name

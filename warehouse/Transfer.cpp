@@ -182,6 +182,8 @@ const Engine<Transfer>& engine()
                   .shortOnAudit = QStringLiteral("该单据审核失败"),
                   .shortOnUnAudit = QStringLiteral("该单据反审核失败")},
         .auditRedates = false,
+        // The un-audit of a goods document writes no log row.
+        .unAuditLogged = false,
         .check = [](const Transfer& t) -> std::optional<Problem> {
             if (auto p = checkTransfer(t)) return p;
             return linesStillValid(t);

@@ -312,6 +312,10 @@ QList<Migration> migrations()
                      {.table = "basecounter_psDateSQ", .column = "isprint", .type = "{INT} DEFAULT 0"},
                      {.table = "basecounter_psDateSQ", .column = "ZDiscount", .type = "{NUM} DEFAULT 0"}}
              + attemptKeyColumns()},
+        {.number = 5,   // the received quantity of an order line; the payables' tmark
+         .statements = {},
+         .columns = QList<AddedColumn>{{.table = "Mat_CGdt", .column = "RKnum", .type = "{NUM} NOT NULL DEFAULT 0"},
+                                       {.table = "sup_imoney", .column = "tmark", .type = "{TEXT} NOT NULL DEFAULT '0'"}}},
     };
 }
 

@@ -18,7 +18,8 @@ Part purchasingSchema()
                                  "man_na {TEXT} DEFAULT '', mandate {DATETIME}, checkman {TEXT} DEFAULT '', "
                                  "checkman_na {TEXT} DEFAULT '', checkdate {DATETIME}, "
                                  "flag {TEXT} NOT NULL DEFAULT '0', mark {TEXT} NOT NULL DEFAULT '0', "
-                                 "stype {TEXT} NOT NULL DEFAULT '0', isprint {INT} DEFAULT 0, billno {TEXT} DEFAULT '', "
+                                 "stype {TEXT} NOT NULL DEFAULT '0', tmark {TEXT} NOT NULL DEFAULT '0', "
+                                 "isprint {INT} DEFAULT 0, billno {TEXT} DEFAULT '', "
                                  "AttemptKey {TEXT}",
                       .indexes = {"CREATE INDEX ix_sup_imoney_sup ON sup_imoney(sup_no)",
                                   "CREATE UNIQUE INDEX ux_sup_imoney_attempt ON sup_imoney(AttemptKey)",

@@ -87,7 +87,8 @@ Part stockSchema()
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
     // No stock moves on these two; an order line whose flag is '2' is closed.
     document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests
-    document(p, "Mat_CGmt", "Mat_CGdt", kSupplier + kPayment, {});                 // purchase orders
+    // RKnum: the base quantity of the order line that audited receipts took.
+    document(p, "Mat_CGmt", "Mat_CGdt", kSupplier + kPayment, ", RKnum {NUM} NOT NULL DEFAULT 0");  // purchase orders
     return p;
 }
 }

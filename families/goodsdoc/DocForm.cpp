@@ -27,7 +27,7 @@ QList<GridColumn> goodsColumns(const ColumnSwitches& s)
         number("discount", "折扣%", 50, 0, "0", s.discounts, s.discounts),
         number("num", "数量", 70, set.NumDec, set.NumFmt, true, true, GridColumn::Sum),
         number("hsnum", "换算数", 70, 4, "0.####", false, s.purchaseUnit, GridColumn::Sum),
-        number("zkMoney", "折扣金额", 80, set.MoneyDec, set.MoneyFmt, false, false, GridColumn::Sum),
+        number("zkMoney", "折扣金额", 80, set.MoneyDec, set.MoneyFmt, false, s.discountAmount, GridColumn::Sum),
         number("almoney", "金额", 80, set.MoneyDec, set.MoneyFmt, true, true, GridColumn::Sum),
         text("remark", "备注", 120, true),
     };

@@ -1,5 +1,6 @@
 #pragma once
 #include "families/goodsdoc/GoodsLine.h"
+#include "core/Pickers.h"
 #include "core/SqlFragment.h"
 #include "platform/ui/GridColumn.h"
 #include <QColor>
@@ -42,16 +43,41 @@ struct FormDoc {
     QList<qint64> removedOrds;      // saved lines removed while editing, deleted by the next save
 };
 
+// The chooser of a header code field: the code picked, or nothing.
+using CodeChooser = std::function<std::optional<QString>(QWidget* parent)>;
+// A typed picker of core/Pickers.h as a code field's chooser.
+template <class Request>
+CodeChooser chooserOf(Request request = {})
+{
+    return [request](QWidget* parent) -> std::optional<QString> {
+        const auto p = core::pick(request, parent);
+        if (!p) return std::nullopt;
+        return p->code;
+    };
+}
+// The warehouse chooser of the documents: the warehouses in use only.
+inline CodeChooser activeStoreChooser() { return chooserOf(core::StorePick{.activeOnly = true}); }
+
 // A code field of the header with the name looked up beside it (a warehouse).
 struct CodeField {
     QString column, nameColumn;     // keys of DocHead::codes
     QString label;
     QString objectName, nameObjectName;
     std::function<QString(const QString& code)> nameOf;   // empty when the code names nothing
-    // The chooser of a double-click: the code picked; empty: the warehouse chooser.
-    std::function<std::optional<QString>(QWidget* parent)> choose;
+    // The chooser of a double-click; without one a double-click opens nothing.
+    CodeChooser choose;
+    // Filled by another field only (a department that follows its employee): read-only in
+    // every state.
+    bool neverTyped = false;
     QString differsFrom;            // another code field whose name must not be the same
     QString sameMessage;
+};
+
+// A second date of the header (a delivery date), kept in DocHead::codes as "yyyy-MM-dd".
+struct DateField {
+    QString column;                 // key of DocHead::codes
+    QString label, objectName;
+    int daysAfterDate = 0;          // what a new document proposes: the document date plus these days
 };
 
 // A row of the stock strip under the grid: the stock of the current goods in one warehouse.
@@ -85,6 +111,13 @@ struct PrintLayout {
     QList<PrintCell> cells;
     QList<PrintColumn> columns;     // empty: the columns the grid shows
     int titleRow = 2, headRow = 5;  // the caption; the column titles, lines below them
+    // Fixed line fields (columns): no column titles written, the template's stay; the printed
+    // lines numbered from 1 and the totals row after them; values as they are, "0" kept.
+    bool fixedLines = false;
+    // The title is the template's own, "(草稿)" appended while unaudited.
+    bool templateTitle = false;
+    // The widest line layout: the title rows over A..O, M4:O4 bordered, the page landscape.
+    bool widePage = false;
 };
 
 // The member's life cycle over the engine, on the window's value.
@@ -117,6 +150,7 @@ struct ColumnSwitches {
     bool purchaseUnit = false;      // 采购单位, 换算率, 换算数
     bool discounts = true;          // 折扣%
     bool spec = false;              // 规格
+    bool discountAmount = false;    // 折扣金额
 };
 // The line layout shared by the members: "序号" and the hidden key come with the grid, then
 // 商品编号 ... 备注 named after the line table's columns.
@@ -148,6 +182,17 @@ struct GoodsDocDesc {
     GiftPicking gifts;
     // 修改 also for an operator holding GaiDanNo on the form, not the maker alone.
     bool gaiDanEdits = false;
+    // The word of the message that refuses a picked goods item a line holds already.
+    QString duplicateWord = QStringLiteral("材料编码");
+    // Whether SdfsFlag "0" keeps one line per goods; false: the same goods may stand on
+    // several lines and 汇总/明细 always show, whatever the shop's switch.
+    bool followsSdfsFlag = true;
+    // The status bar: a blank panel first, and the keys' legend last (none when empty).
+    bool blankStatusPanel = false;
+    QString keysLegend = QStringLiteral("F1 修改数量   F5 库存测试");
+    // 最前 and 最后 also while no document is shown.
+    bool endsWithoutDocument = false;
+    std::optional<DateField> secondDate;
 };
 
 // The window's view of the lines: stored, or summed by goods.

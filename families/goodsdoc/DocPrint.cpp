@@ -12,12 +12,21 @@ QString fillPrintSheet(const PrintLayout& layout, const PrintSheet& sheet, const
     office::XlsxTemplate book;
     if (!book.open(paths::inProgram(layout.workbook), layout.sheet)) return book.error();
     const int width = std::max(1, int(sheet.titles.size()));
-    book.setText(layout.titleRow, 1, sheet.title);
-    book.merge(layout.titleRow, 1, layout.titleRow, width);
+    constexpr int wide = 15;        // A..O
+    if (layout.templateTitle) {
+        book.appendText(layout.titleRow, 1, sheet.title);
+    } else {
+        book.setText(layout.titleRow, 1, sheet.title);
+        book.merge(layout.titleRow, 1, layout.titleRow, layout.widePage ? wide : width);
+    }
     for (const PrintCell& c : sheet.cells) book.setText(c.row, c.col, c.text);
     // The template styles the first title cell and the first line cell; every cell takes theirs.
     const int head = layout.headRow, first = layout.headRow + 1;
-    for (int c = 1; c <= width; ++c) {
+    if (layout.widePage) {
+        for (int c = wide - 2; c <= wide; ++c) book.setStyleLike(4, c, head, 1);
+        book.setLandscape(true);
+    }
+    for (int c = 1; c <= width && !layout.fixedLines; ++c) {
         book.setStyleLike(head, c, head, 1);
         book.setText(head, c, sheet.titles.value(c - 1));
     }

@@ -9,6 +9,7 @@
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocLookups.h"
 #include "families/goodsdoc/DocPrint.h"
+#include "families/query/CriteriaBoxes.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
@@ -46,7 +47,11 @@ const QString kBox = QStringLiteral("提示框");
 const QString kHint = QStringLiteral("提示");
 
 const TSysSet& sys() { return core::session().SysSet; }
-bool oneLinePerGoods() { return core::session().Switches.SdfsFlag == QLatin1String("0"); }
+// SdfsFlag "0" keeps one line per goods, where the member follows the switch.
+bool oneLinePerGoods(const GoodsDocDesc& d)
+{
+    return d.followsSdfsFlag && core::session().Switches.SdfsFlag == QLatin1String("0");
+}
 
 QString shownDate(const QDateTime& t)
 {
@@ -99,6 +104,7 @@ struct GoodsDocForm::Private {
     QAction* printPreview = nullptr;
     QLabel* directionPanel = nullptr;
     QLabel* barcodeLabel = nullptr;
+    QDateEdit* secondDate = nullptr;  // the member's second date, empty-able
     bool drawing = false;           // cells written from the value, not typed
     bool filling = false;           // header fields written from the value
     bool shownOnce = false;
@@ -147,11 +153,16 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
+    if (m_desc.blankStatusPanel) {
+        auto* blank = new QLabel(StatusBar1);
+        blank->setFixedWidth(250);
+        StatusBar1->addWidget(blank);
+    }
     StatusBar1->addWidget(new QLabel(QStringLiteral("非浏览状态下  delete删除当前行"), StatusBar1), 1);
     d->directionPanel = new QLabel(QStringLiteral("注：F2切换回车方向,当前方向为：向右"), StatusBar1);
     d->directionPanel->setObjectName("Lbl_fx");
     StatusBar1->addWidget(d->directionPanel, 1);
-    StatusBar1->addWidget(new QLabel(QStringLiteral("F1 修改数量   F5 库存测试"), StatusBar1), 1);
+    if (!m_desc.keysLegend.isEmpty()) StatusBar1->addWidget(new QLabel(m_desc.keysLegend, StatusBar1), 1);
     outer->addWidget(StatusBar1);
 
     // A typed cell is taken once its editor has closed: what the entry then draws, asks or
@@ -176,7 +187,7 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f1, &QShortcut::activated, this, [this] { changeQuantity(); });
 
-    if (oneLinePerGoods() || gifts()) {
+    if (oneLinePerGoods(m_desc) || gifts()) {
         d->actions.value(SpeedButtonSum)->setVisible(false);
         d->actions.value(SpeedButtonDetail)->setVisible(false);
     }
@@ -201,6 +212,13 @@ QString GoodsDocForm::widthKey() const { return m_desc.formName + "!@#AdvstGrid1
 bool GoodsDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
 
 bool GoodsDocForm::gifts() const { return m_desc.lineKind == LineKind::Gift; }
+
+int GoodsDocForm::discountPlaces() const
+{
+    for (const GridColumn& c : m_desc.columns)
+        if (c.field == QLatin1String("discount")) return c.decimals;
+    return 0;
+}
 
 QLineEdit* GoodsDocForm::codeEdit(const QString& column) const { return d->codes.value(column); }
 QLineEdit* GoodsDocForm::nameEdit(const QString& column) const { return d->names.value(column); }
@@ -287,6 +305,10 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
         g->addLayout(pair, row, col + 1);
         connect(code, &QLineEdit::textChanged, this, [this, f] { codeChanged(f); });
         code->installEventFilter(this);
+        if (f.neverTyped) {
+            code->setReadOnly(true);
+            code->setFocusPolicy(Qt::NoFocus);
+        }
         col += 2;
         if (col > 4) col = 0, ++row;
     }
@@ -308,6 +330,18 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
     connect(Edtremark, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!d->filling) m_doc.head.remarks = t;
     });
+    if (m_desc.secondDate) {
+        ++row;
+        label(m_desc.secondDate->label, row, 0);
+        d->secondDate = criteria::dateBox(m_desc.secondDate->objectName, this);
+        g->addWidget(d->secondDate, row, 1);
+        d->secondDate->installEventFilter(this);
+        connect(d->secondDate, &QDateEdit::dateChanged, this, [this] {
+            if (d->filling) return;
+            const QDate at = criteria::dateOf(d->secondDate);
+            m_doc.head.codes[m_desc.secondDate->column] = at.isValid() ? at.toString("yyyy-MM-dd") : QString();
+        });
+    }
 
     ++row;
     label(QStringLiteral("制单人："), row, 0);
@@ -425,7 +459,8 @@ void GoodsDocForm::SetEditState()
 
 void GoodsDocForm::setFieldsEditable(bool on)
 {
-    for (QLineEdit* e : d->codes) e->setReadOnly(!on);
+    for (const CodeField& f : m_desc.codeFields) d->codes.value(f.column)->setReadOnly(!on || f.neverTyped);
+    if (d->secondDate) d->secondDate->setReadOnly(!on);
     for (QLineEdit* e : {EdtBarcode, Edtremark, Edt_zdiscount}) e->setReadOnly(!on);
     DTPOrderDate->setReadOnly(!on);
     AdvstGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -542,6 +577,11 @@ void GoodsDocForm::showHead()
     for (const CodeField& f : m_desc.codeFields) {
         d->codes.value(f.column)->setText(h.codes.value(f.column));
         d->names.value(f.column)->setText(h.codes.value(f.nameColumn));
+    }
+    if (d->secondDate) {
+        const QDate at = QDate::fromString(h.code(m_desc.secondDate->column), "yyyy-MM-dd");
+        if (at.isValid()) d->secondDate->setDate(at);
+        else criteria::clearDate(d->secondDate);
     }
     d->filling = false;
     emit headShown();
@@ -713,6 +753,9 @@ void GoodsDocForm::add()
     }
     m_doc.head.man = core::session().CurrUser.Emp_Code;
     m_doc.head.manName = core::session().CurrUser.Emp_Name;
+    if (m_desc.secondDate)
+        m_doc.head.codes[m_desc.secondDate->column] =
+            m_doc.head.orderdate.addDays(m_desc.secondDate->daysAfterDate).toString("yyyy-MM-dd");
     if (m_desc.ops.begin) {
         try {
             m_desc.ops.begin(m_doc);
@@ -762,6 +805,8 @@ void GoodsDocForm::showProblem(const Problem& p)
         e->setFocus();
     } else if (p.field == QLatin1String("orderdate")) {
         DTPOrderDate->setFocus();
+    } else if (d->secondDate && p.field == m_desc.secondDate->column) {
+        d->secondDate->setFocus();
     }
 }
 
@@ -853,7 +898,9 @@ void GoodsDocForm::refresh()
 
 void GoodsDocForm::navigate(int step)
 {
-    if (m_doc.head.ord <= 0) return;
+    // 最前 and 最后 of a member that allows it find a document while none is shown.
+    const bool end = Step(step) == Step::First || Step(step) == Step::Last;
+    if (m_doc.head.ord <= 0 && !(end && m_desc.endsWithoutDocument && !editing())) return;
     try {
         const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName) && m_desc.scope);
         if (!lsh.isEmpty()) ShowDocument(lsh);
@@ -1008,7 +1055,7 @@ bool GoodsDocForm::enterCode(int i, const QString& code)
         forget({});
         return false;
     }
-    if (oneLinePerGoods() || gifts()) {
+    if (oneLinePerGoods(m_desc) || gifts()) {
         if (const int other = duplicateOf(m_doc.lines, i, code); other >= 0) {
             forget({});
             drawLine(i);
@@ -1076,7 +1123,7 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
                 return;
             }
             if (field == QLatin1String("price")) l.setPrice(v);
-            else if (field == QLatin1String("discount")) l.setDiscount(v.rounded(0));
+            else if (field == QLatin1String("discount")) l.setDiscount(v.rounded(discountPlaces()));
             else if (field == QLatin1String("num")) l.setNum(v);
             else if (field == QLatin1String("almoney")) typeAmount(l, v.rounded(2), m_doc.head.zdiscount);
         }
@@ -1124,10 +1171,10 @@ void GoodsDocForm::AddGoodsLines(int line)
     try {
         for (const QString& code : codes) {
             if (code.trimmed().isEmpty()) continue;
-            if (oneLinePerGoods()) {
+            if (oneLinePerGoods(m_desc)) {
                 if (const int other = duplicateOf(m_doc.lines, at, code); other >= 0) {
                     drawLines();
-                    ui::message("\"材料编码\"" + code + "与第" + QString::number(other + 1) + "行重复", kBox,
+                    ui::message("\"" + m_desc.duplicateWord + "\"" + code + "与第" + QString::number(other + 1) + "行重复", kBox,
                                 ui::Icon::Warning);
                     AdvstGrid1->setCurrent(other, "Matno");
                     return;
@@ -1209,8 +1256,8 @@ void GoodsDocForm::scan()
             matno = hit.matno;
             unit = hit.unit;
         }
-        row = scanTarget(m_doc.lines, matno, unit.isEmpty() ? QString() : unit, oneLinePerGoods());
-        if (row < 0 && unit.isEmpty() && oneLinePerGoods()) row = duplicateOf(m_doc.lines, -1, matno);
+        row = scanTarget(m_doc.lines, matno, unit.isEmpty() ? QString() : unit, oneLinePerGoods(m_desc));
+        if (row < 0 && unit.isEmpty() && oneLinePerGoods(m_desc)) row = duplicateOf(m_doc.lines, -1, matno);
         if (row >= 0) {
             m_doc.lines[row].setNum(m_doc.lines[row].num + Fixed(1));
         } else {
@@ -1361,16 +1408,19 @@ bool GoodsDocForm::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
+    // Delete empties the second date while it can be written.
+    if (o == d->secondDate && e->type() == QEvent::KeyPress && !d->secondDate->isReadOnly()
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        criteria::clearDate(d->secondDate);
+        return true;
+    }
+    // A code field opens the chooser its member gives it, and nothing without one.
     if (e->type() == QEvent::MouseButtonDblClick && editing())
         for (const CodeField& f : m_desc.codeFields)
             if (o == d->codes.value(f.column)) {
-                if (f.choose) {
+                if (f.choose && !f.neverTyped)
                     if (const std::optional<QString> c = f.choose(this); c && !c->trimmed().isEmpty())
                         d->codes.value(f.column)->setText(c->trimmed());
-                } else if (const std::optional<core::Picked> p = core::pick(core::StorePick{}, this);
-                           p && !p->code.isEmpty()) {
-                    d->codes.value(f.column)->setText(p->code);
-                }
                 return true;
             }
     return QWidget::eventFilter(o, e);
@@ -1383,8 +1433,9 @@ void GoodsDocForm::PrintDocument(const QString& mode)
     if (m_doc.head.lsh.isEmpty() || m_desc.print.sheet.isEmpty()) return;
     const bool out = mode.compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
     PrintSheet sheet;
-    sheet.title = (m_desc.print.title.isEmpty() ? m_desc.caption : m_desc.print.title)
-                  + (m_doc.head.audited() ? QString() : QStringLiteral("(草稿)"));
+    const QString draft = m_doc.head.audited() ? QString() : QStringLiteral("(草稿)");
+    sheet.title = m_desc.print.templateTitle ? draft
+                                             : (m_desc.print.title.isEmpty() ? m_desc.caption : m_desc.print.title) + draft;
     for (const PrintCell& c : m_desc.print.cells) {
         QString v = c.text;
         if (!c.column.isEmpty()) {
@@ -1395,6 +1446,8 @@ void GoodsDocForm::PrintDocument(const QString& mode)
                 : c.column == "manName"   ? h.manName
                                           : h.codes.value(c.column);
         }
+        // A label followed by its value in one cell ("交货日期:" and the date).
+        if (!c.column.isEmpty() && !c.text.isEmpty()) v = c.text + v.trimmed();
         sheet.cells << PrintCell{.row = c.row, .col = c.col, .text = v.trimmed()};
     }
     // The columns the grid shows, from the serial on, and the footer line.
@@ -1412,23 +1465,28 @@ void GoodsDocForm::PrintDocument(const QString& mode)
                 shown << c;
                 sheet.titles << p.title;
             }
-    auto cell = [](const QString& t) { return t.trimmed() == QLatin1String("0") ? QString() : t.trimmed(); };
+    // Fixed lines keep a "0" and number the printed lines one after another, the totals row too.
+    const bool fixed = m_desc.print.fixedLines;
+    auto cell = [fixed](const QString& t) {
+        return !fixed && t.trimmed() == QLatin1String("0") ? QString() : t.trimmed();
+    };
     for (int i = 0; i < m_doc.lines.size(); ++i) {
         if (!m_doc.lines[i].hasCode()) continue;
-        QStringList row{QString::number(i + 1)};
+        QStringList row{QString::number(fixed ? sheet.rows.size() + 1 : i + 1)};
         for (const GridColumn& c : shown) {
             const QVariant v = lineValue(m_doc.lines[i], c.field);
             row << cell(c.numeric() ? c.display(v) : db::text(v));
         }
         sheet.rows << row;
     }
-    QStringList foot{QStringLiteral("合计:")};
+    QStringList foot{fixed ? QString::number(sheet.rows.size() + 1) : QStringLiteral("合计:")};
     const GoodsTotals t = totals(m_doc.lines);
     for (const GridColumn& c : shown) {
         const QString f = c.field.toLower();
         foot << (f == "num" ? cell(t.qty.format(sys().NumFmt))
                  : f == "almoney" ? cell(t.amount.format(sys().MoneyFmt))
                  : f == "matname" ? QString::number(sheet.rows.size())
+                 : f == "matno" && fixed ? QStringLiteral("合计:")
                                   : QString());
     }
     sheet.rows << foot;

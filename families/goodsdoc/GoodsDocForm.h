@@ -140,6 +140,7 @@ private:
     bool answered(const goodsdoc::Result& r, const QString& done, const QString& failed);
     QString widthKey() const;
     bool gifts() const;
+    int discountPlaces() const;     // a typed discount keeps the places of its column
 };
 
 namespace goodsdoc {

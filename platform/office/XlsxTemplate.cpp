@@ -391,6 +391,36 @@ void XlsxTemplate::merge(int row1, int col1, int row2, int col2)
     merges.attribute("count").set_value(int(std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end())));
 }
 
+void XlsxTemplate::setLandscape(bool on)
+{
+    if (!m) return;
+    auto ws = m->sheet.child("worksheet");
+    auto setup = ws.child("pageSetup");
+    if (!setup) {
+        // The schema's order: after the margins, before the header and footer and what follows them.
+        if (auto margins = ws.child("pageMargins")) {
+            setup = ws.insert_child_after("pageSetup", margins);
+        } else {
+            static const char* const after[] = {"headerFooter", "rowBreaks", "colBreaks", "customProperties",
+                                                "cellWatches", "ignoredErrors", "smartTags", "drawing",
+                                                "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects",
+                                                "controls", "webPublishItems", "tableParts", "extLst"};
+            pugi::xml_node next;
+            for (const char* n : after)
+                if (!next) next = ws.child(n);
+            setup = next ? ws.insert_child_before("pageSetup", next) : ws.append_child("pageSetup");
+        }
+    }
+    if (!setup.attribute("orientation")) setup.append_attribute("orientation");
+    setup.attribute("orientation").set_value(on ? "landscape" : "portrait");
+}
+
+bool XlsxTemplate::landscape() const
+{
+    return m && QLatin1String(m->sheet.child("worksheet").child("pageSetup").attribute("orientation").value())
+                    == QLatin1String("landscape");
+}
+
 void XlsxTemplate::copyRows(int first, int last, int at, int times)
 {
     if (!m || first < 1 || last < first || at < 1 || times < 1) return;

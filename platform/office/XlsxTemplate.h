@@ -37,6 +37,10 @@ public:
     // Merges the cells of a range; the template must already merge some range of the sheet.
     void merge(int row1, int col1, int row2, int col2);
 
+    // The page's orientation: landscape or portrait (the sheet's page setup, made when missing).
+    void setLandscape(bool on);
+    bool landscape() const;
+
     // Inserts `times` copies of the rows first..last at row `at`: rows from `at` on move down,
     // with their cells, merged ranges, heights and the defined names' references.
     void copyRows(int first, int last, int at, int times = 1);

@@ -1,11 +1,15 @@
 #include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
+#include "families/goodsdoc/GoodsDocForm.h"
 #include "pos/CheckoutBill.h"
 #include "pos/RetailBill.h"
 #include "purchasing/PurchaseDoc.h"
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
 #include "sales/SaleDocument.h"
+#include <QScopeGuard>
 #include <functional>
 #include <poll.h>
 #include <sys/wait.h>
@@ -43,6 +47,7 @@ struct Member {
     std::function<QString()> saveNew;
     std::function<Result(const QString&)> audit, unAudit, remove;
     bool movesStock = true;         // a stocktake's audit only marks it
+    bool unAuditLogged = true;      // the goods documents' un-audit writes no "反审核" row
 };
 
 Member transfer()
@@ -60,6 +65,7 @@ Member transfer()
         .audit = [](const QString& lsh) { return warehouse::auditTransfer(lsh); },
         .unAudit = [](const QString& lsh) { return warehouse::unAuditTransfer(lsh); },
         .remove = [](const QString& lsh) { return warehouse::deleteTransfer(lsh); },
+        .unAuditLogged = false,
     };
 }
 
@@ -125,6 +131,7 @@ Member purchase(purchasing::Kind k)
         .audit = [k](const QString& lsh) { return purchasing::auditDoc(k, lsh); },
         .unAudit = [k](const QString& lsh) { return purchasing::unAuditDoc(k, lsh); },
         .remove = [k](const QString& lsh) { return purchasing::deleteDoc(k, lsh); },
+        .unAuditLogged = false,
     };
 }
 
@@ -149,6 +156,7 @@ Member storeDoc(warehouse::StoreDocKind kind)
         .unAudit = [kind](const QString& lsh) { return warehouse::unAuditStoreDoc(kind, lsh); },
         .remove = [kind](const QString& lsh) { return warehouse::deleteStoreDoc(kind, lsh); },
         .movesStock = kind != StoreDocKind::Stocktake,
+        .unAuditLogged = false,
     };
 }
 
@@ -250,6 +258,49 @@ Raced raceTwoDesks(const Member& m, Op op, const QString& lsh)
     return out;
 }
 
+// A member's window as the menu opens it, shown, a new document begun.
+std::unique_ptr<GoodsDocForm> openWindow(const QString& className)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(className));
+    auto* form = qobject_cast<GoodsDocForm*>(w.get());
+    if (!form) return {};
+    w.release();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->resize(1300, 700);
+    form->show();
+    qrtest::settle();
+    return std::unique_ptr<GoodsDocForm>(form);
+}
+
+// The stand-in choosers of a header field: each records what was asked and picks "X9".
+struct StandInChoosers {
+    QStringList asked;
+    StandInChoosers()
+    {
+        auto answer = [this](const QString& what) {
+            asked << what;
+            return std::optional<core::Picked>(core::Picked{.code = "X9"});
+        };
+        core::providePicker<core::StorePick>([answer](const core::StorePick& r, QWidget*) {
+            return answer(r.activeOnly ? "store in use" : "store");
+        });
+        core::providePicker<core::SupplierPick>([answer](const core::SupplierPick&, QWidget*) { return answer("supplier"); });
+        core::providePicker<core::MemberPick>([answer](const core::MemberPick&, QWidget*) { return answer("member"); });
+        core::providePicker<core::PartyPick>([answer](const core::PartyPick&, QWidget*) { return answer("party"); });
+        core::providePicker<core::EmployeePick>([answer](const core::EmployeePick& r, QWidget*) {
+            return answer(r.key == core::EmployeePick::Key::EmployeeCode ? "employee" : "operator");
+        });
+    }
+    ~StandInChoosers()
+    {
+        core::providePicker<core::StorePick>({});
+        core::providePicker<core::SupplierPick>({});
+        core::providePicker<core::MemberPick>({});
+        core::providePicker<core::PartyPick>({});
+        core::providePicker<core::EmployeePick>({});
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Member)
@@ -306,7 +357,7 @@ private slots:
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(flag(), QString("0"));
         QCOMPARE(moved(), before);
-        QCOMPARE(logs("反审核"), 1);
+        QCOMPARE(logs("反审核"), member.unAuditLogged ? 1 : 0);
         QVERIFY(!member.unAudit(lsh).ok());
         QCOMPARE(moved(), before);
 
@@ -317,7 +368,7 @@ private slots:
         QCOMPARE(logs("删除"), 0);
 
         QVERIFY(member.unAudit(lsh).ok());
-        QCOMPARE(logs("反审核"), 2);
+        QCOMPARE(logs("反审核"), member.unAuditLogged ? 2 : 0);
         r = member.remove(lsh);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(logs("删除"), 1);
@@ -412,13 +463,149 @@ private slots:
         QVERIFY2(r.answers == "or", qPrintable(r.answers + ": " + r.messages.join(" / ")));
         QCOMPARE(flag(lsh), QString("0"));
         QCOMPARE(moved(), before);
-        QCOMPARE(logs(lsh, "反审核"), 2);
+        QCOMPARE(logs(lsh, "反审核"), member.unAuditLogged ? 2 : 0);
 
         r = raceTwoDesks(member, Op::Remove, lsh);
         QVERIFY2(r.answers == "or", qPrintable(r.answers + ": " + r.messages.join(" / ")));
         QCOMPARE(db::scalar("select count(*) from " + member.headTable + " where lsh = :l", {{"l", lsh}}).toInt(), 0);
         QCOMPARE(logs(lsh, "删除"), 1);
         QCOMPARE(moved(), before);
+    }
+    // A double-click on a header code field opens the chooser of that field, and a field without
+    // one (a department that follows its employee) opens nothing and stays as it is.
+    void codeFieldChoosers_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("chooser");       // empty: none
+        auto row = [](const char* w, const char* column, const char* chooser) {
+            QTest::newRow(qPrintable(QString(w) + " " + column)) << w << column << chooser;
+        };
+        for (const char* w : {"TfrmMat_RK", "TfrmMat_TH", "TfrmMat_Cg"}) {
+            row(w, "sup_no", "supplier");
+            row(w, "storeno", "store in use");
+        }
+        row("TfrmMat_SQ", "sqno", "employee");
+        row("TfrmMat_SQ", "Dept_no", "");
+        row("TfrmMat_YK", "storeno", "store in use");
+        row("TfrmMat_YK", "storeRno", "store in use");
+        for (const char* w : {"TfrmMat_SY", "TfrmMat_PD"}) row(w, "storeno", "store in use");
+        for (const char* w : {"TfrmMat_LL", "TfrmMat_TL"}) {
+            row(w, "storeno", "store in use");
+            row(w, "LLno", "employee");
+            row(w, "Dept_no", "");
+        }
+        for (const char* w : {"TfrmMat_Xchu", "TfrmMat_Xth"}) {
+            row(w, "storeno", "store in use");
+            row(w, "custno", "member");
+            row(w, "flno", "employee");
+            row(w, "LLno", "employee");
+        }
+    }
+    void codeFieldChoosers()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, column);
+        QFETCH(QString, chooser);
+        qrtest::ScriptedAnswerer a;
+        StandInChoosers pickers;
+        const auto w = openWindow(window);
+        QVERIFY(w);
+        QVERIFY(w->editing());
+        QLineEdit* code = w->codeEdit(column);
+        QVERIFY(code);
+        const QString before = code->text();
+        QTest::mouseDClick(code, Qt::LeftButton);
+        qrtest::settle();
+        if (chooser.isEmpty()) {
+            QVERIFY2(pickers.asked.isEmpty(), qPrintable(pickers.asked.join(",")));
+            QCOMPARE(code->text(), before);
+            QVERIFY(code->isReadOnly());
+        } else {
+            QCOMPARE(pickers.asked, QStringList{chooser});
+            QCOMPARE(code->text(), QStringLiteral("X9"));
+        }
+    }
+
+    // The status bar of each member: the purchasing documents after a blank panel, the keys'
+    // legend only where the member's keys do what it says.
+    void statusPanels_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("panels");
+        const QString del = QStringLiteral("非浏览状态下  delete删除当前行");
+        const QString f2 = QStringLiteral("注：F2切换回车方向,当前方向为：向右");
+        QTest::newRow("receipt") << "TfrmMat_RK" << QStringList{"", del, f2, " F1 修改数量   F5 库存测试"};
+        QTest::newRow("return") << "TfrmMat_TH" << QStringList{"", del, f2, " F1 修改数量   F5  库存测试"};
+        QTest::newRow("request") << "TfrmMat_SQ" << QStringList{"", del, f2};
+        QTest::newRow("order") << "TfrmMat_Cg" << QStringList{"", del, f2};
+        QTest::newRow("sales note") << "TfrmMat_Xchu" << QStringList{del, f2};
+        QTest::newRow("member return") << "TfrmMat_Xth" << QStringList{del, f2};
+    }
+    void statusPanels()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, panels);
+        qrtest::ScriptedAnswerer a;
+        const auto w = openWindow(window);
+        QVERIFY(w);
+        QStringList shown;
+        for (const QLabel* l : w->StatusBar1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) shown << l->text();
+        QCOMPARE(shown, panels);
+    }
+
+    // With SdfsFlag "0" a goods item picked again is refused in the member's own words; the
+    // request and the order take it on a second line and keep 汇总 and 明细.
+    void duplicatePick_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("word");      // empty: the second line is taken
+        QTest::newRow("receipt") << "TfrmMat_RK" << "商品编码-采购单位";
+        QTest::newRow("return") << "TfrmMat_TH" << "材料编码";
+        QTest::newRow("request") << "TfrmMat_SQ" << "";
+        QTest::newRow("order") << "TfrmMat_Cg" << "";
+        QTest::newRow("transfer") << "TfrmMat_YK" << "材料编码";
+        QTest::newRow("profit and loss") << "TfrmMat_SY" << "商品编码";
+        QTest::newRow("stocktake") << "TfrmMat_PD" << "商品编码";
+        QTest::newRow("requisition") << "TfrmMat_LL" << "商品编码";
+        QTest::newRow("material return") << "TfrmMat_TL" << "材料编码";
+        QTest::newRow("sales note") << "TfrmMat_Xchu" << "材料编码";
+        QTest::newRow("member return") << "TfrmMat_Xth" << "商品编码";
+    }
+    void duplicatePick()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, word);
+        const auto keep = qScopeGuard([was = core::session().Switches.SdfsFlag] { core::session().Switches.SdfsFlag = was; });
+        core::session().Switches.SdfsFlag = "0";
+        qrtest::ScriptedAnswerer a;
+        core::providePicker<core::GoodsMultiPick>([](const core::GoodsMultiPick&, QWidget*) {
+            return std::optional<core::Picked>(core::Picked{.code = "G1", .codes = {"G1"}});
+        });
+        const auto w = openWindow(window);
+        QVERIFY(w);
+        if (QLineEdit* store = w->codeEdit("storeno"); store && store->text().isEmpty()) qrtest::retype(store, "01");
+        if (QLineEdit* in = w->codeEdit("storeRno")) qrtest::retype(in, "02");
+        auto pickOn = [&](int line) {
+            w->AdvstGrid1->setFocus();
+            w->AdvstGrid1->setCurrent(line, "Matno");
+            QTest::keyClick(w->AdvstGrid1, Qt::Key_Return);
+            qrtest::settle();
+        };
+        pickOn(0);
+        QCOMPARE(w->document().lines.value(0).matno, QStringLiteral("G1"));
+        a.clear();
+        pickOn(1);
+        core::providePicker<core::GoodsMultiPick>({});
+        if (word.isEmpty()) {
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+            QCOMPARE(w->document().lines.value(1).matno, QStringLiteral("G1"));
+            QVERIFY(w->SpeedButtonSum->isVisibleTo(w.get()));
+            QVERIFY(w->SpeedButtonDetail->isVisibleTo(w.get()));
+        } else {
+            QCOMPARE(a.texts(), QStringList{"\"" + word + "\"G1与第1行重复"});
+            QVERIFY(!w->SpeedButtonSum->isVisibleTo(w.get()));
+        }
     }
 };
 

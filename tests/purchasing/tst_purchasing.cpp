@@ -107,12 +107,12 @@ private slots:
         QTest::newRow("return: line without name") << th << "name" << "第2行与品名为空,不能保存!" << "Matno";
         QTest::newRow("order: supplier before all") << cg << "supplier+date" << "供应商不能为空,请输入数据" << "sup_no";
         QTest::newRow("order: date") << cg << "date" << "采购日期不能为空,请输入数据" << "orderdate";
-        QTest::newRow("order: delivery date") << cg << "due" << "交货日期不能为空,请输入数据" << "ghdate";
+        QTest::newRow("order: delivery date") << cg << "due" << "交货日期不能为空,请输入数据" << "dueDate";
         QTest::newRow("order: rate 0") << cg << "rate" << "第2行与换算率不能为0或空,不能保存!" << "hsl";
         QTest::newRow("request: department") << sq << "dept" << "部门不能为空,请输入数据" << "Dept_no";
         QTest::newRow("request: requester") << sq << "requester" << "申请人不能为空,请输入数据" << "sqno";
         QTest::newRow("request: date") << sq << "date" << "申请日期不能为空,请输入数据" << "orderdate";
-        QTest::newRow("request: delivery date") << sq << "due" << "交货日期不能为空,请输入数据" << "jhdate";
+        QTest::newRow("request: delivery date") << sq << "due" << "交货日期不能为空,请输入数据" << "dueDate";
         QTest::newRow("request: no unit") << sq << "unit" << "第2行与单位为空,不能保存!" << "Unit";
     }
     void saveRefuses()
@@ -384,6 +384,43 @@ private slots:
         QCOMPARE(none.supNo, QString("P2"));
         QCOMPARE(none.lines.size(), 1);
         QVERIFY(!takeOrder(none, "CG-none"));
+    }
+
+    // An order line holds in RKnum the base quantity that audited receipts took from it: each
+    // receipt line goes to the order's lines of its goods in its own unit first, up to what they
+    // lack, the rest on the first; each un-audit takes back the same. A receipt without an order
+    // marks nothing; the payables row carries tmark '0'.
+    void receivedQuantityOnTheOrder()
+    {
+        PurchaseDoc o = doc(Kind::Order);
+        o.lines = {g1("箱", Fixed(24), "150", "2"), g1("个", Fixed(1), "8", "5")};     // 48 + 5 个
+        const QString order = audited(Kind::Order, o);
+        auto received = [&] {
+            return qrtest::rowsText("select RKnum from Mat_CGdt where lsh = '" + order + "' order by ord");
+        };
+        QCOMPARE(received(), (QStringList{"0.00", "0.00"}));
+
+        PurchaseDoc first = doc(Kind::Receipt);
+        QVERIFY(takeOrder(first, order));
+        first.lines[1].setNum(Fixed::fromString("1.5"));            // 48 + 1.5 arrived
+        const QString a = audited(Kind::Receipt, first);
+        QCOMPARE(received(), (QStringList{"48.00", "1.50"}));
+        QCOMPARE(qrtest::rowsText("select tmark from sup_imoney where Ys_lsh = '" + a + "'"), QStringList{"0"});
+
+        PurchaseDoc second = doc(Kind::Receipt);
+        QVERIFY(takeOrder(second, order));
+        second.lines = {second.lines[1]};                           // 5 个 more than the 3.5 still open
+        const QString b = audited(Kind::Receipt, second);
+        QCOMPARE(received(), (QStringList{"48.00", "6.50"}));
+        audited(Kind::Receipt, doc(Kind::Receipt));                 // no order: nothing marked
+        QCOMPARE(received(), (QStringList{"48.00", "6.50"}));
+
+        QVERIFY(unAuditDoc(Kind::Receipt, a).ok());
+        QCOMPARE(received(), (QStringList{"0.00", "5.00"}));
+        QVERIFY(unAuditDoc(Kind::Receipt, b).ok());
+        QCOMPARE(received(), (QStringList{"0.00", "0.00"}));
+        QVERIFY(auditDoc(Kind::Receipt, a).ok());
+        QCOMPARE(received(), (QStringList{"48.00", "1.50"}));
     }
 
     // The orders offered to a receipt: audited ones with an open line.

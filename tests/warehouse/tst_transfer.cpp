@@ -237,11 +237,12 @@ private slots:
         QCOMPARE(warehouse::auditTransfer(lsh).message, QString("该单据已经审核,无需再次审核"));
         audited();
 
+        // The un-audit of a goods document writes no log row.
         QVERIFY(warehouse::unAuditTransfer(lsh).ok());
         held();
-        QCOMPARE(logRows(lsh, "反审核"), 1);
+        QCOMPARE(logRows(lsh, "反审核"), 0);
         QCOMPARE(warehouse::unAuditTransfer(lsh).message, QString("该单据未审核,不能反审核"));
-        QCOMPARE(logRows(lsh, "反审核"), 1);
+        QCOMPARE(logRows(lsh, "反审核"), 0);
 
         QVERIFY(warehouse::auditTransfer(lsh).ok());
         audited();
@@ -251,7 +252,7 @@ private slots:
 
         QVERIFY(warehouse::unAuditTransfer(lsh).ok());
         held();
-        QCOMPARE(logRows(lsh, "反审核"), 2);
+        QCOMPARE(logRows(lsh, "反审核"), 0);
         QVERIFY(warehouse::deleteTransfer(lsh).ok());
         QCOMPARE(logRows(lsh, "删除"), 1);
         QCOMPARE(db::scalar("select count(*) from Mat_YKmt").toInt(), 0);
@@ -414,7 +415,7 @@ private slots:
                 QCOMPARE(stock("01"), auditing ? Fixed(70) : Fixed(100));
                 QCOMPARE(stock("02"), auditing ? Fixed(30) : Fixed(0));
             }
-            QCOMPARE(logRows(t.lsh, "反审核"), 1);
+            QCOMPARE(logRows(t.lsh, "反审核"), 0);
         }
     }
 
