@@ -485,6 +485,7 @@ void TfrmBaseMats::allowUnitEdit()
                                                              | QAbstractItemView::AnyKeyPressed
                                                              | QAbstractItemView::SelectedClicked
                                                        : QAbstractItemView::NoEditTriggers);
+    AdvStringGrid1->setReadOnly(!editing);
 }
 
 void TfrmBaseMats::unitTyped(int line)

@@ -43,6 +43,7 @@ WindowHost* host() { return session().host; }
 
 void applyStartupSettings()
 {
+    ui::guardDateBoxes();
     Session& s = session();
     s.Switches.DayXmVisible = false;
     s.Switches.LpJfVisible = false;

@@ -105,13 +105,7 @@ QList<QList<emp::RecordRow>> RecordGrids::allRows() const
 void RecordGrids::setEditable(bool on)
 {
     for (emp::Records r : {emp::Records::Family, emp::Records::Work, emp::Records::Education, emp::Records::Certificates})
-    {
-        LineGrid* g = grid(r);
-        g->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
-                              : QAbstractItemView::NoEditTriggers);
-        if (!on) g->clearPendingDeletes();
-    }
+        grid(r)->setReadOnly(!on);
 }
 
 void showPhoto(QLabel* image, QLineEdit* nameField, const QString& name, const QString& emptyText)

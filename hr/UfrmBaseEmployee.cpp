@@ -103,6 +103,8 @@ TfrmBaseEmployee::TfrmBaseEmployee(QWidget* parent) : TRecordFrame(QStringLitera
     Edt_code = edit("Edt_code");
     ui::installKeyFilter(Edt_code, 0);
     Edt_gh = edit("Edt_gh");
+    ui::selectOnFocus(Edt_code);
+    ui::selectOnFocus(Edt_gh);
     Edt_name = edit("Edt_name");
     Edt_cardid = edit("Edt_cardid");
     ui::installKeyFilter(Edt_cardid, 2);

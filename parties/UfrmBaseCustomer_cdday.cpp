@@ -97,6 +97,7 @@ void TfrmBaseCustomer_cdday::applyState(bool browsing)
     if (!AdvGrid_DayXM) return;
     AdvGrid_DayXM->setEditTriggers(browsing ? QAbstractItemView::NoEditTriggers
                                             : QAbstractItemView::AllEditTriggers);
+    AdvGrid_DayXM->setReadOnly(browsing);
     DBGridEh1->setEnabled(browsing);
     button("SpeedButtonExit")->setEnabled(browsing);
 }

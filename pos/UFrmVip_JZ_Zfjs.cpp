@@ -23,6 +23,9 @@ namespace {
 
 Fixed amount(const QLineEdit* e) { return amountOf(e->text()).value_or(Fixed()); }
 
+// The change as money: "0.01", never ".01".
+constexpr const char* kChangeFmt = "0.00";
+
 QLabel* bigLabel(QWidget* parent, const char* name, int points, const QString& color)
 {
     auto* l = new QLabel(parent);
@@ -134,6 +137,9 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
     connect(BtnPrintNo, &QPushButton::clicked, this, &TFrmVip_JZ_Zfjs::BtnPrintNoClick);
     connect(BtnXFQcancle, &QPushButton::clicked, this, &TFrmVip_JZ_Zfjs::BtnXFQcancleClick);
     connect(EdtZ_FhJF, &QLineEdit::textChanged, this, &TFrmVip_JZ_Zfjs::pointsChanged);
+    // The change follows every key, not only the leaving of a tender.
+    for (QLineEdit* e : {EdtZ_XJ, EdtZ_SK, EdtZ_WY, Edt_hyk, EdtZ_ML, EdtZ_DiY, EdtZ_JfFhJe})
+        connect(e, &QLineEdit::textChanged, this, &TFrmVip_JZ_Zfjs::recomputeChange);
     resize(560, 470);
 }
 
@@ -231,7 +237,7 @@ void TFrmVip_JZ_Zfjs::showEvent(QShowEvent* e)
     EdtZ_WY->setReadOnly(due.isNegative());
     Edt_hyk->setReadOnly(!(amount(EdtCard_Ymoney) > Fixed()));
     EdtZ_JfFhJe->setReadOnly(true);
-    lblZ_ZH->setText((-due).format("0.##"));
+    lblZ_ZH->setText((-due).format(kChangeFmt));
     EdtZ_XJ->setFocus();
 }
 
@@ -283,7 +289,7 @@ bool TFrmVip_JZ_Zfjs::tenderLeft(QLineEdit* edit)
     return true;
 }
 
-void TFrmVip_JZ_Zfjs::recomputeChange() { lblZ_ZH->setText(change().format(".00")); }
+void TFrmVip_JZ_Zfjs::recomputeChange() { lblZ_ZH->setText(change().format(kChangeFmt)); }
 
 void TFrmVip_JZ_Zfjs::pointsChanged()
 {
@@ -449,7 +455,7 @@ void TFrmVip_JZ_Zfjs::Button1Click()
         != ui::Answer::Ok)
         return;
     PrintMark = PrintMark == QLatin1String("F4") ? QString() : QStringLiteral("F8");
-    lblZ_ZH->setText(change().format(".00"));
+    recomputeChange();
     if (DrawerFlag == QLatin1String("1"))
         if (const QString failed = openDrawer(); !failed.isEmpty()) ui::error(failed);
     Picked = true;

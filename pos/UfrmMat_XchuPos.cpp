@@ -650,6 +650,7 @@ void TfrmMat_XchuPos::SetBrowseState()
     Edt_storeno->setReadOnly(true);
     Edt_Custno->setReadOnly(true);
     AdvstGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvstGrid1->setReadOnly(true);
     m_bill.removedOrds.clear();
 }
 
@@ -659,6 +660,7 @@ void TfrmMat_XchuPos::SetEditState()
     DTPOrderDate->setReadOnly(false);
     AdvstGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
+    AdvstGrid1->setReadOnly(false);
 }
 
 void TfrmMat_XchuPos::showHeader()

@@ -478,6 +478,7 @@ void TfrmVip_jzPos::setBrowse(bool browse)
     AdvstGrid1->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers
                                        : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                              QAbstractItemView::SelectedClicked);
+    AdvstGrid1->setReadOnly(browse);
 }
 
 void TfrmVip_jzPos::clearDocument()

@@ -40,6 +40,7 @@ void TCodeTableForm::build(const QStringList& editNames)
     DBGridEh1->setColumns(cols);
     for (int i = 0; i < d.fields.size(); ++i) m_edits << addEdit(d.fields[i].label, editNames.value(i));
     if (d.codeKeyFilter) ui::installKeyFilter(m_edits[0], 0);
+    if (!m_edits.isEmpty()) ui::selectOnFocus(m_edits[0]);
     setState(EditState::Browse);
 }
 

@@ -192,6 +192,8 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
         d->actions.value(SpeedButtonDetail)->setVisible(false);
     }
     if (gifts()) {
+        // The cursor rests only where a gift line takes input.
+        AdvstGrid1->setEnterPassesReadOnly(true);
         // Gifts are neither scanned, copied nor exported, and have no warehouse strip.
         for (QToolButton* b : {SpeedButtonCopy, SpeedButtonPaste, SpeedButtonExcel})
             d->actions.value(b)->setVisible(false);
@@ -466,6 +468,7 @@ void GoodsDocForm::setFieldsEditable(bool on)
     AdvstGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                    : QAbstractItemView::NoEditTriggers);
+    AdvstGrid1->setReadOnly(!on);
 }
 
 void GoodsDocForm::setAudited(bool audited)

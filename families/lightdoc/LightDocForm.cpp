@@ -1,4 +1,5 @@
 #include "families/lightdoc/LightDocForm.h"
+#include "platform/ui/GridKeys.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpressionValidator>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -239,9 +239,8 @@ void LightDocForm::buildHeader(QGridLayout* g)
         default: {
             auto* e = new QLineEdit(this);
             if (!f.typed) e->setReadOnly(true);
-            // Amounts take digits, "-" and "." only; the save reads them through the number parser.
-            if (f.kind == Kind::Money)
-                e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.\\-]*"), e));
+            // Amounts take digits, "-" and "." (a comma is the point); a paste is a number or nothing.
+            if (f.kind == Kind::Money) ui::installKeyFilter(e, 7);
             w = e;
             break;
         }
@@ -367,6 +366,7 @@ void LightDocForm::setFieldsEditable(bool on)
         AdvstGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                              | QAbstractItemView::AnyKeyPressed
                                        : QAbstractItemView::NoEditTriggers);
+    if (AdvstGrid1) AdvstGrid1->setReadOnly(!on);
 }
 
 void LightDocForm::setAudited(bool audited)

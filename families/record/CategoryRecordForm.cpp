@@ -1,4 +1,5 @@
 #include "families/record/CategoryRecordForm.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "families/frame/FormTitle.h"
@@ -86,6 +87,7 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
 void TCategoryRecordForm::setCardEdits(QLineEdit* code, QLineEdit* name)
 {
     m_codeEdit = code;
+    ui::selectOnFocus(m_codeEdit);
     m_nameEdit = name;
 }
 

@@ -237,6 +237,7 @@ void PartyChildGrids::setEditable(bool on)
         g->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                               : QAbstractItemView::NoEditTriggers);
+        g->setReadOnly(!on);
         if (!on) g->clearPendingDeletes();
     }
     AdvGrid_psDateSq->setEditTriggers(QAbstractItemView::NoEditTriggers);

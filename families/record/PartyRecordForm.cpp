@@ -1,4 +1,5 @@
 #include "families/record/PartyRecordForm.h"
+#include "platform/ui/GridKeys.h"
 #include "families/chooser/ListChooser.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/find/PartyFindForm.h"
@@ -143,6 +144,7 @@ TPartyRecordForm::TPartyRecordForm(partyrecord::PartyDesc desc, QWidget* parent)
     DBEdt_ord = edit("DBEdt_ord");
     DBEdt_ord->hide();
     addLine("CounterNo", QStringLiteral("编    码："), DBEdt_no = edit("DBEdt_no"));
+    ui::selectOnFocus(DBEdt_no);
     DBEdt_no->setMaxLength(15);
     takeCapitals(DBEdt_no, "[A-Za-z0-9-]*");
     addLine("CounterName", QStringLiteral("名    称："), DBEdt_name = edit("DBEdt_name"));

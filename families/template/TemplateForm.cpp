@@ -1,4 +1,5 @@
 #include "families/template/TemplateForm.h"
+#include "platform/ui/GridKeys.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "families/frame/FormTitle.h"
@@ -30,6 +31,7 @@ TTemplateForm::TTemplateForm(TemplateFormDesc desc, QWidget* parent)
     setRightsId(m_desc.rightsId);
     DBGridEh1->setColumns(m_desc.listColumns);
     m_code = addEdit(QStringLiteral("编    号："), m_desc.edits.code);
+    ui::selectOnFocus(m_code);
     m_name = addEdit(QStringLiteral("名    称："), m_desc.edits.name);
     m_remark = addEdit(QStringLiteral("备    注："), m_desc.edits.remark);
     m_status = new QCheckBox(Panel3);
@@ -137,6 +139,7 @@ void TTemplateForm::applyState(bool browsing)
     if (m_state == EditState::Edit) m_code->setReadOnly(true);
     m_status->setEnabled(!browsing);
     AdvstGrid1->setEditTriggers(browsing ? QAbstractItemView::NoEditTriggers : kEditTriggers);
+    AdvstGrid1->setReadOnly(browsing);
     AdvstGrid1->setAutoNewLine(!browsing);
     if (browsing) AdvstGrid1->clearPendingDeletes();
 }

@@ -1,4 +1,5 @@
 #include "families/tree/CategoryTreeForm.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/Msg.h"
 #include "families/chooser/TreeChooser.h"
@@ -96,6 +97,7 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
 
     CheckBox1->setChecked(m_desc.autoCodeSetting ? core::session().AutoCode : true);
     DBEdit3 = addEdit(m_desc.codeLabel, "DBEdit3");
+    ui::selectOnFocus(DBEdit3);
     // Letters, digits and the member's extra characters.
     takeCapitals(DBEdit3, "[A-Za-z0-9" + QRegularExpression::escape(m_desc.codeExtraChars) + "]*");
     DBEdit3->setMaxLength(15);

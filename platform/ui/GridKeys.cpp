@@ -1,7 +1,10 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
+#include "platform/ui/TypedLines.h"
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QPointer>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -130,7 +133,7 @@ public:
             if (me->button() != Qt::MiddleButton || edit->isReadOnly() || !QGuiApplication::clipboard()->supportsSelection())
                 return false;
             edit->deselect();
-            edit->insert(allowed(edit, QGuiApplication::clipboard()->text(QClipboard::Selection)));
+            paste(edit, QGuiApplication::clipboard()->text(QClipboard::Selection));
             return true;
         }
         default: return false;
@@ -142,7 +145,7 @@ private:
     {
         if (ke->matches(QKeySequence::Paste)) {
             if (edit->isReadOnly()) return false;
-            paste(edit);
+            paste(edit, QGuiApplication::clipboard()->text());
             return true;
         }
         const QString typed = ke->text();
@@ -150,6 +153,11 @@ private:
         const QChar key = typed.at(0);
         if (key.unicode() < 32 && key.unicode() != 8 && key.unicode() != 9 && key.unicode() != 13 && key.unicode() != 27)
             return false;
+        if (wholeBox() && (key == u'.' || key == u',') && !edit->isReadOnly()) {
+            // Dropped without a word, the point would turn 1.5 into 15.
+            ui::message(QStringLiteral("只能输入整数！"), QStringLiteral("提示框"), ui::Icon::Warning);
+            return true;
+        }
         const QChar out = check(contextOf(edit), key);
         if (out.isNull()) return true;
         if (out != key) {
@@ -179,7 +187,8 @@ private:
         if (!menu) return false;
         if (QAction* paste = pasteAction(menu)) {
             QObject::disconnect(paste, nullptr, edit, nullptr);
-            QObject::connect(paste, &QAction::triggered, edit, [this, edit] { this->paste(edit); });
+            QObject::connect(paste, &QAction::triggered, edit,
+                             [this, edit] { this->paste(edit, QGuiApplication::clipboard()->text()); });
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(ce->globalPos());
@@ -195,16 +204,49 @@ private:
         return nullptr;
     }
 
-    void paste(QLineEdit* edit)
+    int base() const { return m_kind >= 20 ? m_kind - 20 : m_kind; }
+    bool numeric() const { return base() >= 2 && base() <= 7; }
+    bool wholeBox() const { return m_kind == 2; }
+    bool wholeCell() const { return m_kind == 22; }
+
+    void paste(QLineEdit* edit, const QString& clip)
     {
+        if (numeric()) {
+            // A number is pasted whole or not at all: a decimal comma is its point, and text that
+            // is no number as a whole is refused, never turned into another number.
+            QString t = clip.trimmed();
+            if (t.count(u',') == 1 && !t.contains(u'.')) t.replace(u',', u'.');
+            QString result = edit->text();
+            if (edit->hasSelectedText()) result.replace(edit->selectionStart(), edit->selectedText().size(), t);
+            else result.insert(edit->cursorPosition(), t);
+            bool ok = false;
+            Fixed::fromString(result.trimmed(), &ok);
+            if (t.isEmpty() || allowed(edit, t) != t || !ok) {
+                ui::message(notANumber(clip.trimmed()), QStringLiteral("提示框"), ui::Icon::Warning);
+                return;
+            }
+            edit->insert(t);
+            return;
+        }
         // As with typed keys, what the box cannot take changes nothing (an emptied quantity would be a 0).
-        const QString kept = allowed(edit, QGuiApplication::clipboard()->text());
+        const QString kept = allowed(edit, clip);
+        const int room = edit->maxLength() - int(edit->text().size()) + int(edit->selectedText().size());
+        if (edit->maxLength() < 32767 && kept.size() > room) {
+            ui::message(QStringLiteral("粘贴的内容超过了该项的长度(%1个字符),请重新输入！").arg(edit->maxLength()),
+                        QStringLiteral("提示框"), ui::Icon::Warning);
+            return;
+        }
         if (!kept.isEmpty()) edit->insert(kept);
     }
 
     QChar check(const KeyContext& ctx, QChar key) const
     {
+        // A decimal comma is the point; it never joins the digits around it.
+        if (numeric() && key == u',') key = u'.';
         if (m_guardMinus && key == u'-' && minusRestricted()) return {};
+        // A point in a whole-number cell reaches the cell, which refuses the fraction as a whole.
+        if (wholeCell() && key == u'.') return ctx.text.contains(u'.') ? QChar() : key;
+        if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) return key;
         return m_editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
     }
 
@@ -248,6 +290,85 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+class DateGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        auto* box = qobject_cast<QDateTimeEdit*>(obj);
+        if (!box || m_inside) return false;
+        if (ev->type() == QEvent::FocusIn) {
+            box->setProperty(kKept, box->dateTime());
+            return false;
+        }
+        if (ev->type() != QEvent::KeyPress || box->isReadOnly()) return false;
+        const QString typed = static_cast<QKeyEvent*>(ev)->text();
+        if (typed.size() != 1 || !typed.at(0).isDigit()) return false;
+        auto* line = box->findChild<QLineEdit*>();
+        if (!line) return false;
+        if (!box->property(kKept).isValid()) box->setProperty(kKept, box->dateTime());
+        const QString before = line->text();
+        const int at = line->cursorPosition();
+        {
+            const QScopedValueRollback inside(m_inside, true);
+            static_cast<QObject*>(box)->event(ev);
+        }
+        if (line->text() != before || line->cursorPosition() != at) return true;
+        // The box refused the digit: what was typed names no date; a fix-up would make another.
+        box->setDateTime(box->property(kKept).toDateTime());
+        ui::message(QStringLiteral("输入的日期不存在,请重新输入！"), QStringLiteral("提示框"), ui::Icon::Warning);
+        return true;
+    }
+
+private:
+    static constexpr const char* kKept = "qrKeptDate";
+    bool m_inside = false;
+};
+
+} // namespace
+
+namespace {
+
+class SelectOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        auto* edit = static_cast<QLineEdit*>(obj);
+        if (ev->type() == QEvent::FocusIn) {
+            m_fresh = !edit->isModified() && !edit->isReadOnly() && !edit->text().isEmpty();
+            if (m_fresh) edit->selectAll();
+        } else if (ev->type() == QEvent::MouseButtonRelease && m_fresh) {
+            // The click that brought the focus placed the cursor: the selection comes after it.
+            m_fresh = false;
+            edit->selectAll();
+        } else if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::FocusOut) {
+            m_fresh = false;
+        }
+        return false;
+    }
+
+private:
+    bool m_fresh = false;
+};
+
+} // namespace
+
+void selectOnFocus(QLineEdit* edit)
+{
+    if (edit) edit->installEventFilter(new SelectOnFocus(edit));
+}
+
+void guardDateBoxes()
+{
+    static QPointer<DateGuard> guard;
+    if (guard || !QCoreApplication::instance()) return;
+    guard = new DateGuard(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(guard);
+}
 
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guardMinus)
 {

@@ -134,7 +134,7 @@ Qt::ItemFlags LineGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int d = index.isValid() ? m_grid->declared(index.column()) : -1;
-    if (d < 0 || m_grid->m_columns.at(d).readOnly) return f;
+    if (d < 0 || m_grid->m_columns.at(d).readOnly || m_grid->isReadOnly()) return f;
     if (m_grid->m_columns.at(d).kind == GridColumn::Check) return f | Qt::ItemIsUserCheckable;
     return f | Qt::ItemIsEditable;
 }
@@ -232,8 +232,10 @@ public:
         if (auto* d = qobject_cast<QDateEdit*>(editor)) {
             const QDate date = QDate::fromString(text.left(10), "yyyy-MM-dd");
             d->setDate(date.isValid() ? date : QDate::currentDate());
+            editor->setProperty(kShown, d->date());
         } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
             c->setCurrentIndex(std::max(0, c->findText(text)));
+            editor->setProperty(kShown, c->currentText());
         } else if (auto* l = qobject_cast<QLineEdit*>(editor); l && l->isModified()) {
             // Lines shown again while a cell is edited: what was typed stays until it is committed.
         } else {
@@ -241,17 +243,40 @@ public:
         }
     }
 
+    // An editor closed without a change commits nothing: passing through a cell must not
+    // count as typing what it showed (a computed amount would be taken as typed).
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        if (auto* d = qobject_cast<QDateEdit*>(editor))
-            model->setData(index, d->date().toString("yyyy-MM-dd"), Qt::EditRole);
-        else if (auto* c = qobject_cast<QComboBox*>(editor))
-            model->setData(index, c->currentText(), Qt::EditRole);
-        else if (auto* l = qobject_cast<QLineEdit*>(editor))
+        if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+            if (d->date() != editor->property(kShown).toDate())
+                model->setData(index, d->date().toString("yyyy-MM-dd"), Qt::EditRole);
+        } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+            if (c->currentText() != editor->property(kShown).toString()) model->setData(index, c->currentText(), Qt::EditRole);
+        } else if (auto* l = qobject_cast<QLineEdit*>(editor)) {
+            const QString typed = l->text().trimmed();
+            if (!l->isModified() || typed == index.data(Qt::EditRole).toString().trimmed()) return;
+            if (wholeNumbers(index) && !typed.isEmpty()) {
+                // The whole-number key rule lets the point through: the fraction is refused here.
+                bool ok = false;
+                const Fixed f = Fixed::fromString(typed, &ok);
+                if (!ok || f.rounded(0) != f) {
+                    ui::message(ui::notANumber(typed), QStringLiteral("提示框"), ui::Icon::Warning);
+                    return;
+                }
+            }
             model->setData(index, l->text(), Qt::EditRole);
+        }
     }
 
 private:
+    static constexpr const char* kShown = "qrShownValue";
+    bool wholeNumbers(const QModelIndex& index) const
+    {
+        const int d = m_grid->declared(index.column());
+        if (d < 0) return false;
+        bool editCheck = true;
+        return editorKeyKind(m_grid->m_columns.at(d), &editCheck) == 22;
+    }
     LineGrid* m_grid;
 };
 
@@ -549,7 +574,7 @@ bool LineGrid::enterMove()
     int r = currentLine();
     int c = currentIndex().column();
     auto newLineIfDue = [&] {
-        if (m_autoNewLine && r == lineCount() - 1 && !m_source->text(r, declared(first)).trimmed().isEmpty())
+        if (m_autoNewLine && !isReadOnly() && r == lineCount() - 1 && !m_source->text(r, declared(first)).trimmed().isEmpty())
             appendLine();
     };
     if (m_direction == EnterDown) {
@@ -557,6 +582,11 @@ bool LineGrid::enterMove()
         if (r < lineCount() - 1) ++r;
     } else {
         // Right along the line, then the first column of the next line; hidden columns are passed.
+        auto passed = [&](int col) {
+            if (isColumnHidden(col)) return true;
+            const int d = declared(col);
+            return m_enterPassesReadOnly && (d < 0 || m_columns.at(d).readOnly);
+        };
         for (int guard = 0; guard <= cols + 1; ++guard) {
             if (c < cols - 1) {
                 ++c;
@@ -565,7 +595,7 @@ bool LineGrid::enterMove()
                 if (r < lineCount() - 1) ++r;
                 c = first;
             }
-            if (!isColumnHidden(c)) break;
+            if (!passed(c)) break;
         }
     }
     setCurrentIndex(m_model->index(r, c));
@@ -607,16 +637,38 @@ bool LineGrid::deleteLines(int line, int count)
     return true;
 }
 
+void LineGrid::setReadOnly(bool on)
+{
+    // An editor still open is left as Escape leaves it.
+    if (on && state() == EditingState)
+        for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (editor->isVisible()) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    if (on == m_readOnly) return;
+    m_readOnly = on;
+    m_pending.clear();
+    viewport()->update();
+}
+
+int LineGrid::codedLineCount() const
+{
+    const int d = declared(firstColumn());
+    if (d < 0 || d >= m_columns.size()) return 0;
+    int n = 0;
+    for (int i = 0; i < lineCount(); ++i)
+        if (!m_source->text(i, d).trimmed().isEmpty()) ++n;
+    return n;
+}
+
 bool LineGrid::insertKey()
 {
-    if (state() == EditingState) return false;
+    if (state() == EditingState || isReadOnly()) return false;
     const int line = std::max(0, currentLine()) + m_insertOffset;
     return insertLines(std::min(line, lineCount() - 1), 1);
 }
 
 bool LineGrid::deleteKey()
 {
-    if (state() == EditingState || currentLine() < 0) return false;
+    if (state() == EditingState || isReadOnly() || currentLine() < 0) return false;
     return deleteLines(currentLine(), 1);
 }
 
@@ -660,7 +712,7 @@ QString LineGrid::footerCell(int c) const
         if (!col.format.isEmpty()) return s.format(col.format);
         return s.toString(col.kind == GridColumn::Integer ? 0 : std::clamp(col.decimals, 0, 4));
     }
-    case GridColumn::Count: return QString::number(lineCount());
+    case GridColumn::Count: return QString::number(codedLineCount());
     case GridColumn::FixedText: return col.footerText;
     default: return {};
     }

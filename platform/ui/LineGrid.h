@@ -88,6 +88,7 @@ public:
     // Fills the grid from rows (fields by column name, case ignored); ordField gives each line's key.
     void setLines(const QList<QSqlRecord>& rows, const QString& ordField = QStringLiteral("ord"));
     bool lineIsEmpty(int line) const;
+    int codedLineCount() const;                               // lines whose first column is filled
 
     // Cursor.
     int currentLine() const;
@@ -100,8 +101,16 @@ public:
     EnterDirection enterDirection() const { return m_direction; }
     void setFirstField(const QString& field) { m_firstField = field; }
     void setAutoNewLine(bool on) { m_autoNewLine = on; }
+    // Enter to the right passes read-only columns as it passes hidden ones (off by default).
+    void setEnterPassesReadOnly(bool on) { m_enterPassesReadOnly = on; }
     // One Enter step; adds a line when on the last line with the first column filled.
     bool enterMove();
+
+    // Read-only (browsing): no cell opens an editor or takes a click on its check, and no key
+    // adds or removes lines, whatever the edit triggers. Entering or leaving it drops pending
+    // deletes, so a deletion made and then cancelled is never carried out by a later save.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
 
     // Insertion and deletion. Deleting a saved line keeps its key as a pending delete.
     bool insertLines(int line, int count);
@@ -114,7 +123,8 @@ public:
     QList<db::Stmt> pendingDeleteStatements() const;          // "delete from <table> where ord=:ord"
     void clearPendingDeletes() { m_pending.clear(); }
 
-    // Footer "合计:" with the sums of the Sum columns.
+    // Footer "合计:" with the sums of the Sum columns; a Count column counts the lines that hold
+    // a code (the first column), as a printed sheet does.
     using GridViewBase::setFooterVisible;
     Fixed sum(const QString& field) const;
     QString footerText(const QString& field) const;
@@ -163,6 +173,8 @@ private:
     EnterDirection m_direction = EnterRight;
     QString m_firstField;
     bool m_autoNewLine = true;
+    bool m_readOnly = false;
+    bool m_enterPassesReadOnly = false;
     int m_insertOffset = 0;
     QString m_lineTable;
     QVariantList m_pending;

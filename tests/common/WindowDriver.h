@@ -210,6 +210,41 @@ inline void typeDocCell(LineGrid* g, int line, const QString& field, const QStri
     if (QLineEdit* next = gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
 }
 
+// A goods line's quantity typed and Enter, which opens the next cell (金额) with what it computed;
+// that cell is then left as a clerk leaves it: "enter", "tab", "click" (on the line's 备注), or
+// "type:<text>" and Enter. Nothing stays open afterwards.
+inline void quantityThenAmount(LineGrid* g, int line, const QString& qty, const QString& leave)
+{
+    if (QLineEdit* open = gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+    g->setFocus();
+    g->setCurrent(line, "num");
+    g->edit(g->currentIndex());
+    QLineEdit* e = gridEditor(g);
+    QVERIFY2(e, "no editor in num");
+    e->selectAll();
+    typeKeys(e, qty);
+    QTest::keyClick(e, Qt::Key_Return);
+    settle();
+    QLineEdit* amount = gridEditor(g);
+    QVERIFY2(amount && g->currentField() == QLatin1String("almoney"), qPrintable("Enter led to " + g->currentField()));
+    QCOMPARE(amount->text(), g->text(line, "almoney"));
+    if (leave == QLatin1String("enter")) {
+        QTest::keyClick(amount, Qt::Key_Return);
+    } else if (leave == QLatin1String("tab")) {
+        QTest::keyClick(amount, Qt::Key_Tab);
+    } else if (leave == QLatin1String("click")) {
+        const QModelIndex at = g->model()->index(line, g->columnOf("remark"));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+    } else if (leave.startsWith(QLatin1String("type:"))) {
+        amount->selectAll();
+        typeKeys(amount, leave.mid(5));
+        QTest::keyClick(amount, Qt::Key_Return);
+    }
+    settle();
+    if (QLineEdit* next = gridEditor(g)) QTest::keyClick(next, Qt::Key_Escape);
+    settle();
+}
+
 // Shows a modal dialog as its caller would (through ui::execDialog); act drives it while it
 // is open. The texts of the message boxes it showed go to messages.
 inline int runModal(QDialog* d, const std::function<void()>& act, QStringList* messages = nullptr)

@@ -230,6 +230,42 @@ private slots:
         QCOMPARE(stock(), before);
     }
 
+    // Enter rests only where a gift line takes input: 礼品编码, 数量, 备注. A typed "1.5" in
+    // 数量 is refused as a whole with a message, never taken as 15; the count under the name
+    // counts the lines with a gift.
+    void giftLineKeys()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x(Kind::In);
+        LineGrid* g = x.grid();
+        QCOMPARE(g->footerText("Matname"), QStringLiteral("0"));
+        g->setFocus();
+        g->setCurrent(0, "Matno");
+        g->edit(g->currentIndex());
+        QLineEdit* e = qrtest::gridEditor(g);
+        QVERIFY(e);
+        qrtest::typeKeys(e, "G1");
+        QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(g->currentField(), QStringLiteral("num"));
+        e = qrtest::gridEditor(g);
+        QVERIFY(e);
+        e->selectAll();
+        qrtest::typeKeys(e, "1.5");
+        QCOMPARE(e->text(), QStringLiteral("1.5"));
+        QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{"\"1.5\" 不是有效的数字,请重新输入！"});
+        QCOMPARE(x.w->document().lines.at(0).num, Fixed(1));
+        QCOMPARE(g->currentField(), QStringLiteral("remark"));
+        if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+        x.cell(0, "num", "2");
+        QCOMPARE(g->text(0, "almoney"), QStringLiteral("19.98"));
+        QCOMPARE(g->footerText("Matname"), QStringLiteral("1"));
+        x.click("SpeedButtonSave");
+        QCOMPARE(lineRows(Kind::In, x.lsh()), QStringLiteral("G1|保温杯|9.99|10.50|2.00"));
+    }
+
     // A document the stock cannot bear is refused whole at its audit (or un-audit): the message,
     // the document still as it was, and not one stock row changed.
     void shortageRefused_data()

@@ -405,6 +405,47 @@ private slots:
         QCOMPARE(a.texts(), QStringList{"该记录已生效，无法删除！"});
     }
 
+    // Browsing, the certificate grid takes no Delete or Insert; a certificate removed while
+    // editing and then cancelled is back and survives the next save.
+    void recordGridsKeepTheirLinesWhileBrowsing()
+    {
+        dept("01", "");
+        employee("E1", "01");
+        db::execute("insert into baseEmployee_zj(code,zj,zjname) values('E1','A','健康证'),('E1','B','暂住证')");
+        TfrmBaseEmployee w;
+        w.resize(1200, 800);
+        w.show();
+        w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
+        LineGrid* g = w.grids.AdvStringGrid2;
+        w.PageControl1->setCurrentWidget(g);
+        QCOMPARE(g->lineCount(), 2);
+        QCOMPARE(g->footerText("zjname"), QString("2"));
+        g->setFocus();
+        g->setCurrent(0, "zj");
+        QTest::keyClick(g, Qt::Key_Delete);
+        QTest::keyClick(g, Qt::Key_Insert);
+        QTest::keyClick(g, Qt::Key_X);
+        qrtest::settle();
+        QVERIFY(!qrtest::gridEditor(g));
+        QCOMPARE(g->lineCount(), 2);
+        QCOMPARE(g->text(0, "zj"), QString("A"));
+
+        qrtest::ScriptedAnswerer a;
+        clickTool(&w, "SpeedButtonEdit");
+        g->setFocus();
+        g->setCurrent(0, "zj");
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(g->lineCount(), 1);
+        QCOMPARE(g->footerText("zjname"), QString("1"));
+        clickTool(&w, "SpeedButtonCancel");
+        QCOMPARE(w.EditMode, QString("浏览"));
+        QCOMPARE(g->lineCount(), 2);
+        clickTool(&w, "SpeedButtonEdit");
+        clickTool(&w, "SpeedButtonSave");
+        QCOMPARE(w.EditMode, QString("浏览"));
+        QCOMPARE(rows("select zj from baseEmployee_zj order by zj"), (QStringList{"A", "B"}));
+    }
+
     void deleteTakesTheRecordsAlong()
     {
         dept("01", "");

@@ -2,6 +2,7 @@
 #include "platform/ui/GridKeys.h"
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,8 +120,10 @@ private slots:
         QCOMPARE(amount.text(), QString("5"));
     }
 
-    // Text that arrives at once obeys the same rules as typed keys: a paste by keys or by the
-    // context menu and an input method's commit, each at the cursor or over the selection.
+    // Text that arrives at once obeys the same rules as typed keys: an input method's commit at
+    // the cursor or over the selection is filtered as if typed. A paste (by keys or by the
+    // context menu) into a text box is filtered the same way; into a number box it is taken
+    // whole, a decimal comma as its point, or refused with a message, the box unchanged.
     void textArrivingAtOnce_data()
     {
         QTest::addColumn<int>("kind");
@@ -129,16 +132,21 @@ private slots:
         QTest::addColumn<int>("selStart");
         QTest::addColumn<int>("selLength");
         QTest::addColumn<QString>("arriving");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("code") << 0 << false << "" << 0 << 0 << "-a'b.1 2级_\n" << "ab1 2";
-        QTest::newRow("code, minus inside") << 0 << false << "AB" << 1 << 0 << "-x-" << "A-x-B";
-        QTest::newRow("free text in capitals") << 1 << false << "" << 0 << 0 << "ab'c_d\tё" << "ABCD";
-        QTest::newRow("two decimals") << 4 << false << "" << 0 << 0 << "-12.345" << "-12.34";
-        QTest::newRow("no third decimal") << 4 << false << "12.34" << 5 << 0 << "9" << "12.34";
-        QTest::newRow("over the selection") << 4 << false << "12.34" << 0 << 5 << "7.5x6" << "7.56";
-        QTest::newRow("integer with separators") << 2 << false << "" << 0 << 0 << "1,234.5" << "12345";
-        QTest::newRow("minus kept out") << 4 << true << "" << 0 << 0 << "-5" << "5";
-        QTest::newRow("grid editor kind") << 20 << false << "" << 0 << 0 << "a.b-1" << "ab-1";
+        QTest::addColumn<QString>("after");       // by the input method
+        QTest::addColumn<QString>("pasted");      // by a paste; "" with a refusal: the box unchanged
+        QTest::newRow("code") << 0 << false << "" << 0 << 0 << "-a'b.1 2级_\n" << "ab1 2" << "ab1 2";
+        QTest::newRow("code, minus inside") << 0 << false << "AB" << 1 << 0 << "-x-" << "A-x-B" << "A-x-B";
+        QTest::newRow("free text in capitals") << 1 << false << "" << 0 << 0 << "ab'c_d\tё" << "ABCD" << "ABCD";
+        QTest::newRow("two decimals") << 4 << false << "" << 0 << 0 << "-12.345" << "-12.34" << "";
+        QTest::newRow("no third decimal") << 4 << false << "12.34" << 5 << 0 << "9" << "12.34" << "";
+        QTest::newRow("over the selection") << 4 << false << "12.34" << 0 << 5 << "7.5x6" << "7.56" << "";
+        QTest::newRow("a number over the selection") << 4 << false << "12.34" << 0 << 5 << " 7.56 " << "7.56" << "7.56";
+        QTest::newRow("decimal comma") << 4 << false << "" << 0 << 0 << "12,50" << "12.50" << "12.50";
+        QTest::newRow("comma beside a point") << 4 << false << "" << 0 << 0 << "1,234.5" << "1.23" << "";
+        QTest::newRow("integer with separators") << 2 << false << "" << 0 << 0 << "1,234.5" << "12345" << "";
+        QTest::newRow("minus kept out") << 4 << true << "" << 0 << 0 << "-5" << "5" << "";
+        QTest::newRow("grid editor kind") << 20 << false << "" << 0 << 0 << "a.b-1" << "ab-1" << "ab-1";
+        QTest::newRow("whole-number cell keeps the point") << 22 << false << "" << 0 << 0 << "1.5" << "1.5" << "1.5";
     }
     void textArrivingAtOnce()
     {
@@ -149,8 +157,12 @@ private slots:
         QFETCH(int, selLength);
         QFETCH(QString, arriving);
         QFETCH(QString, after);
+        QFETCH(QString, pasted);
+        const bool refused = pasted.isEmpty();
+        if (refused) pasted = before;
         ui::setMinusRestricted(guardMinus);
         auto cleanup = qScopeGuard([] { ui::setMinusRestricted(false); });
+        qrtest::ScriptedAnswerer a;
         QWidget top;
         auto* edit = new QLineEdit(&top);
         ui::installKeyFilter(edit, kind, true, guardMinus);
@@ -165,11 +177,11 @@ private slots:
 
         prepare();
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit->text(), after);
+        QCOMPARE(edit->text(), pasted);
 
         prepare();
         QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(edit->text(), after);
+        QCOMPARE(edit->text(), pasted);
 
         prepare();
         QInputMethodEvent commit;
@@ -188,9 +200,91 @@ private slots:
         QVERIFY(paste != entries.end());
         (*paste)->trigger();
         menu->close();
-        QCOMPARE(edit->text(), after);
+        QCOMPARE(edit->text(), pasted);
 
         QVERIFY(!edit->acceptDrops());
+        QCOMPARE(a.shown.size(), refused ? 3 : 0);
+        for (const QString& t : a.texts()) QVERIFY2(t.contains(QStringLiteral("不是有效的数字")), qPrintable(t));
+    }
+
+    // A comma typed into a number box is its decimal point, never a joint between digits; a
+    // point in a whole-number box is refused aloud, not dropped.
+    void decimalCommaTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("editCheck");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("money") << 4 << true << "1,5" << "1.5" << 0;
+        QTest::newRow("price, key filter") << 6 << false << "12,50" << "12.50" << 0;
+        QTest::newRow("second separator") << 4 << true << "1.2,5" << "1.25" << 0;
+        QTest::newRow("grid money cell") << 24 << false << "9,99" << "9.99" << 0;
+        QTest::newRow("free text keeps the comma") << 29 << false << "a,b" << "a,b" << 0;
+        QTest::newRow("whole-number box") << 2 << true << "1.5" << "15" << 1;
+        QTest::newRow("whole-number box, comma") << 2 << false << "1,5" << "15" << 1;
+    }
+    void decimalCommaTyped()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, editCheck);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, messages);
+        qrtest::ScriptedAnswerer a;
+        QLineEdit e;
+        ui::installKeyFilter(&e, kind, editCheck);
+        QTest::keyClicks(&e, keys);
+        QCOMPARE(e.text(), text);
+        QCOMPARE(a.shown.size(), messages);
+        if (messages) QCOMPARE(a.lastText(), QStringLiteral("只能输入整数！"));
+    }
+
+    // A paste longer than the box holds is refused with a message, not cut to its length.
+    void pasteBeyondTheLength()
+    {
+        qrtest::ScriptedAnswerer a;
+        QLineEdit e;
+        e.setMaxLength(15);
+        ui::installKeyFilter(&e, 0);
+        e.setText("A1");
+        QGuiApplication::clipboard()->setText("1234567890123456");
+        QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e.text(), QStringLiteral("A1"));
+        QCOMPARE(a.texts(), QStringList{"粘贴的内容超过了该项的长度(15个字符),请重新输入！"});
+        e.selectAll();
+        QGuiApplication::clipboard()->setText("123456789012345");
+        QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e.text(), QStringLiteral("123456789012345"));
+        QCOMPARE(a.shown.size(), 1);
+    }
+
+    // A date box refuses a date that does not exist and goes back to the date it held.
+    void impossibleDateRefused()
+    {
+        ui::guardDateBoxes();
+        qrtest::ScriptedAnswerer a;
+        QWidget top;
+        auto* box = new QDateEdit(QDate(2026, 3, 5), &top);
+        box->setDisplayFormat("yyyy-MM-dd");
+        auto* other = new QLineEdit(&top);
+        other->move(0, 40);
+        top.show();
+        top.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        box->setFocus();
+        QTest::keyClicks(box, "20260230");
+        QCOMPARE(box->date(), QDate(2026, 3, 5));
+        QCOMPARE(a.texts().value(0), QStringLiteral("输入的日期不存在,请重新输入！"));
+        other->setFocus();
+        QCOMPARE(box->date(), QDate(2026, 3, 5));
+        a.clear();
+        box->setFocus();
+        box->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(box, "20260228");
+        other->setFocus();
+        QCOMPARE(box->date(), QDate(2026, 2, 28));
+        QVERIFY(a.shown.isEmpty());
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QSqlRecord>
+#include <QSignalSpy>
+#include <QApplication>
 
 namespace {
 
@@ -107,6 +109,126 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(g.text(0, "qty"), QString("12.34"));
         QTRY_COMPARE(g.currentField(), QString("price"));
+    }
+
+    // An editor closed without a change commits nothing; a changed one commits once.
+    void unchangedEditorCommitsNothing()
+    {
+        LineGrid g;
+        auto cols = lineColumns();
+        cols << GridColumn{.field = "day", .title = "日期", .kind = GridColumn::Date};
+        g.setColumns(cols);
+        g.setValue(0, "qty", Fixed::fromString("1.499"), "1.50");
+        g.setText(0, "code", "A1");
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QSignalSpy changed(&g, &LineGrid::cellChanged);
+        auto openAt = [&](const QString& field) -> QWidget* {
+            g.setFocus();
+            g.setCurrent(0, field);
+            g.edit(g.currentIndex());
+            for (QWidget* w : g.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible()) return w;
+            return nullptr;
+        };
+        QWidget* e = openAt("qty");
+        QTest::keyClick(e, Qt::Key_Return);                       // through, as Enter passes it
+        e = openAt("qty");
+        QTest::keyClick(e, Qt::Key_Tab);
+        e = openAt("day");                                         // an empty date is not today
+        QTest::keyClick(e, Qt::Key_Return);
+        e = openAt("qty");
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);                     // typed back to what it showed
+        QTest::keyClicks(e, "0");
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(g.value(0, "qty"), std::optional<Fixed>(Fixed::fromString("1.499")));
+        QCOMPARE(g.text(0, "day"), QString());
+        e = openAt("qty");
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "1");
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(g.text(0, "qty"), QString("1.51"));
+        QCOMPARE(g.value(0, "qty"), std::nullopt);
+    }
+
+    // Read-only: no editor, no check, no line added or removed by a key, Enter adds no line;
+    // switching it drops pending deletes, so a deletion then cancelled is never carried out.
+    void readOnlyTakesNoLineKeys()
+    {
+        LineGrid g;
+        auto cols = lineColumns();
+        cols << GridColumn{.field = "ok", .title = "选", .kind = GridColumn::Check};
+        g.setColumns(cols);
+        g.setLineCount(2);
+        g.setOrd(0, 7);
+        g.setText(0, "code", "A1");
+        g.setText(1, "code", "A2");
+        g.setEditTriggers(QAbstractItemView::AllEditTriggers);     // a window's own triggers do not matter
+        g.setReadOnly(true);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.setFocus();
+        g.setCurrent(1, "qty");
+        for (int key : {int(Qt::Key_Delete), int(Qt::Key_Insert), int(Qt::Key_5), int(Qt::Key_F2)}) QTest::keyClick(&g, Qt::Key(key));
+        QVERIFY(!g.viewport()->findChild<QLineEdit*>());
+        g.setCurrent(1, "price");
+        QTest::keyClick(&g, Qt::Key_Return);
+        g.setCurrent(0, "ok");
+        QTest::keyClick(&g, Qt::Key_Space);
+        QVERIFY(!g.insertKey());
+        QVERIFY(!g.deleteKey());
+        QCOMPARE(g.lineCount(), 2);
+        QCOMPARE(g.text(0, "code"), QString("A1"));
+        QCOMPARE(g.text(1, "qty"), QString());
+        QCOMPARE(g.text(0, "ok"), QString());
+        QVERIFY(g.pendingDeletes().isEmpty());
+
+        g.setReadOnly(false);
+        QTest::keyClick(&g, Qt::Key_Space);
+        QCOMPARE(g.text(0, "ok"), QString("1"));
+        g.setCurrent(0, "code");
+        QTest::keyClick(&g, Qt::Key_Delete);
+        QCOMPARE(g.pendingDeletes().size(), 1);
+        g.setReadOnly(true);
+        QVERIFY(g.pendingDeletes().isEmpty());
+    }
+
+    // Enter to the right may pass read-only columns as it passes hidden ones; the count footer
+    // counts the lines whose first column holds a code.
+    void enterPassesReadOnlyAndCountFooter()
+    {
+        LineGrid g;
+        auto cols = lineColumns();
+        cols[1].readOnly = true;
+        cols[1].footer = GridColumn::Count;
+        cols[4].readOnly = true;
+        cols << GridColumn{.field = "memo", .title = "备注"};
+        g.setColumns(cols);
+        g.setFooterVisible(true);
+        QCOMPARE(g.footerText("name"), QString("0"));
+        g.setCurrent(0, "code");
+        g.enterMove();
+        QCOMPARE(g.currentField(), QString("name"));
+        g.setEnterPassesReadOnly(true);
+        g.setCurrent(0, "code");
+        g.enterMove();
+        QCOMPARE(g.currentField(), QString("qty"));
+        g.enterMove();
+        QCOMPARE(g.currentField(), QString("memo"));
+        g.setText(0, "code", "A1");
+        g.enterMove();
+        QCOMPARE(g.currentLine(), 1);
+        QCOMPARE(g.currentField(), QString("code"));
+        g.setLineCount(4);
+        g.setText(2, "code", "A3");
+        g.setText(3, "qty", "2");                                  // a line without a code
+        QCOMPARE(g.footerText("name"), QString("2"));
     }
 
     void footerSums()

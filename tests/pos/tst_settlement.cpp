@@ -244,7 +244,7 @@ private slots:
         qrtest::ScriptedAnswerer a;
         dlg.show();
         QCOMPARE(dlg.StaticText_YS->text(), QStringLiteral("42.50"));
-        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("-42.5"));
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("-42.50"));
         QVERIFY(!dlg.Edt_hyk->isEnabled() || dlg.Edt_hyk->isReadOnly());
         qrtest::typeKeysInto(dlg.EdtZ_XJ, "50");
         QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_Return);
@@ -255,6 +255,30 @@ private slots:
         QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("7.50"));
         QCOMPARE(dlg.tenders().cash, Fixed(50));
         QCOMPARE(contents(port), QByteArray("\x1b\x70\x00\x3c\xff", 5));
+    }
+
+    // 找回 follows every key typed into a tender, as money ("0.01", not ".01").
+    void changeFollowsEveryKey()
+    {
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed::fromString("12.49"));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("-12.49"));
+        dlg.EdtZ_XJ->setFocus();
+        QStringList shown;
+        for (const char* key : {"2", "0", ".", "5"}) {
+            qrtest::typeKeys(dlg.EdtZ_XJ, QString::fromLatin1(key));
+            shown << dlg.lblZ_ZH->text();
+        }
+        QCOMPARE(shown, (QStringList{"-10.49", "7.51", "7.51", "8.01"}));
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_Backspace);
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_Backspace);
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("7.51"));
+        dlg.EdtZ_XJ->clear();
+        qrtest::typeKeys(dlg.EdtZ_XJ, "12.5");
+        QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("0.01"));
+        QVERIFY(a.shown.isEmpty());
     }
 
     // No drawer when the desk says so; a drawer that cannot be opened does not stop the sale and

@@ -272,6 +272,28 @@ private slots:
         QVERIFY(rows("select lsh from sup_imoney").isEmpty());
     }
 
+    // The receipt's grid is the note's: Enter through 金额 keeps the typed 9.99 (3 pieces 29.97),
+    // a typed amount sets 单价.
+    void receiptPassesThroughAmount()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_RK> x;
+        typeCell(x.grid(), 0, "Matno", "G1");
+        typeCell(x.grid(), 0, "price", "9.99");
+        qrtest::quantityThenAmount(x.grid(), 0, "1.5", "enter");
+        QCOMPARE(x.w->document().lines.at(0).price, p999);
+        typeCell(x.grid(), 0, "num", "3");
+        QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral("29.97"));
+        typeCell(x.grid(), 1, "Matno", "G2");
+        qrtest::quantityThenAmount(x.grid(), 1, "3", "type:10");
+        QCOMPARE(x.w->document().lines.at(1).price, Fixed::fromString("3.3333"));
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select price from Mat_RKdt where matno = 'G1'")), p999);
+        QCOMPARE(rows("select matno, num, almoney from Mat_RKdt order by matno"),
+                 (QStringList{"G1|3.00|29.97", "G2|3.00|10.00"}));
+    }
+
     // A return finds only goods its warehouse stocks; its audit posts the negative payable.
     void returnRoad()
     {

@@ -362,6 +362,66 @@ private slots:
         QVERIFY2(a.texts().size() == 2, qPrintable(a.texts().join(",")));     // the audit's question and answer
         office::setOpenHook({});
     }
+
+    // 金额 reached by Enter after the quantity shows what the line computed; leaving it untouched
+    // (Enter, Tab, a click elsewhere, or typing what it showed) keeps 单价 at the level price, so
+    // 3 pieces later are 29.97. Only a typed, different amount sets 单价, and not on 数量 0.
+    void passingThroughAmount_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("amountAt3");
+        QTest::newRow("Enter through") << "1.5" << "enter" << "9.99" << "14.99" << "29.97";
+        QTest::newRow("Tab") << "1.5" << "tab" << "9.99" << "14.99" << "29.97";
+        QTest::newRow("click away") << "1.5" << "click" << "9.99" << "14.99" << "29.97";
+        QTest::newRow("same amount typed") << "1.5" << "type:14.99" << "9.99" << "14.99" << "29.97";
+        QTest::newRow("amount typed") << "4" << "type:20" << "5" << "20.00" << "15.00";
+        QTest::newRow("amount typed on 0") << "0" << "type:5" << "9.99" << "0.00" << "29.97";
+    }
+    void passingThroughAmount()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, leave);
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        QFETCH(QString, amountAt3);
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xchu> x;
+        x.code("storeno", "01");
+        x.code("custno", "M1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        QCOMPARE(x.line(0).price, p999);
+        qrtest::quantityThenAmount(x.grid(), 0, qty, leave);
+        QCOMPARE(x.line(0).price, Fixed::fromString(price));
+        QCOMPARE(x.grid()->text(0, "almoney"), amount);
+        typeDocCell(x.grid(), 0, "num", "3");
+        QCOMPARE(x.grid()->text(0, "almoney"), amountAt3);
+        x.click("SpeedButtonSave");
+        QCOMPARE(Fixed::fromVariant(db::scalar("select price from mat_xchudt")), Fixed::fromString(price));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select almoney from mat_xchudt")), Fixed::fromString(amountAt3));
+    }
+
+    // The return takes the same grid: Enter through 金额 keeps 单价, and a typed amount sets it.
+    void returnPassesThroughAmount()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_Xth> x;
+        x.code("storeno", "01");
+        x.code("custno", "M1");
+        typeDocCell(x.grid(), 0, "Matno", "G1");
+        qrtest::quantityThenAmount(x.grid(), 0, "1.5", "enter");
+        QCOMPARE(x.line(0).price, p999);
+        QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral("14.99"));
+        typeDocCell(x.grid(), 1, "Matno", "G2");
+        qrtest::quantityThenAmount(x.grid(), 1, "4", "type:10");
+        QCOMPARE(x.line(1).price, Fixed::fromString("2.5"));
+        x.click("SpeedButtonSave");
+        QCOMPARE(qrtest::rowsText("select matno, num, almoney from mat_xthdt order by matno"),
+                 (QStringList{"G1|1.50|14.99", "G2|4.00|10.00"}));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select price from mat_xthdt where matno = 'G1'")), p999);
+    }
 };
 
 QR_TEST_MAIN(TestSaleWindows)

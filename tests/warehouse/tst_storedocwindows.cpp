@@ -366,6 +366,27 @@ private slots:
     // The requisition has no barcode option: every scan counts one piece, the second scan of
     // the same goods adds to its line, and the scanner keeps the focus, whatever was kept for
     // the option before.
+    // The count under 品名 counts the lines with goods, not the empty line kept at the end.
+    void footerCountsLinesWithGoods()
+    {
+        qrtest::ScriptedAnswerer a;
+        qrtest::Shop()
+            .goods({.matno = "G3", .name = "橙汁", .unit = "瓶", .units = {{.unit = "瓶", .xsprice = Fixed(7)}}})
+            .stock({.store = "01", .matno = "G3", .num = Fixed(5), .price = Fixed(3), .amount = Fixed(15)});
+        Window x(StoreDocKind::Requisition);
+        QCOMPARE(x.grid()->lineCount(), 1);
+        QCOMPARE(x.grid()->footerText("Matname"), QStringLiteral("0"));
+        x.header();
+        x.cell(0, "Matno", "G1");
+        x.cell(1, "Matno", "G2");
+        x.cell(2, "Matno", "G3");
+        QCOMPARE(x.grid()->lineCount(), 4);
+        QCOMPARE(x.grid()->footerText("Matname"), QStringLiteral("3"));
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        QCOMPARE(x.grid()->footerText("Matname"), QStringLiteral("3"));
+    }
+
     void requisitionScansOnePieceEach()
     {
         qrtest::ScriptedAnswerer a;
