@@ -1,5 +1,6 @@
 #include "basedata/UfrmBHHQ.h"
 #include "basedata/Choosers.h"
+#include "families/chooser/Pick.h"
 #include <QLineEdit>
 
 ListChooserDesc TfrmBHHQ::descriptor()
@@ -18,3 +19,6 @@ TfrmBHHQ::TfrmBHHQ(QWidget* parent) : TListChooser(descriptor(), parent), Edtcod
 }
 
 db::Stmt TfrmBHHQ::listStatement() const { return basedata::choosers::itemNumbers(Edtcode->text(), InUseOnly); }
+
+const bool provided = pickers::provide<core::ItemNumberPick, TfrmBHHQ>(
+    [](const core::ItemNumberPick& r, TfrmBHHQ& c) { c.InUseOnly = r.inUseOnly; });

@@ -1,5 +1,7 @@
 #include "basedata/UfrmBSghQ.h"
 #include "basedata/Choosers.h"
+#include "families/chooser/Pick.h"
+#include "platform/db/Db.h"
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -41,3 +43,7 @@ db::Stmt TfrmBSghQ::listStatement() const
 {
     return basedata::choosers::productionNumbers(Edtsgh->text(), Edthh->text(), DTPOrderDate->date());
 }
+
+// The chosen row's item number comes back as the name.
+const bool provided = pickers::provideSeveral<core::ProductionNumberPick, TfrmBSghQ>(
+    {}, [](const TfrmBSghQ& c, core::Picked& p) { p.name = db::text(c.value("hh")).trimmed(); });

@@ -89,6 +89,11 @@ struct ServiceCategoriesPick {      // several service-item categories, as Areas
 struct SetMealTemplatePick {};
 struct WeekdaysPick {};             // code: the day numbers ("2, 4", 星期日 1), name: their names
 struct RemarkPick {};               // code: the remark's text
+struct ItemNumberPick {             // code: an item number (货号)
+    bool inUseOnly = true;          // only the numbers in use
+};
+struct ProductionNumberPick {};     // code: a production number (生管号), name: the row's item number
+struct ServiceItemPick {};          // code: a service item's code
 // Several gift records for the lines of a document: "all" every record, "counter" the gifts a
 // site holds, "lp" its gifts without the fixed assets (every site's with no site given).
 struct GiftsPick {
@@ -134,7 +139,7 @@ std::optional<PickResultOf<Request>> pick(const Request& request, QWidget* paren
     X(MemberPick) X(SettlementCustomerPick) X(ReceiptCustomerPick) X(FeePick) X(OnAccountCustomerPick)      \
     X(AreaPick) X(AreasPick) X(PartyCategoryPick) X(PartyCategoriesPick) X(SetMealTemplatePick) X(WeekdaysPick) \
     X(RemarkPick) X(GiftsPick) X(SitesPick) X(GoodsCategoriesPick) \
-    X(ServiceCategoriesPick)
+    X(ServiceCategoriesPick) X(ItemNumberPick) X(ProductionNumberPick) X(ServiceItemPick)
 
 #define QR_PICK_EXTERN(R)                                                                                    \
     extern template bool providePicker<R>(Picker<R>);                                                        \

@@ -364,6 +364,7 @@ QueryDesc queryDescriptor(Kind kind)
         .gridName = "DBGridEh1",
         .criteria = criteria,
         .rightsId = k.formName,
+        .exportNeedsPrintRight = false,
         .headTable = k.headTable,
         .lineTable = k.lineTable,
         .select = QStringLiteral("lsh,orderdate,") + (k.site ? "counterno,countername," : "")

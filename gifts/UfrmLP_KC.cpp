@@ -48,6 +48,7 @@ QueryDesc TfrmLP_KC::descriptor()
                     jf,
                     number("num", QStringLiteral("数量"), "0.##", true)},
         .exportTextColumns = 4,
+        .exportNeedsPrintRight = false,
     };
 }
 

@@ -1,6 +1,7 @@
 #include "parties/UfrmXM_infoQ.h"
 #include "parties/ServiceItems.h"
 #include "core/WindowRegistry.h"
+#include "families/chooser/Pick.h"
 #include "platform/ui/ResultGrid.h"
 #include <QLineEdit>
 
@@ -41,3 +42,6 @@ db::Stmt TfrmXM_infoQ::listStatement() const
 }
 
 QR_REGISTER_WINDOW(TfrmXM_infoQ, Modal);
+
+const bool provided = pickers::provide<core::ServiceItemPick, TfrmXM_infoQ>(
+    [](const core::ServiceItemPick&, TfrmXM_infoQ& c) { c.ChooseMode = QStringLiteral("all"); });

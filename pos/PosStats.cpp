@@ -48,22 +48,35 @@ query::Criterion contains(const QString& label, const QString& box, const QStrin
     return {.kind = Kind::Contains, .label = label, .box = box, .column = column, .page = page, .enterSearches = enter};
 }
 
+// The bills' audit time to the minute, so that a shift (14:00-22:00) can be asked.
+query::Criterion auditMinutes(const QString& label, const QString& column)
+{
+    query::Criterion c = dates(label, "DTPorderdate", "DTPorderDate2", column);
+    c.minutes = true;
+    return c;
+}
+
 // 日期 (the audit time), card, holder and telephone, the criteria both desks' statistics share.
 QList<query::Criterion> billCriteria()
 {
-    return {dates(QStringLiteral("日   期："), "DTPorderdate", "DTPorderDate2", "b.checkdate"),
-            contains(QStringLiteral("会员卡号："), "Edt_cardid", "d.card_id"),
+    query::Criterion card = contains(QStringLiteral("会员卡号："), "Edt_cardid", "d.card_id");
+    // Issued, lost and stopped cards; the holder goes into 会员名称.
+    card.pick = [](QWidget* p) { return core::pick(core::CardPick{.lostAndStoppedToo = true}, p); };
+    card.pickNameBox = "Edt_cdname";
+    return {auditMinutes(QStringLiteral("日   期："), "b.checkdate"),
+            card,
             contains(QStringLiteral("会员名称："), "Edt_cdname", "d.cd_name"),
             contains(QStringLiteral("会员手机："), "Edt_tel", "d.tel")};
 }
 
-QList<query::Criterion> secondPage()
+// 规格 and 单位 of the goods or item e; ownSpecUnit: the member adds their conditions itself.
+QList<query::Criterion> secondPage(bool ownSpecUnit = false)
 {
     return {{.kind = Kind::Operator, .label = QStringLiteral("录 入 人："), .box = "Edt_man", .box2 = "Edt_manName",
              .column = "b.man", .page = 1},
             text(QStringLiteral("流 水 号： "), "Edt_lsh", "b.lsh", false, 1),
-            contains(QStringLiteral("规    格： "), "Edt_GG", "e.gg", false, 1),
-            contains(QStringLiteral("单    位： "), "Edt_Unit", "e.unit", false, 1)};
+            contains(QStringLiteral("规    格： "), "Edt_GG", ownSpecUnit ? QString() : QStringLiteral("e.gg"), false, 1),
+            contains(QStringLiteral("单    位： "), "Edt_Unit", ownSpecUnit ? QString() : QStringLiteral("e.unit"), false, 1)};
 }
 
 // The grouping boxes of both desks' statistics: detail, date, site and member.
@@ -279,14 +292,17 @@ Report retailReport()
                     {.grid = {.field = "kcNum", .title = QStringLiteral("仓库库存"), .kind = GridColumn::Number,
                               .format = "0.####", .width = 70},
                      .show = Show::Summary, .option = "ckb_ckkc"}},
-        .options = {{.box = "ckb_ckkc", .caption = QStringLiteral("显示仓库库存"),
+        .options = {{.box = "ckb_ckkc", .caption = QStringLiteral("显示仓库库存"), .overDetail = true,
                      .hides = {"orderdate", "countername", "Card_id"}}},
         .siteColumn = "c.counterno",
         .columnDialog = true,
     };
     r.options += groupingOptions({"b.lsh", "b.remarks", "b.storeno", "b.storename", "a.price", "a.discount",
                                   "b.checkdate", "c.counterno", "c.countername", "d.Card_id", "d.cd_name", "d.tel"});
-    r.criteria += {contains(QStringLiteral("物料编码："), "Edt_MatNo", "e.matno", true),
+    query::Criterion goods = contains(QStringLiteral("物料编码："), "Edt_MatNo", "e.matno", true);
+    goods.pick = [](QWidget* p) { return core::pick(core::GoodsPick{}, p); };
+    goods.pickNameBox = "Edt_MatName";
+    r.criteria += {goods,
                    contains(QStringLiteral("物料名称："), "Edt_MatName", "e.matname", true),
                    site("Edt_custno", "Edt_custname", deskLabel()),
                    codes(QStringLiteral("物料类别："), "Edtmat_lb", "e.xiaolb",
@@ -367,19 +383,24 @@ Report checkoutReport()
     };
     r.criteria += {{.kind = Kind::Code, .label = QStringLiteral("项    目："), .box = "Edt_MatNo", .box2 = "Edt_MatName",
                     .column = "e.xm_no",
-                    .name = itemName},
+                    .name = itemName,
+                    .pick = [](QWidget* p) { return core::pick(core::ServiceItemPick{}, p); }},
                    site("Edt_custno", "Edt_custname", QStringLiteral("场    地：")),
                    codes(QStringLiteral("项目类别："), "Edtmat_lb", {},
                          [](QWidget* p) { return core::pick(core::ServiceCategoriesPick{.treeDepth = 2}, p); }),
                    codes(QStringLiteral("场地区域："), "Edt_quyu", {}, pickAreas)};
-    r.criteria += secondPage();
+    r.criteria += secondPage(true);
     r.build = [](const Report& rep, const State& s) {
         State st = s;
         st.criteria &= areaUnlessSites(s, "Edt_custno");
-        // An item found by its code stands for itself: its category is not asked.
-        const QStringList categories = s.values.value("Edtmat_lb").codes;
-        if (!categories.isEmpty() && itemName(s.values.value("Edt_MatNo").text).isEmpty())
-            st.criteria &= SqlFragment::inList("e.lb", categories);
+        // An item found by its code stands for itself: its category, specification and unit are
+        // not asked.
+        if (itemName(s.values.value("Edt_MatNo").text).isEmpty()) {
+            const QStringList categories = s.values.value("Edtmat_lb").codes;
+            if (!categories.isEmpty()) st.criteria &= SqlFragment::inList("e.lb", categories);
+            for (const auto& [box, column] : {std::pair{"Edt_GG", "e.gg"}, std::pair{"Edt_Unit", "e.unit"}})
+                st.criteria &= query::fragment(contains({}, box, column), s.values.value(box));
+        }
         if (inTwoSteps(s)) return checkoutTwoSteps(st);
         return grouped(rep, st, {"e.xm_no", "e.xm_name", "e.gg", "e.unit", "e.dj"},
                        "sum(a.num) as num, sum(a.alMoney) as alMoney",
@@ -406,7 +427,7 @@ Report rankingReport()
         .criteria = {{.kind = Kind::Codes, .label = deskLabel(), .box = "EdtDept_no", .box2 = "EdtDept_name",
                       .column = "c.counterno", .keptByClear = true,
                       .pick = [](QWidget* p) { return core::pick(core::SitesPick{.kinds = "123"}, p); }},
-                     dates(QStringLiteral("销售日期："), "DTPorderdate", "DTPorderDate2", "a.checkdate"),
+                     auditMinutes(QStringLiteral("销售日期："), "a.checkdate"),
                      {.kind = Kind::Operator, .label = QStringLiteral("录入人："), .box = "Edtman", .box2 = "Edtman_name",
                       .column = "a.man"},
                      codes(QStringLiteral("区 域："), "Edt_quyu", {}, pickAreas)},
@@ -414,7 +435,7 @@ Report rankingReport()
                     col("Counterno", QStringLiteral("代码"), 70, Show::Always, "ckb_zg"),
                     col("Countername", desk, 100, Show::Always, "ckb_zg"),
                     {.grid = {.field = "RenCi", .title = QStringLiteral("人次"), .kind = GridColumn::Integer, .format = "0",
-                              .width = 50}},
+                              .width = 50, .footer = GridColumn::Average}},
                     figure("totalM", QStringLiteral("总销售")), figure("PaidM", QStringLiteral("现金")),
                     figure("HyCardM", QStringLiteral("银行卡")), figure("WyCardM", QStringLiteral("网上支付"), false),
                     figure("CardM", QStringLiteral("会员卡扣")),

@@ -96,7 +96,7 @@ TfrmBaseCounter_JzDay::TfrmBaseCounter_JzDay(QWidget* parent) : TQueryForm(descr
     windowRights(this)->bind(print, 6);
     connect(print, &QToolButton::clicked, this, &TfrmBaseCounter_JzDay::ToolButton4Click);
     connect(grid(), &ResultGrid::doubleClicked, this,
-            [this](const QModelIndex& i) { AdvstGrid1DblClickCell(i.row(), i.column()); });
+            [this](const QModelIndex& i) { AdvstGrid1DblClickCell(grid()->sourceRow(i.row()), i.column()); });
 }
 
 Criteria TfrmBaseCounter_JzDay::criteria() const

@@ -114,6 +114,8 @@ QueryDesc descriptor()
                           return pickers::run(*c);
                       }}},
         .rightsId = "frmMat_Cg",
+        // A statistics window: its export needs no right.
+        .exportNeedsPrintRight = false,
     };
 }
 

@@ -24,6 +24,10 @@ ledger::Ledger payablesLedger()
                      .from = "sup_imoney a JOIN baseSupplier b ON b.SupplierNo = a.sup_no",
                      .where = "a.flag = '1' AND COALESCE(a.stype, '') NOT IN ('1', '2')",
                      .date = "a.orderdate",
+                     // The audits write their row with the day alone; the receipt or return holds the time.
+                     .made = "CASE a.mark WHEN '1' THEN (SELECT MIN(h.mandate) FROM Mat_RKmt h WHERE h.lsh = a.Ys_lsh) "
+                             "WHEN '2' THEN (SELECT MIN(h.mandate) FROM Mat_THmt h WHERE h.lsh = a.Ys_lsh) "
+                             "ELSE a.mandate END",
                      .figures = {{"SaleM", "a.salemoney"}, {"fymoney", "a.fyMoney"}, {"yhM", "a.yhmoney"},
                                  {"InM", "a.inmoney"}},
                      .balance = "a.salemoney + a.fyMoney - a.yhmoney - a.inmoney"}},
@@ -71,6 +75,8 @@ LedgerAnalysisDesc analysis()
         },
         .detailClass = "TfrmSup_SKtjmx",
         .status = QStringLiteral("结余金额(到截止日期的金额)=期末+进货+费用-付款-优惠"),
+        // As the receivables: a negative discount of the period marks the row.
+        .red = ledger::redBelow("yhM", Fixed()),
     };
 }
 

@@ -1,4 +1,5 @@
 #include "purchasing/PurchaseStats.h"
+#include "core/Pickers.h"
 #include "core/Session.h"
 #include "families/stats/LedgerReport.h"
 
@@ -20,6 +21,16 @@ Column countText(const QString& field, const QString& title, int width, Need nee
 }
 
 bool colourHidden() { return !core::session().UserMode.CgDiscount; }
+
+// A typed box whose double-click opens the item-number chooser over the numbers in use.
+query::Criterion itemNumber(const QString& label, const QString& box, const QString& column)
+{
+    query::Criterion c = text(label, box, column, true);
+    c.pick = [](QWidget* p) { return core::pick(core::ItemNumberPick{}, p); };
+    return c;
+}
+
+std::optional<core::Picked> productionNumber(QWidget* p) { return core::pick(core::ProductionNumberPick{}, p); }
 
 query::Criterion supplier(const QString& box = "Edt_Supno", const QString& name = "Edt_SupName")
 {
@@ -126,7 +137,7 @@ Report rtsReport()
         .criteria = {dates(QStringLiteral("日    期："), "DTP_orderDate", "DTP_orderDate2", "a.orderdate"), supplier(),
                      store(), text(QStringLiteral("采 购 号："), "Edt_Yslsh", "a.Yslsh", true),
                      text(QStringLiteral("项    目："), "Edt_hh", "a.hh", true),
-                     text(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh", true)},
+                     itemNumber(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh")},
         .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail), dateColumn("orderdate", QStringLiteral("日期"), "ckb1"),
                     col("StoreNo", QStringLiteral("仓库编号"), 67, Show::Always, "ckb2"),
                     col("StoreName", QStringLiteral("仓库名称"), 70, Show::Always, "ckb2"),
@@ -168,10 +179,16 @@ Report receiptReport()
         .caption = QStringLiteral("商品采购入库统计"),
         .objectName = "frmMat_RKQ",
         .criteria = {dates(QStringLiteral("入库日期："), "DTP_orderDate", "DTP_orderDate2", "a.orderdate"),
-                     text(QStringLiteral("生 管 号： "), "Edt_sgh", "a.sgh", true),
-                     text(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh", true),
-                     text(QStringLiteral("采 购 号："), "Edt_Yslsh", "a.Yslsh", true),
-                     text(QStringLiteral("货    号："), "Edt_hh", "a.hh", true), supplier(), store()},
+                     [] {
+                         // The chosen row's item number goes into 货号.
+                         query::Criterion c = text(QStringLiteral("生 管 号： "), "Edt_sgh", "a.sgh", true);
+                         c.pick = productionNumber;
+                         c.pickNameBox = "Edt_hh";
+                         return c;
+                     }(),
+                     itemNumber(QStringLiteral("流 水 号："), "Edt_lsh", "a.lsh"),
+                     itemNumber(QStringLiteral("采 购 号："), "Edt_Yslsh", "a.Yslsh"),
+                     itemNumber(QStringLiteral("货    号："), "Edt_hh", "a.hh"), supplier(), store()},
         .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail), dateColumn("orderdate", QStringLiteral("入库日期"), "ckb1"),
                     col("StoreNo", QStringLiteral("仓库编号"), 67), col("StoreName", QStringLiteral("仓库名称"), 70),
                     dateColumn("ghDate", QStringLiteral("交货日期"), {}, Show::Never),
@@ -199,7 +216,13 @@ Report receiptReport()
 
 Report requestReport()
 {
+    // Read-only (set by the window): the item number of a chosen production number.
     query::Criterion hh = text(QStringLiteral("项    目： "), "Edt_hh", "a.hh");
+    hh.pick = [](QWidget* p) -> std::optional<core::Picked> {
+        std::optional<core::Picked> got = productionNumber(p);
+        if (!got || got->name.trimmed().isEmpty()) return std::nullopt;
+        return core::Picked{.code = got->name};
+    };
     query::Criterion colour = text(QStringLiteral("颜    色： "), "Edt_Color", "b.ColorID");
     colour.hidden = colourHidden();
     Report r{

@@ -250,6 +250,8 @@ LedgerAnalysisDesc memberAnalysis()
             return deliveriesLeft(r.closing(), amount);
         },
         .status = kStatus,
+        // Fewer than 8 deliveries left (none without a set meal).
+        .red = ledger::redBelow("num", Fixed(8)),
     };
 }
 

@@ -16,6 +16,11 @@ QString partyTable(Book b) { return b == Book::Customers ? "BaseCounter" : "base
 const QString kKind = "CASE a.mark WHEN '0' THEN '到款单' WHEN '1' THEN '销售出库单' WHEN '2' THEN '客户退货单' "
                       "WHEN '3' THEN '销售单' ELSE '' END";
 const QString kKindOrder = "CASE a.mark WHEN '0' THEN 1 WHEN '2' THEN 2 WHEN '1' THEN 3 WHEN '3' THEN 4 ELSE 0 END";
+// When the row's document was made: the tallies write their row with the day alone, the note
+// or return behind it holds the time.
+const QString kMade = "CASE a.mark WHEN '1' THEN (SELECT MIN(h.mandate) FROM mat_xchumt h WHERE h.lsh = a.Ys_lsh) "
+                      "WHEN '2' THEN (SELECT MIN(h.mandate) FROM Mat_Xthmt h WHERE h.lsh = a.Ys_lsh) "
+                      "ELSE a.mandate END";
 
 
 Criteria criteriaOf(const TQueryForm& f)
@@ -50,6 +55,7 @@ ledger::Ledger receivablesLedger(Book book, bool rollUp)
                              (rollUp ? " LEFT JOIN " + party + " c ON c.counterno = b.Fkno" : QString()),
                      .where = "a.flag = '1' AND COALESCE(a.stype, '') NOT IN ('1', '2')",
                      .date = "a.orderdate",
+                     .made = kMade,
                      .figures = {{"SaleM", "a.salemoney"}, {"fymoney", "a.fymoney"}, {"yhM", "a.yhmoney"},
                                  {"InM", "a.inmoney"}},
                      .balance = "a.salemoney + a.fymoney - a.yhmoney - a.inmoney"}},
@@ -94,7 +100,7 @@ LedgerAnalysisDesc analysis(Book book)
         {.kind = Kind::Code, .label = QStringLiteral("客  户："), .box = "EdtCust_no", .box2 = "Edtcust_name",
          .name = [book](const QString& code) { return partyOf(book, code).first; },
          .pick = [plain](QWidget* p) {
-             return plain ? core::pick(core::MemberPick{}, p) : core::pick(core::OnAccountCustomerPick{}, p);
+             return plain ? core::pick(core::ReceiptCustomerPick{}, p) : core::pick(core::OnAccountCustomerPick{}, p);
          }},
         {.kind = Kind::Dates, .label = QStringLiteral("日  期："), .box = "DTPorderdate", .box2 = "DTPorderDate2"},
     };
@@ -122,6 +128,8 @@ LedgerAnalysisDesc analysis(Book book)
         .detailClass = plain ? "TfrmCust_SKtjmx" : "TfrmCust_SKtjmx_Gz",
         .detailShowsParty = [](const TQueryForm& f) { return criteriaOf(f).rollUp; },
         .status = QStringLiteral("结余金额(到截止日期的金额)=期末+销售+费用-到款-优惠"),
+        // A negative discount of the period marks the row; a negative balance alone does not.
+        .red = ledger::redBelow("yhM", Fixed()),
     };
 }
 

@@ -68,7 +68,10 @@ Report receiptReport(bool onAccount)
                                              QStringLiteral("销售单")},
         .criteria = {{.kind = Kind::Code, .label = QStringLiteral("客  户："), .box = "EdtCust_no",
                       .box2 = "EdtCust_name", .name = [party](const QString& c) { return partyName(party, c); },
-                      .pick = [](QWidget* p) { return core::pick(core::PartyPick{}, p); }}},
+                      .pick = [onAccount](QWidget* p) {
+                          return onAccount ? core::pick(core::OnAccountCustomerPick{}, p)
+                                           : core::pick(core::ReceiptCustomerPick{}, p);
+                      }}},
         .listScope = "a.cust_no",
         .saleTitle = QStringLiteral("销售金额"),
         .paidTitle = QStringLiteral("到款金额"),
@@ -117,7 +120,11 @@ Report memberSalesReport()
                          c.keptByClear = true;
                          return c;
                      }(),
-                     text(QStringLiteral("备    注： "), "Edt_remark", "b.remark"),
+                     [] {
+                         query::Criterion c = text(QStringLiteral("备    注： "), "Edt_remark", "b.remark");
+                         c.pick = [](QWidget* p) { return core::pick(core::RemarkPick{}, p); };
+                         return c;
+                     }(),
                      {.kind = Kind::Operator, .label = QStringLiteral("审 核 人："), .box = "Edt_checkMan",
                       .box2 = "Edt_checkManName", .column = "a.checkman", .page = 1},
                      dates(QStringLiteral("审核时间："), "DTPcheckDate", "DTPcheckDate2", "a.checkdate", 1),

@@ -271,6 +271,8 @@ LedgerAnalysisDesc balanceAnalysis()
             const auto* zero = f.findChild<QCheckBox*>("ckb_zero");
             return !zero || !zero->isChecked() || notAllZero(r);
         },
+        // A period whose card spending is below zero (refunds) stands out.
+        .red = ledger::redBelow("cardM", Fixed()),
     };
 }
 

@@ -190,6 +190,7 @@ QueryDesc queryDescriptor()
         .gridName = "DBGridEh1",
         .criteria = criteria,
         .rightsId = "frmVIP_JFHGmt",
+        .exportNeedsPrintRight = false,
         .headTable = "vip_JFHGMT",
         .lineTable = "Vip_JFHGDT",
         .select = "lsh,card_id,cd_no,cd_name,orderdate,lb_na,kyjf,hgjf,man_na,checkman_na,mandate,checkdate,remarks,"

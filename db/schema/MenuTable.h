@@ -159,7 +159,8 @@ inline const QList<MenuEntry>& menuEntries()
         MenuEntry{.caption = "销售统计", .group = "收银管理", .className = "TfrmVip_JzQ", .kind = OpenKind::Mdi, .exact = false, .powerId = "frmVip_jzPos"},
         MenuEntry{.caption = "Pos零售", .group = "收银管理", .className = "TfrmMat_XchuPos", .kind = OpenKind::Modal, .exact = false},
         MenuEntry{.caption = "Pos零售查询", .group = "收银管理", .className = "TfrmMat_xchuPosQry", .kind = OpenKind::Mdi, .exact = false, .powerId = "frmMat_XchuPos"},
-        MenuEntry{.caption = "Pos零售统计", .group = "收银管理", .className = "TfrmMat_xchuPosQ", .kind = OpenKind::Mdi, .exact = false, .powerId = "frmMat_XchuPos"},
+        // Its own key: the cost right given on this entry shows 成本额/利润, the desk's does not.
+        MenuEntry{.caption = "Pos零售统计", .group = "收银管理", .className = "TfrmMat_xchuPosQ", .kind = OpenKind::Mdi, .exact = false},
         MenuEntry{.caption = "日销售排行", .group = "收银管理", .className = "TfrmVip_JzQday", .kind = OpenKind::Mdi, .exact = false, .powerId = "frmVip_jzPos"},
         MenuEntry{.caption = "存款单", .group = "收银管理", .className = "TfrmBaseCounter_zzd", .kind = OpenKind::Mdi, .exact = false},
         MenuEntry{.caption = "日结账", .group = "收银管理", .className = "TfrmBaseCounter_JzDay", .kind = OpenKind::Mdi, .exact = false},

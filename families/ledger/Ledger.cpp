@@ -188,13 +188,15 @@ QList<DetailRow> detail(const Ledger& l, const Period& p, const QStringList& kin
         return (s.kindExpr.isEmpty() ? QStringLiteral("''") : s.kindExpr) + " AS kind, date(" + s.date + ") AS d, " +
                (s.orderExpr.isEmpty() ? QString::number(s.order) : s.orderExpr) + " AS o, " + s.number + " AS lsh, " +
                s.remarks + " AS remarks, " + s.maker + " AS maker, " + (s.party.isEmpty() ? l.party : s.party) +
-               " AS party, " + (s.partyName.isEmpty() ? l.partyName : s.partyName) + " AS partyname";
+               " AS party, " + (s.partyName.isEmpty() ? l.partyName : s.partyName) + " AS partyname, " +
+               // The day itself where no time is known, so that both engines place such rows alike.
+               "COALESCE(" + (s.made.isEmpty() ? QStringLiteral("NULL") : s.made) + ", " + s.date + ") AS made";
     });
     // A source of one kind names it by its position.
     for (int i = 0; i < b.selects.size(); ++i)
         b.selects[i].replace(0, int(QStringLiteral("SELECT ").size()), "SELECT " + QString::number(i) + " AS src, ");
     const QList<QSqlRecord> recs =
-        db::records("SELECT * FROM (" + b.selects.join(" UNION ALL ") + ") t ORDER BY d, o, lsh", b.params);
+        db::records("SELECT * FROM (" + b.selects.join(" UNION ALL ") + ") t ORDER BY d, made, o, lsh", b.params);
     for (const QSqlRecord& r : recs) {
         DetailRow row;
         const Source& s = sources.at(r.value(0).toInt());
@@ -205,8 +207,8 @@ QList<DetailRow> detail(const Ledger& l, const Period& p, const QStringList& kin
         row.maker = db::text(r.value(6));
         row.party = db::text(r.value(7));
         row.partyName = db::text(r.value(8));
-        for (int i = 0; i < nf; ++i) row.figures[l.figures[i]] = fixedOf(r.value(9 + i));
-        row.amount = fixedOf(r.value(9 + nf));
+        for (int i = 0; i < nf; ++i) row.figures[l.figures[i]] = fixedOf(r.value(10 + i));
+        row.amount = fixedOf(r.value(10 + nf));
         out << row;
     }
     Fixed running;

@@ -24,6 +24,9 @@ struct Source {
     QString where;              // the rows that count, e.g. "a.flag = '1'"
     QString date;               // the business-day column
     QString number = QStringLiteral("a.lsh");
+    // When the row's document was made: one day's rows of the detail follow it before their
+    // place (empty, or null on a row: the day alone).
+    QString made;
     QString remarks = QStringLiteral("a.remarks");
     QString maker = QStringLiteral("a.man_na");
     QMap<QString, QString> figures;     // figure name -> expression over one row
@@ -81,8 +84,8 @@ struct DetailRow {
     bool opening = false;
 };
 
-// The movements of the sources named in kinds (all when empty) ordered by day, source order and
-// number, with the running balance. With withOpening and a period start, one opening row per
+// The movements of the sources named in kinds (all when empty) ordered by day, the time their
+// document was made, source order and number, with the running balance. With withOpening and a period start, one opening row per
 // source that has movements before it comes first, dated the day before the start.
 QList<DetailRow> detail(const Ledger& l, const Period& p, const QStringList& kinds, bool withOpening,
                         const SourceCondition& condition = {});

@@ -7,8 +7,24 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace ledger {
+RedRow redBelow(const QString& field, Fixed limit)
+{
+    return [field, limit](const ResultGrid& g, int row) { return Fixed::fromVariant(g.value(row, field)) < limit; };
+}
+}
+
+namespace {
+// Analyses check no rights: whoever may open one may export it.
+QueryDesc analysisQuery(QueryDesc q)
+{
+    q.exportNeedsPrintRight = false;
+    return q;
+}
+}
+
 LedgerAnalysisForm::LedgerAnalysisForm(LedgerAnalysisDesc desc, QWidget* parent)
-    : TQueryForm(desc.query, parent), m_analysis(std::move(desc))
+    : TQueryForm(analysisQuery(desc.query), parent), m_analysis(std::move(desc))
 {
     if (!m_analysis.status.isEmpty())
         if (auto* l = qobject_cast<QBoxLayout*>(layout())) {
@@ -17,6 +33,10 @@ LedgerAnalysisForm::LedgerAnalysisForm(LedgerAnalysisDesc desc, QWidget* parent)
             l->addWidget(status);
         }
     connect(grid(), &ResultGrid::rowDoubleClicked, this, &LedgerAnalysisForm::DBGridEh2DblClick);
+    if (m_analysis.red)
+        grid()->setRowForeground([red = m_analysis.red](const ResultGrid& g, int row) {
+            return red(g, row) ? QColor(Qt::red) : QColor();
+        });
 }
 
 void LedgerAnalysisForm::fill()
@@ -58,8 +78,11 @@ void LedgerAnalysisForm::fill()
 
 void LedgerAnalysisForm::DBGridEh2DblClick(int row)
 {
-    if (row < 0 || row >= m_rows.size() || m_analysis.detailClass.isEmpty()) return;
-    const QString key = m_rows.at(row).key;
+    // The row as the grid shows it, whatever sort the clerk chose.
+    const int at = grid()->sourceRow(row);
+    if (at < 0 || at >= m_rows.size() || m_analysis.detailClass.isEmpty()) return;
+    const QString key = m_rows.at(at).key;
+    const QString party = key + " " + m_rows.at(at).name;
     const QString n = SqlFragment::unique("la_key");
     // The party's rows alone: the other criteria do not narrow the detail.
     const SqlFragment one("COALESCE(" + m_ledger.key + ", '') = :" + n, {{n, key}});
@@ -68,7 +91,7 @@ void LedgerAnalysisForm::DBGridEh2DblClick(int row)
             ledger::detail(m_ledger, m_period, {}, true, [&](const ledger::Source&) { return one; });
         if (!LedgerDetailForm::showFor(m_analysis.detailClass, this, m_detail)) return;
         m_detail->setFieldVisible("countername", m_showParty);
-        m_detail->LoadLedgerDetail(rows);
+        m_detail->LoadLedgerDetail(rows, party);
     } catch (const std::exception& e) {
         ui::error(QString::fromStdString(e.what()), QStringLiteral("提示框"));
     }

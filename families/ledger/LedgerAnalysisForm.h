@@ -4,6 +4,14 @@
 #include <functional>
 
 class LedgerDetailForm;
+class ResultGrid;
+
+namespace ledger {
+// Whether a shown row of the grid is drawn in red.
+using RedRow = std::function<bool(const ResultGrid& grid, int row)>;
+// Red where the row's field is below limit; an empty value counts as 0.
+RedRow redBelow(const QString& field, Fixed limit);
+}
 
 // A balance analysis: per party the balance before the period (期末金额), the period's figures
 // and the balance at its end (结余金额); a double click lists the party's ledger rows in a
@@ -27,6 +35,7 @@ struct LedgerAnalysisDesc {
     QString status;                              // the status bar's text
     // Which rows the list shows; empty: all.
     std::function<bool(const TQueryForm& form, const ledger::SummaryRow& row)> keep;
+    ledger::RedRow red;                          // rows drawn in red; empty: none
 };
 
 class LedgerAnalysisForm : public TQueryForm {

@@ -19,7 +19,8 @@ namespace {
 
 QueryDesc queryOf(const LedgerDetailDesc& d)
 {
-    return {.caption = d.caption, .objectName = d.objectName, .columns = d.columns, .criteriaWidth = 0};
+    return {.caption = d.caption, .objectName = d.objectName, .columns = d.columns, .criteriaWidth = 0,
+            .exportNeedsPrintRight = false};
 }
 
 }
@@ -30,6 +31,8 @@ LedgerDetailForm::LedgerDetailForm(LedgerDetailDesc desc, QWidget* parent)
     // No criteria: the list comes from the window that was drilled down from.
     Panel1->hide();
     if (auto* cond = findChild<QToolButton*>("BtnCond")) cond->hide();
+    // The rows run in date order with their running balance: a title click does not sort them.
+    grid()->setTitleSort(false);
     connect(grid(), &ResultGrid::rowDoubleClicked, this, &LedgerDetailForm::DBGridEh2DblClick);
 }
 
@@ -100,9 +103,10 @@ LedgerDetailForm* LedgerDetailForm::showFor(const QString& className, QWidget* o
     return held;
 }
 
-void LedgerDetailForm::LoadLedgerDetail(const QList<ledger::DetailRow>& rows)
+void LedgerDetailForm::LoadLedgerDetail(const QList<ledger::DetailRow>& rows, const QString& party)
 {
     m_rows = rows;
+    setWindowTitle(party.trimmed().isEmpty() ? m_detail.caption : m_detail.caption + " - " + party.trimmed());
     BtnQueryClick();
     show();
     raise();
@@ -110,8 +114,9 @@ void LedgerDetailForm::LoadLedgerDetail(const QList<ledger::DetailRow>& rows)
 
 void LedgerDetailForm::DBGridEh2DblClick(int row)
 {
-    if (row < 0 || row >= m_rows.size()) return;
-    const ledger::DetailRow& r = m_rows.at(row);
+    const int at = grid()->sourceRow(row);
+    if (at < 0 || at >= m_rows.size()) return;
+    const ledger::DetailRow& r = m_rows.at(at);
     if (r.number.trimmed().isEmpty()) {
         ui::warn(QStringLiteral("流水号为空,无法显示数据"), QStringLiteral("提示框"));
         return;

@@ -28,8 +28,8 @@ class LedgerDetailForm : public TQueryForm {
     Q_OBJECT
 public:
     LedgerDetailForm(LedgerDetailDesc desc, QWidget* parent = nullptr);
-    // Replaces the list.
-    void LoadLedgerDetail(const QList<ledger::DetailRow>& rows);
+    // Replaces the list; the caption names the party whose ledger it is (none: the caption alone).
+    void LoadLedgerDetail(const QList<ledger::DetailRow>& rows, const QString& party = {});
     const QList<ledger::DetailRow>& rows() const { return m_rows; }
     void DBGridEh2DblClick(int row);
     // Shows or hides a column for the next lists too.

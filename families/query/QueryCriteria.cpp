@@ -3,6 +3,7 @@
 #include "core/DocServices.h"
 #include "core/powerCK.h"
 #include "core/Session.h"
+#include "platform/db/Db.h"
 #include "platform/db/Like.h"
 
 namespace query {
@@ -76,7 +77,8 @@ SqlFragment fragment(const Criterion& c, const Value& v, const QString& lineTabl
     Where w;
     switch (c.kind) {
     case Kind::Dates:
-        w.fromDay(column, v.from).toDay(column, v.to);
+        if (c.minutes) w.fromMinute(column, v.fromTime).toMinute(column, v.toTime);
+        else w.fromDay(column, v.from).toDay(column, v.to);
         break;
     case Kind::States:
         // One box alone filters; both or neither list every state.
@@ -176,6 +178,20 @@ Where& Where::fromDay(const QString& column, const QDate& day)
 Where& Where::toDay(const QString& column, const QDate& day)
 {
     return day.isValid() ? compare("date(" + column + ")", "<=", day.toString("yyyy-MM-dd")) : *this;
+}
+
+namespace {
+QDateTime wholeMinute(const QDateTime& t) { return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())); }
+}
+
+Where& Where::fromMinute(const QString& column, const QDateTime& t)
+{
+    return t.isValid() ? compare(column, ">=", db::dateTimeText(wholeMinute(t))) : *this;
+}
+
+Where& Where::toMinute(const QString& column, const QDateTime& t)
+{
+    return t.isValid() ? compare(column, "<", db::dateTimeText(wholeMinute(t).addSecs(60))) : *this;
 }
 
 Where& Where::in(const QString& column, const QStringList& values)

@@ -2,6 +2,7 @@
 #include "core/Pickers.h"
 #include "core/SqlFragment.h"
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,10 +44,14 @@ struct Criterion {
     bool enterSearches = false; // Enter in the box runs the search
     int daysBack = -1;          // Dates: the "from" box starts this many days before today
     bool keptByClear = false;   // 清空 leaves the box as it is
+    bool minutes = false;       // Dates: shown and compared to the minute, each end taking its whole minute
     // Code kinds preset these from the kind; a member may give its own.
     std::function<QString(const QString& code)> name;
     std::function<std::optional<core::Picked>(QWidget* parent)> pick;
     std::function<QStringList()> items;     // Choice: the list, read when the window is shown
+    // Text kinds with a pick: a double-click opens it, the trimmed code becomes the text and
+    // the pick's name goes into this box of another criterion (empty: nowhere).
+    QString pickNameBox;
 };
 
 // What a criterion's boxes hold.
@@ -54,6 +59,7 @@ struct Value {
     QString text;               // text and code kinds; Choice: the current text
     QStringList codes;          // Codes: the picked codes, never read back from the text
     QDate from, to;             // Dates (invalid: no bound)
+    QDateTime fromTime, toTime; // Dates to the minute (invalid: no bound)
     bool on = false, off = false;   // States: "已审", "未审"
 };
 
@@ -86,6 +92,9 @@ public:
     // date(column) >= day, date(column) <= day: a one-day range takes every time of that day.
     Where& fromDay(const QString& column, const QDate& day);
     Where& toDay(const QString& column, const QDate& day);
+    // column >= the minute, column < the minute after: each end takes every second of its minute.
+    Where& fromMinute(const QString& column, const QDateTime& t);
+    Where& toMinute(const QString& column, const QDateTime& t);
     // column in (values); with a box that is filled but names no value, no row matches.
     Where& in(const QString& column, const QStringList& values);
     // A condition of the member's own, with its bound values.

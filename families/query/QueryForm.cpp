@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -171,14 +172,23 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
     auto* pv = new QVBoxLayout(Panel1);
     pv->setContentsMargins(0, 0, 0, 0);
     pv->addWidget(critBar);
-    pv->addWidget(PageControl1, 1);
+    // The pages scroll on their own, so that a long panel never makes the window taller than
+    // the screen and the grid with its footer stays in view.
+    auto* pages = new QScrollArea;
+    pages->setObjectName("CriteriaScroll");
+    pages->setWidgetResizable(true);
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pages->setWidget(PageControl1);
+    paintWhite(pages->viewport());
+    pv->addWidget(pages, 1);
 
     QToolButton* bCond = toolButton(QStringLiteral("条件"), "BtnCond");
     QToolButton* bExport = toolButton(QStringLiteral("导出"), "BtnExport");
     WindowRights* rights = m_rights = windowRights(this);
     if (!m_desc.rightsId.isEmpty()) rights->setRightsId(m_desc.rightsId);
     // The export needs the print right of the window's key (its document's, for a query).
-    rights->bind(bExport, 6);
+    if (m_desc.exportNeedsPrintRight) rights->bind(bExport, 6);
     QToolButton* bClose = toolButton(QStringLiteral("关闭"), "BtnClose");
     QWidget* resultBar = toolBar("ToolBar2", {bCond, bExport, bClose});
 
@@ -209,8 +219,10 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
         N2->setObjectName("N2");
         bExport->setMenu(menu);
         bExport->setPopupMode(QToolButton::MenuButtonPopup);
-        rights->bind(N1, 6);
-        rights->bind(N2, 6);
+        if (m_desc.exportNeedsPrintRight) {
+            rights->bind(N1, 6);
+            rights->bind(N2, 6);
+        }
         connect(N1, &QAction::triggered, this, &TQueryForm::BtnExportClick);
         connect(N2, &QAction::triggered, this, &TQueryForm::LinesExportClick);
 
@@ -339,10 +351,12 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
     }
     case Kind::Dates: {
         QDateEdit* from = criteria::dateBox(c.box);
+        if (c.minutes) from->setDisplayFormat("yyyy-MM-dd HH:mm");
         m_boxes.insert(c.box, from);
         place(c.label, from);
         if (!c.box2.isEmpty()) {
             QDateEdit* to = criteria::dateBox(c.box2);
+            if (c.minutes) to->setDisplayFormat("yyyy-MM-dd HH:mm");
             m_boxes.insert(c.box2, to);
             place(QStringLiteral("至"), to);
         }
@@ -383,6 +397,15 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
         edit->setToolTip(QStringLiteral("双击选择"));
         onDoubleClick(edit, [this, c, edit] {
             if (const auto got = query::pickFor(c, this)) edit->setText(got->code);
+        });
+    } else if (c.pick) {
+        edit->setToolTip(QStringLiteral("双击选择"));
+        onDoubleClick(edit, [this, c, edit] {
+            const auto got = c.pick(this);
+            if (!got || got->code.trimmed().isEmpty()) return;
+            edit->setText(got->code.trimmed());
+            if (auto* name = c.pickNameBox.isEmpty() ? nullptr : box<QLineEdit>(c.pickNameBox))
+                name->setText(got->name.trimmed());
         });
     }
     if (c.enterSearches) connect(edit, &QLineEdit::returnPressed, this, &TQueryForm::BtnQueryClick);
@@ -434,10 +457,15 @@ query::Value TQueryForm::valueOf(const query::Criterion& c) const
         v.on = box<QCheckBox>(c.box)->isChecked();
         v.off = box<QCheckBox>(c.box2)->isChecked();
         break;
-    case Kind::Dates:
+    case Kind::Dates: {
         v.from = dateOf(box<QDateEdit>(c.box));
         if (!c.box2.isEmpty()) v.to = dateOf(box<QDateEdit>(c.box2));
+        if (c.minutes) {
+            if (v.from.isValid()) v.fromTime = box<QDateEdit>(c.box)->dateTime();
+            if (v.to.isValid()) v.toTime = box<QDateEdit>(c.box2)->dateTime();
+        }
         break;
+    }
     case Kind::Choice:
         v.text = box<QComboBox>(c.box)->currentText();
         break;

@@ -37,6 +37,9 @@ struct QueryDesc {
     // The rights key whose rights the window works with (a query: its document's); empty: the
     // key of the menu entries that open the window's class.
     QString rightsId;
+    // 导出 (and 主表导出, 明细导出) needs the print right of that key, as a document query's does;
+    // windows that check no rights (statistics, analyses, ledgers) switch it off.
+    bool exportNeedsPrintRight = true;
 
     // A document query: headers of headTable (alias a) over the lines of the clicked header.
     QString headTable, lineTable;

@@ -32,7 +32,7 @@ Report ledgerReport(const Ledger& l)
         .objectName = l.objectName,
         .columns = {{.grid = {.field = l.nameAs, .title = l.nameAs.startsWith("sup", Qt::CaseInsensitive)
                                                      ? QStringLiteral("供应商") : QStringLiteral("客户"),
-                              .width = 107},
+                              .width = 107, .footer = GridColumn::FixedText, .footerText = QStringLiteral("记录数:")},
                      .option = "ckb1"},
                     {.grid = {.field = "OrderDate", .title = QStringLiteral("日期"), .kind = GridColumn::Date, .width = 78},
                      .option = "ckb2"},

@@ -1,6 +1,5 @@
 #include "families/stats/StatsForm.h"
 #include "core/WindowRegistry.h"
-#include "families/frame/FrameRights.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -24,7 +23,9 @@ QueryDesc TStatForm::queryDesc(const stats::Report& r)
             .columns = grid,
             .exportTextColumns = r.exportTextColumns,
             .criteriaWidth = 300,
-            .criteria = r.criteria};
+            .criteria = r.criteria,
+            // Statistics check no rights: whoever may open one may export what it shows.
+            .exportNeedsPrintRight = false};
 }
 
 TStatForm::TStatForm(stats::Report report, QWidget* parent)
@@ -72,7 +73,6 @@ TStatForm::TStatForm(stats::Report report, QWidget* parent)
         N1->setObjectName("N1");
         exportButton->setMenu(menu);
         exportButton->setPopupMode(QToolButton::MenuButtonPopup);
-        windowRights(this)->bind(N1, 6);
         connect(N1, &QAction::triggered, this, &TQueryForm::BtnExportClick);
     }
     if (!m_report.status.isEmpty())
@@ -105,9 +105,14 @@ stats::State TStatForm::state() const
     stats::State s;
     for (int i = 0; i < m_kinds.size(); ++i)
         if (m_kinds[i]->isChecked()) s.kind = i;
+    bool over = false;
+    for (int i = 0; i < m_options.size(); ++i)
+        over = over || (m_report.options[i].overDetail && m_options[i]->isChecked() && m_options[i]->isEnabled());
     for (int i = 0; i < m_options.size(); ++i) {
-        // A disabled box keeps its mark and has no effect.
+        // A disabled box keeps its mark and has no effect, nor has the detail box beside one
+        // that wins over it.
         if (!m_options[i]->isChecked() || !m_options[i]->isEnabled()) continue;
+        if (m_report.options[i].detail && over) continue;
         s.on.insert(m_report.options[i].box);
         if (m_report.options[i].detail) s.detail = true;
     }
@@ -127,8 +132,8 @@ void TStatForm::OptionClicked(QCheckBox* box)
         return;
     }
     if (!m_report.options[i].detail) return;
-    for (QCheckBox* other : m_options)
-        if (other != box) other->setEnabled(!box->isChecked());
+    for (int j = 0; j < m_options.size(); ++j)
+        if (m_options[j] != box && !m_report.options[j].overDetail) m_options[j]->setEnabled(!box->isChecked());
 }
 
 void TStatForm::applyColumns(const stats::State& s) const
@@ -143,6 +148,7 @@ void TStatForm::applyColumns(const stats::State& s) const
 db::HeldStmt TStatForm::heldStatement() const
 {
     const stats::State s = state();
+    m_searchedKind = s.kind;
     applyColumns(s);
     return stats::search(m_report, s);
 }
@@ -150,6 +156,7 @@ db::HeldStmt TStatForm::heldStatement() const
 db::Stmt TStatForm::statement() const
 {
     const stats::State s = state();
+    m_searchedKind = s.kind;
     applyColumns(s);
     return stats::statement(m_report, s);
 }
@@ -169,7 +176,7 @@ void TStatForm::clearCriteria()
 void TStatForm::RowDblClick(int row)
 {
     QString cls = m_report.documentClass;
-    if (!m_kinds.isEmpty()) cls = m_report.kinds.value(state().kind).documentClass;
+    if (!m_kinds.isEmpty()) cls = m_report.kinds.value(m_searchedKind).documentClass;
     if (cls.isEmpty() || !queried() || row < 0 || row >= grid()->rowCount()) return;
     const int at = grid()->columnOf("lsh");
     if (at < 0 || !grid()->isColumnVisible(at)) return;

@@ -38,4 +38,7 @@ private:
     QList<stats::Column> m_columns;
     QList<QCheckBox*> m_options;
     QList<QRadioButton*> m_kinds;
+    // The kind the shown rows were searched with: a double click opens its documents even when
+    // another kind has been ticked since.
+    mutable int m_searchedKind = 0;
 };

@@ -36,6 +36,7 @@ struct Option {
     bool initial = false;
     int cleared = -1;           // what 清空 leaves: -1 the mark as it is, 0 off, 1 on
     bool detail = false;        // the detail list; while ticked the others are disabled
+    bool overDetail = false;    // stays enabled beside the detail box and, ticked, wins over it
     QStringList columns;        // selected and grouped with it ("a.orderdate")
     QString orderBy;            // its column in the order, empty: none
     int orderRank = 0;          // the order columns of the options sort by this, then their place

@@ -16,7 +16,7 @@ struct GridColumn {
         Ellipsis,   // text with a "..." button that emits LineGrid::ellipsisClicked
         DateTime    // "yyyy-MM-dd hh:mm:ss"
     };
-    enum Footer { NoFooter, Sum, Count, FixedText };
+    enum Footer { NoFooter, Sum, Count, FixedText, Average };   // Average: of the rows (ResultGrid)
 
     QString field;          // record field (ResultGrid) or line field (LineGrid)
     QString title;          // "level1|level2" draws a merged title over neighbours sharing level1

@@ -1,6 +1,7 @@
 #include "platform/ui/ResultGrid.h"
 #include "platform/db/Fixed.h"
 #include "platform/ui/Msg.h"
+#include <QBrush>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -37,6 +38,10 @@ QVariant ResultGridModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: return v;
     case Qt::TextAlignmentRole:
         return int((col.numeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::ForegroundRole: {
+        const QColor c = m_grid->rowForeground(index.row());
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
     default: return {};
     }
 }
@@ -56,7 +61,7 @@ ResultGrid::ResultGrid(QWidget* parent) : GridViewBase(parent), m_model(new Resu
     setSelectionMode(SingleSelection);
     setAlternatingRowColors(true);
     horizontalHeader()->setSectionsClickable(true);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultGrid::toggleSort);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultGrid::titleClicked);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
@@ -136,6 +141,7 @@ void ResultGrid::load(const QString& sql, const db::Params& params)
     m_recordCount = -1;
     m_model->beginResetModel();
     m_model->m_rows = std::move(rows);
+    resetSource();
     m_sortCol = -1;
     m_model->endResetModel();
     groupHeader()->setMarker(-1, m_sortOrder);
@@ -149,7 +155,10 @@ void ResultGrid::loadMore(const QString& sql, const db::Params& params)
     if (rows.empty()) return;
     const int first = rowCount();
     m_model->beginInsertRows({}, first, first + int(rows.size()) - 1);
-    for (QVariantList& r : rows) m_model->m_rows.push_back(std::move(r));
+    for (QVariantList& r : rows) {
+        m_model->m_rows.push_back(std::move(r));
+        m_model->m_source.push_back(int(m_model->m_source.size()));
+    }
     m_model->endInsertRows();
     recomputeFooter();
     if (m_sortCol >= 0) sortRows(m_sortCol, m_sortOrder);
@@ -160,6 +169,7 @@ void ResultGrid::setRows(QList<QVariantList> rows)
     m_recordCount = -1;
     m_model->beginResetModel();
     m_model->m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    resetSource();
     m_sortCol = -1;
     m_model->endResetModel();
     groupHeader()->setMarker(-1, m_sortOrder);
@@ -170,6 +180,36 @@ void ResultGrid::setRows(QList<QVariantList> rows)
 void ResultGrid::clearRows()
 {
     setRows({});
+}
+
+void ResultGrid::resetSource()
+{
+    m_model->m_source.resize(m_model->m_rows.size());
+    std::iota(m_model->m_source.begin(), m_model->m_source.end(), 0);
+}
+
+int ResultGrid::sourceRow(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_model->m_source[size_t(row)] : -1;
+}
+
+int ResultGrid::shownRow(int source) const
+{
+    const auto& s = m_model->m_source;
+    const auto it = std::find(s.begin(), s.end(), source);
+    return source >= 0 && it != s.end() ? int(it - s.begin()) : -1;
+}
+
+void ResultGrid::setRowForeground(RowForeground rule)
+{
+    m_rowForeground = std::move(rule);
+    viewport()->update();
+    if (m_frozen) m_frozen->viewport()->update();
+}
+
+QColor ResultGrid::rowForeground(int row) const
+{
+    return m_rowForeground && row >= 0 && row < rowCount() ? m_rowForeground(*this, row) : QColor();
 }
 
 int ResultGrid::currentRow() const
@@ -227,10 +267,19 @@ void ResultGrid::recomputeFooter()
 {
     m_sums = QVariantList(columnCount());
     for (int c = 0; c < columnCount(); ++c) {
-        if (m_columns.at(c).footer != GridColumn::Sum) continue;
+        const GridColumn::Footer f = m_columns.at(c).footer;
+        if (f != GridColumn::Sum && f != GridColumn::Average) continue;
         Fixed sum;
         for (const QVariantList& r : m_model->m_rows)
             if (c < r.size()) sum += Fixed::fromVariant(r.at(c));
+        if (f == GridColumn::Average) {
+            const auto n = int64_t(m_model->m_rows.size());
+            const Fixed avg = Fixed::fromRaw(sum.raw() / std::max<int64_t>(n, 1));
+            m_sums[c] = n == 0 ? QVariant()
+                        : m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(avg.rounded(0).raw() / Fixed::Scale))
+                                                                      : QVariant(avg.toDouble());
+            continue;
+        }
         m_sums[c] = m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(sum.raw() / Fixed::Scale))
                                                                : QVariant(sum.toDouble());
     }
@@ -241,9 +290,16 @@ QVariant ResultGrid::footerValue(int c) const
 {
     if (c < 0 || c >= columnCount()) return {};
     switch (m_columns.at(c).footer) {
-    case GridColumn::Sum: return m_sums.value(c);
-    case GridColumn::Count:
-        return QStringLiteral("记录数:") + QString::number(m_recordCount >= 0 ? m_recordCount : rowCount());
+    case GridColumn::Sum:
+    case GridColumn::Average: return m_sums.value(c);
+    case GridColumn::Count: {
+        const QString n = QString::number(m_recordCount >= 0 ? m_recordCount : rowCount());
+        // Beside a column that carries the label the count stands alone.
+        const bool labelled = std::any_of(m_columns.begin(), m_columns.end(), [](const GridColumn& x) {
+            return x.footer == GridColumn::FixedText && x.footerText.trimmed() == QStringLiteral("记录数:");
+        });
+        return labelled ? n : QStringLiteral("记录数:") + n;
+    }
     case GridColumn::FixedText: return m_columns.at(c).footerText;
     default: return {};
     }
@@ -252,13 +308,20 @@ QVariant ResultGrid::footerValue(int c) const
 QString ResultGrid::footerCell(int c) const
 {
     if (c < 0 || c >= columnCount()) return {};
-    if (m_columns.at(c).footer == GridColumn::Sum) return m_columns.at(c).display(m_sums.value(c));
+    if (m_columns.at(c).footer == GridColumn::Sum || m_columns.at(c).footer == GridColumn::Average)
+        return m_columns.at(c).display(m_sums.value(c));
     return footerValue(c).toString();
 }
 
 bool ResultGrid::numericColumn(int c) const
 {
-    return c >= 0 && c < columnCount() && m_columns.at(c).numeric() && m_columns.at(c).footer == GridColumn::Sum;
+    return c >= 0 && c < columnCount() && m_columns.at(c).numeric()
+        && (m_columns.at(c).footer == GridColumn::Sum || m_columns.at(c).footer == GridColumn::Average);
+}
+
+void ResultGrid::titleClicked(int c)
+{
+    if (m_titleSort) toggleSort(c);
 }
 
 void ResultGrid::toggleSort(int c)
@@ -276,12 +339,13 @@ void ResultGrid::sortRows(int c, Qt::SortOrder order)
     const GridColumn& col = m_columns.at(c);
     std::vector<int> perm(rows.size());
     std::iota(perm.begin(), perm.end(), 0);
-    // Keys are taken once; nulls sort first.
+    // Keys are taken once; nulls sort first. Numbers compare as Fixed: money held as Fixed
+    // reads exactly, and a double from the database to the same four places it is shown with.
     if (col.numeric()) {
-        std::vector<std::pair<bool, double>> keys(rows.size());
+        std::vector<std::pair<bool, Fixed>> keys(rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             const QVariant& v = c < rows[i].size() ? rows[i].at(c) : QVariant();
-            keys[i] = {!v.isNull(), v.toDouble()};
+            keys[i] = {!v.isNull(), v.isNull() ? Fixed() : Fixed::fromVariant(v)};
         }
         std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
             return order == Qt::AscendingOrder ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
@@ -295,14 +359,18 @@ void ResultGrid::sortRows(int c, Qt::SortOrder order)
         });
     }
     std::vector<QVariantList> sorted;
+    std::vector<int> source;
     sorted.reserve(rows.size());
+    source.reserve(rows.size());
     int newCur = -1;
     for (size_t i = 0; i < perm.size(); ++i) {
         if (perm[i] == cur) newCur = int(i);
         sorted.push_back(std::move(rows[size_t(perm[i])]));
+        source.push_back(m_model->m_source[size_t(perm[i])]);
     }
     m_model->beginResetModel();
     rows = std::move(sorted);
+    m_model->m_source = std::move(source);
     m_sortCol = c;
     m_sortOrder = order;
     m_model->endResetModel();
@@ -337,7 +405,7 @@ void ResultGrid::setFrozenColumns(int n)
         m_frozen->setAlternatingRowColors(true);
         m_frozen->setStyleSheet("QTableView { border: none; }");
         viewport()->stackUnder(m_frozen);
-        connect(hdr, &QHeaderView::sectionClicked, this, &ResultGrid::toggleSort);
+        connect(hdr, &QHeaderView::sectionClicked, this, &ResultGrid::titleClicked);
         connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {

@@ -4,6 +4,8 @@
 #include "platform/ui/GridParts.h"
 #include "platform/ui/GridSnapshot.h"
 #include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
 #include <vector>
 
 class ResultGrid;
@@ -21,6 +23,7 @@ private:
     friend class ResultGrid;
     ResultGrid* m_grid;
     std::vector<QVariantList> m_rows;
+    std::vector<int> m_source;       // each shown row's place in the rows as they were given
 };
 
 // The read-only result grid: columns declared by code, rows from a query or from code,
@@ -46,6 +49,11 @@ public:
     void setRows(QList<QVariantList> rows);              // values in column order
     void clearRows();
     int rowCount() const { return int(m_model->m_rows.size()); }
+    // A shown row's place in the rows as load()/setRows() gave them (loadMore() continuing the
+    // count), whatever sort the grid shows now; -1 when out of range. A window that keeps rows
+    // of its own beside the grid reads them through this, never by the shown row.
+    int sourceRow(int row) const;
+    int shownRow(int source) const;                       // the reverse; -1 when absent
 
     // The current record.
     int currentRow() const;                               // -1 when none
@@ -56,7 +64,8 @@ public:
     // Makes the first row whose field equals the value (text compare, case ignored) current.
     bool locate(const QString& field, const QVariant& value);
 
-    // Footer (off by default): Sum, Count ("记录数:n") and FixedText cells.
+    // Footer (off by default): Sum, Count ("记录数:n"; n alone when another column's footer is
+    // the label "记录数:") and FixedText cells.
     using GridViewBase::setFooterVisible;
     QVariant footerValue(int c) const;                    // Sum: the sum; Count: the text
     QString footerText(int c) const { return footerCell(c); }
@@ -64,11 +73,22 @@ public:
     // setRows() and clearRows() go back to counting the rows.
     void setRecordCount(int n);
 
-    // Sort: a title click calls toggleSort (descending unless the column is sorted descending).
+    // Sort: a title click calls toggleSort (descending unless the column is sorted descending)
+    // while the title sort is on (the default); a list whose order carries meaning turns it off.
+    // Numbers sort by value (money exactly), nulls first.
+    void setTitleSort(bool on) { m_titleSort = on; }
+    bool titleSort() const { return m_titleSort; }
     void toggleSort(int c);
     void sortRows(int c, Qt::SortOrder order);
     int sortColumn() const { return m_sortCol; }          // -1: query order
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Text colour of whole rows: the rule answers for a shown row (reading it through value()),
+    // an invalid colour keeps the grid's own. It is asked at paint time, so it holds after a
+    // sort and in the frozen columns.
+    using RowForeground = std::function<QColor(const ResultGrid& grid, int row)>;
+    void setRowForeground(RowForeground rule);
+    QColor rowForeground(int row) const;
 
     // Columns 0..n-1 stay in place while the others scroll.
     void setFrozenColumns(int n);
@@ -97,7 +117,11 @@ private:
     std::vector<QVariantList> readRows(const QString& sql, const db::Params& params);
     void recomputeFooter();
     void placeFrozen();
+    void titleClicked(int c);
+    void resetSource();
     ResultGridModel* m_model;
+    RowForeground m_rowForeground;
+    bool m_titleSort = true;
     QList<GridColumn> m_columns;
     QVariantList m_sums;
     int m_recordCount = -1;

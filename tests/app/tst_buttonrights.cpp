@@ -5,6 +5,11 @@
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "families/frame/FrameRights.h"
+#include "families/ledger/LedgerAnalysisForm.h"
+#include "families/ledger/LedgerDetailForm.h"
+#include "families/query/QueryForm.h"
+#include "db/schema/MenuTable.h"
+#include "platform/ui/ResultGrid.h"
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -37,6 +42,13 @@ class TestButtonRights : public QObject {
         return std::any_of(governed().cbegin(), governed().cend(), [&](const QString& g) { return caption.contains(g); });
     }
 
+    // Windows that check no rights (statistics, analyses): their export needs none.
+    static bool exportsFreely(QWidget* w, const QString& caption)
+    {
+        const auto* q = qobject_cast<TQueryForm*>(w);
+        return q && !q->queryDesc().exportNeedsPrintRight && caption.contains(QStringLiteral("导出"));
+    }
+
     // What the operator could still use in the window: "class: caption" lines.
     static QStringList usable(const QString& cls, QWidget* w)
     {
@@ -44,11 +56,13 @@ class TestButtonRights : public QObject {
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
             // Ticks and choices are settings of a form, not commands.
             if (!qobject_cast<QToolButton*>(b) && !qobject_cast<QPushButton*>(b)) continue;
-            if (isGoverned(b->text()) && b->isEnabled() && b->isVisibleTo(w))
+            if (isGoverned(b->text()) && !exportsFreely(w, b->text()) && b->isEnabled() && b->isVisibleTo(w))
                 out << cls + ": " + b->objectName() + " " + b->text().trimmed();
         }
         for (QAction* a : w->findChildren<QAction*>()) {
-            if (a->isSeparator() || !isGoverned(a->text()) || !a->isEnabled() || !a->isVisible()) continue;
+            if (a->isSeparator() || !isGoverned(a->text()) || exportsFreely(w, a->text()) || !a->isEnabled()
+                || !a->isVisible())
+                continue;
             out << cls + ": " + a->text().trimmed() + " (pop-up or key)";
         }
         return out;
@@ -97,6 +111,62 @@ private slots:
         found.sort();
         for (const QString& f : found) qWarning("usable without the right: %s", qPrintable(f));
         QCOMPARE(found, QStringList{});
+    }
+
+    // Statistics windows and the ledger analyses check no rights: a clerk without 打印 exports
+    // from each, opened from its menu entry, and from the ledger details it drills down to; the
+    // document queries keep 导出 under their document's print right.
+    void statisticsExportWithoutPrintRight()
+    {
+        loginClerk("111110111111111");
+        db::execute("insert into baseSupplier(SupplierNo, SupplierName) values('P1', '供货一厂')");
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('M1', '会员一', '4')");
+        db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('G1', '挂单甲', '4')");
+        for (const QString& t : {QStringLiteral("sup_imoney"), QStringLiteral("cust_imoney"), QStringLiteral("cust_imoney_Gz")})
+            db::execute("insert into " + t + "(lsh, " + (t == "sup_imoney" ? "sup_no" : "cust_no") +
+                            ", orderdate, mark, salemoney, flag, stype) values('L1', :p, '2026-05-01', '1', 9.99, '1', '0')",
+                        {{"p", t == "sup_imoney" ? "P1" : t == "cust_imoney" ? "M1" : "G1"}});
+        qrtest::ScriptedAnswerer answers;
+        TFrmMain main;
+        main.resize(1366, 768);
+        main.show();
+        const QStringList statistics{"TfrmMat_CGQ", "TfrmMat_RTSQ", "TfrmMat_CgjdQ", "TfrmMat_RKQ", "TfrmMat_sqQ",
+                                     "TfrmSup_inmoneyQ", "TfrmSup_SKtj", "TfrmCust_inmoneyQ", "TfrmCust_inmoneyQ_Gz",
+                                     "TfrmCust_SKtj", "TfrmCust_SKtj_Gz", "TfrmMat_XsQ", "TfrmMat_xchuPosQ", "TfrmVip_JzQ",
+                                     "TfrmVip_JzQday", "TfrmVip_CzTJ"};
+        QStringList refused;
+        for (const QString& cls : statistics) {
+            const auto& entries = menu::menuEntries();
+            const auto e = std::find_if(entries.cbegin(), entries.cend(),
+                                        [&](const menu::MenuEntry& m) { return cls == QString::fromUtf8(m.className); });
+            QVERIFY2(e != entries.cend(), qPrintable(cls));
+            main.OpenModule(QString::fromUtf8(e->caption), QString::fromUtf8(e->group));
+            auto* w = qobject_cast<TQueryForm*>(main.setChildForm(cls));
+            QVERIFY2(w, qPrintable(cls));
+            QCoreApplication::processEvents();
+            auto exportable = [&](TQueryForm* f, const QString& name) {
+                auto* b = f->findChild<QToolButton*>("BtnExport");
+                if (!b || !b->isEnabled()) refused << name + " 导出";
+                if (f->N1 && !f->N1->isEnabled()) refused << name + " 主表导出";
+            };
+            exportable(w, cls);
+            if (auto* a = qobject_cast<LedgerAnalysisForm*>(w)) {
+                qrtest::clickTool(a, "BtnQuery");
+                QVERIFY2(a->grid()->rowCount() > 0, qPrintable(cls));
+                qrtest::doubleClick(a->grid(), a->grid()->model()->index(0, a->grid()->columnOf("cust_name")));
+                QVERIFY2(a->detailWindow(), qPrintable(cls));
+                exportable(a->detailWindow(), cls + " detail");
+            }
+            w->close();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(refused, QStringList{});
+        // A document query still needs the print right of its document.
+        std::unique_ptr<QWidget> q(core::createWindow("TfrmMat_RkQuery", nullptr));
+        QVERIFY(q);
+        q->show();
+        auto* b = q->findChild<QToolButton*>("BtnExport");
+        QVERIFY(b && !b->isEnabled());
     }
 
     // The same sweep with every right granted finds those controls usable where the window's

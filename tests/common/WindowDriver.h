@@ -9,10 +9,13 @@
 #include "tests/common/TestHarness.h"
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -121,6 +124,42 @@ inline void doubleClick(QAbstractItemView* view, const QModelIndex& index)
     const QPoint at = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Whether a cell's text is painted red: the view's area of the cell grabbed as shown on screen
+// and its pixels read (black or grey text never gives a red pixel).
+inline bool paintedRed(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QImage img = view->viewport()->grab(view->visualRect(index)).toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90) return true;
+        }
+    return false;
+}
+
+// The keys of the rows painted red, read in the grid and in its frozen columns, with nothing
+// selected; a row red in only one of them reads "key?".
+inline QStringList redRows(ResultGrid* g, const QString& keyField, const QString& cellField)
+{
+    g->selectionModel()->clear();
+    auto* frozen = g->findChild<QTableView*>("FrozenColumns");
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        const bool shown = paintedRed(g, g->model()->index(r, g->columnOf(cellField)));
+        const bool left = frozen && paintedRed(frozen, g->model()->index(r, 0));
+        if (shown || left) out << db::text(g->value(r, keyField)) + (shown == left ? "" : "?");
+    }
+    out.sort();
+    return out;
+}
+
+// A click on a column title, where a person clicks it.
+inline void clickTitle(QHeaderView* header, int section)
+{
+    const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
 // Clicks a tool-bar button of a window; it must be there and enabled.

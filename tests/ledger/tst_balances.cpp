@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTableView>
 
 Q_DECLARE_METATYPE(sales::balance::MemberCriteria)
 
@@ -206,6 +207,32 @@ private slots:
         QVERIFY(!criteria::dateOf(w->DTPorderDate2).isValid());
         w->DBGridEh2DblClick(0);    // no drill-down
         QVERIFY(!w->detailWindow());
+    }
+
+    // Fewer than 8 deliveries left draws the member's row red (no set meal: 0 left), before and
+    // after a sort and in the frozen column; the customer balances have no red rows.
+    void memberRedRows()
+    {
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, Quyu, Lb, setMealHjje) values"
+                    "('M6','会员六','4','A1','L1',9.99),('M7','会员七','4','A1','L1',9.99)");
+        db::execute("insert into cust_imoney(lsh, cust_no, orderdate, mark, inmoney, stype, flag) values"
+                    "('R6','M6','2026-05-01','0',79.92,'0','1'),('R7','M7','2026-05-01','0',79.91,'0','1')");
+        TfrmMat_hyye w;
+        w.resize(1280, 640);
+        w.show();
+        qrtest::clickTool(&w, "BtnQuery");
+        ResultGrid* g = w.grid();
+        QVERIFY(g->findChild<QTableView*>("FrozenColumns"));
+        // M6 has 8 left, M7 7; M4 and M5 have no set meal, M1 4 and M2 −3.
+        const QStringList red{"M1", "M2", "M4", "M5", "M7"};
+        QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), red);
+        qrtest::clickTitle(g->horizontalHeader(), g->columnOf("num"));
+        QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), red);
+        TfrmMat_hyye_Fk c;
+        c.show();
+        qrtest::clickTool(&c, "BtnQuery");
+        QVERIFY(c.grid()->rowCount() > 0);
+        QCOMPARE(qrtest::redRows(c.grid(), "cust_no", "cust_name"), QStringList{});
     }
 
     void customerWindow()

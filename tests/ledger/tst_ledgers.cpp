@@ -5,7 +5,12 @@
 #include "purchasing/UfrmSup_SKtj.h"
 #include "sales/ReceivablesAnalysis.h"
 #include "sales/UfrmCust_SKtj.h"
+#include "sales/UfrmCust_SKtj_Gz.h"
+#include "core/WindowHost.h"
+#include "core/Session.h"
+#include "families/ledger/LedgerDetailForm.h"
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -81,6 +86,52 @@ QStringList summaryText(const ledger::Ledger& l, const ledger::Period& p, const 
         out << f.join('|');
     }
     return out;
+}
+
+// A main window that hands out a stand-in for every document window and records the numbers
+// they are asked to show; the detail windows are made by the analyses themselves.
+struct DocumentHost : core::WindowHost {
+    struct Doc : QWidget, core::NumberedWindow {
+        QString cls;
+        QStringList* shown;
+        bool editing() const override { return false; }
+        void showNumber(const QString& lsh) override { *shown << cls + " " + lsh; }
+    };
+    QStringList shown;
+    std::vector<std::unique_ptr<Doc>> docs;
+    DocumentHost() { core::session().host = this; }
+    ~DocumentHost() override { core::session().host = nullptr; }
+    QWidget* showMdiForm(const QString& cls) override
+    {
+        if (cls.contains("SKtjmx")) return nullptr;
+        auto d = std::make_unique<Doc>();
+        d->cls = cls;
+        d->shown = &shown;
+        docs.push_back(std::move(d));
+        return docs.back().get();
+    }
+    QWidget* setChildForm(const QString&) override { return nullptr; }
+    bool childFound() const override { return false; }
+    void childClosing(QWidget*) override {}
+    void refreshBorder() override {}
+    void setRedraw(bool) override {}
+    void closeBusinessWindows() override {}
+};
+
+std::unique_ptr<LedgerAnalysisForm> analysisWindow(const QString& which)
+{
+    std::unique_ptr<LedgerAnalysisForm> w;
+    if (which == "payables") w = std::make_unique<TfrmSup_SKtj>();
+    else if (which == "on account") w = std::make_unique<TfrmCust_SKtj_Gz>();
+    else {
+        auto* r = new TfrmCust_SKtj;
+        r->ckb_Fk->setChecked(false);
+        w.reset(r);
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1280, 640);
+    w->show();
+    return w;
 }
 
 }
@@ -235,6 +286,141 @@ private slots:
         ResultGrid* d = w.detailWindow()->grid();
         QCOMPARE(qrtest::columnTexts(d, "Lb"), (QStringList{"商品入库单", "付款单", "商品退货单"}));
         QCOMPARE(d->footerText(d->columnOf("Alm")), QString("23"));
+    }
+
+    // Whatever sort the clerk chose, a double click lists the ledger of the party clicked: its
+    // last running balance is the balance on that row, and the caption names the party.
+    void drillDownAfterASort_data()
+    {
+        QTest::addColumn<QString>("analysis");
+        QTest::addColumn<QString>("sortBy");
+        for (const char* a : {"payables", "receivables", "on account"})
+            for (const char* by : {"", "cust_no", "cust_name", "alM"})
+                QTest::newRow(qPrintable(QString(a) + " " + (*by ? by : "unsorted"))) << QString(a) << QString(by);
+    }
+    void drillDownAfterASort()
+    {
+        QFETCH(QString, analysis);
+        QFETCH(QString, sortBy);
+        // Every sort below changes the order: the second party owes most and is named last.
+        db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype, discount) values('G2','挂单癸','4',100)");
+        ledgerRow({.table = "cust_imoney_Gz", .lsh = "G2X", .party = "G2", .mark = "1", .day = D2, .sale = "99.99"});
+        ledgerRow({.table = "sup_imoney", .lsh = "RK3", .party = "P2", .mark = "1", .day = D2, .sale = "30"});
+        DocumentHost host;
+        auto w = analysisWindow(analysis);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QVERIFY(g->rowCount() >= 2);
+        const QStringList before = qrtest::columnTexts(g, "cust_no");
+        if (!sortBy.isEmpty()) qrtest::clickTitle(g->horizontalHeader(), g->columnOf(sortBy));
+        if (!sortBy.isEmpty()) QVERIFY(qrtest::columnTexts(g, "cust_no") != before);
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QString party = db::text(g->value(r, "cust_no"));
+            qrtest::doubleClick(g, g->model()->index(r, g->columnOf("cust_name")));
+            LedgerDetailForm* d = w->detailWindow();
+            QVERIFY(d);
+            QCOMPARE(Fixed::fromString(d->grid()->footerText(d->grid()->columnOf("Alm"))).toString(2) + " " + party,
+                     Fixed::fromVariant(g->value(r, "alM")).toString(2) + " " + party);
+            QVERIFY2(d->windowTitle().contains(party + " " + db::text(g->value(r, "cust_name"))),
+                     qPrintable(d->windowTitle()));
+        }
+    }
+
+    // 结余金额 ranks the parties by what they owe, highest first, then lowest first; the codes
+    // are in another order.
+    void amountsSort()
+    {
+        auto w = analysisWindow("receivables");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QCOMPARE(qrtest::columnTexts(g, "cust_no"), (QStringList{"K1", "M1", "M2", "M3", "M4"}));
+        const QStringList highest{"M3", "M1", "M2", "M4", "K1"};   // 40, 10, 9, 7, 1.5
+        qrtest::clickTitle(g->horizontalHeader(), g->columnOf("alM"));
+        QCOMPARE(qrtest::columnTexts(g, "cust_no"), highest);
+        qrtest::clickTitle(g->horizontalHeader(), g->columnOf("alM"));
+        QCOMPARE(qrtest::columnTexts(g, "cust_no"), (QStringList{"K1", "M4", "M2", "M1", "M3"}));
+        // The period's figures too: 销售金额 100 − 20 (M1), 40, 9.99, 7, 1.5.
+        qrtest::clickTitle(g->horizontalHeader(), g->columnOf("SaleM"));
+        QCOMPARE(qrtest::columnTexts(g, "cust_no"), (QStringList{"M1", "M3", "M2", "M4", "K1"}));
+    }
+
+    // The detail keeps its date order with the running balance on a title click, and a double
+    // click opens the clicked row's document.
+    void detailKeepsItsOrder()
+    {
+        DocumentHost host;
+        auto w = analysisWindow("payables");
+        qrtest::find<QDateEdit>(w.get(), "DTPorderdate")->setDate(D2);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        w->DBGridEh2DblClick(0);
+        ResultGrid* d = w->detailWindow()->grid();
+        const QStringList numbers{"", "FK1", "TH1"}, balances{"200", "53", "23"};
+        QCOMPARE(qrtest::columnTexts(d, "Lsh"), numbers);
+        for (const char* title : {"Lsh", "Alm", "Lb"}) {
+            qrtest::clickTitle(d->horizontalHeader(), d->columnOf(title));
+            QCOMPARE(qrtest::columnTexts(d, "Lsh"), numbers);
+            QStringList shown;
+            for (int r = 0; r < d->rowCount(); ++r) shown << d->model()->index(r, d->columnOf("Alm")).data().toString();
+            QCOMPARE(shown, balances);
+        }
+        qrtest::doubleClick(d, d->model()->index(2, d->columnOf("Lb")));
+        QCOMPARE(host.shown, QStringList{"TfrmMat_TH TH1"});
+        qrtest::ScriptedAnswerer a;
+        qrtest::doubleClick(d, d->model()->index(0, d->columnOf("Lb")));
+        QCOMPARE(a.texts(), QStringList{"流水号为空,无法显示数据"});
+        QCOMPARE(host.shown.size(), 1);
+    }
+
+    // Within a day the rows follow the time their document was made, whatever their kind: a
+    // receipt made after the sale it pays comes after it.
+    void sameDayInTheOrderMade()
+    {
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('M5','会员五','4')");
+        db::execute("insert into mat_xchumt(lsh, orderdate, custno, custname, flag, mark, mandate) "
+                    "values('XS9', '2026-05-04', 'M5', '会员五', '1', '0', '2026-05-04 10:00:00')");
+        const QString ins = "insert into cust_imoney(lsh, Ys_lsh, cust_no, orderdate, mark, salemoney, inmoney, flag, "
+                            "stype, mandate) values(:l, :y, 'M5', '2026-05-04', :m, :s, :i, '1', '0', :t)";
+        // The sale's row is written by its tally with the day alone.
+        db::execute(ins, {{"l", "XS9"}, {"y", "XS9"}, {"m", "1"}, {"s", "9.99"}, {"i", "0"}, {"t", "2026-05-04"}});
+        db::execute(ins, {{"l", "SK9"}, {"y", ""}, {"m", "0"}, {"s", "0"}, {"i", "9.99"}, {"t", "2026-05-04 10:10:00"}});
+        db::execute(ins, {{"l", "SK8"}, {"y", ""}, {"m", "0"}, {"s", "0"}, {"i", "5"}, {"t", "2026-05-04 08:00:00"}});
+        const auto l = sales::receivables::receivablesLedger(Book::Customers, false);
+        QStringList got;
+        for (const ledger::DetailRow& d :
+             ledger::detail(l, {}, {}, true, [](const ledger::Source&) { return SqlFragment("b.counterno = 'M5'"); }))
+            got << d.number + " " + d.balance.toString(2);
+        QCOMPARE(got, (QStringList{"SK8 -5.00", "XS9 4.99", "SK9 -5.00"}));
+    }
+
+    // A negative discount of the period draws the row red, in the frozen column too and after
+    // a sort; a negative balance alone does not.
+    void redRows_data()
+    {
+        QTest::addColumn<QString>("analysis");
+        QTest::addColumn<QString>("red");
+        QTest::addColumn<QString>("owing");
+        QTest::newRow("receivables") << "receivables" << "M3" << "M4";
+        QTest::newRow("payables") << "payables" << "P2" << "P1";
+    }
+    void redRows()
+    {
+        QFETCH(QString, analysis);
+        QFETCH(QString, red);
+        QFETCH(QString, owing);
+        const bool pay = analysis == "payables";
+        ledgerRow({.table = pay ? "sup_imoney" : "cust_imoney", .lsh = "Y9", .party = red, .mark = "0", .day = D2,
+                   .discount = "-1"});
+        // Paid beyond what was owed: the balance goes below zero.
+        ledgerRow({.table = pay ? "sup_imoney" : "cust_imoney", .lsh = "Z9", .party = owing, .mark = "0", .day = D2,
+                   .in = "500"});
+        auto w = analysisWindow(analysis);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QVERIFY(g->findChild<QTableView*>("FrozenColumns"));
+        QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), QStringList{red});
+        qrtest::clickTitle(g->horizontalHeader(), g->columnOf("alM"));
+        QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), QStringList{red});
+        QVERIFY(g->sourceRow(0) != 0);
     }
 };
 

@@ -1,9 +1,11 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include <QElapsedTimer>
+#include <QBrush>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QSqlRecord>
 #include <QSignalSpy>
 #include <QApplication>
+#include <QTableView>
 
 namespace {
 
@@ -287,6 +290,61 @@ private slots:
         QCOMPARE(columnTexts(g, 0), QStringList({"a02", "B01", "C03"}));
         click(3);   // nulls first when ascending, last when descending
         QCOMPARE(columnTexts(g, 3).last(), QString());
+    }
+
+    // Money held as Fixed sorts by its exact value (nulls first when ascending); a shown row maps
+    // back to the row it was given as, after any sort and after more rows were read; a grid
+    // whose title sort is off keeps its order; the row colour follows its row, also in the
+    // frozen column.
+    void fixedSortSourceRowsAndColours()
+    {
+        ResultGrid g;
+        g.setColumns({{.field = "code", .title = "编码", .footer = GridColumn::FixedText, .footerText = "记录数:"},
+                      {.field = "name", .title = "名称", .footer = GridColumn::Count},
+                      {.field = "money", .title = "金额", .kind = GridColumn::Number, .format = "#.##"},
+                      {.field = "visits", .title = "人次", .kind = GridColumn::Integer, .format = "0",
+                       .footer = GridColumn::Average}});
+        g.setFooterVisible(true);
+        const auto f = [](const char* v) { return QVariant::fromValue(Fixed::fromString(v)); };
+        g.setRows({{"A", "甲", f("9.99"), 2}, {"B", "乙", f("100.00"), 5}, {"C", "丙", QVariant(), 1}, {"D", "丁", f("-0.01"), 1}});
+        g.setFrozenColumns(1);
+        g.setRowForeground([](const ResultGrid& grid, int row) {
+            return Fixed::fromVariant(grid.value(row, "money")).isNegative() ? QColor(Qt::red) : QColor();
+        });
+        g.resize(500, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        // The count beside its label stands alone; 9 visits over 4 rows are 2.25.
+        QCOMPARE(g.footerText(1), QString("4"));
+        QCOMPARE(g.footerText(3), QString("2"));
+        g.toggleSort(2);
+        QCOMPARE(columnTexts(g, 0), QStringList({"B", "A", "D", "C"}));
+        g.toggleSort(2);
+        QCOMPARE(columnTexts(g, 0), QStringList({"C", "D", "A", "B"}));
+        QList<int> source;
+        for (int r = 0; r < g.rowCount(); ++r) source << g.sourceRow(r);
+        QCOMPARE(source, QList<int>({2, 3, 0, 1}));
+        QCOMPARE(g.shownRow(3), 1);
+        QCOMPARE(g.sourceRow(4), -1);
+        // The red row is D wherever it stands, in the frozen column too.
+        auto* frozen = g.findChild<QTableView*>("FrozenColumns");
+        QVERIFY(frozen);
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const bool red = g.valueAt(r, 0).toString() == "D";
+            QCOMPARE(g.model()->index(r, 1).data(Qt::ForegroundRole).value<QBrush>().color() == Qt::red, red);
+            QCOMPARE(frozen->model()->index(r, 0).data(Qt::ForegroundRole).isValid(), red);
+        }
+        // Off: a title click leaves the rows and their sources as they are.
+        g.setTitleSort(false);
+        QHeaderView* h = g.horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, h->height() - 5));
+        QCOMPARE(columnTexts(g, 0), QStringList({"C", "D", "A", "B"}));
+        QCOMPARE(g.sortColumn(), 2);
+        // New rows: the count of the given rows goes on.
+        g.setRows({{"X", "x", f("1"), 1}, {"Y", "y", f("2"), 1}});
+        QCOMPARE(g.sourceRow(1), 1);
+        g.toggleSort(2);
+        QCOMPARE(g.sourceRow(0), 1);
     }
 
     void multiLevelTitlesInSnapshot()

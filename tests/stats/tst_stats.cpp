@@ -12,9 +12,11 @@
 #include "platform/office/XlsxReader.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableWidget>
 
 // The statistics frame and its members over a shop of audited and held documents: what each
@@ -420,6 +422,203 @@ private slots:
         qrtest::clickTool(w.get(), "Sbtn_Save");
         QVERIFY(listed.contains(QStringLiteral("实收金额")));
         QVERIFY(!listed.contains(QStringLiteral("成本额")) && !listed.contains(QStringLiteral("利润")));
+    }
+
+    // The cost right of Pos零售统计 is given on its own entry: the retail desk's does not decide
+    // it, and giving it changes neither who may open the window nor the desk's own right.
+    void retailCostRightOfItsEntry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("cost");
+        QTest::newRow("on the statistics entry") << "TfrmMat_xchuPosQ" << true;
+        QTest::newRow("on the desk entry") << "TfrmMat_XchuPos" << false;
+    }
+    void retailCostRightOfItsEntry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, cost);
+        loginClerk({"C1", "C2"});
+        db::execute("update Operator set APriceNo = '1' where Emp_Code = 'clerk' and SN in "
+                    "(select SN from Modules where Frm_ID = :f)",
+                    {{"f", entry}});
+        QVERIFY(WindowGranted("clerk", "TfrmMat_xchuPosQ"));
+        QCOMPARE(CheckPower("clerk", WindowRightsId("TfrmMat_XchuPos"), "APriceNo"), !cost);
+        auto w = open("TfrmMat_xchuPosQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        QCOMPARE(g->columnOf("cbMoney") >= 0, cost);
+        QCOMPARE(g->columnOf("value") >= 0, cost);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        if (cost) QVERIFY(footer(g, "cbMoney") > Fixed());
+        QVERIFY(a.texts().isEmpty());
+        // An operator without the statistics entry may not open it, whatever the desk's rights.
+        db::execute("delete from Operator where Emp_Code = 'clerk' and SN in "
+                    "(select SN from Modules where Frm_ID = 'TfrmMat_xchuPosQ')");
+        QVERIFY(!WindowGranted("clerk", "TfrmMat_xchuPosQ"));
+        QVERIFY(WindowGranted("clerk", "TfrmMat_XchuPos"));
+    }
+
+    // The rows on screen open documents of the kind they were searched with, even after another
+    // kind has been ticked.
+    void doubleClickOpensTheSearchedKind()
+    {
+        RecordingHost host;
+        core::session().host = &host;
+        auto w = open("TfrmMat_RTSQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        setBox(w->option("ckb3"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(db::text(g->value(0, "lsh")), QString("RK1"));
+        QTest::mouseClick(w->kind("RadioButton2"), Qt::LeftButton, {}, QPoint(5, 5));
+        qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
+        QCOMPARE(host.shown, QStringList{"TfrmMat_RK"});
+        qrtest::clickTool(w.get(), "BtnQuery");
+        qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
+        core::session().host = nullptr;
+        QCOMPARE(host.shown, (QStringList{"TfrmMat_RK", "TfrmMat_TH"}));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // 显示明细 greys 显示日期, 显示收银台 and 显示会员 only; with 显示仓库库存 the stock mode wins,
+    // whichever box was ticked first.
+    void retailStockWinsOverDetail_data()
+    {
+        QTest::addColumn<bool>("stockFirst");
+        QTest::newRow("stock, then detail") << true;
+        QTest::newRow("detail, then stock") << false;
+    }
+    void retailStockWinsOverDetail()
+    {
+        QFETCH(bool, stockFirst);
+        auto w = open("TfrmMat_xchuPosQ");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        QCheckBox *stock = w->option("ckb_ckkc"), *detail = w->option("ckb_Mx");
+        setBox(stockFirst ? stock : detail, true);
+        setBox(stockFirst ? detail : stock, true);
+        QVERIFY(stock->isEnabled() && stock->isChecked() && detail->isChecked());
+        for (const char* b : {"ckb_rq", "ckb_cd", "ckb_hy"}) QVERIFY2(!w->option(b)->isEnabled(), b);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(g, "matNo"), QStringList{"G1"});
+        QCOMPARE(Fixed::fromVariant(g->value(0, "kcNum")), Fixed(12));
+        QVERIFY(g->isColumnVisible(g->columnOf("kcNum")));
+        for (const char* f : {"lsh", "price", "remarks", "storename"}) QVERIFY2(!g->isColumnVisible(g->columnOf(f)), f);
+        // Stock off: the detail list again.
+        setBox(stock, false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY(g->isColumnVisible(g->columnOf("lsh")) && !g->isColumnVisible(g->columnOf("kcNum")));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The point-of-sale statistics ask the audit time to the minute, both ends taking their
+    // whole minute: a shift from 14:00 leaves out the bill audited at 13:59.
+    void auditTimeToTheMinute_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ" << "alMoney";
+        QTest::newRow("日销售排行") << "TfrmVip_JzQday" << "totalM";
+    }
+    void auditTimeToTheMinute()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, field);
+        for (const auto& [lsh, at, amount] : {std::tuple{"XR8", "2026-03-05 13:59:30", "9.99"},
+                                             std::tuple{"XR9", "2026-03-05 14:00:00", "14.99"}})
+            doc("mat_xchumt", "mat_xchudt", lsh, "1",
+                {{"orderdate", "2026-03-05"}, {"checkdate", at}, {"storeno", "S1"}, {"custno", "C1"}, {"mark", "3"},
+                 {"totalM", amount}, {"paidM", amount}},
+                {{.matno = "G1", .num = "1", .price = amount, .amount = amount}});
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        auto* from = w->box<QDateEdit>("DTPorderdate");
+        auto* to = w->box<QDateEdit>("DTPorderDate2");
+        QCOMPARE(from->displayFormat(), QString("yyyy-MM-dd HH:mm"));
+        const QDate day(2026, 3, 5);
+        from->setDateTime(QDateTime(day, QTime(14, 0)));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), field), Fixed::fromString("14.99"));
+        from->setDateTime(QDateTime(day, QTime(13, 0)));
+        to->setDateTime(QDateTime(day, QTime(13, 59)));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), field), Fixed::fromString("9.99"));
+        to->setDateTime(QDateTime(day, QTime(14, 0)));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(footer(w->grid(), field), Fixed::fromString("24.98"));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // 人次 shows the rows' average under the ranking.
+    void rankingVisitsAverage()
+    {
+        row("vip_jzmt", {{"lsh", "JZ4"}, {"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 16:00:00"},
+                         {"counterno", "C2"}, {"flag", "1"}, {"totalM", "9.99"}, {"paidM", "9.99"}, {"RenCi", 3}});
+        auto w = open("TfrmVip_JzQday");
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        setBox(w->option("ckb_zg"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        const int visits = g->columnOf("RenCi");
+        QCOMPARE(g->model()->index(0, visits).data().toString() + " " + g->model()->index(1, visits).data().toString(),
+                 QString("2 5"));
+        QCOMPARE(g->footerText(g->columnOf("RenCi")), QString("4"));   // 3.5
+        setBox(w->option("ckb_zg"), false);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->footerText(g->columnOf("RenCi")), QString("7"));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The ledger statistics: "记录数:" under the party and the count under 类别, which still
+    // counts while the party column is hidden.
+    void ledgerStatisticsFooter_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("party");
+        QTest::newRow("供应商付款统计") << "TfrmSup_inmoneyQ" << "sup_name";
+        QTest::newRow("客户收款统计") << "TfrmCust_inmoneyQ" << "Cust_name";
+    }
+    void ledgerStatisticsFooter()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, party);
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* g = w->grid();
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->footerText(g->columnOf(party)), QString("记录数:"));
+        QCOMPARE(g->footerText(g->columnOf("Mark")), QString::number(g->rowCount()));
+        setBox(w->option("ckb3"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(g->footerText(g->columnOf("Mark")), QString("2"));
+        setBox(w->option("ckb2"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY(!g->isColumnVisible(g->columnOf(party)));
+        QCOMPARE(g->footerText(g->columnOf("Mark")), QString::number(g->rowCount()));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // On a 1366×768 screen the retail statistics fit: the criteria scroll on their own and the
+    // grid with its footer stays in view.
+    void retailFitsTheScreen()
+    {
+        auto w = open("TfrmMat_xchuPosQ");
+        qrtest::ScriptedAnswerer a;
+        // The main window's work area under its menu, bars and the title strip.
+        const QSize area(1366, 600);
+        QVERIFY2(w->minimumSizeHint().height() <= area.height(), qPrintable(QString::number(w->minimumSizeHint().height())));
+        w->resize(area);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QTest::qWait(20);
+        ResultGrid* g = w->grid();
+        const QRect grid(g->mapTo(w.get(), QPoint(0, 0)), g->size());
+        QVERIFY(w->rect().contains(grid));
+        // The last option box is reached by scrolling the criteria.
+        auto* scroll = w->findChild<QScrollArea*>("CriteriaScroll");
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(w->option("ckb_hy"));
+        QVERIFY(!w->option("ckb_hy")->visibleRegion().isEmpty());
+        shot(w.get(), "TfrmMat_xchuPosQ-1366");
     }
 
     // The purchase-unit and discount switches declare their columns; off, the columns do not exist.

@@ -114,6 +114,32 @@ struct ScriptedPickers {
     }};
 };
 
+// The single pickers of the criteria fields, each answering as told and noting what it was asked.
+struct SinglePickers {
+    core::Picked answer;
+    QStringList asked;
+    template <class R>
+    auto as(const QString& name)
+    {
+        return [this, name](const R&, QWidget*) -> std::optional<core::Picked> {
+            asked << name;
+            return answer;
+        };
+    }
+    StandIn<core::CardPick> card{[this](const core::CardPick& r, QWidget*) -> std::optional<core::Picked> {
+        asked << QString("card %1").arg(r.lostAndStoppedToo ? "all" : "issued");
+        return answer;
+    }};
+    StandIn<core::GoodsPick> goods{as<core::GoodsPick>("goods")};
+    StandIn<core::ServiceItemPick> item{as<core::ServiceItemPick>("item")};
+    StandIn<core::RemarkPick> remark{as<core::RemarkPick>("remark")};
+    StandIn<core::ItemNumberPick> number{[this](const core::ItemNumberPick& r, QWidget*) -> std::optional<core::Picked> {
+        asked << QString("item number %1").arg(r.inUseOnly ? "in use" : "all");
+        return answer;
+    }};
+    StandIn<core::ProductionNumberPick> production{as<core::ProductionNumberPick>("production")};
+};
+
 // Clicks the kind radio button or ticks the option box of that name.
 void choose(TStatForm* w, const QString& box)
 {
@@ -418,6 +444,173 @@ private slots:
         QVERIFY(got);
         QCOMPARE(got->codes, (QStringList{site(1), site(3)}));
         QCOMPARE(got->names, (QStringList{siteName(1), siteName(3)}));
+    }
+
+    // A double click on a criteria field opens its chooser; the trimmed pick fills the field and,
+    // where the chooser gives one, the field beside it.
+    void singleChoosers_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("want");       // the box's text
+        QTest::addColumn<QString>("other");      // and the other box's
+        QTest::addColumn<QString>("otherText");
+        QTest::newRow("Pos零售统计 会员卡号") << "TfrmMat_xchuPosQ" << "Edt_cardid" << " V1 " << " 持卡人 " << "card all"
+                                       << "V1" << "Edt_cdname" << "持卡人";
+        QTest::newRow("Pos销售统计 会员卡号") << "TfrmVip_JzQ" << "Edt_cardid" << " V1 " << " 持卡人 " << "card all" << "V1"
+                                       << "Edt_cdname" << "持卡人";
+        QTest::newRow("Pos零售统计 物料编码") << "TfrmMat_xchuPosQ" << "Edt_MatNo" << "G2" << "商品G2" << "goods" << "G2"
+                                       << "Edt_MatName" << "商品G2";
+        QTest::newRow("Pos销售统计 项目") << "TfrmVip_JzQ" << "Edt_MatNo" << "X2" << "" << "item" << "X2" << "Edt_MatName"
+                                     << "项目2";
+        QTest::newRow("会员销售统计 备注") << "TfrmMat_XsQ" << "Edt_remark" << " 送到后门 " << "" << "remark" << "送到后门"
+                                     << "" << "";
+        QTest::newRow("入退损 流水号") << "TfrmMat_RTSQ" << "Edt_lsh" << " HH7 " << "" << "item number in use" << "HH7" << ""
+                                 << "";
+        QTest::newRow("入库 生管号") << "TfrmMat_RKQ" << "Edt_sgh" << "SG1" << "HH1" << "production" << "SG1" << "Edt_hh"
+                                << "HH1";
+        for (const char* box : {"Edt_lsh", "Edt_Yslsh", "Edt_hh"})
+            QTest::newRow(qPrintable(QString("入库 ") + box)) << "TfrmMat_RKQ" << box << "HH7" << "" << "item number in use"
+                                                            << "HH7" << "" << "";
+        QTest::newRow("申请 项目") << "TfrmMat_sqQ" << "Edt_hh" << "SG1" << "HH1" << "production" << "HH1" << "" << "";
+    }
+    void singleChoosers()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, box);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, asked);
+        QFETCH(QString, want);
+        QFETCH(QString, other);
+        QFETCH(QString, otherText);
+        SinglePickers pickers;
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        QLineEdit* e = w->box<QLineEdit>(box);
+        QVERIFY(e);
+        // Cancelled: nothing changes.
+        pickers.answer = {};
+        QTest::mouseDClick(e, Qt::LeftButton);
+        QCOMPARE(e->text(), QString());
+        pickers.answer = {.code = code, .name = name};
+        QTest::mouseDClick(e, Qt::LeftButton);
+        QCOMPARE(pickers.asked.last(), asked);
+        QCOMPARE(e->text(), want);
+        if (!other.isEmpty()) QCOMPARE(w->box<QLineEdit>(other)->text(), otherText);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+    }
+
+    // The picked goods or item is what the statistics then count.
+    void pickedGoodsSelectRows()
+    {
+        SinglePickers pickers;
+        qrtest::ScriptedAnswerer a;
+        pickers.answer = {.code = "G2", .name = QStringLiteral("商品G2")};
+        auto retail = open("TfrmMat_xchuPosQ");
+        QTest::mouseDClick(retail->box<QLineEdit>("Edt_MatNo"), Qt::LeftButton);
+        qrtest::clickTool(retail.get(), "BtnQuery");
+        QCOMPARE(keys(retail->grid(), "matNo"), QStringList{"G2"});
+        pickers.answer = {.code = "X2"};
+        auto checkout = open("TfrmVip_JzQ");
+        QTest::mouseDClick(checkout->box<QLineEdit>("Edt_MatNo"), Qt::LeftButton);
+        qrtest::clickTool(checkout.get(), "BtnQuery");
+        QCOMPARE(keys(checkout->grid(), "xm_No"), QStringList{"X2"});
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // A service item found by its code stands for itself: 项目类别, 规格 and 单位 add nothing; without
+    // a found item they filter.
+    void foundItemOverridesItsFilters_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("gg");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("want");
+        QTest::newRow("found, other 规格") << "X2" << "小" << "" << QStringList{"X2"};
+        QTest::newRow("found, other 单位") << "X2" << "" << "件" << QStringList{"X2"};
+        QTest::newRow("none, 规格") << "" << "大" << "" << QStringList{"X2"};
+        QTest::newRow("none, 单位") << "" << "" << "次" << QStringList{"X2"};
+        QTest::newRow("none, other 规格") << "" << "小" << "" << QStringList{};
+    }
+    void foundItemOverridesItsFilters()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, gg);
+        QFETCH(QString, unit);
+        QFETCH(QStringList, want);
+        db::execute("update xm_info set gg = '大', unit = '次' where xm_no = 'X2'");
+        ScriptedPickers pickers;
+        qrtest::ScriptedAnswerer a;
+        auto w = open("TfrmVip_JzQ");
+        qrtest::typeKeysInto(w->box<QLineEdit>("Edt_MatNo"), item);
+        qrtest::typeKeysInto(w->box<QLineEdit>("Edt_GG"), gg);
+        qrtest::typeKeysInto(w->box<QLineEdit>("Edt_Unit"), unit);
+        // A category the item is not in.
+        pick(pickers, w->box<QLineEdit>("Edtmat_lb"), {itemCategory(3)});
+        if (!item.isEmpty()) {
+            qrtest::clickTool(w.get(), "BtnQuery");
+            QCOMPARE(keys(w->grid(), "xm_No"), want);
+        }
+        // Without the category.
+        QTest::keyClick(w->box<QLineEdit>("Edtmat_lb"), Qt::Key_Backspace);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(keys(w->grid(), "xm_No"), want);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The customer chooser of the receipt statistics: members and settlement customers of every
+    // site and no site, for a clerk of one site as for Admin; the on-account window its own
+    // customers. A pick fills the code and its name.
+    void receiptCustomerChooser_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<bool>("clerk");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("name");
+        const QStringList customers{"M1", "M2", "M3", "M9"};
+        QTest::newRow("客户收款统计 Admin") << "TfrmCust_inmoneyQ" << false << "M" << customers << "M9" << "结算九";
+        QTest::newRow("客户收款统计 clerk") << "TfrmCust_inmoneyQ" << true << "M" << customers << "M2" << memberName(2);
+        QTest::newRow("客户收款统计 sites") << "TfrmCust_inmoneyQ" << true << "C" << QStringList{} << "" << "";
+        QTest::newRow("挂单 Admin") << "TfrmCust_inmoneyQ_Gz" << false << "K" << QStringList{"K1", "K2", "K3"} << "K2"
+                                  << "挂2";
+        QTest::newRow("挂单 clerk") << "TfrmCust_inmoneyQ_Gz" << true << "K" << QStringList{"K1", "K2", "K3"} << "K3"
+                                  << "挂3";
+    }
+    void receiptCustomerChooser()
+    {
+        QFETCH(QString, cls);
+        QFETCH(bool, clerk);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, picked);
+        QFETCH(QString, name);
+        row("BaseCounter", {{"CounterNo", "M9"}, {"CounterName", QStringLiteral("结算九")}, {"Stype", "5"}});
+        if (clerk) loginClerk({site(1)});
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        QStringList seen;
+        a.dialogs << [&](QDialog* d) {
+            d->show();
+            qrtest::typeKeysInto(d->findChild<QLineEdit*>("Edt_code"), typed);
+            auto* list = d->findChild<ResultGrid*>();
+            if (!list) return int(QDialog::Rejected);
+            seen = qrtest::columnTexts(list, "counterno");
+            if (!list->locate("counterno", picked)) return int(QDialog::Rejected);
+            QTest::keyClick(list, Qt::Key_Return);
+            return d->result();
+        };
+        QTest::mouseDClick(w->box<QLineEdit>("EdtCust_no"), Qt::LeftButton);
+        seen.sort();
+        QCOMPARE(seen, listed);
+        QCOMPARE(w->box<QLineEdit>("EdtCust_no")->text(), picked);
+        QCOMPARE(w->box<QLineEdit>("EdtCust_name")->text(), name);
     }
 
     // Under Xvfb: the retail statistics with two areas and two goods categories picked.

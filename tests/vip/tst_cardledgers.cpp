@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QTableView>
 
 // The card income balance per site and the card balance per card over recharges, checkout and
 // retail bills and deposit slips on both sides of a period start: the list's figures, and for
@@ -277,6 +278,23 @@ private slots:
         QCOMPARE(qrtest::find<QLineEdit>(w.get(), "Edtcust_name")->text(), QString());
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(w->grid()->rowCount(), 0);
+    }
+
+    // A card whose period's card spending is below zero (a refund) is drawn red, also in the
+    // frozen column and after a sort; spending above zero is not.
+    void balanceRedRows()
+    {
+        checkout("JZ9", "V3", "S01", day(12), "-5", "0");
+        auto w = qrtest::openFromMenu<TfrmVip_HistoryBalance>(QStringLiteral("会员卡余额"), QStringLiteral("收银管理"));
+        QVERIFY(w);
+        qrtest::find<QDateEdit>(w.get(), "DTPorderdate")->setDate(From);
+        qrtest::find<QDateEdit>(w.get(), "DTPorderDate2")->setDate(To);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QVERIFY(g->findChild<QTableView*>("FrozenColumns"));
+        QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), QStringList{"V3"});
+        qrtest::clickTitle(g->horizontalHeader(), g->columnOf("cardM"));
+        QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), QStringList{"V3"});
     }
 
     void balanceWindow()
