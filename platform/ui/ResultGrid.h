@@ -70,6 +70,11 @@ public:
     int sortColumn() const { return m_sortCol; }          // -1: query order
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    // In columns 0..n-1 a value equal to the one in the row above shows blank (also after a
+    // sort); the rows, the footer and the exports keep every value.
+    void setRepeatsBlank(int n) { m_repeatsBlank = n; }
+    int repeatsBlank() const { return m_repeatsBlank; }
+
     // Columns 0..n-1 stay in place while the others scroll.
     void setFrozenColumns(int n);
     int frozenColumns() const { return m_frozenCount; }
@@ -105,4 +110,5 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QTableView* m_frozen = nullptr;
     int m_frozenCount = 0;
+    int m_repeatsBlank = 0;
 };
