@@ -312,23 +312,10 @@ GoodsDocDesc descriptor(Kind kind)
                                    }},
         .lineKind = LineKind::Gift,
         .gaiDanEdits = true,
+        .refusedCode = [](const QString&) { return QStringLiteral("该编码不存在,请输入正确的数据"); },
+        .printOnClick = true,
+        .makerScoped = false,
     };
-}
-
-QList<GridColumn> giftLineColumns()
-{
-    auto number = [](const char* f, const char* t, const char* fmt, bool shown, GridColumn::Footer footer) {
-        return GridColumn{.field = f, .title = t, .kind = GridColumn::Number, .format = fmt, .width = 70,
-                          .visible = shown, .footer = footer};
-    };
-    const bool points = core::session().Switches.LpJfVisible;
-    return {GridColumn{.field = "lp_no", .title = "礼品编码", .width = 90, .footer = GridColumn::FixedText,
-                       .footerText = "记录数:"},
-            GridColumn{.field = "lp_name", .title = "礼品名称", .width = 150, .footer = GridColumn::Count},
-            number("dj", "单价", "0.##", true, GridColumn::NoFooter),
-            number("jf", "积分", "0.##", points, GridColumn::Sum),
-            number("num", "数量", "0", true, GridColumn::Sum),
-            GridColumn{.field = "remark", .title = "备注", .width = 140}};
 }
 
 QueryDesc queryDescriptor(Kind kind)
@@ -349,7 +336,8 @@ QueryDesc queryDescriptor(Kind kind)
             << GridColumn{.field = "checkman_na", .title = "审核人", .width = 70}
             << GridColumn{.field = "mandate", .title = "录入时间", .kind = GridColumn::Date, .width = 80}
             << GridColumn{.field = "checkdate", .title = "审核时间", .kind = GridColumn::Date, .width = 80};
-    QList<query::Criterion> criteria = query::documentHeadCriteria(QStringLiteral(" 日   期："));
+    // The gift queries open without a date: every document of the kind is found.
+    QList<query::Criterion> criteria = query::documentHeadCriteria(QStringLiteral(" 日   期："), -1);
     if (k.site)
         criteria << query::Criterion{.kind = Kind::Code, .label = cashDeskLabel(), .box = "EdtDept_no",
                                      .box2 = "EdtDept_name", .column = "a.counterno", .name = siteName,
@@ -369,8 +357,11 @@ QueryDesc queryDescriptor(Kind kind)
         .lineTable = k.lineTable,
         .select = QStringLiteral("lsh,orderdate,") + (k.site ? "counterno,countername," : "")
             + "hjsl,man_na,checkman_na,mandate,checkdate,remarks,case flag when '1' then '√' else '' end as flag",
-        .lineColumns = giftLineColumns(),
+        .lineColumns = giftLineColumns(QStringLiteral("合计金额"), QStringLiteral("合计积分"), true,
+                                       core::session().Switches.LpJfVisible),
+        .lineComputed = kGiftLineAmounts,
         .documentClass = k.className,
+        .makerScoped = false,
     };
 }
 

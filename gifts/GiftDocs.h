@@ -77,7 +77,4 @@ GiftDoc docOf(const goodsdoc::FormDoc& f);
 goodsdoc::GoodsDocDesc descriptor(Kind k);
 QueryDesc queryDescriptor(Kind k);
 
-// The gift line list of a query: 礼品编码 .. 备注 with the line amounts zdj and zjf.
-QList<GridColumn> giftLineColumns();
-
 }

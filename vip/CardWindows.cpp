@@ -7,6 +7,8 @@
 #include "families/chooser/TreeChooser.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
+#include "families/frame/FrameRights.h"
+#include <QMenu>
 #include <QDateEdit>
 #include <QVBoxLayout>
 #include <QRadioButton>
@@ -31,6 +33,28 @@ QToolButton* addButton(QToolBar* bar, const QString& objectName, const QString& 
     b->setAutoRaise(true);
     bar->addWidget(b);
     return b;
+}
+
+QAction* addImport(QWidget* form, QToolButton* exportButton, int importRight, std::function<void()> import)
+{
+    auto* menu = new QMenu(exportButton);
+    QAction* a = menu->addAction(QStringLiteral("Excel导入"), form, std::move(import));
+    a->setObjectName("N_ExcelImport");
+    exportButton->setMenu(menu);
+    exportButton->setPopupMode(QToolButton::MenuButtonPopup);
+    WindowRights* rights = windowRights(form);
+    rights->bind(a, importRight);
+    rights->bind(exportButton, 6);
+    // An operator who may import reaches the import without the print right.
+    rights->alsoBy(exportButton, importRight);
+    return a;
+}
+
+bool mayExport(QWidget* form, QToolButton* exportButton)
+{
+    if (windowRights(form)->granted(6)) return true;
+    exportButton->showMenu();
+    return false;
 }
 
 void pickSite(QWidget* parent, const QString& chooseMode, QLineEdit* target)

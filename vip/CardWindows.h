@@ -2,8 +2,11 @@
 #include <QString>
 
 #include <QDate>
+#include <functional>
 
+class QAction;
 class QDateEdit;
+class QWidget;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
@@ -20,6 +23,11 @@ namespace vip::cardwin {
 
 // A text button of the tool bar.
 QToolButton* addButton(QToolBar* bar, const QString& objectName, const QString& text);
+// A sheet import under the export button "导出": the import follows importRight, the button
+// opens for either right, and its click exports only with the print right (the menu drops down
+// otherwise).
+QAction* addImport(QWidget* form, QToolButton* exportButton, int importRight, std::function<void()> import);
+bool mayExport(QWidget* form, QToolButton* exportButton);
 // The site chooser (sites of the kinds in chooseMode, "1" or "123"); the picked code into target.
 void pickSite(QWidget* parent, const QString& chooseMode, QLineEdit* target);
 // The card chooser (issued cards, or with statusMode "1" lost and stopped ones too); the picked

@@ -37,12 +37,19 @@ std::optional<Card> card(const QString& cardId)
 
 std::optional<GiftLine> gift(const QString& lpNo)
 {
-    // A fixed asset is never given for points.
+    // A fixed asset is never given for points; a disabled gift still is, as the chooser offers it.
     const QList<QSqlRecord> r = db::records(
-        "select lp_no, lp_name, dj, JF from lp_info where lp_no = :c and Static <> '1'", {{"c", lpNo.trimmed()}});
+        "select lp_no, lp_name, dj, JF from lp_info where lp_no = :c and flag <> '1'", {{"c", lpNo.trimmed()}});
     if (r.isEmpty()) return std::nullopt;
     return GiftLine{.lpNo = db::text(r[0].value(0)), .lpName = db::text(r[0].value(1)),
                     .dj = Fixed::fromVariant(r[0].value(2)), .jf = Fixed::fromVariant(r[0].value(3)), .num = Fixed(1)};
+}
+
+QString refusedGift(const QString& lpNo)
+{
+    const bool asset =
+        db::scalar("select count(*) from lp_info where lp_no = :c and flag = '1'", {{"c", lpNo.trimmed()}}).toInt() > 0;
+    return asset ? kFixedAsset : kUnknownGift;
 }
 
 namespace {
@@ -200,7 +207,7 @@ std::optional<Problem> check(const Redemption& r)
         if (seen.contains(l.lpNo.trimmed().toCaseFolded()))
             return Problem{.message = at + QStringLiteral("该礼品已存在,请输入下一条数据"), .field = "lp_no", .row = i};
         seen.insert(l.lpNo.trimmed().toCaseFolded());
-        if (!gift(l.lpNo)) return Problem{.message = at + QStringLiteral("该编码不存在,请输入正确的数据"), .field = "lp_no", .row = i};
+        if (!gift(l.lpNo)) return Problem{.message = at + refusedGift(l.lpNo), .field = "lp_no", .row = i};
         if (!whole(l.num) || l.num.isNegative() || l.num.isZero())
             return Problem{.message = at + QStringLiteral("数量必须是大于0的整数!"), .field = "num", .row = i};
         // Points are kept to the hundredth like money: a gift of 150.5 points is redeemed exactly.

@@ -59,6 +59,10 @@ struct Card {
 std::optional<Card> card(const QString& cardId);
 // A gift by its code (not a fixed asset): name, price and points, one piece; nullopt when none.
 std::optional<GiftLine> gift(const QString& lpNo);
+// Why gift() found nothing for the code: a fixed asset, or no record at all.
+inline const QString kFixedAsset = QStringLiteral("该编码是固定资产,不能用于积分换购");
+inline const QString kUnknownGift = QStringLiteral("该编码不存在,请输入正确的数据");
+QString refusedGift(const QString& lpNo);
 // The card's latest redemption by date (saved or audited), with its lines.
 std::optional<Redemption> lastOf(const QString& cardId);
 

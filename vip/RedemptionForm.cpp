@@ -141,6 +141,9 @@ GoodsDocDesc descriptor()
         .lineKind = LineKind::Gift,
         .gifts = {.mode = "lp", .siteColumn = kSite},
         .gaiDanEdits = true,
+        .refusedCode = refusedGift,
+        .printOnClick = true,
+        .makerScoped = false,
     };
 }
 
@@ -158,7 +161,7 @@ QueryDesc queryDescriptor()
     auto number = [](const char* f, const char* t, const char* fmt, GridColumn::Footer footer) {
         return GridColumn{.field = f, .title = t, .kind = GridColumn::Number, .format = fmt, .width = 70, .footer = footer};
     };
-    QList<query::Criterion> criteria = query::documentHeadCriteria(QStringLiteral(" 日   期："));
+    QList<query::Criterion> criteria = query::documentHeadCriteria(QStringLiteral(" 日   期："), -1);
     criteria << query::Criterion{.kind = Kind::Text, .label = QStringLiteral("卡  号："), .box = "Edt_Card_id",
                                  .column = "a.card_id", .enterSearches = true}
              << query::Criterion{.kind = Kind::Code, .label = QStringLiteral("类  别："), .box = "Edt_lb",
@@ -195,14 +198,10 @@ QueryDesc queryDescriptor()
         .lineTable = "Vip_JFHGDT",
         .select = "lsh,card_id,cd_no,cd_name,orderdate,lb_na,kyjf,hgjf,man_na,checkman_na,mandate,checkdate,remarks,"
                   "case flag when '1' then '√' else '' end as flag",
-        .lineColumns = {{.field = "lp_no", .title = "礼品编码", .width = 90, .footer = GridColumn::FixedText,
-                         .footerText = "记录数:"},
-                        {.field = "lp_name", .title = "礼品名称", .width = 150, .footer = GridColumn::Count},
-                        number("dj", "单价", "0.##", GridColumn::NoFooter),
-                        number("jf", "积分", "#.##", GridColumn::Sum),
-                        number("num", "数量", "#", GridColumn::Sum),
-                        {.field = "remark", .title = "备注", .width = 140}},
+        .lineColumns = giftLineColumns(QStringLiteral("总金额"), QStringLiteral("总积分"), false, true),
+        .lineComputed = kGiftLineAmounts,
         .documentClass = "TfrmVIP_JFHGmt",
+        .makerScoped = false,
     };
 }
 

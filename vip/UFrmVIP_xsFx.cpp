@@ -6,7 +6,11 @@
 
 QR_REGISTER_WINDOW(TFrmVIP_xsFx, Mdi);
 
-TFrmVIP_xsFx::TFrmVIP_xsFx(QWidget* parent) : TStatForm(vip::cardstats::consumptionReport(), parent) {}
+TFrmVIP_xsFx::TFrmVIP_xsFx(QWidget* parent) : TStatForm(vip::cardstats::consumptionReport(), parent)
+{
+    // A card's (or category's) rows show it once, on the first of them.
+    grid()->setRepeatsBlank(2);
+}
 
 void TFrmVIP_xsFx::fill()
 {

@@ -9,7 +9,7 @@ db::Stmt TfrmVIP_JFHGQuery::statement() const
 {
     // The category is the card's now, not the one stored with the redemption.
     return query::headsStatement(m_desc.headTable, m_desc.select,
-                                 query::makerScope(m_desc.rightsId, "a.man") && criteriaWhere()
+                                 criteriaWhere()
                                      && vip::redemption::categoryCondition(box<QLineEdit>("Edt_lb")->text()));
 }
 

@@ -47,17 +47,11 @@ TfrmVip_CZ::TfrmVip_CZ(QWidget* parent) : QWidget(parent)
     connect(print, &QToolButton::clicked, this, &TfrmVip_CZ::ToolButton2Click);
     QToolButton* toExcel = addButton(bar, "ToolButton3", QStringLiteral("导出"));
     connect(toExcel, &QToolButton::clicked, this, &TfrmVip_CZ::ToolButton3Click);
-    // The batch recharge from a sheet drops down from the export, as in the member data.
-    auto* menu = new QMenu(toExcel);
-    QAction* batch = menu->addAction(QStringLiteral("Excel导入"), this, [this] { TfrmImPort_VipCz::RechargeBatch(this); });
-    batch->setObjectName("N_ExcelImport");
-    // It moves money as the recharge does.
-    windowRights(this)->bind(batch, 1);
-    toExcel->setMenu(menu);
-    toExcel->setPopupMode(QToolButton::MenuButtonPopup);
+    // The batch recharge from a sheet drops down from the export, as in the member data; it
+    // moves money as the recharge does.
+    vip::cardwin::addImport(this, toExcel, 1, [this] { TfrmImPort_VipCz::RechargeBatch(this); });
     // The recharge itself is SpeedButtonAdd (增加); reprint and export need the print right.
     windowRights(this)->bind(print, 6);
-    windowRights(this)->bind(toExcel, 6);
     connect(addButton(bar, "SpeedButtonExit", QStringLiteral(" 退出 ")), &QToolButton::clicked, this,
             [this] { exitForm(this); });
 
@@ -267,7 +261,7 @@ void TfrmVip_CZ::ToolButton2Click()
 
 void TfrmVip_CZ::ToolButton3Click()
 {
-    if (DBGridEh1->rowCount() == 0) return;
+    if (!vip::cardwin::mayExport(this, findChild<QToolButton*>("ToolButton3")) || DBGridEh1->rowCount() == 0) return;
     DBGridToExcel(DBGridEh1, kCaption, 3);
 }
 

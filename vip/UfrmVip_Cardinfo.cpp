@@ -42,14 +42,8 @@ TfrmVip_Cardinfo::TfrmVip_Cardinfo(QWidget* parent) : TBaseDataForm(kCaption, pa
             if (ToolBar1->widgetForAction(a) == button(name)) a->setVisible(false);
     connect(addToolButton("SpeedButtonFind", QStringLiteral("查找"), "SpeedButtonExcel"), &QToolButton::clicked, this,
             &TfrmVip_Cardinfo::SpeedButtonFindClick);
-    QToolButton* excel = button("SpeedButtonExcel");
-    auto* menu = new QMenu(excel);
-    QAction* import = menu->addAction(QStringLiteral("Excel导入"), this, &TfrmVip_Cardinfo::ExcelImportClick);
-    import->setObjectName("N_ExcelImport");
-    // It edits holder data as 修改 does.
-    bindRight(import, 2);
-    excel->setMenu(menu);
-    excel->setPopupMode(QToolButton::MenuButtonPopup);
+    // The import edits holder data as 修改 does.
+    vip::cardwin::addImport(this, button("SpeedButtonExcel"), 2, [this] { ExcelImportClick(); });
 
     QWidget* left = vip::cardwin::cardTreePanel(this, TreeView1, ComboBox1);
     setLeftOfGrid(left);
@@ -313,6 +307,11 @@ void TfrmVip_Cardinfo::ExcelImportClick()
 {
     if (m_state != EditState::Browse) return;
     TfrmImPort_VipCardinfo::ImportHolders(this);
+}
+
+void TfrmVip_Cardinfo::SpeedButtonExcelClick()
+{
+    if (vip::cardwin::mayExport(this, button("SpeedButtonExcel"))) TBaseDataForm::SpeedButtonExcelClick();
 }
 
 QR_REGISTER_WINDOW(TfrmVip_Cardinfo, Mdi);

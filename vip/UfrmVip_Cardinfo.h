@@ -50,6 +50,7 @@ public slots:
     void SpeedButtonCancelClick() override;
     void SpeedButtonDeleteClick() override {}
     void SpeedButtonRefreshClick() override;
+    void SpeedButtonExcelClick() override;
     void SpeedButtonFindClick();
     void ExcelImportClick();                // " 导出 " > "Excel导入"
     void LoadTree();

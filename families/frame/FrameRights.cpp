@@ -10,6 +10,7 @@ namespace {
 const char* const kInherited = "qrRightsId";
 const char* const kEntry = "qrMenuEntry";
 const char* const kPosition = "qrRightPosition";
+const char* const kAlso = "qrRightAlso";
 }
 
 const QList<RightsBinding>& frameRightsBindings()
@@ -47,6 +48,13 @@ void WindowRights::bind(QObject* control, int position)
     if (m_applied) guard(control, position);
 }
 
+void WindowRights::alsoBy(QObject* control, int position)
+{
+    if (!control) return;
+    control->setProperty(kAlso, position);
+    if (m_applied && control->property(kPosition).isValid()) enforce(control);
+}
+
 bool WindowRights::granted(int position) const
 {
     return position >= 1 && position <= m_rights.size() && m_rights[position - 1] == '1';
@@ -73,7 +81,8 @@ void WindowRights::apply()
 bool WindowRights::denied(QObject* control) const
 {
     const int position = control->property(kPosition).toInt();
-    return position > 0 && !granted(position);
+    const int also = control->property(kAlso).toInt();
+    return position > 0 && !granted(position) && !(also > 0 && granted(also));
 }
 
 namespace {

@@ -20,6 +20,9 @@ public:
 
     // A control (QAbstractButton or QAction) that needs the right at position 1..15.
     void bind(QObject* control, int position);
+    // The control is allowed as well when the right at position is granted (a button whose
+    // drop-down holds a command of another right).
+    void alsoBy(QObject* control, int position);
     // Reads the rights again and applies them to the bound controls and to the frame's tool
     // buttons found by name.
     void apply();

@@ -193,6 +193,15 @@ struct GoodsDocDesc {
     // 最前 and 最后 also while no document is shown.
     bool endsWithoutDocument = false;
     std::optional<DateField> secondDate;
+    // A typed line code that enterCode refuses: this message (caption "提示框"), the line emptied
+    // and the cursor back on the code. Not set: the chooser offers what matches the text.
+    std::function<QString(const QString& code)> refusedCode;
+    // " 打印 " prints at once (its menu still offers print and preview); false: it only drops
+    // the menu down.
+    bool printOnClick = false;
+    // Browsing, 取消 and 删除 keep an operator without the query-scope right to his own
+    // documents; false: every document of the kind.
+    bool makerScoped = true;
 };
 
 // The window's view of the lines: stored, or summed by goods.

@@ -268,7 +268,12 @@ void GoodsDocForm::buildToolBar(QToolBar* bar)
     SpeedButtonPrint->setMenu(menu);
     windowRights(this)->bind(d->printOut, 6);
     windowRights(this)->bind(d->printPreview, 6);
-    SpeedButtonPrint->setPopupMode(QToolButton::InstantPopup);
+    if (m_desc.printOnClick) {
+        SpeedButtonPrint->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { PrintDocument("PrintOut"); });
+    } else {
+        SpeedButtonPrint->setPopupMode(QToolButton::InstantPopup);
+    }
     SpeedButtonSum = button("SpeedButtonSum", "汇总", &GoodsDocForm::showSummary);
     SpeedButtonDetail = button("SpeedButtonDetail", "明细", &GoodsDocForm::showDetail);
     SpeedButtonExcel = button("SpeedButtonExcel", "导出", nullptr);
@@ -852,7 +857,7 @@ void GoodsDocForm::cancel()
     SetBrowseState();
     try {
         const QString show =
-            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
+            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, browseScope());
         if (!show.isEmpty()) ShowDocument(show);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -885,7 +890,7 @@ void GoodsDocForm::removeDocument()
         EditMode = kBrowse;
         clearDocument();
         SetBrowseState();
-        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, makerScope(m_desc.formName) && m_desc.scope);
+        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, browseScope());
         if (!newest.isEmpty()) ShowDocument(newest);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -899,13 +904,18 @@ void GoodsDocForm::refresh()
     if (!lsh.isEmpty()) ShowDocument(lsh);
 }
 
+SqlFragment GoodsDocForm::browseScope() const
+{
+    return m_desc.makerScoped ? makerScope(m_desc.formName) && m_desc.scope : m_desc.scope;
+}
+
 void GoodsDocForm::navigate(int step)
 {
     // 最前 and 最后 of a member that allows it find a document while none is shown.
     const bool end = Step(step) == Step::First || Step(step) == Step::Last;
     if (m_doc.head.ord <= 0 && !(end && m_desc.endsWithoutDocument && !editing())) return;
     try {
-        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, makerScope(m_desc.formName) && m_desc.scope);
+        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, browseScope());
         if (!lsh.isEmpty()) ShowDocument(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
@@ -1084,6 +1094,19 @@ bool GoodsDocForm::enterCode(int i, const QString& code)
     return true;
 }
 
+void GoodsDocForm::refuseCode(int i, const QString& message)
+{
+    GoodsLine& l = m_doc.lines[i];
+    l = GoodsLine{.ord = l.ord, .num = l.num, .remark = l.remark};
+    drawLine(i);
+    ui::message(message, kBox, ui::Icon::Warning);
+    AdvstGrid1->setCurrent(i, "Matno");
+    // After the key that committed the code has moved the cursor on.
+    QTimer::singleShot(0, this, [this, i] {
+        if (i < m_doc.lines.size()) AdvstGrid1->setCurrent(i, "Matno");
+    });
+}
+
 void GoodsDocForm::takeEdits()
 {
     while (!d->edits.isEmpty()) {
@@ -1106,9 +1129,14 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
             const bool found = enterCode(i, text);
             if (found) keepEmptyLast(m_doc.lines);
             syncLines();
-            if (!found && !text.isEmpty() && !m_doc.lines[i].hasGoods() && m_doc.lines[i].hasCode())
+            if (!found && !text.isEmpty() && !m_doc.lines[i].hasGoods() && m_doc.lines[i].hasCode()) {
+                if (m_desc.refusedCode) {
+                    refuseCode(i, m_desc.refusedCode(text));
+                    return;
+                }
                 // A code that names no goods the document can take: the chooser offers what matches.
                 QTimer::singleShot(0, this, [this, i] { AddGoodsLines(i); });
+            }
             showStrip(i);
             return;
         }

@@ -129,6 +129,8 @@ private:
     void takeEdits();
     void cellEdited(int line, const QString& field);
     bool enterCode(int line, const QString& code);
+    void refuseCode(int line, const QString& message);
+    SqlFragment browseScope() const;
     void codeChanged(const goodsdoc::CodeField& f);
     void scan();
     void deleteLine();

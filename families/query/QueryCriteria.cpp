@@ -41,7 +41,7 @@ std::optional<core::Picked> codeOnly(const std::optional<QString>& code)
 
 } // namespace
 
-QList<Criterion> documentHeadCriteria(const QString& orderDateLabel)
+QList<Criterion> documentHeadCriteria(const QString& orderDateLabel, int daysBack)
 {
     return {{.kind = Kind::Text, .label = QStringLiteral("流 水 号："), .box = "Edt_lsh", .column = "a.lsh",
              .enterSearches = true},
@@ -51,7 +51,7 @@ QList<Criterion> documentHeadCriteria(const QString& orderDateLabel)
             {.kind = Kind::Dates, .label = QStringLiteral("审核时间："), .box = "DTPcheckDate", .box2 = "DTPcheckDate2",
              .column = "a.checkdate", .page = 1},
             {.kind = Kind::Dates, .label = orderDateLabel, .box = "DTPorderdate", .box2 = "DTPorderDate2",
-             .column = "a.orderdate", .daysBack = 7},
+             .column = "a.orderdate", .daysBack = daysBack},
             {.kind = Kind::Operator, .label = QStringLiteral("录 入 人："), .box = "Edtman", .box2 = "Edtman_name",
              .column = "a.man"},
             {.kind = Kind::Operator, .label = QStringLiteral("审 核 人："), .box = "Edtcheckman",
@@ -213,9 +213,10 @@ db::Stmt headsStatement(const QString& headTable, const QString& select, const S
             .params = where.params};
 }
 
-db::Stmt linesStatement(const QString& lineTable, const QString& lsh)
+db::Stmt linesStatement(const QString& lineTable, const QString& lsh, const QString& computed)
 {
-    return {.sql = "select * from " + checkedLineTable(lineTable) + " where lsh = :lsh order by ord",
+    const QString extra = computed.trimmed().isEmpty() ? QString() : ", " + computed.trimmed();
+    return {.sql = "select *" + extra + " from " + checkedLineTable(lineTable) + " where lsh = :lsh order by ord",
             .params = {{"lsh", lsh.trimmed()}}};
 }
 

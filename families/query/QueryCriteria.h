@@ -64,9 +64,9 @@ struct Value {
 };
 
 // The criteria every goods-document query shares, in the order their conditions are joined:
-// 流水号, 状态, 制单日期, 审核时间 (second page), then the document date (from seven days back),
+// 流水号, 状态, 制单日期, 审核时间 (second page), then the document date (from daysBack days back; -1: empty),
 // then 录入人 and 审核人 (second page); the member's own follow, and the goods on the lines last.
-QList<Criterion> documentHeadCriteria(const QString& orderDateLabel);
+QList<Criterion> documentHeadCriteria(const QString& orderDateLabel, int daysBack = 7);
 // 商品编号 (the goods chooser), 商品名称, 规格 and the hidden 颜色, each held by one of the lines;
 // Enter in them runs the search.
 QList<Criterion> documentGoodsCriteria();
@@ -110,8 +110,9 @@ private:
 // The headers of a document table (alias a) that meet where, newest first; headTable one of
 // core::documentTables(), select the member's column list.
 db::Stmt headsStatement(const QString& headTable, const QString& select, const SqlFragment& where);
-// The lines of one document; lineTable one of core::documentTables().
-db::Stmt linesStatement(const QString& lineTable, const QString& lsh);
+// The lines of one document; lineTable one of core::documentTables(). computed: columns worked
+// out of each line ("num*dj zdj"), written by the member's code.
+db::Stmt linesStatement(const QString& lineTable, const QString& lsh, const QString& computed = {});
 
 // The operator's own documents only (man = his code), unless he is "Admin" in any letter case
 // or holds the right AQueryNo on the document's rights key.

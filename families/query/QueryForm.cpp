@@ -113,6 +113,23 @@ QList<GridColumn> goodsLineColumns(bool units, bool discount, bool spec)
             {.field = "Remark", .title = QStringLiteral("备注"), .width = 100}};
 }
 
+QList<GridColumn> giftLineColumns(const QString& amountTitle, const QString& pointsTitle, bool amountSum, bool points)
+{
+    using C = GridColumn;
+    auto number = [](const char* f, const QString& t, const char* fmt, bool shown, C::Footer footer) {
+        return C{.field = f, .title = t, .kind = C::Number, .format = fmt, .width = 70, .visible = shown, .footer = footer};
+    };
+    return {{.field = "lp_no", .title = QStringLiteral("礼品编码"), .width = 90, .footer = C::FixedText,
+             .footerText = QStringLiteral("记录数:")},
+            {.field = "lp_name", .title = QStringLiteral("礼品名称"), .width = 150, .footer = C::Count},
+            number("dj", QStringLiteral("单价"), "0.##", true, C::NoFooter),
+            number("jf", QStringLiteral("积分"), "#.##", points, C::Sum),
+            number("num", QStringLiteral("数量"), "#", true, C::Sum),
+            number("zdj", amountTitle, "#.##", true, amountSum ? C::Sum : C::NoFooter),
+            number("zjf", pointsTitle, "#.##", points, C::Sum),
+            {.field = "remark", .title = QStringLiteral("备注"), .width = 140}};
+}
+
 QList<GridColumn> documentLeadColumns()
 {
     using C = GridColumn;
@@ -489,12 +506,15 @@ SqlFragment TQueryForm::criteriaWhere() const
 
 db::Stmt TQueryForm::statement() const
 {
-    const SqlFragment where = query::makerScope(m_rights->rightsId(), "a.man")
+    const SqlFragment where = (m_desc.makerScoped ? query::makerScope(m_rights->rightsId(), "a.man") : SqlFragment())
         && criteriaWhere();
     return query::headsStatement(m_desc.headTable, m_desc.select, where);
 }
 
-db::Stmt TQueryForm::linesStatement(const QString& lsh) const { return query::linesStatement(m_desc.lineTable, lsh); }
+db::Stmt TQueryForm::linesStatement(const QString& lsh) const
+{
+    return query::linesStatement(m_desc.lineTable, lsh, m_desc.lineComputed);
+}
 
 void TQueryForm::clearCriteria()
 {

@@ -45,13 +45,21 @@ struct QueryDesc {
     QString headTable, lineTable;
     QString select;                 // the header list's columns, as the member writes them
     QList<GridColumn> lineColumns;
+    QString lineComputed;           // columns the lines' statement computes besides the stored ones
     QString documentClass;          // the document window a double-click opens at the number
+    // An operator without AQueryNo sees only the documents he made; false: all of the kind.
+    bool makerScoped = true;
 };
 
 // The line list of a goods-document query: 商品编号 .. 备注 over the columns every line table has.
 // units: the purchase unit, its rate and the base quantity shown; discount: colour, discount and
 // discounted amount shown; spec: the specification shown.
 QList<GridColumn> goodsLineColumns(bool units, bool discount, bool spec);
+// The line list of a gift-document query: 礼品编码, 礼品名称, 单价, 积分, 数量, the line amount and
+// points under the titles given (computed by kGiftLineAmounts), 备注. points: 积分 and the line
+// points shown; amountSum: the line amount summed in the footer.
+QList<GridColumn> giftLineColumns(const QString& amountTitle, const QString& pointsTitle, bool amountSum, bool points);
+inline const QString kGiftLineAmounts = QStringLiteral("num*dj zdj, num*jf zjf");
 // The header list's columns every goods-document query shows, in its order: 审核, 流水号, 日期.
 QList<GridColumn> documentLeadColumns();
 // 数量 .. 审核时间 and 零售金额: the totals and the maker's and the auditor's columns.

@@ -34,7 +34,14 @@ QVariant ResultGridModel::data(const QModelIndex& index, int role) const
     const QVariantList& row = m_rows[size_t(index.row())];
     const QVariant v = index.column() < row.size() ? row.at(index.column()) : QVariant();
     switch (role) {
-    case Qt::DisplayRole: return col.display(v);
+    case Qt::DisplayRole: {
+        const int r = index.row();
+        if (index.column() < m_grid->repeatsBlank() && r > 0) {
+            const QVariantList& above = m_rows[size_t(r - 1)];
+            if (index.column() < above.size() && col.display(above.at(index.column())) == col.display(v)) return QString();
+        }
+        return col.display(v);
+    }
     case Qt::EditRole: return v;
     case Qt::TextAlignmentRole:
         return int((col.numeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);

@@ -89,6 +89,10 @@ public:
     using RowForeground = std::function<QColor(const ResultGrid& grid, int row)>;
     void setRowForeground(RowForeground rule);
     QColor rowForeground(int row) const;
+    // In columns 0..n-1 a value equal to the one in the row above shows blank (also after a
+    // sort); the rows, the footer and the exports keep every value.
+    void setRepeatsBlank(int n) { m_repeatsBlank = n; }
+    int repeatsBlank() const { return m_repeatsBlank; }
 
     // Columns 0..n-1 stay in place while the others scroll.
     void setFrozenColumns(int n);
@@ -129,4 +133,5 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QTableView* m_frozen = nullptr;
     int m_frozenCount = 0;
+    int m_repeatsBlank = 0;
 };

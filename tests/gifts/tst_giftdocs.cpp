@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QMenu>
 #include <memory>
 
 // The six gift documents driven through their windows as a gift clerk drives them: site, lines
@@ -104,6 +105,27 @@ struct GiftPicks {
     ~GiftPicks() { core::providePicker<core::GiftsPick>({}); }
 };
 
+// The text a result grid shows in a cell.
+QString shown(const ResultGrid* g, int row, const QString& field)
+{
+    return g->model()->index(row, g->columnOf(field)).data().toString();
+}
+
+std::unique_ptr<TQueryForm> openQuery(Kind k)
+{
+    std::unique_ptr<TQueryForm> q(qobject_cast<TQueryForm*>(core::createWindow(gifts::docs::info(k).queryClass)));
+    q->setAttribute(Qt::WA_DeleteOnClose, false);
+    q->resize(1200, 700);
+    q->show();
+    qrtest::settle();
+    return q;
+}
+
+void clickRow(ResultGrid* g, int row)
+{
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
+}
+
 core::PickedGift g2() { return {.code = "G2", .name = "雨伞", .jf = Fixed(30), .dj = Fixed::fromString("25.5")}; }
 
 QString headRow(Kind k, const QString& lsh)
@@ -131,13 +153,14 @@ QString saveThree(Kind k)
     return x.lsh();
 }
 
-void grant(const QString& emp, const QString& form, const QString& gaidan)
+void grant(const QString& emp, const QString& form, const QString& gaidan, const QString& aquery = "1")
 {
     const QStringList cols = PowerColumns();
     const QString sn = db::text(db::scalar("select min(SN) from Modules where Power_ID = :p", {{"p", form}}));
     QVERIFY2(!sn.isEmpty(), qPrintable(form));
     QStringList v(cols.size(), "'1'");
     v[cols.indexOf("GaiDanNo")] = "'" + gaidan + "'";
+    v[cols.indexOf("AQueryNo")] = "'" + aquery + "'";
     db::execute("insert into Operator(syscode, Emp_Code, SN, " + cols.join(',') + ") values('1', :e, :sn, " + v.join(',')
                     + ")",
                 {{"e", emp}, {"sn", sn}});
@@ -583,6 +606,126 @@ private slots:
         q->box<QLineEdit>("Edtlp_no")->setText("G2");
         q->BtnQueryClick();
         QCOMPARE(q->grid()->rowCount(), 0);
+    }
+
+    // A gift-in of 9.99 × 5 dated two weeks back: the query finds it as it opens, and its lines
+    // show the line amount and, where points are shown, the line points, with their sums.
+    void queryLines_data()
+    {
+        QTest::addColumn<bool>("points");
+        QTest::newRow("points hidden (start-up)") << false;
+        QTest::newRow("points shown") << true;
+    }
+    void queryLines()
+    {
+        QFETCH(bool, points);
+        core::session().Switches.LpJfVisible = points;
+        qrtest::ScriptedAnswerer a;
+        QString lsh;
+        {
+            Window x(Kind::In);
+            x.cell(0, "Matno", "G1");
+            x.cell(0, "num", "5");
+            x.cell(1, "Matno", "G2");
+            x.click("SpeedButtonSave");
+            x.click("SpeedButtonCheck");
+            lsh = x.lsh();
+        }
+        db::execute("update LP_RKMT set orderdate = :d", {{"d", db::dateText(QDate::currentDate().addDays(-14))}});
+        auto q = openQuery(Kind::In);
+        QCOMPARE(q->box<QDateEdit>("DTPorderdate")->date(), q->box<QDateEdit>("DTPorderdate")->minimumDate());
+        qrtest::clickTool(q.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(q->grid(), "lsh"), QStringList{lsh});
+        clickRow(q->grid(), 0);
+        ResultGrid* l = q->lineGrid();
+        QStringList titles;
+        for (int c = 0; c < l->columnCount(); ++c)
+            if (l->isColumnVisible(c)) titles << l->column(c).title;
+        QCOMPARE(titles, points ? QStringList{"礼品编码", "礼品名称", "单价", "积分", "数量", "合计金额", "合计积分", "备注"}
+                                : QStringList{"礼品编码", "礼品名称", "单价", "数量", "合计金额", "备注"});
+        QCOMPARE(QStringList({shown(l, 0, "zdj"), shown(l, 0, "zjf"), shown(l, 1, "zdj"), shown(l, 1, "zjf")}),
+                 (QStringList{"49.95", "52.5", "25.5", "30"}));
+        QCOMPARE(QStringList({l->footerText(l->columnOf("num")), l->footerText(l->columnOf("zdj")),
+                              l->footerText(l->columnOf("zjf"))}),
+                 (QStringList{"6", "75.45", "82.5"}));
+    }
+
+    // An operator without AQueryNo works on a colleague's gift documents: the query lists them,
+    // the window reaches them by 取消 and the browse buttons, and he audits one.
+    void colleaguesDocuments()
+    {
+        qrtest::ScriptedAnswerer a;
+        const QString audited = saveThree(Kind::In);
+        QVERIFY(gifts::docs::audit(Kind::In, audited).ok());
+        const QString saved = saveThree(Kind::In);
+        grant("U1", gifts::docs::info(Kind::In).formName, "0", "0");
+        qrtest::loginAs("U1", QStringLiteral("小李"));
+        {
+            auto q = openQuery(Kind::In);
+            q->box<QCheckBox>("ckb1")->setChecked(false);
+            qrtest::clickTool(q.get(), "BtnQuery");
+            QCOMPARE(qrtest::columnTexts(q->grid(), "lsh"), (QStringList{saved, audited}));
+        }
+        Window x(Kind::In);
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        x.click("SpeedButtonCancel");
+        QCOMPARE(x.lsh(), saved);
+        x.click("SpeedButtonFirst");
+        QCOMPARE(x.lsh(), audited);
+        x.click("SpeedButtonLast");
+        QCOMPARE(x.lsh(), saved);
+        const QString before = stock();
+        x.click("SpeedButtonCheck");
+        QCOMPARE(a.lastText(), QStringLiteral("该单据审核成功"));
+        QCOMPARE(headRow(Kind::In, saved).left(1), QStringLiteral("1"));
+        QVERIFY(stock() != before);
+    }
+
+    // A typed code that names no gift: the message, the line emptied, the cursor back on the
+    // code, and no chooser.
+    void unknownCodeTyped()
+    {
+        qrtest::ScriptedAnswerer a;
+        GiftPicks picks({g2()});
+        Window x(Kind::In);
+        x.cell(0, "Matno", "ZZ9");
+        QCOMPARE(a.shown.size(), 1);
+        QCOMPARE(a.shown[0].caption + " " + a.shown[0].text, QStringLiteral("提示框 该编码不存在,请输入正确的数据"));
+        QCOMPARE(x.grid()->text(0, "Matno") + x.grid()->text(0, "Matname"), QString());
+        QCOMPARE(x.grid()->currentLine(), 0);
+        QCOMPARE(x.grid()->currentField(), QStringLiteral("Matno"));
+        QVERIFY(picks.asked.mode.isEmpty());
+    }
+
+    // " 打印 " prints the filled sheet at once, the site in "专 柜："; its menu still offers the
+    // print and the preview.
+    void printsAtOnce()
+    {
+        qrtest::ScriptedAnswerer a;
+        QFile::remove(paths::inProgram("LP_print.xlsx"));
+        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/LP_print.xlsx"), paths::inProgram("LP_print.xlsx")));
+        Window x(Kind::Out);
+        x.site("S1");
+        x.cell(0, "Matno", "G1");
+        x.cell(0, "num", "3");
+        x.click("SpeedButtonSave");
+        QStringList printed;
+        office::setPrintHook([&](const QString& path, QString*) {
+            printed << path;
+            return true;
+        });
+        x.click("SpeedButtonPrint");
+        office::setPrintHook({});
+        QCOMPARE(printed.size(), 1);
+        office::XlsxTemplate t;
+        QVERIFY2(t.open(printed[0], QStringLiteral("礼品出库")), qPrintable(t.error()));
+        QCOMPARE(QStringList({t.text(2, 1), t.text(4, 2), t.text(4, 3), t.text(6, 2), t.text(6, 7)}),
+                 (QStringList{"礼品发放单(草稿)", "专 柜：", "一店", "G1", "29.97"}));
+        QFile::remove(printed[0]);
+        QCOMPARE(db::scalar("select isprint from LP_FFMT").toInt(), 1);
+        QStringList entries;
+        for (QAction* act : x.w->SpeedButtonPrint->menu()->actions()) entries << act->text();
+        QCOMPARE(entries, (QStringList{"直接打印(默认)", "打印预览"}));
     }
 };
 

@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QAction>
+#include "core/WindowRegistry.h"
+#include <memory>
 
 // The two card sheets: every row is checked and marked, only the rows that pass are applied, in
 // one transaction; a row that fails while the batch runs leaves nothing written.
@@ -239,6 +243,56 @@ private slots:
         QCOMPARE(d.rows()[0][RBalance], QStringLiteral("20"));
         QCOMPARE(d.rows()[1][RName], QStringLiteral("王五"));
         QCOMPARE(a.texts(), QStringList());
+    }
+
+    // "Excel导入" under " 导出 " follows its own right (the recharge's 增加, the member data's
+    // 修改), with or without the print right, and runs a real sheet from there.
+    void importUnderItsOwnRight_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("mayImport");
+        QTest::addColumn<bool>("mayPrint");
+        QTest::newRow("recharge: 增加 without 打印") << "TfrmVip_CZ" << "AddNo" << true << false;
+        QTest::newRow("recharge: 打印 without 增加") << "TfrmVip_CZ" << "AddNo" << false << true;
+        QTest::newRow("member data: 修改 without 打印") << "TfrmVip_Cardinfo" << "UpdateNO" << true << false;
+        QTest::newRow("member data: 打印 without 修改") << "TfrmVip_Cardinfo" << "UpdateNO" << false << true;
+    }
+    void importUnderItsOwnRight()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, right);
+        QFETCH(bool, mayImport);
+        QFETCH(bool, mayPrint);
+        db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('U1', '小李', '')");
+        db::execute("insert into Operator(syscode, Emp_Code, SN, " + right + ", PrintNo) select '1', 'U1', SN, :i, :p "
+                    "from Modules where Frm_ID = :w",
+                    {{"i", mayImport ? "1" : "0"}, {"p", mayPrint ? "1" : "0"}, {"w", window}});
+        qrtest::loginAs("U1", QStringLiteral("小李"));
+        qrtest::ScriptedAnswerer a;
+        std::unique_ptr<QWidget> w(core::createWindow(window, nullptr));
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        qrtest::settle();
+        const bool recharge = window == "TfrmVip_CZ";
+        auto* exportButton = w->findChild<QToolButton*>(recharge ? "ToolButton3" : "SpeedButtonExcel");
+        QVERIFY(exportButton && exportButton->isEnabled());
+        QAction* import = w->findChild<QAction*>("N_ExcelImport");
+        QVERIFY(import);
+        QCOMPARE(import->isEnabled(), mayImport);
+        if (!mayImport) return;
+        a.files << (recharge ? writeSheet("rights", {{"V1", 9.99}}, false)
+                             : writeSheet("rights", {holder("V1", "张三丰", "男", "13800000009", "")}, false));
+        a.dialogs << [](QDialog* d) {
+            d->show();
+            QTest::mouseClick(d->findChild<QPushButton*>("BtnLoad"), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton*>("BtnOk"), Qt::LeftButton);
+            return d->result();
+        };
+        import->trigger();
+        QCOMPARE(cardRow("V1"), recharge ? QStringLiteral("张三||13800000001||59.99")
+                                         : QStringLiteral("张三丰|男|13800000009||50.00"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "tests/common/WindowDriver.h"
 #include "tests/vip/OpenFromMenu.h"
 #include "vip/UFrmVIP_xsFx.h"
+#include <QHeaderView>
 #include "vip/UfrmVip_CzXsTj.h"
 #include "vip/UfrmVip_JFTJ.h"
 #include "core/WindowRegistry.h"
@@ -208,6 +209,35 @@ private slots:
         qrtest::find<QComboBox>(w.get(), "cbb_stype")->setCurrentText(QStringLiteral("加盟店"));
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(shown(g, "ZSXje"), (QStringList{"9.99", "30"}));
+    }
+
+    // A card with purchases on two days shows its number and holder on the first of its rows
+    // only, also after a title click sorts the list; the export keeps every value.
+    void consumptionShowsACardOnce()
+    {
+        const auto bill = [](const QString& lsh, const QString& card, const QString& name, const QString& day) {
+            db::execute("insert into vip_jzmt(lsh, card_id, cd_name, counterno, orderdate, flag, mark) "
+                        "values(:l, :c, :n, 'S01', :d, '1', '0')",
+                        {{"l", lsh}, {"c", card}, {"n", name}, {"d", day}});
+            db::execute("insert into vip_jzdt(lsh, XM_no, num, alMoney) values(:l, 'G1', 1.5, 9.99)", {{"l", lsh}});
+        };
+        bill("JZ1", "V1", "张三", "2026-05-10");
+        bill("JZ2", "V1", "张三", "2026-05-11");
+        bill("JZ3", "V2", "张四", "2026-05-11");
+        auto w = qrtest::openFromMenu<TFrmVIP_xsFx>(QStringLiteral("VIP消费分析"), QStringLiteral("VIP会员管理"));
+        QVERIFY(w);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        ResultGrid* g = w->grid();
+        QCOMPARE(shown(g, "counterno"), (QStringList{"V1", "", "V2"}));
+        QCOMPARE(shown(g, "countername"), (QStringList{"张三", "", "张四"}));
+        QCOMPARE(shown(g, "orderdate"), (QStringList{"2026-05-10", "2026-05-11", "2026-05-11"}));
+        QCOMPARE(g->snapshot().rows.value(1).value(g->columnOf("counterno")).toString(), QStringLiteral("V1"));
+        QHeaderView* titles = g->horizontalHeader();
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(g->columnOf("counterno")) + 5, titles->height() / 2));
+        QCOMPARE(shown(g, "counterno"), (QStringList{"V2", "V1", ""}));
+        QCOMPARE(shown(g, "countername"), (QStringList{"张四", "张三", ""}));
+        QCOMPARE(g->footerText(g->columnOf("countername")), QStringLiteral("3"));
     }
 
     // F9 at either desk opens the points statistics modally, maximised, with its own search.

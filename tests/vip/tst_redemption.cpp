@@ -21,8 +21,8 @@ void fixture()
         .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .points = Fixed(100), .site = "S01"})
         .card({.cardId = "V2", .cdNo = "102", .cdName = "李四", .points = Fixed(100)})
         .card({.cardId = "C1", .stype = "3", .cdNo = "103", .cdName = "王五", .points = Fixed(100), .site = "S01"});
-    db::execute("insert into lp_info(lp_no, lp_name, dj, JF, Static) values('G1', '水杯', 9.99, 30, '0'), "
-                "('G2', '毛巾', 0.01, 7, '0'), ('F1', '货架', 100, 1, '1')");
+    db::execute("insert into lp_info(lp_no, lp_name, dj, JF, Static, flag) values('G1', '水杯', 9.99, 30, '0', '0'), "
+                "('G2', '毛巾', 0.01, 7, '0', '0'), ('F1', '货架', 100, 1, '0', '1')");
     db::execute("insert into LP_counter(flag, Counterno, lp_no, dj, jf, num) values('1', 'S01', 'G1', 9.99, 30, 5), "
                 "('1', 'S01', 'G2', 0.01, 7, 2)");
 }
@@ -138,7 +138,8 @@ private slots:
         QTest::newRow("no date") << "V1" << "date" << "换购日期不能为空!";
         QTest::newRow("more points than the card") << "V1" << "many" << "已超出可换积分不能保存!";
         QTest::newRow("gift twice") << "V1" << "twice" << "第2行该礼品已存在,请输入下一条数据";
-        QTest::newRow("fixed asset") << "V1" << "asset" << "第1行该编码不存在,请输入正确的数据";
+        QTest::newRow("fixed asset") << "V1" << "asset" << "第1行该编码是固定资产,不能用于积分换购";
+        QTest::newRow("no such gift") << "V1" << "unknown" << "第1行该编码不存在,请输入正确的数据";
         QTest::newRow("part of a piece") << "V1" << "half" << "第1行数量必须是大于0的整数!";
     }
     void saveRefusals()
@@ -146,7 +147,8 @@ private slots:
         QFETCH(QString, card);
         QFETCH(QString, what);
         QFETCH(QString, message);
-        rd::Redemption r = redemption(card, {{what == "asset" ? "F1" : "G1", what == "many" ? 4 : 1}});
+        const QString code = what == "asset" ? "F1" : what == "unknown" ? "X9" : "G1";
+        rd::Redemption r = redemption(card, {{code, what == "many" ? 4 : 1}});
         if (what == "date") r.orderdate = QDate();
         if (what == "twice") r.lines << r.lines.first();
         if (what == "half") r.lines[0].num = Fixed::fromString("1.5");

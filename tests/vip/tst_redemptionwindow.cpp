@@ -2,6 +2,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "core/Pickers.h"
+#include "core/powerCK.h"
 #include "core/WindowRegistry.h"
 #include "families/query/QueryForm.h"
 #include "platform/db/Paths.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <memory>
 
@@ -24,7 +26,8 @@
 // and found again in its query.
 namespace {
 
-// Site S01 holds 5 of G1 (9.99, 150.5 points) and 2 of G2 (0.01, 7 points). Card V1, an issued
+// Site S01 holds 5 of G1 (9.99, 150.5 points) and 2 of G2 (0.01, 7 points), and 3 each of the
+// disabled gift D1 (5.5, 20 points) and the fixed asset F1 (120, 10 points). Card V1, an issued
 // VIP card of S01 in category L1 金卡, holds 400.25 points; V2 only 300.
 void fixture()
 {
@@ -33,17 +36,20 @@ void fixture()
         .cardCategory({.lb = "L1", .name = "金卡"})
         .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .points = Fixed::fromString("400.25"), .site = "S01"})
         .card({.cardId = "V2", .cdNo = "102", .cdName = "李四", .points = Fixed(300), .site = "S01"});
-    db::execute("insert into lp_info(lp_no, lp_name, dj, JF, Static) values('G1', '水杯', 9.99, 150.5, '0'), "
-                "('G2', '毛巾', 0.01, 7, '0')");
+    db::execute("insert into lp_info(lp_no, lp_name, dj, JF, Static, flag) values('G1', '水杯', 9.99, 150.5, '0', '0'), "
+                "('G2', '毛巾', 0.01, 7, '0', '0'), ('D1', '旧款杯', 5.5, 20, '1', '0'), ('F1', '展架', 120, 10, '0', '1')");
     db::execute("insert into LP_counter(flag, Counterno, lp_no, dj, jf, num) values('1', 'S01', 'G1', 9.99, 150.5, 5), "
-                "('1', 'S01', 'G2', 0.01, 7, 2)");
+                "('1', 'S01', 'G2', 0.01, 7, 2), ('1', 'S01', 'D1', 5.5, 20, 3), ('1', 'S01', 'F1', 120, 10, 3)");
+    db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('U1', '小李')");
 }
 
 // Points and spent points of a card, the site's stock of G1 and G2.
 QString world(const QString& card = "V1")
 {
     return qrtest::rowsText("select SJjf, ReturnJF from Vip_Cardinfo where card_id = '" + card + "'").join(';') + " / "
-           + qrtest::rowsText("select lp_no, num from LP_counter where Counterno = 'S01' order by lp_no").join(';');
+           + qrtest::rowsText("select lp_no, num from LP_counter where Counterno = 'S01' and lp_no in ('G1', 'G2') "
+                              "order by lp_no")
+                 .join(';');
 }
 
 struct Window {
@@ -78,6 +84,34 @@ struct Picks {
 };
 
 const core::PickedGift kG1{.code = "G1", .name = "水杯", .jf = Fixed::fromString("150.5"), .dj = Fixed::fromString("9.99")};
+
+// The gift record as the chooser hands it back.
+core::PickedGift asPicked(const QString& code)
+{
+    const QList<QSqlRecord> r =
+        db::records("select lp_no, lp_name, JF, dj from lp_info where lp_no = :c", {{"c", code}});
+    return {.code = db::text(r[0].value(0)), .name = db::text(r[0].value(1)), .jf = Fixed::fromVariant(r[0].value(2)),
+            .dj = Fixed::fromVariant(r[0].value(3))};
+}
+
+// An operator holding every right of the window's key except those named.
+void grantAllBut(const QString& emp, const QString& form, const QStringList& withheld)
+{
+    const QStringList cols = PowerColumns();
+    const QString sn = db::text(db::scalar("select min(SN) from Modules where Power_ID = :p", {{"p", form}}));
+    QVERIFY2(!sn.isEmpty(), qPrintable(form));
+    QStringList v;
+    for (const QString& c : cols) v << (withheld.contains(c) ? "'0'" : "'1'");
+    db::execute("insert into Operator(syscode, Emp_Code, SN, " + cols.join(',') + ") values('1', :e, :sn, "
+                    + v.join(',') + ")",
+                {{"e", emp}, {"sn", sn}});
+}
+
+// The text a result grid shows in a cell, and under a column.
+QString shown(const ResultGrid* g, int row, const QString& field)
+{
+    return g->model()->index(row, g->columnOf(field)).data().toString();
+}
 
 } // namespace
 
@@ -276,6 +310,135 @@ private slots:
         QCOMPARE(qrtest::columnTexts(q->grid(), "lsh"), QStringList{numbers[0]});
         q->HeaderCellClick(0);
         QCOMPARE(qrtest::columnTexts(q->lineGrid(), "lp_no"), QStringList{"G1"});
+    }
+
+    // A gift and a disabled gift are redeemed whether typed or picked; a fixed asset never is:
+    // typed, the code is refused at once, picked, the save refuses it, and in both cases the
+    // site's stock and the card's points stay as they were.
+    void giftKinds_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("after");     // the site's stock of the code / SJjf|ReturnJF
+        const QString asset = QStringLiteral("该编码是固定资产,不能用于积分换购");
+        for (const bool typed : {true, false}) {
+            const char* how = typed ? "typed " : "picked ";
+            QTest::newRow(QByteArray(how).append("gift")) << typed << "G1" << "该单据审核成功" << "4.00 / 249.75|150.50";
+            QTest::newRow(QByteArray(how).append("disabled gift"))
+                << typed << "D1" << "该单据审核成功" << "2.00 / 380.25|20.00";
+            QTest::newRow(QByteArray(how).append("fixed asset"))
+                << typed << "F1" << (typed ? asset : "第1行" + asset) << "3.00 / 400.25|0.00";
+        }
+    }
+    void giftKinds()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, after);
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        x.card("V1");
+        if (typed) {
+            qrtest::typeDocCell(x.grid(), 0, "Matno", code);
+        } else {
+            Picks picks({asPicked(code)});
+            qrtest::doubleClick(x.grid(), x.grid()->model()->index(0, x.grid()->columnOf("Matno")));
+            qrtest::settle();
+        }
+        x.click("SpeedButtonSave");
+        if (!x.w->document().head.lsh.isEmpty() && !x.w->SpeedButtonSave->isEnabled()) x.click("SpeedButtonCheck");
+        QVERIFY2(a.texts().contains(message), qPrintable(a.texts().join(",")));
+        QVERIFY(!a.texts().contains(QStringLiteral("第1行该编码不存在,请输入正确的数据")));
+        const QString stock = qrtest::rowsText("select num from LP_counter where Counterno = 'S01' and lp_no = '" + code + "'")
+                                  .join(';');
+        QCOMPARE(stock + " / " + qrtest::rowsText("select SJjf, ReturnJF from Vip_Cardinfo where card_id = 'V1'").join(';'),
+                 after);
+        if (code == "F1") QCOMPARE(db::scalar("select count(*) from Vip_JFHGDT").toInt(), 0);
+    }
+
+    // An operator without AQueryNo works on a colleague's redemption: the query lists it and
+    // shows its lines with their amounts and points, the window reaches it and audits it.
+    void colleaguesRedemption()
+    {
+        qrtest::ScriptedAnswerer a;
+        {
+            Window x;
+            x.card("V1");
+            Picks picks({kG1, asPicked("G2")});
+            qrtest::doubleClick(x.grid(), x.grid()->model()->index(0, x.grid()->columnOf("Matno")));
+            qrtest::settle();
+            qrtest::typeDocCell(x.grid(), 0, "num", "2");
+            x.click("SpeedButtonSave");
+        }
+        const QString lsh = db::text(db::scalar("select lsh from vip_JFHGMT"));
+        db::execute("update vip_JFHGMT set orderdate = :d", {{"d", db::dateText(QDate::currentDate().addDays(-14))}});
+        grantAllBut("U1", "frmVIP_JFHGmt", {"AQueryNo"});
+        qrtest::loginAs("U1", QStringLiteral("小李"));
+
+        std::unique_ptr<TQueryForm> q(qobject_cast<TQueryForm*>(core::createWindow("TfrmVIP_JFHGQuery")));
+        q->setAttribute(Qt::WA_DeleteOnClose, false);
+        q->show();
+        qrtest::settle();
+        QVERIFY(!q->box<QDateEdit>("DTPorderdate")->date().isValid()
+                || q->box<QDateEdit>("DTPorderdate")->date() == q->box<QDateEdit>("DTPorderdate")->minimumDate());
+        qrtest::clickTool(q.get(), "BtnQuery");
+        QCOMPARE(q->grid()->rowCount(), 0);     // saved, not audited
+        q->box<QCheckBox>("ckb1")->setChecked(false);
+        qrtest::clickTool(q.get(), "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(q->grid(), "lsh"), QStringList{lsh});
+        QTest::mouseClick(q->grid()->viewport(), Qt::LeftButton, {},
+                          q->grid()->visualRect(q->grid()->model()->index(0, 1)).center());
+        ResultGrid* lines = q->lineGrid();
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->column(lines->columnOf("zdj")).title, QStringLiteral("总金额"));
+        QCOMPARE(lines->column(lines->columnOf("zjf")).title, QStringLiteral("总积分"));
+        QCOMPARE(QStringList({shown(lines, 0, "zdj"), shown(lines, 0, "zjf"), shown(lines, 1, "zdj"), shown(lines, 1, "zjf")}),
+                 (QStringList{"19.98", "301", ".01", "7"}));
+        QVERIFY(lines->isColumnVisible(lines->columnOf("jf")) && lines->isColumnVisible(lines->columnOf("zjf")));
+        QCOMPARE(lines->footerText(lines->columnOf("zjf")), QStringLiteral("308"));
+        QCOMPARE(lines->footerText(lines->columnOf("zdj")), QString());
+        QCOMPARE(lines->footerText(lines->columnOf("num")), QStringLiteral("3"));
+
+        Window x;
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        x.click("SpeedButtonCancel");
+        QCOMPARE(x.w->document().head.lsh, lsh);
+        x.click("SpeedButtonCheck");
+        QCOMPARE(a.lastText(), QStringLiteral("该单据审核成功"));
+        QCOMPARE(world(), QStringLiteral("92.25|308.00 / G1|3.00;G2|1.00"));
+    }
+
+    // " 打印 " prints at once; its menu offers the print and the preview.
+    void printsAtOnce()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        x.card("V1");
+        Picks picks({kG1});
+        qrtest::doubleClick(x.grid(), x.grid()->model()->index(0, x.grid()->columnOf("Matno")));
+        qrtest::settle();
+        x.click("SpeedButtonSave");
+        QFile::remove(paths::inProgram("LP_print.xlsx"));
+        QVERIFY(QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/LP_print.xlsx"), paths::inProgram("LP_print.xlsx")));
+        QStringList printed;
+        office::setPrintHook([&](const QString& path, QString*) {
+            printed << path;
+            return true;
+        });
+        x.click("SpeedButtonPrint");
+        office::setPrintHook({});
+        QCOMPARE(printed.size(), 1);
+        office::XlsxTemplate book;
+        QVERIFY2(book.open(printed[0], "礼品出库"), qPrintable(book.error()));
+        QCOMPARE(book.text(4, 3), QStringLiteral("V1"));
+        QCOMPARE(book.text(6, 2), QStringLiteral("G1"));
+        QFile::remove(printed[0]);
+        QCOMPARE(db::scalar("select isprint from vip_JFHGMT").toInt(), 1);
+        QStringList entries;
+        for (QAction* act : x.w->SpeedButtonPrint->menu()->actions()) entries << act->text();
+        QCOMPARE(entries, (QStringList{"直接打印(默认)", "打印预览"}));
     }
 };
 
