@@ -117,6 +117,7 @@ struct ColumnSwitches {
     bool purchaseUnit = false;      // 采购单位, 换算率, 换算数
     bool discounts = true;          // 折扣%
     bool spec = false;              // 规格
+    bool guardMinus = false;        // 数量, 金额: no "-" typed while the negative-entry switch holds
 };
 // The line layout shared by the members: "序号" and the hidden key come with the grid, then
 // 商品编号 ... 备注 named after the line table's columns.
@@ -148,6 +149,10 @@ struct GoodsDocDesc {
     GiftPicking gifts;
     // 修改 also for an operator holding GaiDanNo on the form, not the maker alone.
     bool gaiDanEdits = false;
+    // A click right of 品名 on an unfinished line: None leaves the cursor; ToCode puts it on
+    // 商品编号 when the code or the name is empty; ToName on 品名 when the line has a code and no name.
+    enum class ClickRule { None, ToCode, ToName };
+    ClickRule clickRule = ClickRule::None;
 };
 
 // The window's view of the lines: stored, or summed by goods.
