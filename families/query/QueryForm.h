@@ -37,6 +37,7 @@ struct QueryDesc {
     // The rights key whose rights the window works with (a query: its document's); empty: the
     // key of the menu entries that open the window's class.
     QString rightsId;
+    bool auxiliaryPage = true;      // false: the page "辅助条件" is not shown
 
     // A document query: headers of headTable (alias a) over the lines of the clicked header.
     QString headTable, lineTable;
