@@ -20,11 +20,22 @@ QString groupCode(MoveGroup g)
 // The day after, as the bound of a half-open range: a stored time of day stays inside its day.
 QDate dayAfter(const QDate& d) { return d.addDays(1); }
 
+// A line's amount. The stock-moving audits of transfers, sales and member returns record on each
+// line what they moved (cbmoney), in cents: the reports count that, so that they add up to what
+// mat_kc holds. Lines audited before it was recorded count as they always did: transfers at
+// their line amount, sales at cost.
+QString amountOf(const MoveSource& s, bool atCost)
+{
+    if (s.kind == MoveKind::TransferOut || s.kind == MoveKind::TransferIn) return QStringLiteral("coalesce(a.cbmoney, a.almoney)");
+    if (!atCost) return QStringLiteral("a.almoney");
+    return QStringLiteral("coalesce(a.cbmoney, a.hsnum * coalesce(a.cbprice, a.price))");
+}
+
 // One kind's select. Table and column names come from the table of kinds only.
 QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail detail, const QString& cond)
 {
     const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
-    const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
+    const QString amount = amountOf(s, atCost);
     QString finer, groupFiner;
     switch (detail) {
     case MoveDetail::Goods:
@@ -54,7 +65,7 @@ bool bySpelling(bool codes) { return codes && db::engine() == db::Engine::Postgr
 KeyedSelect keyedSelect(const MoveSource& s, const QString& mark, bool atCost, const QString& cond)
 {
     const QString sign = s.sign < 0 ? QStringLiteral("-") : QString();
-    const QString amount = atCost ? QStringLiteral("a.hsnum * coalesce(a.cbprice, a.price)") : QStringLiteral("a.almoney");
+    const QString amount = amountOf(s, atCost);
     return {.grp = groupCode(s.group),
             .from = "from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
                 + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'")
@@ -327,10 +338,10 @@ db::Stmt closingStockStatement()
 {
     const SqlFragment moves = movementsSql(MoveRule{.detail = MoveDetail::Day}, MoveRange{});
     return {.sql = "with last as (select StoreNo, max(EndDate) as e from Mat_jzmt group by StoreNo) "
-                   "select storeno, matno, sum(num) as num from ("
-                   "select b.StoreNo as storeno, a.MatNo as matno, a.num as num from Mat_JZDT a "
+                   "select storeno, matno, sum(num) as num, sum(amount) as amount from ("
+                   "select b.StoreNo as storeno, a.MatNo as matno, a.num as num, a.almoney as amount from Mat_JZDT a "
                    "join Mat_jzmt b on a.lsh = b.lsh join last l on l.StoreNo = b.StoreNo and l.e = b.EndDate "
-                   "union all select m.storeno, m.matno, m.num from (" + moves.sql + ") m "
+                   "union all select m.storeno, m.matno, m.num, m.amount from (" + moves.sql + ") m "
                    "left join last l on l.StoreNo = m.storeno where l.e is null or m.orderdate > l.e"
                    ") x group by storeno, matno",
             .params = moves.params};

@@ -117,9 +117,9 @@ struct KeyedSelect {
 QList<KeyedSelect> keyedSelects(const MoveRule& rule, const std::optional<QDate>& opening, const MoveRange& range,
                                 db::Params& params);
 
-// The closing quantity per warehouse and goods item that the rule computes from the latest
-// carry-over of each warehouse and every audited document after it: what mat_kc must hold.
-// Rows: storeno, matno, num.
+// The closing quantity and amount per warehouse and goods item that the rule computes from the
+// latest carry-over of each warehouse and every audited document after it: what mat_kc must
+// hold. Rows: storeno, matno, num, amount.
 db::Stmt closingStockStatement();
 
 }

@@ -1,5 +1,7 @@
 #include "warehouse/StockQuery.h"
 #include "core/powerCK.h"
+#include <QSqlRecord>
+#include <algorithm>
 
 namespace warehouse {
 
@@ -30,6 +32,57 @@ db::Stmt stockQueryStatement(const StockQueryCriteria& c)
                 + ") u on u.matno = a.matno" + (where.isEmpty() ? QString() : " where " + where.sql)
                 + " order by a.matno, a.storeno",
             .params = where.params};
+}
+
+namespace {
+struct UnitRate {
+    QString unit;
+    Fixed hsl;
+};
+
+QString spelled(QList<UnitRate> units, Fixed qty)
+{
+    std::sort(units.begin(), units.end(), [](const UnitRate& a, const UnitRate& b) { return a.hsl > b.hsl; });
+    const bool negative = qty.isNegative();
+    Fixed left = negative ? -qty : qty;
+    QString out;
+    QString base;
+    for (const UnitRate& u : units) {
+        if (u.hsl == Fixed(1) && base.isEmpty()) base = u.unit;
+        if (u.hsl <= Fixed(1)) continue;
+        Fixed n = (left / u.hsl).truncated(0);
+        if (n * u.hsl > left) n -= Fixed(1);   // the quotient was rounded up to four places
+        if (n <= Fixed()) continue;
+        out += n.toString(0) + u.unit;
+        left -= n * u.hsl;
+    }
+    if (!left.isZero() || out.isEmpty()) out += left.format("0.####") + base;
+    return negative ? "-" + out : out;
+}
+}
+
+QHash<QString, QString> fullUnitQuantities(const QList<QPair<QString, Fixed>>& quantities)
+{
+    QHash<QString, QList<UnitRate>> units;
+    QStringList codes;
+    for (const auto& q : quantities) codes << q.first.trimmed();
+    codes.removeDuplicates();
+    for (qsizetype from = 0; from < codes.size(); from += 200) {
+        QStringList marks;
+        db::Params p;
+        for (qsizetype i = from; i < std::min(codes.size(), from + 200); ++i) {
+            marks << ":u" + QString::number(i - from);
+            p.insert("u" + QString::number(i - from), codes[i]);
+        }
+        for (const QSqlRecord& r : db::records("select matno, unit, hsl from basemats_unit where flag = '0' and matno in ("
+                                                   + marks.join(", ") + ")",
+                                               p))
+            units[db::text(r.value(0)).toLower()] << UnitRate{.unit = db::text(r.value(1)), .hsl = Fixed::fromVariant(r.value(2))};
+    }
+    QHash<QString, QString> out;
+    for (const auto& q : quantities)
+        out.insert(q.first + "|" + q.second.toString(4), spelled(units.value(q.first.trimmed().toLower()), q.second));
+    return out;
 }
 
 bool maySeeStockPrices(const QString& empCode)

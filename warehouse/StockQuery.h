@@ -1,5 +1,9 @@
 #pragma once
 #include "core/SqlFragment.h"
+#include "platform/db/Fixed.h"
+#include <QHash>
+#include <QList>
+#include <QPair>
 
 // The current stock of mat_kc with goods data, prices and barcode: what "商品库存查询" lists.
 namespace warehouse {
@@ -16,6 +20,12 @@ struct StockQueryCriteria {
 // One row per stock row whose goods item has a category and whose warehouse exists, zero and
 // negative stock included, by goods and warehouse.
 db::Stmt stockQueryStatement(const StockQueryCriteria& c);
+
+// A base quantity spelled in the goods item's units, the largest first and the rest in the base
+// unit ("2箱3个", "-1箱", "0.5个"): the column "多单位显示". Read in one statement for the codes,
+// caseless; a code without units is its quantity alone.
+// Keyed by the code as given and the quantity's text ("G1|50").
+QHash<QString, QString> fullUnitQuantities(const QList<QPair<QString, Fixed>>& quantities);
 
 // The price right of the stock query: Admin, or APriceNo on its rights key.
 bool maySeeStockPrices(const QString& empCode);

@@ -6,6 +6,7 @@
 #include "platform/office/XlsxTemplate.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
+#include "warehouse/Choosers.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -40,15 +41,14 @@ QList<query::Criterion> TStockReportForm::stockCriteria(const Boxes& b)
         {.kind = Kind::Code, .label = QStringLiteral("商品编号："), .box = b.matno, .box2 = b.matName,
          .name = [](const QString& code) { return lookUp("select MatName from baseMats where MatNo = :c", code); },
          .pick = [](QWidget* parent) { return core::pick(core::GoodsPick{.mode = "all"}, parent); }},
-        {.kind = Kind::Text, .label = QStringLiteral("商品类别："), .box = b.category},
+        {.kind = Kind::Text, .label = QStringLiteral("商品类别："), .box = b.category,
+         .pick = warehouse::choosers::goodsCategory},
         {.kind = Kind::Text, .label = QStringLiteral("规    格："), .box = b.spec},
     };
     if (!b.categoryName.isEmpty()) {
         c[3].kind = Kind::Code;
         c[3].box2 = b.categoryName;
         c[3].name = [](const QString& code) { return lookUp("select codename from baseMats_lb where codeno = :c", code); };
-        // No goods-category chooser is provided to this subsystem: the code is typed.
-        c[3].pick = [](QWidget*) { return std::optional<core::Picked>(); };
     }
     return c;
 }

@@ -22,6 +22,19 @@ std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, 
     return rows.first();
 }
 
+QString lineRefusal(int row, const QString& code, const QString& storeno, const SqlFragment& scope)
+{
+    const QString n = "第" + QString::number(row + 1) + "行";
+    db::Params p = scope.params;
+    p.insert("code", code.trimmed());
+    if (!db::exists("SELECT 1 FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE a.Matno = :code "
+                    "AND c.mark = '0'", {{"code", code.trimmed()}}))
+        return n + QStringLiteral("商品编码不存在,不能保存!");
+    if (!scope.isEmpty() && !db::exists("SELECT 1 FROM baseMats a WHERE a.Matno = :code AND " + scope.sql, p))
+        return n + QStringLiteral("商品不在您可用的商品类别内,不能保存!");
+    return n + QStringLiteral("商品在该仓库没有库存记录,不能保存!");
+}
+
 // The cost of one base unit in the warehouse's latest stock row.
 std::optional<Fixed> stockCost(const QString& code, const QString& storeno)
 {

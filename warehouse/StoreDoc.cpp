@@ -35,7 +35,6 @@ void priceAtCost(GoodsLine& l, const QString& unit, Fixed hsl, Fixed cgprice, co
     l.unit = unit;
     l.hsl = hsl;
     l.setPrice(cost ? (*cost * hsl).rounded(4) : cgprice);
-    l.setDiscount(Fixed(100));
 }
 
 } // namespace
@@ -48,6 +47,7 @@ std::optional<GoodsLine> storeDocLine(const QString& code, const QString& storen
                 .zunit = db::text(g->value("unit"))};
     priceAtCost(l, l.zunit, Fixed::fromVariant(g->value("hsl")), Fixed::fromVariant(g->value("cgprice")),
                 stockCost(code, storeno));
+    l.setDiscount(Fixed(100));
     return l;
 }
 
@@ -60,6 +60,7 @@ bool changeStoreDocUnit(GoodsLine& l, const QString& unit, const QString& storen
     const Fixed hsl = Fixed::fromVariant(rows.first().value("hsl"));
     const Fixed base = l.hsnum();
     if (!hsl.isZero()) l.setNum(base / hsl);
+    // 折扣% stays as the clerk left it.
     priceAtCost(l, db::text(rows.first().value("unit")), hsl, Fixed::fromVariant(rows.first().value("cgprice")),
                 stockCost(l.matno, storeno));
     return true;
@@ -211,13 +212,14 @@ db::Stmt logRow(StoreDocKind kind, const QString& oper, const QString& lsh, cons
 }
 
 // A saved line must still be one the warehouse can give or take: pasted and edited lines alike.
+// The lines of a stocktake's adjustment come from the books: the operator's categories do not
+// limit them.
 std::optional<Problem> linesStillValid(const StoreDoc& d)
 {
-    const SqlFragment scope = goodsScope();
+    const SqlFragment scope = d.anyCategory ? SqlFragment() : goodsScope();
     for (int i = 0; i < d.lines.size(); ++i)
         if (d.lines[i].hasCode() && !goodsFor(d.lines[i].matno, d.storeno, scope))
-            return Problem{.message = "第" + QString::number(i + 1) + "行与品名为空,不能保存!", .field = "Matno",
-                           .row = i};
+            return Problem{.message = lineRefusal(i, d.lines[i].matno, d.storeno, scope), .field = "Matno", .row = i};
     return std::nullopt;
 }
 

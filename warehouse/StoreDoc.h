@@ -38,6 +38,7 @@ struct StoreDoc {
     QDateTime checkdate;
     QList<GoodsLine> lines;
     QList<qint64> removedOrds;      // saved lines removed while editing
+    bool anyCategory = false;       // not stored: a save not limited to the operator's goods categories
 };
 
 // What distinguishes the four.

@@ -135,7 +135,9 @@ GoodsDocDesc storeDocDescriptor(StoreDocKind k)
         .goodsStoreMissing = QStringLiteral("仓库不存在,则无法精确的找出所需商品,请输入仓库！"),
         // The requisition and the return always show the specification.
         .columns = goodsColumns({.purchaseUnit = s.UserMode.UseCgUnit, .discounts = s.UserMode.CgDiscount,
-                                 .spec = person || s.Switches.GgVisible}),
+                                 .spec = person || s.Switches.GgVisible,
+                                 // Profit and loss takes negative lines from every operator.
+                                 .guardMinus = k != StoreDocKind::ProfitLoss}),
         // 总折扣 stays in the requisition and the return whatever the switch says.
         .discounts = person || s.UserMode.CgDiscount,
         .queryWindow = queries[int(k)],
@@ -164,6 +166,8 @@ GoodsDocDesc storeDocDescriptor(StoreDocKind k)
     };
     // The word of the refused duplicate pick.
     desc.duplicateWord = k == StoreDocKind::MaterialReturn ? QStringLiteral("材料编码") : QStringLiteral("商品编码");
+    // The stocktake's click on an unnamed line goes to 品名, the others' as the transfer's.
+    desc.clickRule = k == StoreDocKind::Stocktake ? GoodsDocDesc::ClickRule::ToName : GoodsDocDesc::ClickRule::ToCode;
     // The stock of the current goods under the lines, where the window shows it.
     if (k == StoreDocKind::ProfitLoss || k == StoreDocKind::Stocktake)
         desc.strip = {{.label = "库存", .storeColumn = "storeno", .color = Qt::red}};   // one warehouse: no name

@@ -153,8 +153,7 @@ std::optional<Problem> linesStillValid(const Transfer& t)
     }
     for (int i = 0; i < t.lines.size(); ++i)
         if (t.lines[i].hasCode() && !found.contains(t.lines[i].matno.trimmed().toCaseFolded()))
-            return Problem{.message = "第" + QString::number(i + 1) + "行与品名为空,不能保存!", .field = "Matno",
-                           .row = i};
+            return Problem{.message = lineRefusal(i, t.lines[i].matno, t.storeno, scope), .field = "Matno", .row = i};
     return std::nullopt;
 }
 

@@ -1,8 +1,11 @@
 #include "warehouse/UfrmMat_MonthReport.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <optional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -12,6 +15,26 @@ QR_REGISTER_WINDOW(TfrmMat_MonthReport, Mdi);
 
 namespace {
 const QString kCaption = QStringLiteral("提示信息");
+
+// The category box takes its code from the chooser only: typed keys are ignored, Backspace
+// empties it.
+class ChosenOnly : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::InputMethod) return true;
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Backspace) {
+            static_cast<QLineEdit*>(o)->clear();
+            return true;
+        }
+        // Moving on (Tab, Enter) stays; anything that would change the text does not.
+        return !k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab
+            && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter && k->key() != Qt::Key_Escape;
+    }
+};
 }
 
 QueryDesc TfrmMat_MonthReport::descriptor()
@@ -34,6 +57,10 @@ TfrmMat_MonthReport::TfrmMat_MonthReport(QWidget* parent) : TStockReportForm(des
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setContentsMargins(6, 2, 6, 2);
     static_cast<QVBoxLayout*>(layout())->addWidget(StatusBar1);
+    PnlShow = ui::makeBusyPanel(this);
+    QLineEdit* category = box<QLineEdit>(m_boxes.category);
+    category->installEventFilter(new ChosenOnly(category));
+    category->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 db::Stmt TfrmMat_MonthReport::statement() const { return warehouse::monthReportStatement(criteria()); }
@@ -73,9 +100,11 @@ void TfrmMat_MonthReport::Tbtn_JZClick()
 {
     const TCurrUser& who = core::session().CurrUser;
     try {
+        std::optional<ui::Busy> busy(std::in_place, PnlShow);
         const warehouse::StockAction a = warehouse::carryOver(
             box<QLineEdit>(m_boxes.store)->text(), box<QLineEdit>(m_boxes.storeName)->text(), dateOf(fromBox()),
             dateOf(toBox()), {.code = who.Emp_Code, .name = who.Emp_Name});
+        busy.reset();
         if (a.message.startsWith(QStringLiteral("流水号重复"))) ui::warn(a.message);
         else ui::info(a.message, kCaption);
         if (!a.focus.isEmpty())

@@ -16,6 +16,7 @@ public:
 
     QToolButton* Tbtn_JZ;
     QLabel* StatusBar1;
+    QLabel* PnlShow;            // "正在处理数据，请稍等......" while 结转 runs
 
 protected:
     db::Stmt statement() const override;

@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FrameRights.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
 #include "warehouse/StocktakeCheck.h"
 #include <QApplication>
@@ -31,13 +32,24 @@ TfrmMat_PD::TfrmMat_PD(QWidget* parent) : StoreDocWindow(warehouse::StoreDocKind
     connect(ToolBtn_tz, &QToolButton::clicked, this, &TfrmMat_PD::ToolBtn_tzClick);
     connect(this, &GoodsDocForm::stateApplied, this, &TfrmMat_PD::commandsFollowState);
     connect(this, &GoodsDocForm::headShown, this, &TfrmMat_PD::commandsFollowState);
+    // 汇总 and 明细 put other lines in the grid than the differences 调整 would write.
+    for (const char* name : {"SpeedButtonSum", "SpeedButtonDetail"})
+        if (auto* b = findChild<QToolButton*>(name)) connect(b, &QToolButton::clicked, this, &TfrmMat_PD::hideAdjustment);
+    PnlShow = ui::makeBusyPanel(this);
+    PnlShow->setText(QStringLiteral("正在处理数据,请稍等......"));
     commandsFollowState();
 }
 
 void TfrmMat_PD::commandsFollowState()
 {
     SpeedButtonCha->setEnabled(!editing() && document().head.audited());
+    hideAdjustment();
+}
+
+void TfrmMat_PD::hideAdjustment()
+{
     m_tzAction->setVisible(false);
+    m_differences.reset();
 }
 
 void TfrmMat_PD::SpeedButtonChaClick()
@@ -45,19 +57,22 @@ void TfrmMat_PD::SpeedButtonChaClick()
     const goodsdoc::DocHead& h = document().head;
     SpeedButtonCha->setEnabled(false);
     if (h.lsh.trimmed().isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<goodsdoc::GoodsLine> differences;
     QString failed;
-    try {
-        differences = warehouse::stocktakeDifferences(h.code("storeno"), h.orderdate, cmbb_PD->currentIndex() == 0);
-    } catch (const std::exception& e) {
-        failed = QString::fromStdString(e.what());
+    {
+        const ui::Busy busy(PnlShow);
+        try {
+            differences = warehouse::stocktakeDifferences(h.code("storeno"), h.orderdate, cmbb_PD->currentIndex() == 0);
+        } catch (const std::exception& e) {
+            failed = QString::fromStdString(e.what());
+        }
     }
-    QApplication::restoreOverrideCursor();
     if (!failed.isEmpty()) {
         ui::error(failed, QStringLiteral("提示框"));
         return;
     }
+    const Differences run{.lsh = h.lsh, .store = h.code("storeno"), .storeName = h.code("storename"),
+                          .day = h.orderdate, .lines = differences};
     changeDocument([&](goodsdoc::FormDoc& d) { d.lines = differences; });
     // Until the stocktake is shown again.
     SpeedButtonCha->setEnabled(false);
@@ -67,22 +82,24 @@ void TfrmMat_PD::SpeedButtonChaClick()
     }
     ui::info(QStringLiteral("差错检查方法：盘点表-帐面库存...... "), QStringLiteral("提示信息"));
     // The adjustment writes a document: it is offered with the right to add one.
+    m_differences = run;
     m_tzAction->setVisible(windowRights(this)->granted(1));
 }
 
 void TfrmMat_PD::ToolBtn_tzClick()
 {
+    if (!m_differences) return;
     const goodsdoc::FormDoc& d = document();
     const auto& user = core::session().CurrUser;
-    const warehouse::StocktakeAdjustment a{.stocktakeLsh = d.head.lsh,
-                                           .store = d.head.code("storeno"),
-                                           .storeName = d.head.code("storename"),
-                                           .day = d.head.orderdate,
+    const warehouse::StocktakeAdjustment a{.stocktakeLsh = m_differences->lsh,
+                                           .store = m_differences->store,
+                                           .storeName = m_differences->storeName,
+                                           .day = m_differences->day,
                                            .remarks = d.head.remarks,
                                            .zdiscount = d.head.zdiscount,
                                            .man = user.Emp_Code,
                                            .manName = user.Emp_Name,
-                                           .lines = d.lines};
+                                           .lines = m_differences->lines};
     try {
         const goodsdoc::Result r = warehouse::adjustStocktake(a);
         if (!r.ok()) {
@@ -93,7 +110,7 @@ void TfrmMat_PD::ToolBtn_tzClick()
         ui::error(QString::fromStdString(e.what()), QStringLiteral("提示框"));
         return;
     }
-    m_tzAction->setVisible(false);
+    hideAdjustment();
     // The stocktake again, with its counted lines.
     const QString lsh = a.stocktakeLsh;
     ShowDocument(lsh);

@@ -1,6 +1,10 @@
 #pragma once
 #include "warehouse/StoreDocWindow.h"
 
+#include <QDate>
+#include <optional>
+
+class QLabel;
 class QToolButton;
 
 // "商品盘点单": a member of the goods-document window over the one-warehouse documents, with
@@ -17,7 +21,18 @@ public:
     QToolButton* SpeedButtonCha;
     QToolButton* ToolBtn_tz;
 
+    QLabel* PnlShow;   // "正在处理数据,请稍等......" while 差错 runs
+
 private:
     void commandsFollowState();
+    void hideAdjustment();
     class QAction* m_tzAction = nullptr;   // 调整's place on the tool bar
+    // What the last 差错 found, kept apart from the grid: 调整 writes these, whatever the grid
+    // shows by then.
+    struct Differences {
+        QString lsh, store, storeName;
+        QDate day;
+        QList<goodsdoc::GoodsLine> lines;
+    };
+    std::optional<Differences> m_differences;
 };

@@ -45,7 +45,7 @@ GoodsDocDesc TfrmMat_YK::descriptor()
         .goodsStore = "storeno",
         .goodsStoreMissing = "仓库不存在,则无法精确的找出所需商品,请输入仓库！",
         .columns = goodsColumns({.purchaseUnit = s.UserMode.UseCgUnit, .discounts = s.Switches.YkDiscount,
-                                 .spec = s.Switches.GgVisible}),
+                                 .spec = s.Switches.GgVisible, .guardMinus = true}),
         .discounts = s.Switches.YkDiscount,
         .strip = {{.label = "提货", .storeColumn = "storeno", .storeNameColumn = "storename", .color = Qt::red},
                   {.label = "入库", .storeColumn = "storeRno", .storeNameColumn = "storeRname", .color = Qt::blue}},
@@ -72,6 +72,7 @@ GoodsDocDesc TfrmMat_YK::descriptor()
                 .changeUnit = [](const FormDoc& d, GoodsLine& l, const QString& unit) {
                     return warehouse::changeTransferUnit(l, unit, d.head.code("storeno"));
                 }},
+        .clickRule = GoodsDocDesc::ClickRule::ToCode,
     };
 }
 

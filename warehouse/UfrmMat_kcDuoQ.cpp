@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/ResultGrid.h"
+#include "warehouse/Choosers.h"
 #include "warehouse/StockQuery.h"
 #include <QCheckBox>
 #include <QGridLayout>
@@ -42,6 +43,7 @@ QueryDesc TfrmMat_kcDuoQ::descriptor()
                     number("hsl", QStringLiteral("采购单位|换算率"), false, cg),
                     number("cgnum", QStringLiteral("采购单位|数量"), true, cg),
                     number("cgPrice", QStringLiteral("采购单位|单价"), false, cg),
+                    {.field = "JlUnit", .title = QStringLiteral("多单位显示"), .width = 100, .visible = cg},
                     number("alMoney", QStringLiteral("总金额"), true, true),
                     {.field = "barcode", .title = QStringLiteral("条形码"), .width = 100},
                     {.field = "Lb", .title = QStringLiteral("类编号"), .width = 60},
@@ -65,9 +67,10 @@ QueryDesc TfrmMat_kcDuoQ::descriptor()
                       .hidden = !mode.CgDiscount, .enterSearches = true},
                      {.kind = Kind::Code, .label = QStringLiteral("商品类别："), .box = "Edtmat_lb", .box2 = "Edtmat_lbname",
                       .column = "b.XiaoLb",
-                      .name = warehouse::goodsCategoryName},
+                      .name = warehouse::goodsCategoryName, .pick = warehouse::choosers::goodsCategory},
                      {.kind = Kind::Text, .label = QStringLiteral("条 形 码："), .box = "Edt_barcode", .enterSearches = true}},
         .rightsId = "frmMat_kcQ",
+        .auxiliaryPage = false,
     };
 }
 
@@ -98,6 +101,27 @@ db::Stmt TfrmMat_kcDuoQ::statement() const
     return warehouse::stockQueryStatement({.where = criteriaWhere(),
                                            .barcode = box<QLineEdit>("Edt_barcode")->text(),
                                            .purchaseUnits = core::session().UserMode.UseCgUnit});
+}
+
+void TfrmMat_kcDuoQ::fill()
+{
+    TQueryForm::fill();
+    if (!core::session().UserMode.UseCgUnit) return;
+    // 多单位显示: each row's base quantity in its goods item's units.
+    ResultGrid* g = grid();
+    const int column = g->columnOf("JlUnit");
+    QList<QPair<QString, Fixed>> quantities;
+    for (int r = 0; r < g->rowCount(); ++r)
+        quantities << qMakePair(db::text(g->value(r, "MatNo")), Fixed::fromVariant(g->value(r, "num")));
+    const QHash<QString, QString> spelled = warehouse::fullUnitQuantities(quantities);
+    QList<QVariantList> rows;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < g->columnCount(); ++c) row << g->valueAt(r, c);
+        row[column] = spelled.value(quantities[r].first + "|" + quantities[r].second.toString(4));
+        rows << row;
+    }
+    g->setRows(rows);
 }
 
 void TfrmMat_kcDuoQ::ckb1Click()

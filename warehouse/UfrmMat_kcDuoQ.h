@@ -18,6 +18,7 @@ public:
 
 protected:
     db::Stmt statement() const override;
+    void fill() override;
     void showEvent(QShowEvent* e) override;
 
 private:

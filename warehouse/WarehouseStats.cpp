@@ -1,5 +1,7 @@
 #include "warehouse/WarehouseStats.h"
 #include "core/Session.h"
+#include "warehouse/Choosers.h"
+#include <QLineEdit>
 
 namespace warehouse::stats {
 
@@ -25,6 +27,26 @@ Option groupBox(const QString& box, const QString& caption, const QString& colum
 {
     return {.box = box, .caption = caption, .initial = initial, .cleared = cleared, .columns = {column},
             .orderBy = column, .orderRank = rank};
+}
+
+// 生 管 号: typed, or chosen; the chosen number's item number goes into 货号 too.
+query::Criterion productionNumberBox()
+{
+    query::Criterion c = text(QStringLiteral("生 管 号： "), "Edtsgh", "a.sgh", false, 1);
+    c.pick = [](QWidget* form) {
+        const std::optional<core::Picked> p = warehouse::choosers::productionNumber(form);
+        if (p)
+            if (auto* hh = form->findChild<QLineEdit*>("EdtHH")) hh->setText(p->name);
+        return p;
+    };
+    return c;
+}
+
+query::Criterion itemNumberBox()
+{
+    query::Criterion c = text(QStringLiteral("货    号： "), "EdtHH", "a.hh", false, 1);
+    c.pick = warehouse::choosers::itemNumber;
+    return c;
 }
 
 const QStringList kGoodsKeys{"b.MatNo", "b.MatName", "b.gg", "b.ColorID", "b.ZUnit", "b.Unit", "b.hsl", "b.price",
@@ -102,8 +124,7 @@ Report requisitionReport()
                      {.kind = Kind::Operator, .label = QStringLiteral("审 核 人："), .box = "Edt_checkMan",
                       .box2 = "Edt_checkManName", .column = "a.checkman", .page = 1},
                      dates(QStringLiteral("审核时间："), "DTPcheckDate", "DTPcheckDate2", "a.checkdate", 1),
-                     text(QStringLiteral("生 管 号： "), "Edtsgh", "a.sgh", false, 1),
-                     text(QStringLiteral("货    号： "), "EdtHH", "a.hh", false, 1)},
+                     productionNumberBox(), itemNumberBox()},
         .columns = {col("lsh", QStringLiteral("流水号"), 100, Show::Detail),
                     dateColumn("orderdate", QStringLiteral("日期"), "ckb1"),
                     col("StoreName", QStringLiteral("仓库名称"), 70, Show::Always, "ckb2"),

@@ -22,9 +22,9 @@ struct LineTable {
     const char* procedure;
     const char* name;
     bool lineAmounts;
-    // The lines keep in cbmoney what their out-move took from stock, so that the move back
-    // returns exactly that amount, whatever the cost price has become meanwhile.
-    bool keepsTaken = false;
+    // The direction of the audit whose amount the lines keep in cbmoney (0: none), so that the
+    // un-audit moves back exactly that amount, whatever the cost price has become meanwhile.
+    int keepsMoved = 0;
 };
 constexpr LineTable kLineTables[] = {
     {.procedure = "p_matKC_update", .name = "Mat_RKdt", .lineAmounts = true},     // goods receipts
@@ -32,9 +32,9 @@ constexpr LineTable kLineTables[] = {
     {.procedure = "p_matKC_update", .name = "Mat_SYdt", .lineAmounts = true},     // profit and loss
     {.procedure = "p_matKC_update", .name = "Mat_LLdt", .lineAmounts = true},     // requisitions
     {.procedure = "p_matKC_update", .name = "Mat_TLdt", .lineAmounts = true},     // material returns
-    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .lineAmounts = false, .keepsTaken = true},  // sales notes, retail bills
-    {.procedure = "p_matXS_update", .name = "Mat_Xthdt", .lineAmounts = false},   // member returns
-    {.procedure = "p_matYK_updatekc", .name = "Mat_YKdt", .lineAmounts = false},  // transfers
+    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .lineAmounts = false, .keepsMoved = -1},  // sales notes, retail bills
+    {.procedure = "p_matXS_update", .name = "Mat_Xthdt", .lineAmounts = false, .keepsMoved = 1},  // member returns
+    {.procedure = "p_matYK_updatekc", .name = "Mat_YKdt", .lineAmounts = false, .keepsMoved = -1},  // transfers
 };
 
 const LineTable& lineTable(const char* procedure, const QString& table)
@@ -53,6 +53,21 @@ int direction(const QVariant& sllx)
     if (!ok || (d != 1 && d != -1))
         throw db::DbError(db::DbError::Other, QStringLiteral("库存方向无效: ") + sllx.toString());
     return d;
+}
+
+// Stock value is money: every amount a move posts is whole cents, half away from zero, so that a
+// stock row is a sum of cents and an un-audit gives back exactly what its audit moved.
+Fixed cents(Fixed f) { return f.rounded(2); }
+
+// quantity × cost price to the cent, from the exact product (a four-place product rounded
+// again could cross the half).
+Fixed costOf(Fixed qty, Fixed price)
+{
+    const __int128 exact = __int128(qty.raw()) * price.raw();   // eight places
+    const __int128 unit = __int128(Fixed::Scale) * Fixed::Scale / 100;
+    const bool neg = exact < 0;
+    const __int128 c = ((neg ? -exact : exact) + unit / 2) / unit;
+    return Fixed::fromRaw(int64_t(neg ? -c : c) * (Fixed::Scale / 100));
 }
 
 // One warehouse and goods item; compared as the database compares codes, without letter case.
@@ -84,7 +99,10 @@ struct Move {
     Fixed value;
     bool atCost = false;
     std::optional<Key> fromKey;
-    // keepsTaken tables: the lines of the move with what their last out-move took (null when
+    // A move at cost that moves this amount instead: what its audit recorded, moved back. An
+    // out-move that empties its row gives all the row holds all the same.
+    std::optional<Fixed> back;
+    // keepsMoved tables: the lines of the move with what their last audit moved (null when
     // none was recorded since the line was saved).
     struct Line {
         qint64 ord = 0;
@@ -106,7 +124,7 @@ struct Move {
 
 struct Row {
     Fixed num, price, alMoney;
-    Fixed taken;   // the amount the out-move of this row took
+    Fixed moved;   // the amount the last move of this row posted, without its sign
     bool exists = false;
 };
 
@@ -118,21 +136,10 @@ void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const
     m.qty += Fixed::fromVariant(hsnum);
     m.value += Fixed::fromVariant(amount);
     m.atCost = !table.lineAmounts;
-    if (table.keepsTaken)
+    if (table.keepsMoved)
         m.lines << Move::Line{.ord = ord.toLongLong(),
                               .hsnum = Fixed::fromVariant(hsnum),
                               .taken = taken.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(taken))};
-}
-
-// The document's lines added up per goods item, in base units.
-QMap<Key, Move> readLines(const Runner& run, const LineTable& table, const QString& lsh, const QString& store)
-{
-    QMap<Key, Move> out;
-    QSqlQuery q = run.exec(QStringLiteral("select Matno, hsnum, almoney from %1 where lsh = :lsh").arg(table.name),
-                      {{"lsh", lsh.trimmed()}});
-    while (q.next()) addLine(out, table, keyOf(store.trimmed(), q.value(0).toString().trimmed()), q.value(1), q.value(2));
-    q.finish();
-    return out;
 }
 
 Row rowOf(const QSqlQuery& q, int first)
@@ -170,7 +177,7 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
     if (sql.isEmpty())
         sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL, "
-              + (table.keepsTaken ? "ord, cbmoney" : "NULL, NULL") + " from " + QLatin1String(table.name)
+              + (table.keepsMoved ? "ord, cbmoney" : "NULL, NULL") + " from " + QLatin1String(table.name)
               + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k";
     QMap<Key, Move> out;
     const QString s = store.trimmed();
@@ -184,19 +191,24 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     return out;
 }
 
-// Applies one move to a locked row; false when the quantity would fall below zero.
+// Applies one move to a locked row; false when the quantity would fall below zero. The amount
+// moved is whole cents; an emptied row gives all it holds, so that nothing is left behind.
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
 {
     Fixed value = m.value;
     if (m.qty.isNegative()) {
         if ((r.num + m.qty).isNegative()) return false;
-        if (m.atCost) value = (r.num + m.qty).isZero() ? -r.alMoney : m.qty * r.price;
-        r.taken = -value;
-    } else if (m.fromKey) {
-        value = rows.value(*m.fromKey).taken;
-    } else if (m.atCost) {
-        const std::optional<Fixed> back = m.recorded();
-        value = back ? *back : m.qty * r.price;
+        if (m.atCost) {
+            if ((r.num + m.qty).isZero()) value = -r.alMoney;
+            else value = m.back ? -*m.back : -costOf(-m.qty, r.price);
+        }
+        value = cents(value);
+        r.moved = -value;
+    } else {
+        if (m.fromKey) value = rows.value(*m.fromKey).moved;
+        else if (m.atCost) value = m.back ? *m.back : costOf(m.qty, r.price);
+        value = cents(value);
+        r.moved = value;
     }
     r.num += m.qty;
     r.alMoney += value;
@@ -221,10 +233,8 @@ void writeRow(const Runner& run, const Key& k, const Row& r)
 // Rows that exist are locked before any missing one is made, so two desks wait for each other in
 // one order; only a row made by a third desk at that very moment can cross them, and then the
 // server ends one transaction with an error instead of moving stock twice.
-// rows: the existing rows of the moves, locked.
-void recordTaken(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows);
-
-int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, const LineTable* table = nullptr)
+// rows: the existing rows of the moves, locked; after: the rows as posted.
+int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, QMap<Key, Row>* after = nullptr)
 {
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
@@ -256,40 +266,56 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, c
         apply(fresh, *it, rows);
         writeRow(run, k, fresh);
     }
-    if (table && table->keepsTaken) recordTaken(run, *table, moves, rows);
+    if (after) *after = rows;
     return 1;
 }
 
-// Shares what each out-move took over its lines by base quantity, the last line taking the
-// remainder, so that the lines add up to the amount exactly. One statement for the document:
-// this runs on every sale.
-void recordTaken(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows)
+// Writes the amounts of lines (by ord) into cbmoney. One statement for the document: this runs
+// on every sale.
+void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts)
 {
-    QStringList cases;
-    db::Params params;
-    for (auto it = moves.begin(); it != moves.end(); ++it) {
-        if (!it->qty.isNegative() || it->lines.isEmpty()) continue;
-        const Fixed taken = rows.value(it.key()).taken;
-        const Fixed total = -it->qty;
-        Fixed left = taken;
-        for (int i = 0; i < it->lines.size(); ++i) {
-            const Move::Line& l = it->lines[i];
-            const Fixed share = i + 1 == it->lines.size() || total.isZero() ? left : taken * l.hsnum / total;
-            left -= share;
-            const QString n = QString::number(cases.size());
-            cases << " when :o" + n + " then cast(:v" + n + " as numeric)";
-            params.insert("o" + n, l.ord);
-            params.insert("v" + n, share.toVariant());
-        }
-    }
-    if (cases.isEmpty()) return;
+    if (amounts.isEmpty()) return;
+    QString cases;
     QStringList ords;
-    for (int i = 0; i < cases.size(); ++i) ords << ":w" + QString::number(i);
-    for (int i = 0; i < cases.size(); ++i) params.insert("w" + QString::number(i), params.value("o" + QString::number(i)));
+    db::Params params;
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QString n = QString::number(i);
+        cases += " when :o" + n + " then cast(:v" + n + " as numeric)";
+        ords << ":w" + n;
+        params.insert("o" + n, amounts[i].first);
+        params.insert("v" + n, amounts[i].second.toVariant());
+        params.insert("w" + n, amounts[i].first);
+    }
     run.exec(QStringLiteral("update %1 set cbmoney = case ord%2 end where ord in (%3)")
-            .arg(table.name, cases.join(QString()), ords.join(", ")),
+            .arg(table.name, cases, ords.join(", ")),
         params)
         .finish();
+}
+
+// An amount shared over lines by their base quantity, in cents, the last line taking the
+// remainder, so that the lines add up to the amount exactly.
+void shareOver(const QList<Move::Line>& lines, Fixed amount, Fixed total, QList<QPair<qint64, Fixed>>& out)
+{
+    Fixed left = amount;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Move::Line& l = lines[i];
+        const Fixed share = i + 1 == lines.size() || total.isZero() ? left : cents(amount * l.hsnum / total);
+        left -= share;
+        out << qMakePair(l.ord, share);
+    }
+}
+
+// Records on the lines what the audit moved for their goods item, signed as the lines' sum.
+void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows)
+{
+    QList<QPair<qint64, Fixed>> amounts;
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        Fixed total;
+        for (const Move::Line& l : it->lines) total += l.hsnum;
+        const Fixed moved = rows.value(it.key()).moved;
+        shareOver(it->lines, total.isNegative() ? -moved : moved, total, amounts);
+    }
+    writeLineAmounts(run, table, amounts);
 }
 
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
@@ -314,26 +340,63 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
     QMap<Key, Row> rows;
-    const QMap<Key, Move> moves = readLinesLocked(run, t, lsh, storeno, rows);
-    return post(run, signedMoves(moves, sign), rows, &t);
+    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
+    const bool undo = t.keepsMoved && sign != t.keepsMoved;
+    if (undo)
+        for (Move& m : moves)
+            if (const std::optional<Fixed> r = m.recorded()) m.back = r->isNegative() ? -*r : *r;
+    QMap<Key, Row> after;
+    if (post(run, moves, rows, &after) != 1) return -1;
+    if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
+    return 1;
 }
 
+// A transfer moves each goods item's net quantity of its lines; whichever warehouse gives (the
+// out warehouse, or on a negative net the in warehouse) gives at its cost and the other takes
+// exactly that, so the two hold together what they held before. The audit records on each line
+// its share of what moved, signed from the out warehouse to the in warehouse; the un-audit gives
+// back exactly that. Lines audited before amounts were recorded go back at the giver's cost.
 int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)
 {
     const LineTable& t = lineTable("p_matYK_updatekc", "Mat_YKdt");
     const int sign = direction(sllx);
     // Within one warehouse a transfer moves nothing.
     if (storeno.trimmed().compare(storeRno.trimmed(), Qt::CaseInsensitive) == 0) return 1;
-    const QString from = sign < 0 ? storeno : storeRno;
-    const QString to = sign < 0 ? storeRno : storeno;
+    const bool audit = sign < 0;
+    // Per goods item: its net quantity from storeno to storeRno and its lines.
+    QMap<Key, Move> lines;
+    {
+        QSqlQuery q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        while (q.next()) {
+            Move& m = lines[keyOf(storeno.trimmed(), q.value(0).toString().trimmed())];
+            const Fixed h = Fixed::fromVariant(q.value(1));
+            m.qty += h;
+            m.lines << Move::Line{.ord = q.value(2).toLongLong(),
+                                  .hsnum = h,
+                                  .taken = q.value(3).isNull() ? std::nullopt
+                                                               : std::optional<Fixed>(Fixed::fromVariant(q.value(3)))};
+        }
+        q.finish();
+    }
     QMap<Key, Move> moves;
-    const QMap<Key, Move> lines = readLines(run, t, lsh, from);
+    struct Way {
+        Key give, take;
+        Fixed sign;   // +1: storeno gives
+    };
+    QMap<Key, Way> ways;
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         if (it->qty.isZero()) continue;
-        const Key out = it.key();
-        const Key in = keyOf(to.trimmed(), out.matno);
-        moves.insert(out, Move{.qty = -it->qty, .atCost = true});
-        moves.insert(in, Move{.qty = it->qty, .fromKey = out});
+        const bool outGives = audit == !it->qty.isNegative();
+        const Key a = keyOf(storeno.trimmed(), it.key().matno), b = keyOf(storeRno.trimmed(), it.key().matno);
+        const Key& give = outGives ? a : b;
+        const Key& take = outGives ? b : a;
+        const Fixed qty = it->qty.isNegative() ? -it->qty : it->qty;
+        Move out{.qty = -qty, .atCost = true};
+        if (!audit)
+            if (const std::optional<Fixed> r = it->recorded()) out.back = r->isNegative() ? -*r : *r;
+        moves.insert(give, out);
+        moves.insert(take, Move{.qty = qty, .fromKey = give});
+        ways.insert(it.key(), Way{.give = give, .take = take, .sign = Fixed(outGives ? 1 : -1)});
     }
     // The two warehouses' rows are locked in the order of their codes.
     QStringList stores{storeno, storeRno};
@@ -341,7 +404,18 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
-    return post(run, moves, rows);
+    QMap<Key, Row> after;
+    if (post(run, moves, rows, &after) != 1) return -1;
+    if (!audit) return 1;
+    // What moved, from storeno's side: positive when storeno gave.
+    QList<QPair<qint64, Fixed>> amounts;
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        const auto w = ways.constFind(it.key());
+        const Fixed moved = w == ways.cend() ? Fixed() : after.value(w->give).moved * w->sign;
+        shareOver(it->lines, moved, it->qty, amounts);
+    }
+    writeLineAmounts(run, t, amounts);
+    return 1;
 }
 
 // On the shared connection the call joins the caller's transaction, or makes one of its own.

@@ -19,9 +19,12 @@
 // checked before any is written, so two desks posting the same goods wait for each other and
 // never lose a movement. A missing mat_kc row is created by an in-move. Receipts, purchase
 // returns, profit and loss, requisitions and material returns move their lines' amounts; sales,
-// member returns and transfers move at the warehouse's cost price, so an un-audit restores what
-// the audit found. The cost price is the moving average alMoney / num after each move that
-// leaves a quantity; a row emptied of its quantity keeps no amount and its last price.
+// member returns and transfers move at the warehouse's cost price and record on their lines
+// (cbmoney) what the audit moved, which the un-audit moves back exactly. A transfer's giving
+// warehouse (the in warehouse on a negative line) gives at its cost and the other takes that
+// very amount. Every amount posted is whole cents, so a row's alMoney is a sum of cents. The cost
+// price is the moving average alMoney / num (four places) after each move that leaves a
+// quantity; a row emptied of its quantity gives all its amount and keeps its last price.
 namespace proc {
 
 // The line tables each procedure reads, as the callers name them.

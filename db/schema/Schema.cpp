@@ -281,6 +281,13 @@ QStringList stockReportIndexes()
     for (const QString& h : kStockHeads) out << stockByWarehouseIndexes(h);
     return out;
 }
+// A stored amount rounded to the cent, half away from zero: SQLite holds it as a binary
+// fraction (24.975 a little below), which the nudge, far below a stored ten-thousandth, puts
+// back on the side of the half it stands for.
+QString toCents(const QString& column)
+{
+    return "round(" + column + " + case when " + column + " < 0 then -0.000001 else 0.000001 end, 2)";
+}
 QStringList attemptKeyIndexes()
 {
     QStringList out;
@@ -316,6 +323,11 @@ QList<Migration> migrations()
          .statements = {},
          .columns = QList<AddedColumn>{{.table = "Mat_CGdt", .column = "RKnum", .type = "{NUM} NOT NULL DEFAULT 0"},
                                        {.table = "sup_imoney", .column = "tmark", .type = "{TEXT} NOT NULL DEFAULT '0'"}}},
+        {.number = 6,   // stock value in cents; what a transfer or member return line's audit moved
+         .statements = {"update mat_kc set alMoney = " + toCents("alMoney") + " where alMoney <> " + toCents("alMoney"),
+                        "update mat_xchudt set cbmoney = " + toCents("cbmoney") + " where cbmoney <> " + toCents("cbmoney")},
+         .columns = {{.table = "Mat_YKdt", .column = "cbmoney", .type = "{NUM}"},
+                     {.table = "Mat_Xthdt", .column = "cbmoney", .type = "{NUM}"}}},
     };
 }
 

@@ -49,7 +49,8 @@ const QString kPayment = ", fkMoney {NUM} NOT NULL DEFAULT 0";
 const QString kRequester = ", jhdate {DATE}, Dept_no {TEXT} DEFAULT '', Dept_name {TEXT} DEFAULT '', "
                            "sqno {TEXT} DEFAULT '', sqname {TEXT} DEFAULT ''";
 const QString kCostPrice = ", cbprice {NUM} NOT NULL DEFAULT 0";
-// What the audit of a bill line took from stock; null until an audit has taken it.
+// What the audit of a bill line took from stock, of a member return line brought back, or of a
+// transfer line moved from the out to the in warehouse; null until an audit has moved it.
 const QString kTakenCost = ", cbmoney {NUM}";
 
 void document(Part& p, const QString& head, const QString& lines, const QString& headExtra, const QString& lineExtra,
@@ -76,11 +77,11 @@ Part stockSchema()
              {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)",
               // The held bills of a site, read after every settlement: only the held ones.
               "CREATE INDEX ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'"});
-    document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale, kCostPrice);        // member returns
+    document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale, kCostPrice + kTakenCost);   // member returns
     document(p, "Mat_RKmt", "Mat_RKdt", kSupplier, {});                            // goods receipts
     document(p, "Mat_THmt", "Mat_THdt", kSupplier, {});                            // purchase returns
     document(p, "Mat_YKmt", "Mat_YKdt",                                            // transfers
-             ", storeRno {TEXT} DEFAULT '', storeRname {TEXT} DEFAULT ''", {});
+             ", storeRno {TEXT} DEFAULT '', storeRname {TEXT} DEFAULT ''", kTakenCost);
     document(p, "Mat_SYmt", "Mat_SYdt", kSupplier, {});                            // profit and loss
     document(p, "Mat_PDmt", "Mat_PDdt", kSupplier, {});                            // stocktakes
     document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson, {});                          // requisitions

@@ -14,6 +14,9 @@ QList<GridColumn> goodsColumns(const ColumnSwitches& s)
         return GridColumn{.field = f, .title = t, .kind = GridColumn::Number, .decimals = dec, .format = fmt,
                           .width = w, .visible = shown, .readOnly = !editable, .footer = footer};
     };
+    GridColumn num = number("num", "数量", 70, set.NumDec, set.NumFmt, true, true, GridColumn::Sum);
+    GridColumn amount = number("almoney", "金额", 80, set.MoneyDec, set.MoneyFmt, true, true, GridColumn::Sum);
+    num.guardMinus = amount.guardMinus = s.guardMinus;
     return {
         text("Matno", "商品编号", 90, true),
         GridColumn{.field = "Matname", .title = "品名", .width = 150, .readOnly = true, .footer = GridColumn::Count},
@@ -25,10 +28,10 @@ QList<GridColumn> goodsColumns(const ColumnSwitches& s)
         number("hsl", "换算率", 55, 4, "0.####", false, s.purchaseUnit),
         number("price", "单价", 70, set.PriceDec, set.PriceFmt, true, true),
         number("discount", "折扣%", 50, 0, "0", s.discounts, s.discounts),
-        number("num", "数量", 70, set.NumDec, set.NumFmt, true, true, GridColumn::Sum),
+        num,
         number("hsnum", "换算数", 70, 4, "0.####", false, s.purchaseUnit, GridColumn::Sum),
         number("zkMoney", "折扣金额", 80, set.MoneyDec, set.MoneyFmt, false, s.discountAmount, GridColumn::Sum),
-        number("almoney", "金额", 80, set.MoneyDec, set.MoneyFmt, true, true, GridColumn::Sum),
+        amount,
         text("remark", "备注", 120, true),
     };
 }

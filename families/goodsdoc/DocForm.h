@@ -151,6 +151,7 @@ struct ColumnSwitches {
     bool discounts = true;          // 折扣%
     bool spec = false;              // 规格
     bool discountAmount = false;    // 折扣金额
+    bool guardMinus = false;        // 数量, 金额: no "-" typed while the negative-entry switch holds
 };
 // The line layout shared by the members: "序号" and the hidden key come with the grid, then
 // 商品编号 ... 备注 named after the line table's columns.
@@ -202,6 +203,10 @@ struct GoodsDocDesc {
     // Browsing, 取消 and 删除 keep an operator without the query-scope right to his own
     // documents; false: every document of the kind.
     bool makerScoped = true;
+    // A click right of 品名 on an unfinished line: None leaves the cursor; ToCode puts it on
+    // 商品编号 when the code or the name is empty; ToName on 品名 when the line has a code and no name.
+    enum class ClickRule { None, ToCode, ToName };
+    ClickRule clickRule = ClickRule::None;
 };
 
 // The window's view of the lines: stored, or summed by goods.

@@ -174,6 +174,18 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     });
     connect(AdvstGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now) { showStrip(now.row()); });
+    connect(AdvstGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) {
+        const int name = AdvstGrid1->columnOf("Matname");
+        if (m_desc.clickRule == GoodsDocDesc::ClickRule::None || !at.isValid() || name < 0 || at.column() <= name
+            || at.row() >= m_doc.lines.size())
+            return;
+        const GoodsLine& l = m_doc.lines[at.row()];
+        const bool coded = !l.matno.trimmed().isEmpty(), named = !l.matname.trimmed().isEmpty();
+        if (m_desc.clickRule == GoodsDocDesc::ClickRule::ToCode && (!coded || !named))
+            AdvstGrid1->setCurrent(at.row(), "Matno");
+        else if (m_desc.clickRule == GoodsDocDesc::ClickRule::ToName && coded && !named)
+            AdvstGrid1->setCurrent(at.row(), "Matname");
+    });
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
 

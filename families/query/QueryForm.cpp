@@ -186,6 +186,7 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
         paintWhite(page);
         PageControl1->addTab(page, PageControl1->count() == 0 ? QStringLiteral("普通条件") : QStringLiteral("辅助条件"));
     }
+    PageControl1->setTabVisible(1, m_desc.auxiliaryPage);
     auto* pv = new QVBoxLayout(Panel1);
     pv->setContentsMargins(0, 0, 0, 0);
     pv->addWidget(critBar);
@@ -410,7 +411,8 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
         m_boxes.insert(c.box2, name);
         connect(edit, &QLineEdit::textChanged, this, [c, name](const QString& code) { name->setText(query::nameOf(c, code)); });
     }
-    if (isCode(c.kind)) {
+    // A typed box may offer a chooser as well.
+    if (isCode(c.kind) || c.pick) {
         edit->setToolTip(QStringLiteral("双击选择"));
         onDoubleClick(edit, [this, c, edit] {
             if (const auto got = query::pickFor(c, this)) edit->setText(got->code);

@@ -40,6 +40,7 @@ struct QueryDesc {
     // 导出 (and 主表导出, 明细导出) needs the print right of that key, as a document query's does;
     // windows that check no rights (statistics, analyses, ledgers) switch it off.
     bool exportNeedsPrintRight = true;
+    bool auxiliaryPage = true;      // false: the page "辅助条件" is not shown
 
     // A document query: headers of headTable (alias a) over the lines of the clicked header.
     QString headTable, lineTable;

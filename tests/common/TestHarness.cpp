@@ -155,10 +155,12 @@ QString programDir() { return g_programDir; }
 
 QSqlDatabase ownConnection(const QString& name) { return db::openOwn(name); }
 
-QStringList rowsText(const QString& sql)
+QStringList rowsText(const QString& sql) { return rowsText(sql, {}); }
+
+QStringList rowsText(const QString& sql, const db::Params& params)
 {
     QStringList out;
-    for (const QSqlRecord& r : db::records(sql)) {
+    for (const QSqlRecord& r : db::records(sql, params)) {
         QStringList cells;
         for (int i = 0; i < r.count(); ++i) {
             const QVariant v = r.value(i);

@@ -34,6 +34,7 @@ int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connect
 // The rows of a query as text, a line per row with its cells joined by "|": numbers to two
 // places, text trimmed, NULL empty. For comparing what an action left before and after.
 QStringList rowsText(const QString& sql);
+QStringList rowsText(const QString& sql, const db::Params& params);
 
 // Answers message boxes and dialogs as told, and records what was shown.
 class ScriptedAnswerer : public ui::Answerer {

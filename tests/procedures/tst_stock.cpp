@@ -1,5 +1,6 @@
 #include "../common/TestHarness.h"
 #include "db/procedures/Stock.h"
+#include "db/schema/Schema.h"
 #include <QMutex>
 #include <QSqlError>
 #include <QThread>
@@ -240,6 +241,130 @@ private slots:
         QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
         QCOMPARE(stockOf("02", "G1"), QString("0.00 4.00 0.00"));
         QCOMPARE(stockOf("01", "G2"), QString("2.00 5.00 10.00"));
+    }
+
+    // A transfer never changes what its two warehouses hold together, whatever the sign of its
+    // lines; the giving side (the in warehouse on a negative line) gives at its cost and the
+    // other takes exactly that; each line keeps its share of what moved, and the un-audit leaves
+    // both rows exactly as they were. 01 holds G1 10 worth 50.00, 02 10 worth 20.00; G2 3 pieces
+    // worth 10.00 in 01 (3.3333 a piece), the uneven one.
+    void transferKeepsTheTotalValue_data()
+    {
+        QTest::addColumn<QList<LineIn>>("lines");
+        QTest::addColumn<QString>("from01");        // 01 and 02 after the audit
+        QTest::addColumn<QString>("to02");
+        QTest::addColumn<QStringList>("recorded");  // cbmoney of the lines, in order
+        QTest::newRow("2 from 01") << QList<LineIn>{{"G1", 2, 9.99}} << "8.00 5.00 40.00" << "12.00 2.50 30.00"
+                                   << QStringList{"10.00"};
+        QTest::newRow("-2: 02 gives") << QList<LineIn>{{"G1", -2, -9.99}} << "12.00 4.50 54.00" << "8.00 2.00 16.00"
+                                      << QStringList{"-4.00"};
+        QTest::newRow("+5 and -2 on two lines") << QList<LineIn>{{"G1", 5, 1}, {"G1", -2, 1}} << "7.00 5.00 35.00"
+                                                << "13.00 2.69 35.00" << QStringList{"25.00", "-10.00"};
+        QTest::newRow("1 of 3 worth 10.00") << QList<LineIn>{{"G2", 1, 9.99}} << "2.00 3.34 6.67" << "2.00 2.67 5.33"
+                                            << QStringList{"3.33"};
+        QTest::newRow("all 3 worth 10.00") << QList<LineIn>{{"G2", 1.5, 1}, {"G2", 1.5, 1}} << "0.00 3.33 0.00"
+                                           << "4.00 3.00 12.00" << QStringList{"5.00", "5.00"};
+    }
+    void transferKeepsTheTotalValue()
+    {
+        QFETCH(QList<LineIn>, lines);
+        QFETCH(QString, from01);
+        QFETCH(QString, to02);
+        QFETCH(QStringList, recorded);
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
+                    "('01','G1',10,5,50),('02','G1',10,2,20),('01','G2',3,3.3333,10),('02','G2',1,2,2)");
+        const QString matno = lines.first().matno;
+        addLines("Mat_YKdt", "Y1", lines);
+        const QStringList before = stockRows();
+        const auto total = [&] {
+            return Fixed::fromVariant(db::scalar("select sum(alMoney) from mat_kc where matno = :m", {{"m", matno}}));
+        };
+        const Fixed was = total();
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
+            QCOMPARE(stockOf("01", matno), from01);
+            QCOMPARE(stockOf("02", matno), to02);
+            QCOMPARE(total(), was);
+            QStringList got;
+            for (const QSqlRecord& r : db::records("select cbmoney from Mat_YKdt where lsh = 'Y1' order by ord"))
+                got << Fixed::fromVariant(r.value(0)).toString(2);
+            QCOMPARE(got, recorded);
+            QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", 1), 1);
+            QCOMPARE(stockRows(), before);
+        }
+    }
+
+    // Between audit and un-audit 02 sold part of what it took and its cost moved on: the
+    // un-audit gives back what the audit recorded, and the two still hold what they held.
+    void transferBackAfterOtherMoves()
+    {
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',3,3.3333,10),"
+                    "('02','G1',4,5,20)");
+        addLines("Mat_YKdt", "Y1", {{"G1", 2, 0}});
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);   // 6.67 moved
+        QCOMPARE(stockOf("02", "G1"), QString("6.00 4.45 26.67"));
+        addLines("Mat_RKdt", "R1", {{"G1", 1, 9.99}});
+        QCOMPARE(proc::p_matKC_update("R1", "02", "Mat_RKdt", "1"), 1);
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", 1), 1);
+        QCOMPARE(stockOf("01", "G1"), QString("3.00 3.33 10.00"));
+        QCOMPARE(stockOf("02", "G1"), QString("5.00 6.00 29.99"));
+    }
+
+    // Stock value is money: every amount an audit posts is whole cents, half away from zero, the
+    // cost price keeps four places, and un-audits give back what their audits moved. Receipts of
+    // 10 at 4.995 and 3 at 3.33 each, then sales, a member return and a requisition.
+    void amountsArePostedInCents()
+    {
+        struct Step {
+            const char* table;
+            QVariant sllx;
+            double qty, amount;
+            const char* after;   // num price alMoney, four places
+        };
+        const QList<Step> steps = {
+            {.table = "Mat_RKdt", .sllx = "1", .qty = 10, .amount = 49.95, .after = "10.0000 4.9950 49.9500"},
+            {.table = "Mat_Xchudt", .sllx = -1, .qty = 3, .amount = 29.97, .after = "7.0000 4.9943 34.9600"},
+            {.table = "Mat_RKdt", .sllx = "1", .qty = 3, .amount = 9.99, .after = "10.0000 4.4950 44.9500"},
+            {.table = "Mat_Xthdt", .sllx = "1", .qty = 1, .amount = 9.99, .after = "11.0000 4.4955 49.4500"},
+            {.table = "Mat_Xchudt", .sllx = -1, .qty = 1.5, .amount = 14.99, .after = "9.5000 4.4958 42.7100"},
+            {.table = "Mat_LLdt", .sllx = -1, .qty = 2, .amount = 8.99, .after = "7.5000 4.4960 33.7200"},
+        };
+        const auto value = [] { return Fixed::fromVariant(db::scalar("select alMoney from mat_kc where matno = 'G1'")); };
+        QList<Fixed> values{Fixed()};
+        int n = 0;
+        for (const Step& s : steps) {
+            const QString lsh = "D" + QString::number(++n);
+            addLines(s.table, lsh, {{.matno = "G1", .hsnum = s.qty, .almoney = s.amount}});
+            QCOMPARE(post(s.table, lsh, "01", s.sllx), 1);
+            const QList<QSqlRecord> r = db::records("select num, price, alMoney from mat_kc where matno = 'G1'");
+            const QString row = Fixed::fromVariant(r[0].value(0)).toString(4) + " " + Fixed::fromVariant(r[0].value(1)).toString(4)
+                + " " + Fixed::fromVariant(r[0].value(2)).toString(4);
+            QVERIFY2(row == s.after, qPrintable(lsh + ": " + row));
+            values << value();
+        }
+        // Back in the opposite order: each un-audit returns what its audit moved.
+        for (int i = int(steps.size()) - 1; i >= 0; --i) {
+            const Step& s = steps[i];
+            QCOMPARE(post(s.table, "D" + QString::number(i + 1), "01", QString::number(-s.sllx.toString().toInt())), 1);
+            QCOMPARE(value(), values[i]);
+        }
+        QCOMPARE(stockOf("01", "G1"), QString("0.00 5.00 0.00"));
+    }
+
+    // A database of the last version holds half cents in its stock rows and its sales lines'
+    // taken amounts: the upgrade rounds them once, half away from zero.
+    void upgradeRoundsStockValueToCents()
+    {
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
+                    "('01','G1',5,4.995,24.975),('01','G2',97,4.995,484.515),('02','G1',1,1.2349,1.2349),"
+                    "('02','G2',0,3,0)");
+        db::execute("insert into Mat_Xchudt(lsh, Matno, hsnum, num, almoney, cbmoney) values('X1','G1',3,3,29.97,14.985)");
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(4)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(qrtest::rowsText("select storeno, matno, alMoney from mat_kc order by storeno, matno"),
+                 (QStringList{"01|G1|24.98", "01|G2|484.52", "02|G1|1.23", "02|G2|0.00"}));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select cbmoney from Mat_Xchudt")), Fixed::fromString("14.99"));
     }
 
     // Names and directions outside the fixed lists never reach SQL.

@@ -1,8 +1,11 @@
 #pragma once
 #include "../common/TestHarness.h"
 #include "core/Session.h"
+#include "core/powerCK.h"
 #include "platform/db/Fixed.h"
 #include <QDate>
+#include <QEvent>
+#include <QObject>
 #include <QList>
 #include <QString>
 
@@ -125,5 +128,30 @@ inline void february()
 }
 
 inline Fixed number(const QVariant& v) { return Fixed::fromVariant(v); }
+
+// Counts the times a widget is shown: a busy panel up while a run works.
+struct ShowCounter : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        n += e->type() == QEvent::Show;
+        return false;
+    }
+};
+
+// Every button right of the menu entry's window for the operator, who becomes the session's.
+inline void clerkWithRights(const QString& emp, const QString& caption, const QString& group = QStringLiteral("商品管理"))
+{
+    db::Params p{{"sn", MenuEntrySn(caption, group)}, {"emp", emp}};
+    QStringList marks;
+    for (int i = 0; i < PowerColumns().size(); ++i) {
+        marks << ":r" + QString::number(i);
+        p.insert("r" + QString::number(i), QStringLiteral("1"));
+    }
+    db::execute("insert into Operator(syscode,Emp_Code,SN," + PowerColumns().join(',') + ") values('1',:emp,:sn,"
+                    + marks.join(',') + ")",
+                p);
+    core::setOperator(TCurrUser{.Emp_Code = emp, .Emp_Name = emp});
+}
 
 }

@@ -12,7 +12,8 @@
 
 // The movement rule against the stock procedures: whatever sequence of audits and un-audits of
 // every document kind and retail bill runs, the closing stock the rule computes from the last
-// carry-over and the audited documents equals mat_kc for every warehouse and goods item.
+// carry-over and the audited documents equals mat_kc for every warehouse and goods item, in
+// quantity and in value.
 namespace {
 
 using namespace stockfx;
@@ -51,31 +52,36 @@ goodsdoc::Result audit(const Pooled& d, bool on)
     return {};
 }
 
-// Quantities per "warehouse|goods", zeros left out.
-QMap<QString, Fixed> quantities(const QString& sql, const db::Params& p = {})
+// Quantity and amount per "warehouse|goods", rows of neither left out.
+QMap<QString, QString> figures(const QString& sql, const db::Params& p = {})
 {
-    QMap<QString, Fixed> out;
+    QMap<QString, std::pair<Fixed, Fixed>> sums;
     for (const QSqlRecord& r : db::records(sql, p)) {
-        const Fixed n = Fixed::fromVariant(r.value(2));
-        if (!n.isZero()) out[r.value(0).toString().trimmed().toUpper() + "|" + r.value(1).toString().trimmed().toUpper()] += n;
+        auto& f = sums[r.value(0).toString().trimmed().toUpper() + "|" + r.value(1).toString().trimmed().toUpper()];
+        f.first += Fixed::fromVariant(r.value(2));
+        f.second += Fixed::fromVariant(r.value(3));
     }
+    QMap<QString, QString> out;
+    for (auto it = sums.begin(); it != sums.end(); ++it)
+        if (!it->first.isZero() || !it->second.isZero()) out[it.key()] = it->first.toString() + " / " + it->second.toString();
     return out;
 }
 
-QString differences(const QMap<QString, Fixed>& a, const QMap<QString, Fixed>& b)
+QString differences(const QMap<QString, QString>& a, const QMap<QString, QString>& b)
 {
     QStringList out;
     QStringList keys = a.keys() + b.keys();
     keys.removeDuplicates();
     for (const QString& k : keys)
-        if (a.value(k) != b.value(k)) out << k + " rule " + a.value(k).toString() + " mat_kc " + b.value(k).toString();
+        if (a.value(k) != b.value(k)) out << k + " rule " + a.value(k) + " mat_kc " + b.value(k);
     return out.join("; ");
 }
 
+// Quantities and values alike: a movement is worth in the reports what it moved in mat_kc.
 QString invariantBroken()
 {
     const db::Stmt s = warehouse::closingStockStatement();
-    return differences(quantities(s.sql, s.params), quantities("select storeno, matno, num from mat_kc"));
+    return differences(figures(s.sql, s.params), figures("select storeno, matno, num, alMoney from mat_kc"));
 }
 
 } // namespace
@@ -89,7 +95,8 @@ private slots:
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
-    // Stock carried over at the end of January (G1 100 and G2 50 in 01, G1 20 in 02) and a pool
+    // Stock carried over at the end of January (G1 100 and G2 50 in 01, G1 20 in 02; every
+    // goods item at one cost, so that the documents valued at their lines agree with it) and a pool
     // of unaudited February documents of every kind, some with 1.5 pieces, some that would take
     // more than there is. A few hundred random audits and un-audits; after each the rule and
     // mat_kc agree, whether the action went through or was refused.
@@ -120,7 +127,10 @@ private slots:
             add(Doc::SalesNote, s, {{"G1", "4", "39.96", "2.5", "9.99"}, {"G3", "1", "15", "7", "15"}});
             add(Doc::MemberReturn, s, {{"G1", "1", "9.99", "2.5", "9.99"}});
             add(Doc::RetailBill, s, {{"G1", "1.5", "14.99", "2.5", "9.99"}, {"G2", "30", "120", "2", "4"}});
-            add(Doc::Transfer, s, {{"G1", "6", "15"}}, s == "01" ? "02" : "01");
+            // Priced at sale (9.99 less a whole per cent), moved at cost: the reports count the cost.
+            add(Doc::Transfer, s, {{"G1", "6", "17.94"}}, s == "01" ? "02" : "01");
+            // A negative line: the in warehouse gives.
+            add(Doc::Transfer, s, {{"G1", "-2", "-5.98"}, {"G2", "1", "2.97"}}, s == "01" ? "02" : "01");
         }
         add(Doc::SalesNote, "02", {{"G2", "400", "1600", "2", "4"}});   // never enough stock
         QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));

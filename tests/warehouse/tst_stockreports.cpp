@@ -1,4 +1,6 @@
 #include "StockFixture.h"
+#include "db/procedures/Stock.h"
+#include "warehouse/StockPreview.h"
 #include "warehouse/StockReports.h"
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
@@ -369,6 +371,132 @@ private slots:
         QCOMPARE(warehouse::documentClassOfType("调拨(出)"), QStringLiteral("TfrmMat_YK"));
         QCOMPARE(warehouse::documentClassOfType("pos零售"), QString());
         QCOMPARE(warehouse::documentClassOfType("期初数据"), QString());
+    }
+
+    // Costs that do not divide (4.995 and 3.33 a piece) through every kind that moves at cost:
+    // each movement is posted in cents, so every report adds up on its own screen and ends at
+    // what mat_kc holds. A transfer counts at what its audit moved (G2's line is priced at sale,
+    // 32.97, its audit moved 33.30), a negative line too; the preview shows what the audit will
+    // leave. Warehouses 03 and 04, in March 2027.
+    void reportsFootToTheCent()
+    {
+        db::execute("insert into basestore(StoreNo, StoreName) values('03','东仓'),('04','西仓')");
+        const QDate day(2027, 3, 1);
+        struct Posting {
+            Doc kind;
+            QString lsh;
+            int day;
+            QString store;
+            QList<Line> lines;
+            QString storeR = {};
+        };
+        const QList<Posting> postings{
+            {Doc::Receipt, "RK9", 1, "03", {{"G1", "10", "49.95"}, {"G2", "10", "33.3"}}},
+            {Doc::SalesNote, "XS9", 2, "03", {{"G1", "3", "29.97", "4.995", "9.99"}}},
+            {Doc::Transfer, "YK9", 3, "03", {{"G1", "2", "9.99"}, {"G2", "10", "32.97"}}, "04"},
+            {Doc::Transfer, "YK8", 4, "03", {{"G2", "-1", "-3.3"}}, "04"},   // 04 gives one back
+            {Doc::Requisition, "LL9", 5, "03", {{"G1", "1", "5"}}},
+            {Doc::ProfitLoss, "SY9", 6, "04", {{"G2", "-1", "-3.33"}}},
+            {Doc::MemberReturn, "XT9", 7, "03", {{"G1", "1", "9.99", "4.995", "9.99"}}},
+        };
+        for (const Posting& p : postings) {
+            doc(p.kind, p.lsh, day.addDays(p.day - 1), p.store, p.lines, "0", p.storeR);
+            int r = 0;
+            switch (p.kind) {
+            case Doc::Transfer: r = proc::p_matYK_updatekc(p.lsh, p.store, p.storeR, -1); break;
+            case Doc::SalesNote: r = proc::p_matXS_update(p.lsh, p.store, "Mat_Xchudt", -1); break;
+            case Doc::MemberReturn: r = proc::p_matXS_update(p.lsh, p.store, "Mat_Xthdt", "1"); break;
+            case Doc::Requisition: r = proc::p_matKC_update(p.lsh, p.store, "Mat_LLdt", -1); break;
+            default: r = proc::p_matKC_update(p.lsh, p.store, lineTable(p.kind), "1"); break;
+            }
+            QCOMPARE(r, 1);
+            db::execute("update " + headTable(p.kind) + " set flag = '1' where lsh = :l", {{"l", p.lsh}});
+        }
+        // What the stock holds, in cents: 03 G1 5 / 24.96 and G2 1 / 3.33, 04 G1 2 / 9.99 and G2 8 / 26.64.
+        const QStringList held{"03|G1|5|24.96", "03|G2|1|3.33", "04|G1|2|9.99", "04|G2|8|26.64"};
+        QStringList stock;
+        for (const QSqlRecord& r : db::records("select storeno, matno, num, alMoney from mat_kc where storeno in ('03','04') "
+                                               "order by storeno, matno")) {
+            const Fixed a = Fixed::fromVariant(r.value(3));
+            QCOMPARE(a, a.rounded(2));
+            stock << db::text(r.value(0)) + "|" + db::text(r.value(1)) + "|" + plain(Fixed::fromVariant(r.value(2))) + "|"
+                    + plain(a);
+        }
+        QCOMPARE(stock, held);
+
+        const QDate end(2027, 3, 31);
+        QStringList month, history;
+        Fixed historyMoney;
+        for (const QString store : {"03", "04"}) {
+            const StockCriteria c{.store = store, .from = day, .to = end};
+            const db::HeldStmt m = warehouse::monthReport(c);
+            for (const QSqlRecord& r : db::records(m.stmt.sql, m.stmt.params)) {
+                auto f = [&](const char* n) { return Fixed::fromVariant(r.value(n)); };
+                // The columns foot: opening + in − out + returned + profit and loss = closing.
+                QCOMPARE(f("money_l") + f("money_r") - f("money_c") + f("money_t") + f("money_s"), f("money"));
+                month << store + "|" + db::text(r.value("MatNo")) + "|" + plain(f("num")) + "|" + plain(f("money"));
+            }
+            const db::HeldStmt h = warehouse::history(c);
+            Fixed storeMoney;
+            for (const QSqlRecord& r : db::records(h.stmt.sql, h.stmt.params)) {
+                history << store + "|" + db::text(r.value("Matno")) + "|" + plain(Fixed::fromVariant(r.value("num"))) + "|"
+                        + plain(Fixed::fromVariant(r.value("almoney")));
+                storeMoney += Fixed::fromVariant(r.value("almoney"));
+            }
+            // The history's bottom figures add up to its rows.
+            const warehouse::HistoryTotals t = warehouse::historyTotals(c);
+            const auto money = [](const std::optional<warehouse::Figure>& f) { return f ? f->money : Fixed(); };
+            QCOMPARE(money(t.opening) + money(t.in) - money(t.out) + money(t.profitLoss), storeMoney);
+            historyMoney += storeMoney;
+        }
+        QCOMPARE(month, held);
+        QCOMPARE(history, held);
+        QCOMPARE(historyMoney, Fixed::fromString("64.92"));
+        // 03's in: received 83.25, transferred out 43.29 and 3.33 back; out 14.99 + 5.00, returned 4.99.
+        const auto g1 = rowsBy(warehouse::monthReportStatement({.store = "03", .from = day, .to = end}), "MatNo", kPairs);
+        QCOMPARE(g1.value("G1"), (QStringList{"0", "0", "8", "39.96", "4", "19.99", "1", "4.99", "0", "0", "5"}));
+
+        // The detail lists each transfer at what it moved.
+        const db::Stmt d = warehouse::historyDetailStatement({.store = "04", .to = end, .goods = warehouse::goodsFilter("G2", "", "")});
+        QCOMPARE(qrtest::rowsText("select stype, lsh, num, almoney from (" + d.sql + ") x order by lsh", d.params),
+                 (QStringList{"损益|SY9|-1.00|-3.33", "调拨(进)|YK8|-1.00|-3.33", "调拨(进)|YK9|10.00|33.30"}));
+
+        // The carry-over stores what the stock holds.
+        for (const QString store : {"03", "04"})
+            QVERIFY(warehouse::carryOver(store, "x", day, end, kWho).done);
+        QCOMPARE(qrtest::rowsText("select b.StoreNo, a.MatNo, a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                                  "where b.StoreNo in ('03','04') order by b.StoreNo, a.MatNo"),
+                 (QStringList{"03|G1|5.00|24.96", "03|G2|1.00|3.33", "04|G1|2.00|9.99", "04|G2|8.00|26.64"}));
+    }
+
+    // The stock preview of a transfer shows what its audit will move (the giving warehouse's
+    // cost, to the cent), before the un-audit what the audit recorded: its after-columns are what
+    // mat_kc then holds, on both sides and for a negative line.
+    void transferPreviewShowsWhatTheAuditMoves()
+    {
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
+                    "('01','G1',7,4.9943,34.96),('02','G1',1,3.33,3.33),('01','G2',3,3.3333,10)");
+        doc(Doc::Transfer, "YK7", QDate(2026, 3, 3), "01", {{"G1", "3", "29.97"}, {"G2", "-1", "-9.99"}}, "0", "02");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('02','G2',2,2.5,5)");
+        const auto after = [](const QString& store, int sign) {
+            const db::Stmt s = warehouse::stockpreview::statement(
+                {.lineTable = "Mat_YKdt", .headTable = "Mat_YKmt", .lsh = "YK7", .storeNo = store, .storeName = "x", .sign = sign});
+            return qrtest::rowsText("select matno, c_alMoney, num, alMoney from (" + s.sql + ") x order by matno", s.params);
+        };
+        const auto held = [] {
+            return qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc where matno in ('G1','G2') "
+                                    "order by storeno, matno");
+        };
+        // G1: 3 × 4.9943 = 14.98 leaves 01; G2: 02 gives 1 at 2.50.
+        QCOMPARE(after("01", -1), (QStringList{"G1|14.98|4.00|19.98", "G2|-2.50|4.00|12.50"}));
+        QCOMPARE(after("02", 1), (QStringList{"G1|14.98|4.00|18.31", "G2|-2.50|1.00|2.50"}));
+        QCOMPARE(proc::p_matYK_updatekc("YK7", "01", "02", -1), 1);
+        db::execute("update Mat_YKmt set flag = '1' where lsh = 'YK7'");
+        QCOMPARE(held(), (QStringList{"01|G1|4.00|19.98", "01|G2|4.00|12.50", "02|G1|4.00|18.31", "02|G2|1.00|2.50"}));
+        // Before the un-audit: back what was recorded, whatever the costs are now.
+        db::execute("update mat_kc set price = 9, alMoney = 36 where storeno = '02' and matno = 'G1'");
+        QCOMPARE(after("02", -1), (QStringList{"G1|14.98|1.00|21.02", "G2|-2.50|2.00|5.00"}));
+        QCOMPARE(after("01", 1), (QStringList{"G1|14.98|7.00|34.96", "G2|-2.50|3.00|10.00"}));
     }
 
     // Desks audit and un-audit transfers out of 01 dated in February while another runs the

@@ -3,6 +3,8 @@
 #include "warehouse/StocktakeCheck.h"
 #include "warehouse/UfrmMat_PD.h"
 #include <QSqlRecord>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QToolButton>
 
 // The stocktake's reconciliation against the book stock and its adjustment into an unaudited
@@ -23,6 +25,19 @@ warehouse::StocktakeAdjustment adjustment(const QList<warehouse::GoodsLine>& lin
 {
     return {.stocktakeLsh = "PD1", .store = "01", .storeName = QStringLiteral("总仓"), .day = QDate(2012, 2, 28),
             .remarks = QStringLiteral("月末盘点"), .man = "Admin", .manName = QStringLiteral("仓管员"), .lines = lines};
+}
+
+// The worked example's books in 01: carried over 10 at January's end, in February a receipt of
+// 5, a requisition of 3 and a transfer of 2 in (book 14); an audited full count of 13 on the 28th.
+void workedExampleBooks()
+{
+    carriedOver("J1", "01", QDate(2012, 1, 1), QDate(2012, 1, 31), {{"G1", "10", "25"}});
+    doc(Doc::Receipt, "RK1", QDate(2012, 2, 10), "01", {{"G1", "5", "12.5"}});
+    doc(Doc::Requisition, "LL1", QDate(2012, 2, 20), "01", {{"G1", "3", "7.5"}});
+    doc(Doc::Transfer, "YK1", QDate(2012, 2, 25), "02", {{"G1", "2", "5"}}, "1", "01");
+    doc(Doc::Stocktake, "PD1", QDate(2012, 2, 28), "01", {{"G1", "13", "0"}});
+    db::execute("update Mat_PDmt set mark = '1', storename = '总仓' where lsh = 'PD1'");
+    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',14,2.3333,32.67)");
 }
 
 } // namespace
@@ -78,13 +93,7 @@ private slots:
     // writes the document and shows the counted lines again; after its audit 差错 finds nothing.
     void workedExampleThroughTheWindow()
     {
-        carriedOver("J1", "01", QDate(2012, 1, 1), QDate(2012, 1, 31), {{"G1", "10", "25"}});
-        doc(Doc::Receipt, "RK1", QDate(2012, 2, 10), "01", {{"G1", "5", "12.5"}});
-        doc(Doc::Requisition, "LL1", QDate(2012, 2, 20), "01", {{"G1", "3", "7.5"}});
-        doc(Doc::Transfer, "YK1", QDate(2012, 2, 25), "02", {{"G1", "2", "5"}}, "1", "01");
-        doc(Doc::Stocktake, "PD1", QDate(2012, 2, 28), "01", {{"G1", "13", "0"}});
-        db::execute("update Mat_PDmt set mark = '1', storename = '总仓' where lsh = 'PD1'");
-        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',14,2.3333,32.67)");
+        workedExampleBooks();
 
         TfrmMat_PD w;
         w.resize(1366, 768);
@@ -116,6 +125,84 @@ private slots:
         qrtest::settle();
         QCOMPARE(a.texts(), QStringList{"  对帐结果正确 !  "});
         QVERIFY(!w.ToolBtn_tz->isVisible());
+    }
+
+    // 汇总 and 明细 put other lines in the grid than the differences: 调整 goes as soon as either
+    // does. Run again, 差错 offers it; then 调整 writes the difference, whatever was shown
+    // before, and its audit brings the books to the count (not to 27). The panel says it is
+    // working while 差错 runs and is gone afterwards.
+    void adjustmentWritesOnlyTheDifferences()
+    {
+        core::session().Switches.SdfsFlag = "1";   // a fresh database shows 汇总 and 明细
+        auto restore = qScopeGuard([] { core::session().Switches.SdfsFlag = "0"; });
+        workedExampleBooks();
+
+        TfrmMat_PD w;
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(w.openAtNumber("PD1", true));
+        qrtest::ScriptedAnswerer a;
+        // The busy panel is up while the run works.
+        ShowCounter shown;
+        w.PnlShow->installEventFilter(&shown);
+        for (const char* view : {"SpeedButtonSum", "SpeedButtonDetail"}) {
+            w.SpeedButtonCha->click();
+            qrtest::settle();
+            QVERIFY(w.ToolBtn_tz->isVisible());
+            qrtest::clickTool(&w, view);
+            QVERIFY2(!w.ToolBtn_tz->isVisible(), view);
+            w.ShowDocument("PD1");
+        }
+        QCOMPARE(w.PnlShow->text(), QStringLiteral("正在处理数据,请稍等......"));
+        QCOMPARE(shown.n, 2);
+        QVERIFY(!w.PnlShow->isVisible());
+
+        w.SpeedButtonCha->click();
+        qrtest::settle();
+        w.ToolBtn_tz->click();
+        qrtest::settle();
+        QCOMPARE(qrtest::rowsText("select Matno, num, hsnum, price, almoney from Mat_SYdt"),
+                 QStringList{"G1|-1.00|-1.00|2.33|-2.33"});
+        const QString lsh = db::text(db::scalar("select lsh from Mat_SYmt"));
+        QVERIFY(warehouse::auditStoreDoc(warehouse::StoreDocKind::ProfitLoss, lsh).ok());
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where storeno = '01' and matno = 'G1'")), Fixed(13));
+    }
+
+    // A clerk limited to category A adjusts a warehouse that also holds B's goods: the
+    // differences come from the books and are written whole. His own saves still keep to his
+    // categories and to the goods the warehouse stocks, and say which it is.
+    void adjustmentIgnoresTheClerksCategories()
+    {
+        doc(Doc::Receipt, "RK1", QDate(2012, 2, 10), "01", {{"G1", "5", "12.5"}, {"G3", "2", "14"}});
+        doc(Doc::Stocktake, "PD1", QDate(2012, 2, 28), "01", {{"G1", "5", "0"}});
+        db::execute("update Mat_PDmt set mark = '1' where lsh = 'PD1'");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',5,2.5,12.5),('01','G3',2,7,14)");
+        db::execute("insert into Oper_matlb(Emp_Code, Syscode, lbno) values('C01', '1', 'A')");
+        qrtest::loginAs("C01", QStringLiteral("小李"));
+        auto back = qScopeGuard([] { core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = "仓管员"}); });
+
+        const auto diff = warehouse::stocktakeDifferences("01", QDate(2012, 2, 28), false);
+        QCOMPARE(linesText(diff), QStringList{"G3 -2.0000 7.0000 -14.0000"});
+        const goodsdoc::Result r = warehouse::adjustStocktake(adjustment(diff));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(qrtest::rowsText("select Matno, Matname, num, almoney from Mat_SYdt"), QStringList{"G3|毛巾|-2.00|-14.00"});
+
+        struct Case {
+            const char* matno;
+            const char* name;
+            QString refusal;
+        };
+        for (const Case& c : {Case{"G3", "毛巾", QStringLiteral("第1行商品不在您可用的商品类别内,不能保存!")},
+                              Case{"G2", "雪碧", QStringLiteral("第1行商品在该仓库没有库存记录,不能保存!")},
+                              Case{"G9", "无", QStringLiteral("第1行商品编码不存在,不能保存!")}}) {
+            warehouse::GoodsLine l{.matno = c.matno, .matname = c.name, .zunit = "个", .unit = "个", .hsl = Fixed(1),
+                                   .price = Fixed(2)};
+            l.setNum(Fixed(-1));
+            warehouse::StoreDoc d{.orderdate = QDate(2012, 3, 1), .storeno = "01", .storename = QStringLiteral("总仓"),
+                                  .lines = {l}};
+            QCOMPARE(warehouse::saveStoreDoc(warehouse::StoreDocKind::ProfitLoss, d).message, c.refusal);
+        }
+        QCOMPARE(db::scalar("select count(*) from Mat_SYmt").toInt(), 1);
     }
 
     // Which goods are reconciled: a partial count looks only at goods some partial count of the

@@ -2,6 +2,8 @@
 #include "../common/WindowDriver.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
+#include "families/chooser/ListChooser.h"
+#include "families/chooser/TreeChooser.h"
 #include "families/query/QueryForm.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
@@ -10,8 +12,11 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QToolButton>
 
 // The stock report windows driven as a person uses them, over February's documents of every
@@ -132,8 +137,15 @@ private slots:
         shoot(w.get(), "month_report");
 
         a.clear();
+        // The busy panel is up while the carry-over runs, and gone when it says so.
+        FIND(QLabel, busy, w.get(), "PnlShow");
+        QCOMPARE(busy->text(), QStringLiteral("正在处理数据，请稍等......"));
+        ShowCounter shown;
+        busy->installEventFilter(&shown);
         qrtest::clickTool(w.get(), "Tbtn_JZ");
         QCOMPARE(a.texts(), QStringList{QStringLiteral("结转成功！ ")});
+        QCOMPARE(shown.n, 1);
+        QVERIFY(!busy->isVisible());
         QCOMPARE(qrtest::rowsText("select BeginDate, EndDate, Man from Mat_jzmt where StoreNo = '01' order by EndDate"),
                  (QStringList{"2026-01-01|2026-01-31|Admin", "2026-02-01|2026-02-28|Admin"}));
         qrtest::clickTool(w.get(), "Tbtn_JZ");
@@ -256,6 +268,132 @@ private slots:
         QCOMPARE(qrtest::columnTexts(g, "MatNo"), QStringList{"G3"});
         for (const char* col : {"Price", "alMoney"}) QVERIFY(!g->isColumnVisible(g->columnOf(col)));
         QVERIFY(g->isColumnVisible(g->columnOf("num")));
+    }
+
+    // The category boxes of the monthly report, its analysis, the historical stock and the stock
+    // query: a double-click opens the category tree three levels deep and takes the node picked,
+    // a cancel leaves the box. The monthly report's box takes nothing typed and Backspace empties
+    // it; the others are still typed, the analysis and the stock query naming the category.
+    void categoryChoosers_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("nameBox");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("商品月报表") << "TfrmMat_MonthReport" << "Edt_lb" << "" << false;
+        QTest::newRow("商品月报分析表") << "TfrmMat_MonthReportFx" << "Edtmat_lb" << "Edtmat_lbname" << true;
+        QTest::newRow("商品历史库存表") << "TfrmMat_HistoryStoreQ" << "Edt_lb" << "" << true;
+        QTest::newRow("商品库存查询") << "TfrmMat_kcDuoQ" << "Edtmat_lb" << "Edtmat_lbname" << true;
+    }
+    void categoryChoosers()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, nameBox);
+        QFETCH(bool, typed);
+        auto w = open<TQueryForm>(window);
+        QVERIFY(w);
+        FIND(QLineEdit, edit, w.get(), box);
+        qrtest::typeKeysInto(edit, "B");
+        QCOMPARE(edit->text(), typed ? QStringLiteral("B") : QString());
+        qrtest::ScriptedAnswerer a;
+        int depth = 0;
+        const auto pick = [&](const QString& code) {
+            return [&depth, code](QDialog* d) {
+                auto* c = qobject_cast<TTreeChooser*>(d);
+                if (!c) return int(QDialog::Rejected);
+                depth = c->TreeDepth;
+                c->show();
+                qrtest::settle();
+                if (code.isEmpty()) return int(QDialog::Rejected);
+                qrtest::clickNode(c->TreeView1, code);
+                c->BitBtn5Click();
+                return int(QDialog::Accepted);
+            };
+        };
+        a.dialogs << pick("A") << pick({});
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(depth, 3);
+        QCOMPARE(edit->text(), QStringLiteral("A"));
+        if (!nameBox.isEmpty()) QCOMPARE(w->findChild<QLineEdit*>(nameBox)->text(), QStringLiteral("饮料"));
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(edit->text(), QStringLiteral("A"));
+        if (!typed) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QVERIFY(edit->text().isEmpty());
+        }
+    }
+
+    // 商品领、退料统计: on "辅助条件" a double-click on 生管号 picks a production number and brings
+    // its item number into 货号; a double-click on 货号 lists only the item numbers in use.
+    void requisitionStatisticsChoosers()
+    {
+        db::execute("insert into basesghmt(sgh, hh, orderdate, hjsl, flag) values('S1', 'H1', :d, 10, '1')",
+                    {{"d", db::serverNow().addDays(-1)}});
+        db::execute("insert into basesizes(group_id, static) values('H1', '0'), ('H2', '0'), ('H9', '1')");
+        auto w = open<TQueryForm>("TfrmMat_TLQ");
+        QVERIFY(w);
+        FIND(QLineEdit, sgh, w.get(), "Edtsgh");
+        FIND(QLineEdit, hh, w.get(), "EdtHH");
+        QCOMPARE(w->PageControl1->tabText(1), QStringLiteral("辅助条件"));
+        QVERIFY(w->PageControl1->widget(1)->isAncestorOf(sgh) && w->PageControl1->widget(1)->isAncestorOf(hh));
+        w->PageControl1->setCurrentIndex(1);
+        qrtest::ScriptedAnswerer a;
+        QStringList listed;
+        const auto pickRow = [&listed](const QString& field, const QString& value) {
+            return [&listed, field, value](QDialog* d) {
+                auto* c = qobject_cast<TListChooser*>(d);
+                if (!c) return int(QDialog::Rejected);
+                c->show();
+                qrtest::settle();
+                listed = qrtest::columnTexts(c->grid(), field);
+                const int row = int(listed.indexOf(value));
+                if (row < 0) return int(QDialog::Rejected);
+                qrtest::doubleClick(c->grid(), c->grid()->model()->index(row, c->grid()->columnOf(field)));
+                return int(QDialog::Accepted);
+            };
+        };
+        a.dialogs << pickRow("sgh", "S1") << pickRow("item", "H2");
+        QTest::mouseDClick(sgh, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(sgh->text(), QStringLiteral("S1"));
+        QCOMPARE(hh->text(), QStringLiteral("H1"));
+        QTest::mouseDClick(hh, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(listed, (QStringList{"H1", "H2"}));
+        QCOMPARE(hh->text(), QStringLiteral("H2"));
+        QCOMPARE(sgh->text(), QStringLiteral("S1"));
+        shoot(w.get(), "requisition_statistics_choosers");
+    }
+
+    // The stock query has no "辅助条件" page (the other queries keep theirs); with purchase units
+    // shown, "多单位显示" spells each stock in the goods item's units after 采购单位|单价.
+    void stockQueryPagesAndUnits()
+    {
+        auto month = open<TQueryForm>("TfrmMat_MonthReport");
+        QVERIFY(month->PageControl1->isTabVisible(1));
+        auto plain = open<TQueryForm>("TfrmMat_kcDuoQ");
+        QVERIFY(!plain->PageControl1->isTabVisible(1));
+        QVERIFY(!plain->grid()->isColumnVisible(plain->grid()->columnOf("JlUnit")));
+
+        core::session().UserMode.UseCgUnit = true;
+        auto restore = qScopeGuard([] { core::session().UserMode.UseCgUnit = false; });
+        db::execute("update mat_kc set num = 50 where storeno = '02' and matno = 'G1'");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('02','G2',-1.5,2,-3)");
+        auto w = open<TQueryForm>("TfrmMat_kcDuoQ");
+        const ResultGrid* g = w->grid();
+        QVERIFY(g->isColumnVisible(g->columnOf("JlUnit")));
+        QCOMPARE(g->columnOf("JlUnit"), g->columnOf("cgPrice") + 1);
+        QCOMPARE(g->columnOf("alMoney"), g->columnOf("JlUnit") + 1);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QStringList spelled;
+        for (int r = 0; r < g->rowCount(); ++r)
+            spelled << db::text(g->value(r, "MatNo")) + " " + db::text(g->value(r, "storeno")) + " "
+                    + db::text(g->value(r, "JlUnit"));
+        QCOMPARE(spelled, (QStringList{"G1 01 11个", "G1 02 2箱2个", "G2 01 0个", "G2 02 -1.5个", "G3 01 1.5条"}));
+        shoot(w.get(), "stock_query_units");
     }
 
     // "打印" writes what the grid shows, two-level titles included, and hands it to the viewer.

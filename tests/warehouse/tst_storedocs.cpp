@@ -95,6 +95,12 @@ private slots:
         QCOMPARE(l.num, Fixed(2));
         QCOMPARE(l.hsnum(), Fixed(48));
         QCOMPARE(l.price, Fixed::fromString("175.9992"));
+        // 折扣% stays as the clerk set it (shown with CgDiscount on), the amount follows it.
+        l.setDiscount(Fixed(90));
+        QVERIFY(warehouse::changeStoreDocUnit(l, "个", "01"));
+        QCOMPARE(l.discount, Fixed(90));
+        QCOMPARE(l.num, Fixed(48));
+        QCOMPARE(l.almoney(), Fixed::fromString("316.80"));
         QVERIFY(!warehouse::changeStoreDocUnit(l, "桶", "01"));
         QVERIFY(!warehouse::storeDocLine("G1", "02"));
         QVERIFY(!warehouse::storeDocLine("G9", "01"));

@@ -1,5 +1,6 @@
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "StockFixture.h"
 #include "core/Pickers.h"
 #include "core/WindowHost.h"
 #include "db/schema/MenuTable.h"
@@ -501,6 +502,73 @@ private slots:
         s.click("SpeedButtonFirst");
         QCOMPARE(s.w->document().head.lsh, saved[0]);
         QVERIFY(s.w->SpeedButtonEdit->isEnabled());
+    }
+
+    // With FhlxLevel "1" a clerk other than Admin types no minus sign into 数量 or 金额 of the
+    // stocktake, requisition and material return; profit and loss takes it from everybody, and
+    // Admin is not bound.
+    void minusSignGuard_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("clerk");
+        QTest::addColumn<bool>("guarded");
+        QTest::newRow("profit and loss") << StoreDocKind::ProfitLoss << "C01" << false;
+        QTest::newRow("stocktake") << StoreDocKind::Stocktake << "C01" << true;
+        QTest::newRow("requisition") << StoreDocKind::Requisition << "C01" << true;
+        QTest::newRow("material return") << StoreDocKind::MaterialReturn << "C01" << true;
+        QTest::newRow("requisition by Admin") << StoreDocKind::Requisition << "Admin" << false;
+    }
+    void minusSignGuard()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, clerk);
+        QFETCH(bool, guarded);
+        core::session().Switches.FhlxLevel = "1";
+        if (clerk != "Admin") stockfx::clerkWithRights(clerk, kindOf(kind).caption);
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+        x.header();
+        x.cell(0, "Matno", "G1");
+        x.cell(0, "num", "-1.5");
+        QCOMPARE(x.line(0).num, Fixed::fromString(guarded ? "1.5" : "-1.5"));
+        x.cell(0, "almoney", "-9.99");
+        QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral(guarded ? "9.99" : "-9.99"));
+    }
+
+    // A click right of 品名 on an unfinished line: the stocktake puts the cursor on 品名 of a line
+    // whose code found no goods, the others on 商品编号 of a line without code or name.
+    void clickOnAnUnfinishedLine_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("coded");     // where the cursor goes on a line with a code and no name
+        QTest::addColumn<QString>("empty");     // on the empty last line
+        QTest::newRow("profit and loss") << StoreDocKind::ProfitLoss << "Matno" << "Matno";
+        QTest::newRow("stocktake") << StoreDocKind::Stocktake << "Matname" << "num";
+        QTest::newRow("requisition") << StoreDocKind::Requisition << "Matno" << "Matno";
+        QTest::newRow("material return") << StoreDocKind::MaterialReturn << "Matno" << "Matno";
+    }
+    void clickOnAnUnfinishedLine()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, coded);
+        QFETCH(QString, empty);
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        x.header();
+        x.cell(0, "Matno", "G1");
+        x.cell(1, "Matno", "G77");
+        QCOMPARE(x.line(1).matno, QStringLiteral("G77"));
+        QVERIFY(x.line(1).matname.isEmpty());
+        const auto clickAt = [&](int line, const QString& field) {
+            QTest::mouseClick(x.grid()->viewport(), Qt::LeftButton, {},
+                              x.grid()->visualRect(x.grid()->model()->index(line, x.grid()->columnOf(field))).center());
+            qrtest::settle();
+            return x.grid()->currentField();
+        };
+        QCOMPARE(clickAt(0, "num"), QStringLiteral("num"));      // a finished line keeps the click
+        QCOMPARE(clickAt(1, "num"), coded);
+        QCOMPARE(clickAt(2, "num"), empty);
     }
 
     // The stock preview of what the audit would do: F5 in profit and loss, F1 in the two of an

@@ -1,5 +1,6 @@
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "StockFixture.h"
 #include "core/Pickers.h"
 #include "core/powerCK.h"
 #include "platform/db/Paths.h"
@@ -208,6 +209,46 @@ private slots:
         QVERIFY(!x.w->StaticText9->isVisible());
         QVERIFY(x.w->SpeedButtonCheck->isEnabled() && !x.w->SpeedButtonUnCheck->isEnabled());
         QCOMPARE(db::text(db::scalar("select flag from Mat_YKmt where lsh = :l", {{"l", lsh}})), QStringLiteral("0"));
+    }
+
+    // A negative line typed by Admin (FhlxLevel "1" does not bind him): 02 gives at its cost and
+    // 01 takes exactly that; the audit and the un-audit leave what the two hold together, and
+    // the un-audit both rows as they were. A clerk under FhlxLevel "1" types no minus sign into
+    // 数量 or 金额.
+    void negativeLineAndTheMinusGuard()
+    {
+        core::session().Switches.FhlxLevel = "1";
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('02','G1',10,2,20)");
+        const auto rows = [] {
+            return qrtest::rowsText("select storeno, num, alMoney from mat_kc where matno = 'G1' order by storeno");
+        };
+        const QStringList before = rows();
+        QCOMPARE(before, (QStringList{"1.00|100.00|999.00", "2.00|10.00|20.00"}));
+        qrtest::ScriptedAnswerer a;
+        {
+            Window x;
+            x.stores("02", "01");
+            typeDocCell(x.grid(), 0, "Matno", "G1");
+            typeDocCell(x.grid(), 0, "num", "-2");
+            QCOMPARE(x.line(0).num, Fixed(-2));
+            QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral("-19.98"));
+            x.click("SpeedButtonSave");
+            x.click("SpeedButtonCheck");
+            QCOMPARE(a.lastText(), QStringLiteral("该单据审核成功"));
+            QCOMPARE(rows(), (QStringList{"1.00|102.00|1003.00", "2.00|8.00|16.00"}));
+            QCOMPARE(qrtest::rowsText("select almoney, cbmoney from Mat_YKdt"), QStringList{"-19.98|-4.00"});
+            x.click("SpeedButtonUnCheck");
+            QCOMPARE(a.lastText(), QStringLiteral("该单据反审核成功"));
+            QCOMPARE(rows(), before);
+        }
+        stockfx::clerkWithRights("C01", QStringLiteral("商品调拨单"));
+        Window y;
+        y.stores("02", "01");
+        typeDocCell(y.grid(), 0, "Matno", "G1");
+        typeDocCell(y.grid(), 0, "num", "-2");
+        QCOMPARE(y.line(0).num, Fixed(2));
+        typeDocCell(y.grid(), 0, "almoney", "-9.99");
+        QCOMPARE(y.grid()->text(0, "almoney"), QStringLiteral("9.99"));
     }
 
     // 取消 of a new transfer shows the newest one, ready to browse, print and audit; 取消 of an edit
