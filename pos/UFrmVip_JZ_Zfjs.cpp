@@ -450,8 +450,7 @@ void TFrmVip_JZ_Zfjs::Button1Click()
         return;
     PrintMark = PrintMark == QLatin1String("F4") ? QString() : QStringLiteral("F8");
     lblZ_ZH->setText(change().format(".00"));
-    if (DrawerFlag == QLatin1String("1"))
-        if (const QString failed = openDrawer(); !failed.isEmpty()) ui::error(failed);
+    DrawerWanted = DrawerFlag == QLatin1String("1");
     Picked = true;
     accept();
 }

@@ -1,4 +1,6 @@
 #include "platform/ui/Msg.h"
+#include "platform/ui/LockWait.h"
+#include "platform/db/LockWait.h"
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -11,6 +13,8 @@
 namespace ui {
 namespace {
 Answerer* g_answerer = nullptr;
+// A desk that waits for another desk's lock shows it (see LockWait.h).
+[[maybe_unused]] const bool g_lockWaitShown = (db::setLockWaitHook(showLockWait), true);
 
 QWidget* parentWindow()
 {
