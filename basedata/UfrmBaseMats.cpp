@@ -1,4 +1,5 @@
 #include "basedata/UfrmBaseMats.h"
+#include "core/RightsOpener.h"
 #include "basedata/UfrmbaseMatsLbQ.h"
 #include "families/chooser/Pick.h"
 #include "platform/ui/GridKeys.h"
@@ -596,3 +597,6 @@ void TfrmBaseMats::closeEvent(QCloseEvent* e)
 }
 
 QR_REGISTER_WINDOW(TfrmBaseMats, Mdi);
+// Opened from here, without a menu entry of their own: they work under this window's rights.
+QR_WINDOW_RIGHTS_FROM(TfrmBaseMats_lb, TfrmBaseMats);
+QR_WINDOW_RIGHTS_FROM(TfrmPrintTag, TfrmBaseMats);

@@ -1,4 +1,5 @@
 #include "basedata/ufrmBaseSupplier.h"
+#include "core/RightsOpener.h"
 #include "basedata/UfrmBSLchoose.h"
 #include "families/chooser/Pick.h"
 #include "platform/ui/Msg.h"
@@ -101,3 +102,6 @@ void TfrmBaseSupplier::OpenSupplierCategories() { findChild<QAction*>("N_Supplie
 void TfrmBaseSupplier::OpenSupplierLevels() { findChild<QAction*>("N_SupplierLevel")->trigger(); }
 
 QR_REGISTER_WINDOW(TfrmBaseSupplier, Mdi);
+// Opened from here, without a menu entry of their own: they work under this window's rights.
+QR_WINDOW_RIGHTS_FROM(TfrmBaseSupplierLb, TfrmBaseSupplier);
+QR_WINDOW_RIGHTS_FROM(TfrmBaseSupplierLevel, TfrmBaseSupplier);

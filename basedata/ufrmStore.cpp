@@ -1,4 +1,5 @@
 #include "basedata/ufrmStore.h"
+#include "core/RightsOpener.h"
 #include "core/WindowRegistry.h"
 #include <QAction>
 #include <QCheckBox>
@@ -101,3 +102,5 @@ std::optional<core::Refusal> TfrmStore::saveRecord(QString& code)
 void TfrmStore::OpenStoreTypes() { findChild<QAction*>("N_StoreType")->trigger(); }
 
 QR_REGISTER_WINDOW(TfrmStore, Mdi);
+// Opened from here, without a menu entry of their own: they work under this window's rights.
+QR_WINDOW_RIGHTS_FROM(TfrmStoreType, TfrmStore);

@@ -1,4 +1,5 @@
 #include "core/WindowRegistry.h"
+#include "core/RightsOpener.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "core/WindowHost.h"
@@ -39,6 +40,22 @@ QWidget* createWindow(const QString& className, QWidget* parent)
 }
 
 QStringList registeredWindows() { return registry().keys(); }
+
+namespace {
+QHash<QString, QString>& openers()
+{
+    static QHash<QString, QString> o;
+    return o;
+}
+}
+
+bool registerRightsOpener(const QString& className, const QString& openerClass)
+{
+    openers().insert(className, openerClass);
+    return true;
+}
+
+QString rightsOpener(const QString& className) { return openers().value(className); }
 
 QWidget* openAtNumber(const QString& className, const QString& lsh)
 {

@@ -1,4 +1,5 @@
 #include "hr/UfrmBaseEmployee.h"
+#include "core/RightsOpener.h"
 #include "hr/Employee.h"
 #include "hr/HrCodes.h"
 #include "hr/UfrmBDocQ.h"
@@ -639,3 +640,10 @@ bool TfrmBaseEmployee::eventFilter(QObject* o, QEvent* e)
 }
 
 QR_REGISTER_WINDOW(TfrmBaseEmployee, Mdi);
+// Opened from here, without a menu entry of their own: they work under this window's rights.
+QR_WINDOW_RIGHTS_FROM(TfrmBaseZW, TfrmBaseEmployee);
+QR_WINDOW_RIGHTS_FROM(TfrmBaseDoc, TfrmBaseEmployee);
+QR_WINDOW_RIGHTS_FROM(TfrmBaseZF, TfrmBaseEmployee);
+QR_WINDOW_RIGHTS_FROM(TfrmBaseZt, TfrmBaseEmployee);
+QR_WINDOW_RIGHTS_FROM(TfrmBasexueli, TfrmBaseEmployee);
+QR_WINDOW_RIGHTS_FROM(TfrmBaseZj, TfrmBaseEmployee);

@@ -1,4 +1,5 @@
 #include "parties/UfrmBaseCustomer_Fk.h"
+#include "core/RightsOpener.h"
 #include "parties/Party.h"
 #include "core/InUse.h"
 #include "core/WindowRegistry.h"
@@ -25,3 +26,5 @@ partyrecord::PartyDesc TfrmBaseCustomer_Fk::descriptor()
 TfrmBaseCustomer_Fk::TfrmBaseCustomer_Fk(QWidget* parent) : TPartyRecordForm(descriptor(), parent) {}
 
 QR_REGISTER_WINDOW(TfrmBaseCustomer_Fk, Mdi);
+// Opened from here, without a menu entry of their own: they work under this window's rights.
+QR_WINDOW_RIGHTS_FROM(TfrmBaseCustomerLog, TfrmBaseCustomer_Fk);

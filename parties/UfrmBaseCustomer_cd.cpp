@@ -1,4 +1,5 @@
 #include "parties/UfrmBaseCustomer_cd.h"
+#include "core/RightsOpener.h"
 #include "parties/Party.h"
 #include "parties/Sites.h"
 #include "core/InUse.h"
@@ -115,3 +116,8 @@ void TfrmBaseCustomer_cd::SpeedButtonSaveClick()
 }
 
 QR_REGISTER_WINDOW(TfrmBaseCustomer_cd, Mdi);
+// Opened from here (and from the other party windows, which hand over their own rights when they
+// open them), without a menu entry of their own.
+QR_WINDOW_RIGHTS_FROM(TfrmArea, TfrmBaseCustomer_cd);
+QR_WINDOW_RIGHTS_FROM(TFrmBaseCounterLb, TfrmBaseCustomer_cd);
+QR_WINDOW_RIGHTS_FROM(TfrmBaseCounterLevel, TfrmBaseCustomer_cd);

@@ -4,6 +4,7 @@
 #include "platform/db/Paths.h"
 #include "platform/devices/CashDrawer.h"
 #include "platform/devices/TextReceipt.h"
+#include "platform/ui/Msg.h"
 #include <QFileInfo>
 #include <QSqlRecord>
 
@@ -214,27 +215,33 @@ Lookup lookupCard(const QString& typed)
 }
 
 namespace {
-// The drawer port already said to be missing in this run of the program.
-QString g_toldMissing;
+// A drawer failure was said in this run of the program.
+bool g_toldDrawer = false;
 }
 
 QString openDrawer()
 {
-    const auto settings =
-        devices::readDeviceSettings(paths::inBin(core::session().UserPath.SysDataIni));
+    const auto settings = devices::readDeviceSettings(paths::inBin(core::session().UserPath.SysDataIni));
     try {
         devices::kickCashDrawer(settings.drawerPort);
     } catch (const devices::DeviceError& e) {
-        // A desk without a drawer would otherwise be told so at every sale.
-        if (!QFileInfo::exists(settings.drawerPort)) {
-            if (g_toldMissing == settings.drawerPort) return {};
-            g_toldMissing = settings.drawerPort;
-        }
         return e.message();
     }
     return {};
 }
 
-void forgetDrawerNotice() { g_toldMissing.clear(); }
+void openDrawerAfterSale(const QString& section)
+{
+    const QString failed = openDrawer();
+    // A desk without a drawer would otherwise be told so at every sale.
+    if (failed.isEmpty() || g_toldDrawer) return;
+    g_toldDrawer = true;
+    ui::message(failed + QStringLiteral("\n本单已经保存，钱箱没有打开。这台电脑不用钱箱时，请在 bin/") +
+                    core::session().UserPath.SysDataIni + QStringLiteral(" 的 [") + section +
+                    QStringLiteral("] 中写 OpenMoneyBox=0。本次运行不再提示。"),
+                QStringLiteral("错误"), ui::Icon::Error);
+}
+
+void forgetDrawerNotice() { g_toldDrawer = false; }
 
 }

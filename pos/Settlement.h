@@ -20,11 +20,13 @@
 //       dlg.tenders(); dlg.change(); dlg.persons();  // what was paid and how
 //       dlg.card();                                  // the card, which may have been changed
 //       dlg.PrintMark == "F8";                       // a receipt is wanted
+//       dlg.DrawerWanted;                            // once the bill is saved: openDrawerAfterSale
 //   }
 //
 // The public edits carry the names the desks know (EdtYS, EdtCard_id, EdtZ_XJ ...) and may be
 // filled and read directly as well. The dialog writes nothing to the database; it reads the
-// card view, checks the card password and opens the cash drawer on a confirmed settlement.
+// card view and checks the card password; the desk opens the cash drawer (DrawerFlag "1") once
+// the bill is saved (openDrawerAfterSale).
 namespace pos::settle {
 
 // A member card as the desks hold it: the texts of their card fields.
@@ -108,9 +110,13 @@ struct Lookup {
 Lookup lookupCard(const QString& typed);
 
 // Opens the cash drawer on the port of this desk's settings. Empty when it opened, else the
-// reason; a missing port is told once per run of the program (empty afterwards).
+// reason.
 QString openDrawer();
-// The next missing port is told again (a new session; tests).
+// A desk opens the drawer once the bill is saved: a drawer that cannot be opened never holds up
+// a sale. Its failure is said once per run of the program, whatever the port, with how the
+// desk's section of SysData.ini switches the drawer off (OpenMoneyBox=0).
+void openDrawerAfterSale(const QString& section);
+// The next failure is told again (a new session; tests).
 void forgetDrawerNotice();
 
 }

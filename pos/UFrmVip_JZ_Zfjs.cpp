@@ -456,8 +456,7 @@ void TFrmVip_JZ_Zfjs::Button1Click()
         return;
     PrintMark = PrintMark == QLatin1String("F4") ? QString() : QStringLiteral("F8");
     recomputeChange();
-    if (DrawerFlag == QLatin1String("1"))
-        if (const QString failed = openDrawer(); !failed.isEmpty()) ui::error(failed);
+    DrawerWanted = DrawerFlag == QLatin1String("1");
     Picked = true;
     accept();
 }

@@ -15,7 +15,10 @@ public:
     explicit TFrmVip_JZ_Zfjs(QWidget* parent = nullptr);
 
     // ---- set by the caller before showing ----
-    QString DrawerFlag = QStringLiteral("1");   // "1": the drawer opens on a confirmed settlement
+    QString DrawerFlag = QStringLiteral("1");   // "1": a confirmed settlement asks for the drawer
+    // Set on the confirmation when DrawerFlag is "1": the desk opens the drawer once the bill is
+    // saved (pos::settle::openDrawerAfterSale), so a drawer fault never holds up the sale.
+    bool DrawerWanted = false;
     QString PersonsFlag = QStringLiteral("1");  // "0": the persons field is hidden
     QString AvgJf, AvgJe, AvgJeJf, AvgJeJe;     // the card category's points ratios
     // The retail desk only: called with the dialog's card discount whenever a card is entered

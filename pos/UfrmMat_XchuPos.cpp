@@ -1,4 +1,5 @@
 #include "pos/UfrmMat_XchuPos.h"
+#include "core/InDoubt.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
@@ -48,6 +49,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("Pos零售");
 const QString kForm = QStringLiteral("frmMat_XchuPos");
+const QString kDeskSection = QStringLiteral("FRMMAT_XCHUPOS");   // its switches in SysData.ini
 const QString kBrowse = QStringLiteral("浏览");
 const QString kAdd = QStringLiteral("增加");
 const QString kEdit = QStringLiteral("修改");
@@ -142,7 +144,7 @@ TfrmMat_XchuPos::~TfrmMat_XchuPos()
 
 bool TfrmMat_XchuPos::audited() const { return StaticText9 && !StaticText9->isHidden(); }
 
-bool TfrmMat_XchuPos::editable() const { return EditMode != kBrowse && !audited(); }
+bool TfrmMat_XchuPos::editable() const { return EditMode != kBrowse && !audited() && !m_doubted; }
 
 // ---- layout ----
 
@@ -188,6 +190,10 @@ void TfrmMat_XchuPos::buildUi()
 
     TreeView1 = new HeldBillTree(QStringLiteral("【零售挂单列表】"), this);
     connect(TreeView1, &HeldBillTree::billClicked, this, guardedSlot([this](const QString& n) {
+        if (m_doubted) {
+            core::doubt::sayLocked();
+            return;
+        }
         LoadBill(n);
         EditBill();
     }));
@@ -467,6 +473,7 @@ void TfrmMat_XchuPos::hideEvent(QHideEvent* e)
 
 bool TfrmMat_XchuPos::dropUnsaved()
 {
+    if (m_doubted) return dropDoubted();
     if (!m_dirty || audited() || EditMode == kBrowse) return true;
     bool lines = false;
     for (const Line& l : m_bill.lines) lines = lines || !l.matno.trimmed().isEmpty();
@@ -509,8 +516,7 @@ bool TfrmMat_XchuPos::eventFilter(QObject* o, QEvent* e)
 
 bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Card_id && EditMode != kBrowse && !audited() &&
-        !Edt_Card_id->isReadOnly()) {
+    if (e->type() == QEvent::MouseButtonDblClick && o == Edt_Card_id && editable() && !Edt_Card_id->isReadOnly()) {
         if (const auto got = core::pick(core::CardPick{}, this)) {
             if (m_card.loaded()) unloadCard();
             Edt_Card_id->setText(got->code);
@@ -538,7 +544,7 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
         return true;
     }
     if (o == Edt_Card_id) {
-        if (EditMode == kBrowse || audited()) return false;
+        if (!editable()) return false;
         if (enter) {
             if (m_card.loaded()) EdtBarcode->setFocus();
             else CardEnter();
@@ -562,7 +568,7 @@ bool TfrmMat_XchuPos::gridKey(QKeyEvent* k)
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const QString f = AdvstGrid1->currentField();
     const int row = AdvstGrid1->currentLine();
-    const bool open = EditMode != kBrowse && !audited();
+    const bool open = editable();
     switch (k->key()) {
     case Qt::Key_Delete:
         if (open) DeleteLine();
@@ -590,6 +596,7 @@ bool TfrmMat_XchuPos::gridKey(QKeyEvent* k)
 
 bool TfrmMat_XchuPos::handleKey(QKeyEvent* k)
 {
+    if (m_doubted && doubtKey(k)) return true;
     const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     if (mods == Qt::NoModifier) {
         switch (k->key()) {
@@ -707,7 +714,8 @@ void TfrmMat_XchuPos::ClearDocument()
 
 void TfrmMat_XchuPos::NewBill()
 {
-    m_attempt.renew();
+    // An attempt in doubt stays for the next save, which asks for it first.
+    if (!m_attempt.inDoubt()) m_attempt.renew();
     EditMode = kAdd;
     SetEditState();
     ClearDocument();
@@ -769,7 +777,7 @@ bool TfrmMat_XchuPos::EditBill()
 
 void TfrmMat_XchuPos::LoadBill(const QString& number)
 {
-    m_attempt.renew();
+    if (!m_attempt.inDoubt()) m_attempt.renew();
     const auto loaded = entry::loadBill(number);
     if (!loaded) return;
     const QString madeBefore = m_bill.manDate;
@@ -1151,13 +1159,23 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
     // updates the same bill.
     pos::Bill b = m_bill;
     pos::Result r;
-    if (audited) {
-        const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption, m_attempt);
-        r = both.saved;
-        *audited = both.audited;
-    } else {
-        r = pos::saveBill(b, kCaption, m_attempt);
+    const auto numberOf = [](const QString& key) { return core::doubt::numberIn("mat_xchumt", key); };
+    // A bill other than the one tried under a doubted attempt: that one is asked for first.
+    if (m_attempt.inDoubt() && !m_doubted && !core::doubt::beforeWritingAnother(m_attempt, numberOf)) return false;
+    const bool retried = m_doubted;
+    try {
+        if (audited) {
+            const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kCaption, m_attempt);
+            r = both.saved;
+            *audited = both.audited;
+        } else {
+            r = pos::saveBill(b, kCaption, m_attempt);
+        }
+    } catch (const db::DbError& e) {
+        if (e.kind() == db::DbError::OutcomeUnknown && m_attempt.inDoubt()) enterDoubt(audited != nullptr);
+        throw;
     }
+    if (retried) endDoubt();
     if (!r.ok()) {
         if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);
         return false;
@@ -1167,6 +1185,65 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
     showHeader();
     EditMode = kEdit;
     m_dirty = false;
+    if (retried) ui::message(b.lsh.trimmed() + QStringLiteral(" 已经保存"), QStringLiteral("提示框"), ui::Icon::Info);
+    return true;
+}
+
+void TfrmMat_XchuPos::enterDoubt(bool settling)
+{
+    m_doubted = true;
+    m_doubtSettles = settling;
+    for (QLineEdit* e : {EdtBarcode, Edtremark, Edt_zdiscount, Edt_Card_id, Edt_Custno}) e->setReadOnly(true);
+    DTPOrderDate->setReadOnly(true);
+    AdvstGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TfrmMat_XchuPos::endDoubt()
+{
+    if (!m_doubted) return;
+    m_doubted = false;
+    SetEditState();
+    Edt_Custno->setReadOnly(EditMode != kAdd || !m_sitesEditable);
+}
+
+bool TfrmMat_XchuPos::dropDoubted()
+{
+    const core::doubt::Leaving l =
+        core::doubt::beforeDropping(m_attempt, [](const QString& key) { return core::doubt::numberIn("mat_xchumt", key); });
+    if (l.asked.learned == db::Learned::Done) {
+        // The receipt the customer takes is the saved bill's.
+        m_bill.lsh = l.asked.number;
+        if (m_doubtSettles && m_drawerWanted) pos::settle::openDrawerAfterSale(kDeskSection);
+        if (m_doubtSettles && m_printWanted) printReceipt(false);
+    }
+    // Dropped with the outcome unknown, the attempt stays for the next save, which asks first.
+    if (l.asked.learned != db::Learned::Unknown || l.go) endDoubt();
+    return l.go;
+}
+
+bool TfrmMat_XchuPos::doubtKey(QKeyEvent* k)
+{
+    const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const int key = k->key();
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_F2:
+        case Qt::Key_F3:
+        case Qt::Key_F8:
+            // The retry of what was tried, the bill as it was.
+            if (m_doubtSettles) afterSettlement(m_printWanted);
+            else if (SaveBill()) NewBill();
+            return true;
+        case Qt::Key_F5:
+        case Qt::Key_F6:
+        case Qt::Key_Escape: return false;
+        default: break;
+        }
+    }
+    const bool action = (key >= Qt::Key_F1 && key <= Qt::Key_F12) ||
+                        (mods != Qt::NoModifier && mods != Qt::ShiftModifier);
+    if (!action) return false;
+    core::doubt::sayLocked();
     return true;
 }
 
@@ -1266,6 +1343,7 @@ void TfrmMat_XchuPos::Settle()
     m_bill.fkMoney = TotalAmount - done.tenders.concession;
     m_bill.gzQljqk = Fixed();
     m_bill.gzLjqk = Fixed();
+    m_drawerWanted = dlg.DrawerWanted;
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
 }
 
@@ -1297,16 +1375,19 @@ void TfrmMat_XchuPos::SettleOnAccount()
     m_bill.settlement = done.settlement;
     m_bill.gzQljqk = dlg.debtBefore();
     m_bill.gzLjqk = dlg.debtAfter();
+    m_drawerWanted = false;
     afterSettlement(dlg.PrintMark == QLatin1String("F8"));
 }
 
 void TfrmMat_XchuPos::afterSettlement(bool printWanted)
 {
+    m_printWanted = printWanted;
     const bool wasNew = m_bill.lsh.trimmed().isEmpty();
     pos::Result r;
     if (!SaveBill(&r)) return;
     const QString lsh = m_bill.lsh.trimmed();
     if (r.ok()) {
+        if (m_drawerWanted) pos::settle::openDrawerAfterSale(kDeskSection);
         // The settlement's own receipt; the reprint right governs only Ctrl+P and Ctrl+B.
         if (printWanted) printReceipt(false);
         NewBill();

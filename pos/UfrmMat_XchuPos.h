@@ -143,6 +143,12 @@ private:
     void takeCard(const pos::settle::Card& card);
     bool dropUnsaved();
     void afterSettlement(bool printWanted);
+    // While the bill's attempt is in doubt the bill stays as it was tried: only the retry (F2,
+    // F8, F3 as tried), F5 and closing act; every other action key is refused.
+    bool doubtKey(QKeyEvent* k);
+    void enterDoubt(bool settling);
+    void endDoubt();
+    bool dropDoubted();
     void printReceipt(bool preview);
     // The card's funds and terms as the settlement reads them (balance, points, password ...).
     void takeCardFunds(const pos::settle::Card& card);
@@ -162,4 +168,9 @@ private:
     bool m_closing = false;
     bool m_sitesEditable = false;
     int m_printCount = 0;
+    // The bill on screen is the one whose attempt is in doubt; how it was tried.
+    bool m_doubted = false;
+    bool m_doubtSettles = false;
+    bool m_printWanted = false;
+    bool m_drawerWanted = false;            // the settlement was confirmed in the payment dialog
 };

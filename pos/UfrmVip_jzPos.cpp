@@ -9,11 +9,13 @@
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzQPos.h"
+#include "core/InDoubt.h"
 #include "core/Session.h"
 #include "core/Pickers.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
@@ -127,6 +129,9 @@ void TfrmVip_jzPos::readSettings()
     A3 = v[2];
     commName = v[3];
     baudRate = v[4];
+    const QString drawer =
+        ini::PlainIni(paths::inBin(core::session().UserPath.SysDataIni)).read(kSection, "OpenMoneyBox").trimmed();
+    openMoneyBox = drawer.isEmpty() ? QStringLiteral("1") : drawer;
 }
 
 void TfrmVip_jzPos::buildUi()
@@ -212,7 +217,7 @@ void TfrmVip_jzPos::buildUi()
     m_lines = std::make_unique<Lines>(&m_bill.lines, lineColumns(),
                                       Lines::Keys{.get = [](const Line& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
                                                   .set = [](Line& l, const QVariant& k) { l.ord = k.toLongLong(); }});
-    m_lines->setLocked([this] { return EditMode == kBrowse || audited(); });
+    m_lines->setLocked([this] { return locked(); });
     AdvstGrid1->setTypedLines(m_lines.get());
     AdvstGrid1->setFooterVisible(true);
     AdvstGrid1->setAutoNewLine(false);
@@ -304,7 +309,7 @@ void TfrmVip_jzPos::buildUi()
         else if (f.compare("Remark", Qt::CaseInsensitive) == 0) m_dirty = true;
     }));
     connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this](const QModelIndex&) {
-        if (EditMode == kBrowse || audited()) return;
+        if (locked()) return;
         AdvstGrid1->deleteKey();
         m_dirty = true;
         showTotals();
@@ -317,6 +322,8 @@ bool TfrmVip_jzPos::isAdmin() const
 }
 
 bool TfrmVip_jzPos::audited() const { return Lbl_sh->isVisible() || Lbl_sh->property("on").toBool(); }
+
+bool TfrmVip_jzPos::locked() const { return EditMode == kBrowse || audited() || m_doubted; }
 
 void TfrmVip_jzPos::setAudited(bool on)
 {
@@ -379,6 +386,7 @@ void TfrmVip_jzPos::CloseDesk() { reject(); }
 
 bool TfrmVip_jzPos::mayDrop()
 {
+    if (m_doubted) return dropDoubted();
     if (audited() || !m_dirty) return true;
     if (std::none_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return l.hasItem(); })) return true;
     return ui::message(QStringLiteral("当前单据的明细尚未保存，确定放弃？"), QStringLiteral("询问框"), ui::Icon::Question,
@@ -406,6 +414,7 @@ bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
     auto* k = static_cast<QKeyEvent*>(e);
     const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     const int key = k->key();
+    if (m_doubted && doubtKey(key, mods)) return true;
     if (mods == Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_L: LockScreen(); return true;
@@ -438,7 +447,7 @@ bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
     }
     // The grid's own Insert and Delete: nothing in the browse state or on an audited bill.
     if (o == AdvstGrid1 && (key == Qt::Key_Insert || key == Qt::Key_Delete)) {
-        if (EditMode == kBrowse || audited()) return true;
+        if (locked()) return true;
         m_dirty = true;
         QTimer::singleShot(0, this, [this] { showTotals(); });
         return false;
@@ -486,7 +495,8 @@ void TfrmVip_jzPos::clearDocument()
     m_loading = true;
     m_bill = Bill{};
     AdvstGrid1->clearLines();
-    m_attempt.renew();
+    // An attempt in doubt stays for the next settlement, which asks for it first.
+    if (!m_attempt.inDoubt()) m_attempt.renew();
     m_card = pos::settle::Card{};
     AdvstGrid1->setCurrent(0, "XM_name");
     Edt_Card_id->clear();
@@ -571,7 +581,7 @@ bool TfrmVip_jzPos::LoadBill(const QString& lsh)
     if (!b) return false;
     m_bill = *b;
     showLines();
-    m_attempt.renew();
+    if (!m_attempt.inDoubt()) m_attempt.renew();
     m_loading = true;
     Edt_shopid->setText(b->counterNo);
     m_loading = false;
@@ -598,6 +608,10 @@ bool TfrmVip_jzPos::LoadBill(const QString& lsh)
 void TfrmVip_jzPos::ResumeBill(const QString& lsh)
 {
     if (lsh.trimmed().isEmpty()) return;
+    if (m_doubted) {
+        core::doubt::sayLocked();
+        return;
+    }
     if (!LoadBill(lsh)) {
         ui::message(QStringLiteral("该单据不存在, 不能修改"), kBox, ui::Icon::Info);
         NewBill();
@@ -650,7 +664,7 @@ void TfrmVip_jzPos::quantityChanged()
 
 void TfrmVip_jzPos::TileClick(const Tile& tile)
 {
-    if (EditMode == kBrowse || audited() || tile.xmNo.isEmpty()) return;
+    if (locked() || tile.xmNo.isEmpty()) return;
     const int found = findLine(m_bill.lines, tile.xmNo);
     if (found >= 0) {
         if (ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question, ui::Buttons::YesNo) ==
@@ -670,7 +684,7 @@ void TfrmVip_jzPos::TileClick(const Tile& tile)
 
 void TfrmVip_jzPos::ApplyTotalDiscount()
 {
-    if (audited()) return;
+    if (audited() || m_doubted) return;
     applyTotalDiscount(m_bill.lines, PageControl1->pages(), ckb_zk->isChecked(), discountPercent(Edt_zdiscount->text()));
     AdvstGrid1->linesChanged();
     showTotals();
@@ -794,12 +808,28 @@ bool TfrmVip_jzPos::settle()
 {
     // Save (the window's state stays), then audit silently, in one transaction.
     pos::SavedAndAudited both;
+    const bool retried = m_doubted;
     if (!run([&] {
-            both = saveAndAuditBill(m_bill, m_attempt);
+            // A bill other than the one tried under a doubted attempt: that one is asked for first.
+            if (m_attempt.inDoubt() && !m_doubted &&
+                !core::doubt::beforeWritingAnother(m_attempt, [](const QString& key) {
+                    return core::doubt::numberIn("Vip_JZMt", key);
+                }))
+                return goodsdoc::refused(QString());
+            try {
+                both = saveAndAuditBill(m_bill, m_attempt);
+            } catch (const db::DbError& e) {
+                if (e.kind() == db::DbError::OutcomeUnknown && m_attempt.inDoubt()) enterDoubt();
+                throw;
+            }
             return both.saved;
         })) {
         showBill();
         return false;
+    }
+    if (retried) {
+        endDoubt();
+        ui::message(m_bill.lsh.trimmed() + QStringLiteral(" 已经保存"), kBox, ui::Icon::Info);
     }
     // The saved lines hold their keys now: a second save updates them.
     showLines();
@@ -824,7 +854,7 @@ bool TfrmVip_jzPos::settle()
 
 void TfrmVip_jzPos::SettlePay()
 {
-    if (audited() || EditMode == kBrowse) return;
+    if (locked()) return;
     if (!checkBill()) return;
     resetCardFunds();
     if (!m_bill.cardId.isEmpty()) {
@@ -842,6 +872,7 @@ void TfrmVip_jzPos::SettlePay()
     }
     const Fixed total = currentTotals().amount;
     TFrmVip_JZ_Zfjs dlg(this);
+    dlg.DrawerFlag = openMoneyBox;
     dlg.CommName = commName;
     dlg.BaudRate = intOr(baudRate, 2400);
     dlg.setPersons(std::max(1, m_bill.renCi));
@@ -879,16 +910,82 @@ void TfrmVip_jzPos::SettlePay()
     m_bill.pwdFlag = m_card.pwdFlag.isEmpty() ? QStringLiteral("0") : m_card.pwdFlag;
     m_bill.kyje = pos::settle::amountOf(m_card.balance).value_or(Fixed());
     m_bill.kyjf = pos::settle::amountOf(m_card.points).value_or(Fixed());
+    m_printWanted = dlg.PrintMark == "F8";
+    m_drawerWanted = dlg.DrawerWanted;
     if (!settle()) return;
-    if (dlg.PrintMark == "F8") printTicket(false);
+    if (m_drawerWanted) pos::settle::openDrawerAfterSale(kSection);
+    if (m_printWanted) printTicket(false);
     NewBill();
     // The drawer's or the printer's message may have taken the activation.
     activateWindow();
 }
 
+void TfrmVip_jzPos::enterDoubt()
+{
+    m_doubted = true;
+    setBrowse(true);
+    Edt_shopid->setReadOnly(true);
+    Edt_zdiscount->setReadOnly(true);
+    ckb_zk->setEnabled(false);
+}
+
+void TfrmVip_jzPos::endDoubt()
+{
+    if (!m_doubted) return;
+    m_doubted = false;
+    setBrowse(false);
+    Edt_zdiscount->setReadOnly(false);
+    ckb_zk->setEnabled(true);
+}
+
+bool TfrmVip_jzPos::doubtKey(int key, Qt::KeyboardModifiers mods)
+{
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_F2:
+        case Qt::Key_F3:
+        case Qt::Key_F8: retryDoubted(); return true;
+        case Qt::Key_F5:
+        case Qt::Key_F6:
+        case Qt::Key_Escape: return false;
+        default: break;
+        }
+    }
+    const bool action = (key >= Qt::Key_F1 && key <= Qt::Key_F12) || (mods != Qt::NoModifier && mods != Qt::ShiftModifier);
+    if (!action) return false;
+    core::doubt::sayLocked();
+    return true;
+}
+
+void TfrmVip_jzPos::retryDoubted()
+{
+    // The settlement again, the bill and its tenders as they were tried.
+    if (!settle()) return;
+    if (m_drawerWanted) pos::settle::openDrawerAfterSale(kSection);
+    if (m_printWanted) printTicket(false);
+    NewBill();
+}
+
+bool TfrmVip_jzPos::dropDoubted()
+{
+    const core::doubt::Leaving l =
+        core::doubt::beforeDropping(m_attempt, [](const QString& key) { return core::doubt::numberIn("Vip_JZMt", key); });
+    if (l.asked.learned == db::Learned::Done) {
+        if (m_drawerWanted) pos::settle::openDrawerAfterSale(kSection);
+        // The receipt the customer takes is the saved bill's.
+        if (const std::optional<Bill> b = loadBill(l.asked.number); m_printWanted && b && b->audited) {
+            m_bill = *b;
+            printTicket(false);
+        }
+    }
+    // Dropped with the outcome unknown, the attempt stays for the next settlement, which asks first.
+    if (l.asked.learned != db::Learned::Unknown || l.go) endDoubt();
+    return l.go;
+}
+
 void TfrmVip_jzPos::SettleOnAccount()
 {
-    if (audited() || EditMode == kBrowse) return;
+    if (locked()) return;
     if (!checkBill()) return;
     resetCardFunds();
     const Fixed total = currentTotals().amount;
@@ -908,14 +1005,16 @@ void TfrmVip_jzPos::SettleOnAccount()
     m_bill.renCi = std::max(1, dlg.persons());
     m_bill.pwdFlag = "0";
     m_bill.kyje = m_bill.kyjf = Fixed();
+    m_printWanted = dlg.PrintMark == "F8";
+    m_drawerWanted = false;
     if (!settle()) return;
-    if (dlg.PrintMark == "F8") printTicket(false);
+    if (m_printWanted) printTicket(false);
     NewBill();
 }
 
 void TfrmVip_jzPos::HoldBill()
 {
-    if (audited() || EditMode == kBrowse) return;
+    if (locked()) return;
     if (currentTotals().qty.isZero()) {
         ui::message(QStringLiteral("无明细，无法保存！"), QStringLiteral("提示"), ui::Icon::Warning);
         return;

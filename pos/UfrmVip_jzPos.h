@@ -29,6 +29,8 @@ public:
 
     // ---- settings of [FRMVIP_JZPOS] ----
     QString PrintExcel, A2, A3, commName, baudRate;
+    // OpenMoneyBox of its section: "0" keeps the drawer shut (read when present, never written).
+    QString openMoneyBox = QStringLiteral("1");
 
     // "浏览", "增加" or "修改".
     QString EditMode;
@@ -100,6 +102,14 @@ private:
     // Unsaved lines on the screen: asks before they are dropped; true to go on.
     bool mayDrop();
     bool settle();
+    // The lines and the tenders take no change: browsing, audited, or the settlement in doubt.
+    bool locked() const;
+    // While the settlement's attempt is in doubt only its retry (F2, F8), F5 and closing act.
+    bool doubtKey(int key, Qt::KeyboardModifiers mods);
+    void retryDoubted();
+    void enterDoubt();
+    void endDoubt();
+    bool dropDoubted();
     void showCard(const pos::settle::Card& card);
     void resetCardFunds();
     pos::checkout::Totals currentTotals() const;
@@ -116,5 +126,8 @@ private:
     QString m_tileSite;                     // the site whose tiles are shown
     bool m_loading = false;
     bool m_dirty = false;                   // lines changed since the last load or save
+    bool m_doubted = false;                 // the bill on screen is the one whose settlement is in doubt
+    bool m_printWanted = false;             // the settlement asked for its receipt
+    bool m_drawerWanted = false;            // the settlement was confirmed in the payment dialog
     bool m_shown = false;
 };

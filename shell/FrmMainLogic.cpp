@@ -72,7 +72,20 @@ QString storedPassword(const QString& empCode)
 
 bool serverPasswordSet() { return !db::settings().password.isEmpty(); }
 
-void upgradeSchema() { schema::upgradeIfOlder(); }
+void upgradeSchema()
+{
+    try {
+        schema::upgradeIfOlder();
+    } catch (const db::DbError& e) {
+        // A desk role may write rows but not change tables: the owner's desk upgrades.
+        if (e.nativeCode() != QLatin1String("42501")) throw;
+        throw std::runtime_error(QStringLiteral("数据库需要升级到这个版本的程序,但这台电脑的数据库用户 %1 没有改表的权限。"
+                                                "请先在用建立数据库的用户连接的电脑(店主的电脑)上启动这个版本的程序,"
+                                                "由它升级数据库,然后再启动这台电脑。")
+                                     .arg(db::settings().user)
+                                     .toStdString());
+    }
+}
 
 QString loadFhlxLevel(const QString& empCode)
 {

@@ -274,6 +274,49 @@ QString installRefused(const db::ConnSettings& s, const std::exception& failure)
     return QStringLiteral("用户 %1 在数据库 %2 中的权限不够,无法建立本系统的表: %3").arg(s.user, s.database, text);
 }
 
+const QRegularExpression& identifierPattern()
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return identifier;
+}
+
+// The rights a desk works with; those on tables and sequences the owner makes later (a newer
+// program's first start) follow by default.
+QStringList deskGrants(const QString& database, const QString& role)
+{
+    const QString r = quoteIdentifier(role);
+    return {"GRANT CONNECT, TEMPORARY ON DATABASE " + quoteIdentifier(database) + " TO " + r,
+            "GRANT USAGE ON SCHEMA public TO " + r,
+            "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + r,
+            "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + r,
+            "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO " + r,
+            "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO " + r};
+}
+
+// On the open database, as its owner: the desk role made when missing, then its grants.
+QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
+{
+    const QString r = quoteIdentifier(desk.user);
+    const QString howTo = QStringLiteral("请由数据库管理员执行 CREATE ROLE %1 LOGIN PASSWORD '…'; 后再运行本命令,"
+                                         "或给用户 %2 CREATEROLE 权限！").arg(r, s.user);
+    try {
+        if (!db::exists("select 1 from pg_roles where rolname = :r", {{"r", desk.user}})) {
+            if (!db::scalar("select rolcreaterole or rolsuper from pg_roles where rolname = current_user").toBool())
+                return QStringLiteral("用户 %1 没有建立数据库用户的权限: ").arg(s.user) + howTo;
+            if (desk.password.isEmpty()) return QStringLiteral("没有给出收银台用户 %1 的密码！").arg(desk.user);
+            // A role's password is no bound value: the server quotes it as a literal.
+            db::execute(db::text(db::scalar("select format('CREATE ROLE %I LOGIN PASSWORD %L', :r, :p)",
+                                            {{"r", desk.user}, {"p", desk.password}})));
+        }
+        for (const QString& grant : deskGrants(s.database, desk.user)) db::execute(grant);
+    } catch (const db::DbError& e) {
+        if (e.nativeCode() == QLatin1String("42501"))
+            return QStringLiteral("用户 %1 无法建立或授权收银台用户 %2: ").arg(s.user, desk.user) + howTo;
+        return QStringLiteral("无法建立收银台用户 %1: %2").arg(desk.user, e.message());
+    }
+    return {};
+}
+
 // The last step of both commands; a file it could not finish is not left behind.
 QString writeDataDat(const db::ConnSettings& s)
 {
@@ -284,7 +327,7 @@ QString writeDataDat(const db::ConnSettings& s)
     return QStringLiteral("无法写入连接文件 %1！").arg(path);
 }
 
-QString initServer(const db::ConnSettings& s)
+QString initServer(const db::ConnSettings& s, const DeskRole& desk)
 {
     bool missing = false;
     QString error = openTarget(s, &missing);
@@ -314,6 +357,14 @@ QString initServer(const db::ConnSettings& s)
         else db::close();
         return why;
     }
+    if (!desk.user.isEmpty()) {
+        error = makeDeskRole(s, desk);
+        if (!error.isEmpty()) {
+            if (created) dropDatabase(s);
+            else db::close();
+            return error;
+        }
+    }
     db::close();
     error = writeDataDat(s);
     if (!error.isEmpty() && created) dropDatabase(s);
@@ -334,9 +385,9 @@ QString joinServer(const db::ConnSettings& s)
     return error.isEmpty() ? writeDataDat(s) : error;
 }
 
-QString readPassword(const QString& user)
+QString readPassword(const QString& user, const char* variable = "QR_DB_PASSWORD")
 {
-    if (qEnvironmentVariableIsSet("QR_DB_PASSWORD")) return qEnvironmentVariable("QR_DB_PASSWORD");
+    if (qEnvironmentVariableIsSet(variable)) return qEnvironmentVariable(variable);
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {
@@ -391,7 +442,7 @@ void tellConnectionFailure()
 bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* error)
 {
     if (args.size() != 3) {
-        *error = QStringLiteral("用法: qirui --init-server 主机[:端口] 数据库 用户\n"
+        *error = QStringLiteral("用法: qirui --init-server 主机[:端口] 数据库 用户 [收银台用户]\n"
                                 "      qirui --join-server 主机[:端口] 数据库 用户\n"
                                 "密码取自环境变量 QR_DB_PASSWORD,没有时在终端输入。");
         return false;
@@ -414,9 +465,8 @@ bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* er
         return false;
     }
     s.host = host;
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     s.database = args[1];
-    if (!identifier.match(s.database).hasMatch()) {
+    if (!identifierPattern().match(s.database).hasMatch()) {
         *error = QStringLiteral("数据库名 %1 不可用: 只能由字母、数字和下划线组成,以字母或下划线开头,最多63个字符！")
                      .arg(args[1]);
         return false;
@@ -430,21 +480,56 @@ bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* er
     return true;
 }
 
-QString setUpServer(ServerCommand command, const db::ConnSettings& s)
+QString deskRoleRefused(const QString& name)
 {
-    return command == ServerCommand::Init ? initServer(s) : joinServer(s);
+    if (identifierPattern().match(name).hasMatch()) return {};
+    return QStringLiteral("收银台用户名 %1 不可用: 只能由字母、数字和下划线组成,以字母或下划线开头,最多63个字符！").arg(name);
+}
+
+QString setUpServer(ServerCommand command, const db::ConnSettings& s, const DeskRole& desk)
+{
+    return command == ServerCommand::Init ? initServer(s, desk) : joinServer(s);
+}
+
+namespace {
+// The offer of --init-server on a terminal: the desk role's name, empty when none is wanted.
+QString askDeskUser(const QString& owner)
+{
+    if (!isatty(STDIN_FILENO)) return {};
+    fprintf(stderr, "%s",
+            QStringLiteral("其他收银台不必用 %1 的密码: 要建立一个只能读写数据、不能改表或删表的收银台用户吗？"
+                           "请输入它的用户名(直接回车则不建立): ")
+                .arg(owner)
+                .toUtf8()
+                .constData());
+    fflush(stderr);
+    char buffer[256] = {};
+    if (!fgets(buffer, sizeof buffer, stdin)) return {};
+    return QString::fromLocal8Bit(buffer).trimmed();
+}
 }
 
 int runServerCommand(ServerCommand command, const QStringList& args)
 {
     db::ConnSettings s;
     QString error;
-    if (!parseServerArgs(args, &s, &error)) {
+    QStringList rest = args;
+    DeskRole desk;
+    if (command == ServerCommand::Init && rest.size() == 4) desk.user = rest.takeLast().trimmed();
+    if (!parseServerArgs(rest, &s, &error)) {
         say(stderr, error);
         return 2;
     }
     s.password = readPassword(s.user);
-    error = setUpServer(command, s);
+    if (command == ServerCommand::Init && args.size() == 3) desk.user = askDeskUser(s.user);
+    if (!desk.user.isEmpty()) {
+        if (const QString bad = deskRoleRefused(desk.user); !bad.isEmpty()) {
+            say(stderr, bad);
+            return 2;
+        }
+        desk.password = readPassword(desk.user, "QR_DESK_PASSWORD");
+    }
+    error = setUpServer(command, s, desk);
     if (!error.isEmpty()) {
         say(stderr, error);
         return 1;
@@ -452,6 +537,10 @@ int runServerCommand(ServerCommand command, const QStringList& args)
     say(stdout, (command == ServerCommand::Init ? QStringLiteral("已在服务器 %1 上建好数据库 %2,连接文件已写入 %3。")
                                                 : QStringLiteral("已检查服务器 %1 上的数据库 %2,连接文件已写入 %3。"))
                     .arg(address(s), s.database, datadat::filePath()));
+    if (!desk.user.isEmpty())
+        say(stdout, QStringLiteral("其他收银台请用 --join-server %1 %2 %3 加入。新版本程序的第一次启动请在这台电脑上进行"
+                                   "(用户 %4 有改表的权限,会升级数据库的表),然后再启动其他收银台。")
+                        .arg(address(s), s.database, desk.user, s.user));
     return 0;
 }
 

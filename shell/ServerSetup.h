@@ -3,8 +3,10 @@
 #include <QStringList>
 
 // The set-up of a shared PostgreSQL server from the command line:
-//   qirui --init-server HOST[:PORT] DATABASE USER   creates the database (when the user may),
-//       installs the schema and the first operator "Admin", and writes data.dat;
+//   qirui --init-server HOST[:PORT] DATABASE USER [DESKUSER]   creates the database (when the
+//       user may), installs the schema and the first operator "Admin", and writes data.dat;
+//       with DESKUSER (or when asked on the terminal) it also makes the desk role, which may
+//       read and write the rows but not change or drop the tables;
 //   qirui --join-server HOST[:PORT] DATABASE USER   writes data.dat for a further desk after
 //       checking that the user logs in and that the database holds this program's schema.
 // The password comes from QR_DB_PASSWORD, else from the terminal without echo. When a step
@@ -20,12 +22,23 @@ int runServerCommand(ServerCommand command, const QStringList& args);
 // message when refused. A database name is an identifier of letters, digits and "_".
 bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* error);
 
-// Checks, creates (Init) and writes data.dat. Empty on success, else what went wrong.
+// The role the further desks log in with (its password from QR_DESK_PASSWORD or the terminal).
+struct DeskRole {
+    QString user, password;
+};
+
+// A role name is an identifier as a database name is; the message when it is not.
+QString deskRoleRefused(const QString& name);
+
+// Checks, creates (Init) and writes data.dat. Empty on success, else what went wrong. With a
+// desk role (Init only) the role is made when missing (the user needs CREATEROLE; else the
+// message says what the administrator runs) and given SELECT, INSERT, UPDATE and DELETE on the
+// tables and USAGE, SELECT and UPDATE on the sequences, now and on those the user makes later.
 // Refusals of the server are told apart by their SQLSTATE: a wrong login, a role or server at
 // its connection limit, no right to connect, to read this program's tables or to create the
 // extension and tables they need; an address where another program answers is told apart by
 // the protocol it answers with.
-QString setUpServer(ServerCommand command, const db::ConnSettings& s);
+QString setUpServer(ServerCommand command, const db::ConnSettings& s, const DeskRole& desk = {});
 
 // Why the desk could not connect with its data.dat, for the terminal: the cause as the set-up
 // commands name it, and the driver's own text. Empty when data.dat is missing or damaged (the

@@ -6,6 +6,7 @@
 #include "vip/UfrmImPort_VipCz.h"
 #include "families/frame/FormFrame.h"
 #include "families/frame/FrameRights.h"
+#include "core/InDoubt.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -29,6 +30,16 @@
 namespace {
 const QString kCaption = QStringLiteral("VIP充值");
 const QString kBox = QStringLiteral("提示框");
+
+// One for the program: a recharge whose outcome stayed unknown is asked for before the next
+// recharge is written, in whichever recharge window it is made.
+db::Attempt& rechargeAttempt()
+{
+    static db::Attempt a;
+    return a;
+}
+
+QString rechargeNumber(const QString& key) { return core::doubt::numberIn("Vip_Cz", key); }
 }
 
 TfrmVip_CZ::TfrmVip_CZ(QWidget* parent) : QWidget(parent)
@@ -140,6 +151,10 @@ void TfrmVip_CZ::showOperator()
 
 void TfrmVip_CZ::LookUp()
 {
+    if (m_doubted) {
+        core::doubt::sayLocked(QStringLiteral("请按“充值”再试一次，或关闭窗口先查明。"));
+        return;
+    }
     const QString id = Edt_kah->text().trimmed();
     if (id.isEmpty()) {
         ui::warn(QStringLiteral("请输入卡号"), kBox);
@@ -164,6 +179,10 @@ void TfrmVip_CZ::LookUp()
 void TfrmVip_CZ::SpeedButtonAddClick()
 {
     using namespace vip::recharge;
+    if (m_doubted) {
+        recharge(*m_doubted);
+        return;
+    }
     const QString card = Panel->Edt_cardid->text().trimmed();
     if (const auto r = check({.cardId = card, .payName = Edt_payna->text(), .amount = Edt_addje->text(),
                               .siteName = EdtDept_name->text(), .gift = Edt_zsje->text()})) {
@@ -184,19 +203,34 @@ void TfrmVip_CZ::SpeedButtonAddClick()
                      .gift = amountOf(Edt_zsje->text()),
                      .man = op.Emp_Code,
                      .manName = op.Emp_Name};
+    recharge(r);
+}
+
+void TfrmVip_CZ::recharge(const vip::recharge::Recharge& r)
+{
+    using namespace vip::recharge;
+    db::Attempt& attempt = rechargeAttempt();
+    const bool retried = m_doubted.has_value();
     Saved saved;
     try {
-        saved = save(r);
+        if (attempt.inDoubt() && !retried && !core::doubt::beforeWritingAnother(attempt, rechargeNumber)) return;
+        saved = save(r, attempt);
     } catch (const db::DbError& e) {
+        if (e.kind() == db::DbError::OutcomeUnknown && attempt.inDoubt() && !retried) setDoubted(r);
         ui::error(e.message(), kBox);
         return;
+    }
+    if (retried) {
+        setDoubted(std::nullopt);
+        if (saved.outcome == Outcome::Done) ui::info(saved.lsh + QStringLiteral(" 已经保存"), kBox);
     }
     if (saved.outcome != Outcome::Done) {
         const core::Refusal why = refusal(saved.outcome);
         ui::warn(why.message, why.caption);
         return;
     }
-    const Printed p = printTicket({.cardId = card,
+    const TCurrUser& op = core::session().CurrUser;
+    const Printed p = printTicket({.cardId = r.cardId,
                                    .memberName = Panel->Edt_cdname->text(),
                                    .category = Panel->Edt_lbna->text(),
                                    .amount = r.amount,
@@ -210,6 +244,14 @@ void TfrmVip_CZ::SpeedButtonAddClick()
     // The money is on the card whatever the printer did: a second press must not add it again.
     clearCard();
     Edt_kah->setFocus();
+}
+
+void TfrmVip_CZ::setDoubted(std::optional<vip::recharge::Recharge> r)
+{
+    m_doubted = std::move(r);
+    const bool locked = m_doubted.has_value();
+    for (QLineEdit* e : {Edt_kah, Edt_addje, Edt_zsje, EdtDept_no}) e->setReadOnly(locked);
+    DBlcPayno->setEnabled(!locked);
 }
 
 void TfrmVip_CZ::clearPanel()
@@ -283,6 +325,14 @@ bool TfrmVip_CZ::eventFilter(QObject* o, QEvent* e)
 
 void TfrmVip_CZ::closeEvent(QCloseEvent* e)
 {
+    if (m_doubted) {
+        const core::doubt::Leaving l = core::doubt::beforeDropping(rechargeAttempt(), rechargeNumber);
+        if (l.asked.learned != db::Learned::Unknown) setDoubted(std::nullopt);
+        if (!l.go) {
+            e->ignore();
+            return;
+        }
+    }
     e->accept();
     if (core::WindowHost* host = core::host()) host->childClosing(this);
 }

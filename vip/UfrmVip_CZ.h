@@ -1,4 +1,5 @@
 #pragma once
+#include "vip/VipRecharge.h"
 #include <QSqlRecord>
 #include <QWidget>
 
@@ -40,5 +41,10 @@ private:
     void clearCard();
     void clearPanel();
     void showOperator();
+    void recharge(const vip::recharge::Recharge& r);
+    // While the recharge's outcome is unknown its inputs take no change: 充值 tries the same
+    // recharge again, closing asks the server first.
+    void setDoubted(std::optional<vip::recharge::Recharge> r);
     QString m_operTime;                 // the business day of the card read
+    std::optional<vip::recharge::Recharge> m_doubted;
 };

@@ -1,4 +1,5 @@
 #include "warehouse/UfrmMat_HistoryStoreQ.h"
+#include "core/RightsOpener.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 QR_REGISTER_WINDOW(TfrmMat_HistoryStoreQ, Mdi);
+// Opened from here, without a menu entry of their own: they work under this window's rights.
+QR_WINDOW_RIGHTS_FROM(TfrmMat_HistoryStoreQMx, TfrmMat_HistoryStoreQ);
 
 QueryDesc TfrmMat_HistoryStoreQ::descriptor()
 {

@@ -1,6 +1,8 @@
 #include "families/frame/FrameRights.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
+#include "core/RightsOpener.h"
+#include "db/schema/MenuTable.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
@@ -8,6 +10,13 @@
 
 namespace {
 const char* const kInherited = "qrRightsId";
+
+bool hasMenuEntry(const QString& cls)
+{
+    const auto& entries = menu::menuEntries();
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&](const menu::MenuEntry& e) { return cls == QString::fromUtf8(e.className); });
+}
 const char* const kEntry = "qrMenuEntry";
 const char* const kPosition = "qrRightPosition";
 const char* const kAlso = "qrRightAlso";
@@ -35,9 +44,18 @@ QString WindowRights::rightsId() const
     if (!m_id.isEmpty()) return m_id;
     const QString cls = QString::fromLatin1(m_window->metaObject()->className());
     const QString own = WindowRightsId(cls);
-    // Only a class without a menu entry of its own borrows its opener's key.
+    // Only a class without a menu entry of its own borrows its opener's key: the one it was
+    // given when opened, else the one of the class registered as its opener.
+    if (hasMenuEntry(cls)) return own;
     const QString inherited = m_window->property(kInherited).toString();
-    if (!inherited.isEmpty() && own.compare(cls.mid(1), Qt::CaseInsensitive) == 0) return inherited;
+    if (!inherited.isEmpty()) return inherited;
+    QString c = cls;
+    for (int depth = 0; depth < 8; ++depth) {
+        const QString opener = core::rightsOpener(c);
+        if (opener.isEmpty()) break;
+        if (hasMenuEntry(opener)) return WindowRightsId(opener);
+        c = opener;
+    }
     return own;
 }
 

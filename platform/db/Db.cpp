@@ -1,5 +1,6 @@
 #include "platform/db/Db.h"
 #include "platform/db/DbDetail.h"
+#include "platform/db/LockWait.h"
 #include <algorithm>
 #include <optional>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <utility>
 #include <vector>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
@@ -210,12 +213,36 @@ void rawExecOn(QSqlDatabase& d, const QString& sql)
 
 QString sessionSettingsSql();
 
+LockWaitHook& lockWaitHook()
+{
+    static LockWaitHook hook;
+    return hook;
+}
+
+// SQLite's busy wait, in short sleeps, told to the desk while it lasts.
+thread_local bool g_busyTold = false;
+int busyWait(void*, int count)
+{
+    thread_local QElapsedTimer waited;
+    if (count == 0) waited.start();
+    if (waited.elapsed() >= qint64(g_settings.lockTimeout) * 1000) {
+        g_busyTold = false;
+        lockWaiting(false);
+        return 0;
+    }
+    g_busyTold = true;
+    lockWaiting(true);
+    sqlite3_sleep(20);
+    return 1;
+}
+
 // What every connection of the program gets once opened: SQLite's getdate() and pragmas, or
 // PostgreSQL's session settings.
 void setUp(QSqlDatabase& d)
 {
     if (d.driverName() == "QSQLITE") {
         if (sqlite3* handle = sqliteHandle(d)) {
+            sqlite3_busy_handler(handle, busyWait, nullptr);
             sqlite3_create_function_v2(handle, "getdate", 0, SQLITE_UTF8, nullptr, sqliteGetdate, nullptr,
                                        nullptr, nullptr);
             sqlite3_extended_result_codes(handle, 1);
@@ -558,11 +585,46 @@ bool exists(const QString& sql, const Params& params)
     return q.next();
 }
 
+void setLockWaitHook(LockWaitHook hook) { lockWaitHook() = std::move(hook); }
+
+namespace {
+// A writer that waited on SQLite's lock has it now.
+void busyWaitOver()
+{
+    if (std::exchange(g_busyTold, false)) lockWaiting(false);
+}
+}
+
+void lockWaiting(bool waiting)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!lockWaitHook() || !app || QThread::currentThread() != app->thread()) return;
+    lockWaitHook()(waiting);
+}
+
+namespace {
+thread_local int g_retryScopes = 0;
+}
+
+RetryScope::RetryScope() { ++g_retryScopes; }
+RetryScope::~RetryScope() { --g_retryScopes; }
+
 Transaction::Transaction()
 {
     if (g_txDepth == 0) {
         onceMoreAfterReconnect([] { rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN"); });
+        busyWaitOver();
         m_outer = true;
+        // An action that is run again waits for another desk's lock in short slices, so that
+        // the desk can say it waits between them.
+        if (g_retryScopes > 0 && engine() == Engine::PostgreSQL && qint64(g_settings.lockTimeout) * 1000 > kLockSliceMs) {
+            try {
+                rawExec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockSliceMs));
+            } catch (...) {
+                try { rawExec("ROLLBACK"); } catch (...) {}
+                throw;
+            }
+        }
     }
     ++g_txDepth;
 }
@@ -602,6 +664,7 @@ void Transaction::commit()
             throw DbError(DbError::Connection, kLostText);
         }
         rawExec("COMMIT");
+        busyWaitOver();
         g_onRollback.clear();
         if (f == fault::AtCommit::AnswerLost) {
             dropShared();

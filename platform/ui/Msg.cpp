@@ -1,6 +1,8 @@
 #include "platform/ui/Msg.h"
 #include "platform/db/Paths.h"
 #include <QAbstractFileIconProvider>
+#include "platform/ui/LockWait.h"
+#include "platform/db/LockWait.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +20,8 @@
 namespace ui {
 namespace {
 Answerer* g_answerer = nullptr;
+// A desk that waits for another desk's lock shows it (see LockWait.h).
+[[maybe_unused]] const bool g_lockWaitShown = (db::setLockWaitHook(showLockWait), true);
 
 QWidget* parentWindow()
 {

@@ -3,6 +3,8 @@
 #include "shell/UFrmMain.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
+#include "core/RightsOpener.h"
+#include "db/schema/MenuTable.h"
 #include "core/powerCK.h"
 #include "families/frame/FrameRights.h"
 #include "families/ledger/LedgerAnalysisForm.h"
@@ -77,6 +79,38 @@ class TestButtonRights : public QObject {
         db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules where length(SN) = 7");
         db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
         qrtest::loginAs("clerk");
+    }
+
+    // "clerk" logged in, holding the menu entries of one window only, with these rights.
+    static void loginClerkOn(const QString& openerClass, const QString& rights)
+    {
+        db::execute("insert into Dict_Employee(Emp_Code, Emp_Name, Dept_No) values('clerk', '店员', '')");
+        QStringList set;
+        for (int i = 0; i < PowerColumns().size(); ++i) set << PowerColumns()[i] + "='" + rights[i] + "'";
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'clerk', SN from Modules "
+                    "where length(SN) = 7 and Frm_ID = :c",
+                    {{"c", openerClass}});
+        db::execute("update Operator set " + set.join(',') + " where Emp_Code = 'clerk'");
+        qrtest::loginAs("clerk");
+    }
+
+    static bool hasMenuEntry(const QString& cls)
+    {
+        const auto& entries = menu::menuEntries();
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [&](const menu::MenuEntry& e) { return cls == QString::fromUtf8(e.className); });
+    }
+
+    // What the operator can use in the window of that class, made by the registry.
+    static QStringList usableIn(const QString& cls)
+    {
+        std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+        if (!w) return {QStringLiteral("not built: ") + cls};
+        w->show();
+        QCoreApplication::processEvents();
+        const QStringList out = usable(cls, w.get());
+        w->hide();
+        return out;
     }
 
 private slots:
@@ -190,6 +224,55 @@ private slots:
                                     QStringLiteral("TfrmVip_CzTJ: BtnExport 导出"),
                                     QStringLiteral("TfrmVip_TFd: 单卡投放 (pop-up or key)")})
             QVERIFY2(found.contains(want), qPrintable(want + " not in " + found.join(", ")));
+    }
+
+    // Every window without a menu entry of its own that has commands governed by rights names
+    // the window it is opened from: else nobody but Admin could ever use them.
+    void everyWindowWithoutAnEntryHasAnOpener()
+    {
+        qrtest::loginAs("Admin");
+        qrtest::ScriptedAnswerer answers;
+        QStringList orphans;
+        for (const QString& cls : core::registeredWindows()) {
+            if (hasMenuEntry(cls) || !core::rightsOpener(cls).isEmpty()) continue;
+            const QStringList governed = usableIn(cls);
+            if (!governed.isEmpty()) orphans << governed;
+        }
+        for (const QString& o : orphans) qWarning("no opener: %s", qPrintable(o));
+        QCOMPARE(orphans, QStringList{});
+    }
+
+    // Such a window works under its opener's rights: every right on the opener's entry makes its
+    // commands usable, none keeps them all disabled.
+    void openedWindowTakesItsOpenersRights_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("opener");
+        for (const auto& [window, opener] : QList<QPair<const char*, const char*>>{
+                 {"TfrmBaseZW", "TfrmBaseEmployee"},      {"TfrmBaseDoc", "TfrmBaseEmployee"},
+                 {"TfrmBaseZF", "TfrmBaseEmployee"},      {"TfrmBaseZt", "TfrmBaseEmployee"},
+                 {"TfrmBasexueli", "TfrmBaseEmployee"},   {"TfrmBaseZj", "TfrmBaseEmployee"},
+                 {"TfrmBaseMats_lb", "TfrmBaseMats"},     {"TfrmBaseSupplierLb", "TfrmBaseSupplier"},
+                 {"TfrmBaseSupplierLevel", "TfrmBaseSupplier"}, {"TfrmStoreType", "TfrmStore"},
+                 {"TfrmArea", "TfrmBaseCustomer_cd"},     {"TFrmBaseCounterLb", "TfrmBaseCustomer_cd"},
+                 {"TfrmBaseCounterLevel", "TfrmBaseCustomer_cd"}})
+            QTest::newRow(window) << QString(window) << QString(opener);
+    }
+    void openedWindowTakesItsOpenersRights()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, opener);
+        QCOMPARE(core::rightsOpener(window), opener);
+        qrtest::ScriptedAnswerer answers;
+        loginClerkOn(opener, QString(15, '1'));
+        const QStringList granted = usableIn(window);
+        QVERIFY2(!granted.isEmpty(), qPrintable(window));
+        // Adding needs no row: the state of an empty table allows it.
+        QVERIFY2(std::any_of(granted.cbegin(), granted.cend(), [](const QString& g) { return g.contains("增加"); }),
+                 qPrintable(granted.join(", ")));
+        db::execute("update Operator set " + PowerColumns().join("='0',") + "='0' where Emp_Code = 'clerk'");
+        const QStringList none = usableIn(window);
+        QVERIFY2(none.isEmpty(), qPrintable(none.join(", ")));
     }
 };
 

@@ -7,6 +7,9 @@
 #include "shell/UFrmLogin.h"
 #include "shell/UFrmMain.h"
 #include "core/UMyUtils.h"
+#include "core/Session.h"
+#include "pos/RetailBill.h"
+#include "tests/common/Shop.h"
 #include <QDir>
 #include <QProcess>
 #include <QSqlError>
@@ -79,6 +82,8 @@ class TestServer : public QObject {
     const QString m_full = m_tag + "_full";     // at its connection limit
     const QString m_ownerPwd = "Owner#1", m_clerkPwd = "Clerk#1", m_otherPwd = "Other#1";
     const QString m_ours = m_tag + "_ours";     // this program's database, the administrator's
+    const QString m_boss = m_tag + "_boss";     // may create databases and roles
+    const QString m_desk = m_tag + "_desk";     // the desk role --init-server makes
     std::unique_ptr<OtherProgram> m_otherProgram;
 
     struct Run {
@@ -212,6 +217,7 @@ private slots:
               "THEN CREATE ROLE qr_password_login NOLOGIN; END IF; END $$");
         admin("CREATE ROLE " + m_owner + " LOGIN CREATEDB PASSWORD '" + m_ownerPwd + "' IN ROLE qr_password_login");
         admin("CREATE ROLE " + m_clerk + " LOGIN PASSWORD '" + m_clerkPwd + "' IN ROLE qr_password_login");
+        admin("CREATE ROLE " + m_boss + " LOGIN CREATEDB CREATEROLE PASSWORD '" + m_ownerPwd + "' IN ROLE qr_password_login");
         // A database of another program and an empty one, both the owner's.
         admin("CREATE DATABASE " + m_tag + "_other OWNER " + m_owner);
         admin("CREATE TABLE invoices (id integer primary key)", m_tag + "_other");
@@ -269,9 +275,10 @@ private slots:
         QSqlDatabase::database("tst_server_full", false).close();
         QSqlDatabase::removeDatabase("tst_server_full");
         closeAdmin();
-        for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema"})
+        for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
-        for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full}) admin("DROP ROLE IF EXISTS " + role);
+        for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full, m_desk, m_boss})
+            admin("DROP ROLE IF EXISTS " + role);
         closeAdmin();
     }
 
@@ -347,6 +354,58 @@ private slots:
         QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err));
         QVERIFY(!join.out.contains(printed));
         startAndLogIn(desk2, adminPwd, m_owner);
+    }
+
+    // --init-server with a desk role: the owner's desk keeps the owner, every other desk joins
+    // with the desk role, which settles a bill but can neither change nor drop a table.
+    void deskRoleSettlesButKeepsTheTables()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const QString database = m_tag + "_desks";
+        const QString deskPwd = "Desk#1";
+        QProcessEnvironment env = childEnvironment(m_ownerPwd);
+        env.insert("QR_DESK_PASSWORD", deskPwd);
+        const QString owners = newDesk();
+        const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, m_desk}, env);
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        QVERIFY2(init.out.contains("--join-server " + serverAddress() + ' ' + database + ' ' + m_desk), qPrintable(init.out));
+        const QString printed = "The first operator \"Admin\" has the password: ";
+        const QString adminPwd = init.out.section(printed, 1).section('\n', 0, 0).trimmed();
+        db::ConnSettings s;
+        QCOMPARE(datadat::read(owners + "/data.dat", "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.user, m_boss);
+
+        const QString desk = newDesk();
+        const Run join = run(desk, {"--join-server", serverAddress(), database, m_desk}, childEnvironment(deskPwd));
+        QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err));
+        startAndLogIn(desk, adminPwd, m_desk);
+
+        qrtest::Shop()
+            .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+            .store("01", "总仓")
+            .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                    .units = {{.unit = "个", .barcode = "6901", .xsprice = Fixed::fromString("9.99")}}})
+            .stock({.store = "01", .matno = "G1", .num = Fixed(10), .price = Fixed(3), .amount = Fixed(30)});
+        pos::Bill b{.orderdate = QDate::currentDate(), .storeNo = "01", .storeName = "总仓", .custNo = "S01",
+                    .custName = "一店", .man = "Admin", .manName = "系统管理员"};
+        b.lines = {pos::BillLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
+                                 .price = Fixed::fromString("9.99"), .num = Fixed::fromString("1.5"), .cbprice = Fixed(3)}};
+        b.tenders.cash = Fixed(20);
+        b.fkMoney = Fixed::fromString("14.99");
+        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, QStringLiteral("Pos零售"));
+        QVERIFY2(r.saved.ok() && r.audited.ok(), qPrintable(r.saved.message + r.audited.message));
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt where flag = '1'").toInt(), 1);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed::fromString("8.5"));
+
+        for (const char* change : {"DROP TABLE mat_kc", "ALTER TABLE mat_kc ADD COLUMN x integer", "TRUNCATE T_Operlog",
+                                   "CREATE TABLE qr_other (id integer)"}) {
+            try {
+                db::execute(change);
+                QFAIL(qPrintable(QString("the desk role may ") + change));
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.nativeCode(), QString("42501"));
+            }
+        }
     }
 
     // A user that may not create databases installs into an empty one the administrator made

@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/db/Once.h"
+#include <QString>
+#include <functional>
+
+// What a desk does with an attempt whose outcome could not be learned (the answer to its COMMIT
+// was lost and the server stayed away): before the document on screen is dropped, and before a
+// different document is written under the same attempt, the server is asked for its key.
+namespace core::doubt {
+
+// The number of the document that holds an attempt's key; empty when none does.
+using NumberOf = std::function<QString(const QString& key)>;
+
+struct Asked {
+    db::Learned learned = db::Learned::Unknown;
+    QString number;                 // the saved document's, when Done
+};
+
+// Asks (opening the connection again as after a loss) whether a document holds a.key().
+Asked ask(const db::Attempt& a, const NumberOf& numberOf);
+
+struct Leaving {
+    bool go = false;                // the document on screen may be dropped
+    Asked asked;
+};
+
+// The document on screen is about to be dropped (F5, Esc, closing) while its attempt is in
+// doubt. Found: says "<number> 已经保存" and the attempt is done with. Not found: asks whether
+// to drop the unsaved document. The server still away: asks with the outcome said to be unknown;
+// the attempt is kept either way, so that the next write under it asks first.
+Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf);
+
+// Another document (the one on screen is not the one tried) is about to be written under an
+// attempt in doubt. Found: says that the earlier one was saved as it was and that this one is a
+// new one, not written now, and gives false; not found: true, the write goes ahead as a new
+// attempt; the server away: throws the outcome-unknown error.
+bool beforeWritingAnother(db::Attempt& a, const NumberOf& numberOf);
+
+// Said when an action other than the retry, F5 or closing is tried while the document on
+// screen is the one in doubt.
+// how: what retries and what asks (the desks: F2, F5 and Esc).
+void sayLocked(const QString& how = QStringLiteral("请按F2再试一次，或按F5、Esc先查明。"));
+
+// The number of the row of that table whose AttemptKey is the key (column lsh), empty when none.
+QString numberIn(const QString& table, const QString& key);
+
+}

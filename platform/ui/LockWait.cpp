@@ -1,0 +1,57 @@
+#include "platform/ui/LockWait.h"
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace ui {
+namespace {
+QPointer<QLabel> g_notice;
+}
+
+QLabel* lockWaitNotice() { return g_notice; }
+
+void showLockWait(bool waiting)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (!waiting) {
+        if (!g_notice) return;
+        delete g_notice;
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    // A wait whose end nobody told ends when the program is idle again (timers do not run
+    // while the action waits).
+    static QTimer* idle = [] {
+        auto* t = new QTimer(qApp);
+        t->setSingleShot(true);
+        QObject::connect(t, &QTimer::timeout, [] { showLockWait(false); });
+        return t;
+    }();
+    idle->start(200);
+    if (!g_notice) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        g_notice = new QLabel(QStringLiteral("正在等待另一台电脑…"), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        g_notice->setObjectName("LockWaitNotice");
+        g_notice->setMargin(12);
+        g_notice->setAttribute(Qt::WA_ShowWithoutActivating);
+        QFont f = g_notice->font();
+        f.setPointSize(f.pointSize() + 2);
+        g_notice->setFont(f);
+        g_notice->adjustSize();
+        const QWidget* over = QApplication::activeModalWidget();
+        if (!over) over = QApplication::activeWindow();
+        const QRect room = over ? over->frameGeometry()
+                                : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
+        g_notice->move(room.center() - g_notice->rect().center());
+        g_notice->show();
+    }
+    // Paint, but take nothing the cashier types or clicks, and run no timer: the action that
+    // waits is still on the stack.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+}
+
+}

@@ -1,0 +1,336 @@
+#include "../common/TestHarness.h"
+#include "../common/Shop.h"
+#include "../common/WindowDriver.h"
+#include "tests/pos/DeskDriver.h"
+#include "core/Session.h"
+#include "platform/db/PlainIni.h"
+#include "platform/db/Paths.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/UfrmMat_XchuPos.h"
+#include "pos/UfrmVip_jzPos.h"
+#include "vip/UfrmVip_CZ.h"
+#include <QComboBox>
+#include <memory>
+
+// The desks after a settlement whose COMMIT answer was lost while the server stayed away: the
+// bill on screen stays as it was tried until the server is asked, nothing changed after it is
+// dropped unseen, and leaving it never leads to a second bill for one sale.
+namespace {
+
+const QString kUnknown = QStringLiteral("无法确认本次操作是否已经完成");
+const QString kLocked = QStringLiteral("当前单据是否已经保存还不清楚：请按F2再试一次，或按F5、Esc先查明。");
+const QString kNotSaved = QStringLiteral("当前单据没有保存（连接断开时没有完成）,确定放弃吗？");
+const QString kAskedAway = QStringLiteral("与数据库的连接还没有恢复，无法确认当前单据是否已经保存。");
+const QString kSavedBefore = QStringLiteral(" 已经按上一次的内容保存。");
+
+// Site S01 selling from warehouse 01: G1 可乐 9.99 (6901), G2 口香糖 1.25 (6902), G3 面包 9.99
+// (6903), 100 of each in stock; 洗车 at 9.99 on the site's tiles; card V1 with 200.00; pay
+// method 01 现金.
+void seed()
+{
+    qrtest::Shop shop;
+    shop.site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+        .store("01", "总仓")
+        .serviceItem({.site = "S01", .code = "A", .name = "洗车", .unit = "次", .price = Fixed::fromString("9.99")})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .balance = Fixed(200), .site = "S01"});
+    const struct {
+        const char *code, *name, *barcode, *price;
+    } goods[] = {{"G1", "可乐", "6901", "9.99"}, {"G2", "口香糖", "6902", "1.25"}, {"G3", "面包", "6903", "9.99"}};
+    for (const auto& g : goods) {
+        shop.goods({.matno = g.code, .name = g.name, .unit = "个",
+                    .units = {{.unit = "个", .barcode = g.barcode, .xsprice = Fixed::fromString(g.price)}}});
+        shop.stock({.store = "01", .matno = g.code, .num = Fixed(100), .price = Fixed(3), .amount = Fixed(300)});
+    }
+    db::execute("insert into baseJies(CodeNo, CodeName) values('01','现金')");
+}
+
+// The payment dialog confirmed with that much cash, without a receipt.
+std::function<int(QDialog*)> payCash(const QString& cash)
+{
+    return [cash](QDialog* d) {
+        auto* pay = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+        if (!pay) return int(QDialog::Rejected);
+        pay->EdtZ_XJ->setText(cash);
+        pay->Picked = true;
+        pay->PrintMark.clear();
+        return int(QDialog::Accepted);
+    };
+}
+
+int count(const QString& sql) { return db::scalar(sql).toInt(); }
+Fixed number(const QString& sql) { return Fixed::fromVariant(db::scalar(sql)); }
+QString text(const QString& sql) { return db::text(db::scalar(sql)); }
+Fixed onHand(const QString& matno)
+{
+    return Fixed::fromVariant(db::scalar("select num from mat_kc where matno = :m", {{"m", matno}}));
+}
+
+// The next COMMIT of the shared connection loses its answer (committed) or the link before it
+// (not committed), and the server stays away until back() or the end of the test.
+struct Faults {
+    Faults(bool committed)
+    {
+        db::fault::atNextCommit(committed ? db::fault::AtCommit::AnswerLost : db::fault::AtCommit::LostBefore);
+        db::fault::setServerAway(true);
+    }
+    void back() const { db::fault::setServerAway(false); }
+    ~Faults()
+    {
+        db::fault::setServerAway(false);
+        db::fault::atNextCommit(db::fault::AtCommit::None);
+    }
+};
+
+bool anyContains(const QStringList& texts, const QString& part)
+{
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const QString& t) { return t.contains(part); });
+}
+
+}
+
+class TestDeskDoubt : public QObject {
+    Q_OBJECT
+    qrtest::ScriptedAnswerer* answers = nullptr;
+
+    // 9.99 + 1.25 × 2 on the retail desk, settled with cash 20 while the commit's answer is lost
+    // and the server stays away.
+    void retailInDoubt(const qrtest::RetailDesk& desk, const Faults&)
+    {
+        for (const char* c : {"6901", "6902", "6902"}) desk.scan(c);
+        QCOMPARE(desk.lines(), QStringList({"G1×1", "G2×2"}));
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        answers->clear();
+    }
+
+    // The one bill: 12.49 paid with 20 in cash, 7.51 back; its goods taken from stock once.
+    void oneBillAsTried()
+    {
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(number("select hjje from mat_xchumt"), Fixed::fromString("12.49"));
+        QCOMPARE(number("select xjM from mat_xchumt"), Fixed(20));
+        QCOMPARE(number("select zhM from mat_xchumt"), Fixed::fromString("7.51"));
+        QCOMPARE(text("select flag from mat_xchumt"), QString("1"));
+        QCOMPARE(onHand("G1"), Fixed(99));
+        QCOMPARE(onHand("G2"), Fixed(98));
+        QCOMPARE(onHand("G3"), Fixed(100));
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        core::applyStartupSettings();
+        seed();
+        answers = new qrtest::ScriptedAnswerer;
+    }
+    void cleanup()
+    {
+        delete answers;
+        answers = nullptr;
+    }
+
+    // Nothing is added or keyed into the bill in doubt; F2 tries it as it was and names the
+    // number it was saved under, whether the lost commit had gone through or not.
+    void retailBillInDoubtTakesNoChange_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("committed, answer lost") << true;
+        QTest::newRow("link lost before the commit") << false;
+    }
+    void retailBillInDoubtTakesNoChange()
+    {
+        QFETCH(bool, committed);
+        qrtest::RetailDesk desk;
+        const Faults faults(committed);
+        retailInDoubt(desk, faults);
+        faults.back();
+
+        desk.scan("6903");
+        QCOMPARE(desk.lines(), QStringList({"G1×1", "G2×2"}));
+        QCOMPARE(desk.w->TotalAmount, Fixed::fromString("12.49"));
+        for (int k : {Qt::Key_F12, Qt::Key_F4, Qt::Key_F10}) {
+            desk.key(k);
+            QCOMPARE(answers->lastText(), kLocked);
+        }
+        QCOMPARE(count("select count(*) from mat_xchumt"), committed ? 1 : 0);
+
+        answers->clear();
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{text("select lsh from mat_xchumt") + " 已经保存"});
+        oneBillAsTried();
+        // The next sale starts empty and takes goods again.
+        QCOMPARE(desk.lines(), QStringList{});
+        desk.scan("6903");
+        QCOMPARE(desk.lines(), QStringList{"G3×1"});
+    }
+
+    // F5 and Esc on the bill in doubt ask the server first: saved, the number is said and no
+    // question; not saved, the cashier is asked whether to drop it and may keep it.
+    void retailLeavingAsksTheServer_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("saved, F5") << true << int(Qt::Key_F5);
+        QTest::newRow("saved, Esc") << true << int(Qt::Key_Escape);
+        QTest::newRow("not saved, F5") << false << int(Qt::Key_F5);
+        QTest::newRow("not saved, Esc") << false << int(Qt::Key_Escape);
+    }
+    void retailLeavingAsksTheServer()
+    {
+        QFETCH(bool, committed);
+        QFETCH(int, key);
+        qrtest::RetailDesk desk;
+        const Faults faults(committed);
+        retailInDoubt(desk, faults);
+        faults.back();
+
+        if (committed) {
+            desk.key(key);
+            QCOMPARE(answers->texts(), QStringList{text("select lsh from mat_xchumt") + " 已经保存"});
+            oneBillAsTried();
+            QCOMPARE(desk.w->isVisible(), key == Qt::Key_F5);
+            if (key == Qt::Key_F5) QCOMPARE(desk.lines(), QStringList{});
+            return;
+        }
+        // Kept: the bill takes goods again and is settled once.
+        answers->answers << ui::Answer::No;
+        desk.key(key);
+        QCOMPARE(answers->texts(), QStringList{kNotSaved});
+        QVERIFY(desk.w->isVisible());
+        desk.scan("6903");
+        QCOMPARE(desk.lines(), QStringList({"G1×1", "G2×2", "G3×1"}));
+        answers->dialogs << payCash("30");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(number("select hjje from mat_xchumt"), Fixed::fromString("22.48"));
+        QCOMPARE(onHand("G3"), Fixed(99));
+        // Dropped: nothing written.
+        answers->clear();
+        for (const char* c : {"6901", "6902"}) desk.scan(c);
+        const Faults again(false);
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        again.back();
+        answers->clear();
+        answers->answers << ui::Answer::Yes;
+        desk.key(key);
+        QCOMPARE(answers->texts(), QStringList{kNotSaved});
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+    }
+
+    // Dropped while the server is still away, the attempt stays: the next settlement asks for
+    // it first. Written after all, the new sale is not booked on its heels but named as new;
+    // not written, the sale typed again is written once.
+    void retailDroppedUnknownAsksBeforeTheNext_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("it was written") << true;
+        QTest::newRow("it was not") << false;
+    }
+    void retailDroppedUnknownAsksBeforeTheNext()
+    {
+        QFETCH(bool, committed);
+        qrtest::RetailDesk desk;
+        const Faults faults(committed);
+        retailInDoubt(desk, faults);
+        answers->answers << ui::Answer::Yes;
+        desk.key(Qt::Key_F5);
+        QVERIFY2(anyContains(answers->texts(), kAskedAway), qPrintable(answers->texts().join('|')));
+        faults.back();
+        desk.key(Qt::Key_F5);
+        QCOMPARE(desk.lines(), QStringList{});
+
+        answers->clear();
+        for (const char* c : {"6901", "6902", "6902"}) desk.scan(c);
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        oneBillAsTried();
+        if (!committed) {
+            QCOMPARE(answers->texts(), QStringList{});
+            return;
+        }
+        const QString first = text("select lsh from mat_xchumt");
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(first + kSavedBefore), qPrintable(answers->lastText()));
+        // The screen's bill is still there, a new sale: the cashier settles it knowingly.
+        QCOMPARE(desk.lines(), QStringList({"G1×1", "G2×2"}));
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(count("select count(*) from mat_xchumt"), 2);
+    }
+
+    // The checkout desk: its tiles add nothing to a bill in doubt; F5 asks and names the bill.
+    void checkoutBillInDoubt()
+    {
+        std::unique_ptr<TfrmVip_jzPos> w(qobject_cast<TfrmVip_jzPos*>(core::createWindow("TfrmVip_jzPos")));
+        QVERIFY(w);
+        w->show();
+        qrtest::settle();
+        qrtest::retype(w->Edt_shopid, "S01");
+        qrtest::settle();
+        qrtest::clickTile(w.get(), "A");
+        QCOMPARE(w->bill().lines.size(), 1);
+        const auto key = [&](int k) {
+            QTest::keyClick(w.get(), Qt::Key(k));
+            qrtest::settle();
+        };
+        {
+            const Faults faults(true);
+            answers->dialogs << payCash("10");
+            key(Qt::Key_F2);
+            QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        }
+        answers->clear();
+        qrtest::clickTile(w.get(), "A");
+        QCOMPARE(w->bill().lines.size(), 1);
+        QCOMPARE(w->bill().lines[0].num, Fixed(1));
+        key(Qt::Key_F8);
+        QCOMPARE(answers->lastText(), kLocked);
+        answers->clear();
+        key(Qt::Key_F5);
+        QCOMPARE(count("select count(*) from Vip_JZMt"), 1);
+        QCOMPARE(answers->texts(), QStringList{text("select lsh from Vip_JZMt") + " 已经保存"});
+        QCOMPARE(number("select totalM from Vip_JZMt"), Fixed::fromString("9.99"));
+        QVERIFY(w->bill().lines.isEmpty() || !w->bill().lines[0].hasItem());
+    }
+
+    // The recharge window keeps the recharge in doubt as it was: its boxes take no change, 充值
+    // tries the same recharge and the card gets it once.
+    void rechargeInDoubtIsTriedAsItWas()
+    {
+        ini::PlainIni d(paths::inBin(core::session().UserPath.SysDataIni));
+        d.write("INPUTPORT", "TicketPdf", QDir(qrtest::programDir()).filePath("ticket.pdf"));
+        d.save();
+        std::unique_ptr<TfrmVip_CZ> w(qobject_cast<TfrmVip_CZ*>(core::createWindow("TfrmVip_CZ")));
+        QVERIFY(w);
+        w->show();
+        qrtest::settle();
+        qrtest::retype(w->Edt_kah, "V1");
+        QTest::keyClick(w->Edt_kah, Qt::Key_Return);
+        w->DBlcPayno->setCurrentIndex(w->DBlcPayno->findData("01"));
+        qrtest::retype(w->Edt_addje, "14.99");
+        qrtest::retype(w->EdtDept_no, "S01");
+        {
+            const Faults faults(true);
+            qrtest::clickTool(w.get(), "SpeedButtonAdd");
+            QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        }
+        answers->clear();
+        w->Edt_addje->setFocus();
+        QTest::keyClick(w->Edt_addje, Qt::Key_End);
+        QTest::keyClicks(w->Edt_addje, "0");
+        QCOMPARE(w->Edt_addje->text(), QString("14.99"));
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QCOMPARE(count("select count(*) from Vip_Cz"), 1);
+        QCOMPARE(answers->texts().value(0), text("select lsh from Vip_Cz") + " 已经保存");
+        QVERIFY(answers->texts().contains("充值成功！"));
+        QCOMPARE(number("select Cardvalue from Vip_Cardinfo where card_id = 'V1'"), Fixed::fromString("214.99"));
+        QCOMPARE(number("select Add_je from Vip_Cz"), Fixed::fromString("14.99"));
+    }
+};
+
+QR_TEST_MAIN(TestDeskDoubt)
+#include "tst_deskdoubt.moc"

@@ -1,0 +1,111 @@
+#include "../common/TestHarness.h"
+#include "../common/Shop.h"
+#include "../common/WindowDriver.h"
+#include "tests/pos/DeskDriver.h"
+#include "core/Session.h"
+#include "platform/ui/LockWait.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+// A desk that settles while another desk holds the goods' stock row: it shows that it waits
+// (wait cursor, "正在等待另一台电脑…") and keeps its window painted, and the bill is saved once
+// the other desk lets go.
+namespace {
+
+// G1 可乐 9.99 (6901) with 100 in warehouse 01 of site S01.
+void seed()
+{
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .xsprice = Fixed::fromString("9.99")}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed(3), .amount = Fixed(300)});
+}
+
+// Counts the paintings of a widget.
+class Paints : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+}
+
+class TestLockWait : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        core::applyStartupSettings();
+        seed();
+    }
+
+    void deskShowsItWaitsAndPaints()
+    {
+        qrtest::ScriptedAnswerer answers;
+        qrtest::RetailDesk desk;
+        desk.scan("6901");
+        desk.scan("6901");
+        Paints paints;
+        desk.w->AdvstGrid1->viewport()->installEventFilter(&paints);
+
+        // The other desk holds the stock row of G1 (SQLite: the whole file) until the waiting
+        // desk has shown that it waits and painted meanwhile.
+        QSqlDatabase other = qrtest::ownConnection("holder");
+        QVERIFY(other.isOpen());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(qrtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE"));
+        QVERIFY2(hold.exec("update mat_kc set num = num where matno = 'G1'"), qPrintable(hold.lastError().text()));
+
+        QString notice;
+        bool waitCursor = false;
+        int paintsBefore = -1, paintsWhileWaiting = -1;
+        std::function<void()> watch = [&] {
+            QLabel* shown = ui::lockWaitNotice();
+            if (!shown) {
+                // Not waiting yet: looked at again on the next round.
+                QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+                return;
+            }
+            if (paintsBefore < 0) {
+                notice = shown->isVisible() ? shown->text() : QString();
+                waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                paintsBefore = paints.count;
+                desk.w->AdvstGrid1->viewport()->update();
+                QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+                return;
+            }
+            paintsWhileWaiting = paints.count;
+            QSqlQuery(other).exec("COMMIT");
+        };
+        QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+        answers.dialogs << qrtest::payCash();
+        desk.key(Qt::Key_F2);
+
+        QCOMPARE(notice, QString("正在等待另一台电脑…"));
+        QVERIFY(waitCursor);
+        QVERIFY2(paintsWhileWaiting > paintsBefore, qPrintable(QString("%1 → %2").arg(paintsBefore).arg(paintsWhileWaiting)));
+        QVERIFY2(answers.texts().isEmpty(), qPrintable(answers.texts().join('|')));
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt where flag = '1'").toInt(), 1);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(98));
+        // The sign goes with the wait.
+        QVERIFY(!ui::lockWaitNotice());
+        QVERIFY(!QApplication::overrideCursor());
+        hold.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+    }
+};
+
+QR_TEST_MAIN(TestLockWait)
+#include "tst_lockwait.moc"
