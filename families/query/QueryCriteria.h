@@ -47,6 +47,8 @@ struct Criterion {
     std::function<QString(const QString& code)> name;
     std::function<std::optional<core::Picked>(QWidget* parent)> pick;
     std::function<QStringList()> items;     // Choice: the list, read when the window is shown
+    // Code kinds: the code also dropped down from these rows (code, name), read when shown.
+    std::function<QList<QStringList>()> rows;
 };
 
 // What a criterion's boxes hold.
