@@ -1,4 +1,5 @@
 #include "parties/DepositSlip.h"
+#include "core/PayMethods.h"
 #include "core/powerCK.h"
 
 namespace parties {
@@ -48,14 +49,15 @@ const lightdoc::Family& depositSlip()
                    Field{.column = "counterno", .label = "场地：", .objectName = "Edtcust_no",
                          .nameColumn = "countername", .nameObjectName = "Edtcust_name", .nameOf = slipSiteName,
                          .pick = [](QWidget* p) { return core::pick(core::SitePick{.kinds = "123"}, p); }},
-                   Field{.column = "zr", .kind = Kind::Money, .label = "转入金额：", .objectName = "Edt_zr"},
+                   Field{.column = "zr", .kind = Kind::Money, .label = "转入金额：", .objectName = "Edt_zr", .noMinus = true},
                    Field{.column = "zc", .kind = Kind::Money, .label = "存款额：", .objectName = "Edt_zc"},
                    Field{.column = "zrc", .kind = Kind::Money, .typed = false},
                    Field{.column = "stype_no", .kind = Kind::Index, .label = "班次：", .objectName = "Cmbb_Stype",
                          .items = kShifts},
                    Field{.column = "stype_name", .typed = false},
                    Field{.column = "pay_no", .label = "结算方式：", .objectName = "DBlcPayno", .nameColumn = "pay_name",
-                         .nameObjectName = "Edtpay_name", .nameOf = lightdoc::payName},
+                         .nameObjectName = "Edtpay_name", .nameOf = lightdoc::payName,
+                         .rows = core::payMethodRows},
                    Field{.column = "bank", .label = "开户行：", .objectName = "EdtBank", .typed = false,
                          .filledByCode = true},
                    Field{.column = "BankCard", .label = "卡账号：", .objectName = "EdtBankCard", .typed = false,
@@ -110,6 +112,7 @@ const lightdoc::Family& depositSlip()
                         GridColumn{.field = "checkman_na", .title = "审核人", .width = 72},
                         GridColumn{.field = "checkdate", .title = "审核时间", .kind = GridColumn::Date, .width = 86}},
         .sideRows = [](const LightDoc& d) { return sameDaySlips(d.text("counterno"), d.date("orderdate")); },
+        .sideByDate = true,
     });
     return f;
 }

@@ -119,6 +119,8 @@ const lightdoc::Family& pauseRequest()
                         GridColumn{.field = "checkman_na", .title = "审核人", .width = 72},
                         GridColumn{.field = "checkDate", .title = "审核时间", .kind = GridColumn::Date, .width = 84}},
         .sideRows = [](const LightDoc& d) { return auditedPauses(d.text("counterno")); },
+        .addDates = {"BeginDT"},
+        .status = "特价类型已起始日期生效",
     });
     return f;
 }

@@ -14,7 +14,8 @@ LightQueryDesc TfrmSup_inmoneyQuery::descriptor()
                               .partyLabel = QStringLiteral("供应商："),
                               .partyTitle = QStringLiteral("供应商"),
                               .party = {.kind = query::Kind::Supplier},
-                              .types = {QStringLiteral("付款"), QStringLiteral("预付款"), QStringLiteral("订金")}});
+                              .types = {QStringLiteral("付款"), QStringLiteral("预付款"), QStringLiteral("订金")},
+                              .times = GridColumn::Date});
 }
 
 TfrmSup_inmoneyQuery::TfrmSup_inmoneyQuery(QWidget* parent) : TLightQueryForm(descriptor(), parent)

@@ -1,5 +1,6 @@
 #include "vip/VipRecharge.h"
 #include "vip/VipCards.h"
+#include "core/PayMethods.h"
 #include "core/Session.h"
 #include "db/procedures/Numbering.h"
 #include "db/procedures/VipCards.h"
@@ -89,16 +90,11 @@ QString businessDay(const QSqlRecord& card)
 QList<PayMethod> payMethods()
 {
     QList<PayMethod> out;
-    for (const QSqlRecord& r : db::records("select CodeNo, CodeName from baseJies order by CodeNo"))
-        out << PayMethod{.code = db::text(r.value(0)), .name = db::text(r.value(1))};
+    for (const QStringList& r : core::payMethodRows()) out << PayMethod{.code = r.value(0), .name = r.value(1)};
     return out;
 }
 
-QString payName(const QString& code)
-{
-    if (code.trimmed().isEmpty()) return {};
-    return db::text(db::scalar("select CodeName from baseJies where CodeNo = :c", {{"c", code.trimmed()}}));
-}
+QString payName(const QString& code) { return core::payMethodName(code); }
 
 db::Stmt history(const QString& cardId)
 {

@@ -1,5 +1,6 @@
 #include "families/lightdoc/LightDoc.h"
 #include "core/OperLog.h"
+#include "core/PayMethods.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
 
@@ -251,16 +252,12 @@ goodsdoc::PrintSheet Family::printSheet(const LightDoc& doc) const
     return sheet;
 }
 
-QString payName(const QString& code)
-{
-    return db::text(db::scalar("SELECT CodeName FROM baseJies WHERE CodeNo = :c", {{"c", code.trimmed()}}));
-}
+QString payName(const QString& code) { return core::payMethodName(code); }
 
 std::pair<QString, QString> payBank(const QString& code)
 {
-    const QList<QSqlRecord> r = db::records("SELECT Bank, BankCard FROM baseJies WHERE CodeNo = :c", {{"c", code.trimmed()}});
-    if (r.isEmpty()) return {};
-    return {db::text(r[0].value(0)), db::text(r[0].value(1))};
+    const std::optional<core::PayMethod> m = core::payMethod(code);
+    return m ? std::pair{m->bank, m->bankCard} : std::pair<QString, QString>{};
 }
 
 QString feeName(const QString& code)
@@ -291,7 +288,7 @@ Desc moneyReceipt(const MoneyReceipt& r)
                    Field{.column = "inmoney", .kind = Kind::Money, .label = r.amountLabel, .objectName = "Edt_Inmoney"},
                    Field{.column = "yhmoney", .kind = Kind::Money, .label = "优惠金额：", .objectName = "Edt_yhMoney"},
                    Field{.column = "pay_no", .label = "结算方式：", .objectName = "DBlcPayno", .nameColumn = "pay_name",
-                         .nameObjectName = "Edtpay_name", .nameOf = payName},
+                         .nameObjectName = "Edtpay_name", .nameOf = payName, .rows = core::payMethodRows},
                    Field{.column = "bank", .label = "开户银行：", .objectName = "EdtBank", .typed = false,
                          .filledByCode = true},
                    Field{.column = "bankcard", .label = "卡账号：", .objectName = "EdtBankCard", .typed = false,

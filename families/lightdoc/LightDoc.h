@@ -63,6 +63,9 @@ struct Field {
     bool filledByCode = false;      // bank and account: taken from the code field before it
     // The chooser a double-click on the code opens while adding or editing.
     std::function<std::optional<core::Picked>(QWidget* parent)> pick;
+    // A code dropped down from these rows (code, name), read when the window is shown and by 刷新.
+    std::function<QList<QStringList>()> rows;
+    bool noMinus = false;           // Money: the minus key is dropped
 };
 
 struct Desc {
@@ -88,6 +91,9 @@ struct Desc {
     QString sideTitle;
     QList<GridColumn> sideColumns;
     std::function<QList<QSqlRecord>(const LightDoc&)> sideRows;
+    bool sideByDate = false;        // the side rows are the party's of the date: a new date refills them
+    QStringList addDates;           // further dates 增加 sets to the server's day
+    QString status;                 // the status bar's second panel; empty: no status bar
 };
 
 // The family over one member: save, audit, un-audit, delete, load, the edit rule, browsing.

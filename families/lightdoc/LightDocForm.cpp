@@ -7,7 +7,9 @@
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocPrint.h"
 #include "families/goodsdoc/GoodsDocForm.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/LookupDrop.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "platform/ui/TypedLines.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -97,6 +100,7 @@ struct LightDocForm::Private {
     bool drawing = false;
     bool shownOnce = false;
     bool openedAtNumber = false;
+    QList<QPair<const Field*, ui::LookupDrop*>> drops;   // code fields dropped down from a list
     QLabel* sideLabel = nullptr;
     std::unique_ptr<FeeLines> fees;
 };
@@ -128,6 +132,16 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
         outer->addWidget(tabs, 1);
     }
     if (desc.feeTable.isEmpty() && desc.sideTitle.isEmpty()) outer->addStretch(1);
+    if (!desc.status.isEmpty()) {
+        auto* bar = new QStatusBar(this);
+        bar->setObjectName("StatusBar1");
+        bar->setSizeGripEnabled(false);
+        bar->addWidget(new QLabel(bar), 1);
+        auto* second = new QLabel(desc.status, bar);
+        second->setObjectName("StatusPanel2");
+        bar->addWidget(second, 3);
+        outer->addWidget(bar);
+    }
     m_doc.lines = {FeeLine{}};
     showFees();
     EditMode = kBrowse;
@@ -239,14 +253,20 @@ void LightDocForm::buildHeader(QGridLayout* g)
         default: {
             auto* e = new QLineEdit(this);
             if (!f.typed) e->setReadOnly(true);
-            // Amounts take digits, "-" and "." (a comma is the point); a paste is a number or nothing.
-            if (f.kind == Kind::Money) ui::installKeyFilter(e, 7);
+            // Amounts take a number with at most two decimals, so what is saved is what is shown.
+            if (f.kind == Kind::Money) {
+                ui::installKeyFilter(e, 4, false);
+                if (f.noMinus) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), e));
+            }
+            if (f.rows) d->drops.append({&f, new ui::LookupDrop(e, {QStringLiteral("编码"), QStringLiteral("名称")})});
             w = e;
             break;
         }
         }
         w->setObjectName(f.objectName);
         d->fields.insert(f.column, w);
+        if (desc.sideByDate && f.column == desc.dateColumn)
+            connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, this, [this] { dateMoved(); });
         if (f.typed) {
             d->order << w;
             w->installEventFilter(this);
@@ -387,6 +407,7 @@ void LightDocForm::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (d->shownOnce) return;
     d->shownOnce = true;
+    loadLists();
     // Opened from the menu, the window begins a new document when the operator may add one.
     if (SpeedButtonAdd->isVisible() && SpeedButtonAdd->isEnabled() && !editing() && m_doc.lsh.isEmpty()
         && !d->openedAtNumber)
@@ -582,7 +603,27 @@ void LightDocForm::showSide()
     SideGrid->setRows(values);
 }
 
+void LightDocForm::loadLists()
+{
+    try {
+        for (const auto& [f, drop] : std::as_const(d->drops)) drop->setRows(f->rows());
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+}
+
 // ---- taking entries into the value ----
+
+// A new date while the party is shown: the party's rows of that date.
+void LightDocForm::dateMoved()
+{
+    if (d->drawing || !editing()) return;
+    for (const Field& f : m_family.desc().fields)
+        if (f.pick) {
+            if (QLineEdit* name = d->names.value(f.column); name && !name->text().trimmed().isEmpty()) codeChanged(f);
+            return;
+        }
+}
 
 void LightDocForm::codeChanged(const Field& f)
 {
@@ -652,7 +693,14 @@ bool LightDocForm::takeFields()
                     e->setFocus();
                     return false;
                 }
-                m_doc.set(f.column, QVariant::fromValue(v->rounded(2)));
+                if (v->rounded(2) != *v) {
+                    QString label = f.label;
+                    label.remove(QChar(u'：'));
+                    ui::message(label.trimmed() + QStringLiteral(" 最多两位小数!"), kBox, ui::Icon::Warning);
+                    e->setFocus();
+                    return false;
+                }
+                m_doc.set(f.column, QVariant::fromValue(*v));
             } else {
                 m_doc.set(f.column, e->text().trimmed());
             }
@@ -694,6 +742,7 @@ void LightDocForm::add()
     }
     m_doc.mandate = now;
     m_doc.set(m_family.desc().dateColumn, now.date());
+    for (const QString& c : m_family.desc().addDates) m_doc.set(c, now.date());
     m_doc.man = core::session().CurrUser.Emp_Code;
     m_doc.manName = core::session().CurrUser.Emp_Name;
     showHead();
@@ -797,6 +846,7 @@ void LightDocForm::removeDocument()
 
 void LightDocForm::refresh()
 {
+    loadLists();
     if (!editing() && !m_doc.lsh.isEmpty()) ShowDocument(m_doc.lsh);
 }
 

@@ -78,6 +78,8 @@ private:
     void setAudited(bool audited);
     void setFieldsEditable(bool on);
     void codeChanged(const lightdoc::Field& f);
+    void dateMoved();
+    void loadLists();
     void feeEdited(int line, const QString& field);
     void pickParty(const lightdoc::Field& f);
     void pickFee(int row);

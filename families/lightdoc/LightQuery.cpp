@@ -1,4 +1,5 @@
 #include "families/lightdoc/LightQuery.h"
+#include "core/PayMethods.h"
 #include "core/powerCK.h"
 
 namespace lightdoc {
@@ -99,7 +100,7 @@ query::Criterion auditDates(int page)
 query::Criterion payCriterion()
 {
     return {.kind = query::Kind::Code, .label = QStringLiteral("结算方式："), .box = "DBlcPayno", .box2 = "Edtpay_name",
-            .column = "a.pay_no", .name = payName};
+            .column = "a.pay_no", .name = payName, .rows = core::payMethodRows};
 }
 
 query::Criterion areasCriterion()
@@ -169,7 +170,7 @@ QList<GridColumn> moneyReceiptColumns(const MoneyReceiptQuery& q)
                             {.field = "bank", .title = QStringLiteral("银行"), .width = 90},
                             {.field = "bankcard", .title = QStringLiteral("银行卡号"), .width = 110},
                             {.field = "BillNo", .title = QStringLiteral("票据号"), .width = 80}}
-        + stampColumns(C::DateTime);
+        + stampColumns(q.times);
 }
 
 QString moneyReceiptSelect(const MoneyReceiptQuery& q)

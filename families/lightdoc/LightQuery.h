@@ -74,6 +74,7 @@ struct MoneyReceiptQuery {
     query::Criterion party;         // kind, name and chooser of the party code
     QStringList types;              // the type list without its empty item
     QString areaTable;              // empty: no area criterion
+    GridColumn::Kind times = GridColumn::DateTime;  // 录入时间 and 审核时间: with the time of day or not
 };
 QList<query::Criterion> moneyReceiptCriteria(const MoneyReceiptQuery& q);
 QList<GridColumn> moneyReceiptColumns(const MoneyReceiptQuery& q);

@@ -52,6 +52,8 @@ struct Criterion {
     // Text kinds with a pick: a double-click opens it, the trimmed code becomes the text and
     // the pick's name goes into this box of another criterion (empty: nowhere).
     QString pickNameBox;
+    // Code kinds: the code also dropped down from these rows (code, name), read when shown.
+    std::function<QList<QStringList>()> rows;
 };
 
 // What a criterion's boxes hold.

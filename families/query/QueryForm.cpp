@@ -6,6 +6,7 @@
 #include "families/frame/FormTitle.h"
 #include "families/frame/FrameRights.h"
 #include "platform/office/ExcelExport.h"
+#include "platform/ui/LookupDrop.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "platform/ui/TitleStrip.h"
@@ -411,6 +412,7 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
         m_boxes.insert(c.box2, name);
         connect(edit, &QLineEdit::textChanged, this, [c, name](const QString& code) { name->setText(query::nameOf(c, code)); });
     }
+    if (isCode(c.kind) && c.rows) new ui::LookupDrop(edit, {QStringLiteral("编码"), QStringLiteral("名称")});
     // A typed box may offer a chooser as well.
     if (isCode(c.kind) || c.pick) {
         edit->setToolTip(QStringLiteral("双击选择"));
@@ -446,6 +448,8 @@ void TQueryForm::startValues()
 void TQueryForm::loadChoices()
 {
     for (const query::Criterion& c : m_desc.criteria) {
+        if (c.rows)
+            if (ui::LookupDrop* drop = ui::LookupDrop::of(box<QLineEdit>(c.box))) drop->setRows(c.rows());
         if (c.kind != query::Kind::Choice || !c.items) continue;
         QComboBox* combo = box<QComboBox>(c.box);
         const QString keep = combo->currentText();

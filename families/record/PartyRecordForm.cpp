@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -33,6 +34,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -674,9 +676,46 @@ void TPartyRecordForm::openChild(const QString& windowClass)
     core::WindowHost* host = core::host();
     if (!host) return;
     SetMDIRedraw(0);
-    if (!host->setChildForm(windowClass)) host->showMdiForm(windowClass);
+    QWidget* w = host->setChildForm(windowClass);
+    if (!w) w = host->showMdiForm(windowClass);
     SetMDIRedraw(1);
     host->refreshBorder();
+    if (!w || windowClass == m_desc.logWindow) return;
+    // What is kept there shows here when this window is in front again, and once it closes.
+    if (!m_maintained.contains(w)) m_maintained << w;
+    connect(w, &QObject::destroyed, this, &TPartyRecordForm::reloadKept, Qt::UniqueConnection);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] {
+            m_maintained.removeAll(nullptr);
+            if (!m_maintained.isEmpty()) reloadKept();
+        }, Qt::UniqueConnection);
+}
+
+void TPartyRecordForm::reloadKept()
+{
+    try {
+        loadLists();
+        const QTreeWidgetItem* at = TreeView1->currentItem();
+        const QString area = at && at->parent() ? NodeCode(at) : QString();
+        LoadTree();
+        if (!area.isEmpty()) {
+            const QSignalBlocker block(TreeView1);
+            for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+                if ((*it)->parent() && NodeCode(*it) == area) {
+                    TreeView1->setCurrentItem(*it);
+                    break;
+                }
+        }
+        if (m_state == EditState::Browse) {
+            reopenList();
+            ShowMember(DBEdt_ord->text());
+        } else {
+            Edt_qyname->setText(partyrecord::areaName(DBEdt_quyu->text()));
+            Edt_lbname->setText(partyrecord::typeName(DBEdt_Lb->text()));
+        }
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), QStringLiteral("提示框"), ui::Icon::Error);
+    }
 }
 
 void TPartyRecordForm::pick(QLineEdit* target)

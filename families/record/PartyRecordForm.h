@@ -1,6 +1,7 @@
 #pragma once
 #include "families/frame/BaseDataForm.h"
 #include "families/record/PartyRecord.h"
+#include <QPointer>
 
 class PartyChildGrids;
 class QButtonGroup;
@@ -79,6 +80,9 @@ private:
     void pickSetMealTemplate();
     void pickStore();
     void openChild(const QString& windowClass);
+    // What the maintenance windows keep (levels, areas, types) read again: the lists, the area
+    // tree, the names beside the codes and, browsing, the list and the party shown.
+    void reloadKept();
     QMap<QString, QString> lookedUpNames() const;
 
     partyrecord::PartyDesc m_desc;
@@ -88,4 +92,5 @@ private:
     QMap<QString, QWidget*> m_lines;    // the line of each card column
     QList<QWidget*> m_cardFields;
     bool m_loading = false;
+    QList<QPointer<QWidget>> m_maintained;  // maintenance windows opened from here, still open
 };

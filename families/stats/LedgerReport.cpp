@@ -1,14 +1,10 @@
 #include "families/stats/LedgerReport.h"
+#include "core/PayMethods.h"
 #include "core/powerCK.h"
 
 namespace stats {
 
 namespace {
-
-QString payName(const QString& code)
-{
-    return db::text(db::scalar("select codename from basejies where codeno = :c", {{"c", code.trimmed()}}));
-}
 
 // The code of a list item: its place in the list (offset), nothing for the empty item.
 SqlFragment listCode(const QString& column, const QStringList& items, const query::Value& v, int offset)
@@ -52,11 +48,13 @@ Report ledgerReport(const Ledger& l)
         .exclusive = true,
         .exportTextColumns = 3,
     };
+    // 进货金额 / 销售金额 and 付款金额 / 到款金额 give the words of the settlement formula.
+    r.status = QStringLiteral("结算金额:=") + l.saleTitle.left(2) + QStringLiteral("+费用-优惠-") + l.paidTitle.left(2);
     const QStringList stypes = l.stypeItems, marks = l.markItems;
     r.criteria = l.criteria;
     r.criteria += {dates(QStringLiteral("日  期："), "DTPorderdate", "DTPorderDate2", "a.orderdate"),
                    {.kind = Kind::Code, .label = QStringLiteral("结算方式："), .box = "DBlcPayno", .box2 = "Edtpay_name",
-                    .column = "a.pay_no", .name = payName},
+                    .column = "a.pay_no", .name = core::payMethodName, .rows = core::payMethodRows},
                    text(QStringLiteral("开户银行："), "EdtBank", "a.bank"),
                    text(QStringLiteral("银行卡号："), "EdtBankCard", "a.bankCard"),
                    {.kind = Kind::Choice, .label = QStringLiteral("收款类型："), .box = l.typeBox,

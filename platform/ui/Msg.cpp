@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +29,12 @@ QWidget* parentWindow()
     QWidget* w = QApplication::activeModalWidget();
     if (!w) w = QApplication::activeWindow();
     return w;
+}
+
+// Room for the caption in a title bar's larger font, the window icon and the title bar's buttons.
+int captionWidth(const QWidget& box, const QString& caption)
+{
+    return box.fontMetrics().horizontalAdvance(caption) * 3 / 2 + 140;
 }
 }
 
@@ -70,6 +77,10 @@ Answer message(const QString& text, const QString& caption, Icon icon, Buttons b
         break;
     }
     box.setDefaultButton(ok ? ok : yes);
+    // A short text makes a narrow box, whose title bar would elide the caption to "…".
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth(box, caption), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     QAbstractButton* c = box.clickedButton();
     if (c == ok) return Answer::Ok;

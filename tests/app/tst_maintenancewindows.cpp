@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "basedata/ufrmStore.h"
+#include "parties/UfrmBaseCustomer_cd.h"
 #include "core/UMyUtils.h"
 #include "shell/UFrmMain.h"
 #include <QAction>
@@ -85,6 +86,45 @@ private slots:
         db::execute("insert into basestoreLb(Lb,Lbname,ParentId) values('04','暂存','')");
         qrtest::clickTool(store, "SpeedButtonRefresh");
         QCOMPARE(comboCodes(store->wwDBLookupCombo1), (QStringList{"01", "02", "03", "04"}));
+    }
+
+    // 收银台维护: a level, an area and a type kept through its "维护" menu show in its lists, the
+    // area tree and the names beside the codes, in front again and once the other window closes.
+    void siteWindowShowsWhatItsMenuKept()
+    {
+        qrtest::ScriptedAnswerer answers;
+        db::execute("insert into baseCounterLevel(lev, levName) values('V1', '金卡')");
+        db::execute("insert into basequyu(CodeNo, CodeName, ParentID) values('01', '城东', '')");
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, Quyu, Lb) values('001', '一店', '1', '02', 'T9')");
+        TFrmMain main;
+        main.resize(1366, 768);
+        main.show();
+        auto* sites = qobject_cast<TPartyRecordForm*>(main.ShowMDIForm1("TfrmBaseCustomer_cd"));
+        QVERIFY(sites);
+        QCOMPARE(comboCodes(sites->DBLKCB_Dlev), (QStringList{"", "V1"}));
+        QCOMPARE(treeCodes(sites->TreeView1), QStringList{"01"});
+
+        sites->findChild<QAction*>("N3")->trigger();
+        QWidget* levels = main.mdiArea()->activeSubWindow()->widget();
+        QCOMPARE(levels->metaObject()->className(), "TfrmBaseCounterLevel");
+        db::execute("insert into baseCounterLevel(lev, levName) values('V2', '银卡')");
+        main.mdiArea()->setActiveSubWindow(frameOf(main, sites));
+        QCOMPARE(comboCodes(sites->DBLKCB_Dlev), (QStringList{"", "V1", "V2"}));
+
+        // Closed from the front: the areas and types added meanwhile are there too.
+        main.mdiArea()->setActiveSubWindow(frameOf(main, levels));
+        db::execute("insert into baseCounterLevel(lev, levName) values('V3', '普卡')");
+        db::execute("insert into basequyu(CodeNo, CodeName, ParentID) values('02', '城西', '')");
+        db::execute("insert into basecounterlb(Lb, LbName) values('T9', '旗舰店')");
+        frameOf(main, levels)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(main.mdiArea()->activeSubWindow(), frameOf(main, sites));
+        QCOMPARE(comboCodes(sites->DBLKCB_Dlev), (QStringList{"", "V1", "V2", "V3"}));
+        QCOMPARE(treeCodes(sites->TreeView1), (QStringList{"01", "02"}));
+        QCOMPARE(sites->DBEdt_no->text(), QString("001"));
+        QCOMPARE(sites->Edt_qyname->text(), QString("城西"));
+        QCOMPARE(sites->Edt_lbname->text(), QString("旗舰店"));
+        QVERIFY2(answers.texts().isEmpty(), qPrintable(answers.texts().join('|')));
     }
 };
 

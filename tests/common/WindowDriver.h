@@ -5,6 +5,7 @@
 #include "families/tree/TreeHelpers.h"
 #include "platform/db/Db.h"
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/LookupDrop.h"
 #include "platform/ui/ResultGrid.h"
 #include "tests/common/TestHarness.h"
 #include <QAbstractItemView>
@@ -306,6 +307,63 @@ inline void clickNode(QTreeWidget* t, const QString& code)
     QVERIFY2(n, qPrintable(code));
     t->scrollToItem(n);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(n).center());
+}
+
+// The drop-down button of a code box's look-up list, as the box shows it.
+inline QToolButton* dropButton(QLineEdit* box)
+{
+    const ui::LookupDrop* drop = ui::LookupDrop::of(box);
+    if (!drop) return nullptr;
+    for (QToolButton* b : box->findChildren<QToolButton*>())
+        if (b->defaultAction() == drop->button()) return b;
+    return nullptr;
+}
+
+// Drops a code box's look-up list down and takes the row of code: with the keys (F4, Home,
+// Down, Enter) or with the mouse (the drop-down button, then a click on the row).
+inline void pickFromList(QLineEdit* box, const QString& code, bool mouse)
+{
+    box->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box->window()));
+    box->setFocus();
+    QCoreApplication::processEvents();
+    ui::LookupDrop* drop = ui::LookupDrop::of(box);
+    QVERIFY2(drop, qPrintable(box->objectName()));
+    if (mouse) {
+        QToolButton* button = dropButton(box);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        QTest::keyClick(box, Qt::Key_F4);
+    }
+    QTreeWidget* list = drop->list();
+    QVERIFY(list && list->isVisible());
+    int row = -1;
+    for (int i = 0; i < list->topLevelItemCount() && row < 0; ++i)
+        if (list->topLevelItem(i)->text(0) == code) row = i;
+    QVERIFY2(row >= 0, qPrintable(code));
+    if (mouse) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(row)).center());
+    } else {
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < row; ++i) QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    QVERIFY(!drop->isOpen());
+}
+
+// The codes a code box's look-up list offers when it is dropped down.
+inline QStringList listedCodes(QLineEdit* box)
+{
+    QStringList out;
+    ui::LookupDrop* drop = ui::LookupDrop::of(box);
+    if (!drop) return out;
+    drop->open();
+    if (QTreeWidget* list = drop->list())
+        for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+    drop->close();
+    return out;
 }
 
 // A window of the template family opened by its class name as the menu opens it, with the

@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/WindowDriver.h"
 #include "core/Session.h"
 #include "families/goodsdoc/DocPrint.h"
 #include "platform/db/Paths.h"
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -23,9 +25,11 @@ namespace {
 void seed()
 {
     db::execute("insert into baseSupplier(SupplierNo, SupplierName) values('P01','供货一厂')");
-    db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J1','转账','工商银行','6222 0001')");
+    db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J0','现金','',''),"
+                "('J1','转账','工商银行','6222 0001')");
     db::execute("insert into basefy(FyNo, FyName) values('F1','运费'),('F2','装卸费')");
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1')");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1'), ('K01','结算乙','5')");
+    db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('G01','挂单丙','4')");
     core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = "管理员"});
 }
 
@@ -58,12 +62,125 @@ void shot(QWidget* w, const QString& name)
     if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
 }
 
+std::unique_ptr<LightDocForm> openDocument(const QString& cls)
+{
+    std::unique_ptr<LightDocForm> w(dynamic_cast<LightDocForm*>(core::createWindow(cls)));
+    if (!w) return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1280, 640);
+    w->show();
+    w->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(w.get());
+    return w;
+}
+
+// A light document whose settlement method is dropped down from the list.
+struct PayCase {
+    QString document, party, table;
+    QString amount = QStringLiteral("Edt_Inmoney");
+    bool shift = false;             // the deposit slip also needs its shift
+};
+
+QStringList selectedRow(const QString& table)
+{
+    return qrtest::rowsText("select pay_no, pay_name, bank, bankcard from " + table);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(PayCase)
 
 class TestLightDocWindow : public QObject {
     Q_OBJECT
 private slots:
     void init() { QVERIFY(qrtest::freshDatabaseWith(seed).isEmpty()); }
+
+    void payMethodDropsDown_data()
+    {
+        QTest::addColumn<PayCase>("c");
+        QTest::addColumn<bool>("mouse");
+        const QList<PayCase> members{
+            {.document = "TfrmSup_inmoney", .party = "P01", .table = "sup_imoney"},
+            {.document = "TfrmCust_inmoney", .party = "K01", .table = "cust_imoney"},
+            {.document = "TfrmCust_inmoney_Gz", .party = "G01", .table = "cust_imoney_Gz"},
+            {.document = "TfrmBaseCounter_zzd", .party = "S01", .table = "basecounter_zzd", .amount = "Edt_zc", .shift = true}};
+        for (const PayCase& c : members)
+            for (const bool mouse : {false, true})
+                QTest::newRow(qPrintable(c.document + (mouse ? " mouse" : " keys"))) << c << mouse;
+    }
+
+    // 结算方式 drops the methods down in code order, "编码" and "名称"; a pick fills the code, the
+    // name, the bank and the account, and the save takes them. The button shows only while the
+    // field has the focus in an entry; browsing the field is read-only. 刷新 reads the list again.
+    void payMethodDropsDown()
+    {
+        QFETCH(PayCase, c);
+        QFETCH(bool, mouse);
+        qrtest::ScriptedAnswerer answers;
+        auto w = openDocument(c.document);
+        QVERIFY(w);
+        QCOMPARE(w->EditMode, QString("增加"));
+        type(w.get(), "Edtcust_no", c.party);
+        QVERIFY(!qrtest::find<QLineEdit>(w.get(), "Edtcust_name")->text().isEmpty());
+        type(w.get(), qPrintable(c.amount), "9.99");
+        if (c.shift) qrtest::find<QComboBox>(w.get(), "Cmbb_Stype")->setCurrentIndex(1);
+        auto* pay = qrtest::find<QLineEdit>(w.get(), "DBlcPayno");
+        QVERIFY(!qrtest::dropButton(pay)->isVisible());
+        pay->setFocus();
+        QVERIFY(qrtest::dropButton(pay)->isVisible());
+        QCOMPARE(qrtest::listedCodes(pay), (QStringList{"J0", "J1"}));
+        ui::LookupDrop* drop = ui::LookupDrop::of(pay);
+        QCOMPARE(drop->list()->headerItem()->text(0), QString("编码"));
+        QCOMPARE(drop->list()->headerItem()->text(1), QString("名称"));
+
+        qrtest::pickFromList(pay, "J1", mouse);
+        QCOMPARE(pay->text(), QString("J1"));
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), "Edtpay_name")->text(), QString("转账"));
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), "EdtBank")->text(), QString("工商银行"));
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), "EdtBankCard")->text(), QString("6222 0001"));
+        shot(w.get(), "pay_picked_" + c.document);
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(w->EditMode, QString("浏览"));
+        QVERIFY2(answers.texts().isEmpty(), qPrintable(answers.texts().join('|')));
+        QCOMPARE(selectedRow(c.table), QStringList{"J1|转账|工商银行|6222 0001"});
+
+        // Browsing: read-only, no button, no list.
+        QVERIFY(pay->isReadOnly());
+        pay->setFocus();
+        QVERIFY(!qrtest::dropButton(pay)->isVisible());
+        QTest::keyClick(pay, Qt::Key_F4);
+        QVERIFY(!drop->isOpen());
+
+        // A method added meanwhile is offered once 刷新 has read the list again.
+        db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J2','支票','建设银行','4367 42')");
+        qrtest::clickTool(w.get(), "SpeedButtonRefresh");
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        QCOMPARE(w->EditMode, QString("修改"));
+        QCOMPARE(qrtest::listedCodes(pay), (QStringList{"J0", "J1", "J2"}));
+        qrtest::pickFromList(pay, "J2", mouse);
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(selectedRow(c.table), QStringList{"J2|支票|建设银行|4367 42"});
+    }
+
+    // Until 刷新 the list stays as it was read when the window was shown.
+    void payListIsReadWhenShown()
+    {
+        qrtest::ScriptedAnswerer answers;
+        auto w = openDocument("TfrmSup_inmoney");
+        db::execute("insert into baseJies(CodeNo, CodeName) values('J2','支票')");
+        auto* pay = qrtest::find<QLineEdit>(w.get(), "DBlcPayno");
+        pay->setFocus();
+        QCOMPARE(qrtest::listedCodes(pay), (QStringList{"J0", "J1"}));
+        // Esc closes the list and leaves the field as it was.
+        QTest::keyClick(pay, Qt::Key_F4);
+        QVERIFY(ui::LookupDrop::of(pay)->isOpen());
+        QTest::keyClick(ui::LookupDrop::of(pay)->list(), Qt::Key_Escape);
+        QVERIFY(!ui::LookupDrop::of(pay)->isOpen());
+        QCOMPARE(pay->text(), QString());
+        // A typed code still finds its method.
+        type(w.get(), "DBlcPayno", "J2");
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), "Edtpay_name")->text(), QString("支票"));
+    }
 
     void supplierVoucherWithTwoFeeLines()
     {
@@ -82,7 +199,9 @@ private slots:
         QCOMPARE(qrtest::find<QLineEdit>(&w, "Edtpay_name")->text(), QString("转账"));
         QCOMPARE(qrtest::find<QLineEdit>(&w, "EdtBank")->text(), QString("工商银行"));
         QVERIFY(qrtest::find<QLineEdit>(&w, "EdtBank")->isReadOnly());
-        type(&w, "Edt_Inmoney", "1-2.3.4");
+        type(&w, "Edt_Inmoney", "1-2.3.45");
+        QCOMPARE(qrtest::find<QLineEdit>(&w, "Edt_Inmoney")->text(), QString("12.34"));   // two places at most
+        type(&w, "Edt_Inmoney", "-");
         type(&w, "Edt_BillNO", "PJ-9");
 
         LineGrid* g = w.AdvstGrid1;
@@ -193,6 +312,75 @@ private slots:
         QCOMPARE(qrtest::rowsText("select counterno, zr, zc, zrc, stype_name, 's' || stype_no || flag from basecounter_zzd"),
                  QStringList{"S01|0.00|100.00|-100.00|中班|s20"});
         shot(&w, "slip_saved");
+    }
+
+    // A new date while the site is shown lists that day's audited slips, footers included.
+    void slipDateRefillsTheDaysSlips()
+    {
+        qrtest::ScriptedAnswerer answers;
+        const QDate today = db::serverNow().date();
+        // The other day within the month, so that one key on the day's part reaches it.
+        const bool back = today.day() > 1;
+        const QDate other = today.addDays(back ? -1 : 1);
+        db::execute("insert into basecounter_zzd(lsh, orderdate, counterno, countername, zr, zc, zrc, stype_no, flag) "
+                    "values('ZZ1', :t, 'S01', '一店', 0, 9.99, -9.99, 1, 1), ('ZZ2', :y, 'S01', '一店', 1.5, 3.33, -1.83, 1, 1), "
+                    "('ZZ3', :y, 'S01', '一店', 0, 100, -100, 2, 1), ('ZZ4', :y, 'S01', '一店', 0, 7, -7, 2, 0)",
+                    {{"t", db::dateText(today)}, {"y", db::dateText(other)}});
+        auto w = openDocument("TfrmBaseCounter_zzd");
+        type(w.get(), "Edtcust_no", "S01");
+        ResultGrid* g = w->SideGrid;
+        QCOMPARE(qrtest::columnTexts(g, "lsh"), QStringList{"ZZ1"});
+        auto* day = qrtest::find<QDateEdit>(w.get(), "DTPOrderDate");
+        day->setFocus();
+        QTest::keyClick(day, Qt::Key_End);      // the day's part
+        QTest::keyClick(day, back ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(day->date(), other);
+        QCOMPARE(qrtest::columnTexts(g, "lsh"), (QStringList{"ZZ2", "ZZ3"}));
+        QCOMPARE(g->footerText(g->columnOf("zc")), QString("103.33"));
+        QCOMPARE(g->footerText(g->columnOf("zr")), QString("1.5"));
+        QCOMPARE(g->footerText(g->columnOf("zrc")), QString("-101.83"));
+        shot(w.get(), "slip_other_day");
+        // The date saved is the one shown.
+        type(w.get(), "Edt_zc", "9.99");
+        qrtest::find<QComboBox>(w.get(), "Cmbb_Stype")->setCurrentIndex(1);
+        qrtest::pickFromList(qrtest::find<QLineEdit>(w.get(), "DBlcPayno"), "J1", false);
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(qrtest::rowsText("select orderdate from basecounter_zzd where flag = '0' and lsh <> 'ZZ4'"),
+                 QStringList{db::dateText(other)});
+    }
+
+    // 增加 proposes today as application and start date and leaves the end empty; the status
+    // bar's second panel; none of the commands the window keeps hidden appears.
+    void pauseRequestOpens()
+    {
+        qrtest::ScriptedAnswerer answers;
+        const QDate today = db::serverNow().date();
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('C02','李四','4')");
+        auto w = openDocument("TfrmBaseCounter_psDateSq");
+        QCOMPARE(w->EditMode, QString("增加"));
+        auto* begin = qrtest::find<QDateEdit>(w.get(), "DTPBeginDT");
+        auto* end = qrtest::find<QDateEdit>(w.get(), "DTPEndDT");
+        QCOMPARE(qrtest::find<QDateEdit>(w.get(), "DTPOrderDate")->date(), today);
+        QCOMPARE(begin->date(), today);
+        QCOMPARE(end->text().trimmed(), QString());
+        type(w.get(), "Edtcust_no", "C02");         // no pause running: the start stays
+        QCOMPARE(begin->date(), today);
+
+        auto* bar = qrtest::find<QStatusBar>(w.get(), "StatusBar1");
+        QVERIFY(bar && bar->isVisible());
+        QStringList panels;
+        for (QLabel* l : bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) panels << l->text();
+        QCOMPARE(panels, (QStringList{QString(), "特价类型已起始日期生效"}));
+
+        QStringList commands;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisible()) commands << b->text().trimmed();
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->isVisible() && !a->text().isEmpty()) commands << a->text().trimmed();
+        for (const QString& hidden : {"复制", "粘贴", "打印", "导出", "折扣", "特价", "折扣+特价"})
+            QVERIFY2(!commands.contains(hidden), qPrintable(hidden));
+        QVERIFY(commands.contains("增加"));
+        shot(w.get(), "pause_new");
     }
 };
 

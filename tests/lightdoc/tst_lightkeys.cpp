@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "families/lightdoc/LightDocForm.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -233,6 +234,46 @@ private slots:
         QCOMPARE(w->EditMode, QString("浏览"));
         QCOMPARE(qrtest::rowsText("select FyNo, je from sup_Fydt order by ord"), QStringList{"F2|9.99"});
         QCOMPARE(qrtest::rowsText("select fymoney from sup_imoney"), QStringList{"9.99"});
+    }
+
+    // The amounts take a number with at most two places, typed or pasted, so that what is saved
+    // is what is shown; 转入金额 of the deposit slip drops the minus key, 存款额 keeps it in front.
+    void amountKeys_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("slip 转入 minus") << "TfrmBaseCounter_zzd" << "Edt_zr" << "-12.345" << false << "12.34";
+        QTest::newRow("slip 转入 pasted") << "TfrmBaseCounter_zzd" << "Edt_zr" << "12.345" << true << "12.34";
+        QTest::newRow("slip 转入 pasted minus") << "TfrmBaseCounter_zzd" << "Edt_zr" << "-5" << true << "";
+        QTest::newRow("slip 存款额 minus") << "TfrmBaseCounter_zzd" << "Edt_zc" << "-12.345" << false << "-12.34";
+        QTest::newRow("slip 存款额 inner minus") << "TfrmBaseCounter_zzd" << "Edt_zc" << "1-5" << false << "15";
+        QTest::newRow("payment letters") << "TfrmSup_inmoney" << "Edt_Inmoney" << "1a-2.3.45" << false << "12.34";
+        QTest::newRow("payment discount") << "TfrmSup_inmoney" << "Edt_yhMoney" << "-0.999" << false << "-0.99";
+        QTest::newRow("receipt pasted") << "TfrmCust_inmoney" << "Edt_Inmoney" << "9.999" << true << "9.99";
+        QTest::newRow("on-account") << "TfrmCust_inmoney_Gz" << "Edt_yhMoney" << "1.5x" << false << "1.5";
+    }
+    void amountKeys()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, shown);
+        auto w = open(document);
+        QVERIFY(w);
+        auto* e = qrtest::find<QLineEdit>(w.get(), box);
+        QVERIFY(e);
+        e->setFocus();
+        if (paste) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            qrtest::typeKeys(e, typed);
+        }
+        QCOMPARE(e->text(), shown);
     }
 
     // Enter moves on through the typed header fields in the order of the form; after the last

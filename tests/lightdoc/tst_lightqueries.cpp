@@ -473,6 +473,58 @@ private slots:
         QCOMPARE(listed(w.get()), (QStringList{"Q003", "Q001"}));
     }
 
+    // The settlement method is dropped down from the methods in code order, picked with the
+    // keys or the mouse; its name shows beside it and the search finds the documents it settled.
+    void payMethodPicked_data() { queries_data(); }
+    void payMethodPicked()
+    {
+        QFETCH(Case, c);
+        if (!c.pay) QSKIP("no settlement method");
+        seedParties(c);
+        seedDocuments(c);
+        db::execute("insert into baseJies(CodeNo, CodeName) values('J0', '现金')");
+        auto w = open(c);
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        everyState(w.get(), c);
+        QLineEdit* pay = w->box<QLineEdit>("DBlcPayno");
+        QCOMPARE(qrtest::listedCodes(pay), (QStringList{"J0", "J1"}));
+        for (const bool mouse : {false, true}) {
+            qrtest::pickFromList(pay, "J1", mouse);
+            QCOMPARE(pay->text(), QString("J1"));
+            QCOMPARE(w->box<QLineEdit>("Edtpay_name")->text(), QString("转账"));
+            search(w.get());
+            QCOMPARE(listed(w.get()), QStringList{"Q004"});
+            qrtest::pickFromList(pay, "J0", mouse);
+            QCOMPARE(w->box<QLineEdit>("Edtpay_name")->text(), QString("现金"));
+            search(w.get());
+            QCOMPARE(listed(w.get()), QStringList{});
+        }
+        shot(w.get(), "query_pay_" + c.query);
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // 录入时间 and 审核时间: the supplier payment query shows the day, the others the time too.
+    void stampTimes_data() { queries_data(); }
+    void stampTimes()
+    {
+        QFETCH(Case, c);
+        seedParties(c);
+        seedDocuments(c);
+        auto w = open(c);
+        QVERIFY(w);
+        search(w.get());
+        ResultGrid* g = w->grid();
+        QVERIFY(g->rowCount() > 0);
+        auto shown = [g](const QString& field) {
+            return g->model()->data(g->model()->index(0, g->columnOf(field)), Qt::DisplayRole).toString();
+        };
+        const QString day = db::dateText(today);
+        const bool timed = c.table == QLatin1String("cust_imoney") || c.table == QLatin1String("cust_imoney_Gz");
+        QCOMPARE(shown("ManDate"), timed ? day + " 10:30:00" : day);
+        QCOMPARE(shown("CheckDate"), timed ? day + " 18:00:00" : day);
+    }
+
     // A click shows the row's fee lines; a double-click opens the document window at the number,
     // but a window with an entry under way only comes to the front; its 查找 opens the query.
     void linesAndOpening_data() { queries_data(); }

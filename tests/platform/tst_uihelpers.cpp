@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "platform/ui/InputQuery.h"
+#include "platform/ui/Msg.h"
 #include "platform/ui/TitleStrip.h"
 #include "families/frame/FormTitle.h"
 #include "core/UMyUtils.h"
@@ -101,6 +102,23 @@ private slots:
         });
         QVERIFY(!InputQueryEx("密码", "请输入管理员密码：", v, false));
         QCOMPARE(v, QString("abc12"));
+    }
+
+    // A short message makes a box wide enough for its caption, which a title bar would
+    // otherwise cut to "…".
+    void shortMessageKeepsItsCaption()
+    {
+        int width = 0, needed = 0;
+        QString title;
+        whenModal([&](QWidget* box) {
+            title = box->windowTitle();
+            width = box->width();
+            needed = box->fontMetrics().horizontalAdvance(title) + 100;
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(ui::message(QStringLiteral("增加成功"), QStringLiteral("提示框"), ui::Icon::Info), ui::Answer::Ok);
+        QCOMPARE(title, QString("提示框"));
+        QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
     }
 
     void titleStripFollowsTheHeights()

@@ -4,6 +4,7 @@
 #include "families/chooser/MultiListChooser.h"
 #include "families/chooser/TreeChooser.h"
 #include "platform/ui/LineGrid.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -611,6 +612,53 @@ private slots:
         QCOMPARE(seen, listed);
         QCOMPARE(w->box<QLineEdit>("EdtCust_no")->text(), picked);
         QCOMPARE(w->box<QLineEdit>("EdtCust_name")->text(), name);
+    }
+
+    // The ledger statistics: 结算方式 drops the methods down in code order and the search keeps
+    // the rows of the method picked (keys, then the mouse); the status bar says how 结算金额 is made.
+    void ledgerSettlementMethod_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("供应商付款统计") << "TfrmSup_inmoneyQ" << "sup_imoney" << "sup_no"
+                                 << QStringLiteral("结算金额:=进货+费用-优惠-付款");
+        QTest::newRow("客户收款统计") << "TfrmCust_inmoneyQ" << "cust_imoney" << "cust_no"
+                                << QStringLiteral("结算金额:=销售+费用-优惠-到款");
+        QTest::newRow("挂单客户收款统计") << "TfrmCust_inmoneyQ_Gz" << "cust_imoney_Gz" << "cust_no"
+                                    << QStringLiteral("结算金额:=销售+费用-优惠-到款");
+    }
+    void ledgerSettlementMethod()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, table);
+        QFETCH(QString, party);
+        QFETCH(QString, status);
+        row("baseSupplier", {{"SupplierNo", "M1"}, {"SupplierName", QStringLiteral("供应一")}});
+        row("baseJies", {{"CodeNo", "J0"}, {"CodeName", QStringLiteral("现金")}});
+        row("baseJies", {{"CodeNo", "J1"}, {"CodeName", QStringLiteral("转账")}});
+        const QString who = table.endsWith("_Gz") ? "K1" : "M1";
+        for (const auto& [lsh, pay, paid] : {std::tuple{"FK1", "J1", "9.99"}, std::tuple{"FK2", "J0", "3.33"}})
+            row(table, {{"lsh", lsh}, {party, who}, {"orderdate", "2026-03-04"}, {"inmoney", paid}, {"pay_no", pay},
+                        {"flag", "1"}, {"mark", "0"}, {"stype", "0"}});
+        auto w = open(cls);
+        qrtest::ScriptedAnswerer a;
+        QCOMPARE(qrtest::find<QLabel>(w.get(), "StatusBar1")->text(), status);
+        setBox(w->option("ckb3"), true);
+        QLineEdit* pay = w->box<QLineEdit>("DBlcPayno");
+        QCOMPARE(qrtest::listedCodes(pay), (QStringList{"J0", "J1"}));
+        qrtest::pickFromList(pay, "J1", false);
+        QCOMPARE(w->box<QLineEdit>("Edtpay_name")->text(), QStringLiteral("转账"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(keys(w->grid(), "Lsh"), QStringList{"FK1"});
+        QCOMPARE(footer(w->grid(), "inmoney"), Fixed::fromString("9.99"));
+        qrtest::pickFromList(pay, "J0", true);
+        QCOMPARE(w->box<QLineEdit>("Edtpay_name")->text(), QStringLiteral("现金"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QCOMPARE(keys(w->grid(), "Lsh"), QStringList{"FK2"});
+        shot(w.get(), cls + "-settlement");
+        QVERIFY(a.texts().isEmpty());
     }
 
     // Under Xvfb: the retail statistics with two areas and two goods categories picked.

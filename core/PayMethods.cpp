@@ -1,0 +1,31 @@
+#include "core/PayMethods.h"
+#include "platform/db/Db.h"
+#include <QSqlRecord>
+
+namespace core {
+
+QList<QStringList> payMethodRows()
+{
+    QList<QStringList> rows;
+    for (const QSqlRecord& r : db::records("select CodeNo, CodeName from baseJies order by CodeNo"))
+        rows << QStringList{db::text(r.value(0)), db::text(r.value(1))};
+    return rows;
+}
+
+std::optional<PayMethod> payMethod(const QString& code)
+{
+    if (code.trimmed().isEmpty()) return std::nullopt;
+    const QList<QSqlRecord> r =
+        db::records("select CodeNo, CodeName, Bank, BankCard from baseJies where CodeNo = :c", {{"c", code.trimmed()}});
+    if (r.isEmpty()) return std::nullopt;
+    return PayMethod{.code = db::text(r[0].value(0)), .name = db::text(r[0].value(1)), .bank = db::text(r[0].value(2)),
+                     .bankCard = db::text(r[0].value(3))};
+}
+
+QString payMethodName(const QString& code)
+{
+    const std::optional<PayMethod> m = payMethod(code);
+    return m ? m->name : QString();
+}
+
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The settlement methods of baseJies, read in one place for every window that offers them.
+namespace core {
+
+struct PayMethod {
+    QString code, name, bank, bankCard;
+};
+
+// Code and name of every method, in code order: the rows of a settlement drop-down.
+QList<QStringList> payMethodRows();
+// The method of a code (trimmed); none when no method has it.
+std::optional<PayMethod> payMethod(const QString& code);
+// Its name; empty for an empty or unknown code.
+QString payMethodName(const QString& code);
+
+}
