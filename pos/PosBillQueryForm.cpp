@@ -4,10 +4,12 @@
 #include "families/chooser/Pick.h"
 #include "families/query/CodesBox.h"
 #include "families/query/CriteriaBoxes.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QToolButton>
 #include <memory>
 
 using namespace pos::billquery;
@@ -68,6 +70,11 @@ PosBillQueryForm::PosBillQueryForm(Desk desk, QWidget* parent) : TQueryForm(desc
     ckb_cardid = check("ckb_cardid", QStringLiteral("显示会员"), true);
     ckb_Mx = check("ckb_Mx", QStringLiteral("显示明细"), false);
     connect(ckb_Mx, &QCheckBox::clicked, this, &PosBillQueryForm::ckb_MxClick);
+
+    // 保存 chooses the line columns shown; 载入 is there and does nothing.
+    QToolButton* save = addCriteriaButton(QStringLiteral("保存"), "Sbtn_Save", 1);
+    connect(save, &QToolButton::clicked, this, [this] { ui::GridColumnFilter(lineGrid()); });
+    addCriteriaButton(QStringLiteral("载入"), "Sbtn_Load", 2);
 
     auto* goods = box<QLineEdit>("Edt_MatNo");
     onDoubleClick(goods, [this, goods, retail] {

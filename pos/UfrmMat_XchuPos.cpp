@@ -3,6 +3,7 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
+#include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "platform/db/Db.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSplitter>
@@ -155,6 +157,23 @@ void TfrmMat_XchuPos::buildUi()
     v->setSpacing(2);
     TopStrip = new pos::widgets::TopStrip(kCaption, this);
     v->addWidget(TopStrip);
+    // 查找 of the goods documents' tool bar, which the desk keeps hidden: the retail query, an
+    // open one brought to the front, maximised.
+    auto* find = new QToolButton(this);
+    find->setObjectName("SpeedButtonFind");
+    find->setText(QStringLiteral("查找"));
+    find->hide();
+    connect(find, &QToolButton::clicked, this, [] {
+        core::WindowHost* h = core::host();
+        if (!h) return;
+        h->setRedraw(false);
+        if (QWidget* w = h->showMdiForm(QStringLiteral("TfrmMat_xchuPosQry"))) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->showMaximized();
+            else w->showMaximized();
+        }
+        h->refreshBorder();
+        h->setRedraw(true);
+    });
     v->addWidget(buildHeader());
 
     AdvstGrid1 = new FooterLineGrid(this);

@@ -39,7 +39,7 @@ FreshReportForm::FreshReportForm(QueryDesc desc, QWidget* parent) : TQueryForm(s
         if (auto* l = qobject_cast<QBoxLayout*>(bar->layout())) l->insertWidget(1, ToolButton4);
 }
 
-QList<query::Criterion> FreshReportForm::sharedCriteria(bool customerColumn)
+QList<query::Criterion> FreshReportForm::sharedCriteria(bool customerColumn, bool withPayers)
 {
     using query::Kind;
     return {{.kind = Kind::Dates, .label = QStringLiteral("日    期："), .box = "DTPorderdate", .box2 = "DTPorderDate2",
@@ -53,7 +53,9 @@ QList<query::Criterion> FreshReportForm::sharedCriteria(bool customerColumn)
             {.kind = Kind::Code, .label = QStringLiteral("会    员："), .box = "Edt_custno", .box2 = "Edt_Custname",
              .column = customerColumn ? QStringLiteral("b.custno") : QString(),
              .name = sales::fresh::memberName,
-             .pick = [](QWidget* p) { return core::pick(core::MemberPick{}, p); }},
+             .pick = [withPayers](QWidget* p) {
+                 return withPayers ? core::pick(core::ReceiptCustomerPick{}, p) : core::pick(core::MemberPick{}, p);
+             }},
             {.kind = Kind::Text, .label = QStringLiteral("流 水 号： "), .box = "Edt_lsh", .column = "b.lsh"},
             {.kind = Kind::Code, .label = QStringLiteral("商品编号："), .box = "Edt_MatNo", .box2 = "Edt_MatName",
              .name = sales::fresh::goodsName,
@@ -80,6 +82,12 @@ sales::fresh::Criteria FreshReportForm::criteria() const
 sales::fresh::Period FreshReportForm::period() const
 {
     return {dateOf(box<QDateEdit>("DTPorderdate")), dateOf(box<QDateEdit>("DTPorderDate2"))};
+}
+
+QStringList FreshReportForm::exportTitles() const
+{
+    const sales::fresh::Period p = period();
+    return {windowTitle(), sales::fresh::periodTitle(periodHeading(), p.from, p.to)};
 }
 
 QAction* FreshReportForm::addPrint(const QString& text, const char* name, std::function<void()> run)

@@ -28,10 +28,13 @@ public:
     sales::fresh::Period period() const;
 
     // The criteria of both, in their order; without customerColumn the customer's condition is
-    // the member's own.
-    static QList<query::Criterion> sharedCriteria(bool customerColumn);
+    // the member's own. withPayers: the chooser lists settlement customers with the members.
+    static QList<query::Criterion> sharedCriteria(bool customerColumn, bool withPayers = false);
 
 protected:
+    // 导出 writes the caption and the period under the print's heading above the grid.
+    QStringList exportTitles() const override;
+    virtual QString periodHeading() const = 0;
     QAction* addPrint(const QString& text, const char* name, std::function<void()> run);
     // Shows or prints the filled copies; false with the reason shown.
     bool hand(const QStringList& paths, bool preview);

@@ -203,7 +203,7 @@ QStringList printDeliveryByArea(const QList<DeliveryLine>& lines, const Period& 
             (w == "4" ? four : w == "8" ? eight : loose) += l.num;
         }
         const QString counts = " 4斤装" + num(four) + "份 8斤装" + num(eight) + "份 散装" + num(loose) + "份";
-        const QString path = fill("会员配送表", "会员配送表-" + name, periodTitle("鲜蔬需求总订单", p.from, p.to), 4, 6, 10, now,
+        const QString path = fill("会员配送表", "会员配送表-" + name, periodTitle(deliveryHeading, p.from, p.to), 4, 6, 10, now,
                                   out, {"", "合计:", "", num(packs), num(weight), counts}, error);
         if (path.isEmpty()) return {};
         paths << path;
@@ -220,7 +220,7 @@ QString printDeliveryWhole(const QList<DeliveryLine>& lines, const Period& p, co
         packs += l.num;
         weight += l.hsnum;
     }
-    return fill("会员配送表", "会员配送表", periodTitle("鲜蔬需求总订单", p.from, p.to), 4, 6, 10, now, out,
+    return fill("会员配送表", "会员配送表", periodTitle(deliveryHeading, p.from, p.to), 4, 6, 10, now, out,
                 {"", "合计:", "", num(packs), num(weight), packCounts(lines)}, error);
 }
 
@@ -241,7 +241,7 @@ QString printSales(const QList<SalesRow>& rows, Mode m, const Period& p, const Q
     QStringList total{"", "", "合计:", "", "", "", "", num(sums["num"]), num(sums["hsnum"]), num(sums["num_xs"]), "",
                       num(sums["money_xs"]), "", num(sums["cbMoney"]), num(sums["num_cb"]), num(sums["money_cb"]),
                       num(sums["num_zs"]), num(sums["money_zs"]), num(sums["profit"])};
-    return fill("出入库销售统计表", "出入库销售统计表", periodTitle("鲜蔬销售单", p.from, p.to), 5, 7, 15, now, out, total, error);
+    return fill("出入库销售统计表", "出入库销售统计表", periodTitle(salesHeading, p.from, p.to), 5, 7, 15, now, out, total, error);
 }
 
 QString memberName(const QString& code)

@@ -58,6 +58,9 @@ QList<SalesRow> salesRows(const Criteria& c, Mode m);
 // The title of the prints and the export: "<head>   从<from>  到  <to>", eleven blanks for a
 // missing date.
 QString periodTitle(const QString& head, const QDate& from, const QDate& to);
+// The headings of the period title of either report, printed and exported.
+inline const QString deliveryHeading = QStringLiteral("鲜蔬需求总订单");
+inline const QString salesHeading = QStringLiteral("鲜蔬销售单");
 
 // Fills the sheet and saves the copy; the path, or empty with the reason in *error.
 struct Period {

@@ -270,7 +270,7 @@ LedgerAnalysisDesc customerAnalysis()
                   .criteria = {{.kind = query::Kind::Code, .label = QStringLiteral("客  户："), .box = "EdtCust_no",
                                 .box2 = "Edtcust_name",
                                 .name = [](const QString& code) { return receivables::partyOf(Book::Customers, code).first; },
-                                .pick = [](QWidget* p) { return core::pick(core::MemberPick{}, p); }}}},
+                                .pick = [](QWidget* p) { return core::pick(core::ReceiptCustomerPick{}, p); }}}},
         .attributeFields = {"Discount", "tel", "address"},
         .fromBox = {},
         .toBox = {},

@@ -1,5 +1,7 @@
 #include "sales/SaleDocForm.h"
 #include "core/Session.h"
+#include "core/TextHelpers.h"
+#include "families/goodsdoc/DocLookups.h"
 #include "families/frame/FrameRights.h"
 #include "sales/MaterialPrint.h"
 #include "platform/ui/GridKeys.h"
@@ -68,6 +70,35 @@ CodeChooser employeeChooser()
     return chooserOf(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode});
 }
 
+// Under the total row of the note's print: the amount in words and in figures, and two rows
+// further down who made, followed and delivered it.
+QList<PrintCell> printTail(const FormDoc& f, int row)
+{
+    const Fixed amount = totals(f.lines).amount;
+    auto part = [](const char* label, const QString& name) { return (QString::fromUtf8(label) + name.trimmed()).leftJustified(20); };
+    const QString signature = part("制单人：", f.head.manName) + part("跟单人：", f.head.codes.value(key::followerName))
+                              + part("送货人：", f.head.codes.value(key::delivererName));
+    return {{.row = row, .col = 3, .text = MoneyToCn(amount)},
+            {.row = row, .col = 8, .text = amount.format(core::session().SysSet.MoneyFmt)},
+            {.row = row + 2, .col = 2, .text = signature}};
+}
+
+// A new document takes the shop's warehouse when it has only one.
+void beginSale(FormDoc& f)
+{
+    const QString store = soleStore();
+    if (store.isEmpty()) return;
+    f.head.codes[key::store] = store;
+    f.head.codes[key::storeName] = sales::storeName(store);
+}
+
+void fillList(QComboBox* c, const QStringList& items)
+{
+    c->clear();
+    c->addItem(QString());
+    c->addItems(items);
+}
+
 } // namespace
 
 GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
@@ -107,6 +138,10 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
         .columns = columns,
         .discounts = s.Switches.XsDiscount,
         .strip = {{.label = "库存", .storeColumn = key::store, .storeNameColumn = key::storeName, .color = Qt::red}},
+        // F1 shows what the audit (a note takes stock out, a return brings it in) or the un-audit does.
+        .previews = {{.key = Qt::Key_F1, .storeColumn = key::store, .storeNameColumn = key::storeName,
+                      .signBeforeAudit = note ? -1 : 1}},
+        .quantityKey = false,
         .queryWindow = note ? QStringLiteral("TfrmMat_XchuQuery") : QStringLiteral("TfrmMat_XthQuery"),
         .print = {.workbook = "Quon_print.xlsx",
                   .sheet = "销售出库",
@@ -115,7 +150,9 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
                             {.row = 3, .col = 8, .text = "付款方式:"}, {.row = 3, .col = 9, .column = key::payment},
                             {.row = 4, .col = 2, .text = "项  目:"}, {.row = 4, .col = 3, .column = key::project},
                             {.row = 4, .col = 5, .text = "日  期:"}, {.row = 4, .col = 6, .column = "orderdate"},
-                            {.row = 4, .col = 8, .text = "运输方式:"}, {.row = 4, .col = 9, .column = key::delivery}}},
+                            {.row = 4, .col = 8, .text = "运输方式:"}, {.row = 4, .col = 9, .column = key::delivery}},
+                  .summed = true,
+                  .tail = printTail},
         .ops = {.load = [kind](const QString& lsh) { return loadForm(kind, lsh); },
                 .check = [kind](const FormDoc& f) { return checkForm(kind, f); },
                 .save = [kind](FormDoc& f) { return saveForm(kind, f); },
@@ -127,7 +164,9 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
                 },
                 .changeUnit = [kind](const FormDoc& f, GoodsLine& l, const QString& unit) {
                     return sales::changeSaleUnit(l, unit, sales::contextOf(kind, f));
-                }},
+                },
+                .begin = beginSale,
+                .beginNext = key::cust},
         .scope = SqlFragment("mark = '0'"),
         .duplicateWord = note ? QStringLiteral("材料编码") : QStringLiteral("商品编码"),
         // The status bar holds the delete hint and the Enter direction only.
@@ -142,6 +181,8 @@ SaleDocForm::SaleDocForm(SaleKind kind, QWidget* parent) : GoodsDocForm(descript
     connect(codeEdit(key::deliverer), &QLineEdit::textChanged, this, [this] { delivererChanged(); });
     connect(this, &GoodsDocForm::headShown, this, [this] { showFields(); });
     connect(this, &GoodsDocForm::stateApplied, this, [this] { applyState(); });
+    // 刷新 also brings methods added since the window opened.
+    connect(SpeedButtonRefresh, &QToolButton::clicked, this, [this] { reloadLists(); });
     showFields();
     applyState();
 }
@@ -191,8 +232,7 @@ void SaleDocForm::buildFields()
     auto list = [&](const char* name, const QString& key, const QStringList& items) {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
-        c->addItem(QString());
-        c->addItems(items);
+        fillList(c, items);
         connect(c, &QComboBox::currentTextChanged, this, [this, key](const QString& t) { setValue(key, t); });
         return c;
     };
@@ -224,6 +264,20 @@ void SaleDocForm::buildFields()
         e->setReadOnly(true);
         e->hide();
     }
+}
+
+void SaleDocForm::reloadLists()
+{
+    const QScopedValueRollback filling(m_filling, true);
+    try {
+        fillList(Edt_PayMent, sales::paymentMethods());
+        fillList(Edt_delivery, sales::deliveryMethods());
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+    }
+    const DocHead& h = document().head;
+    Edt_PayMent->setCurrentText(h.codes.value(key::payment));
+    Edt_delivery->setCurrentText(h.codes.value(key::delivery));
 }
 
 void SaleDocForm::setValue(const QString& key, const QString& value)
@@ -262,7 +316,8 @@ void SaleDocForm::memberChanged()
     const auto m = sales::memberInfo(codeEdit(key::cust)->text());
     const QScopedValueRollback filling(m_filling, true);
     changeDocument([&](FormDoc& f) {
-        f.head.remarks = m ? m->remark : QString();
+        // The note takes the member's remark; the return keeps what was typed.
+        if (m_kind == SaleKind::DeliveryNote) f.head.remarks = m ? m->remark : QString();
         // Every line is priced again for a member with a level.
         sales::repriceForMember(f.lines, sales::contextOf(m_kind, f));
     });

@@ -7,7 +7,8 @@ class QComboBox;
 // The window the delivery note and the member return share: a goods document whose member is
 // priced at his level, with the payment and packaging methods, 跟单人 and 送货人 (the department
 // follows the 送货人), the amounts received and allowed, 项目, and 记账 between 审核 and 反审.
-// A new member brings his remark into 摘要 and prices every line again.
+// A new member prices every line again; on the note he also brings his remark into 摘要. A new
+// document takes the shop's only warehouse; F1 in the lines previews the stock of the audit.
 class SaleDocForm : public GoodsDocForm {
     Q_OBJECT
 public:
@@ -32,4 +33,6 @@ private:
     void memberChanged();
     void delivererChanged();
     void setValue(const QString& key, const QString& value);
+    // The payment and packaging methods read again, the document's own kept.
+    void reloadLists();
 };

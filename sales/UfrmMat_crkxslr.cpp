@@ -43,7 +43,7 @@ QueryDesc descriptor()
                         n("profit", QStringLiteral("销售差额|毛利"), true)},
             .frozenColumns = 2,
             .gridName = "AdvstGrid1",
-            .criteria = FreshReportForm::sharedCriteria(false)};
+            .criteria = FreshReportForm::sharedCriteria(false, true)};
 }
 
 }
@@ -67,6 +67,8 @@ TfrmMat_crkxslr::TfrmMat_crkxslr(QWidget* parent) : FreshReportForm(descriptor()
     Edt_CustFkNo->setParent(this);
     Edt_CustFkNo->hide();
     connect(ckb_Mx, &QCheckBox::clicked, this, &TfrmMat_crkxslr::ckb_MxClick);
+    // Enter here searches, as in the other criteria.
+    searchOnEnter(ckb_Mx);
     connect(ckb_cust, &QCheckBox::clicked, this, &TfrmMat_crkxslr::ckb_custClick);
     auto* code = box<QLineEdit>("Edt_custno");
     connect(code, &QLineEdit::textChanged, this, [this](const QString& c) {

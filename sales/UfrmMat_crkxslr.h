@@ -24,6 +24,7 @@ public:
 
 protected:
     void fill() override;
+    QString periodHeading() const override { return sales::fresh::salesHeading; }
 
 private:
     QList<sales::fresh::SalesRow> m_rows;

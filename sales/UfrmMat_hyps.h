@@ -15,6 +15,7 @@ public:
 
 protected:
     void fill() override;
+    QString periodHeading() const override { return sales::fresh::deliveryHeading; }
 
 private:
     QList<sales::fresh::DeliveryLine> m_lines;

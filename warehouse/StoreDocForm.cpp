@@ -1,4 +1,5 @@
 #include "warehouse/StoreDocForm.h"
+#include "families/goodsdoc/DocLookups.h"
 #include "warehouse/Transfer.h"
 #include "core/Session.h"
 #include <QSqlRecord>
@@ -58,11 +59,7 @@ QString deptOf(const QString& empCode)
     return r ? r->deptNo : QString();
 }
 
-QString soleStore()
-{
-    const QList<QSqlRecord> rows = db::records("SELECT StoreNo FROM basestore WHERE static = '0' ORDER BY StoreNo LIMIT 2");
-    return rows.size() == 1 ? db::text(rows.first().value(0)) : QString();
-}
+QString soleStore() { return goodsdoc::soleStore(); }
 
 namespace {
 

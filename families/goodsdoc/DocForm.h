@@ -118,6 +118,12 @@ struct PrintLayout {
     bool templateTitle = false;
     // The widest line layout: the title rows over A..O, M4:O4 bordered, the page landscape.
     bool widePage = false;
+    // Unless every goods keeps one line (SdfsFlag "0"), the lines print summed by goods: the
+    // window shows its summary for the print and its stored lines again once the sheet is out.
+    bool summed = false;
+    // Cells under the total row, whose rows follow the number of lines: belowTotal is the first
+    // row under it.
+    std::function<QList<PrintCell>(const FormDoc& doc, int belowTotal)> tail;
 };
 
 // The member's life cycle over the engine, on the window's value.
@@ -133,6 +139,9 @@ struct DocOps {
     std::function<bool(const FormDoc&, GoodsLine&, const QString& unit)> changeUnit;
     // What a new document starts with besides date and maker (a default site).
     std::function<void(FormDoc&)> begin;
+    // Where the cursor goes when begin filled the first code field: another code column; empty:
+    // the remark.
+    QString beginNext;
 };
 
 // What the lines of a member hold: goods, or gifts (code, name, price, points of one gift and a
@@ -174,6 +183,7 @@ struct GoodsDocDesc {
     bool discounts = true;          // 总折扣 and the discount column
     QList<StripRow> strip;
     QList<PreviewKey> previews;
+    bool quantityKey = true;        // F1 opens "修改数量" (members whose F1 previews say false)
     QString queryWindow;            // "查找"
     PrintLayout print;
     DocOps ops;

@@ -88,4 +88,10 @@ int countPrint(const QString& headTable, const QString& lsh)
 
 QDateTime serverTime() { return db::serverNow(); }
 
+QString soleStore()
+{
+    const QList<QSqlRecord> rows = db::records("SELECT StoreNo FROM basestore WHERE static = '0' ORDER BY StoreNo LIMIT 2");
+    return rows.size() == 1 ? db::text(rows.first().value(0)).trimmed() : QString();
+}
+
 }

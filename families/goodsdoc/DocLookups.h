@@ -37,5 +37,7 @@ std::optional<Fixed> stockNum(const QString& storeno, const QString& matno);
 int countPrint(const QString& headTable, const QString& lsh);
 // The server's time, for the making date of a new document.
 QDateTime serverTime();
+// The code of the only active warehouse; empty when there are none or several.
+QString soleStore();
 
 }

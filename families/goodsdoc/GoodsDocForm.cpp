@@ -196,8 +196,10 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
         d->directionPanel->setText(down ? QStringLiteral("注：F2切换回车方向,当前方向为：向下")
                                         : QStringLiteral("注：F2切换回车方向,当前方向为：向右"));
     });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { changeQuantity(); });
+    if (m_desc.quantityKey) {
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(f1, &QShortcut::activated, this, [this] { changeQuantity(); });
+    }
 
     if (oneLinePerGoods(m_desc) || gifts()) {
         d->actions.value(SpeedButtonSum)->setVisible(false);
@@ -785,10 +787,11 @@ void GoodsDocForm::add()
     }
     showHead();
     SpeedButtonPaste->setEnabled(core::canPaste());
-    // A member that begins with a code field goes there first, or on to the remark once it is filled.
+    // A member that begins with a code field goes there first, or on once it is filled.
     if (m_desc.ops.begin && !m_desc.codeFields.isEmpty()) {
         const CodeField& f = m_desc.codeFields.first();
         if (m_doc.head.code(f.column).isEmpty()) d->codes.value(f.column)->setFocus();
+        else if (QLineEdit* next = d->codes.value(m_desc.ops.beginNext)) next->setFocus();
         else Edtremark->setFocus();
         return;
     }
@@ -1475,6 +1478,8 @@ void GoodsDocForm::PrintDocument(const QString& mode)
 {
     if (m_doc.head.lsh.isEmpty() || m_desc.print.sheet.isEmpty()) return;
     const bool out = mode.compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
+    const bool summed = m_desc.print.summed && !oneLinePerGoods();
+    if (summed) showSummary();
     PrintSheet sheet;
     const QString draft = m_doc.head.audited() ? QString() : QStringLiteral("(草稿)");
     sheet.title = m_desc.print.templateTitle ? draft
@@ -1533,14 +1538,17 @@ void GoodsDocForm::PrintDocument(const QString& mode)
                                   : QString());
     }
     sheet.rows << foot;
+    if (m_desc.print.tail) sheet.cells << m_desc.print.tail(m_doc, m_desc.print.headRow + 1 + int(sheet.rows.size()));
 
     const PrintOutcome r = printDocumentSheet(m_desc.print, sheet, out ? PrintMode::Export
                                                                      : mode == QLatin1String("Preview") ? PrintMode::Preview
                                                                                                         : PrintMode::Print);
+    // A sheet that did not go out leaves the summary on the screen.
     if (!r.error.isEmpty()) {
         ui::message(r.error, kHint, ui::Icon::Warning);
         return;
     }
+    if (summed) showDetail();
     if (out || !r.handedOver) return;
     try {
         const int n = countPrint(m_desc.headTable, m_doc.head.lsh);

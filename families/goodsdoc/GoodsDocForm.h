@@ -20,7 +20,8 @@ class QToolButton;
 //
 // States 浏览 / 增加 / 修改 with the buttons each enables; button rights of the descriptor's form
 // name; the operator's own documents only when his rights scope him. Keys: F2 the Enter
-// direction, Enter in 商品编号 / 备注 / 数量, Delete, F1 the quantity, the member's preview keys.
+// direction, Enter in 商品编号 / 备注 / 数量, Delete, F1 the quantity unless the member says otherwise,
+// the member's preview keys.
 class GoodsDocForm : public QWidget, public core::NumberedWindow {
     Q_OBJECT
 public:

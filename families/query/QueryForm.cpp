@@ -588,8 +588,21 @@ void TQueryForm::backspaceClears(QLineEdit* box, QList<QLineEdit*> also)
     box->installEventFilter(this);
 }
 
+void TQueryForm::searchOnEnter(QWidget* box)
+{
+    m_searchers << box;
+    box->installEventFilter(this);
+}
+
 bool TQueryForm::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && m_searchers.contains(o)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BtnQueryClick();
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick && o == Panel6) {
         LinesStripDblClick();
         return true;
@@ -630,6 +643,14 @@ void TQueryForm::fill()
     DBGridEh2->load(s.stmt.sql, s.stmt.params);
 }
 
+QLabel* TQueryForm::addStatusBar(const QString& text)
+{
+    auto* status = new QLabel(text, this);
+    status->setObjectName("StatusBar1");
+    layout()->addWidget(status);
+    return status;
+}
+
 void TQueryForm::BtnClearClick() { clearCriteria(); }
 
 void TQueryForm::BtnHideClick() { Panel1->hide(); }
@@ -639,7 +660,7 @@ void TQueryForm::BtnCondClick() { Panel1->show(); }
 void TQueryForm::BtnExportClick()
 {
     if (!m_queried || DBGridEh2->rowCount() == 0) return;
-    DBGridToExcel(DBGridEh2, windowTitle(), m_desc.exportTextColumns);
+    DBGridToExcel(DBGridEh2, windowTitle(), m_desc.exportTextColumns, {}, exportTitles());
 }
 
 void TQueryForm::LinesExportClick()

@@ -133,7 +133,11 @@ protected:
     virtual db::Stmt linesStatement(const QString& lsh) const;
     // Puts the boxes back to their start values; a member with boxes of its own empties them too.
     virtual void clearCriteria();
+    // Title rows 导出 writes above the grid; none by default.
+    virtual QStringList exportTitles() const { return {}; }
 
+    // A line of text under the whole window (objectName "StatusBar1").
+    QLabel* addStatusBar(const QString& text);
     // A further button on the criteria bar, at that place among its buttons.
     QToolButton* addCriteriaButton(const QString& text, const QString& name, int index);
     // One labelled row of the first page: a box, and the name box beside it when there is one.
@@ -146,6 +150,8 @@ protected:
     // A double-click on the box runs pick; Backspace in a read-only box empties it and others.
     void onDoubleClick(QLineEdit* box, std::function<void()> pick);
     void backspaceClears(QLineEdit* box, QList<QLineEdit*> also = {});
+    // Enter in the box (a check box too) runs 查询.
+    void searchOnEnter(QWidget* box);
 
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -168,6 +174,7 @@ private:
     QHash<QString, QWidget*> m_boxes;
     QHash<QObject*, std::function<void()>> m_pickers;
     QHash<QObject*, QList<QLineEdit*>> m_clearers;
+    QList<QObject*> m_searchers;
     std::function<void(const QString&)> m_take;
     bool m_queried = false;
     bool m_linesLoaded = false;

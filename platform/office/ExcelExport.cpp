@@ -69,19 +69,40 @@ public:
         return e == LXW_NO_ERROR;
     }
 
+    // Rows written from here on sit that many rows lower (titles above a grid).
+    void setTop(int rows) { m_top = rows; }
+    // A title row over the given columns: merged, bold, in the font size, centred or to the right.
+    void titleRow(int row, int lastCol, const QString& s, double size, bool centred, double height)
+    {
+        lxw_format* f = workbook_add_format(m_wb);
+        format_set_bold(f);
+        format_set_font_size(f, size);
+        format_set_align(f, centred ? LXW_ALIGN_CENTER : LXW_ALIGN_RIGHT);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        if (height > 0) worksheet_set_row(m_sheet, lxw_row_t(row), height, nullptr);
+        if (lastCol > 0)
+            worksheet_merge_range(m_sheet, lxw_row_t(row), 0, lxw_row_t(row), lxw_col_t(lastCol), s.toUtf8().constData(), f);
+        else
+            worksheet_write_string(m_sheet, lxw_row_t(row), 0, s.toUtf8().constData(), f);
+    }
+
     void string(int row, int col, const QString& s, lxw_format* f)
     {
+        row += m_top;
         worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), f);
         fit(col, s);
     }
     void number(int row, int col, double d, lxw_format* f)
     {
+        row += m_top;
         worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), d, f);
         fit(col, QString::number(d, 'g', 15));
     }
-    void blank(int row, int col, lxw_format* f) { worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), f); }
+    void blank(int row, int col, lxw_format* f) { row += m_top; worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), f); }
     void merge(int r1, int c1, int r2, int c2, const QString& s, lxw_format* f)
     {
+        r1 += m_top;
+        r2 += m_top;
         worksheet_merge_range(m_sheet, lxw_row_t(r1), lxw_col_t(c1), lxw_row_t(r2), lxw_col_t(c2),
                               s.toUtf8().constData(), f);
         if (c1 == c2) fit(c1, s);
@@ -122,6 +143,7 @@ private:
     lxw_format* m_text = nullptr;
     lxw_format* m_plain = nullptr;
     QMap<int, int> m_widths;
+    int m_top = 0;
 };
 
 QString displayText(const QVariant& v)
@@ -221,7 +243,7 @@ bool finish(Book& book, QString* error)
 } // namespace
 
 bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString& title, int textColumns,
-                   QString* error)
+                   QString* error, const QStringList& above)
 {
     Book b(path, title);
     if (!b.ok()) {
@@ -235,6 +257,9 @@ bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString&
             shown << i;
             cols << grid.columns[i];
         }
+    for (int i = 0; i < above.size(); ++i)
+        b.titleRow(i, int(cols.size()), above[i], i == 0 ? 22 : 12, i == 0, i == 0 ? 32 : 0);
+    b.setTop(int(above.size()));
     const int levels = writeTitles(b, cols);
 
     int row = levels;
@@ -355,14 +380,17 @@ bool exportWith(const QString& path, const QString& title, const std::function<b
 
 }
 
-void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns, const QString& path)
+void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns, const QString& path,
+                  const QStringList& above)
 {
-    exportWith(path, title, [&](const QString& f, QString* e) { return office::writeGridXlsx(f, grid, title, textColumns, e); });
+    exportWith(path, title,
+               [&](const QString& f, QString* e) { return office::writeGridXlsx(f, grid, title, textColumns, e, above); });
 }
 
-void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns, const QString& path)
+void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns, const QString& path,
+                  const QStringList& above)
 {
-    if (grid) DBGridToExcel(grid->snapshot(), title, textColumns, path);
+    if (grid) DBGridToExcel(grid->snapshot(), title, textColumns, path, above);
 }
 
 void TreeToExcel(const QTreeWidget* tree, const QString& title, const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/GridSnapshot.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QTableView;
@@ -16,8 +17,10 @@ namespace office {
 // Grid: "序号", the visible columns with merged multi-level titles ("a|b"), the rows and one
 // footer line. Numbers stay numbers (a zero stays a zero); the first textColumns sheet
 // columns (the serial column counts) are written as text so that codes keep their zeros.
+// Rows above the grid, each merged over its width: the first as a caption (large, centred), the
+// others to the right.
 bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString& title, int textColumns,
-                   QString* error = nullptr);
+                   QString* error = nullptr, const QStringList& above = {});
 // Tree: "序号", "编码", "名称" for every node below the first (root) node, then the count line.
 bool writeTreeXlsx(const QString& path, const QTreeWidget* tree, const QString& title, QString* error = nullptr);
 // Table view: its header and visible cells with their spans; allText writes numbers as text.
@@ -39,9 +42,11 @@ QString proposedExportPath(const QString& title);
 // dialog (cancelled: nothing is written or said). The operator is told where the file is, then
 // it is opened; no spreadsheet program is no failure. A failed write is shown in a message box;
 // nothing is thrown.
-void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns = 0, const QString& path = {});
+void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns = 0, const QString& path = {},
+                  const QStringList& above = {});
 // A result grid: what it shows (visible columns, rows, footer); nothing without a grid.
-void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns = 0, const QString& path = {});
+void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns = 0, const QString& path = {},
+                  const QStringList& above = {});
 void TreeToExcel(const QTreeWidget* tree, const QString& title, const QString& path = {});
 // flag 0: every cell as text. True when the workbook was written.
 bool GridToExcel(const QTableView* grid, const QString& caption, int flag = 0, const QString& path = {});

@@ -52,6 +52,15 @@ void GroupHeader::setTitles(const QStringList& titles)
     m_titles = titles;
     m_levels = 1;
     for (const QString& t : titles) m_levels = std::max<int>(m_levels, t.split(u'|').size());
+    // A column's own title sits on the bottom level, its groups on the levels from the top.
+    m_lines = QList<int>(m_levels, 1);
+    for (const QString& t : titles) {
+        const QStringList ps = t.split(u'|');
+        for (int i = 0; i < ps.size(); ++i) {
+            const int level = i == ps.size() - 1 ? m_levels - 1 : i;
+            m_lines[level] = std::max<int>(m_lines[level], ps.at(i).count(u'\n') + 1);
+        }
+    }
     updateGeometry();
     viewport()->update();
 }
@@ -71,15 +80,31 @@ QStringList GroupHeader::parts(int logical) const
 QSize GroupHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight(m_levels * (fontMetrics().height() + 8));
+    int h = 0;
+    for (int n : m_lines) h += n * fontMetrics().height() + 8;
+    s.setHeight(h);
     return s;
+}
+
+int GroupHeader::levelTop(int level, const QRect& rect) const
+{
+    int lines = 0, all = 0;
+    for (int k = 0; k < m_levels; ++k) {
+        if (k < level) lines += m_lines.at(k);
+        all += m_lines.at(k);
+    }
+    return rect.top() + rect.height() * lines / all;
+}
+
+int GroupHeader::levelHeight(int level, const QRect& rect) const
+{
+    return (level + 1 < m_levels ? levelTop(level + 1, rect) : rect.bottom() + 1) - levelTop(level, rect);
 }
 
 void GroupHeader::paintSection(QPainter* p, const QRect& rect, int logical) const
 {
     const QStringList ps = parts(logical);
     const int n = ps.size();
-    const int rowH = rect.height() / m_levels;
     const QColor line = palette().color(QPalette::Mid);
     auto cell = [&](const QRect& r, const QString& text, const QString& mark) {
         p->fillRect(r, palette().button());
@@ -92,7 +117,9 @@ void GroupHeader::paintSection(QPainter* p, const QRect& rect, int logical) cons
             p->drawText(tr, Qt::AlignRight | Qt::AlignVCenter, mark);
             tr.adjust(0, 0, -fontMetrics().horizontalAdvance(mark), 0);
         }
-        p->drawText(tr, Qt::AlignCenter, fontMetrics().elidedText(text, Qt::ElideRight, tr.width()));
+        QStringList lines = text.split(u'\n');
+        for (QString& l : lines) l = fontMetrics().elidedText(l, Qt::ElideRight, tr.width());
+        p->drawText(tr, Qt::AlignCenter, lines.join(u'\n'));
     };
     // Upper levels: one cell spanning the neighbours that share the same leading titles.
     auto sharesPrefix = [&](int other, int level) {
@@ -118,11 +145,11 @@ void GroupHeader::paintSection(QPainter* p, const QRect& rect, int logical) cons
         }
         const int x0 = sectionViewportPosition(logicalIndex(first));
         const int x1 = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
-        cell(QRect(x0, rect.top() + level * rowH, x1 - x0, rowH), ps.at(level), {});
+        cell(QRect(x0, levelTop(level, rect), x1 - x0, levelHeight(level, rect)), ps.at(level), {});
     }
     QString mark;
     if (logical == m_markCol) mark = m_markOrder == Qt::AscendingOrder ? QStringLiteral("▲") : QStringLiteral("▼");
-    const int top = rect.top() + (n - 1) * rowH;
+    const int top = levelTop(n - 1, rect);
     cell(QRect(rect.left(), top, rect.width(), rect.bottom() - top + 1), ps.last(), mark);
 }
 

@@ -24,8 +24,12 @@ protected:
     void paintSection(QPainter* p, const QRect& rect, int logical) const override;
 private:
     QStringList parts(int logical) const;
+    // A title level's top and height: each level as high as its longest title in lines ("a\nb").
+    int levelTop(int level, const QRect& rect) const;
+    int levelHeight(int level, const QRect& rect) const;
     QStringList m_titles;
     int m_levels = 1;
+    QList<int> m_lines{1};          // lines of text per level
     int m_markCol = -1;
     Qt::SortOrder m_markOrder = Qt::AscendingOrder;
 };

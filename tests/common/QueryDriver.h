@@ -4,6 +4,8 @@
 #include "families/query/QueryForm.h"
 #include "platform/ui/ResultGrid.h"
 #include "tests/common/WindowDriver.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -30,6 +32,33 @@ struct RecordingHost : core::WindowHost {
     }
     QWidget* setChildForm(const QString&) override { return nullptr; }
     bool childFound() const override { return true; }
+    void childClosing(QWidget*) override {}
+    void refreshBorder() override {}
+    void setRedraw(bool) override {}
+    void closeBusinessWindows() override {}
+};
+
+// A main window of MDI children as the program's: one window per class, an open one brought to
+// the front.
+struct MdiHost : core::WindowHost {
+    QMdiArea area;
+    bool found = false;
+    QWidget* showMdiForm(const QString& className) override
+    {
+        for (QMdiSubWindow* s : area.subWindowList())
+            if (className == QLatin1String(s->widget()->metaObject()->className())) {
+                found = true;
+                area.setActiveSubWindow(s);
+                return s->widget();
+            }
+        found = false;
+        QWidget* w = core::createWindow(className);
+        if (!w) return nullptr;
+        area.addSubWindow(w)->show();
+        return w;
+    }
+    QWidget* setChildForm(const QString&) override { return nullptr; }
+    bool childFound() const override { return found; }
     void childClosing(QWidget*) override {}
     void refreshBorder() override {}
     void setRedraw(bool) override {}

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 // The fresh-goods reports over audited bills of every kind: the delivery list with the packs
 // counted per pack weight and its prints per area and whole; the in/out/sales statistics by
@@ -199,6 +200,95 @@ private slots:
         QCOMPARE(s.text(5, 4), QString("白金"));
         QCOMPARE(s.text(6, 2), QString("合计:"));
         QCOMPARE(s.text(6, 18), QString("25.04"));
+    }
+
+    // 导出 of either report writes the caption and the period title of its print above the grid.
+    void exportCarriesTheTitles_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("会员配送表") << "TfrmMat_hyps" << "会员配送表" << "鲜蔬需求总订单";
+        QTest::newRow("出入库销售统计表") << "TfrmMat_crkxslr" << "出入库销售统计表" << "鲜蔬销售单";
+    }
+    void exportCarriesTheTitles()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, caption);
+        QFETCH(QString, heading);
+        std::unique_ptr<QWidget> w(core::createWindow(cls));
+        QVERIFY(w);
+        w->show();
+        // No start date: its place keeps eleven blanks.
+        criteria::clearDate(qrtest::find<QDateEdit>(w.get(), "DTPorderdate"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        const int rows = w->findChild<ResultGrid*>("AdvstGrid1")->rowCount();
+        QVERIFY(rows > 0);
+        qrtest::ScriptedAnswerer a;
+        const QString path = qrtest::programDir() + "/export.xlsx";
+        a.files << path;
+        qrtest::clickTool(w.get(), "BtnExport");
+        const office::XlsxSheet s = sheetOf(path);
+        QCOMPARE(s.text(0, 0), caption);
+        QCOMPARE(s.text(1, 0), heading + "   从" + QString(11, ' ') + "  到  " + db::dateText(Today));
+        QCOMPARE(s.text(2, 0), QStringLiteral("序号"));
+        QVERIFY(s.merges.contains(office::XlsxRange{0, 0, 0, s.columnCount - 1}));
+        QVERIFY(s.merges.contains(office::XlsxRange{1, 0, 1, s.columnCount - 1}));
+        // Titles, rows and the footer line follow.
+        QCOMPARE(s.text(s.rowCount - 1, 0), QString::number(rows + 1));
+    }
+
+    // The customer box of the statistics and of the customer balances lists members and
+    // settlement customers; the delivery list's members only. The pick and its name land in the box.
+    void customerChoosers_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("nameBox");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("出入库销售统计表") << "TfrmMat_crkxslr" << "Edt_custno" << "Edt_Custname" << "K1 M1 M3";
+        QTest::newRow("客户余额查询") << "TfrmMat_hyye_Fk" << "EdtCust_no" << "Edtcust_name" << "K1 M1 M3";
+        QTest::newRow("会员配送表") << "TfrmMat_hyps" << "Edt_custno" << "Edt_Custname" << "M1 M3";
+    }
+    void customerChoosers()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, box);
+        QFETCH(QString, nameBox);
+        QFETCH(QString, listed);
+        std::unique_ptr<QWidget> w(core::createWindow(cls));
+        QVERIFY(w);
+        w->show();
+        qrtest::ScriptedAnswerer a;
+        QStringList seen;
+        a.dialogs << [&](QDialog* d) {
+            d->show();
+            qrtest::settle();
+            qrtest::clickNode(d->findChild<QTreeWidget*>("TreeView1"), "A1");     // 东区
+            auto* list = d->findChild<ResultGrid*>("wwDBGrid1");
+            seen = qrtest::columnTexts(list, "counterno");
+            const int row = int(seen.indexOf(seen.last()));
+            qrtest::doubleClick(list, list->model()->index(row, 0));
+            return d->result();
+        };
+        auto* code = qrtest::find<QLineEdit>(w.get(), box);
+        QTest::mouseDClick(code, Qt::LeftButton);
+        QCOMPARE(seen.join(' '), listed);
+        QCOMPARE(code->text(), QStringLiteral("M3"));
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), nameBox)->text(), QStringLiteral("会员三"));
+    }
+
+    // Enter in 显示明细 searches, as Enter in the other criteria does.
+    void enterInDetailSearches()
+    {
+        TfrmMat_crkxslr w;
+        w.show();
+        QCOMPARE(w.grid()->rowCount(), 0);
+        w.ckb_Mx->setFocus();
+        QTest::keyClick(w.ckb_Mx, Qt::Key_Space);
+        QTest::keyClick(w.ckb_Mx, Qt::Key_Return);
+        QVERIFY(w.ckb_Mx->isChecked());
+        QCOMPARE(qrtest::columnTexts(w.grid(), "Lsh"), (QStringList{"B1", "B1", "B2", "B3"}));
     }
 };
 

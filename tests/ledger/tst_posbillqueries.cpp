@@ -1,14 +1,20 @@
 #include "../common/TestHarness.h"
+#include "../common/QueryDriver.h"
 #include "../common/WindowDriver.h"
+#include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "db/schema/MenuTable.h"
 #include "platform/ui/ResultGrid.h"
 #include "pos/PosBillQuery.h"
+#include "pos/UfrmMat_XchuPos.h"
 #include "pos/UfrmMat_xchuPosQry.h"
 #include "pos/UfrmVip_JzQry.h"
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLayout>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(pos::billquery::Criteria)
 
@@ -171,6 +177,68 @@ private slots:
         QVERIFY(!qrtest::find<QCheckBox>(w, "ckb2")->isChecked());
         w->ckb_Mx->click();
         QVERIFY(!w->ckb_cardid->isEnabled());
+    }
+
+    // 保存 offers every column of the line grid to show or hide; what is unticked is hidden.
+    // 载入 is on the bar between 保存 and 清空, and does nothing.
+    void lineColumnsDialog_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("Pos零售查询") << "TfrmMat_xchuPosQry";
+        QTest::newRow("Pos收银查询") << "TfrmVip_JzQry";
+    }
+    void lineColumnsDialog()
+    {
+        QFETCH(QString, cls);
+        std::unique_ptr<TQueryForm> w(qobject_cast<TQueryForm*>(core::createWindow(cls)));
+        QVERIFY(w);
+        w->show();
+        qrtest::ScriptedAnswerer a;
+        ResultGrid* l = w->lineGrid();
+        QStringList listed;
+        a.dialogs << [&](QDialog* d) {
+            auto* t = d->findChild<QTableWidget*>("ColumnList");
+            for (int r = 0; r < t->rowCount(); ++r) listed << t->item(r, 1)->text();
+            t->item(1, 0)->setCheckState(Qt::Unchecked);
+            return int(QDialog::Accepted);
+        };
+        qrtest::clickTool(w.get(), "Sbtn_Save");
+        QCOMPARE(a.dialogTitles, QStringList{"列过滤"});
+        QCOMPARE(listed.size(), l->columnCount());
+        QVERIFY(!l->isColumnVisible(1));
+        QVERIFY(w->grid()->isColumnVisible(1));
+        a.dialogTitles.clear();
+        qrtest::clickTool(w.get(), "Sbtn_Load");
+        QVERIFY(a.dialogTitles.isEmpty() && a.shown.isEmpty());
+        QStringList bar;
+        QLayout* lay = w->findChild<QWidget*>("ToolBar1")->layout();
+        for (int i = 0; i < lay->count(); ++i)
+            if (auto* b = qobject_cast<QToolButton*>(lay->itemAt(i)->widget()); b && !b->isHidden()) bar << b->text().trimmed();
+        QCOMPARE(bar, (QStringList{"查询", "保存", "载入", "清空", "隐藏"}));
+    }
+
+    // 查找 of the retail desk opens the retail query maximised, or brings the open one forward.
+    void retailDeskFindsItsBills()
+    {
+        qrtest::MdiHost host;
+        host.area.show();
+        core::session().host = &host;
+        std::unique_ptr<QWidget> desk(core::createWindow("TfrmMat_XchuPos"));
+        QVERIFY(desk);
+        auto* find = desk->findChild<QToolButton*>("SpeedButtonFind");
+        QVERIFY(find);
+        find->click();
+        QCOMPARE(host.area.subWindowList().size(), 1);
+        QMdiSubWindow* sub = host.area.subWindowList().first();
+        QVERIFY(qobject_cast<TfrmMat_xchuPosQry*>(sub->widget()));
+        QVERIFY(sub->isMaximized());
+        sub->showNormal();
+        host.area.addSubWindow(new QWidget)->show();
+        find->click();
+        QCOMPARE(host.area.subWindowList().size(), 2);
+        QCOMPARE(host.area.activeSubWindow(), sub);
+        QVERIFY(sub->isMaximized());
+        core::session().host = nullptr;
     }
 
     void checkoutWindow()

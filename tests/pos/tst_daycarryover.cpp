@@ -7,6 +7,7 @@
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -209,6 +210,10 @@ private slots:
     {
         TfrmBaseCounter_JzDay w;
         w.show();
+        // What the cash balance means stands under the window.
+        auto* status = qrtest::find<QLabel>(&w, "StatusBar1");
+        QVERIFY(status && status->isVisible());
+        QCOMPARE(status->text(), QStringLiteral("结余金额(到截止日期的金额)=期初+充值+现金-存款"));
         qrtest::retype(qrtest::find<QLineEdit>(&w, "EdtCust_no"), "S01");
         QCOMPARE(qrtest::find<QLineEdit>(&w, "Edtcust_name")->text(), QString("一店"));
         qrtest::clickTool(&w, "BtnQuery");

@@ -6,9 +6,12 @@
 #include <QFile>
 #include "sales/UfrmMat_Xchu.h"
 #include "sales/UfrmMat_Xth.h"
+#include "warehouse/UfrmMat_kcCheck.h"
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+
+Q_DECLARE_METATYPE(sales::SaleKind)
 
 // The delivery note and the member return driven as a sales clerk drives them: a level-B
 // member priced at his wholesale price, 1.5 pieces at 9.99, the methods, 送货人 and his
@@ -89,6 +92,46 @@ bool catchPrints(QStringList& opened)
     });
     QFile::remove(paths::inProgram("Quon_print.xlsx"));
     return QFile::copy(QStringLiteral(QR_TEMPLATE_DIR "/Quon_print.xlsx"), paths::inProgram("Quon_print.xlsx"));
+}
+
+using sales::SaleKind;
+
+// Either window of a kind, shown as the clerk opens it.
+std::unique_ptr<SaleDocForm> openSale(SaleKind kind)
+{
+    std::unique_ptr<SaleDocForm> w(kind == SaleKind::DeliveryNote ? static_cast<SaleDocForm*>(new TfrmMat_Xchu)
+                                                                  : static_cast<SaleDocForm*>(new TfrmMat_Xth));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1300, 700);
+    w->show();
+    qrtest::settle();
+    return w;
+}
+
+void typeCode(SaleDocForm* w, const QString& column, const QString& text)
+{
+    w->codeEdit(column)->clear();
+    qrtest::typeKeysInto(w->codeEdit(column), text);
+    qrtest::settle();
+}
+
+// A saved document for M1 of the lines' goods and quantities, typed into the window.
+QString saveLines(SaleDocForm* w, const QList<std::pair<QString, QString>>& lines)
+{
+    typeCode(w, "custno", "M1");
+    for (int i = 0; i < lines.size(); ++i) {
+        typeDocCell(w->AdvstGrid1, i, "Matno", lines[i].first);
+        typeDocCell(w->AdvstGrid1, i, "num", lines[i].second);
+    }
+    qrtest::clickTool(w, "SpeedButtonSave");
+    return w->document().head.lsh;
+}
+
+void kinds()
+{
+    QTest::addColumn<SaleKind>("kind");
+    QTest::newRow("note") << SaleKind::DeliveryNote;
+    QTest::newRow("return") << SaleKind::MemberReturn;
 }
 
 } // namespace
@@ -421,6 +464,200 @@ private slots:
         QCOMPARE(qrtest::rowsText("select matno, num, almoney from mat_xthdt order by matno"),
                  (QStringList{"G1|1.50|14.99", "G2|4.00|10.00"}));
         QCOMPARE(Fixed::fromVariant(db::scalar("select price from mat_xthdt where matno = 'G1'")), p999);
+    }
+
+    // A new document takes the only active warehouse and goes on to the member; with two it
+    // waits in the warehouse code. 增加 after a cancel does the same as the opening.
+    void newDocumentTakesTheOnlyWarehouse_data()
+    {
+        QTest::addColumn<SaleKind>("kind");
+        QTest::addColumn<QString>("more");      // further warehouses
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("note, one") << SaleKind::DeliveryNote << "" << "01" << "Edt_Custno";
+        QTest::newRow("note, one and a stopped one") << SaleKind::DeliveryNote << "('02','旧仓','1')" << "01" << "Edt_Custno";
+        QTest::newRow("note, two") << SaleKind::DeliveryNote << "('02','分仓','0')" << "" << "Edt_storeno";
+        QTest::newRow("return, one") << SaleKind::MemberReturn << "" << "01" << "Edt_Custno";
+        QTest::newRow("return, two") << SaleKind::MemberReturn << "('02','分仓','0')" << "" << "Edt_storeno";
+    }
+    void newDocumentTakesTheOnlyWarehouse()
+    {
+        QFETCH(SaleKind, kind);
+        QFETCH(QString, more);
+        QFETCH(QString, store);
+        QFETCH(QString, focus);
+        if (!more.isEmpty()) db::execute("insert into basestore(storeno, storename, static) values" + more);
+        qrtest::ScriptedAnswerer a;
+        auto w = openSale(kind);
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(w->EditMode, QStringLiteral("增加"));
+            QCOMPARE(w->codeEdit("storeno")->text(), store);
+            QCOMPARE(w->nameEdit("storeno")->text(), store.isEmpty() ? QString() : QStringLiteral("总仓"));
+            QVERIFY(w->focusWidget());
+            QCOMPARE(w->focusWidget()->objectName(), focus);
+            qrtest::clickTool(w.get(), "SpeedButtonCancel");
+            qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        }
+        if (store.isEmpty()) return;
+        // The warehouse taken is the document's: a save needs nothing more of it.
+        QVERIFY(!saveLines(w.get(), {{"G1", "1"}}).isEmpty());
+        QCOMPARE(head(sales::saleHeadTable(kind), "storeno, storename"), QStringLiteral("01|总仓"));
+        QVERIFY2(a.texts().size() == 2, qPrintable(a.texts().join(",")));     // the two cancels asked
+    }
+
+    // The return keeps a typed 摘要 whatever the member; the note takes the member's remark, and
+    // an unknown member empties it.
+    void memberChangeAndTheRemark_data()
+    {
+        QTest::addColumn<SaleKind>("kind");
+        QTest::addColumn<QString>("afterM1");
+        QTest::addColumn<QString>("afterUnknown");
+        QTest::newRow("note") << SaleKind::DeliveryNote << "送到后门" << "";
+        QTest::newRow("return") << SaleKind::MemberReturn << "退回破损" << "退回破损";
+    }
+    void memberChangeAndTheRemark()
+    {
+        QFETCH(SaleKind, kind);
+        QFETCH(QString, afterM1);
+        QFETCH(QString, afterUnknown);
+        qrtest::ScriptedAnswerer a;
+        auto w = openSale(kind);
+        typeDocCell(w->AdvstGrid1, 0, "Matno", "G1");
+        qrtest::typeKeysInto(w->Edtremark, QStringLiteral("退回破损"));
+        typeCode(w.get(), "custno", "M1");
+        QCOMPARE(w->Edtremark->text(), afterM1);
+        QCOMPARE(w->nameEdit("custno")->text(), QStringLiteral("王五"));
+        QCOMPARE(w->document().lines.at(0).price, p999);     // level B
+        typeCode(w.get(), "custno", "M9");
+        QCOMPARE(w->Edtremark->text(), afterUnknown);
+        QCOMPARE(w->nameEdit("custno")->text(), QString());
+        typeCode(w.get(), "custno", "M1");
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(head(sales::saleHeadTable(kind), "remarks"), afterM1);
+    }
+
+    // F1 in the lines previews what the audit (a note takes stock out, a return brings it in) or
+    // the un-audit would do to the warehouse; while editing it does nothing, F5 never does, and
+    // no quantity dialog opens.
+    void stockPreviewOnF1_data() { kinds(); }
+    void stockPreviewOnF1()
+    {
+        QFETCH(SaleKind, kind);
+        const bool note = kind == SaleKind::DeliveryNote;
+        qrtest::ScriptedAnswerer a;
+        auto w = openSale(kind);
+        const QString lsh = saveLines(w.get(), {{"G1", "1.5"}});
+        QVERIFY(!lsh.isEmpty());
+        QStringList seen;
+        auto record = [&](QDialog* d) {
+            if (auto* c = qobject_cast<TfrmMat_kcCheck*>(d))
+                seen << c->PreviewSql.params.value("sp_sign1").toString() + " " + c->PreviewSql.params.value("sp_lsh").toString();
+            else seen << d->windowTitle();
+            return int(QDialog::Rejected);
+        };
+        a.dialogs = {record, record, record, record};
+        auto press = [&](Qt::Key k) {
+            w->AdvstGrid1->setFocus();
+            w->AdvstGrid1->setCurrent(0, "num");
+            QTest::keyClick(w->AdvstGrid1, k);
+            qrtest::settle();
+        };
+        press(Qt::Key_F1);
+        press(Qt::Key_F5);
+        qrtest::clickTool(w.get(), "SpeedButtonCheck");
+        press(Qt::Key_F1);
+        press(Qt::Key_F5);
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        typeDocCell(w->AdvstGrid1, 0, "Matno", "G1");
+        press(Qt::Key_F1);
+        const QString before = note ? "-1" : "1", after = note ? "1" : "-1";
+        QCOMPARE(seen, (QStringList{before + " " + lsh, after + " " + lsh}));
+        for (const ui::Shown& m : a.shown) QVERIFY2(m.caption != QStringLiteral("修改数量"), qPrintable(m.text));
+        QCOMPARE(w->document().lines.at(0).num, Fixed());
+    }
+
+    // The print of either document: one line per goods with the quantities and amounts summed,
+    // the total in words and in figures under the total row, the people two rows below; the
+    // window shows its stored lines again. A sheet that cannot be shown leaves the summary.
+    void printSumsTheGoods_data() { kinds(); }
+    void printSumsTheGoods()
+    {
+        QFETCH(SaleKind, kind);
+        qrtest::ScriptedAnswerer a;
+        QStringList opened;
+        QVERIFY(catchPrints(opened));
+        db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E2','周七','D1','0')");
+        auto w = openSale(kind);
+        typeCode(w.get(), "flno", "E2");
+        typeCode(w.get(), "LLno", "E1");
+        const QString lsh = saveLines(w.get(), {{"G1", "1.5"}, {"G2", "1"}, {"G1", "2"}});
+        QVERIFY(!lsh.isEmpty());
+        QCOMPARE(w->document().lines.size(), 3);
+        auto sheet = [&](int row, int col) {
+            office::XlsxTemplate t;
+            if (!t.open(opened.last(), QStringLiteral("销售出库"))) return QStringLiteral("?") + t.error();
+            return t.text(row, col);
+        };
+        auto row = [&](int r) {
+            QStringList cells;
+            for (int c = 1; c <= 9; ++c) cells << sheet(r, c).trimmed();
+            return cells.join("|");
+        };
+        qrtest::clickTool(w.get(), "SpeedButtonExcel");
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(sheet(2, 1), sales::saleCaption(kind) + QStringLiteral("(草稿)"));
+        QCOMPARE(row(5), QStringLiteral("序号|%1|品名|单位|单价|数量|金额|备注|")
+                             .arg(kind == SaleKind::DeliveryNote ? QStringLiteral("物料编号") : QStringLiteral("商品编号")));
+        QCOMPARE(row(6), QStringLiteral("1|G1|可乐|个|9.99|3.5|34.97||"));          // 14.99 + 19.98
+        QCOMPARE(row(7), QStringLiteral("2|G2|雪碧|个|4|1|4.00||"));
+        QCOMPARE(row(8), QStringLiteral("合计:||2|||4.5|38.97||"));
+        QCOMPARE(sheet(9, 3), QStringLiteral("叁拾捌元玖角柒分整"));
+        QCOMPARE(sheet(9, 8), QStringLiteral("38.97"));
+        QCOMPARE(sheet(11, 2), QStringLiteral("制单人：销售员").leftJustified(20) + QStringLiteral("跟单人：周七").leftJustified(20)
+                                   + QStringLiteral("送货人：李四").leftJustified(20));
+        QCOMPARE(sheet(10, 2), QString());
+        // Back in the stored lines, each with its key.
+        QCOMPARE(w->linesView(), goodsdoc::LinesView::Stored);
+        QCOMPARE(w->document().lines.size(), 3);
+        QVERIFY(w->document().lines.at(2).ord > 0);
+
+        office::setOpenHook([&opened](const QString& p) {
+            opened << p;
+            return false;
+        });
+        w->PrintDocument("Preview");
+        QCOMPARE(w->linesView(), goodsdoc::LinesView::Summary);
+        QCOMPARE(w->document().lines.size(), 2);
+        QCOMPARE(db::scalar("select isprint from " + sales::saleHeadTable(kind) + " where lsh = :l", {{"l", lsh}}).toInt(), 0);
+        office::setOpenHook({});
+    }
+
+    // 刷新 brings the methods added since the window opened; the shown document keeps its own.
+    void refreshReadsTheMethodsAgain()
+    {
+        qrtest::ScriptedAnswerer a;
+        auto w = openSale(SaleKind::DeliveryNote);
+        w->Edt_PayMent->setCurrentText(QStringLiteral("转账"));
+        w->Edt_delivery->setCurrentText(QStringLiteral("纸箱"));
+        const QString lsh = saveLines(w.get(), {{"G1", "1"}});
+        db::execute("insert into BasePayMent(codeno, codename) values('3','月结')");
+        db::execute("insert into BaseDelivery(codeno, codename) values('2','泡沫箱')");
+        auto items = [](QComboBox* c) {
+            QStringList out;
+            for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+            return out.join(",");
+        };
+        QCOMPARE(items(w->Edt_PayMent), QStringLiteral(",现金,转账"));
+        qrtest::clickTool(w.get(), "SpeedButtonRefresh");
+        QCOMPARE(items(w->Edt_PayMent), QStringLiteral(",现金,转账,月结"));
+        QCOMPARE(items(w->Edt_delivery), QStringLiteral(",纸箱,泡沫箱"));
+        QCOMPARE(w->Edt_PayMent->currentText(), QStringLiteral("转账"));
+        QCOMPARE(w->Edt_delivery->currentText(), QStringLiteral("纸箱"));
+        QCOMPARE(w->document().head.lsh, lsh);
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        w->Edt_PayMent->setCurrentText(QStringLiteral("月结"));
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(head("mat_xchumt", "payment, delivery"), QStringLiteral("月结|纸箱"));
     }
 };
 
