@@ -126,8 +126,10 @@ private slots:
         auto openAt = [&](const QString& field) -> QWidget* {
             // The editor Enter opened on the next cell is left first, and gone.
             for (QWidget* w : g.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (w->isVisible()) {
+                    QTest::keyClick(w, Qt::Key_Escape);
+                    break;
+                }
             g.setFocus();
             g.setCurrent(0, field);
             g.edit(g.currentIndex());
@@ -174,7 +176,8 @@ private slots:
         g.setText(0, "code", "A1");
         g.setText(1, "code", "A2");
         // A window's own triggers do not matter.
-        g.setEditTriggers(QAbstractItemView::AllEditTriggers & ~QAbstractItemView::CurrentChanged);
+        g.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         g.setReadOnly(true);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
