@@ -127,6 +127,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         QSignalSpy changed(&g, &LineGrid::cellChanged);
         auto openAt = [&](const QString& field) -> QWidget* {
+            // The editor Enter opened on the next cell is left first, and gone.
+            for (QWidget* w : g.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible()) {
+                    QTest::keyClick(w, Qt::Key_Escape);
+                    break;
+                }
             g.setFocus();
             g.setCurrent(0, field);
             g.edit(g.currentIndex());
@@ -172,7 +178,9 @@ private slots:
         g.setOrd(0, 7);
         g.setText(0, "code", "A1");
         g.setText(1, "code", "A2");
-        g.setEditTriggers(QAbstractItemView::AllEditTriggers);     // a window's own triggers do not matter
+        // A window's own triggers do not matter.
+        g.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         g.setReadOnly(true);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
