@@ -22,9 +22,9 @@ struct StockQueryCriteria {
 db::Stmt stockQueryStatement(const StockQueryCriteria& c);
 
 // A base quantity spelled in the goods item's units, the largest first and the rest in the base
-// unit ("2箱3个", "-1箱", "0.5个"): the column "多单位显示". Read in one statement for the codes,
-// caseless; a code without units is its quantity alone.
-// Keyed by the code as given and the quantity's text ("G1|50").
+// unit ("2箱3个", "-1箱", "0.5个"): the column "多单位显示". The units are read for all the codes
+// at once, caseless; a code without units is its quantity alone. Keyed by the code as given and
+// the quantity to four places ("G1|50.0000").
 QHash<QString, QString> fullUnitQuantities(const QList<QPair<QString, Fixed>>& quantities);
 
 // The price right of the stock query: Admin, or APriceNo on its rights key.

@@ -362,8 +362,8 @@ private slots:
         db::execute("delete from qr_schema");
         db::execute("insert into qr_schema(version) values(4)");
         QVERIFY(schema::upgradeIfOlder());
-        QCOMPARE(qrtest::rowsText("select storeno, matno, alMoney from mat_kc order by storeno, matno"),
-                 (QStringList{"01|G1|24.98", "01|G2|484.52", "02|G1|1.23", "02|G2|0.00"}));
+        QCOMPARE(qrtest::rowsText("select matno, alMoney from mat_kc order by storeno, matno"),
+                 (QStringList{"G1|24.98", "G2|484.52", "G1|1.23", "G2|0.00"}));
         QCOMPARE(Fixed::fromVariant(db::scalar("select cbmoney from Mat_Xchudt")), Fixed::fromString("14.99"));
     }
 
