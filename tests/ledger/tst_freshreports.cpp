@@ -267,6 +267,7 @@ private slots:
             qrtest::clickNode(d->findChild<QTreeWidget*>("TreeView1"), "A1");     // 东区
             auto* list = d->findChild<ResultGrid*>("wwDBGrid1");
             seen = qrtest::columnTexts(list, "counterno");
+            if (seen.isEmpty()) return int(QDialog::Rejected);
             const int row = int(seen.indexOf(seen.last()));
             qrtest::doubleClick(list, list->model()->index(row, 0));
             return d->result();
