@@ -4,6 +4,7 @@
 #include "core/RightsOpener.h"
 #include "db/schema/MenuTable.h"
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAction>
 #include <QEvent>
 #include <QWidget>

@@ -602,29 +602,12 @@ void lockWaiting(bool waiting)
     lockWaitHook()(waiting);
 }
 
-namespace {
-thread_local int g_retryScopes = 0;
-}
-
-RetryScope::RetryScope() { ++g_retryScopes; }
-RetryScope::~RetryScope() { --g_retryScopes; }
-
 Transaction::Transaction()
 {
     if (g_txDepth == 0) {
         onceMoreAfterReconnect([] { rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN"); });
         busyWaitOver();
         m_outer = true;
-        // An action that is run again waits for another desk's lock in short slices, so that
-        // the desk can say it waits between them.
-        if (g_retryScopes > 0 && engine() == Engine::PostgreSQL && qint64(g_settings.lockTimeout) * 1000 > kLockSliceMs) {
-            try {
-                rawExec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockSliceMs));
-            } catch (...) {
-                try { rawExec("ROLLBACK"); } catch (...) {}
-                throw;
-            }
-        }
     }
     ++g_txDepth;
 }

@@ -1,5 +1,4 @@
 #include "platform/db/Retry.h"
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
@@ -27,34 +26,5 @@ void conflictPause(int attempt)
 }
 
 int conflictRetries() { return g_retries.load(); }
-
-namespace {
-qint64 now()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
-    return clock.elapsed();
-}
-}
-
-LockWait::LockWait() = default;
-
-LockWait::~LockWait()
-{
-    if (m_told) lockWaiting(false);
-}
-
-bool LockWait::again(const DbError& e)
-{
-    // Only a slice of PostgreSQL's lock wait (lock_timeout) is waited for again.
-    if (e.kind() != DbError::Busy || e.nativeCode() != QLatin1String("55P03") || engine() != Engine::PostgreSQL
-        || qint64(settings().lockTimeout) * 1000 <= kLockSliceMs)
-        return false;
-    if (m_started < 0) m_started = now() - kLockSliceMs;
-    if (now() - m_started >= qint64(settings().lockTimeout) * 1000) return false;
-    m_told = true;
-    lockWaiting(true);
-    return true;
-}
 
 } // namespace db

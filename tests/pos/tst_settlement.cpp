@@ -254,6 +254,10 @@ private slots:
         QCOMPARE(dlg.change(), Fixed::fromString("7.5"));
         QCOMPARE(dlg.lblZ_ZH->text(), QStringLiteral("7.50"));
         QCOMPARE(dlg.tenders().cash, Fixed(50));
+        // The dialog only asks for the drawer; the desk opens it once the bill is saved.
+        QVERIFY(dlg.DrawerWanted);
+        QVERIFY(contents(port).isEmpty());
+        pos::settle::openDrawerAfterSale("FRMMAT_XCHUPOS");
         QCOMPARE(contents(port), QByteArray("\x1b\x70\x00\x3c\xff", 5));
     }
 
@@ -281,12 +285,13 @@ private slots:
         QVERIFY(a.shown.isEmpty());
     }
 
-    // No drawer when the desk says so; a drawer that cannot be opened does not stop the sale and
-    // is said once, not at every sale.
+    // No drawer when the desk says so. The dialog never opens it: the desk does once the bill is
+    // saved, so a drawer that cannot be opened never holds up a sale; such a drawer is said once
+    // per run, whatever the port, with how the desk switches it off.
     void drawer()
     {
-        // 10.00 settled in cash with F12: what the cashier was shown.
-        const auto settleTen = [](const QString& drawerFlag) {
+        // 10.00 settled in cash with F12: what the cashier was shown, and whether a drawer is due.
+        const auto settleTen = [](const QString& drawerFlag, bool* wanted) {
             TFrmVip_JZ_Zfjs dlg;
             dlg.DrawerFlag = drawerFlag;
             dlg.setAmountDue(Fixed(10));
@@ -294,20 +299,34 @@ private slots:
             dlg.show();
             qrtest::typeKeysInto(dlg.EdtZ_XJ, "10");
             QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
-            return dlg.Picked ? a.shown : QList<ui::Shown>();
+            *wanted = dlg.DrawerWanted;
+            return dlg.Picked ? a.texts() : QStringList();
         };
-        QCOMPARE(settleTen("0").size(), 1);
-        QVERIFY(contents(m_port).isEmpty());
+        bool wanted = true;
+        QCOMPARE(settleTen("0", &wanted), QStringList{"确定结算此单"});
+        QVERIFY(!wanted);
         ini::PlainIni lost(paths::inBin("SysData.ini"));
         lost.write("INPUTPORT", "DrawerPort", "/nonexistent/lp9");
         lost.save();
-        const QList<ui::Shown> first = settleTen("1");
-        QCOMPARE(first.size(), 2);
-        QCOMPARE(first[1].icon, ui::Icon::Error);
-        // The next sale only asks its question.
-        const QList<ui::Shown> next = settleTen("1");
-        QCOMPARE(next.size(), 1);
-        QCOMPARE(next[0].text, QStringLiteral("确定结算此单"));
+        QCOMPARE(settleTen("1", &wanted), QStringList{"确定结算此单"});
+        QVERIFY(wanted);
+        for (const QString& port : {QStringLiteral("/nonexistent/lp9"), QStringLiteral("/nonexistent/lp8")}) {
+            ini::PlainIni ini(paths::inBin("SysData.ini"));
+            ini.write("INPUTPORT", "DrawerPort", port);
+            ini.save();
+            qrtest::ScriptedAnswerer a;
+            pos::settle::openDrawerAfterSale("FRMMAT_XCHUPOS");
+            pos::settle::openDrawerAfterSale("FRMMAT_XCHUPOS");
+            if (port.endsWith("lp8")) {
+                // Another port of the same run: still said only once.
+                QCOMPARE(a.texts(), QStringList{});
+                continue;
+            }
+            QCOMPARE(a.shown.size(), 1);
+            QCOMPARE(a.shown[0].icon, ui::Icon::Error);
+            for (const char* part : {"钱箱端口不存在: /nonexistent/lp9", "本单已经保存", "[FRMMAT_XCHUPOS]", "OpenMoneyBox=0"})
+                QVERIFY2(a.shown[0].text.contains(QString::fromUtf8(part)), qPrintable(a.shown[0].text));
+        }
     }
 
     // F4 refused once keeps the no-receipt choice; a cancelled question leaves the dialog open.

@@ -10,6 +10,7 @@
 #include "pos/UfrmVip_jzPos.h"
 #include "vip/UfrmVip_CZ.h"
 #include <QComboBox>
+#include <QDir>
 #include <memory>
 
 // The desks after a settlement whose COMMIT answer was lost while the server stayed away: the
@@ -287,7 +288,7 @@ private slots:
         qrtest::clickTile(w.get(), "A");
         QCOMPARE(w->bill().lines.size(), 1);
         QCOMPARE(w->bill().lines[0].num, Fixed(1));
-        key(Qt::Key_F8);
+        key(Qt::Key_F10);
         QCOMPARE(answers->lastText(), kLocked);
         answers->clear();
         key(Qt::Key_F5);

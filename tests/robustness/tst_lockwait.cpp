@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "platform/ui/LockWait.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
+#include <QApplication>
 #include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,6 +52,9 @@ private slots:
 
     void deskShowsItWaitsAndPaints()
     {
+        // The PostgreSQL driver waits inside the server's answer; only SQLite's wait comes back to
+        // the program between its tries.
+        if (qrtest::onPostgres()) QSKIP("the sign of a lock wait is given on SQLite only");
         qrtest::ScriptedAnswerer answers;
         qrtest::RetailDesk desk;
         desk.scan("6901");
