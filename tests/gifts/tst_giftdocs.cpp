@@ -16,6 +16,7 @@
 #include <QFile>
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>

@@ -12,7 +12,9 @@
 #include "platform/ui/ResultGrid.h"
 #include "vip/PointsRedemption.h"
 #include "vip/UfrmVIP_JFHGmt.h"
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -324,10 +326,10 @@ private slots:
         const QString asset = QStringLiteral("该编码是固定资产,不能用于积分换购");
         for (const bool typed : {true, false}) {
             const char* how = typed ? "typed " : "picked ";
-            QTest::newRow(QByteArray(how).append("gift")) << typed << "G1" << "该单据审核成功" << "4.00 / 249.75|150.50";
-            QTest::newRow(QByteArray(how).append("disabled gift"))
+            QTest::newRow(QByteArray(how).append("gift").constData()) << typed << "G1" << "该单据审核成功" << "4.00 / 249.75|150.50";
+            QTest::newRow(QByteArray(how).append("disabled gift").constData())
                 << typed << "D1" << "该单据审核成功" << "2.00 / 380.25|20.00";
-            QTest::newRow(QByteArray(how).append("fixed asset"))
+            QTest::newRow(QByteArray(how).append("fixed asset").constData())
                 << typed << "F1" << (typed ? asset : "第1行" + asset) << "3.00 / 400.25|0.00";
         }
     }
