@@ -1,6 +1,7 @@
 #include "../common/QueryDriver.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "core/DocServices.h"
 #include "core/Pickers.h"
 #include "core/powerCK.h"
 #include "core/WindowRegistry.h"
@@ -407,7 +408,8 @@ private slots:
         const auto form = openForm<PurchaseDocForm>(window);
         auto* w = form.get();
         QVERIFY(w);
-        FIND(QDateEdit, due, w, picker);
+        auto* due = qrtest::find<QDateEdit>(w, picker);
+        QVERIFY(due);
         const QDate today = db::serverNow().date();
         QCOMPARE(due->date(), today.addDays(7));
         QVERIFY(!due->isReadOnly());
