@@ -324,12 +324,12 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
         pair->addWidget(code);
         pair->addWidget(name);
         g->addLayout(pair, row, col + 1);
-        connect(code, &QLineEdit::textChanged, this, [this, f] { codeChanged(f); });
-        code->installEventFilter(this);
         if (f.neverTyped) {
             code->setReadOnly(true);
             code->setFocusPolicy(Qt::NoFocus);
         }
+        connect(code, &QLineEdit::textChanged, this, [this, f] { codeChanged(f); });
+        code->installEventFilter(this);
         col += 2;
         if (col > 4) col = 0, ++row;
     }

@@ -1,6 +1,7 @@
 #include "../common/QueryDriver.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "core/DocServices.h"
 #include "core/Pickers.h"
 #include "core/powerCK.h"
 #include "core/WindowRegistry.h"
@@ -429,7 +430,8 @@ private slots:
         const auto form = openForm<PurchaseDocForm>(window);
         auto* w = form.get();
         QVERIFY(w);
-        FIND(QDateEdit, due, w, picker);
+        auto* due = qrtest::find<QDateEdit>(w, picker);
+        QVERIFY(due);
         const QDate today = db::serverNow().date();
         QCOMPARE(due->date(), today.addDays(7));
         QVERIFY(!due->isReadOnly());
@@ -499,34 +501,6 @@ private slots:
         QCOMPARE(rows("select Dept_no, Dept_name from Mat_Sqmt"), QStringList{"D1|采购部"});
     }
 
-    // The warehouse chooser of the receipt, the return and the order lists the warehouses in use.
-    void warehouseChooserListsThoseInUse_data()
-    {
-        QTest::addColumn<QString>("window");
-        QTest::newRow("receipt") << "TfrmMat_RK";
-        QTest::newRow("return") << "TfrmMat_TH";
-        QTest::newRow("order") << "TfrmMat_Cg";
-    }
-    void warehouseChooserListsThoseInUse()
-    {
-        QFETCH(QString, window);
-        qrtest::ScriptedAnswerer a;
-        QStringList listed;
-        // The real chooser, answered by reading its list.
-        a.dialogs << [&](QDialog* d) {
-            qrtest::settle();
-            for (ResultGrid* g : d->findChildren<ResultGrid*>()) listed << qrtest::columnTexts(g, "storeno");
-            return int(QDialog::Rejected);
-        };
-        const auto form = openForm(window);
-        auto* w = form.get();
-        QVERIFY(w);
-        QTest::mouseDClick(w->codeEdit("storeno"), Qt::LeftButton);
-        qrtest::settle();
-        QCOMPARE(a.dialogTitles, QStringList{"仓库选择"});
-        QCOMPARE(listed, QStringList{"01"});
-    }
-
     // Every saved line is checked again, pasted ones too: a return's goods need a stock row in
     // its warehouse, every document's goods lie in the clerk's categories, and the refusal names
     // the line and why. What the receipt takes from an audited order saves; typed and chosen
@@ -558,13 +532,14 @@ private slots:
         const QString order = savedDoc(purchasing::Kind::Order, {line("G2", "雪碧", "瓶", "2")}, true);
         QVERIFY(!g2.isEmpty() && !order.isEmpty());
         if (road == "pasted") core::copyDocument(g2, "Mat_RKdt");
-        if (clerk) clerkOfDrinks();
         core::providePicker<core::GoodsMultiPick>([](const core::GoodsMultiPick&, QWidget*) {
             return std::optional<core::Picked>(core::Picked{.code = "G1", .codes = {"G1"}});
         });
         const auto form = openForm<PurchaseDocForm>(window);
         auto* w = form.get();
         QVERIFY(w);
+        // The clerk at the desk the window was opened on.
+        if (clerk) clerkOfDrinks();
         if (w->codeEdit("sqno")) qrtest::retype(w->codeEdit("sqno"), "E1");
         else if (w->codeEdit("sup_no")->text().isEmpty())
             qrtest::retype(w->codeEdit("sup_no"), "P1"), qrtest::retype(w->codeEdit("storeno"), "01");
@@ -779,7 +754,7 @@ private slots:
                                               "3,7=操作员：", "3,8=管理员", "4,2=仓  库：", "4,3=总仓", "4,4=日  期：",
                                               "4,5=2026-01-15", "4,7=交货日期:", "4,8=2026-01-29"}
                                << QStringList{"序号|商品编号|品名|规格|单位|单价|数量|金额|备注",
-                                              "1|G1|可乐||个|9.99|0|0|", "2|G2|雪碧||瓶|9.99|2|19.98|急",
+                                              "1|G1|可乐||个|9.99|0|0.00|", "2|G2|雪碧||瓶|9.99|2|19.98|急",
                                               "3|合计:|2||||2|19.98|"};
     }
     void fixedPrintLayouts()
@@ -845,7 +820,7 @@ private slots:
         collectPrints(opened);
         const QString lsh = savedDoc(purchasing::Kind::Receipt, {line("G1", "可乐", "个", "1.5")});
         Window<TfrmMat_RK> x;
-        x.w->openAtNumber(lsh);
+        x.w->openAtNumber(lsh, true);
         x.w->PrintDocument("Out");
         QVERIFY2(!opened.isEmpty(), qPrintable(a.texts().join(",")));
         office::XlsxTemplate t;

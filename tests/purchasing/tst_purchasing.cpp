@@ -405,7 +405,7 @@ private slots:
         first.lines[1].setNum(Fixed::fromString("1.5"));            // 48 + 1.5 arrived
         const QString a = audited(Kind::Receipt, first);
         QCOMPARE(received(), (QStringList{"48.00", "1.50"}));
-        QCOMPARE(qrtest::rowsText("select tmark from sup_imoney where Ys_lsh = '" + a + "'"), QStringList{"0"});
+        QCOMPARE(db::text(db::scalar("select tmark from sup_imoney where Ys_lsh = :l", {{"l", a}})), QString("0"));
 
         PurchaseDoc second = doc(Kind::Receipt);
         QVERIFY(takeOrder(second, order));
