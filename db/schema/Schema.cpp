@@ -323,8 +323,10 @@ QList<Migration> migrations()
          .statements = {},
          .columns = QList<AddedColumn>{{.table = "Mat_CGdt", .column = "RKnum", .type = "{NUM} NOT NULL DEFAULT 0"},
                                        {.table = "sup_imoney", .column = "tmark", .type = "{TEXT} NOT NULL DEFAULT '0'"}}},
-        {.number = 6,   // stock value in cents; what a transfer or member return line's audit moved
-         .statements = {"update mat_kc set alMoney = " + toCents("alMoney") + " where alMoney <> " + toCents("alMoney"),
+        {.number = 6,   // stock value in cents; what a transfer or member return line's audit moved;
+                        // the retail statistics' own rights key
+         .statements = {"update Modules set Power_ID = 'frmMat_xchuPosQ' where Frm_ID = 'TfrmMat_xchuPosQ'",
+                        "update mat_kc set alMoney = " + toCents("alMoney") + " where alMoney <> " + toCents("alMoney"),
                         "update mat_xchudt set cbmoney = " + toCents("cbmoney") + " where cbmoney <> " + toCents("cbmoney")},
          .columns = {{.table = "Mat_YKdt", .column = "cbmoney", .type = "{NUM}"},
                      {.table = "Mat_Xthdt", .column = "cbmoney", .type = "{NUM}"}}},

@@ -1478,7 +1478,7 @@ void GoodsDocForm::PrintDocument(const QString& mode)
 {
     if (m_doc.head.lsh.isEmpty() || m_desc.print.sheet.isEmpty()) return;
     const bool out = mode.compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
-    const bool summed = m_desc.print.summed && !oneLinePerGoods();
+    const bool summed = m_desc.print.summed && !oneLinePerGoods(m_desc);
     if (summed) showSummary();
     PrintSheet sheet;
     const QString draft = m_doc.head.audited() ? QString() : QStringLiteral("(草稿)");
