@@ -568,7 +568,18 @@ private slots:
         for (int i = 0; i < 8; ++i) desks << start(deskWithDataDat(db::settings()), {"--check-start"}, childEnvironment());
         QList<Run> runs;
         for (QProcess* p : desks) runs << finish(p, 120000);
-        for (const Run& r : runs) QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+        // One embedded database file takes one program at a time: there the others are refused
+        // while one holds it, and say why.
+        int started = 0;
+        for (const Run& r : runs) {
+            QVERIFY2(r.finished, qPrintable(r.err));
+            if (r.exitCode == 0) {
+                ++started;
+                continue;
+            }
+            QVERIFY2(!qrtest::onPostgres() && r.err.contains("已被本机另一个程序"), qPrintable(r.err));
+        }
+        QVERIFY(started >= 1);
         QCOMPARE(schema::installedVersion(), current);
         QCOMPARE(db::scalar("select count(*) from qr_schema where version = :v", {{"v", current}}).toInt(), 1);
         QVERIFY(db::scalar("select count(*) from v_Modules").toInt() > 0);
