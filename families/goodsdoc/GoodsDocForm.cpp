@@ -165,12 +165,12 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     if (!m_desc.keysLegend.isEmpty()) StatusBar1->addWidget(new QLabel(m_desc.keysLegend, StatusBar1), 1);
     outer->addWidget(StatusBar1);
 
-    // A typed cell is taken once its editor has closed: what the entry then draws, asks or
-    // moves does not pull the grid from under the editor.
+    // The grid tells a typed cell once its editor has closed and before the cursor moves on:
+    // the cell is taken there, so the keys typed next reach the cell it leads to.
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
         if (d->drawing) return;
         d->edits << std::make_pair(line, field);
-        QTimer::singleShot(0, this, [this] { takeEdits(); });
+        takeEdits();
     });
     connect(AdvstGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now) { showStrip(now.row()); });

@@ -357,8 +357,17 @@ bool LineGrid::takeText(int line, int d, const QString& text)
     if (!t.refusal.isEmpty()) ui::message(t.refusal, QStringLiteral("提示框"), ui::Icon::Warning);
     if (!t.changed) return false;
     refreshFooter();
-    emit cellChanged(line, m_columns.at(d).field);
+    if (m_committing) m_committed << std::make_pair(line, m_columns.at(d).field);
+    else emit cellChanged(line, m_columns.at(d).field);
     return true;
+}
+
+void LineGrid::tellCommitted()
+{
+    while (!m_committed.isEmpty()) {
+        const auto [line, field] = m_committed.takeFirst();
+        emit cellChanged(line, field);
+    }
 }
 
 void LineGrid::setSerialColumn(bool on)
@@ -779,9 +788,19 @@ void LineGrid::keyPressEvent(QKeyEvent* e)
     GridViewBase::keyPressEvent(e);
 }
 
+void LineGrid::commitData(QWidget* editor)
+{
+    m_committing = true;
+    GridViewBase::commitData(editor);
+    m_committing = false;
+    // A commit whose editor stays open is told as soon as the key that made it is handled.
+    if (!m_committed.isEmpty()) QTimer::singleShot(0, this, [this] { tellCommitted(); });
+}
+
 void LineGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     GridViewBase::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
+    tellCommitted();
     if (hint == QAbstractItemDelegate::SubmitModelCache) {
         // Enter in an editor commits and moves on, then goes on editing there.
         enterMove();

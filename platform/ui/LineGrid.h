@@ -147,6 +147,7 @@ protected:
     QString footerCell(int c) const override;
     bool numericColumn(int c) const override;
     void keyPressEvent(QKeyEvent* e) override;
+    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -158,6 +159,12 @@ private:
     bool ownCells() const;
     // Takes text into a cell as an edit does: the refusal is shown, a change announced.
     bool takeText(int line, int declaredColumn, const QString& text);
+    // A change an editor commits is told once that editor has closed, before the cursor moves
+    // on: what the window then draws, asks or moves meets no open editor, and the keys typed
+    // next go to the cell the change leads to.
+    void tellCommitted();
+    QList<std::pair<int, QString>> m_committed;
+    bool m_committing = false;
     int firstColumn() const;
     void applyColumns();
     void appendLine();

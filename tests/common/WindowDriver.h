@@ -104,6 +104,19 @@ inline void typeKeys(QWidget* w, const QString& text)
     }
 }
 
+// Keys typed faster than the window answers, as a quick clerk or a scanner types: each key
+// goes to whatever holds the focus when it arrives, and nothing the window queued runs in
+// between. "\r" is Enter.
+inline void typeAhead(QWidget* window, const QString& keys)
+{
+    for (const QChar ch : keys) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to || to->window() != window->window()) to = window;
+        if (ch == u'\r') QTest::keyClick(to, Qt::Key_Return);
+        else typeKeys(to, QString(ch));
+    }
+}
+
 // Focuses the edit and types text into it as keys (see typeKeys).
 inline void typeKeysInto(QWidget* w, const QString& text)
 {

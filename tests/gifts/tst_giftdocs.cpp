@@ -642,8 +642,9 @@ private slots:
         QStringList titles;
         for (int c = 0; c < l->columnCount(); ++c)
             if (l->isColumnVisible(c)) titles << l->column(c).title;
-        QCOMPARE(titles, points ? QStringList{"礼品编码", "礼品名称", "单价", "积分", "数量", "合计金额", "合计积分", "备注"}
-                                : QStringList{"礼品编码", "礼品名称", "单价", "数量", "合计金额", "备注"});
+        const QStringList withPoints{"礼品编码", "礼品名称", "单价", "积分", "数量", "合计金额", "合计积分", "备注"};
+        const QStringList withoutPoints{"礼品编码", "礼品名称", "单价", "数量", "合计金额", "备注"};
+        QCOMPARE(titles, points ? withPoints : withoutPoints);
         QCOMPARE(QStringList({shown(l, 0, "zdj"), shown(l, 0, "zjf"), shown(l, 1, "zdj"), shown(l, 1, "zjf")}),
                  (QStringList{"49.95", "52.5", "25.5", "30"}));
         QCOMPARE(QStringList({l->footerText(l->columnOf("num")), l->footerText(l->columnOf("zdj")),

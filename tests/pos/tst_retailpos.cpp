@@ -292,6 +292,30 @@ private slots:
         QCOMPARE(w->TotalAmount, Fixed::fromString("17.5"));
     }
 
+    // A code typed into the grid's empty line by keys, faster than the desk answers: the line
+    // takes its goods and no chooser opens.
+    void codeTypedInTheGridTakesItsGoods()
+    {
+        const auto real = core::providedPicker<core::GoodsMultiPick>();
+        auto restore = qScopeGuard([real] { core::providePicker<core::GoodsMultiPick>(real); });
+        int asked = 0;
+        core::providePicker<core::GoodsMultiPick>([&](const core::GoodsMultiPick&, QWidget*) {
+            ++asked;
+            return std::optional<core::Picked>();
+        });
+        open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        scan("6901");
+        w->AdvstGrid1->setFocus();
+        w->AdvstGrid1->setCurrent(1, "matno");
+        qrtest::typeAhead(w.get(), "G2\r");
+        qrtest::settle();
+        QCOMPARE(lines(), QStringList({"G1×1", "G2×1"}));
+        QCOMPARE(asked, 0);
+        QVERIFY(answers->texts().isEmpty());
+    }
+
     void memberCard_data()
     {
         QTest::addColumn<QString>("typed");

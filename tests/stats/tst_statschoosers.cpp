@@ -120,7 +120,7 @@ struct SinglePickers {
     core::Picked answer;
     QStringList asked;
     template <class R>
-    auto as(const QString& name)
+    std::function<std::optional<core::Picked>(const R&, QWidget*)> as(const QString& name)
     {
         return [this, name](const R&, QWidget*) -> std::optional<core::Picked> {
             asked << name;

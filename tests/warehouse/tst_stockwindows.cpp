@@ -293,7 +293,8 @@ private slots:
         QFETCH(bool, typed);
         auto w = open<TQueryForm>(window);
         QVERIFY(w);
-        FIND(QLineEdit, edit, w.get(), box);
+        auto* edit = qrtest::find<QLineEdit>(w.get(), box);
+        QVERIFY2(edit, qPrintable("missing widget " + box));
         qrtest::typeKeysInto(edit, "B");
         QCOMPARE(edit->text(), typed ? QStringLiteral("B") : QString());
         qrtest::ScriptedAnswerer a;

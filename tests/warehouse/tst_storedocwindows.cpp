@@ -533,7 +533,7 @@ private slots:
         x.cell(0, "num", "-1.5");
         QCOMPARE(x.line(0).num, Fixed::fromString(guarded ? "1.5" : "-1.5"));
         x.cell(0, "almoney", "-9.99");
-        QCOMPARE(x.grid()->text(0, "almoney"), QStringLiteral(guarded ? "9.99" : "-9.99"));
+        QCOMPARE(x.grid()->text(0, "almoney"), QString(guarded ? "9.99" : "-9.99"));
     }
 
     // A click right of 品名 on an unfinished line: the stocktake puts the cursor on 品名 of a line

@@ -316,6 +316,27 @@ private slots:
         QVERIFY(!y.w->ckb_txm->isChecked());
     }
 
+    // Keys typed ahead of the window, as a quick clerk types them: each reaches the cell the key
+    // before it led to, so the count typed after a code is that code's count, on its line.
+    void keysTypedAheadReachTheirCells()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window x;
+        x.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        x.stores("02", "01");
+        x.grid()->setFocus();
+        x.grid()->setCurrent(0, "Matno");
+        qrtest::typeAhead(x.w.get(), "G1\r");
+        QCOMPARE(x.grid()->currentField(), QStringLiteral("num"));
+        qrtest::typeAhead(x.w.get(), "3\r");
+        qrtest::settle();
+        QCOMPARE(x.line(0).matno, QStringLiteral("G1"));
+        QCOMPARE(x.line(0).num, Fixed(3));
+        QCOMPARE(x.line(0).discount, Fixed(100));
+        QVERIFY(a.texts().isEmpty());
+    }
+
     // Without 单条码 a scan leaves the count to be typed; Enter there goes back to the scanner.
     void scanThenCount()
     {
