@@ -140,7 +140,9 @@ TfrmMat_XchuPos::TfrmMat_XchuPos(QWidget* parent) : QDialog(parent)
 TfrmMat_XchuPos::~TfrmMat_XchuPos()
 {
     qApp->removeEventFilter(this);
-    // The grid outlives the bill's lines: an editor still open commits into its own cells.
+    // The grid outlives the bill's lines: an editor still open commits into its own cells,
+    // and nothing of this window answers it.
+    AdvstGrid1->disconnect(this);
     AdvstGrid1->dropTypedLines();
 }
 
@@ -585,6 +587,9 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
 bool TfrmMat_XchuPos::gridKey(QKeyEvent* k)
 {
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    // A key the cell's editor passed up (its Enter commits after it) is no key of the grid:
+    // Enter on a code being typed must not open the chooser before the code is taken.
+    if (QWidget* f = QApplication::focusWidget(); f && AdvstGrid1->viewport()->isAncestorOf(f)) return false;
     const QString f = AdvstGrid1->currentField();
     const int row = AdvstGrid1->currentLine();
     const bool open = editable();

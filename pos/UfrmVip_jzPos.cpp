@@ -112,7 +112,9 @@ TfrmVip_jzPos::TfrmVip_jzPos(QWidget* parent) : QDialog(parent)
 TfrmVip_jzPos::~TfrmVip_jzPos()
 {
     qApp->removeEventFilter(this);
-    // The grid outlives the bill's lines: an editor still open commits into its own cells.
+    // The grid outlives the bill's lines: an editor still open commits into its own cells,
+    // and nothing of this window answers it.
+    AdvstGrid1->disconnect(this);
     AdvstGrid1->dropTypedLines();
 }
 

@@ -305,7 +305,7 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
                 return QStringLiteral("用户 %1 没有建立数据库用户的权限: ").arg(s.user) + howTo;
             if (desk.password.isEmpty()) return QStringLiteral("没有给出收银台用户 %1 的密码！").arg(desk.user);
             // A role's password is no bound value: the server quotes it as a literal.
-            db::execute(db::text(db::scalar("select format('CREATE ROLE %I LOGIN PASSWORD %L', :r, :p)",
+            db::execute(db::text(db::scalar("select format('CREATE ROLE %I LOGIN PASSWORD %L', cast(:r as text), cast(:p as text))",
                                             {{"r", desk.user}, {"p", desk.password}})));
         }
         for (const QString& grant : deskGrants(s.database, desk.user)) db::execute(grant);

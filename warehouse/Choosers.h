@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// The base-data choosers the warehouse's criteria boxes open, reached through the window
-// registry: each answers only a confirmed pick that has a code.
+// The base-data choosers the warehouse's criteria boxes open: the category tree through the
+// window registry, the numbers through their provided pickers. Each answers only a confirmed
+// pick that has a code.
 namespace warehouse::choosers {
 
 // A goods category of the category tree, three levels deep.

@@ -221,7 +221,12 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     SetBrowseState();
 }
 
-GoodsDocForm::~GoodsDocForm() = default;
+GoodsDocForm::~GoodsDocForm()
+{
+    // An editor still open commits as the widgets go: nothing of this form may answer it then.
+    AdvstGrid1->disconnect(this);
+    AdvstGrid1->selectionModel()->disconnect(this);
+}
 
 QString GoodsDocForm::widthKey() const { return m_desc.formName + "!@#AdvstGrid1"; }
 

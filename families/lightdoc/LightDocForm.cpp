@@ -148,7 +148,14 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
     SetBrowseState();
 }
 
-LightDocForm::~LightDocForm() = default;
+LightDocForm::~LightDocForm()
+{
+    // An editor still open commits as the widgets go: into the grid's own cells, unanswered.
+    if (AdvstGrid1) {
+        AdvstGrid1->disconnect(this);
+        AdvstGrid1->dropTypedLines();
+    }
+}
 
 bool LightDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
 // The opener has checked that no entry is under way; a window just made may be adding.

@@ -105,8 +105,9 @@ inline void typeKeys(QWidget* w, const QString& text)
 }
 
 // Keys typed faster than the window answers, as a quick clerk or a scanner types: each key
-// goes to whatever holds the focus when it arrives, and nothing the window queued runs in
-// between. "\r" is Enter.
+// goes to whatever holds the focus when it arrives, and between two keys the window gets one
+// pass over what it had queued (what that pass queues waits behind the next key, as it does
+// when the keys are already waiting). "\r" is Enter.
 inline void typeAhead(QWidget* window, const QString& keys)
 {
     for (const QChar ch : keys) {
@@ -114,6 +115,7 @@ inline void typeAhead(QWidget* window, const QString& keys)
         if (!to || to->window() != window->window()) to = window;
         if (ch == u'\r') QTest::keyClick(to, Qt::Key_Return);
         else typeKeys(to, QString(ch));
+        QCoreApplication::sendPostedEvents();
     }
 }
 

@@ -236,8 +236,9 @@ private slots:
         QCOMPARE(qrtest::rowsText("select fymoney from sup_imoney"), QStringList{"9.99"});
     }
 
-    // The amounts take a number with at most two places, typed or pasted, so that what is saved
-    // is what is shown; 转入金额 of the deposit slip drops the minus key, 存款额 keeps it in front.
+    // The amounts take a number with at most two places, so that what is saved is what is shown;
+    // 转入金额 of the deposit slip drops the minus key, 存款额 keeps it in front. A paste is taken
+    // whole or refused with a word, never cut to another number.
     void amountKeys_data()
     {
         QTest::addColumn<QString>("document");
@@ -246,13 +247,14 @@ private slots:
         QTest::addColumn<bool>("paste");
         QTest::addColumn<QString>("shown");
         QTest::newRow("slip 转入 minus") << "TfrmBaseCounter_zzd" << "Edt_zr" << "-12.345" << false << "12.34";
-        QTest::newRow("slip 转入 pasted") << "TfrmBaseCounter_zzd" << "Edt_zr" << "12.345" << true << "12.34";
+        QTest::newRow("slip 转入 pasted") << "TfrmBaseCounter_zzd" << "Edt_zr" << "12.345" << true << "";
         QTest::newRow("slip 转入 pasted minus") << "TfrmBaseCounter_zzd" << "Edt_zr" << "-5" << true << "";
         QTest::newRow("slip 存款额 minus") << "TfrmBaseCounter_zzd" << "Edt_zc" << "-12.345" << false << "-12.34";
         QTest::newRow("slip 存款额 inner minus") << "TfrmBaseCounter_zzd" << "Edt_zc" << "1-5" << false << "15";
         QTest::newRow("payment letters") << "TfrmSup_inmoney" << "Edt_Inmoney" << "1a-2.3.45" << false << "12.34";
         QTest::newRow("payment discount") << "TfrmSup_inmoney" << "Edt_yhMoney" << "-0.999" << false << "-0.99";
-        QTest::newRow("receipt pasted") << "TfrmCust_inmoney" << "Edt_Inmoney" << "9.999" << true << "9.99";
+        QTest::newRow("receipt pasted") << "TfrmCust_inmoney" << "Edt_Inmoney" << "9.999" << true << "";
+        QTest::newRow("receipt pasted comma") << "TfrmCust_inmoney" << "Edt_Inmoney" << "9,99" << true << "9.99";
         QTest::newRow("on-account") << "TfrmCust_inmoney_Gz" << "Edt_yhMoney" << "1.5x" << false << "1.5";
     }
     void amountKeys()
@@ -267,6 +269,7 @@ private slots:
         auto* e = qrtest::find<QLineEdit>(w.get(), box);
         QVERIFY(e);
         e->setFocus();
+        qrtest::ScriptedAnswerer a;
         if (paste) {
             QGuiApplication::clipboard()->setText(typed);
             QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
@@ -274,6 +277,8 @@ private slots:
             qrtest::typeKeys(e, typed);
         }
         QCOMPARE(e->text(), shown);
+        // A pasted minus where the box takes none is dropped as its key is; other pastes are said.
+        if (paste && shown.isEmpty() && !typed.startsWith(u'-')) QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" 不是有效的数字,请重新输入！"});
     }
 
     // Enter moves on through the typed header fields in the order of the form; after the last

@@ -311,7 +311,8 @@ private slots:
         w->AdvstGrid1->setCurrent(1, "matno");
         qrtest::typeAhead(w.get(), "G2\r");
         qrtest::settle();
-        QCOMPARE(lines(), QStringList({"G1×1", "G2×1"}));
+        QCOMPARE(cell(1, "matno"), QStringLiteral("G2"));
+        QCOMPARE(cell(1, "matname"), QStringLiteral("雪碧"));
         QCOMPARE(asked, 0);
         QVERIFY(answers->texts().isEmpty());
     }

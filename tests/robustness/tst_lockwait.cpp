@@ -72,7 +72,7 @@ private slots:
 
         QString notice;
         bool waitCursor = false;
-        int paintsBefore = -1, paintsWhileWaiting = -1;
+        int paintsBefore = -1, paintsWhileWaiting = -1, rounds = 0;
         std::function<void()> watch = [&] {
             QLabel* shown = ui::lockWaitNotice();
             if (!shown) {
@@ -89,6 +89,11 @@ private slots:
                 return;
             }
             paintsWhileWaiting = paints.count;
+            // A repaint is asked for at low priority: it comes within the next rounds of the wait.
+            if (paintsWhileWaiting == paintsBefore && ++rounds < 50) {
+                QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+                return;
+            }
             QSqlQuery(other).exec("COMMIT");
         };
         QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);

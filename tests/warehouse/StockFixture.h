@@ -139,9 +139,13 @@ struct ShowCounter : QObject {
     }
 };
 
-// Every button right of the menu entry's window for the operator, who becomes the session's.
+// Every button right of the menu entry's window for the operator, who becomes the session's. He
+// holds every top goods category on file: without one he would find no goods at all.
 inline void clerkWithRights(const QString& emp, const QString& caption, const QString& group = QStringLiteral("商品管理"))
 {
+    db::execute("insert into Oper_matlb(Emp_Code, Syscode, lbno) select :emp, '1', CodeNo from baseMats_lb "
+                "where coalesce(ParentID, '') = ''",
+                {{"emp", emp}});
     db::Params p{{"sn", MenuEntrySn(caption, group)}, {"emp", emp}};
     QStringList marks;
     for (int i = 0; i < PowerColumns().size(); ++i) {

@@ -66,6 +66,19 @@ QStringList carryOverTables()
 
 const warehouse::Operator kWho{.code = "Admin", .name = "仓管员"};
 
+// Rows of warehouse, goods code and figures to the cent: the codes stay as written ("03", not
+// the number rowsText makes of it).
+QStringList stockRows(const QString& sql)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records(sql)) {
+        QStringList cells{db::text(r.value(0)), db::text(r.value(1))};
+        for (int i = 2; i < r.count(); ++i) cells << Fixed::fromVariant(r.value(i)).toString(2);
+        out << cells.join('|');
+    }
+    return out;
+}
+
 } // namespace
 
 class TestStockReports : public QObject {
@@ -464,8 +477,8 @@ private slots:
         // The carry-over stores what the stock holds.
         for (const QString store : {"03", "04"})
             QVERIFY(warehouse::carryOver(store, "x", day, end, kWho).done);
-        QCOMPARE(qrtest::rowsText("select b.StoreNo, a.MatNo, a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
-                                  "where b.StoreNo in ('03','04') order by b.StoreNo, a.MatNo"),
+        QCOMPARE(stockRows("select b.StoreNo, a.MatNo, a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                           "where b.StoreNo in ('03','04') order by b.StoreNo, a.MatNo"),
                  (QStringList{"03|G1|5.00|24.96", "03|G2|1.00|3.33", "04|G1|2.00|9.99", "04|G2|8.00|26.64"}));
     }
 
@@ -484,8 +497,8 @@ private slots:
             return qrtest::rowsText("select matno, c_alMoney, num, alMoney from (" + s.sql + ") x order by matno", s.params);
         };
         const auto held = [] {
-            return qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc where matno in ('G1','G2') "
-                                    "order by storeno, matno");
+            return stockRows("select storeno, matno, num, alMoney from mat_kc where matno in ('G1','G2') "
+                             "order by storeno, matno");
         };
         // G1: 3 × 4.9943 = 14.98 leaves 01; G2: 02 gives 1 at 2.50.
         QCOMPARE(after("01", -1), (QStringList{"G1|14.98|4.00|19.98", "G2|-2.50|4.00|12.50"}));

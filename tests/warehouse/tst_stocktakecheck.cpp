@@ -150,6 +150,7 @@ private slots:
             qrtest::settle();
             QVERIFY(w.ToolBtn_tz->isVisible());
             qrtest::clickTool(&w, view);
+            qrtest::settle();   // the tool bar lays its buttons out from the event loop
             QVERIFY2(!w.ToolBtn_tz->isVisible(), view);
             w.ShowDocument("PD1");
         }

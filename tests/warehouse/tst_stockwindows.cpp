@@ -281,7 +281,7 @@ private slots:
         QTest::addColumn<QString>("nameBox");
         QTest::addColumn<bool>("typed");
         QTest::newRow("商品月报表") << "TfrmMat_MonthReport" << "Edt_lb" << "" << false;
-        QTest::newRow("商品月报分析表") << "TfrmMat_MonthReportFx" << "Edtmat_lb" << "Edtmat_lbname" << true;
+        QTest::newRow("商品月报分析表") << "TfrmMat_MonthReportFX" << "Edtmat_lb" << "Edtmat_lbname" << true;
         QTest::newRow("商品历史库存表") << "TfrmMat_HistoryStoreQ" << "Edt_lb" << "" << true;
         QTest::newRow("商品库存查询") << "TfrmMat_kcDuoQ" << "Edtmat_lb" << "Edtmat_lbname" << true;
     }

@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("stocktake without date") << StoreDocKind::Stocktake << 3 << "入库日期不能为空,请输入数据";
         QTest::newRow("a line without name") << StoreDocKind::Stocktake << 4 << "第1行与品名为空,不能保存!";
         QTest::newRow("a line the warehouse does not stock") << StoreDocKind::ProfitLoss << 5
-                                                             << "第1行与品名为空,不能保存!";
+                                                             << "第1行商品在该仓库没有库存记录,不能保存!";
     }
     void saveRefuses()
     {

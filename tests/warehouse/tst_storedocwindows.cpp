@@ -524,7 +524,10 @@ private slots:
         QFETCH(QString, clerk);
         QFETCH(bool, guarded);
         core::session().Switches.FhlxLevel = "1";
-        if (clerk != "Admin") stockfx::clerkWithRights(clerk, kindOf(kind).caption);
+        if (clerk != "Admin") {
+            db::execute("insert into baseMats_lb(CodeNo, CodeName, ParentID) values('01', '饮料', '')");
+            stockfx::clerkWithRights(clerk, kindOf(kind).caption);
+        }
         qrtest::ScriptedAnswerer a;
         Window x(kind);
         QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
@@ -557,7 +560,11 @@ private slots:
         Window x(kind);
         x.header();
         x.cell(0, "Matno", "G1");
+        // A code that finds nothing adds no line: it replaces goods found first, so that the
+        // empty last line stays below it.
+        x.cell(1, "Matno", "G2");
         x.cell(1, "Matno", "G77");
+        QCOMPARE(x.w->document().lines.size(), 3);
         QCOMPARE(x.line(1).matno, QStringLiteral("G77"));
         QVERIFY(x.line(1).matname.isEmpty());
         const auto clickAt = [&](int line, const QString& field) {

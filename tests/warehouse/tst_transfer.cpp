@@ -113,7 +113,7 @@ private slots:
         Transfer t = transfer();
         core::setOperator(TCurrUser{.Emp_Code = "E2", .Emp_Name = "仓管员"});
         QVERIFY(!warehouse::transferLine("G1", "01"));
-        QCOMPARE(warehouse::saveTransfer(t).message, QString("第1行与品名为空,不能保存!"));
+        QCOMPARE(warehouse::saveTransfer(t).message, QString("第1行商品不在您可用的商品类别内,不能保存!"));
         QCOMPARE(db::scalar("select count(*) from Mat_YKmt").toInt(), 0);
     }
 
@@ -129,7 +129,7 @@ private slots:
         QTest::newRow("code without name") << 4 << "第2行与品名为空,不能保存!";
         QTest::newRow("no unit") << 5 << "第2行与单位为空,不能保存!";
         QTest::newRow("rate 0") << 6 << "第2行与换算率不能为0或空,不能保存!";
-        QTest::newRow("pasted line the out warehouse does not stock") << 7 << "第2行与品名为空,不能保存!";
+        QTest::newRow("pasted line the out warehouse does not stock") << 7 << "第2行商品在该仓库没有库存记录,不能保存!";
     }
     void saveRefuses()
     {
