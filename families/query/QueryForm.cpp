@@ -413,13 +413,13 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
         connect(edit, &QLineEdit::textChanged, this, [c, name](const QString& code) { name->setText(query::nameOf(c, code)); });
     }
     if (isCode(c.kind) && c.rows) new ui::LookupDrop(edit, {QStringLiteral("编码"), QStringLiteral("名称")});
-    // A typed box may offer a chooser as well.
-    if (isCode(c.kind) || c.pick) {
+    if (isCode(c.kind)) {
         edit->setToolTip(QStringLiteral("双击选择"));
         onDoubleClick(edit, [this, c, edit] {
             if (const auto got = query::pickFor(c, this)) edit->setText(got->code);
         });
     } else if (c.pick) {
+        // A typed box may offer a chooser as well.
         edit->setToolTip(QStringLiteral("双击选择"));
         onDoubleClick(edit, [this, c, edit] {
             const auto got = c.pick(this);

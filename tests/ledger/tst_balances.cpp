@@ -223,8 +223,9 @@ private slots:
         qrtest::clickTool(&w, "BtnQuery");
         ResultGrid* g = w.grid();
         QVERIFY(g->findChild<QTableView*>("FrozenColumns"));
-        // M6 has 8 left, M7 7; M4 and M5 have no set meal, M1 4 and M2 −3.
-        const QStringList red{"M1", "M2", "M4", "M5", "M7"};
+        // M6 has 8 left, M7 7; M1 3 and M2 −3. The settlement customer K1 is listed too (the list
+        // is not limited to members) and, like M4 and M5, has no set meal: 0 left.
+        const QStringList red{"K1", "M1", "M2", "M4", "M5", "M7"};
         QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), red);
         qrtest::clickTitle(g->horizontalHeader(), g->columnOf("num"));
         QCOMPARE(qrtest::redRows(g, "cust_no", "cust_name"), red);

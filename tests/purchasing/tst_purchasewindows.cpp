@@ -705,19 +705,24 @@ private slots:
     }
 
     // A typed discount keeps its column's places: 92.5 on a return, a whole number on a receipt.
+    // The receipt refuses the point aloud and keeps the supplier's 95: dropping the point
+    // silently would make 92.5 a discount of 925.
     void typedDiscount_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("return") << "TfrmMat_TH" << "Mat_THdt" << "92.5|18.48";
-        QTest::newRow("receipt refuses the point") << "TfrmMat_RK" << "Mat_RKdt" << "925|184.82";
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("return") << "TfrmMat_TH" << "Mat_THdt" << "92.5|18.48" << QStringList();
+        QTest::newRow("receipt refuses the point") << "TfrmMat_RK" << "Mat_RKdt" << "95|18.98"
+                                                   << QStringList{QStringLiteral("\"92.5\" 不是有效的数字,请重新输入！")};
     }
     void typedDiscount()
     {
         QFETCH(QString, window);
         QFETCH(QString, table);
         QFETCH(QString, stored);
+        QFETCH(QStringList, shown);
         core::session().UserMode.CgDiscount = true;
         qrtest::ScriptedAnswerer a;
         const auto form = openForm(window);
@@ -728,7 +733,7 @@ private slots:
         typeCell(w->AdvstGrid1, 0, "num", "2");
         typeCell(w->AdvstGrid1, 0, "discount", "92.5");
         qrtest::clickTool(w, "SpeedButtonSave");
-        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        QCOMPARE(a.texts(), shown);
         const QStringList got = rows("select discount, almoney from " + table);
         QCOMPARE(got.size(), 1);
         const QStringList parts = got.first().split('|');

@@ -277,6 +277,8 @@ private slots:
         x->resize(1300, 700);
         x->show();
         qrtest::settle();
+        // The shop's only warehouse is already there; the clerk types over it.
+        x->codeEdit("storeno")->clear();
         qrtest::typeKeysInto(x->codeEdit("storeno"), "01");
         qrtest::typeKeysInto(x->codeEdit("custno"), "M2");
         LineGrid* g = x->AdvstGrid1;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 
 Q_DECLARE_METATYPE(sales::SaleKind)
 
@@ -501,7 +502,9 @@ private slots:
         if (store.isEmpty()) return;
         // The warehouse taken is the document's: a save needs nothing more of it.
         QVERIFY(!saveLines(w.get(), {{"G1", "1"}}).isEmpty());
-        QCOMPARE(head(sales::saleHeadTable(kind), "storeno, storename"), QStringLiteral("01|总仓"));
+        // Read as text: the harness's row text would show the code "01" as a number.
+        QCOMPARE(db::text(db::scalar("select storeno from " + sales::saleHeadTable(kind))), QStringLiteral("01"));
+        QCOMPARE(head(sales::saleHeadTable(kind), "storename"), QStringLiteral("总仓"));
         QVERIFY2(a.texts().size() == 2, qPrintable(a.texts().join(",")));     // the two cancels asked
     }
 
@@ -586,6 +589,9 @@ private slots:
         qrtest::ScriptedAnswerer a;
         QStringList opened;
         QVERIFY(catchPrints(opened));
+        // A fresh shop lets the same goods stand on several lines and prints them summed.
+        core::session().Switches.SdfsFlag = "1";
+        const auto restore = qScopeGuard([] { core::session().Switches.SdfsFlag = "0"; });
         db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E2','周七','D1','0')");
         auto w = openSale(kind);
         typeCode(w.get(), "flno", "E2");

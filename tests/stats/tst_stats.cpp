@@ -549,7 +549,8 @@ private slots:
         QVERIFY(a.texts().isEmpty());
     }
 
-    // 人次 shows the rows' average under the ranking.
+    // 人次 shows the rows' average under the ranking. A retail bill counts its own 人次 (1 when
+    // the desk wrote none): C1 has JZ1's 2 and XR1's 1, C2 JZ2's 2, XR2's 1 and JZ4's 3.
     void rankingVisitsAverage()
     {
         row("vip_jzmt", {{"lsh", "JZ4"}, {"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 16:00:00"},
@@ -561,11 +562,11 @@ private slots:
         qrtest::clickTool(w.get(), "BtnQuery");
         const int visits = g->columnOf("RenCi");
         QCOMPARE(g->model()->index(0, visits).data().toString() + " " + g->model()->index(1, visits).data().toString(),
-                 QString("2 5"));
-        QCOMPARE(g->footerText(g->columnOf("RenCi")), QString("4"));   // 3.5
+                 QString("3 6"));
+        QCOMPARE(g->footerText(g->columnOf("RenCi")), QString("5"));   // 4.5
         setBox(w->option("ckb_zg"), false);
         qrtest::clickTool(w.get(), "BtnQuery");
-        QCOMPARE(g->footerText(g->columnOf("RenCi")), QString("7"));
+        QCOMPARE(g->footerText(g->columnOf("RenCi")), QString("9"));
         QVERIFY(a.texts().isEmpty());
     }
 
