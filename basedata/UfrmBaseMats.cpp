@@ -600,3 +600,4 @@ QR_REGISTER_WINDOW(TfrmBaseMats, Mdi);
 // Opened from here, without a menu entry of their own: they work under this window's rights.
 QR_WINDOW_RIGHTS_FROM(TfrmBaseMats_lb, TfrmBaseMats);
 QR_WINDOW_RIGHTS_FROM(TfrmPrintTag, TfrmBaseMats);
+QR_WINDOW_RIGHTS_FROM(TfrmBaseUnitMb, TfrmBaseMats);

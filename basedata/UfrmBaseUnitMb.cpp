@@ -1,4 +1,5 @@
 #include "basedata/UfrmBaseUnitMb.h"
+#include "core/RightsOpener.h"
 #include "basedata/UfrmBPartQ.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/LineGrid.h"
@@ -177,3 +178,5 @@ bool TfrmBaseUnitMb::eventFilter(QObject* o, QEvent* e)
 }
 
 QR_REGISTER_WINDOW(TfrmBaseUnitMb, Mdi);
+// Its "单位维护" works under the rights this window works under.
+QR_WINDOW_RIGHTS_FROM(TfrmBaseUnit, TfrmBaseUnitMb);

@@ -1,4 +1,5 @@
 #include "basedata/UfrmPrintTag.h"
+#include "core/RightsOpener.h"
 #include "basedata/UFrmDP_BQ.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
@@ -332,3 +333,5 @@ bool TfrmPrintTag::eventFilter(QObject* o, QEvent* e)
 }
 
 QR_REGISTER_WINDOW(TfrmPrintTag, Mdi);
+// The label dialog keeps the templates under the rights the hang tags work under.
+QR_WINDOW_RIGHTS_FROM(TFrmDP_BQ, TfrmPrintTag);

@@ -1,4 +1,5 @@
 #include "parties/UfrmBaseCustomer.h"
+#include "core/RightsOpener.h"
 #include "parties/Party.h"
 #include "parties/UfrmImPort_BaseCustomer.h"
 #include "core/InUse.h"
@@ -38,3 +39,5 @@ TfrmBaseCustomer::TfrmBaseCustomer(QWidget* parent) : TPartyRecordForm(descripto
 }
 
 QR_REGISTER_WINDOW(TfrmBaseCustomer, Mdi);
+// The set-meal templates, opened from the party windows, work under the member window's rights.
+QR_WINDOW_RIGHTS_FROM(TfrmBaseSetMealMb, TfrmBaseCustomer);

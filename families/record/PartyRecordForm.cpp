@@ -684,11 +684,15 @@ void TPartyRecordForm::openChild(const QString& windowClass)
     // What is kept there shows here when this window is in front again, and once it closes.
     if (!m_maintained.contains(w)) m_maintained << w;
     connect(w, &QObject::destroyed, this, &TPartyRecordForm::reloadKept, Qt::UniqueConnection);
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    // Watched once: Qt makes no unique connection to a lambda (it refuses it with a warning).
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (frame && !frame->property("qrWatchesKept").toBool()) {
+        frame->setProperty("qrWatchesKept", true);
         connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] {
             m_maintained.removeAll(nullptr);
             if (!m_maintained.isEmpty()) reloadKept();
-        }, Qt::UniqueConnection);
+        });
+    }
 }
 
 void TPartyRecordForm::reloadKept()
@@ -709,10 +713,10 @@ void TPartyRecordForm::reloadKept()
         if (m_state == EditState::Browse) {
             reopenList();
             ShowMember(DBEdt_ord->text());
-        } else {
-            Edt_qyname->setText(partyrecord::areaName(DBEdt_quyu->text()));
-            Edt_lbname->setText(partyrecord::typeName(DBEdt_Lb->text()));
         }
+        // The same codes shown again change no text: their names are looked up here.
+        Edt_qyname->setText(partyrecord::areaName(DBEdt_quyu->text()));
+        Edt_lbname->setText(partyrecord::typeName(DBEdt_Lb->text()));
     } catch (const db::DbError& e) {
         ui::message(e.message(), QStringLiteral("提示框"), ui::Icon::Error);
     }

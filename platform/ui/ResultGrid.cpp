@@ -301,10 +301,11 @@ QVariant ResultGrid::footerValue(int c) const
     case GridColumn::Average: return m_sums.value(c);
     case GridColumn::Count: {
         const QString n = QString::number(m_recordCount >= 0 ? m_recordCount : rowCount());
-        // Beside a column that carries the label the count stands alone.
+        // Beside a column that carries the label the count stands alone; so it does right of
+        // another label ("合计：" under the card number, the count under the member).
         const bool labelled = std::any_of(m_columns.begin(), m_columns.end(), [](const GridColumn& x) {
             return x.footer == GridColumn::FixedText && x.footerText.trimmed() == QStringLiteral("记录数:");
-        });
+        }) || (c > 0 && m_columns.at(c - 1).footer == GridColumn::FixedText && !m_columns.at(c - 1).footerText.trimmed().isEmpty());
         return labelled ? n : QStringLiteral("记录数:") + n;
     }
     case GridColumn::FixedText: return m_columns.at(c).footerText;

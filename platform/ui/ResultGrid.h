@@ -65,7 +65,7 @@ public:
     bool locate(const QString& field, const QVariant& value);
 
     // Footer (off by default): Sum, Count ("记录数:n"; n alone when another column's footer is
-    // the label "记录数:") and FixedText cells.
+    // the label "记录数:" or the column left of it holds a fixed text) and FixedText cells.
     using GridViewBase::setFooterVisible;
     QVariant footerValue(int c) const;                    // Sum: the sum; Count: the text
     QString footerText(int c) const { return footerCell(c); }

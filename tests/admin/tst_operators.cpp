@@ -354,10 +354,12 @@ private slots:
         QVERIFY(!enabled(store.get(), "SpeedButtonEdit"));
         QVERIFY(!enabled(store.get(), "SpeedButtonDelete"));
 
-        // Opened on its own, a window without a menu entry holds no rights row: nothing changes it.
+        // A window without a menu entry works under its opener's rights, however it is opened:
+        // on its own, and handed them by the opener.
         std::unique_ptr<QWidget> types(core::createWindow("TfrmStoreType"));
         types->show();
-        QVERIFY(!enabled(types.get(), "SpeedButtonAdd"));
+        QVERIFY(enabled(types.get(), "SpeedButtonAdd"));
+        QVERIFY(!enabled(types.get(), "SpeedButtonDelete"));
         inheritRights(types.get(), "frmStore");
         QVERIFY(enabled(types.get(), "SpeedButtonAdd"));
         QVERIFY(!enabled(types.get(), "SpeedButtonDelete"));

@@ -113,6 +113,27 @@ class TestButtonRights : public QObject {
         return out;
     }
 
+    // The rights key a window of that class works under, made by the registry and shown.
+    static QString rightsKeyOf(const QString& cls)
+    {
+        std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+        if (!w) return {};
+        w->show();
+        QCoreApplication::processEvents();
+        const QString key = windowRights(w.get())->rightsId();
+        w->hide();
+        return key;
+    }
+
+    // Whether some menu entry's window works under that key: rights given on that entry reach it.
+    static bool anEntrysKey(const QString& key)
+    {
+        const auto& entries = menu::menuEntries();
+        return std::any_of(entries.cbegin(), entries.cend(), [&](const menu::MenuEntry& e) {
+            return WindowRightsId(QString::fromUtf8(e.className)).compare(key, Qt::CaseInsensitive) == 0;
+        });
+    }
+
 private slots:
     void init()
     {
@@ -221,13 +242,15 @@ private slots:
         for (const QString& want : {QStringLiteral("TfrmVip_CZ: SpeedButtonAdd 充值"), QStringLiteral("TfrmVip_CZ: ToolButton2 打印"),
                                     QStringLiteral("TfrmVip_CZ: ToolButton3 导出"),
                                     QStringLiteral("TfrmBaseDelivery: speedbuttonAdd 增加"),
-                                    QStringLiteral("TfrmVip_CzTJ: BtnExport 导出"),
                                     QStringLiteral("TfrmVip_TFd: 单卡投放 (pop-up or key)")})
             QVERIFY2(found.contains(want), qPrintable(want + " not in " + found.join(", ")));
+        // The recharge statistics check no rights: their export is no control the rights guard.
+        QVERIFY2(!found.join('\n').contains(QStringLiteral("TfrmVip_CzTJ")), qPrintable(found.join(", ")));
     }
 
     // Every window without a menu entry of its own that has commands governed by rights names
-    // the window it is opened from: else nobody but Admin could ever use them.
+    // the window it is opened from, or works under the key of a menu entry's window (a
+    // document's query under its document's): else nobody but Admin could ever use them.
     void everyWindowWithoutAnEntryHasAnOpener()
     {
         qrtest::loginAs("Admin");
@@ -236,7 +259,7 @@ private slots:
         for (const QString& cls : core::registeredWindows()) {
             if (hasMenuEntry(cls) || !core::rightsOpener(cls).isEmpty()) continue;
             const QStringList governed = usableIn(cls);
-            if (!governed.isEmpty()) orphans << governed;
+            if (!governed.isEmpty() && !anEntrysKey(rightsKeyOf(cls))) orphans << governed;
         }
         for (const QString& o : orphans) qWarning("no opener: %s", qPrintable(o));
         QCOMPARE(orphans, QStringList{});
@@ -255,7 +278,8 @@ private slots:
                  {"TfrmBaseMats_lb", "TfrmBaseMats"},     {"TfrmBaseSupplierLb", "TfrmBaseSupplier"},
                  {"TfrmBaseSupplierLevel", "TfrmBaseSupplier"}, {"TfrmStoreType", "TfrmStore"},
                  {"TfrmArea", "TfrmBaseCustomer_cd"},     {"TFrmBaseCounterLb", "TfrmBaseCustomer_cd"},
-                 {"TfrmBaseCounterLevel", "TfrmBaseCustomer_cd"}})
+                 {"TfrmBaseCounterLevel", "TfrmBaseCustomer_cd"}, {"TfrmBaseUnitMb", "TfrmBaseMats"},
+                 {"TfrmBaseSetMealMb", "TfrmBaseCustomer"}})
             QTest::newRow(window) << QString(window) << QString(opener);
     }
     void openedWindowTakesItsOpenersRights()

@@ -103,6 +103,11 @@ private slots:
         QVERIFY(sites);
         QCOMPARE(comboCodes(sites->DBLKCB_Dlev), (QStringList{"", "V1"}));
         QCOMPARE(treeCodes(sites->TreeView1), QStringList{"01"});
+        // The window opens with an empty card; the site is shown as a find shows it, its area
+        // and type not kept yet.
+        sites->ShowMember(db::scalar("select ord from BaseCounter where CounterNo = '001'"));
+        QCOMPARE(sites->DBEdt_no->text(), QString("001"));
+        QCOMPARE(sites->Edt_qyname->text() + sites->Edt_lbname->text(), QString());
 
         sites->findChild<QAction*>("N3")->trigger();
         QWidget* levels = main.mdiArea()->activeSubWindow()->widget();

@@ -96,10 +96,12 @@ struct Window {
 // Picks in the gift chooser as a person would confirm them; what the window asked is kept.
 struct GiftPicks {
     core::GiftsPick asked;
+    int times = 0;
     explicit GiftPicks(QList<core::PickedGift> picks)
     {
         core::providePicker<core::GiftsPick>([this, picks](const core::GiftsPick& r, QWidget*) {
             asked = r;
+            ++times;
             return std::optional<QList<core::PickedGift>>(picks);
         });
     }
@@ -347,8 +349,8 @@ private slots:
         QVERIFY(headRow(Kind::Out, out).startsWith("1.00|"));
     }
 
-    // The checks of a save, each leaving nothing written: no site, a typed code that names no
-    // gift, a gift twice (refused as it is typed).
+    // The checks of a save, each leaving nothing written: no site; a typed code that names no
+    // gift and a gift twice, both refused as they are typed.
     void saveRefusals()
     {
         qrtest::ScriptedAnswerer a;
@@ -369,8 +371,8 @@ private slots:
             });
             Window x(Kind::In);
             x.cell(0, "Matno", "ZZ");
-            x.click("SpeedButtonSave");
-            QCOMPARE(a.lastText(), QStringLiteral("第1行该编码不存在,请输入正确的数据"));
+            QCOMPARE(a.lastText(), QStringLiteral("该编码不存在,请输入正确的数据"));
+            QVERIFY(x.w->document().lines.at(0).matno.isEmpty());
             x.cell(0, "Matno", "G1");
             x.cell(1, "Matno", "g1");
             QCOMPARE(a.lastText(), QStringLiteral("该礼品已存在,请输入下一条数据"));
@@ -383,6 +385,9 @@ private slots:
         d.lines = {*gifts::docs::giftLine("G1")};
         d.lines[0].num = Fixed::fromString("1.5");
         QCOMPARE(gifts::docs::check(Kind::In, d)->message, QStringLiteral("第1行数量必须是整数!"));
+        // A code that reaches the save without a gift (its record deleted meanwhile) is named there.
+        d.lines = {*gifts::docs::giftLine("G1"), goodsdoc::GoodsLine{.matno = "ZZ", .num = Fixed(1)}};
+        QCOMPARE(gifts::docs::check(Kind::In, d)->message, QStringLiteral("第2行该编码不存在,请输入正确的数据"));
     }
 
     // Picks fill the lines from the clicked one downward; a gift the document holds stops them
@@ -696,7 +701,7 @@ private slots:
         QCOMPARE(x.grid()->text(0, "Matno") + x.grid()->text(0, "Matname"), QString());
         QCOMPARE(x.grid()->currentLine(), 0);
         QCOMPARE(x.grid()->currentField(), QStringLiteral("Matno"));
-        QVERIFY(picks.asked.mode.isEmpty());
+        QCOMPARE(picks.times, 0);
     }
 
     // " 打印 " prints the filled sheet at once, the site in "专 柜："; its menu still offers the

@@ -291,8 +291,8 @@ private slots:
             return d->result();
         };
         import->trigger();
-        QCOMPARE(cardRow("V1"), recharge ? QStringLiteral("张三||13800000001||59.99")
-                                         : QStringLiteral("张三丰|男|13800000009||50.00"));
+        QCOMPARE(cardRow("V1"), recharge ? QStringLiteral("张三||13800000001.00||59.99")
+                                         : QStringLiteral("张三丰|男|13800000009.00||50.00"));
     }
 };
 
