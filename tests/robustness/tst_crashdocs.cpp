@@ -127,12 +127,23 @@ private slots:
     void killedClerkLeavesNoHalfPostedDocument()
     {
         QRandomGenerator rng(20261213);
+        const auto audited = [] {
+            return db::scalar("select (select count(*) from Mat_RKmt where flag = '1') + "
+                              "(select count(*) from Mat_YKmt where flag = '1')")
+                .toInt();
+        };
+        // The kill falls within the first few steps, however fast the machine runs them now.
+        QElapsedTimer step;
+        step.start();
+        login();
+        clerkStep(rng);
+        const int window = std::max(150, int(3 * step.elapsed()));
         QElapsedTimer clock;
         clock.start();
-        int kills = 0, grew = 0, before = 0;
+        int kills = 0, grew = 0, before = audited();
         while (kills < 50 && clock.elapsed() < 120000) {
             // Anywhere: in a save, an audit, its stock procedure or its commit.
-            const bool killed = qrtest::killWorkerOnce(rng, 150, [] {
+            const bool killed = qrtest::killWorkerOnce(rng, window, [] {
                 static QRandomGenerator own(quint32(::getpid()));
                 login();
                 try {
@@ -148,11 +159,9 @@ private slots:
                 QCOMPARE(db::text(db::scalar("PRAGMA quick_check")), QStringLiteral("ok"));
             const QStringList f = failures();
             QVERIFY2(f.isEmpty(), qPrintable(QString("after kill %1: %2").arg(kills).arg(f.join("; "))));
-            const int audited = db::scalar("select (select count(*) from Mat_RKmt where flag = '1') + "
-                                           "(select count(*) from Mat_YKmt where flag = '1')")
-                                    .toInt();
-            if (audited != before) ++grew;
-            before = audited;
+            const int now = audited();
+            if (now != before) ++grew;
+            before = now;
         }
         QVERIFY2(kills >= 50, qPrintable(QString("only %1 kills in the time allowed").arg(kills)));
         QVERIFY2(grew >= kills / 4, qPrintable(QString("documents audited in only %1 of %2 runs").arg(grew).arg(kills)));
