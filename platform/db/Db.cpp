@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -513,8 +514,63 @@ QSqlQuery execOnce(const QString& sql, const Params& params)
 }
 }
 
+namespace {
+// On PostgreSQL the client waits inside the server's answer, and nothing repaints meanwhile. A
+// row lock the program takes explicitly is therefore first asked for without waiting, in a
+// savepoint: while another desk holds it, the desk says so and paints between tries; at the lock
+// time-out the statement waits as usual and gives up with the server's lock time-out.
+const QString kForUpdate = QStringLiteral(" FOR UPDATE");
+
+bool waitsVisibly(const QString& sql)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    // Only where someone looks: a program with windows, in its own thread.
+    return g_txDepth > 0 && engine() == Engine::PostgreSQL && lockWaitHook() && sql.contains(kForUpdate) && app
+           && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
+}
+
+// The statement once it holds its rows; an empty query while another desk holds one of them.
+std::optional<QSqlQuery> lockWithoutWaiting(const QString& sql, const Params& params)
+{
+    QString noWait = sql;
+    noWait.replace(kForUpdate, kForUpdate + QStringLiteral(" NOWAIT"));
+    rawExec(QStringLiteral("SAVEPOINT qr_lock_wait"));
+    // The savepoint stays on success: releasing it would end the rows still to be read.
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (q.prepare(noWait)) {
+        bindAll(q, params);
+        if (q.exec()) return q;
+    }
+    const QSqlError e = q.lastError();
+    // Sound again before the statement is freed: freeing it is a statement too.
+    rawExec(QStringLiteral("ROLLBACK TO SAVEPOINT qr_lock_wait"));
+    q = QSqlQuery();
+    if (kindOf(e, nullptr) != DbError::Busy) raise(e, sql);
+    return std::nullopt;
+}
+
+QSqlQuery lockVisibly(const QString& sql, const Params& params, const std::function<QSqlQuery()>& waiting)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    const auto untell = qScopeGuard([&] {
+        if (told) lockWaiting(false);
+    });
+    for (;;) {
+        if (std::optional<QSqlQuery> q = lockWithoutWaiting(sql, params)) return std::move(*q);
+        if (waited.elapsed() >= qint64(g_settings.lockTimeout) * 1000) return waiting();
+        told = true;
+        lockWaiting(true);
+        QThread::msleep(20);
+    }
+}
+}
+
 QSqlQuery exec(const QString& sql, const Params& params)
 {
+    if (waitsVisibly(sql)) return lockVisibly(sql, params, [&] { return execOnce(sql, params); });
     return onceMoreAfterReconnect([&] { return execOnce(sql, params); });
 }
 
@@ -883,6 +939,7 @@ QSqlDatabase openOwn(const QString& name, QString* error)
 
 QSqlQuery On::exec(const QString& sql, const Params& params) const
 {
+    if (!m_own && waitsVisibly(sql)) return lockVisibly(sql, params, [&] { return QSqlQuery(kept(sql).exec(params)); });
     if (!m_own) return params.isEmpty() ? db::exec(sql) : kept(sql).exec(params);
     QSqlDatabase d = *m_own;
     QSqlQuery q(d);

@@ -21,13 +21,22 @@ private slots:
     {
         saleload::seed(kWorld);
         QRandomGenerator rng(20261212);
+        // The kill falls within the first few sales, however fast the machine runs them now.
+        QElapsedTimer sale;
+        sale.start();
+        {
+            saleload::setDeskOperator(1);
+            saleload::DeskStats s;
+            saleload::sellOne(kWorld, rng, s);
+        }
+        const int window = std::max(200, int(3 * sale.elapsed()));
         QElapsedTimer clock;
         clock.start();
-        int kills = 0, auditedBefore = 0, grew = 0;
+        int kills = 0, auditedBefore = saleload::check(kWorld).audited, grew = 0;
         // 50 kills; the time bound only keeps a stuck run from hanging the suite.
         while (kills < 50 && clock.elapsed() < 100000) {
             // Anywhere: in a save, between save and audit, in the audit or its commit.
-            const bool killed = qrtest::killWorkerOnce(rng, 200, [] {
+            const bool killed = qrtest::killWorkerOnce(rng, window, [] {
                 static const bool desk = (saleload::setDeskOperator(1), true);
                 Q_UNUSED(desk);
                 static QRandomGenerator own(quint32(::getpid()));

@@ -52,9 +52,6 @@ private slots:
 
     void deskShowsItWaitsAndPaints()
     {
-        // The PostgreSQL driver waits inside the server's answer; only SQLite's wait comes back to
-        // the program between its tries.
-        if (qrtest::onPostgres()) QSKIP("the sign of a lock wait is given on SQLite only");
         qrtest::ScriptedAnswerer answers;
         qrtest::RetailDesk desk;
         desk.scan("6901");
