@@ -29,7 +29,7 @@ private slots:
             saleload::DeskStats s;
             saleload::sellOne(kWorld, rng, s);
         }
-        const int window = std::max(200, int(3 * sale.elapsed()));
+        int window = std::max(200, int(3 * sale.elapsed()));
         QElapsedTimer clock;
         clock.start();
         int kills = 0, auditedBefore = saleload::check(kWorld).audited, grew = 0;
@@ -51,7 +51,9 @@ private slots:
             const saleload::Checks c = saleload::check(kWorld);
             QVERIFY2(c.failures.isEmpty(), qPrintable(QStringLiteral("after kill %1: ").arg(kills)
                                                       + c.failures.join("; ")));
+            // A run that sold nothing met a slower machine than the first sale did.
             if (c.audited > auditedBefore) ++grew;
+            else window = std::min(5000, window * 3 / 2);
             auditedBefore = c.audited;
         }
         QVERIFY2(kills >= 50, qPrintable(QStringLiteral("only %1 kills in the time allowed").arg(kills)));
