@@ -29,7 +29,8 @@ private slots:
             saleload::DeskStats s;
             saleload::sellOne(kWorld, rng, s);
         }
-        int window = std::max(200, int(3 * sale.elapsed()));
+        const int first = std::max(200, int(3 * sale.elapsed()));
+        int window = first;
         QElapsedTimer clock;
         clock.start();
         int kills = 0, auditedBefore = saleload::check(kWorld).audited, grew = 0;
@@ -51,9 +52,13 @@ private slots:
             const saleload::Checks c = saleload::check(kWorld);
             QVERIFY2(c.failures.isEmpty(), qPrintable(QStringLiteral("after kill %1: ").arg(kills)
                                                       + c.failures.join("; ")));
-            // A run that sold nothing met a slower machine than the first sale did.
-            if (c.audited > auditedBefore) ++grew;
-            else window = std::min(5000, window * 3 / 2);
+            // The window follows the machine: longer after a run that sold nothing, shorter again after sales.
+            if (c.audited > auditedBefore) {
+                ++grew;
+                window = std::max(first, window * 4 / 5);
+            } else {
+                window = std::min(1500, window * 3 / 2);
+            }
             auditedBefore = c.audited;
         }
         QVERIFY2(kills >= 50, qPrintable(QStringLiteral("only %1 kills in the time allowed").arg(kills)));

@@ -137,7 +137,8 @@ private slots:
         step.start();
         login();
         clerkStep(rng);
-        int window = std::max(150, int(3 * step.elapsed()));
+        const int first = std::max(150, int(3 * step.elapsed()));
+        int window = first;
         QElapsedTimer clock;
         clock.start();
         int kills = 0, grew = 0, before = audited();
@@ -160,9 +161,13 @@ private slots:
             const QStringList f = failures();
             QVERIFY2(f.isEmpty(), qPrintable(QString("after kill %1: %2").arg(kills).arg(f.join("; "))));
             const int now = audited();
-            // A run that finished nothing met a slower machine than the first step did.
-            if (now != before) ++grew;
-            else window = std::min(5000, window * 3 / 2);
+            // The window follows the machine: longer after a run that finished nothing, shorter again after work.
+            if (now != before) {
+                ++grew;
+                window = std::max(first, window * 4 / 5);
+            } else {
+                window = std::min(1500, window * 3 / 2);
+            }
             before = now;
         }
         QVERIFY2(kills >= 50, qPrintable(QString("only %1 kills in the time allowed").arg(kills)));
