@@ -87,6 +87,21 @@ struct Window {
         qrtest::settle();
     }
     void click(const char* name) { qrtest::clickTool(w.get(), name); }
+    // Active, as a clerk's window is, with the warehouses of a transfer from 01 to 02.
+    bool activeFrom01To02()
+    {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get())) return false;
+        stores("02", "01");
+        return true;
+    }
+    // Keys typed ahead from a line's code cell (see qrtest::typeAhead).
+    void typeFromCode(int line, const QString& keys)
+    {
+        grid()->setFocus();
+        grid()->setCurrent(line, "Matno");
+        qrtest::typeAhead(w.get(), keys);
+    }
     // One line of G1 from 01 to 02: saved, its number back.
     QString saveOne(const QString& num = "2")
     {
@@ -324,18 +339,12 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         Window x;
-        x.w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
-        x.stores("02", "01");
-        x.grid()->setFocus();
-        x.grid()->setCurrent(0, "Matno");
-        qrtest::typeAhead(x.w.get(), "G1\r");
+        QVERIFY(x.activeFrom01To02());
+        x.typeFromCode(0, "G1\r");
         QCOMPARE(x.line(0).matno, QStringLiteral("G1"));
         QCOMPARE(x.line(0).matname, QStringLiteral("可乐"));
         QVERIFY(x.grid()->currentField() != QLatin1String("Matno"));
-        x.grid()->setFocus();
-        x.grid()->setCurrent(1, "Matno");
-        qrtest::typeAhead(x.w.get(), "G2\r");
+        x.typeFromCode(1, "G2\r");
         QCOMPARE(x.line(1).matname, QStringLiteral("雪碧"));
         QVERIFY(a.texts().isEmpty());
     }
@@ -346,12 +355,8 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         auto x = std::make_unique<Window>();
-        x->w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(x->w.get()));
-        x->stores("02", "01");
-        x->grid()->setFocus();
-        x->grid()->setCurrent(0, "Matno");
-        qrtest::typeAhead(x->w.get(), "G1");
+        QVERIFY(x->activeFrom01To02());
+        x->typeFromCode(0, "G1");
         QVERIFY(qrtest::gridEditor(x->grid()));
         x.reset();
         qrtest::settle();
@@ -363,9 +368,7 @@ private slots:
     {
         qrtest::ScriptedAnswerer a;
         Window x;
-        x.w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
-        x.stores("02", "01");
+        QVERIFY(x.activeFrom01To02());
         x.w->ckb_txm->setChecked(false);
         x.scan("6904");
         QLineEdit* e = qrtest::gridEditor(x.grid());
