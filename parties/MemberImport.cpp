@@ -8,9 +8,9 @@
 
 namespace memberimport {
 
-const std::array<ColumnInfo, ColumnCount>& columns()
+const QList<sheetimport::Column>& columns()
 {
-    static const std::array<ColumnInfo, ColumnCount> kColumns{{
+    static const QList<sheetimport::Column> kColumns{
         {.field = "ord", .title = "", .width = 0, .sheetColumn = -1, .editable = false},
         {.field = "sort", .title = "序号", .width = 40, .sheetColumn = -1, .editable = false},
         {.field = "", .title = "选择", .width = 0, .sheetColumn = -1, .editable = false},
@@ -33,7 +33,7 @@ const std::array<ColumnInfo, ColumnCount>& columns()
         {.field = "D_level", .title = "等级编码", .width = 72, .sheetColumn = 15, .editable = true},
         {.field = "D_level_Na", .title = "等级名称", .width = 72, .sheetColumn = 16, .editable = true},
         {.field = "quota", .title = "限额", .width = 64, .sheetColumn = 17, .editable = true},
-    }};
+    };
     return kColumns;
 }
 
@@ -66,7 +66,7 @@ QList<Row> rowsFromSheet(const office::XlsxSheet& sheet)
         Row row(ColumnCount);
         row[Sort] = QString::number(rows.size() + 1);
         for (int c = 0; c < ColumnCount; ++c) {
-            const int from = columns()[size_t(c)].sheetColumn;
+            const int from = columns()[c].sheetColumn;
             if (from < 0) continue;
             if ((c == BDate || c == EDate) && sheet.isNumber(r, from))
                 row[c] = dayZero.addDays(qint64(sheet.value(r, from).toDouble())).toString("yyyy-MM-dd");
@@ -91,6 +91,11 @@ int Check::importableCount() const
     int n = 0;
     for (int r = 0; r < marks.size(); ++r) n += importable(r);
     return n;
+}
+
+sheetimport::Marks marksOf(const Check& check)
+{
+    return {.cells = check.marks, .blocks = check.error, .message = check.message, .importable = check.importableCount()};
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
+#include "families/import/SheetImport.h"
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 
 namespace office {
 struct XlsxSheet;
@@ -20,17 +20,10 @@ enum Column {
     ColumnCount
 };
 
-struct ColumnInfo {
-    const char* field;
-    const char* title;
-    int width;              // 0: hidden
-    int sheetColumn;        // 0 = A; -1: not read from the sheet
-    bool editable;
-};
-const std::array<ColumnInfo, ColumnCount>& columns();
+const QList<sheetimport::Column>& columns();
 
 // One grid row: ColumnCount cells of text.
-using Row = QStringList;
+using Row = sheetimport::Row;
 
 // The sheet's rows from its second row on (the first holds titles), while columns A and B are
 // both filled: the first row where either is empty ends the data. Columns A to R go to their
@@ -41,7 +34,7 @@ QList<Row> rowsFromSheet(const office::XlsxSheet& sheet);
 // The date a cell names ("2024-03-01", "2024/3/1", with or without a time), or an invalid date.
 QDate cellDate(const QString& text);
 
-enum class Mark { Normal, Blue, Red };
+using sheetimport::Mark;
 
 // The check's result: blue cells (empty, invalid, unknown code or repeated in the sheet), red
 // cells (code or name already stored), whether the import is blocked, and the one message.
@@ -56,6 +49,8 @@ struct Check {
 };
 
 Check check(const QList<Row>& rows);
+// The check as the import dialog shows it.
+sheetimport::Marks marksOf(const Check& check);
 
 // Every importable row becomes a member (kind "4") with the lines of its set-meal template and
 // its seven weekday rows, in one transaction: all or nothing. Returns the number imported.

@@ -17,6 +17,20 @@ int Check::importableCount() const
 
 QString Check::message() const { return importableCount() == 0 ? QStringLiteral("没有可插入数据！") : QString(); }
 
+sheetimport::Marks marksOf(const Check& check, int keyColumn)
+{
+    sheetimport::Marks out{.message = check.message(), .importable = check.importableCount()};
+    for (const RowCheck& r : check.rows) {
+        QList<sheetimport::Mark> cells(keyColumn + 1, sheetimport::Mark::Normal);
+        cells[keyColumn] = r.mark == Mark::Red ? sheetimport::Mark::Red
+                         : r.mark == Mark::Blue ? sheetimport::Mark::Blue
+                                                : sheetimport::Mark::Normal;
+        out.cells << cells;
+        out.reasons << r.reason;
+    }
+    return out;
+}
+
 QList<Row> rowsFromSheet(const office::XlsxSheet& sheet, const Sheet& kind)
 {
     const int keyAt = kind.columns[kind.keyColumn].sheetColumn;
@@ -84,7 +98,8 @@ const Sheet& holderSheet()
                     {.field = "Tel", .title = QStringLiteral("联系方式"), .width = 110, .sheetColumn = 3},
                     {.field = "address", .title = QStringLiteral("联系地址"), .width = 200, .sheetColumn = 0}},
         .keyColumn = HCard,
-        .clearedByKeyEdit = {HSex, HTel, HAddress}};
+        .clearedByKeyEdit = {HSex, HTel, HAddress},
+        .check = [](QList<Row>& rows) { return checkHolders(rows); }};
     return kSheet;
 }
 
@@ -129,7 +144,8 @@ const Sheet& rechargeSheet()
                     {.field = "zsje", .title = QStringLiteral("赠送金额"), .width = 80, .sheetColumn = 2, .editable = true},
                     {.field = "remarks", .title = QStringLiteral("备注"), .width = 120, .sheetColumn = 3, .editable = true}},
         .keyColumn = RCard,
-        .clearedByKeyEdit = {RCdNo, RName, RBalance, RPoints, RSite, RSiteName}};
+        .clearedByKeyEdit = {RCdNo, RName, RBalance, RPoints, RSite, RSiteName},
+        .check = checkRecharges};
     return kSheet;
 }
 

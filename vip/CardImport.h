@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Record.h"
+#include "families/import/SheetImport.h"
 #include "vip/VipRecharge.h"
 #include <QList>
 #include <QString>
@@ -15,13 +16,8 @@ struct XlsxSheet;
 // and only the rows that pass are applied, all in one transaction or none.
 namespace vip::cardimport {
 
-struct Column {
-    QString field, title;
-    int width = 80;             // 0: hidden
-    int sheetColumn = -1;       // 0 = A; -1: not read from the sheet
-    bool editable = false;
-};
-using Row = QStringList;        // one cell of text per column
+using sheetimport::Column;
+using sheetimport::Row;
 
 enum class Mark { Importable, Red, Blue };
 struct RowCheck {
@@ -36,13 +32,17 @@ struct Check {
     QString message() const;
 };
 
-// One sheet kind: its columns, the column of the card number, and what an edit of the card
-// number empties in its row.
+// One sheet kind: its columns, the column of the card number, what an edit of the card
+// number empties in its row, and its check (which may fill the cells it reads from the cards).
 struct Sheet {
     QList<Column> columns;
     int keyColumn = 0;
     QList<int> clearedByKeyEdit;
+    std::function<Check(QList<Row>&)> check;
 };
+
+// The check as the import dialog shows it: the mark on the card cell, the reason beside it.
+sheetimport::Marks marksOf(const Check& check, int keyColumn);
 
 // The sheet's rows from its second (the first holds titles) to the last before the first row
 // whose card-number cell is empty; numbers come as their plain text.

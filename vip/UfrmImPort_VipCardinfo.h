@@ -9,7 +9,4 @@ public:
     // The member-data window's "Excel导入": the dialog, then the importable rows in one
     // transaction with the outcome told. Returns the number of cards changed.
     static int ImportHolders(QWidget* parent);
-
-protected:
-    vip::cardimport::Check checkRows(QList<vip::cardimport::Row>& rows) const override;
 };

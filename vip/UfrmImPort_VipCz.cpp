@@ -1,7 +1,6 @@
 #include "vip/UfrmImPort_VipCz.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
-#include <QApplication>
 
 using namespace vip::cardimport;
 
@@ -9,8 +8,6 @@ TfrmImPort_VipCz::TfrmImPort_VipCz(QWidget* parent)
     : CardImportDialog(rechargeSheet(), QStringLiteral("Excel导入-批量会员充值"), "frmImPort_VipCz", parent)
 {
 }
-
-Check TfrmImPort_VipCz::checkRows(QList<Row>& rows) const { return checkRecharges(rows); }
 
 int TfrmImPort_VipCz::RechargeBatch(QWidget* parent)
 {
@@ -26,27 +23,11 @@ int TfrmImPort_VipCz::RechargeBatch(QWidget* parent)
         return 0;
     }
     TfrmImPort_VipCz dialog(parent);
-    ui::execDialog(&dialog);
-    if (!dialog.Picked) return 0;
-    if (dialog.lastCheck().importableCount() == 0) {
-        ui::warn(dialog.lastCheck().message(), box);
-        return 0;
-    }
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    return dialog.importPicked([&]() -> sheetimport::Written {
         const BatchDone done = rechargeRows(dialog.rows(), dialog.lastCheck(), pay);
-        QApplication::restoreOverrideCursor();
-        if (done.refusal) {
-            ui::warn(done.refusal->message, box);
-            return 0;
-        }
-        ui::info(QStringLiteral("导入成功! 批量充值成功！"), box);
-        return done.recharged;
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        ui::error(e.message(), box);
-        return 0;
-    }
+        if (done.refusal) return {.said = done.refusal->message, .refused = true};
+        return {.count = done.recharged, .said = QStringLiteral("导入成功! 批量充值成功！")};
+    });
 }
 
 QR_REGISTER_WINDOW(TfrmImPort_VipCz, Modal);

@@ -11,7 +11,4 @@ public:
     // recharges of the importable rows in one transaction with the outcome told. Returns the
     // number of cards recharged.
     static int RechargeBatch(QWidget* parent);
-
-protected:
-    vip::cardimport::Check checkRows(QList<vip::cardimport::Row>& rows) const override;
 };
