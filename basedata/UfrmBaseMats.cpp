@@ -26,6 +26,7 @@
 
 using core::EditState;
 namespace gd = basedata::goods;
+using gd::Item;
 
 namespace {
 
@@ -54,46 +55,96 @@ bool isDelete(const QEvent* e)
 
 }
 
-CategoryRecordDesc TfrmBaseMats::descriptor()
+CardRecordDesc<Item> TfrmBaseMats::descriptor()
 {
+    // Prices: digits and the decimals the settings allow; never a minus (NoMinus, below).
+    const int priceKind = 2 + std::clamp(core::session().SysSet.PriceDec, 0, 4);
     return {
-        .caption = gd::caption(),
-        .what = QStringLiteral("商品"),
-        .rootText = QStringLiteral("【商品类别】"),
-        .categoryTable = "baseMats_lb",
-        .categoryCodeCol = "codeno",
-        .categoryNameCol = "codename",
-        .categoryParentCol = "Parentid",
-        .treeDepth = 3,
-        .expandWholeTree = false,
-        .rootListsAll = true,
-        .addGoesToLeaf = true,
-        .standardCard = false,
-        .codeField = "Matno",
-        .codeTitle = QStringLiteral("编码"),
-        .codeWidth = 100,
-        .nameField = "Matname",
-        .nameTitle = QStringLiteral("名称"),
-        .nameWidth = 160,
-        .hiddenFields = {"ord", "remark"},
-        .askBeforeCheckDelete = false,
-        .maintenance = {{.objectName = "N_MatsLb", .text = QStringLiteral("商品类别维护"), .windowClass = "TfrmBaseMats_lb"}},
-        .maintenanceButton = "SpeedbuttonForm",
-        .deletedMessage = QStringLiteral("删除成功"),
-        .ownErrorText = true,
-        .categoryName = gd::categoryName,
-        .listStatement = gd::listStatement,
-        .proposeCode = gd::proposeCode,
-        .checkDelete = gd::checkDelete,
-        .remove = gd::remove,
+        .record = {
+            .caption = gd::caption(),
+            .what = QStringLiteral("商品"),
+            .rootText = QStringLiteral("【商品类别】"),
+            .categoryTable = "baseMats_lb",
+            .categoryCodeCol = "codeno",
+            .categoryNameCol = "codename",
+            .categoryParentCol = "Parentid",
+            .treeDepth = 3,
+            .expandWholeTree = false,
+            .rootListsAll = true,
+            .addGoesToLeaf = true,
+            .standardCard = false,
+            .codeField = "Matno",
+            .codeTitle = QStringLiteral("编码"),
+            .codeWidth = 100,
+            .nameField = "Matname",
+            .nameTitle = QStringLiteral("名称"),
+            .nameWidth = 160,
+            .hiddenFields = {"ord", "remark"},
+            .askBeforeCheckDelete = false,
+            .maintenance = {{.objectName = "N_MatsLb", .text = QStringLiteral("商品类别维护"), .windowClass = "TfrmBaseMats_lb"}},
+            .maintenanceButton = "SpeedbuttonForm",
+            .deletedMessage = QStringLiteral("删除成功"),
+            .ownErrorText = true,
+            .categoryName = gd::categoryName,
+            .listStatement = gd::listStatement,
+            .proposeCode = gd::proposeCode,
+            .checkDelete = gd::checkDelete,
+            .remove = gd::remove,
+        },
+        .ord = &Item::ord,
+        .fields = {
+            {.objectName = "Edt_Matno", .label = QStringLiteral("商品编码："), .text = &Item::Matno, .keys = 0,
+             .maxLength = 15, .refusal = gd::Code},
+            {.objectName = "Edt_Matname", .label = QStringLiteral("商品名称："), .text = &Item::Matname, .refusal = gd::Name},
+            {.objectName = "Edt_xiaolb", .label = QStringLiteral("商品类别："), .text = &Item::xiaolb, .category = true,
+             .maxLength = 15, .refusal = gd::Category},
+            {.objectName = "Edt_GG", .label = QStringLiteral("规    格："), .text = &Item::gg},
+            {.objectName = "Edt_unit", .label = QStringLiteral("基本单位："), .text = &Item::unit, .maxLength = 30,
+             .refusal = gd::BaseUnit},
+            {.objectName = "Edt_cgprice", .label = QStringLiteral("采 购 价："), .text = &Item::cgprice, .keys = priceKind},
+            {.objectName = "Edt_xsprice", .label = QStringLiteral("销 售 价："), .text = &Item::xsprice, .keys = priceKind,
+             .refusal = gd::Prices},
+            {.objectName = "Edt_pfPrice", .label = QStringLiteral("批 发 价："), .text = &Item::pfprice, .keys = priceKind},
+            {.objectName = "Edt_pfPrice2", .label = QStringLiteral("批发价2："), .text = &Item::pfprice2, .keys = priceKind,
+             .beside = true},
+            {.objectName = "Edt_pfPrice3", .label = QStringLiteral("批发价3："), .text = &Item::pfprice3, .keys = priceKind,
+             .beside = true},
+            {.objectName = "Edt_Barcode", .label = QStringLiteral("条 形 码："), .text = &Item::barcode},
+            {.objectName = "Edt_remark", .label = QStringLiteral("备    注："), .text = &Item::remark},
+            {.objectName = "ckb_state", .label = QStringLiteral("是否停用："), .mark = &Item::stopped},
+        },
+        .picker = pickers::treePicker<TfrmbaseMatsLbQ>(),
+        .load = gd::loadByOrd,
+        .save = gd::save,
     };
 }
 
 TfrmBaseMats::TfrmBaseMats(QWidget* parent)
-    : TCategoryRecordForm(descriptor(), parent), m_useUnits(core::session().UserMode.UseCgUnit)
+    : TCardRecordOf(descriptor(), parent), m_useUnits(core::session().UserMode.UseCgUnit)
 {
     addBelow(DBGridEh1, buildSearch(), 1, 0);
+    QPalette white = Panel3->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel3->setPalette(white);
+    Panel3->setAutoFillBackground(true);
     buildCard();
+    Edt_ord = ordEdit();
+    Edt_Matno = cardEdit("Edt_Matno");
+    Edt_Matname = cardEdit("Edt_Matname");
+    Edt_xiaolb = categoryEdit();
+    Edt_lbna = categoryNameEdit();
+    Edt_GG = cardEdit("Edt_GG");
+    Edt_unit = cardEdit("Edt_unit");
+    Edt_cgprice = cardEdit("Edt_cgprice");
+    Edt_xsprice = cardEdit("Edt_xsprice");
+    Edt_pfPrice = cardEdit("Edt_pfPrice");
+    Edt_pfPrice2 = cardEdit("Edt_pfPrice2");
+    Edt_pfPrice3 = cardEdit("Edt_pfPrice3");
+    Edt_Barcode = cardEdit("Edt_Barcode");
+    Edt_remark = cardEdit("Edt_remark");
+    ckb_state = cardMark("ckb_state");
+    for (QLineEdit* e : {Edt_cgprice, Edt_xsprice, Edt_pfPrice, Edt_pfPrice2, Edt_pfPrice3})
+        e->installEventFilter(new NoMinus(e));
     buildUnitGrid();
     // The card and its unit grid take the larger share beside the two-column list.
     body()->setStretchFactor(0, 2);
@@ -157,80 +208,6 @@ QWidget* TfrmBaseMats::buildSearch()
     return box;
 }
 
-void TfrmBaseMats::buildCard()
-{
-    QPalette white = Panel3->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel3->setPalette(white);
-    Panel3->setAutoFillBackground(true);
-
-    Edt_ord = new QLineEdit(Panel3);
-    Edt_ord->setObjectName("Edt_ord");
-    Edt_ord->hide();
-    auto edit = [this](const QString& label, const char* name) {
-        QLineEdit* e = addEdit(label, name);
-        m_cardEdits << e;
-        return e;
-    };
-    Edt_Matno = edit(QStringLiteral("商品编码："), "Edt_Matno");
-    Edt_Matno->setMaxLength(15);
-    ui::installKeyFilter(Edt_Matno, 0, false);
-    Edt_Matname = edit(QStringLiteral("商品名称："), "Edt_Matname");
-
-    Edt_xiaolb = new QLineEdit(Panel3);
-    Edt_xiaolb->setObjectName("Edt_xiaolb");
-    Edt_xiaolb->setMaxLength(15);
-    Edt_xiaolb->installEventFilter(this);
-    Edt_lbna = new QLineEdit(Panel3);
-    Edt_lbna->setObjectName("Edt_lbna");
-    Edt_lbna->setReadOnly(true);
-    Edt_lbna->setFocusPolicy(Qt::NoFocus);
-    auto* catRow = new QWidget(Panel3);
-    auto* catLay = new QHBoxLayout(catRow);
-    catLay->setContentsMargins(0, 0, 0, 0);
-    catLay->addWidget(Edt_xiaolb, 1);
-    catLay->addWidget(Edt_lbna, 2);
-    addPanelRow(QStringLiteral("商品类别："), catRow);
-    m_cardEdits << Edt_xiaolb;
-    connect(Edt_xiaolb, &QLineEdit::textChanged, this, &TfrmBaseMats::showCategoryName);
-
-    Edt_GG = edit(QStringLiteral("规    格："), "Edt_GG");
-    Edt_unit = edit(QStringLiteral("基本单位："), "Edt_unit");
-    Edt_unit->setMaxLength(30);
-    Edt_cgprice = edit(QStringLiteral("采 购 价："), "Edt_cgprice");
-    Edt_xsprice = edit(QStringLiteral("销 售 价："), "Edt_xsprice");
-
-    auto* pfRow = new QWidget(Panel3);
-    auto* pfLay = new QHBoxLayout(pfRow);
-    pfLay->setContentsMargins(0, 0, 0, 0);
-    auto price = [&](const char* name, const QString& label) {
-        auto* e = new QLineEdit(pfRow);
-        e->setObjectName(name);
-        if (!label.isEmpty()) pfLay->addWidget(new QLabel(label, pfRow));
-        pfLay->addWidget(e, 1);
-        m_cardEdits << e;
-        return e;
-    };
-    Edt_pfPrice = price("Edt_pfPrice", {});
-    Edt_pfPrice2 = price("Edt_pfPrice2", QStringLiteral("批发价2："));
-    Edt_pfPrice3 = price("Edt_pfPrice3", QStringLiteral("批发价3："));
-    addPanelRow(QStringLiteral("批 发 价："), pfRow);
-    const int priceKind = 2 + std::clamp(core::session().SysSet.PriceDec, 0, 4);
-    for (QLineEdit* e : {Edt_cgprice, Edt_xsprice, Edt_pfPrice, Edt_pfPrice2, Edt_pfPrice3}) {
-        ui::installKeyFilter(e, priceKind, false);
-        e->installEventFilter(new NoMinus(e));
-    }
-
-    Edt_Barcode = edit(QStringLiteral("条 形 码："), "Edt_Barcode");
-    Edt_remark = edit(QStringLiteral("备    注："), "Edt_remark");
-    ckb_state = new QCheckBox(Panel3);
-    ckb_state->setObjectName("ckb_state");
-    addPanelRow(QStringLiteral("是否停用："), ckb_state);
-    // Enter moves on from every field, those on shared lines too.
-    for (QLineEdit* e : m_cardEdits) e->installEventFilter(this);
-    setCardEdits(Edt_Matno, Edt_Matname);
-}
-
 void TfrmBaseMats::buildUnitGrid()
 {
     PageControl1 = new QTabWidget(this);
@@ -289,47 +266,22 @@ QString TfrmBaseMats::widthKey() const { return QStringLiteral("TfrmBaseMats"); 
 
 void TfrmBaseMats::showCategoryName()
 {
-    const QString name = gd::categoryName(Edt_xiaolb->text());
-    Edt_lbna->setText(name);
+    TCardRecordOf::showCategoryName();
+    const QString name = Edt_lbna->text();
     if (!name.isEmpty() && Edt_Matname->text().trimmed().isEmpty()) Edt_Matname->setText(name);
 }
 
-QString TfrmBaseMats::category() const { return Edt_xiaolb->text().trimmed(); }
-
-void TfrmBaseMats::setCategory(const QString& code)
-{
-    if (Edt_xiaolb->text() == code) showCategoryName();
-    else Edt_xiaolb->setText(code);
-}
-
-void TfrmBaseMats::ClearItem()
+void TfrmBaseMats::clearCard()
 {
     m_loading = true;
-    for (QLineEdit* e : m_cardEdits) e->clear();
-    Edt_ord->clear();
-    Edt_lbna->clear();
-    ckb_state->setChecked(false);
+    TCardRecordOf::clearCard();
     AdvStringGrid1->clearLines();
     m_loading = false;
 }
 
-void TfrmBaseMats::fillCard(const gd::Item& it)
+void TfrmBaseMats::showOwn(const Item& it)
 {
     m_loading = true;
-    Edt_ord->setText(db::text(it.ord));
-    Edt_Matno->setText(it.Matno);
-    Edt_Matname->setText(it.Matname);
-    Edt_xiaolb->setText(it.xiaolb);
-    Edt_GG->setText(it.gg);
-    Edt_remark->setText(it.remark);
-    ckb_state->setChecked(it.stopped);
-    Edt_unit->setText(it.unit);
-    Edt_cgprice->setText(it.cgprice);
-    Edt_xsprice->setText(it.xsprice);
-    Edt_pfPrice->setText(it.pfprice);
-    Edt_pfPrice2->setText(it.pfprice2);
-    Edt_pfPrice3->setText(it.pfprice3);
-    Edt_Barcode->setText(it.barcode);
     AdvStringGrid1->clearLines();
     AdvStringGrid1->setLineCount(int(it.units.size()));
     for (int i = 0; i < it.units.size(); ++i) {
@@ -346,41 +298,10 @@ void TfrmBaseMats::fillCard(const gd::Item& it)
     m_loading = false;
 }
 
-bool TfrmBaseMats::ShowItem(const QString& key, bool byOrd)
+void TfrmBaseMats::readOwn(Item& it) const
 {
-    const std::optional<gd::Item> it = byOrd ? gd::loadByOrd(key) : gd::load(key);
-    if (!it) {
-        ClearItem();
-        return false;
-    }
-    fillCard(*it);
-    return true;
-}
-
-void TfrmBaseMats::showCurrent()
-{
-    if (DBGridEh1->currentRow() < 0) ClearItem();
-    else ShowItem(value("ord"), true);
-}
-
-gd::Item TfrmBaseMats::readCard() const
-{
-    gd::Item it{.ord = Edt_ord->text().trimmed(),
-                .Matno = Edt_Matno->text(),
-                .Matname = Edt_Matname->text(),
-                .xiaolb = Edt_xiaolb->text(),
-                .gg = Edt_GG->text(),
-                .remark = Edt_remark->text(),
-                .stopped = ckb_state->isChecked(),
-                .unit = Edt_unit->text(),
-                .barcode = Edt_Barcode->text(),
-                .cgprice = Edt_cgprice->text(),
-                .xsprice = Edt_xsprice->text(),
-                .pfprice = Edt_pfPrice->text(),
-                .pfprice2 = Edt_pfPrice2->text(),
-                .pfprice3 = Edt_pfPrice3->text(),
-                .removedUnits = AdvStringGrid1->pendingDeletes(),
-                .withUnits = m_useUnits};
+    it.removedUnits = AdvStringGrid1->pendingDeletes();
+    it.withUnits = m_useUnits;
     const LineGrid* g = AdvStringGrid1;
     for (int i = 0; i < g->lineCount(); ++i)
         it.units << gd::UnitLine{.ord = g->ord(i),
@@ -394,12 +315,10 @@ gd::Item TfrmBaseMats::readCard() const
                                  .pfprice3 = g->text(i, "pfprice3"),
                                  .iscg = g->text(i, "iscg") == kTick,
                                  .isxs = g->text(i, "isxs") == kTick};
-    return it;
 }
 
-std::optional<core::Refusal> TfrmBaseMats::saveRecord(QString& code)
+std::optional<core::Refusal> TfrmBaseMats::checkRecord(Item& it)
 {
-    gd::Item it = readCard();
     int line = -1;
     if (auto r = gd::checkSave(m_state, it, &line)) {
         if (line >= 0) AdvStringGrid1->setCurrent(line, "unit");
@@ -411,37 +330,20 @@ std::optional<core::Refusal> TfrmBaseMats::saveRecord(QString& code)
     Edt_pfPrice->setText(it.pfprice);
     Edt_pfPrice2->setText(it.pfprice2);
     Edt_pfPrice3->setText(it.pfprice3);
-    try {
-        gd::save(m_state, it);
-    } catch (const db::DbError& e) {
-        return core::Refusal{.message = e.message(), .field = gd::Code};
-    }
-    code = it.Matno;
     return std::nullopt;
 }
 
 QWidget* TfrmBaseMats::fieldWidget(int field) const
 {
-    switch (field) {
-    case gd::Code: return Edt_Matno;
-    case gd::Name: return Edt_Matname;
-    case gd::Category: return Edt_xiaolb;
-    case gd::BaseUnit: return Edt_unit;
-    case gd::Units: return AdvStringGrid1;
-    case gd::Prices: return Edt_xsprice;
-    default: return nullptr;
-    }
+    return field == gd::Units ? AdvStringGrid1 : TCardRecordOf::fieldWidget(field);
 }
 
 // ---- states ----
 
 void TfrmBaseMats::applyState(bool browsing)
 {
-    TCategoryRecordForm::applyState(browsing);
+    TCardRecordOf::applyState(browsing);
     if (!AdvStringGrid1) return;
-    for (QLineEdit* e : m_cardEdits) e->setReadOnly(browsing);
-    if (m_state == EditState::Edit) Edt_Matno->setReadOnly(true);
-    ckb_state->setEnabled(!browsing);
     button("SpeedButtonprint")->setEnabled(browsing);
     SpeedButton1->setEnabled(browsing);
     Edtcode->setReadOnly(!browsing);
@@ -456,7 +358,7 @@ void TfrmBaseMats::applyState(bool browsing)
 
 void TfrmBaseMats::SpeedButtonEditClick()
 {
-    TCategoryRecordForm::SpeedButtonEditClick();
+    TCardRecordOf::SpeedButtonEditClick();
     if (m_state != EditState::Edit) return;
     // An item in use keeps its base unit, and its units in use keep their names and rows.
     const QString code = Edt_Matno->text().trimmed();
@@ -518,11 +420,6 @@ void TfrmBaseMats::markDefault(int line, const QString& field)
 
 bool TfrmBaseMats::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == Edt_xiaolb && e->type() == QEvent::MouseButtonDblClick) {
-        Edt_xiaolb->setFocus();
-        Edt_xiaolbDblClick();
-        return true;
-    }
     if (AdvStringGrid1 && o == AdvStringGrid1->viewport() && e->type() == QEvent::ChildAdded
         && kUnitNumbers.contains(AdvStringGrid1->currentField()))
         static_cast<QChildEvent*>(e)->child()->installEventFilter(new NoMinus(static_cast<QChildEvent*>(e)->child()));
@@ -539,7 +436,7 @@ bool TfrmBaseMats::eventFilter(QObject* o, QEvent* e)
     }
     // Enter inside the unit grid moves along its lines; elsewhere it moves to the next field.
     if (AdvStringGrid1 && o == AdvStringGrid1) return QWidget::eventFilter(o, e);
-    return TCategoryRecordForm::eventFilter(o, e);
+    return TCardRecordOf::eventFilter(o, e);
 }
 
 // ---- search, pop-ups, close ----
@@ -579,20 +476,13 @@ void TfrmBaseMats::SpeedButton1Click()
     loadList();
 }
 
-void TfrmBaseMats::Edt_xiaolbDblClick()
-{
-    if (m_state == EditState::Browse) return;
-    const QString picked = pickCategory(pickers::treePicker<TfrmbaseMatsLbQ>());
-    if (!picked.isEmpty()) setCategory(picked);
-}
-
 void TfrmBaseMats::SpeedButtonprintClick() { openChild("TfrmPrintTag"); }
 
 void TfrmBaseMats::OpenGoodsCategories() { findChild<QAction*>("N_MatsLb")->trigger(); }
 
 void TfrmBaseMats::closeEvent(QCloseEvent* e)
 {
-    TCategoryRecordForm::closeEvent(e);
+    TCardRecordOf::closeEvent(e);
     if (e->isAccepted()) GridColWidths(AdvStringGrid1, 4, widthKey());
 }
 

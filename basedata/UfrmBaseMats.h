@@ -1,5 +1,5 @@
 #pragma once
-#include "families/record/CategoryRecordForm.h"
+#include "families/cardrecord/CardRecordOf.h"
 #include "basedata/Goods.h"
 #include <QSet>
 
@@ -11,11 +11,11 @@ class QToolButton;
 
 // Goods items under the goods categories: the card of an item with its base unit, barcode and
 // five prices, and its additional units in the unit grid (shown with UseCgUnit).
-class TfrmBaseMats : public TCategoryRecordForm {
+class TfrmBaseMats : public TCardRecordOf<basedata::goods::Item> {
     Q_OBJECT
 public:
     explicit TfrmBaseMats(QWidget* parent = nullptr);
-    static CategoryRecordDesc descriptor();
+    static CardRecordDesc<basedata::goods::Item> descriptor();
 
     // The search below the list.
     QGroupBox* RadioGroup1 = nullptr;       // "过滤操作"
@@ -50,37 +50,29 @@ public slots:
     void SpeedButton1Click();
     void SpeedButtonprintClick();
     void OpenGoodsCategories();
-    void Edt_xiaolbDblClick();
-
-    // Loads the item by its code or key into the card; false (and an empty card) when none.
-    bool ShowItem(const QString& key, bool byOrd);
-    void ClearItem();
+    void Edt_xiaolbDblClick() { pickCardCategory(); }
 
 protected:
-    std::optional<core::Refusal> saveRecord(QString& code) override;
+    std::optional<core::Refusal> checkRecord(basedata::goods::Item& item) override;
+    void showOwn(const basedata::goods::Item& item) override;
+    void readOwn(basedata::goods::Item& item) const override;
     void applyState(bool browsing) override;
-    void showCurrent() override;
     QWidget* fieldWidget(int field) const override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-    void clearCard() override { ClearItem(); }
-    QString category() const override;
-    void setCategory(const QString& code) override;
+    void clearCard() override;
+    void showCategoryName() override;
     db::Stmt listFor(const QString& category) const override;
     void clearListFilter() override { m_search = {}; }
-    void showSavedRecord(const QString& code) override { ShowItem(code, false); }
+    void showSavedRecord(const QString& code) override { showRecord(basedata::goods::load(code)); }
     // The list is read a page at a time: the next page once the last row read comes into view or
     // becomes current, so that the window opens as fast on a large catalogue as on a small one.
     void readMoreOfList();
 
 private:
     QWidget* buildSearch();
-    void buildCard();
     void buildUnitGrid();
-    void showCategoryName();
-    void fillCard(const basedata::goods::Item& item);
-    basedata::goods::Item readCard() const;
     void unitTyped(int line);
     void markDefault(int line, const QString& field);
     void allowUnitEdit();
@@ -96,5 +88,4 @@ private:
     bool m_itemInUse = false;       // editing an item p_delMats reports in use
     QSet<QString> m_lockedUnits;    // keys of its saved units that p_delMats_unit reports in use
     bool m_loading = false;
-    QList<QLineEdit*> m_cardEdits;
 };

@@ -1,14 +1,14 @@
 #pragma once
-#include "families/record/CategoryRecordForm.h"
+#include "families/cardrecord/CardRecordOf.h"
 #include "parties/ServiceItems.h"
 
 // Service items (xm_info) under their categories: the list of the chosen category beside the
 // card of an item. Points, quantity released and the fixed-asset mark are kept but not shown.
-class TfrmXM_info : public TCategoryRecordForm {
+class TfrmXM_info : public TCardRecordOf<parties::serviceitems::Item> {
     Q_OBJECT
 public:
     explicit TfrmXM_info(QWidget* parent = nullptr);
-    static CategoryRecordDesc descriptor();
+    static CardRecordDesc<parties::serviceitems::Item> descriptor();
 
     QLineEdit* Edt_ord = nullptr;       // hidden: the key of the item shown
     QLineEdit* Edt_xmno = nullptr;
@@ -24,24 +24,5 @@ public:
 
 public slots:
     void SpeedButtonAddClick() override;
-    void Edt_lbDblClick();
-    // Loads the item by its key into the card; false (and an empty card) when none.
-    bool ShowItem(const QVariant& ord);
-    void ClearItem();
-
-protected:
-    std::optional<core::Refusal> saveRecord(QString& code) override;
-    void applyState(bool browsing) override;
-    void showCurrent() override;
-    QWidget* fieldWidget(int field) const override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void clearCard() override { ClearItem(); }
-    QString category() const override;
-    void setCategory(const QString& code) override;
-    void showSavedRecord(const QString& code) override;
-
-private:
-    void fillCard(const parties::serviceitems::Item& item);
-    QList<QLineEdit*> m_cardEdits;
-    QVariant m_savedOrd;    // the key of the item saved last
+    void Edt_lbDblClick() { pickCardCategory(); }
 };
