@@ -1,4 +1,5 @@
 #include "vip/CardWindows.h"
+#include "vip/RechargeStats.h"
 #include "vip/UfrmVipLbQ.h"
 #include "core/Pickers.h"
 #include "families/tree/TreeHelpers.h"
@@ -77,6 +78,13 @@ void pickCategory(QWidget* parent, QLineEdit* target)
     q.TreeDepth = 1;
     ui::execDialog(&q);
     if (q.Picked == 1 && !q.Edit1->text().trimmed().isEmpty()) target->setText(q.Edit1->text().trimmed());
+}
+
+std::optional<rechargestats::Member> lookUpMember(const QLineEdit* card)
+{
+    auto got = rechargestats::lookUpCard(card->text());
+    if (!got.member) ui::warn(got.refusal, QStringLiteral("提示框"));
+    return std::move(got.member);
 }
 
 QWidget* cardTreePanel(QWidget* parent, QTreeWidget*& tree, QComboBox*& browse)

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QDateEdit;
@@ -17,6 +18,10 @@ class QTreeWidget;
 class QComboBox;
 class QRadioButton;
 class QWidget;
+
+namespace vip::rechargestats {
+struct Member;
+}
 
 // What the card windows share besides the card panel.
 namespace vip::cardwin {
@@ -35,6 +40,9 @@ void pickSite(QWidget* parent, const QString& chooseMode, QLineEdit* target);
 bool pickCard(QWidget* parent, QLineEdit* target, const QString& statusMode = {});
 // The category chooser; the picked code into target.
 void pickCategory(QWidget* parent, QLineEdit* target);
+// Enter in a card-number box: the member of the card it names, or nothing with the clerk told
+// why (no number, or no card in use).
+std::optional<rechargestats::Member> lookUpMember(const QLineEdit* card);
 
 // The left side of the card lists: the tree over "浏览：" with its selector (类别 / 性质).
 QWidget* cardTreePanel(QWidget* parent, QTreeWidget*& tree, QComboBox*& browse);

@@ -2,7 +2,6 @@
 #include "vip/CardWindows.h"
 #include "vip/RechargeStats.h"
 #include "core/WindowRegistry.h"
-#include "platform/ui/Msg.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -63,12 +62,7 @@ void TfrmVip_CzTJ::showMember(const QString& no, const QString& name)
 
 void TfrmVip_CzTJ::LookUpMember()
 {
-    const auto got = vip::rechargestats::lookUpCard(Edt_kh->text());
-    if (!got.member) {
-        ui::warn(got.refusal, QStringLiteral("提示框"));
-        return;
-    }
-    showMember(got.member->no, got.member->name);
+    if (const auto m = vip::cardwin::lookUpMember(Edt_kh)) showMember(m->no, m->name);
 }
 
 bool TfrmVip_CzTJ::eventFilter(QObject* o, QEvent* e)

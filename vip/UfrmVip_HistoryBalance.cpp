@@ -1,7 +1,7 @@
 #include "vip/UfrmVip_HistoryBalance.h"
 #include "core/WindowRegistry.h"
-#include "platform/ui/Msg.h"
 #include "vip/CardLedgers.h"
+#include "vip/CardWindows.h"
 #include "vip/RechargeStats.h"
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -20,12 +20,8 @@ TfrmVip_HistoryBalance::TfrmVip_HistoryBalance(QWidget* parent)
 
 void TfrmVip_HistoryBalance::LookUpCard()
 {
-    const auto got = vip::rechargestats::lookUpCard(box<QLineEdit>("Edt_cardid")->text());
-    if (!got.member) {
-        ui::warn(got.refusal, QStringLiteral("提示框"));
-        return;
-    }
-    box<QLineEdit>("Edt_cdname")->setText(got.member->name);
+    if (const auto m = vip::cardwin::lookUpMember(box<QLineEdit>("Edt_cardid")))
+        box<QLineEdit>("Edt_cdname")->setText(m->name);
 }
 
 bool TfrmVip_HistoryBalance::eventFilter(QObject* o, QEvent* e)
