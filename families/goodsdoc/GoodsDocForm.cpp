@@ -9,6 +9,7 @@
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocLookups.h"
 #include "families/goodsdoc/DocPrint.h"
+#include "families/goodsdoc/DocStates.h"
 #include "families/query/CriteriaBoxes.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Layout.h"
@@ -40,9 +41,6 @@ using namespace goodsdoc;
 
 namespace {
 
-const QString kBrowse = QStringLiteral("浏览");
-const QString kAdd = QStringLiteral("增加");
-const QString kEdit = QStringLiteral("修改");
 const QString kBox = QStringLiteral("提示框");
 const QString kHint = QStringLiteral("提示");
 
@@ -100,8 +98,6 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int width = 0)
 
 struct GoodsDocForm::Private {
     QHash<QString, QLineEdit*> codes, names;
-    QAction* printOut = nullptr;
-    QAction* printPreview = nullptr;
     QLabel* directionPanel = nullptr;
     QLabel* barcodeLabel = nullptr;
     QDateEdit* secondDate = nullptr;  // the member's second date, empty-able
@@ -109,9 +105,8 @@ struct GoodsDocForm::Private {
     bool filling = false;           // header fields written from the value
     bool shownOnce = false;
     bool countAfterScan = false;    // Enter in 数量 goes back to the barcode field
-    bool openedAtNumber = false;    // made to show a number: no new document at its showing
     QString stripCode, stripUnit;
-    QHash<QToolButton*, QAction*> actions;  // a tool-bar button shows and hides through its action
+    std::unique_ptr<DocStates> states;
     QList<std::pair<int, QString>> edits;   // cells typed, not yet taken into the value
 };
 
@@ -126,9 +121,38 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     outer->setSpacing(0);
     const FormFrame frame = addFormFrame(this, outer, m_desc.caption);
     windowRights(this)->setRightsId(m_desc.formName);
-    buildToolBar(frame.ToolBar1);
+    const DocKeys keys = buildDocToolBar(
+        this, frame.ToolBar1, DocBarStyle{.printOnClick = m_desc.printOnClick},
+        DocHandlers{.add = [this] { add(); }, .edit = [this] { edit(); }, .save = [this] { save(); },
+                    .cancel = [this] { d->states->cancel(); }, .remove = [this] { d->states->remove(); },
+                    .refresh = [this] { refresh(); }, .find = [this] { d->states->find(); }, .copy = [this] { copy(); },
+                    .paste = [this] { paste(); }, .audit = [this] { d->states->audit(); },
+                    .unAudit = [this] { d->states->unAudit(); }, .sum = [this] { showSummary(); },
+                    .detail = [this] { showDetail(); }, .excel = [this] { PrintDocument("Out"); },
+                    .navigate = [this](int step) { d->states->navigate(step); },
+                    .print = [this](const QString& mode) { PrintDocument(mode); }});
+    nameDocKeys(*this, keys);
+    SpeedButtonFind = keys.find;
+    SpeedButtonCopy = keys.copy;
+    SpeedButtonPaste = keys.paste;
+    SpeedButtonUnCheck = keys.unCheck;
+    SpeedButtonSum = keys.sum;
+    SpeedButtonDetail = keys.detail;
+    SpeedButtonExcel = keys.excel;
 
     buildHeader(headerPanel(this, outer));
+    d->states = std::make_unique<DocStates>(
+        EditMode, keys, StaticText9,
+        DocRules{.queryWindow = m_desc.queryWindow, .removed = QStringLiteral("该单据 删除成功"), .strict = true,
+                 .endsWithoutDocument = m_desc.endsWithoutDocument},
+        DocHooks{.number = [this] { return m_doc.head.lsh; }, .ord = [this] { return m_doc.head.ord; },
+                 .clear = [this] { clearDocument(); }, .browse = [this] { SetBrowseState(); },
+                 .show = [this](const QString& lsh) { ShowDocument(lsh); },
+                 .neighbour = [this](Step step, qint64 ord) { return neighbour(m_desc.headTable, step, ord, browseScope()); },
+                 .answered = [this](const Result& r, const QString& done, const QString& failed) {
+                     return answered(r, done, failed);
+                 },
+                 .audit = m_desc.ops.audit, .unAudit = m_desc.ops.unAudit, .remove = m_desc.ops.remove});
 
     AdvstGrid1 = new LineGrid(this);
     AdvstGrid1->setObjectName("AdvstGrid1");
@@ -202,22 +226,22 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     }
 
     if (oneLinePerGoods(m_desc) || gifts()) {
-        d->actions.value(SpeedButtonSum)->setVisible(false);
-        d->actions.value(SpeedButtonDetail)->setVisible(false);
+        keys.actions.value(SpeedButtonSum)->setVisible(false);
+        keys.actions.value(SpeedButtonDetail)->setVisible(false);
     }
     if (gifts()) {
         // The cursor rests only where a gift line takes input.
         AdvstGrid1->setEnterPassesReadOnly(true);
         // Gifts are neither scanned, copied nor exported, and have no warehouse strip.
         for (QToolButton* b : {SpeedButtonCopy, SpeedButtonPaste, SpeedButtonExcel})
-            d->actions.value(b)->setVisible(false);
+            keys.actions.value(b)->setVisible(false);
         for (QWidget* w : std::initializer_list<QWidget*>{EdtBarcode, ckb_txm, d->barcodeLabel, Sg2}) w->hide();
         StatusBar1->findChildren<QLabel*>().last()->setText(QStringLiteral("双击礼品编码选择礼品"));
         SpeedButtonUnCheck->setText(QStringLiteral("反审核"));
     }
     m_doc.lines = {GoodsLine{}};
     drawLines();
-    EditMode = kBrowse;
+    EditMode = kBrowseMode;
     SetBrowseState();
 }
 
@@ -230,7 +254,7 @@ GoodsDocForm::~GoodsDocForm()
 
 QString GoodsDocForm::widthKey() const { return m_desc.formName + "!@#AdvstGrid1"; }
 
-bool GoodsDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
+bool GoodsDocForm::editing() const { return d->states->editing(); }
 
 bool GoodsDocForm::gifts() const { return m_desc.lineKind == LineKind::Gift; }
 
@@ -245,62 +269,6 @@ QLineEdit* GoodsDocForm::codeEdit(const QString& column) const { return d->codes
 QLineEdit* GoodsDocForm::nameEdit(const QString& column) const { return d->names.value(column); }
 
 // ---- building ----
-
-void GoodsDocForm::buildToolBar(QToolBar* bar)
-{
-    auto button = [&](const char* name, const char* text, void (GoodsDocForm::*slot)()) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
-        b->setText(QString::fromUtf8(text));
-        b->setAutoRaise(true);
-        d->actions.insert(b, bar->addWidget(b));
-        if (slot) connect(b, &QToolButton::clicked, this, slot);
-        return b;
-    };
-    SpeedButtonAdd = button("SpeedButtonAdd", " 增加 ", &GoodsDocForm::add);
-    SpeedButtonEdit = button("SpeedButtonEdit", "修改", &GoodsDocForm::edit);
-    SpeedButtonSave = button("SpeedButtonSave", "保存", &GoodsDocForm::save);
-    SpeedButtonCancel = button("SpeedButtonCancel", "取消", &GoodsDocForm::cancel);
-    SpeedButtonDelete = button("SpeedButtonDelete", "删除", &GoodsDocForm::removeDocument);
-    SpeedButtonRefresh = button("SpeedButtonRefresh", "刷新", &GoodsDocForm::refresh);
-    bar->addSeparator();
-    SpeedButtonFirst = button("SpeedButtonFirst", "最前", nullptr);
-    SpeedButtonUp = button("SpeedButtonUp", "向前", nullptr);
-    SpeedButtonNext = button("SpeedButtonNext", "向后", nullptr);
-    SpeedButtonLast = button("SpeedButtonLast", "最后", nullptr);
-    int step = 0;
-    for (QToolButton* b : {SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast})
-        connect(b, &QToolButton::clicked, this, [this, s = step++] { navigate(s); });
-    bar->addSeparator();
-    SpeedButtonFind = button("SpeedButtonFind", "查找", &GoodsDocForm::find);
-    SpeedButtonCopy = button("SpeedButtonCopy", "复制", &GoodsDocForm::copy);
-    SpeedButtonPaste = button("SpeedButtonPaste", "粘贴", &GoodsDocForm::paste);
-    SpeedButtonCheck = button("SpeedButtonCheck", "审核", &GoodsDocForm::audit);
-    SpeedButtonUnCheck = button("SpeedButtonUnCheck", "反审", &GoodsDocForm::unAudit);
-    SpeedButtonPrint = button("SpeedButtonPrint", "打印", nullptr);
-    auto* menu = new QMenu(SpeedButtonPrint);
-    menu->setObjectName("PopupMenuPrint");
-    d->printOut = menu->addAction(QStringLiteral("直接打印(默认)"), this, [this] { PrintDocument("PrintOut"); });
-    d->printOut->setObjectName("N_PrintOut");
-    d->printPreview = menu->addAction(QStringLiteral("打印预览"), this, [this] { PrintDocument("Preview"); });
-    d->printPreview->setObjectName("N_Preview");
-    SpeedButtonPrint->setMenu(menu);
-    windowRights(this)->bind(d->printOut, 6);
-    windowRights(this)->bind(d->printPreview, 6);
-    if (m_desc.printOnClick) {
-        SpeedButtonPrint->setPopupMode(QToolButton::MenuButtonPopup);
-        connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { PrintDocument("PrintOut"); });
-    } else {
-        SpeedButtonPrint->setPopupMode(QToolButton::InstantPopup);
-    }
-    SpeedButtonSum = button("SpeedButtonSum", "汇总", &GoodsDocForm::showSummary);
-    SpeedButtonDetail = button("SpeedButtonDetail", "明细", &GoodsDocForm::showDetail);
-    SpeedButtonExcel = button("SpeedButtonExcel", "导出", nullptr);
-    connect(SpeedButtonExcel, &QToolButton::clicked, this, [this] { PrintDocument("Out"); });
-    bar->addSeparator();
-    SpeedButtonExit = button("SpeedButtonExit", "退出", nullptr);
-    connect(SpeedButtonExit, &QToolButton::clicked, this, [this] { exitForm(this); });
-}
 
 void GoodsDocForm::buildHeader(QGridLayout* g)
 {
@@ -451,34 +419,16 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
 
 void GoodsDocForm::SetBrowseState()
 {
-    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedButtonFind,
-                           SpeedButtonPrint, SpeedButtonCopy, SpeedButtonExcel, SpeedButtonSum, SpeedButtonDetail,
-                           SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast, SpeedButtonRefresh,
-                           SpeedButtonCheck})
-        b->setEnabled(true);
-    for (QToolButton* b : {SpeedButtonSave, SpeedButtonCancel, SpeedButtonUnCheck, SpeedButtonPaste})
-        b->setEnabled(false);
-    SpeedButtonFind->setEnabled(!m_desc.queryWindow.isEmpty() && core::isRegistered(m_desc.queryWindow));
+    d->states->browseKeys();
     m_doc.removedOrds.clear();
     setFieldsEditable(false);
-    setAudited(m_doc.head.audited());
-    // Without a document shown there is nothing to change, audit or print.
-    const bool shown = !m_doc.head.lsh.isEmpty();
-    for (QToolButton* b : {SpeedButtonEdit, SpeedButtonDelete, SpeedButtonCheck, SpeedButtonPrint, SpeedButtonCopy,
-                           SpeedButtonExcel})
-        if (!shown) b->setEnabled(false);
+    d->states->showAudited(!m_doc.head.lsh.isEmpty(), m_doc.head.audited(), true);
     emit stateApplied();
 }
 
 void GoodsDocForm::SetEditState()
 {
-    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedButtonFind,
-                           SpeedButtonPrint, SpeedButtonCopy, SpeedButtonExcel, SpeedButtonSum, SpeedButtonDetail,
-                           SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast, SpeedButtonRefresh,
-                           SpeedButtonCheck, SpeedButtonUnCheck})
-        b->setEnabled(false);
-    SpeedButtonSave->setEnabled(true);
-    SpeedButtonCancel->setEnabled(true);
+    d->states->editKeys();
     setFieldsEditable(true);
     emit stateApplied();
 }
@@ -495,19 +445,6 @@ void GoodsDocForm::setFieldsEditable(bool on)
     AdvstGrid1->setReadOnly(!on);
 }
 
-void GoodsDocForm::setAudited(bool audited)
-{
-    // Without a document shown there is nothing to change, audit or print.
-    const bool shown = !m_doc.head.lsh.isEmpty();
-    if (!editing())
-        for (QToolButton* b : {SpeedButtonPrint, SpeedButtonCopy, SpeedButtonExcel}) b->setEnabled(shown);
-    SpeedButtonDelete->setEnabled(shown && !audited);
-    SpeedButtonEdit->setEnabled(shown && !audited);
-    SpeedButtonCheck->setEnabled(shown && !audited);
-    SpeedButtonUnCheck->setEnabled(shown && audited);
-    StaticText9->setVisible(audited);
-}
-
 // ---- showing ----
 
 void GoodsDocForm::showEvent(QShowEvent* e)
@@ -522,19 +459,12 @@ void GoodsDocForm::showEvent(QShowEvent* e)
     for (const GridColumn& c : m_desc.columns) AdvstGrid1->setColumnVisible(c.field, c.visible);
     showStrip(0);
     // A new document is begun at once when the operator may add one.
-    if (SpeedButtonAdd->isVisible() && SpeedButtonAdd->isEnabled() && !editing() && m_doc.head.lsh.isEmpty()
-        && !d->openedAtNumber)
-        add();
+    if (d->states->beginsNew()) add();
 }
 
 void GoodsDocForm::closeEvent(QCloseEvent* e)
 {
-    if (editing()
-        && ui::message(QStringLiteral("您还没保存，不能退出！"), kBox, ui::Icon::Question, ui::Buttons::YesNo)
-               != ui::Answer::Yes) {
-        e->ignore();
-        return;
-    }
+    if (!d->states->mayClose(e)) return;
     QString v = ckb_txm->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     FormLayoutValue(m_desc.formName, "ckb_txm", v, 1);
     GridColWidths(AdvstGrid1, 4, widthKey());
@@ -562,20 +492,14 @@ void GoodsDocForm::ShowDocument(const QString& lsh)
     }
     showHead();
     drawLines();
-    setAudited(m_doc.head.audited());
+    d->states->showAudited(!m_doc.head.lsh.isEmpty(), m_doc.head.audited());
     AdvstGrid1->setCurrent(0, "Matno");
     showStrip(0);
 }
 
 bool GoodsDocForm::openAtNumber(const QString& lsh, bool created)
 {
-    // An open window that is being edited keeps what it holds; a new one shows the number.
-    d->openedAtNumber = d->openedAtNumber || created;
-    if (!created && SpeedButtonSave->isEnabled()) return false;
-    EditMode = kBrowse;
-    SetBrowseState();
-    ShowDocument(lsh);
-    return true;
+    return d->states->openAtNumber(lsh, created);
 }
 
 void GoodsDocForm::showNumber(const QString& lsh)
@@ -762,10 +686,10 @@ void GoodsDocForm::clearDocument()
 
 void GoodsDocForm::add()
 {
-    EditMode = kAdd;
+    EditMode = kAddMode;
     SetEditState();
     clearDocument();
-    setAudited(false);
+    d->states->showAudited(!m_doc.head.lsh.isEmpty(), false);
     SpeedButtonCheck->setEnabled(false);
     SpeedButtonUnCheck->setEnabled(false);
     SpeedButtonEdit->setEnabled(false);
@@ -815,7 +739,7 @@ void GoodsDocForm::edit()
         return;
     }
     if (m_view == LinesView::Summary) showDetail();
-    EditMode = kEdit;
+    EditMode = kEditMode;
     SetEditState();
     keepEmptyLast(m_doc.lines);
     drawLines();
@@ -861,27 +785,10 @@ void GoodsDocForm::save()
         ui::message(e.message(), kBox, ui::Icon::Error);
         return;
     }
-    EditMode = kBrowse;
+    EditMode = kBrowseMode;
     m_doc = work;
     SetBrowseState();
     ShowDocument(work.head.lsh);
-}
-
-void GoodsDocForm::cancel()
-{
-    if (!ui::ask(QStringLiteral("您还未保存，确定放弃吗？"), kHint)) return;
-    const bool wasEdit = EditMode == kEdit;
-    const QString lsh = m_doc.head.lsh;
-    EditMode = kBrowse;
-    clearDocument();
-    SetBrowseState();
-    try {
-        const QString show =
-            wasEdit ? lsh : neighbour(m_desc.headTable, Step::Last, 0, browseScope());
-        if (!show.isEmpty()) ShowDocument(show);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
 }
 
 bool GoodsDocForm::answered(const Result& r, const QString& done, const QString& failed)
@@ -901,22 +808,6 @@ bool GoodsDocForm::answered(const Result& r, const QString& done, const QString&
     return false;
 }
 
-void GoodsDocForm::removeDocument()
-{
-    if (m_doc.head.lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认删除？"), kHint)) return;
-    try {
-        if (!answered(m_desc.ops.remove(m_doc.head.lsh), QStringLiteral("该单据 删除成功"), {})) return;
-        EditMode = kBrowse;
-        clearDocument();
-        SetBrowseState();
-        const QString newest = neighbour(m_desc.headTable, Step::Last, 0, browseScope());
-        if (!newest.isEmpty()) ShowDocument(newest);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
-}
-
 void GoodsDocForm::refresh()
 {
     const QString lsh = m_doc.head.lsh;
@@ -929,29 +820,6 @@ SqlFragment GoodsDocForm::browseScope() const
     return m_desc.makerScoped ? makerScope(m_desc.formName) && m_desc.scope : m_desc.scope;
 }
 
-void GoodsDocForm::navigate(int step)
-{
-    // 最前 and 最后 of a member that allows it find a document while none is shown.
-    const bool end = Step(step) == Step::First || Step(step) == Step::Last;
-    if (m_doc.head.ord <= 0 && !(end && m_desc.endsWithoutDocument && !editing())) return;
-    try {
-        const QString lsh = neighbour(m_desc.headTable, Step(step), m_doc.head.ord, browseScope());
-        if (!lsh.isEmpty()) ShowDocument(lsh);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
-}
-
-void GoodsDocForm::find()
-{
-    core::WindowHost* h = core::host();
-    if (!h || m_desc.queryWindow.isEmpty()) return;
-    h->setRedraw(false);
-    h->showMdiForm(m_desc.queryWindow);
-    h->refreshBorder();
-    h->setRedraw(true);
-}
-
 void GoodsDocForm::copy()
 {
     if (m_doc.head.lsh.isEmpty()) return;
@@ -961,7 +829,7 @@ void GoodsDocForm::copy()
 
 void GoodsDocForm::paste()
 {
-    if (EditMode != kAdd) return;
+    if (EditMode != kAddMode) return;
     try {
         const QList<QSqlRecord> rows = core::pasteDocument();
         if (rows.isEmpty()) return;
@@ -987,30 +855,6 @@ void GoodsDocForm::takeLines(const QList<GoodsLine>& lines)
         if (l.ord > 0) m_doc.removedOrds << l.ord;
     m_doc.lines = lines;
     if (m_doc.lines.isEmpty()) m_doc.lines = {GoodsLine{}};
-}
-
-void GoodsDocForm::audit()
-{
-    changeState(m_desc.ops.audit, QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功"),
-                QStringLiteral("该单据审核失败"));
-}
-
-void GoodsDocForm::unAudit()
-{
-    changeState(m_desc.ops.unAudit, QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功"),
-                QStringLiteral("该单据反审核失败"));
-}
-
-void GoodsDocForm::changeState(const std::function<Result(const QString&)>& op, const QString& question,
-                               const QString& done, const QString& failed)
-{
-    const QString lsh = m_doc.head.lsh;
-    if (lsh.isEmpty() || !ui::ask(question, kBox)) return;
-    try {
-        if (answered(op(lsh), done, failed)) ShowDocument(lsh);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
 }
 
 void GoodsDocForm::showSummary()

@@ -94,24 +94,14 @@ private:
     QString m_sumLsh;
 
     void buildHeader(class QGridLayout* g);
-    void buildToolBar(class QToolBar* bar);
 
-    // Actions of the tool bar.
+    // The window's own keys; the others are the state machine's (DocStates).
     void add();
     void edit();
     void save();
-    void cancel();
-    void removeDocument();
     void refresh();
-    void navigate(int step);
-    void find();
     void copy();
     void paste();
-    void audit();
-    void unAudit();
-    // 审核 / 反审: asked, done, told; the document shown again when it changed.
-    void changeState(const std::function<goodsdoc::Result(const QString&)>& op, const QString& question,
-                     const QString& done, const QString& failed);
     void showSummary();
     void showDetail();
 
@@ -123,7 +113,6 @@ private:
     void showTotals();
     void showStrip(int line);
     void clearDocument();
-    void setAudited(bool audited);
     void setFieldsEditable(bool on);
 
     // Taking edits into the value.

@@ -6,6 +6,7 @@
 #include "families/frame/FormFrame.h"
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocPrint.h"
+#include "families/goodsdoc/DocStates.h"
 #include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -35,9 +35,6 @@ using goodsdoc::Result;
 
 namespace {
 
-const QString kBrowse = QStringLiteral("浏览");
-const QString kAdd = QStringLiteral("增加");
-const QString kEdit = QStringLiteral("修改");
 const QString kBox = QStringLiteral("提示框");
 const QString kHint = QStringLiteral("提示");
 const QDate kNoDate(1900, 1, 1);
@@ -99,7 +96,7 @@ struct LightDocForm::Private {
     QHash<QObject*, int> choosers;          // a code field with a chooser: its field's index
     bool drawing = false;
     bool shownOnce = false;
-    bool openedAtNumber = false;
+    std::unique_ptr<goodsdoc::DocStates> states;
     QList<QPair<const Field*, ui::LookupDrop*>> drops;   // code fields dropped down from a list
     QLabel* sideLabel = nullptr;
     std::unique_ptr<FeeLines> fees;
@@ -117,9 +114,36 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
     outer->setSpacing(0);
     const FormFrame frame = addFormFrame(this, outer, desc.caption);
     windowRights(this)->setRightsId(desc.formName);
-    buildToolBar(frame.ToolBar1);
+    const goodsdoc::DocKeys keys = goodsdoc::buildDocToolBar(
+        this, frame.ToolBar1,
+        goodsdoc::DocBarStyle{.spaced = true, .bindRights = true, .findName = "SpeedbuttonSearch",
+                              .unCheckName = "SpeedButtonUncheck", .unCheckText = "反审核",
+                              .print = !desc.print.sheet.isEmpty(), .printOnClick = true, .printMenu = "PopupMenu1",
+                              .printOutName = "N1", .printPreviewName = "N2", .printOutMode = "out",
+                              .printPreviewMode = "preview"},
+        goodsdoc::DocHandlers{.add = [this] { add(); }, .edit = [this] { edit(); }, .save = [this] { save(); },
+                              .cancel = [this] { d->states->cancel(); }, .remove = [this] { d->states->remove(); },
+                              .refresh = [this] { refresh(); }, .find = [this] { d->states->find(); },
+                              .audit = [this] { d->states->audit(); }, .unAudit = [this] { d->states->unAudit(); },
+                              .navigate = [this](int step) { d->states->navigate(step); },
+                              .print = [this](const QString& mode) { PrintDocument(mode); }});
+    goodsdoc::nameDocKeys(*this, keys);
+    SpeedbuttonSearch = keys.find;
+    SpeedButtonUncheck = keys.unCheck;
 
     buildHeader(goodsdoc::headerPanel(this, outer));
+    d->states = std::make_unique<goodsdoc::DocStates>(
+        EditMode, keys, StaticText9,
+        goodsdoc::DocRules{.queryWindow = desc.queryWindow, .removed = QStringLiteral("删除成功")},
+        goodsdoc::DocHooks{
+            .number = [this] { return m_doc.lsh; }, .ord = [this] { return m_doc.ord; },
+            .clear = [this] { ClearDocument(); }, .browse = [this] { SetBrowseState(); },
+            .show = [this](const QString& lsh) { ShowDocument(lsh); },
+            .neighbour = [this](goodsdoc::Step step, qint64 ord) { return m_family.neighbour(step, ord); },
+            .answered = [this](const Result& r, const QString& done, const QString&) { return answered(r, done); },
+            .audit = [this](const QString& lsh) { return m_family.audit(lsh); },
+            .unAudit = [this](const QString& lsh) { return m_family.unAudit(lsh); },
+            .remove = [this](const QString& lsh) { return m_family.remove(lsh); }});
     if (!desc.feeTable.isEmpty()) buildFees(outer);
     if (!desc.sideTitle.isEmpty()) {
         auto* tabs = new QTabWidget(this);
@@ -144,7 +168,7 @@ LightDocForm::LightDocForm(const Family& family, QWidget* parent)
     }
     m_doc.lines = {FeeLine{}};
     showFees();
-    EditMode = kBrowse;
+    EditMode = goodsdoc::kBrowseMode;
     SetBrowseState();
 }
 
@@ -157,61 +181,12 @@ LightDocForm::~LightDocForm()
     }
 }
 
-bool LightDocForm::editing() const { return EditMode == kAdd || EditMode == kEdit; }
+bool LightDocForm::editing() const { return d->states->editing(); }
 // The opener has checked that no entry is under way; a window just made may be adding.
 void LightDocForm::showNumber(const QString& lsh) { openAtNumber(lsh, true); }
 QWidget* LightDocForm::field(const QString& column) const { return d->fields.value(column); }
 
 // ---- building ----
-
-void LightDocForm::buildToolBar(QToolBar* bar)
-{
-    auto button = [&](const char* name, const char* text, void (LightDocForm::*slot)(), int right = 0) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
-        b->setText(QString::fromUtf8(text));
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        if (slot) connect(b, &QToolButton::clicked, this, slot);
-        if (right) windowRights(this)->bind(b, right);
-        return b;
-    };
-    SpeedButtonAdd = button("SpeedButtonAdd", " 增加 ", &LightDocForm::add, 1);
-    SpeedButtonEdit = button("SpeedButtonEdit", " 修改 ", &LightDocForm::edit, 2);
-    SpeedButtonSave = button("SpeedButtonSave", " 保存 ", &LightDocForm::save);
-    SpeedButtonCancel = button("SpeedButtonCancel", " 取消 ", &LightDocForm::cancel);
-    SpeedButtonDelete = button("SpeedButtonDelete", " 删除 ", &LightDocForm::removeDocument, 3);
-    SpeedButtonRefresh = button("SpeedButtonRefresh", " 刷新 ", &LightDocForm::refresh);
-    bar->addSeparator();
-    SpeedButtonFirst = button("SpeedButtonFirst", " 最前 ", nullptr);
-    SpeedButtonUp = button("SpeedButtonUp", " 向前 ", nullptr);
-    SpeedButtonNext = button("SpeedButtonNext", " 向后 ", nullptr);
-    SpeedButtonLast = button("SpeedButtonLast", " 最后 ", nullptr);
-    int step = 0;
-    for (QToolButton* b : {SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast})
-        connect(b, &QToolButton::clicked, this, [this, s = step++] { navigate(s); });
-    bar->addSeparator();
-    SpeedbuttonSearch = button("SpeedbuttonSearch", "查找", &LightDocForm::find);
-    SpeedButtonCheck = button("SpeedButtonCheck", "审核", &LightDocForm::audit, 4);
-    SpeedButtonUncheck = button("SpeedButtonUncheck", "反审核", &LightDocForm::unAudit, 5);
-    if (!m_family.desc().print.sheet.isEmpty()) {
-        SpeedButtonPrint = button("SpeedButtonPrint", " 打印 ", nullptr, 6);
-        auto* menu = new QMenu(SpeedButtonPrint);
-        menu->setObjectName("PopupMenu1");
-        QAction* out = menu->addAction(QStringLiteral("直接打印(默认)"), this, [this] { PrintDocument("out"); });
-        out->setObjectName("N1");
-        QAction* preview = menu->addAction(QStringLiteral("打印预览"), this, [this] { PrintDocument("preview"); });
-        preview->setObjectName("N2");
-        windowRights(this)->bind(out, 6);
-        windowRights(this)->bind(preview, 6);
-        SpeedButtonPrint->setMenu(menu);
-        SpeedButtonPrint->setPopupMode(QToolButton::MenuButtonPopup);
-        connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { PrintDocument("out"); });
-    }
-    bar->addSeparator();
-    SpeedButtonExit = button("SpeedButtonExit", " 退出 ", nullptr);
-    connect(SpeedButtonExit, &QToolButton::clicked, this, [this] { exitForm(this); });
-}
 
 void LightDocForm::buildHeader(QGridLayout* g)
 {
@@ -354,29 +329,16 @@ void LightDocForm::buildFees(QVBoxLayout* outer)
 
 void LightDocForm::SetBrowseState()
 {
-    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedbuttonSearch,
-                           SpeedButtonCheck, SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext, SpeedButtonLast,
-                           SpeedButtonRefresh})
-        b->setEnabled(true);
-    if (SpeedButtonPrint) SpeedButtonPrint->setEnabled(true);
-    for (QToolButton* b : {SpeedButtonSave, SpeedButtonCancel, SpeedButtonUncheck}) b->setEnabled(false);
-    const QString query = m_family.desc().queryWindow;
-    SpeedbuttonSearch->setEnabled(!query.isEmpty() && core::isRegistered(query));
+    d->states->browseKeys();
     m_doc.removedOrds.clear();
     if (AdvstGrid1) AdvstGrid1->clearPendingDeletes();
     setFieldsEditable(false);
-    setAudited(m_doc.audited());
+    d->states->showAudited(!m_doc.lsh.isEmpty(), m_doc.audited(), true);
 }
 
 void LightDocForm::SetEditState()
 {
-    for (QToolButton* b : {SpeedButtonAdd, SpeedButtonEdit, SpeedButtonDelete, SpeedButtonExit, SpeedbuttonSearch,
-                           SpeedButtonCheck, SpeedButtonUncheck, SpeedButtonFirst, SpeedButtonUp, SpeedButtonNext,
-                           SpeedButtonLast, SpeedButtonRefresh})
-        b->setEnabled(false);
-    if (SpeedButtonPrint) SpeedButtonPrint->setEnabled(false);
-    SpeedButtonSave->setEnabled(true);
-    SpeedButtonCancel->setEnabled(true);
+    d->states->editKeys();
     setFieldsEditable(true);
 }
 
@@ -396,19 +358,6 @@ void LightDocForm::setFieldsEditable(bool on)
     if (AdvstGrid1) AdvstGrid1->setReadOnly(!on);
 }
 
-void LightDocForm::setAudited(bool audited)
-{
-    const bool shown = !m_doc.lsh.isEmpty();
-    if (!editing()) {
-        SpeedButtonEdit->setEnabled(shown && !audited);
-        SpeedButtonDelete->setEnabled(shown && !audited);
-        SpeedButtonCheck->setEnabled(shown && !audited);
-        SpeedButtonUncheck->setEnabled(shown && audited);
-        if (SpeedButtonPrint) SpeedButtonPrint->setEnabled(shown);
-    }
-    StaticText9->setVisible(audited);
-}
-
 void LightDocForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
@@ -416,19 +365,12 @@ void LightDocForm::showEvent(QShowEvent* e)
     d->shownOnce = true;
     loadLists();
     // Opened from the menu, the window begins a new document when the operator may add one.
-    if (SpeedButtonAdd->isVisible() && SpeedButtonAdd->isEnabled() && !editing() && m_doc.lsh.isEmpty()
-        && !d->openedAtNumber)
-        add();
+    if (d->states->beginsNew()) add();
 }
 
 void LightDocForm::closeEvent(QCloseEvent* e)
 {
-    if (editing()
-        && ui::message(QStringLiteral("您还没保存，不能退出！"), kBox, ui::Icon::Question, ui::Buttons::YesNo)
-               != ui::Answer::Yes) {
-        e->ignore();
-        return;
-    }
+    if (!d->states->mayClose(e)) return;
     if (core::WindowHost* h = core::host()) h->childClosing(this);
     e->accept();
 }
@@ -517,7 +459,7 @@ void LightDocForm::ClearDocument()
     showHead();
     showFees();
     if (SideGrid) SideGrid->clearRows();
-    setAudited(false);
+    d->states->showAudited(!m_doc.lsh.isEmpty(), false);
 }
 
 void LightDocForm::ShowDocument(const QString& lsh)
@@ -533,18 +475,12 @@ void LightDocForm::ShowDocument(const QString& lsh)
     showHead();
     showFees();
     showSide();
-    setAudited(m_doc.audited());
+    d->states->showAudited(!m_doc.lsh.isEmpty(), m_doc.audited());
 }
 
 bool LightDocForm::openAtNumber(const QString& lsh, bool created)
 {
-    // A window that is adding or editing keeps its work; it only comes to the front.
-    d->openedAtNumber = d->openedAtNumber || created;
-    if (!created && SpeedButtonSave->isEnabled()) return false;
-    EditMode = kBrowse;
-    SetBrowseState();
-    ShowDocument(lsh);
-    return true;
+    return d->states->openAtNumber(lsh, created);
 }
 
 void LightDocForm::showHead()
@@ -737,7 +673,7 @@ bool LightDocForm::answered(const Result& r, const QString& done)
 
 void LightDocForm::add()
 {
-    EditMode = kAdd;
+    EditMode = goodsdoc::kAddMode;
     ClearDocument();
     SetEditState();
     QDateTime now;
@@ -771,7 +707,7 @@ void LightDocForm::edit()
         ui::message(why, maker ? kHint : kBox, ui::Icon::Warning);
         return;
     }
-    EditMode = kEdit;
+    EditMode = goodsdoc::kEditMode;
     SetEditState();
     if (AdvstGrid1 && m_doc.lines.constLast().counts()) {
         m_doc.lines << FeeLine{};
@@ -807,98 +743,16 @@ void LightDocForm::save()
         ui::message(e.message(), kBox, ui::Icon::Error);
         return;
     }
-    EditMode = kBrowse;
+    EditMode = goodsdoc::kBrowseMode;
     m_doc = work;
     SetBrowseState();
     ShowDocument(work.lsh);
-}
-
-void LightDocForm::showNewest()
-{
-    try {
-        const QString newest = m_family.neighbour(goodsdoc::Step::Last, 0);
-        if (!newest.isEmpty()) ShowDocument(newest);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
-}
-
-void LightDocForm::cancel()
-{
-    if (!ui::ask(QStringLiteral("您还未保存，确定放弃吗？"), kHint)) return;
-    const bool wasEdit = EditMode == kEdit;
-    const QString lsh = m_doc.lsh;
-    EditMode = kBrowse;
-    ClearDocument();
-    SetBrowseState();
-    if (wasEdit) ShowDocument(lsh);
-    else showNewest();
-}
-
-void LightDocForm::removeDocument()
-{
-    if (m_doc.lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认删除？"), kHint)) return;
-    try {
-        if (!answered(m_family.remove(m_doc.lsh), QStringLiteral("删除成功"))) return;
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-        return;
-    }
-    EditMode = kBrowse;
-    ClearDocument();
-    SetBrowseState();
-    showNewest();
 }
 
 void LightDocForm::refresh()
 {
     loadLists();
     if (!editing() && !m_doc.lsh.isEmpty()) ShowDocument(m_doc.lsh);
-}
-
-void LightDocForm::navigate(int step)
-{
-    if (m_doc.ord <= 0) return;
-    try {
-        const QString lsh = m_family.neighbour(goodsdoc::Step(step), m_doc.ord);
-        if (!lsh.isEmpty()) ShowDocument(lsh);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
-}
-
-void LightDocForm::find()
-{
-    core::WindowHost* h = core::host();
-    const QString query = m_family.desc().queryWindow;
-    if (!h || query.isEmpty() || !core::isRegistered(query)) return;
-    h->setRedraw(false);
-    h->showMdiForm(query);
-    h->refreshBorder();
-    h->setRedraw(true);
-}
-
-void LightDocForm::audit()
-{
-    if (m_doc.lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认要审核该单据"), kBox)) return;
-    try {
-        if (answered(m_family.audit(m_doc.lsh), QStringLiteral("该单据审核成功"))) ShowDocument(m_doc.lsh);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
-}
-
-void LightDocForm::unAudit()
-{
-    if (m_doc.lsh.isEmpty()) return;
-    if (!ui::ask(QStringLiteral("是否确认要反审核该单据"), kBox)) return;
-    try {
-        if (answered(m_family.unAudit(m_doc.lsh), QStringLiteral("该单据反审核成功"))) ShowDocument(m_doc.lsh);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
 }
 
 void LightDocForm::PrintDocument(const QString& mode)

@@ -59,23 +59,16 @@ private:
     const lightdoc::Family& m_family;
     lightdoc::LightDoc m_doc;
 
-    void buildToolBar(class QToolBar* bar);
     void buildHeader(class QGridLayout* g);
     void buildFees(class QVBoxLayout* outer);
+    // The window's own keys; the others are the state machine's (goodsdoc::DocStates).
     void add();
     void edit();
     void save();
-    void cancel();
-    void removeDocument();
     void refresh();
-    void navigate(int step);
-    void find();
-    void audit();
-    void unAudit();
     void showHead();
     void showFees();
     void showSide();
-    void setAudited(bool audited);
     void setFieldsEditable(bool on);
     void codeChanged(const lightdoc::Field& f);
     void dateMoved();
@@ -87,5 +80,4 @@ private:
     bool takeFields();
     void showProblem(const goodsdoc::Problem& p);
     bool answered(const goodsdoc::Result& r, const QString& done);
-    void showNewest();
 };
