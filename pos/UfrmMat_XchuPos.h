@@ -1,58 +1,51 @@
 #pragma once
 #include "core/SqlFragment.h"
 #include "platform/db/Fixed.h"
+#include "pos/CashDesk.h"
 #include "pos/PosSettings.h"
 #include "pos/RetailBill.h"
 #include "pos/Settlement.h"
+#include "pos/StockStrip.h"
 #include "platform/ui/TypedLines.h"
-#include <QDialog>
 #include <memory>
 
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QSplitter;
 class QTableWidget;
 class QToolButton;
-class QTreeWidgetItem;
-namespace pos::widgets {
-class FooterLineGrid;
-class HeldBillTree;
-class TopStrip;
-}
 
 // "Pos零售": the cashier's retail window, built for the keyboard. A bill is entered by card,
 // barcode and the line grid; F2 settles it, F8 puts it on account, F3 holds it; held bills are
 // listed at the right and taken back by a click or Ctrl+Q. The window holds its bill as a value:
 // the grid shows the bill's lines, the header fields show and edit the bill's own fields.
-class TfrmMat_XchuPos : public QDialog {
+// Its work stands in files by job: UfrmMat_XchuPos.cpp (the window, its columns, showing and
+// closing), _Layout, _Keys (keys and the states), _Bill (the bill on screen, hold, cancel,
+// un-audit), _Lines (line entry, barcode, discounts), _Settle (card, settlement, receipt).
+class TfrmMat_XchuPos : public CashDesk {
     Q_OBJECT
 public:
     explicit TfrmMat_XchuPos(QWidget* parent = nullptr);
     ~TfrmMat_XchuPos() override;
+    static const CashDeskKind& descriptor();
 
     // ---- state ----
-    QString EditMode;                       // "浏览", "增加" or "修改"
     pos::settings::RetailDesk DeskSettings;
     pos::settings::ReceiptHeader Receipt;
     QString SdfsFlag;
     bool UseCgUnit = false;
     Fixed TotalQty, TotalAmount, TotalGross;
-    bool audited() const;
-    // The bill on screen, the card as the desk holds it, and the loaded bill's print count.
+    bool audited() const override;
+    // The bill on screen and the loaded bill's print count.
     const pos::Bill& bill() const { return m_bill; }
-    const pos::settle::Card& card() const { return m_card; }
     int printCount() const { return m_printCount; }
 
     // ---- regions ----
-    pos::widgets::TopStrip* TopStrip = nullptr;
-    pos::widgets::FooterLineGrid* AdvstGrid1 = nullptr;
-    pos::widgets::HeldBillTree* TreeView1 = nullptr;
     QWidget* RzPnl_Right = nullptr;
-    QTableWidget* Sg2 = nullptr;
+    pos::widgets::StockStrip* Sg2 = nullptr;
     QLabel* StaticText8 = nullptr;          // total quantity
     QLabel* StaticText9 = nullptr;          // "已审"
-    QLabel* StaticText_cd_name = nullptr;
     QLabel* Lbl_cust = nullptr;
 
     // ---- header and entry fields ----
@@ -65,10 +58,7 @@ public:
     QLineEdit* Edtman = nullptr;
     QLineEdit* Edtman_name = nullptr;
     QLineEdit* Edtmandate = nullptr;
-    QLineEdit* Edtremark = nullptr;
     QLineEdit* EdtBarcode = nullptr;
-    QLineEdit* Edt_Card_id = nullptr;
-    QLineEdit* Edt_zdiscount = nullptr;
 
     // ---- routines ----
     void NewBill();
@@ -107,25 +97,29 @@ public:
     void OpenStandalone(const QString& className, const QString& title, const QString& matNo = {});
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    bool filterEvent(QObject* o, QEvent* e) override;
+    void retryDoubted() override;
+    void endDoubt() override;
+    void doubtedSaved(const QString& number) override;
 
 private:
-    bool filterEvent(QObject* o, QEvent* e);
+    static ui::TypedLines<pos::BillLine>::Columns lineColumns(bool cg);
     void buildUi();
     QWidget* buildHeader();
     QWidget* buildEntryStrip();
     QWidget* buildKeyStrip();
+    void bindKeys();
     bool handleKey(QKeyEvent* k);
     bool gridKey(QKeyEvent* k);
+    bool cardKey(QKeyEvent* k);
     // The goods of the code on a line, looked up; false when the code was refused.
     bool lookUpGoods(int row);
     void linesChanged();
     void showHeader();
-    bool editable() const;
     void applyDiscount(Fixed discount, const QList<int>& keep);
     // A card's discount re-prices the bill only when it differs from the bill's; lines whose
     // discount was typed apart keep it unless the cashier agrees.
@@ -143,34 +137,22 @@ private:
     void takeCard(const pos::settle::Card& card);
     bool dropUnsaved();
     void afterSettlement(bool printWanted);
-    // While the bill's attempt is in doubt the bill stays as it was tried: only the retry (F2,
-    // F8, F3 as tried), F5 and closing act; every other action key is refused.
-    bool doubtKey(QKeyEvent* k);
     void enterDoubt(bool settling);
-    void endDoubt();
-    bool dropDoubted();
     void printReceipt(bool preview);
     // The card's funds and terms as the settlement reads them (balance, points, password ...).
     void takeCardFunds(const pos::settle::Card& card);
     void resetCardFunds();
     void windowLayout(int mode);
+    void closing();
 
     pos::Bill m_bill;
-    pos::settle::Card m_card;               // the card as the desk holds it
     std::unique_ptr<ui::TypedLines<pos::BillLine>> m_lines;
-    // The settlement or hold of the bill on screen: kept while its outcome is unknown.
-    db::Attempt m_attempt;
     Fixed m_discount = Fixed(100);
-    Fixed m_onHand;                         // stock of the goods the stock line shows, base units
     SqlFragment m_goodsScope;
     bool m_filling = false;
-    bool m_dirty = false;
     bool m_closing = false;
     bool m_sitesEditable = false;
     int m_printCount = 0;
-    // The bill on screen is the one whose attempt is in doubt; how it was tried.
-    bool m_doubted = false;
+    // How the doubted attempt was tried: a settlement (else a hold).
     bool m_doubtSettles = false;
-    bool m_printWanted = false;
-    bool m_drawerWanted = false;            // the settlement was confirmed in the payment dialog
 };

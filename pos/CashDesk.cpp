@@ -1,0 +1,232 @@
+#include "pos/CashDesk.h"
+#include "core/InDoubt.h"
+#include "core/Session.h"
+#include "core/powerCK.h"
+#include "platform/db/Paths.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Msg.h"
+#include "pos/PosWidgets.h"
+#include "pos/UFrmPosLockS.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QUrl>
+
+const QString CashDesk::kBrowse = QStringLiteral("浏览");
+const QString CashDesk::kAdd = QStringLiteral("增加");
+const QString CashDesk::kEdit = QStringLiteral("修改");
+
+namespace {
+const QString kBox = QStringLiteral("提示框");
+}
+
+CashDesk::CashDesk(const CashDeskKind& kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+{
+    setObjectName(kind.form);
+    setWindowTitle(kind.caption);
+}
+
+CashDesk::~CashDesk() { qApp->removeEventFilter(this); }
+
+void CashDesk::releaseGrid()
+{
+    qApp->removeEventFilter(this);
+    AdvstGrid1->disconnect(this);
+    AdvstGrid1->dropTypedLines();
+}
+
+// ---- keys ----
+
+bool CashDesk::eventFilter(QObject* o, QEvent* e)
+{
+    bool handled = true;   // an action ended by a database error took its key
+    pos::widgets::guarded([&] { handled = filterEvent(o, e); });
+    return handled;
+}
+
+Qt::KeyboardModifiers CashDesk::actionMods(Qt::KeyboardModifiers mods)
+{
+    return mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+}
+
+bool CashDesk::pressKey(int key, Qt::KeyboardModifiers mods)
+{
+    mods = actionMods(mods);
+    for (const DeskKey& k : m_keys)
+        if (k.key == key && k.mods == mods) return k.run();
+    return false;
+}
+
+CashDesk::CardKey CashDesk::cardKey(const QKeyEvent* k)
+{
+    if (k->key() == Qt::Key_Backspace) return CardKey::Types;
+    if (k->key() == Qt::Key_Tab) return CardKey::Other;
+    const QString t = k->text();
+    if (t.isEmpty() || !t.at(0).isPrint()) return CardKey::Other;
+    const QChar c = t.at(0);
+    return c == '-' || (c.unicode() < 128 && c.isLetterOrNumber()) ? CardKey::Types : CardKey::Refused;
+}
+
+// ---- the attempt in doubt ----
+
+bool CashDesk::doubtKey(int key, Qt::KeyboardModifiers mods)
+{
+    mods = actionMods(mods);
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_F2:
+        case Qt::Key_F3:
+        case Qt::Key_F8:
+            // The retry of what was tried, the bill as it was.
+            retryDoubted();
+            return true;
+        case Qt::Key_F5:
+        case Qt::Key_F6:
+        case Qt::Key_Escape: return false;
+        default: break;
+        }
+    }
+    const bool action =
+        (key >= Qt::Key_F1 && key <= Qt::Key_F12) || (mods != Qt::NoModifier && mods != Qt::ShiftModifier);
+    if (!action) return false;
+    core::doubt::sayLocked();
+    return true;
+}
+
+QString CashDesk::doubtedNumber(const QString& key) const { return core::doubt::numberIn(m_kind.billTable, key); }
+
+bool CashDesk::dropDoubted()
+{
+    const core::doubt::Leaving l =
+        core::doubt::beforeDropping(m_attempt, [this](const QString& key) { return doubtedNumber(key); });
+    if (l.asked.learned == db::Learned::Done) doubtedSaved(l.asked.number);
+    // Dropped with the outcome unknown, the attempt stays for the next write, which asks first.
+    if (l.asked.learned != db::Learned::Unknown || l.go) endDoubt();
+    return l.go;
+}
+
+bool CashDesk::mayWriteAnother()
+{
+    return !m_attempt.inDoubt() || m_doubted ||
+           core::doubt::beforeWritingAnother(m_attempt, [this](const QString& key) { return doubtedNumber(key); });
+}
+
+bool CashDesk::refusedInDoubt() const
+{
+    if (m_doubted) core::doubt::sayLocked();
+    return m_doubted;
+}
+
+bool CashDesk::outcomeLost(const db::DbError& e) const
+{
+    return e.kind() == db::DbError::OutcomeUnknown && m_attempt.inDoubt();
+}
+
+void CashDesk::sayRetrySaved(const QString& number) const
+{
+    ui::message(number.trimmed() + QStringLiteral(" 已经保存"), kBox, ui::Icon::Info);
+}
+
+// ---- holding, cancelling, un-auditing ----
+
+bool CashDesk::holdConfirmed(bool noLines) const
+{
+    if (noLines) {
+        ui::message(QStringLiteral("无明细，无法保存！"), QStringLiteral("提示"), ui::Icon::Warning);
+        return false;
+    }
+    return ui::message(QStringLiteral("确定保存？"), QStringLiteral("询问框"), ui::Icon::Question,
+                       ui::Buttons::OkCancel) == ui::Answer::Ok;
+}
+
+bool CashDesk::cancelConfirmed() const
+{
+    return ui::message(QStringLiteral("是否确认删除？"), QStringLiteral("提示"), ui::Icon::Question,
+                       ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+void CashDesk::sayCancelled() const { ui::message(QStringLiteral("该单据 删除成功"), kBox, ui::Icon::Info); }
+
+bool CashDesk::mayUnAudit(bool admin) const
+{
+    if (admin || CheckPower(core::session().CurrUser.Emp_Code, m_kind.form, "NoCheckNo")) return true;
+    ui::message(QStringLiteral("您不具备\"反审核\"权限!！"), QStringLiteral("提示"), ui::Icon::Warning);
+    return false;
+}
+
+bool CashDesk::unAuditConfirmed(const QString& boxCaption) const
+{
+    return ui::message(QStringLiteral("是否确认要反审核该单据"), boxCaption, ui::Icon::Question, ui::Buttons::YesNo) ==
+           ui::Answer::Yes;
+}
+
+void CashDesk::sayUnAudited() const { ui::message(QStringLiteral("该单据审核成功"), kBox, ui::Icon::Info); }
+
+void CashDesk::openDrawer() const { pos::settle::openDrawerAfterSale(m_kind.section); }
+
+// ---- the card's funds ----
+
+void CashDesk::takeFunds(pos::settle::Card& to, const pos::settle::Card& from)
+{
+    to.pwdFlag = from.pwdFlag;
+    to.cardPwd = from.cardPwd;
+    to.cdState = from.cdState;
+    to.balance = from.balance;
+    to.points = from.points;
+    to.avgJf = from.avgJf;
+    to.avgJe = from.avgJe;
+    to.avgJeJf = from.avgJeJf;
+    to.avgJeJe = from.avgJeJe;
+}
+
+void CashDesk::preparePayment(TFrmVip_JZ_Zfjs& dlg, const PaymentLine& line, int persons, Fixed due,
+                              const pos::settle::Card& card)
+{
+    dlg.DrawerFlag = line.drawer;
+    dlg.CommName = line.commName;
+    dlg.BaudRate = line.baud;
+    dlg.setPersons(std::max(1, persons));
+    dlg.setAmountDue(due);
+    dlg.setCard(card);
+    dlg.AvgJf = card.avgJf;
+    dlg.AvgJe = card.avgJe;
+    dlg.AvgJeJf = card.avgJeJf;
+    dlg.AvgJeJe = card.avgJeJe;
+    dlg.setPointsEditable(card.cdState == QLatin1String("0"));
+}
+
+// ---- the desk on the screen ----
+
+int CashDesk::savedSize(const QString& key, int floor, int fallback) const
+{
+    QString v;
+    if (FormLayoutValue(m_kind.form, key, v, 0)) return std::max(v.toInt(), floor);
+    return fallback;
+}
+
+void CashDesk::saveSize(const QString& key, int value) const
+{
+    QString v = QString::number(value);
+    FormLayoutValue(m_kind.form, key, v, 1);
+}
+
+void CashDesk::fitOnScreen(int w, int h)
+{
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    resize(std::min(w, room.width()), std::min(h, room.height() - 32));
+    pos::widgets::centerOnScreen(this);
+}
+
+void CashDesk::openSettingsFile() const
+{
+    // Any failure is ignored.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(paths::inBin(core::session().UserPath.SysDataIni)));
+}
+
+void CashDesk::lockScreen()
+{
+    TFrmPosLockS lock(this);
+    ui::execDialog(&lock);
+}

@@ -1,0 +1,162 @@
+#pragma once
+#include "platform/db/Fixed.h"
+#include "platform/db/Db.h"
+#include "platform/db/Once.h"
+#include "pos/Settlement.h"
+#include <QDialog>
+#include <QList>
+#include <functional>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class TFrmVip_JZ_Zfjs;
+namespace pos::widgets {
+class FooterLineGrid;
+class HeldBillTree;
+class TopStrip;
+}
+
+// What sets one cash desk apart from the other where they do the same things.
+struct CashDeskKind {
+    QString form;        // its objectName: rights, saved sizes and grid widths are kept under it
+    QString caption;
+    QString section;     // its switches in SysData.ini (the drawer among them)
+    QString billTable;   // the bill's head table, where a doubted attempt's number is looked for
+};
+
+// The part both cash desks share: the widgets every desk has, the edit state, the member card
+// as the desk holds it, the attempt of the bill on screen and what is done while its outcome is
+// in doubt, the keys as a table, the questions of holding, cancelling and un-auditing a bill,
+// the payment dialog's setup and the desk's saved size. A desk adds its bill, lines and layout.
+class CashDesk : public QDialog {
+    Q_OBJECT
+public:
+    ~CashDesk() override;
+
+    static const QString kBrowse, kAdd, kEdit;
+    QString EditMode;                       // kBrowse, kAdd or kEdit
+    virtual bool audited() const = 0;
+
+    pos::widgets::TopStrip* TopStrip = nullptr;
+    pos::widgets::FooterLineGrid* AdvstGrid1 = nullptr;
+    pos::widgets::HeldBillTree* TreeView1 = nullptr;
+    QLineEdit* Edt_Card_id = nullptr;
+    QLabel* StaticText_cd_name = nullptr;
+    QLineEdit* Edtremark = nullptr;
+    QLineEdit* Edt_zdiscount = nullptr;
+
+    const pos::settle::Card& card() const { return m_card; }
+
+protected:
+    CashDesk(const CashDeskKind& kind, QWidget* parent);
+    const CashDeskKind& kind() const { return m_kind; }
+
+    // The lines and the tenders take no change: browsing, audited, or the attempt in doubt.
+    bool locked() const { return EditMode == kBrowse || audited() || m_doubted; }
+    bool editable() const { return !locked(); }
+
+    // Called first by a desk's destructor: the grid outlives the bill's lines, an editor still
+    // open commits into its own cells, and nothing of the desk answers it.
+    void releaseGrid();
+
+    // ---- keys ----
+    // Every event of the application passes here first while the desk filters them; an action
+    // ended by a database error takes its key and shows its message.
+    bool eventFilter(QObject* o, QEvent* e) final;
+    virtual bool filterEvent(QObject* o, QEvent* e) = 0;
+    struct DeskKey {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::function<bool()> run;          // false: the key goes on to the widget
+    };
+    // An action that takes its key whatever it does.
+    static std::function<bool()> taking(std::function<void()> f)
+    {
+        return [f] {
+            f();
+            return true;
+        };
+    }
+    // The desk's keys; a key with Control, Alt or Shift matches only those.
+    QList<DeskKey> m_keys;
+    static Qt::KeyboardModifiers actionMods(Qt::KeyboardModifiers mods);
+    bool pressKey(int key, Qt::KeyboardModifiers mods);
+    // A key typed into the card number: a character a card number refuses (taken away), one
+    // that changes the number (Backspace, '-', an ASCII letter or digit), or any other key.
+    enum class CardKey { Refused, Types, Other };
+    static CardKey cardKey(const QKeyEvent* k);
+    // A row of the bottom strip: a button named as the system names it, doing what its key does.
+    struct StripButton {
+        const char* name;
+        QString label;
+        int key;
+        Qt::KeyboardModifiers mods = {};
+    };
+
+    // ---- the attempt in doubt ----
+    // While it is in doubt the bill stays as it was tried: the retry (F2, F3, F8), F5 and
+    // closing act; every other action key is refused. True when the key was taken.
+    bool doubtKey(int key, Qt::KeyboardModifiers mods);
+    virtual void retryDoubted() = 0;
+    virtual void endDoubt() = 0;
+    // The doubted bill was found saved under number: what the customer is owed (the drawer,
+    // the receipt).
+    virtual void doubtedSaved(const QString& number) = 0;
+    // The bill on screen is dropped while its attempt is in doubt: the server is asked first.
+    bool dropDoubted();
+    // A bill other than the one tried is about to be written: the tried one is asked for first.
+    bool mayWriteAnother();
+    // A held bill picked while in doubt is refused with the doubt's words; true when refused.
+    bool refusedInDoubt() const;
+    // Throw of a write: an outcome lost with the attempt in doubt puts the desk in doubt.
+    bool outcomeLost(const db::DbError& e) const;
+    QString doubtedNumber(const QString& key) const;
+    // The retry saved the bill: its number is told.
+    void sayRetrySaved(const QString& number) const;
+
+    // ---- holding, cancelling, un-auditing ----
+    // Before a hold: a bill without lines is refused, else the cashier confirms.
+    bool holdConfirmed(bool noLines) const;
+    bool cancelConfirmed() const;
+    void sayCancelled() const;
+    // The operator's "反审核" right (the refusal said); admin by the desk's own test.
+    bool mayUnAudit(bool admin) const;
+    bool unAuditConfirmed(const QString& boxCaption) const;
+    void sayUnAudited() const;
+    // The drawer after a sale, by the desk's section.
+    void openDrawer() const;
+
+    // ---- the card's funds ----
+    // The card's password, state, balance, points and ratios from another reading.
+    static void takeFunds(pos::settle::Card& to, const pos::settle::Card& from);
+    // The payment dialog for due, the card's funds and ratios as given; the persons field, the
+    // drawer and the port of the customer display as the desk's switches say.
+    struct PaymentLine {
+        QString drawer, commName;
+        int baud = 2400;
+    };
+    static void preparePayment(TFrmVip_JZ_Zfjs& dlg, const PaymentLine& line, int persons, Fixed due,
+                               const pos::settle::Card& card);
+
+    // ---- the desk on the screen ----
+    // A size kept under the form: the saved one (never below floor), or fallback when none is.
+    int savedSize(const QString& key, int floor, int fallback) const;
+    void saveSize(const QString& key, int value) const;
+    // Never beyond the screen: a size saved on a larger one would cut the keys strip.
+    void fitOnScreen(int w, int h);
+    // F7: SysData.ini opened by the program the desktop associates with it.
+    void openSettingsFile() const;
+    // Ctrl+L.
+    void lockScreen();
+
+    db::Attempt m_attempt;                  // the write of the bill on screen, kept while its outcome is unknown
+    pos::settle::Card m_card;               // the card as the desk holds it
+    bool m_dirty = false;                   // lines changed since the last load or save
+    bool m_doubted = false;                 // the bill on screen is the one whose attempt is in doubt
+    bool m_printWanted = false;             // the settlement asked for its receipt
+    bool m_drawerWanted = false;            // the settlement was confirmed in the payment dialog
+
+private:
+    CashDeskKind m_kind;
+};

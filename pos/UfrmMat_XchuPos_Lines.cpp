@@ -1,0 +1,272 @@
+// TfrmMat_XchuPos: line entry: codes typed in the grid, scans, goods picked, the discounts of
+// the whole sale and of a card, the totals and the stock strip of the current line.
+#include "pos/UfrmMat_XchuPos.h"
+#include "core/Pickers.h"
+#include "core/Session.h"
+#include "platform/ui/Msg.h"
+#include "pos/PosWidgets.h"
+#include "pos/RetailEntry.h"
+#include "pos/RetailLines.h"
+#include "pos/StockStrip.h"
+#include "pos/UfrmVip_Jz_xgNum.h"
+#include <QLabel>
+#include <QLineEdit>
+
+namespace entry = pos::entry;
+using Line = pos::BillLine;
+
+namespace {
+const TSysSet& sys() { return core::session().SysSet; }
+QString money(Fixed f) { return f.format(sys().MoneyFmt); }
+}
+
+void TfrmMat_XchuPos::linesChanged()
+{
+    AdvstGrid1->linesChanged();
+    CalcTotals();
+}
+
+int TfrmMat_XchuPos::lastRow() const { return int(m_bill.lines.size()) - 1; }
+
+void TfrmMat_XchuPos::appendRow()
+{
+    m_bill.lines << Line{};
+    AdvstGrid1->linesChanged();
+}
+
+Fixed TfrmMat_XchuPos::wholeDiscount() const { return m_discount; }
+
+void TfrmMat_XchuPos::setWholeDiscount(Fixed d)
+{
+    m_discount = d;
+    m_bill.zdiscount = d;
+    Edt_zdiscount->setText(d.format("0.##"));
+}
+
+void TfrmMat_XchuPos::takeWholeDiscount(const QString& typed)
+{
+    bool ok = false;
+    const Fixed d = Fixed::fromString(typed.trimmed(), &ok);
+    m_discount = ok ? d : Fixed(100);
+    // A bill without a typed discount stands at 100.
+    m_bill.zdiscount = typed.trimmed().isEmpty() ? Fixed(100) : m_discount;
+}
+
+bool TfrmMat_XchuPos::lookUpGoods(int row)
+{
+    Line& l = m_bill.lines[row];
+    const QString code = l.matno.trimmed();
+    if (const int other = pos::sameGoodsLine(m_bill.lines, code, row, SdfsFlag); other >= 0) {
+        l.matno.clear();
+        pos::clearGoods(l, false);
+        linesChanged();
+        ui::message(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), QStringLiteral("提示框"),
+                    ui::Icon::Warning);
+        AdvstGrid1->setCurrent(other, "matno");
+        return false;
+    }
+    const auto base = code.isEmpty() ? std::nullopt : entry::baseUnitLine(code, m_goodsScope);
+    if (!base) {
+        pos::clearGoods(l, true);
+        return false;
+    }
+    const auto st = entry::stock(code, m_bill.storeNo);
+    pos::takeGoods(l, *base, wholeDiscount(), st ? std::optional<Fixed>(st->price) : std::nullopt);
+    return true;
+}
+
+void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
+{
+    if (!editable() || row < 0 || row >= m_bill.lines.size()) return;
+    m_dirty = true;
+    // The typed value is in the line already; what follows from it is the goods of a code.
+    if (f == QLatin1String("matno")) lookUpGoods(row);
+    linesChanged();
+}
+
+void TfrmMat_XchuPos::CalcTotals()
+{
+    const pos::Totals t = pos::totals(m_bill.lines);
+    // A line's discounted amount is its amount.
+    AdvstGrid1->setFooterTexts({{"num", t.qty.format(sys().NumFmt)},
+                                {"hsnum", t.baseQty.format("0.####")},
+                                {"zkmoney", money(t.amount)},
+                                {"almoney", money(t.amount)}});
+    StaticText8->setText(t.qty.format(sys().NumFmt));
+    TotalQty = t.qty;
+    TotalAmount = t.amount;
+    TotalGross = t.gross;
+}
+
+void TfrmMat_XchuPos::ApplyTotalDiscount() { applyDiscount(wholeDiscount(), {}); }
+
+void TfrmMat_XchuPos::applyDiscount(Fixed d, const QList<int>& keep)
+{
+    if (!editable() || Edt_zdiscount->text().trimmed().isEmpty()) return;
+    for (int r = 0; r < m_bill.lines.size(); ++r) {
+        if (m_bill.lines[r].matno.trimmed().isEmpty() || keep.contains(r)) continue;
+        pos::setDiscount(m_bill.lines[r], d);
+        m_dirty = true;
+    }
+    linesChanged();
+}
+
+void TfrmMat_XchuPos::repriceForCard(Fixed cardDiscount)
+{
+    const Fixed old = wholeDiscount();
+    if (cardDiscount == old && !Edt_zdiscount->text().trimmed().isEmpty()) return;
+    // Lines whose discount was typed apart from the whole sale's keep it unless the cashier says.
+    QList<int> own;
+    for (int r = 0; r < m_bill.lines.size(); ++r)
+        if (!m_bill.lines[r].matno.trimmed().isEmpty() && m_bill.lines[r].discount != old) own << r;
+    if (!own.isEmpty()
+        && ui::message("有" + QString::number(own.size()) + "行商品的折扣是单独输入的,是否也改为会员卡折扣"
+                           + cardDiscount.format("0.##") + "%？",
+                       QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::YesNo)
+               == ui::Answer::Yes)
+        own.clear();
+    setWholeDiscount(cardDiscount);
+    applyDiscount(cardDiscount, own);
+}
+
+void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
+{
+    if (row < 0 || row >= m_bill.lines.size()) return;
+    Sg2->showLine(AdvstGrid1, m_bill.lines[row], m_bill.storeNo);
+}
+
+bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& text, QString& matNo, QString& unit)
+{
+    matNo.clear();
+    unit.clear();
+    const entry::BarcodeHit hit = entry::findByBarcode(text, Edt_storeno->text(), m_goodsScope);
+    if (hit.kind == entry::BarcodeHit::One) {
+        matNo = hit.matno;
+        unit = hit.unit;
+    } else if (hit.kind == entry::BarcodeHit::None) {
+        ui::message(QStringLiteral("条形码不存在?"), QStringLiteral("提示"), ui::Icon::Warning);
+    } else {
+        // The bill is priced in base units: the goods picked come in their base unit.
+        if (const auto got = core::pick(core::GoodsPick{.mode = QStringLiteral("all"), .text = text.trimmed()}, this))
+            if (const auto base = entry::baseUnitLine(got->code, m_goodsScope)) {
+                matNo = got->code;
+                unit = base->zunit;
+            }
+    }
+    return !matNo.isEmpty() && !unit.isEmpty();
+}
+
+void TfrmMat_XchuPos::EdtBarcodeEnter()
+{
+    if (!editable()) return;
+    const QString text = EdtBarcode->text();
+    if (text.trimmed().isEmpty()) {
+        ui::message(QStringLiteral("条形码等于空,请重新输入！"), QStringLiteral("提示"), ui::Icon::Warning);
+        return;
+    }
+    QString matNo, unit;
+    if (!FindGoodsByBarcode(text, matNo, unit)) {
+        // The next scan starts on an empty field.
+        EdtBarcode->clear();
+        EdtBarcode->setFocus();
+        return;
+    }
+    // The scan rule: a repeated scan raises its line; new goods are looked up and make a line.
+    Line scanned;
+    scanned.matno = matNo;
+    scanned.unit = unit;
+    const bool repeated = pos::repeatScanLine(m_bill.lines, matNo, unit, SdfsFlag) >= 0;
+    if (!repeated) {
+        scanned = Line{};
+        scanned.matno = matNo;
+        const int at = lastRow() >= 0 && m_bill.lines.last().matno.trimmed().isEmpty() ? lastRow() : -1;
+        if (const int other = pos::sameGoodsLine(m_bill.lines, matNo, at, SdfsFlag); other >= 0) {
+            ui::message(QStringLiteral("该 商品编号-采购单位 已存在,请输入下一条数据"), QStringLiteral("提示框"),
+                        ui::Icon::Warning);
+            AdvstGrid1->setCurrent(other, "matno");
+            EdtBarcode->clear();
+            EdtBarcode->setFocus();
+            return;
+        }
+        const auto base = entry::baseUnitLine(matNo, m_goodsScope);
+        if (!base) {
+            EdtBarcode->clear();
+            EdtBarcode->setFocus();
+            return;
+        }
+        const auto st = entry::stock(matNo, m_bill.storeNo);
+        pos::takeGoods(scanned, *base, wholeDiscount(), st ? std::optional<Fixed>(st->price) : std::nullopt);
+    }
+    m_dirty = true;
+    const int r = pos::addScan(m_bill.lines, scanned, SdfsFlag);
+    // A new line leaves an empty one after it for a code typed in the grid.
+    if (!repeated) m_bill.lines << Line{};
+    linesChanged();
+    AdvstGrid1ClickCell(r);
+    AdvstGrid1->setCurrent(r, "num");
+    EdtBarcode->clear();
+    if (!repeated) EdtBarcode->setFocus();
+}
+
+void TfrmMat_XchuPos::AddGoodsLines()
+{
+    if (!editable()) return;
+    if (m_bill.storeName.trimmed().isEmpty()) {
+        ui::message(QStringLiteral("仓库不存在,则无法精确的找出所需物料,请输入仓库！"), QStringLiteral("提示框"),
+                    ui::Icon::Warning);
+        Edt_storeno->setFocus();
+        return;
+    }
+    const int start = std::max(0, AdvstGrid1->currentLine());
+    const auto picked = core::pick(core::GoodsMultiPick{.mode = QStringLiteral("matlb"),
+                                                        .storeNo = m_bill.storeNo.trimmed(),
+                                                        .text = m_bill.lines.value(start).matno.trimmed()},
+                                   this);
+    if (!picked) return;
+    int row = start;
+    for (const QString& code : picked->codes) {
+        if (code.isEmpty()) continue;
+        if (const int r = pos::sameGoodsLine(m_bill.lines, code, row, SdfsFlag); r >= 0) {
+            linesChanged();
+            ui::message("材料编码\"" + code + "\"与第" + QString::number(r + 1) + "行重复", QStringLiteral("提示框"),
+                        ui::Icon::Warning);
+            AdvstGrid1->setCurrent(r, "matno");
+            return;
+        }
+        if (row > lastRow()) m_bill.lines << Line{};
+        m_bill.lines[row].matno = code;
+        m_dirty = true;
+        if (lookUpGoods(row) && m_bill.lines[row].num.isZero()) pos::setQuantity(m_bill.lines[row], Fixed(1));
+        ++row;
+    }
+    linesChanged();
+}
+
+void TfrmMat_XchuPos::DeleteLine()
+{
+    if (!editable()) return;
+    // A saved line leaves its key for the next save.
+    const int row = AdvstGrid1->currentLine();
+    if (row < 0) return;
+    m_dirty = true;
+    pos::removeLine(m_bill, row);
+    linesChanged();
+}
+
+void TfrmMat_XchuPos::ChangeQuantity()
+{
+    const int row = AdvstGrid1->currentLine();
+    if (!editable() || row < 0 || row >= m_bill.lines.size() || m_bill.lines[row].matname.trimmed().isEmpty()) return;
+    const Line& l = m_bill.lines[row];
+    TfrmVip_Jz_xgNum d(this);
+    d.Edt_matno->setText(l.matno);
+    d.Edt_Matname->setText(l.matname);
+    d.Edt_zunit->setText(l.zunit);
+    d.Edt_unit->setText(l.unit);
+    d.Edt_price->setText(AdvstGrid1->text(row, "price"));
+    d.Edt_Num->setText(AdvstGrid1->text(row, "num"));
+    ui::execDialog(&d);
+    if (!d.Picked) return;
+    // The new quantity goes into the line as a typed one does.
+    AdvstGrid1->setText(row, "num", d.Edt_Num->text().trimmed());
+}

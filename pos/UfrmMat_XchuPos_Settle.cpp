@@ -1,0 +1,272 @@
+// TfrmMat_XchuPos: the member card, the settlement (F2) and the bill on account (F8), and the
+// receipt.
+#include "pos/UfrmMat_XchuPos.h"
+#include "core/Pickers.h"
+#include "platform/ui/Msg.h"
+#include "pos/DeskWindows.h"
+#include "pos/PosWidgets.h"
+#include "pos/RetailEntry.h"
+#include "pos/RetailReceipt.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/UfrmVip_Jz_Gz.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+
+namespace entry = pos::entry;
+namespace settle = pos::settle;
+
+namespace {
+
+Fixed numberOf(const QString& text)
+{
+    bool ok = false;
+    const Fixed f = Fixed::fromString(text.trimmed(), &ok);
+    return ok ? f : Fixed();
+}
+
+bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+}
+
+// ---- member card ----
+
+void TfrmMat_XchuPos::CardTyped()
+{
+    if (m_card.loaded()) unloadCard();
+}
+
+void TfrmMat_XchuPos::unloadCard()
+{
+    m_card.cdName.clear();
+    m_card.cdNo.clear();
+    m_card.tel.clear();
+    m_card.lb.clear();
+    m_card.lbName.clear();
+    m_card.discount = QStringLiteral("100");
+    m_bill.cdName.clear();
+    m_bill.cdNo.clear();
+    m_bill.tel.clear();
+    StaticText_cd_name->clear();
+    repriceForCard(Fixed(100));
+}
+
+void TfrmMat_XchuPos::showCard(const settle::Card& c)
+{
+    m_card.cardId = c.cardId;
+    m_card.cdNo = c.cdNo;
+    m_card.cdName = c.cdName;
+    m_card.tel = c.tel;
+    m_bill.cardId = c.cardId.trimmed();
+    m_bill.cdNo = c.cdNo.trimmed();
+    m_bill.cdName = c.cdName.trimmed();
+    m_bill.tel = c.tel.trimmed();
+    showHeader();
+}
+
+void TfrmMat_XchuPos::CardEnter()
+{
+    const QString typed = Edt_Card_id->text().trimmed();
+    if (typed.isEmpty()) return;
+    const settle::Lookup found = settle::lookupCard(typed);
+    std::optional<settle::Card> card;
+    if (found.kind == settle::Lookup::One) {
+        card = found.card;
+    } else if (found.kind == settle::Lookup::None) {
+        ui::message(QStringLiteral("卡号 不存在！或已失效！"), QStringLiteral("提示"), ui::Icon::Warning);
+        return;
+    } else {
+        const auto got = core::pick(core::CardPick{.tel = typed}, this);
+        if (!got) return;
+        Edt_Card_id->setText(got->code);
+        card = settle::issuedCard(got->code);
+        if (!card) return;
+    }
+    // A card entered brings its category and discount; its funds are read again at settlement.
+    m_card = *card;
+    showCard(*card);
+    StaticText_cd_name->setText(card->cdName + "(" + card->lbName + ")");
+    repriceForCard(numberOf(card->discount));
+    m_dirty = true;
+    EdtBarcode->setFocus();
+}
+
+// ---- settlement ----
+
+void TfrmMat_XchuPos::resetCardFunds()
+{
+    settle::Card none;
+    none.cardId = m_card.cardId;
+    none.cdNo = m_card.cdNo;
+    none.cdName = m_card.cdName;
+    none.tel = m_card.tel;
+    none.discount.clear();
+    takeCardFunds(none);
+}
+
+void TfrmMat_XchuPos::takeCardFunds(const settle::Card& c)
+{
+    m_card.lb = c.lb;
+    m_card.lbName = c.lbName;
+    m_card.discount = c.discount;
+    takeFunds(m_card, c);
+    // The card's own texts, as read from the database with every place they have.
+    m_bill.pwdFlag = c.pwdFlag.isEmpty() ? QStringLiteral("0") : c.pwdFlag;
+    m_bill.kyje = numberOf(c.balance);
+    m_bill.kyjf = numberOf(c.points);
+}
+
+void TfrmMat_XchuPos::takeCard(const settle::Card& c)
+{
+    showCard(c);
+    StaticText_cd_name->setText(c.loaded() ? c.cdName + "(" + c.lbName + ")" : QString());
+    takeCardFunds(c);
+}
+
+void TfrmMat_XchuPos::Settle()
+{
+    if (!editable() || !CheckBill()) return;
+    resetCardFunds();
+    if (!m_bill.cardId.isEmpty()) {
+        if (const auto c = entry::settlementCard(m_bill.cardId)) {
+            m_card.discount = c->discount;
+            repriceForCard(numberOf(c->discount));
+            takeCardFunds(*c);
+        }
+    }
+    TFrmVip_JZ_Zfjs dlg(this);
+    dlg.PersonsFlag = DeskSettings.renci;
+    settle::Card card = m_card;
+    card.cardId = m_bill.cardId;
+    card.cdNo = m_bill.cdNo;
+    card.cdName = m_bill.cdName;
+    card.tel = m_bill.tel;
+    if (card.discount.isEmpty()) card.discount = QStringLiteral("100");
+    preparePayment(dlg,
+                   {.drawer = DeskSettings.openMoneyBox, .commName = DeskSettings.commName, .baud = DeskSettings.baud()},
+                   m_bill.renCi, TotalAmount, card);
+    dlg.Reprice = [this](Fixed discount) {
+        repriceForCard(discount);
+        return TotalAmount;
+    };
+    ui::execDialog(&dlg);
+    if (!dlg.Picked) return;
+
+    const settle::Card back = dlg.card();
+    if (!sameText(back.cardId, m_bill.cardId)) takeCard(back);
+    if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {
+        m_bill.cardId.clear();
+        showHeader();
+    }
+    m_bill.renCi = std::max(1, dlg.persons());
+    m_bill.gzNo.clear();
+    m_bill.gzName.clear();
+
+    // The settlement step both desks share: tenders, change, cash part and points.
+    const settle::Settled done = settle::settled(dlg.tenders(), dlg.change(), TotalAmount, m_card.avgJf);
+    m_bill.tenders = done.tenders;
+    m_bill.settlement = done.settlement;
+    m_bill.xfjf = done.xfjf;
+    m_bill.yhMoney = done.tenders.concession;
+    m_bill.fkMoney = TotalAmount - done.tenders.concession;
+    m_bill.gzQljqk = Fixed();
+    m_bill.gzLjqk = Fixed();
+    m_drawerWanted = dlg.DrawerWanted;
+    afterSettlement(dlg.PrintMark == QLatin1String("F8"));
+}
+
+void TfrmMat_XchuPos::SettleOnAccount()
+{
+    if (!editable() || !CheckBill()) return;
+    m_card.pwdFlag = m_card.cdState = m_card.balance = m_card.points = QStringLiteral("0");
+    m_card.avgJf = m_card.avgJe = m_card.avgJeJf = m_card.avgJeJe = QStringLiteral("0");
+    m_card.cardPwd.clear();
+    m_bill.pwdFlag = QStringLiteral("0");
+    if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {
+        m_bill.cardId.clear();
+        showHeader();
+    }
+    TfrmVip_Jz_Gz dlg(this);
+    dlg.PersonsFlag = DeskSettings.renci;
+    dlg.setPersons(std::max(1, m_bill.renCi));
+    dlg.setAmountDue(TotalAmount);
+    ui::execDialog(&dlg);
+    if (!dlg.Picked) return;
+    m_bill.gzNo = dlg.Edt_gzno->text().trimmed();
+    m_bill.gzName = dlg.Edt_gzname->text().trimmed();
+    m_bill.renCi = std::max(1, dlg.persons());
+    const settle::Settled done = settle::onAccount(TotalAmount);
+    m_bill.fkMoney = TotalAmount;
+    m_bill.yhMoney = Fixed();
+    m_bill.xfjf = done.xfjf;
+    m_bill.tenders = done.tenders;
+    m_bill.settlement = done.settlement;
+    m_bill.gzQljqk = dlg.debtBefore();
+    m_bill.gzLjqk = dlg.debtAfter();
+    m_drawerWanted = false;
+    afterSettlement(dlg.PrintMark == QLatin1String("F8"));
+}
+
+void TfrmMat_XchuPos::afterSettlement(bool printWanted)
+{
+    m_printWanted = printWanted;
+    const bool wasNew = m_bill.lsh.trimmed().isEmpty();
+    pos::Result r;
+    if (!SaveBill(&r)) return;
+    const QString lsh = m_bill.lsh.trimmed();
+    if (r.ok()) {
+        if (m_drawerWanted) openDrawer();
+        // The settlement's own receipt; the reprint right governs only Ctrl+P and Ctrl+B.
+        if (printWanted) printReceipt(false);
+        NewBill();
+        // The drawer's or the printer's message may have taken the activation: the cashier
+        // scans on without the mouse.
+        activateWindow();
+        EdtBarcode->setFocus();
+        return;
+    }
+    if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);
+    if (wasNew) {
+        // The bill is held now under its number; the window stays on it.
+        LoadHeldBills();
+        if (QTreeWidgetItem* n = TreeView1->node(lsh)) TreeView1->setCurrentItem(n);
+    } else {
+        LoadBill(lsh);
+    }
+}
+
+void TfrmMat_XchuPos::doubtedSaved(const QString& number)
+{
+    // The receipt the customer takes is the saved bill's.
+    m_bill.lsh = number;
+    if (m_doubtSettles && m_drawerWanted) openDrawer();
+    if (m_doubtSettles && m_printWanted) printReceipt(false);
+}
+
+// ---- receipt ----
+
+void TfrmMat_XchuPos::Reprint(bool preview)
+{
+    if (pos::desk::reprintAllowed(kind().form)) printReceipt(preview);
+}
+
+void TfrmMat_XchuPos::printReceipt(bool preview)
+{
+    const QString lsh = m_bill.lsh.trimmed();
+    const auto loaded = lsh.isEmpty() ? std::nullopt : entry::loadBill(lsh);
+    if (!loaded || !loaded->audited) {
+        ui::message(QStringLiteral("已经结算才能补打"), QStringLiteral("提示框"), ui::Icon::None);
+        return;
+    }
+    pos::TicketOptions options;
+    options.printExcel = DeskSettings.printExcel;
+    options.look = pos::ticketLook();
+    const pos::TicketPrinted p =
+        pos::printTicket(loaded->bill, pos::TicketFacts{.checkDate = loaded->checkDate, .printCount = loaded->printCount},
+                         preview ? QStringLiteral("PreView") : QStringLiteral("PrintOut"), options);
+    if (!p.ok()) {
+        if (!p.message.isEmpty()) ui::message(p.message, QStringLiteral("提示框"), ui::Icon::Warning);
+        return;
+    }
+    m_printCount = p.printCount;
+}
