@@ -1,17 +1,12 @@
 #pragma once
+#include "pos/CashDesk.h"
 #include "pos/CheckoutBill.h"
 #include "pos/CheckoutEntry.h"
 #include "pos/Settlement.h"
 #include "platform/ui/TypedLines.h"
-#include <QDialog>
 #include <memory>
 
 class CheckoutTiles;
-namespace pos::widgets {
-class FooterLineGrid;
-class HeldBillTree;
-class TopStrip;
-}
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,35 +16,30 @@ class QSplitter;
 // "Vip结算": the cashier's desk for the service items of one site. Items come from the site's
 // tiles; F2 settles through the payment dialog, F8 on account, each saving, auditing and
 // printing in one road; F3 holds a bill, the held-bill list resumes it.
-class TfrmVip_jzPos : public QDialog {
+// Its work stands in files by job: UfrmVip_jzPos.cpp (the window, its columns and settings,
+// showing and closing), _Layout, _Keys (keys and the states), _Bill (the bill on screen, its
+// lines and tiles, hold, cancel, un-audit), _Settle (card, settlement, receipt).
+class TfrmVip_jzPos : public CashDesk {
     Q_OBJECT
 public:
     explicit TfrmVip_jzPos(QWidget* parent = nullptr);
     ~TfrmVip_jzPos() override;
+    static const CashDeskKind& descriptor();
 
     // ---- settings of [FRMVIP_JZPOS] ----
     QString PrintExcel, A2, A3, commName, baudRate;
     // OpenMoneyBox of its section: "0" keeps the drawer shut (read when present, never written).
     QString openMoneyBox = QStringLiteral("1");
 
-    // "浏览", "增加" or "修改".
-    QString EditMode;
     const pos::checkout::Bill& bill() const { return m_bill; }
-    bool audited() const;
+    bool audited() const override;
 
     // ---- components ----
-    pos::widgets::TopStrip* TopStrip = nullptr;  // welcome text, caption, operator and day
-    QLineEdit* Edt_Card_id = nullptr;
-    QLabel* StaticText_cd_name = nullptr;
     QLineEdit* Edt_shopid = nullptr;
     QLineEdit* Edt_shopName = nullptr;
-    QLineEdit* Edtremark = nullptr;
-    QLineEdit* Edt_zdiscount = nullptr;     // 折扣%
     QCheckBox* ckb_zk = nullptr;            // 打折
     QLabel* Lbl_sh = nullptr;               // 已审
     CheckoutTiles* PageControl1 = nullptr;
-    pos::widgets::FooterLineGrid* AdvstGrid1 = nullptr;
-    pos::widgets::HeldBillTree* TreeView1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     // The status strip: number, date, maker, checker.
     QLabel* Edt_lsh = nullptr;
@@ -83,10 +73,13 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    bool filterEvent(QObject* o, QEvent* e) override;
+    void retryDoubted() override;
+    void endDoubt() override;
+    void doubtedSaved(const QString& number) override;
 
 private:
-    bool filterEvent(QObject* o, QEvent* e);
+    static ui::TypedLines<pos::checkout::Line>::Columns lineColumns();
     void buildUi();
     void bindKeys();
     void readSettings();
@@ -102,14 +95,9 @@ private:
     // Unsaved lines on the screen: asks before they are dropped; true to go on.
     bool mayDrop();
     bool settle();
-    // The lines and the tenders take no change: browsing, audited, or the settlement in doubt.
-    bool locked() const;
-    // While the settlement's attempt is in doubt only its retry (F2, F8), F5 and closing act.
-    bool doubtKey(int key, Qt::KeyboardModifiers mods);
-    void retryDoubted();
+    // The settlement's drawer and receipt once the bill is saved and audited, then a new bill.
+    void afterSettled();
     void enterDoubt();
-    void endDoubt();
-    bool dropDoubted();
     void showCard(const pos::settle::Card& card);
     void resetCardFunds();
     pos::checkout::Totals currentTotals() const;
@@ -118,16 +106,12 @@ private:
     void saveLayout();
     void showTotals();
     bool isAdmin() const;
+    // A run of the bill's engine: a refusal or a database error is told, and false.
+    static bool run(const std::function<pos::Result()>& f);
 
     pos::checkout::Bill m_bill;
     std::unique_ptr<ui::TypedLines<pos::checkout::Line>> m_lines;  // the grid's view of m_bill.lines
-    db::Attempt m_attempt;                  // the settlement of m_bill, kept while its outcome is unknown
-    pos::settle::Card m_card;               // the card as the desk holds it
     QString m_tileSite;                     // the site whose tiles are shown
     bool m_loading = false;
-    bool m_dirty = false;                   // lines changed since the last load or save
-    bool m_doubted = false;                 // the bill on screen is the one whose settlement is in doubt
-    bool m_printWanted = false;             // the settlement asked for its receipt
-    bool m_drawerWanted = false;            // the settlement was confirmed in the payment dialog
     bool m_shown = false;
 };
