@@ -6,6 +6,7 @@
 #include "core/InUse.h"
 #include "core/OperLog.h"
 #include "core/Session.h"
+#include "core/powerCK.h"
 #include <QCoreApplication>
 #include <QSqlRecord>
 
@@ -376,6 +377,16 @@ void remove(const QString& matno)
     if (inUse(matno)) throw db::DbError(db::DbError::ForeignKey, itemInUse());
     db::runInTransaction(deleteStatements(matno));
     t.commit();
+}
+
+std::optional<QSqlRecord> scopedRow(const QString& select, const QString& categoryColumn, const QString& matno)
+{
+    const SqlFragment scope = GetDataPower("matlb", categoryColumn);
+    db::Params p = scope.params;
+    p.insert("matno", matno.trimmed());
+    const QList<QSqlRecord> rows = db::records(select + scope.andClause(), p);
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first();
 }
 
 }

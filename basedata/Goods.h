@@ -65,6 +65,11 @@ std::optional<Refusal> checkSave(EditState state, Item& item, int* line = nullpt
 QList<db::Stmt> saveStatements(EditState state, const Item& item);
 void save(EditState state, const Item& item);
 
+// The row an item's code selects, when the operator's goods categories let them see it: select
+// names the item's table `a` and ends in a where clause on a.Matno = :matno; the scope goes on
+// categoryColumn. None when there is no such row.
+std::optional<QSqlRecord> scopedRow(const QString& select, const QString& categoryColumn, const QString& matno);
+
 // p_delMats and p_delMats_unit as the window asks them.
 bool inUse(const QString& matno);
 bool unitInUse(const QString& matno, const QString& unit);

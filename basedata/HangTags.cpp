@@ -1,6 +1,6 @@
 #include "basedata/HangTags.h"
+#include "basedata/Goods.h"
 #include "core/Session.h"
-#include "core/powerCK.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/Paths.h"
 #include "platform/office/ExcelExport.h"
@@ -34,24 +34,19 @@ const QString kProgramFailed = QStringLiteral("标签打印程序无法生成吊
 
 std::optional<Goods> goods(const QString& matno)
 {
-    const SqlFragment scope = GetDataPower("matlb", "b.codeno");
-    db::Params p = scope.params;
-    p.insert("matno", matno.trimmed());
-    const QList<QSqlRecord> rows = db::records(
+    const std::optional<QSqlRecord> r = basedata::goods::scopedRow(
         "select a.Matno,a.MatName,a.gg,a.colorid,a.unit,a.yy,a.season,coalesce(a.price,0) price from baseMats a, basemats_lb b "
-        "where a.Matno = :matno and a.xiaolb = b.codeno"
-            + scope.andClause(),
-        p);
-    if (rows.isEmpty()) return std::nullopt;
-    const QSqlRecord& r = rows.first();
-    return Goods{.matno = db::text(r.value("Matno")),
-                 .matname = db::text(r.value("MatName")),
-                 .gg = db::text(r.value("gg")),
-                 .colorid = db::text(r.value("colorid")),
-                 .unit = db::text(r.value("unit")),
-                 .yy = db::text(r.value("yy")),
-                 .season = db::text(r.value("season")),
-                 .price = Fixed::fromVariant(r.value("price"))};
+        "where a.Matno = :matno and a.xiaolb = b.codeno",
+        "b.codeno", matno);
+    if (!r) return std::nullopt;
+    return Goods{.matno = db::text(r->value("Matno")),
+                 .matname = db::text(r->value("MatName")),
+                 .gg = db::text(r->value("gg")),
+                 .colorid = db::text(r->value("colorid")),
+                 .unit = db::text(r->value("unit")),
+                 .yy = db::text(r->value("yy")),
+                 .season = db::text(r->value("season")),
+                 .price = Fixed::fromVariant(r->value("price"))};
 }
 
 QList<TagLine> printable(const QList<TagLine>& lines)

@@ -1,7 +1,7 @@
 #include "basedata/SetMeals.h"
+#include "basedata/Goods.h"
 #include "core/Codes.h"
 #include "core/OperLog.h"
-#include "core/powerCK.h"
 #include "families/record/PartyRecord.h"
 
 using core::EditState;
@@ -103,24 +103,19 @@ Totals totals(const QList<Line>& lines)
 
 std::optional<Goods> goods(const QString& matno)
 {
-    const SqlFragment scope = GetDataPower("matlb", "a.xiaolb");
-    db::Params p = scope.params;
-    p.insert("matno", matno.trimmed());
-    const QList<QSqlRecord> rows = db::records(
+    const std::optional<QSqlRecord> r = basedata::goods::scopedRow(
         "select a.Matno,a.MatName,a.gg,c.unit,c.hsl,c.cgprice,c.xsprice from baseMats a, baseMats_Unit c "
-        "where a.Matno = :matno and a.matno = c.matno and c.mark = '0'"
-            + scope.andClause(),
-        p);
-    if (rows.isEmpty()) return std::nullopt;
-    const QSqlRecord& r = rows.first();
-    return Goods{.matno = db::text(r.value("Matno")),
-                 .matname = db::text(r.value("MatName")),
-                 .gg = db::text(r.value("gg")),
+        "where a.Matno = :matno and a.matno = c.matno and c.mark = '0'",
+        "a.xiaolb", matno);
+    if (!r) return std::nullopt;
+    return Goods{.matno = db::text(r->value("Matno")),
+                 .matname = db::text(r->value("MatName")),
+                 .gg = db::text(r->value("gg")),
                  .colorid = {},
-                 .zunit = db::text(r.value("unit")),
-                 .hsl = Fixed::fromVariant(r.value("hsl")),
-                 .cgprice = Fixed::fromVariant(r.value("cgprice")),
-                 .xsprice = Fixed::fromVariant(r.value("xsprice"))};
+                 .zunit = db::text(r->value("unit")),
+                 .hsl = Fixed::fromVariant(r->value("hsl")),
+                 .cgprice = Fixed::fromVariant(r->value("cgprice")),
+                 .xsprice = Fixed::fromVariant(r->value("xsprice"))};
 }
 
 db::Stmt listStatement()
