@@ -104,14 +104,20 @@ TemplateFormDesc TfrmBaseSetMealMb::descriptor()
 }
 
 TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
-    : TTemplateForm(descriptor(), parent), Edt_Mbno(m_code), Edt_Mbname(m_name), Edt_MbRemark(m_remark),
+    : TTemplateFormOf(descriptor(),
+                      {.listStatement = sm::listStatement,
+                       .lines = sm::lines,
+                       .lineOf = sm::lineOf,
+                       .proposeCode = sm::proposeCode,
+                       .columns = lineColumns,
+                       .check = sm::checkSave,
+                       .save = [](EditState, const sm::Header& header, const QList<Line>& lines,
+                                  const QList<db::Stmt>& pendingDeletes) { sm::save(header, lines, pendingDeletes); },
+                       .remove = sm::remove},
+                      parent),
+      Edt_Mbno(m_code), Edt_Mbname(m_name), Edt_MbRemark(m_remark),
       ckb_Status(m_status), m_useCgUnit(core::session().UserMode.UseCgUnit)
 {
-    m_source = std::make_unique<Lines>(&m_lines, lineColumns(m_desc.lineColumns),
-                                       Lines::Keys{.get = [](const Line& l) { return l.ord; },
-                                                   .set = [](Line& l, const QVariant& k) { l.ord = k; }});
-    m_source->setLocked([this] { return m_state == EditState::Browse; });
-    AdvstGrid1->setTypedLines(m_source.get());
     // Without purchase units a line is always in the goods' base unit.
     for (const char* f : {"unit", "hsl", "hsnum"}) AdvstGrid1->setColumnVisible(f, m_useCgUnit);
     AdvstGrid1->installEventFilter(this);
@@ -138,32 +144,6 @@ TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
     start();
 }
 
-// The grid outlives the lines: an editor still open commits into its own cells.
-TfrmBaseSetMealMb::~TfrmBaseSetMealMb() { AdvstGrid1->dropTypedLines(); }
-
-db::Stmt TfrmBaseSetMealMb::listStatement() const { return sm::listStatement(); }
-QList<QSqlRecord> TfrmBaseSetMealMb::templateLines(const QString& code) const { return sm::lines(code); }
-QString TfrmBaseSetMealMb::proposeCode() const { return sm::proposeCode(); }
-
-std::optional<TemplateRefusal> TfrmBaseSetMealMb::checkSave(TemplateHeader& header) const
-{
-    return sm::checkSave(m_state, header, m_lines);
-}
-
-void TfrmBaseSetMealMb::writeSave(const TemplateHeader& header)
-{
-    sm::save(header, m_lines, AdvstGrid1->pendingDeleteStatements());
-}
-
-void TfrmBaseSetMealMb::removeTemplate(const QString& code) { sm::remove(code); }
-
-void TfrmBaseSetMealMb::linesShown(const QList<QSqlRecord>& rows)
-{
-    // The stored numbers are the lines' own: a save writes them back as they were.
-    m_lines.clear();
-    for (const QSqlRecord& r : rows) m_lines << sm::lineOf(r);
-    AdvstGrid1->linesChanged();
-}
 
 void TfrmBaseSetMealMb::cellEdited(int line, const QString& field)
 {

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSplitter>
-#include <memory>
 
 namespace ut = basedata::unittemplates;
 using core::EditState;
@@ -50,13 +49,18 @@ TemplateFormDesc TfrmBaseUnitMb::descriptor()
 }
 
 TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent)
-    : TTemplateForm(descriptor(), parent), Edit1(m_code), Edit2(m_name), Edit3(m_remark), CheckBox2(m_status)
+    : TTemplateFormOf(descriptor(),
+                      {.listStatement = ut::listStatement,
+                       .lines = ut::lines,
+                       .lineOf = ut::lineOf,
+                       .proposeCode = ut::proposeCode,
+                       .columns = lineColumns,
+                       .check = ut::checkSave,
+                       .save = ut::save,
+                       .remove = ut::remove},
+                      parent),
+      Edit1(m_code), Edit2(m_name), Edit3(m_remark), CheckBox2(m_status)
 {
-    m_source = std::make_unique<Lines>(&m_lines, lineColumns(m_desc.lineColumns),
-                                       Lines::Keys{.get = [](const Line& l) { return l.ord; },
-                                                   .set = [](Line& l, const QVariant& k) { l.ord = k; }});
-    m_source->setLocked([this] { return m_state == EditState::Browse; });
-    AdvstGrid1->setTypedLines(m_source.get());
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
@@ -77,31 +81,6 @@ TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent)
     start();
 }
 
-// The grid outlives the lines: an editor still open commits into its own cells.
-TfrmBaseUnitMb::~TfrmBaseUnitMb() { AdvstGrid1->dropTypedLines(); }
-
-db::Stmt TfrmBaseUnitMb::listStatement() const { return ut::listStatement(); }
-QList<QSqlRecord> TfrmBaseUnitMb::templateLines(const QString& code) const { return ut::lines(code); }
-QString TfrmBaseUnitMb::proposeCode() const { return ut::proposeCode(); }
-
-std::optional<TemplateRefusal> TfrmBaseUnitMb::checkSave(TemplateHeader& header) const
-{
-    return ut::checkSave(m_state, header, m_lines);
-}
-
-void TfrmBaseUnitMb::writeSave(const TemplateHeader& header)
-{
-    ut::save(m_state, header, m_lines, AdvstGrid1->pendingDeleteStatements());
-}
-
-void TfrmBaseUnitMb::removeTemplate(const QString& code) { ut::remove(code); }
-
-void TfrmBaseUnitMb::linesShown(const QList<QSqlRecord>& rows)
-{
-    m_lines.clear();
-    for (const QSqlRecord& r : rows) m_lines << ut::lineOf(r);
-    AdvstGrid1->linesChanged();
-}
 
 void TfrmBaseUnitMb::unitTyped(int line)
 {
