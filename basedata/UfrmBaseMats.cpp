@@ -10,12 +10,10 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
