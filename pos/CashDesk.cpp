@@ -7,7 +7,10 @@
 #include "platform/ui/Msg.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmPosLockS.h"
+#include "pos/CheckoutBill.h"
+#include "pos/RetailBill.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/UfrmVip_Jz_Gz.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -19,7 +22,44 @@ const QString CashDesk::kAdd = QStringLiteral("增加");
 const QString CashDesk::kEdit = QStringLiteral("修改");
 
 namespace {
+
 const QString kBox = QStringLiteral("提示框");
+
+// Both desks' bills keep the settlement in fields of the same names.
+template <class Bill>
+void paid(Bill& b, const TFrmVip_JZ_Zfjs& dlg, const pos::settle::Settled& done)
+{
+    b.renCi = std::max(1, dlg.persons());
+    b.gzNo.clear();
+    b.gzName.clear();
+    b.gzQljqk = b.gzLjqk = Fixed();
+    b.tenders = done.tenders;
+    b.settlement = done.settlement;
+    b.xfjf = done.xfjf;
+}
+
+template <class Bill>
+bool onAccount(QWidget* parent, Bill& b, Fixed due, const QString& personsFlag, bool& printWanted)
+{
+    TfrmVip_Jz_Gz dlg(parent);
+    dlg.PersonsFlag = personsFlag;
+    dlg.setPersons(std::max(1, b.renCi));
+    dlg.setAmountDue(due);
+    ui::execDialog(&dlg);
+    if (!dlg.Picked) return false;
+    const pos::settle::Settled done = pos::settle::onAccount(due);
+    b.tenders = done.tenders;
+    b.settlement = done.settlement;
+    b.xfjf = done.xfjf;
+    b.gzQljqk = dlg.debtBefore();
+    b.gzLjqk = dlg.debtAfter();
+    b.gzNo = dlg.Edt_gzno->text().trimmed();
+    b.gzName = dlg.Edt_gzname->text().trimmed();
+    b.renCi = std::max(1, dlg.persons());
+    printWanted = dlg.PrintMark == QLatin1String("F8");
+    return true;
+}
+
 }
 
 CashDesk::CashDesk(const CashDeskKind& kind, QWidget* parent) : QDialog(parent), m_kind(kind)
@@ -195,6 +235,34 @@ void CashDesk::preparePayment(TFrmVip_JZ_Zfjs& dlg, const PaymentLine& line, int
     dlg.AvgJeJf = card.avgJeJf;
     dlg.AvgJeJe = card.avgJeJe;
     dlg.setPointsEditable(card.cdState == QLatin1String("0"));
+}
+
+void CashDesk::takePayment(pos::Bill& bill, const TFrmVip_JZ_Zfjs& dlg, const pos::settle::Settled& done)
+{
+    paid(bill, dlg, done);
+    m_drawerWanted = dlg.DrawerWanted;
+    m_printWanted = dlg.PrintMark == QLatin1String("F8");
+}
+
+void CashDesk::takePayment(pos::checkout::Bill& bill, const TFrmVip_JZ_Zfjs& dlg, const pos::settle::Settled& done)
+{
+    paid(bill, dlg, done);
+    m_drawerWanted = dlg.DrawerWanted;
+    m_printWanted = dlg.PrintMark == QLatin1String("F8");
+}
+
+bool CashDesk::askOnAccount(pos::Bill& bill, Fixed due, const QString& personsFlag)
+{
+    if (!onAccount(this, bill, due, personsFlag, m_printWanted)) return false;
+    m_drawerWanted = false;
+    return true;
+}
+
+bool CashDesk::askOnAccount(pos::checkout::Bill& bill, Fixed due, const QString& personsFlag)
+{
+    if (!onAccount(this, bill, due, personsFlag, m_printWanted)) return false;
+    m_drawerWanted = false;
+    return true;
 }
 
 // ---- the desk on the screen ----

@@ -11,6 +11,12 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class TFrmVip_JZ_Zfjs;
+namespace pos {
+struct Bill;
+}
+namespace pos::checkout {
+struct Bill;
+}
 namespace pos::widgets {
 class FooterLineGrid;
 class HeldBillTree;
@@ -138,6 +144,15 @@ protected:
     };
     static void preparePayment(TFrmVip_JZ_Zfjs& dlg, const PaymentLine& line, int persons, Fixed due,
                                const pos::settle::Card& card);
+    // A confirmed payment dialog on the bill: the persons, the tenders, change, cash part and
+    // points as settled (done), no account; the drawer and the receipt as the cashier asked.
+    void takePayment(pos::Bill& bill, const TFrmVip_JZ_Zfjs& dlg, const pos::settle::Settled& done);
+    void takePayment(pos::checkout::Bill& bill, const TFrmVip_JZ_Zfjs& dlg, const pos::settle::Settled& done);
+    // F8: the on-account dialog for due, persons shown as personsFlag says. Confirmed, the bill
+    // holds the account, the persons, the debt before and after and a settlement that takes no
+    // money now; the drawer stays shut and the receipt is as the cashier asked. False when not.
+    bool askOnAccount(pos::Bill& bill, Fixed due, const QString& personsFlag);
+    bool askOnAccount(pos::checkout::Bill& bill, Fixed due, const QString& personsFlag = QStringLiteral("1"));
 
     // ---- the desk on the screen ----
     // A size kept under the form: the saved one (never below floor), or fallback when none is.

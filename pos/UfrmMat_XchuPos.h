@@ -13,8 +13,6 @@ class QDateEdit;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QTableWidget;
-class QToolButton;
 
 // "Pos零售": the cashier's retail window, built for the keyboard. A bill is entered by card,
 // barcode and the line grid; F2 settles it, F8 puts it on account, F3 holds it; held bills are

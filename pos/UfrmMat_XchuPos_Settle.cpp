@@ -8,7 +8,6 @@
 #include "pos/RetailEntry.h"
 #include "pos/RetailReceipt.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
-#include "pos/UfrmVip_Jz_Gz.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
@@ -158,53 +157,26 @@ void TfrmMat_XchuPos::Settle()
         m_bill.cardId.clear();
         showHeader();
     }
-    m_bill.renCi = std::max(1, dlg.persons());
-    m_bill.gzNo.clear();
-    m_bill.gzName.clear();
-
     // The settlement step both desks share: tenders, change, cash part and points.
-    const settle::Settled done = settle::settled(dlg.tenders(), dlg.change(), TotalAmount, m_card.avgJf);
-    m_bill.tenders = done.tenders;
-    m_bill.settlement = done.settlement;
-    m_bill.xfjf = done.xfjf;
-    m_bill.yhMoney = done.tenders.concession;
-    m_bill.fkMoney = TotalAmount - done.tenders.concession;
-    m_bill.gzQljqk = Fixed();
-    m_bill.gzLjqk = Fixed();
-    m_drawerWanted = dlg.DrawerWanted;
-    afterSettlement(dlg.PrintMark == QLatin1String("F8"));
+    takePayment(m_bill, dlg, settle::settled(dlg.tenders(), dlg.change(), TotalAmount, m_card.avgJf));
+    m_bill.yhMoney = m_bill.tenders.concession;
+    m_bill.fkMoney = TotalAmount - m_bill.tenders.concession;
+    afterSettlement(m_printWanted);
 }
 
 void TfrmMat_XchuPos::SettleOnAccount()
 {
     if (!editable() || !CheckBill()) return;
-    m_card.pwdFlag = m_card.cdState = m_card.balance = m_card.points = QStringLiteral("0");
-    m_card.avgJf = m_card.avgJe = m_card.avgJeJf = m_card.avgJeJe = QStringLiteral("0");
-    m_card.cardPwd.clear();
+    takeFunds(m_card, settle::Card{});
     m_bill.pwdFlag = QStringLiteral("0");
     if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {
         m_bill.cardId.clear();
         showHeader();
     }
-    TfrmVip_Jz_Gz dlg(this);
-    dlg.PersonsFlag = DeskSettings.renci;
-    dlg.setPersons(std::max(1, m_bill.renCi));
-    dlg.setAmountDue(TotalAmount);
-    ui::execDialog(&dlg);
-    if (!dlg.Picked) return;
-    m_bill.gzNo = dlg.Edt_gzno->text().trimmed();
-    m_bill.gzName = dlg.Edt_gzname->text().trimmed();
-    m_bill.renCi = std::max(1, dlg.persons());
-    const settle::Settled done = settle::onAccount(TotalAmount);
+    if (!askOnAccount(m_bill, TotalAmount, DeskSettings.renci)) return;
     m_bill.fkMoney = TotalAmount;
     m_bill.yhMoney = Fixed();
-    m_bill.xfjf = done.xfjf;
-    m_bill.tenders = done.tenders;
-    m_bill.settlement = done.settlement;
-    m_bill.gzQljqk = dlg.debtBefore();
-    m_bill.gzLjqk = dlg.debtAfter();
-    m_drawerWanted = false;
-    afterSettlement(dlg.PrintMark == QLatin1String("F8"));
+    afterSettlement(m_printWanted);
 }
 
 void TfrmMat_XchuPos::afterSettlement(bool printWanted)

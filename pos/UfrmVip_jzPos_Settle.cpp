@@ -8,7 +8,6 @@
 #include "pos/DeskWindows.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
-#include "pos/UfrmVip_Jz_Gz.h"
 #include <QAbstractItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,21 +189,12 @@ void TfrmVip_jzPos::SettlePay()
         m_bill.cdName = c.cdName.trimmed();
         m_bill.tel = c.tel.trimmed();
     }
-    m_bill.renCi = std::max(1, dlg.persons());
-    m_bill.gzNo.clear();
-    m_bill.gzName.clear();
-    m_bill.gzQljqk = m_bill.gzLjqk = Fixed();
     pos::Tenders t = dlg.tenders();
     t.voucher = Fixed();            // the service desk takes no vouchers
-    const pos::settle::Settled done = pos::settle::settled(t, dlg.change(), total, m_card.avgJf);
-    m_bill.tenders = done.tenders;
-    m_bill.settlement = done.settlement;
-    m_bill.xfjf = done.xfjf;
+    takePayment(m_bill, dlg, pos::settle::settled(t, dlg.change(), total, m_card.avgJf));
     m_bill.pwdFlag = m_card.pwdFlag.isEmpty() ? QStringLiteral("0") : m_card.pwdFlag;
     m_bill.kyje = pos::settle::amountOf(m_card.balance).value_or(Fixed());
     m_bill.kyjf = pos::settle::amountOf(m_card.points).value_or(Fixed());
-    m_printWanted = dlg.PrintMark == "F8";
-    m_drawerWanted = dlg.DrawerWanted;
     if (!settle()) return;
     afterSettled();
     // The drawer's or the printer's message may have taken the activation.
@@ -234,24 +224,9 @@ void TfrmVip_jzPos::SettleOnAccount()
     if (!checkBill()) return;
     resetCardFunds();
     const Fixed total = currentTotals().amount;
-    TfrmVip_Jz_Gz dlg(this);
-    dlg.setPersons(std::max(1, m_bill.renCi));
-    dlg.setAmountDue(total);
-    ui::execDialog(&dlg);
-    if (!dlg.Picked) return;
-    const pos::settle::Settled done = pos::settle::onAccount(total);
-    m_bill.tenders = done.tenders;
-    m_bill.settlement = done.settlement;
-    m_bill.xfjf = done.xfjf;
-    m_bill.gzQljqk = dlg.debtBefore();
-    m_bill.gzLjqk = dlg.debtAfter();
-    m_bill.gzNo = dlg.Edt_gzno->text().trimmed();
-    m_bill.gzName = dlg.Edt_gzname->text().trimmed();
-    m_bill.renCi = std::max(1, dlg.persons());
+    if (!askOnAccount(m_bill, total)) return;
     m_bill.pwdFlag = "0";
     m_bill.kyje = m_bill.kyjf = Fixed();
-    m_printWanted = dlg.PrintMark == "F8";
-    m_drawerWanted = false;
     if (settle()) afterSettled();
 }
 
