@@ -1,5 +1,4 @@
 #include "gifts/GiftDocs.h"
-#include "core/OperLog.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
@@ -84,22 +83,11 @@ Fixed quantity(const QList<GoodsLine>& lines)
     return n;
 }
 
-db::Stmt logRow(const KindInfo& k, const QString& oper, const QString& lsh, const GiftDoc& stored, const QDate& shown)
-{
-    return operlog::document(oper, k.caption, lsh, stored.man, db::dateText(stored.mandate.date()), db::dateText(shown),
-                             stored.manName);
-}
-
-Column once(const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
-
 Engine<GiftDoc> makeEngine(const KindInfo& k)
 {
     QList<Column> head = columns({{"orderdate", "od"}, {"remarks", "rem"}, {"HjSL", "hjsl"}});
     if (k.site) head << columns({{"CounterNo", "site"}, {"CounterName", "sitena"}});
-    head << QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
-                          {.name = "man_na", .param = "manna", .insertOnly = true},
-                          once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"),
-                          once("mark", "'0'"), once("HjJE", "0")};
+    head << madeColumns({"mark"}) << once("HjJE", "0");
     const bool site = k.site;
     return Engine<GiftDoc>(DocType<GiftDoc>{
         .caption = k.caption,
@@ -118,6 +106,7 @@ Engine<GiftDoc> makeEngine(const KindInfo& k)
                   .shortOnUnAudit = "该单据反审核失败"},
         .auditRedates = false,
         .unAuditLogged = false,
+        .madeHeader = true,
         .check = [kind = k.kind](const GiftDoc& d) { return check(kind, d); },
         .headParams = [](const GiftDoc& d) -> db::Params {
             return {{"lsh", d.lsh},
@@ -140,17 +129,6 @@ Engine<GiftDoc> makeEngine(const KindInfo& k)
         },
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
         .readHead = [site](const QSqlQuery& q) { return headOf(q, site); },
-        .logRow = [k](const QString& oper, const QString&, const QString& lsh, const GiftDoc& h) {
-            return logRow(k, oper, lsh, h, h.orderdate);
-        },
-        .editLog = [k](const GiftDoc& d, const QString&, const std::function<GiftDoc()>& stored) {
-            return logRow(k, "修改", d.lsh, stored(), d.orderdate);
-        },
-        .afterInsert = [](GiftDoc& d, const std::function<GiftDoc()>& stored) {
-            const GiftDoc s = stored();
-            d.mandate = s.mandate;
-            d.flag = s.flag;
-        },
         .lineOf = [](const QSqlRecord& r) {
             GoodsLine l{.ord = r.value("ord").toLongLong(), .matno = db::text(r.value("lp_no")),
                         .matname = db::text(r.value("lp_name")), .price = Fixed::fromVariant(r.value("dj")),

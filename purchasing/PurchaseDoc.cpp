@@ -1,6 +1,5 @@
 #include "purchasing/PurchaseDoc.h"
 #include "families/goodsdoc/DocType.h"
-#include "core/OperLog.h"
 #include "purchasing/PurchaseLookups.h"
 
 namespace purchasing {
@@ -96,38 +95,23 @@ QList<Column> headColumns(Kind k)
     for (const QString& c : written)
         for (const auto& [name, param] : kParams)
             if (c == QLatin1String(name)) out << Column{.name = c, .param = param};
-    auto once = [](const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; };
-    return out
-        + QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
-                        {.name = "man_na", .param = "manna", .insertOnly = true},
-                        once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"), once("mark", "'0'"),
-                        once("state", "'0'"), once("tflag", "'0'"), once("tmark", "'0'")};
+    return out + madeColumns();
 }
 
 db::Params headParams(const QList<Column>& columns, const PurchaseDoc& d)
 {
-    const GoodsTotals s = totals(d.lines);
-    const db::Params all{{"od", db::dateText(d.orderdate)},
-                         {"due", dateOrNull(d.dueDate)},
-                         {"sup", d.supNo.trimmed()},
-                         {"supna", d.supName.trimmed()},
-                         {"sno", d.storeno.trimmed()},
-                         {"sname", d.storename.trimmed()},
-                         {"dept", d.deptNo.trimmed()},
-                         {"deptna", d.deptName.trimmed()},
-                         {"sq", d.sqNo.trimmed()},
-                         {"sqna", d.sqName.trimmed()},
-                         {"man", d.man.trimmed()},
-                         {"manna", d.manName.trimmed()},
-                         {"rem", d.remarks.trimmed()},
-                         {"hjsl", fx(s.qty)},
-                         {"hjje", fx(s.amount)},
-                         {"hjlsje", fx(s.gross)},
-                         {"yslsh", d.yslsh.trimmed()},
-                         {"zd", fx(d.zdiscount)},
-                         {"fk", fx(d.fkMoney)},
-                         {"sgh", d.sgh.trimmed()},
-                         {"hh", d.hh.trimmed()}};
+    db::Params all = goodsHeadParams(d);
+    all.insert({{"due", dateOrNull(d.dueDate)},
+                {"sup", d.supNo.trimmed()},
+                {"supna", d.supName.trimmed()},
+                {"sno", d.storeno.trimmed()},
+                {"sname", d.storename.trimmed()},
+                {"dept", d.deptNo.trimmed()},
+                {"deptna", d.deptName.trimmed()},
+                {"sq", d.sqNo.trimmed()},
+                {"sqna", d.sqName.trimmed()},
+                {"yslsh", d.yslsh.trimmed()},
+                {"fk", fx(d.fkMoney)}});
     // Only what the kind's statements name is bound.
     db::Params p{{"lsh", d.lsh}};
     for (const Column& c : columns)
@@ -154,12 +138,6 @@ PurchaseDoc headOf(const QStringList& read, const QSqlQuery& q)
                        .isprint = v("isprint").toInt(), .flag = t("flag"), .checkman = t("checkman"),
                        .checkmanName = t("checkman_na"), .checkdate = db::toDateTime(v("checkdate")),
                        .hjje = Fixed::fromVariant(v("hjje"))};
-}
-
-db::Stmt logRow(Kind k, const QString& oper, const QString& lsh, const PurchaseDoc& stored, const QDate& shownDate)
-{
-    return operlog::document(oper, kindInfo(k).caption, lsh, stored.man, db::dateText(stored.mandate.date()),
-                             db::dateText(shownDate), stored.manName);
 }
 
 // The payable row of an audited receipt ('1', the total) or return ('2', the total negated).
@@ -254,22 +232,12 @@ Engine<PurchaseDoc> makeEngine(Kind k)
         .auditRedates = false,
         // The un-audit of a goods document writes no log row.
         .unAuditLogged = false,
+        .madeHeader = true,
         .check = [k](const PurchaseDoc& d) { return checkDoc(k, d); },
         .headParams = [head](const PurchaseDoc& d) { return headParams(head, d); },
         .lineParams = goodsLineParams,
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
         .readHead = [read](const QSqlQuery& q) { return headOf(read, q); },
-        .logRow = [k](const QString& oper, const QString&, const QString& lsh, const PurchaseDoc& h) {
-            return logRow(k, oper, lsh, h, h.orderdate);
-        },
-        .editLog = [k](const PurchaseDoc& d, const QString&, const std::function<PurchaseDoc()>& stored) {
-            return logRow(k, "修改", d.lsh, stored(), d.orderdate);
-        },
-        .afterInsert = [](PurchaseDoc& d, const std::function<PurchaseDoc()>& stored) {
-            const PurchaseDoc s = stored();
-            d.mandate = s.mandate;
-            d.flag = s.flag;
-        },
         .lineOf = goodsLineOf,
     };
     if (moves(k)) {

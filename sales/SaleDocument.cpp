@@ -1,5 +1,4 @@
 #include "sales/SaleDocument.h"
-#include "core/OperLog.h"
 #include "core/Session.h"
 #include <QSqlRecord>
 
@@ -68,32 +67,22 @@ SaleDoc headOf(const QSqlQuery& q)
 
 db::Params headParams(const SaleDoc& d)
 {
-    const GoodsTotals s = totals(d.lines);
-    return {{"lsh", d.lsh},
-            {"od", db::dateText(d.orderdate)},
-            {"deptno", d.deptNo.trimmed()},
-            {"deptna", d.deptName.trimmed()},
-            {"sno", d.storeNo.trimmed()},
-            {"sname", d.storeName.trimmed()},
-            {"llno", d.llNo.trimmed()},
-            {"llna", d.llName.trimmed()},
-            {"custno", d.custNo.trimmed()},
-            {"custna", d.custName.trimmed()},
-            {"man", d.man.trimmed()},
-            {"manna", d.manName.trimmed()},
-            {"rem", d.remarks.trimmed()},
-            {"hjsl", fx(s.qty)},
-            {"hjje", fx(s.amount)},
-            {"hjlsje", fx(s.gross)},
-            {"zd", fx(d.zdiscount)},
-            {"sgh", d.sgh.trimmed()},
-            {"hh", d.hh.trimmed()},
-            {"fk", fx(d.fkMoney)},
-            {"yh", fx(d.yhMoney)},
-            {"pay", d.payment.trimmed()},
-            {"dlv", d.delivery.trimmed()},
-            {"flno", d.flNo.trimmed()},
-            {"flna", d.flName.trimmed()}};
+    db::Params p = goodsHeadParams(d);
+    p.insert({{"deptno", d.deptNo.trimmed()},
+              {"deptna", d.deptName.trimmed()},
+              {"sno", d.storeNo.trimmed()},
+              {"sname", d.storeName.trimmed()},
+              {"llno", d.llNo.trimmed()},
+              {"llna", d.llName.trimmed()},
+              {"custno", d.custNo.trimmed()},
+              {"custna", d.custName.trimmed()},
+              {"fk", fx(d.fkMoney)},
+              {"yh", fx(d.yhMoney)},
+              {"pay", d.payment.trimmed()},
+              {"dlv", d.delivery.trimmed()},
+              {"flno", d.flNo.trimmed()},
+              {"flna", d.flName.trimmed()}});
+    return p;
 }
 
 db::Params lineParams(const QString& lsh, const GoodsLine& l)
@@ -108,15 +97,6 @@ GoodsLine lineOf(const QSqlRecord& r)
     GoodsLine l = goodsLineOf(r);
     l.cbprice = Fixed::fromVariant(r.value("cbprice"));
     return l;
-}
-
-Column once(const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
-
-db::Stmt logRow(const QString& oper, const QString& form, const QString& lsh, const SaleDoc& stored,
-                const QDate& shownDate)
-{
-    return operlog::document(oper, form, lsh, stored.man, db::dateText(stored.mandate.date()),
-                             db::dateText(shownDate), stored.manName);
 }
 
 // The tally's ledger row goes with the un-audit that takes the stock back; the audit is
@@ -148,10 +128,7 @@ SaleEngine makeEngine(SaleKind kind)
                          {"hjlsje", "hjlsje"}, {"zdiscount", "zd"}, {"sgh", "sgh"}, {"hh", "hh"},
                          {"fkMoney", "fk"}, {"yhMoney", "yh"}, {"payment", "pay"}, {"delivery", "dlv"},
                          {"flno", "flno"}, {"flname", "flna"}})
-            + QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
-                            {.name = "man_na", .param = "manna", .insertOnly = true},
-                            once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"),
-                            once("mark", "'0'"), once("state", "'0'"), once("tflag", "'0'"), once("tmark", "'0'")},
+            + madeColumns(),
         .lines = lines,
         .headRead = kHeadRead,
         .lock = {.kind = LockKind::MonthLock, .column = "storeno"},
@@ -161,17 +138,13 @@ SaleEngine makeEngine(SaleKind kind)
                   .shortOnAudit = k.shortOnAudit,
                   .shortOnUnAudit = k.shortOnUnAudit},
         .auditRedates = false,
+        .madeHeader = true,
         .check = [kind](const SaleDoc& d) { return checkSale(kind, d); },
         .headParams = headParams,
         .lineParams = lineParams,
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
         .readHead = headOf,
-        .logRow = [](const QString& oper, const QString& form, const QString& lsh, const SaleDoc& h) {
-            return logRow(oper, form, lsh, h, h.orderdate);
-        },
-        .editLog = [](const SaleDoc& d, const QString& form, const std::function<SaleDoc()>& stored) {
-            return logRow("修改", form, d.lsh, stored(), d.orderdate);
-        },
+        // The tally's flag comes back with the made time and flag.
         .afterInsert = [](SaleDoc& d, const std::function<SaleDoc()>& stored) {
             const SaleDoc s = stored();
             d.mandate = s.mandate;

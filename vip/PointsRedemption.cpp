@@ -1,6 +1,5 @@
 #include "vip/PointsRedemption.h"
 #include "families/goodsdoc/DocType.h"
-#include "core/OperLog.h"
 #include "db/procedures/GiftStock.h"
 #include "db/procedures/VipCards.h"
 #include <QSet>
@@ -100,14 +99,6 @@ GiftLine lineOf(const QSqlRecord& r)
                     .remark = db::text(r.value("remark"))};
 }
 
-db::Stmt logRow(const QString& oper, const QString& lsh, const Redemption& stored, const QDate& shownDate)
-{
-    return operlog::document(oper, kRedemptionCaption, lsh, stored.man, db::dateText(stored.mandate.date()),
-                             db::dateText(shownDate), stored.manName);
-}
-
-Column once(const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
-
 // The points of the stored lines: what the audit moves, whatever the header says.
 Fixed storedPoints(const Desk& d, const QString& lsh)
 {
@@ -161,30 +152,17 @@ const Engine<Redemption>& engine()
         .numberKey = "HGSTOR",
         .head = columns({{"Card_id", "card"}, {"cd_no", "cdno"}, {"cd_name", "cdname"}, {"orderdate", "od"},
                          {"remarks", "rem"}, {"lb_na", "lbna"}, {"KyJF", "ky"}, {"HGjf", "hg"}, {"counterno", "site"}})
-            + QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
-                            {.name = "man_na", .param = "manna", .insertOnly = true},
-                            once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"),
-                            once("mark", "'0'")},
+            + madeColumns({"mark"}),
         .lines = columns({{"lp_no", "lp"}, {"lp_name", "name"}, {"dj", "dj"}, {"jf", "jf"}, {"num", "num"},
                           {"remark", "remark"}}),
         .headRead = kHeadRead,
         .auditRedates = false,
+        .madeHeader = true,
         .check = check,
         .headParams = headParams,
         .lineParams = lineParams,
         .isLine = [](const GiftLine& l) { return l.stored(); },
         .readHead = headOf,
-        .logRow = [](const QString& oper, const QString&, const QString& lsh, const Redemption& h) {
-            return logRow(oper, lsh, h, h.orderdate);
-        },
-        .editLog = [](const Redemption& r, const QString&, const std::function<Redemption()>& stored) {
-            return logRow("修改", r.lsh, stored(), r.orderdate);
-        },
-        .afterInsert = [](Redemption& r, const std::function<Redemption()>& stored) {
-            const Redemption s = stored();
-            r.mandate = s.mandate;
-            r.flag = s.flag;
-        },
         .post = post,
         .unpost = unpost,
         .lineOf = lineOf,

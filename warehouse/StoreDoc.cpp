@@ -1,7 +1,6 @@
 #include "warehouse/StockedGoods.h"
 #include "warehouse/StoreDoc.h"
 #include "families/goodsdoc/DocType.h"
-#include "core/OperLog.h"
 #include "core/powerCK.h"
 #include <QSqlRecord>
 
@@ -101,7 +100,6 @@ std::optional<Problem> checkStoreDoc(StoreDocKind kind, const StoreDoc& d)
 
 namespace {
 
-QVariant fx(Fixed f) { return QVariant::fromValue(f); }
 
 // What each kind reads back of its header, in this order: the shared columns, then its own.
 const QStringList kShared{"lsh",     "orderdate", "storeno", "storename", "man",      "man_na",      "mandate",
@@ -140,31 +138,19 @@ StoreDoc headOf(const QSqlQuery& q, const QStringList& read)
 
 db::Params headParams(const StoreDoc& d)
 {
-    const GoodsTotals s = totals(d.lines);
-    return {{"lsh", d.lsh},
-            {"od", db::dateText(d.orderdate)},
-            {"sno", d.storeno.trimmed()},
-            {"sname", d.storename.trimmed()},
-            {"man", d.man.trimmed()},
-            {"manna", d.manName.trimmed()},
-            {"rem", d.remarks.trimmed()},
-            {"hjsl", fx(s.qty)},
-            {"hjje", fx(s.amount)},
-            {"hjlsje", fx(s.gross)},
-            {"zd", fx(d.zdiscount)},
-            {"yslsh", d.yslsh.trimmed()},
-            {"sgh", d.sgh.trimmed()},
-            {"hh", d.hh.trimmed()},
-            {"mark", d.mark.trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0")},
-            {"dno", d.deptNo.trimmed()},
-            {"dname", d.deptName.trimmed()},
-            {"llno", d.llNo.trimmed()},
-            {"llname", d.llName.trimmed()},
-            {"supno", d.supNo.trimmed()},
-            {"supname", d.supName.trimmed()}};
+    db::Params p = goodsHeadParams(d);
+    p.insert({{"sno", d.storeno.trimmed()},
+              {"sname", d.storename.trimmed()},
+              {"yslsh", d.yslsh.trimmed()},
+              {"mark", d.mark.trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0")},
+              {"dno", d.deptNo.trimmed()},
+              {"dname", d.deptName.trimmed()},
+              {"llno", d.llNo.trimmed()},
+              {"llname", d.llName.trimmed()},
+              {"supno", d.supNo.trimmed()},
+              {"supname", d.supName.trimmed()}});
+    return p;
 }
-
-Column once(const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
 
 // The header as each kind's save writes it: the shared columns, its own, and what only the
 // first save writes.
@@ -185,12 +171,8 @@ QList<Column> headColumns(StoreDocKind kind)
         c += once("yslsh", "''");
         break;
     }
-    c += QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
-                       {.name = "man_na", .param = "manna", .insertOnly = true},
-                       once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"), once("state", "'0'"),
-                       once("tflag", "'0'"), once("tmark", "'0'")};
-    if (kind != StoreDocKind::Stocktake) c += once("mark", "'0'");
-    return c;
+    // A stocktake's mark is its own (written by every save).
+    return c + (kind == StoreDocKind::Stocktake ? madeColumns({"state", "tflag", "tmark"}) : madeColumns());
 }
 
 // The audit's stock move: profit and loss adds its signed lines, a requisition takes its lines
@@ -203,12 +185,6 @@ StockPosting stockOf(StoreDocKind kind)
                         .auditSign = kind == StoreDocKind::Requisition ? -1 : 1,
                         .shortOnAudit = QStringLiteral("该单据审核失败"),
                         .shortOnUnAudit = QStringLiteral("该单据反审核失败")};
-}
-
-db::Stmt logRow(StoreDocKind kind, const QString& oper, const QString& lsh, const StoreDoc& stored, const QDate& shown)
-{
-    return operlog::document(oper, storeDocInfo(kind).caption, lsh, stored.man, db::dateText(stored.mandate.date()),
-                             db::dateText(shown), stored.manName);
 }
 
 // A saved line must still be one the warehouse can give or take: pasted and edited lines alike.
@@ -240,6 +216,7 @@ Engine<StoreDoc> makeEngine(StoreDocKind kind)
         .auditRedates = false,
         // The un-audit of a goods document writes no log row.
         .unAuditLogged = false,
+        .madeHeader = true,
         .check = [kind](const StoreDoc& d) -> std::optional<Problem> {
             if (auto p = checkStoreDoc(kind, d)) return p;
             return linesStillValid(d);
@@ -248,17 +225,6 @@ Engine<StoreDoc> makeEngine(StoreDocKind kind)
         .lineParams = goodsLineParams,
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
         .readHead = [read](const QSqlQuery& q) { return headOf(q, read); },
-        .logRow = [kind](const QString& oper, const QString&, const QString& lsh, const StoreDoc& h) {
-            return logRow(kind, oper, lsh, h, h.orderdate);
-        },
-        .editLog = [kind](const StoreDoc& d, const QString&, const std::function<StoreDoc()>& stored) {
-            return logRow(kind, "修改", d.lsh, stored(), d.orderdate);
-        },
-        .afterInsert = [](StoreDoc& d, const std::function<StoreDoc()>& stored) {
-            const StoreDoc s = stored();
-            d.mandate = s.mandate;
-            d.flag = s.flag;
-        },
         .lineOf = goodsLineOf,
     });
 }

@@ -1,7 +1,6 @@
 #include "warehouse/StockedGoods.h"
 #include "warehouse/Transfer.h"
 #include "families/goodsdoc/DocType.h"
-#include "core/OperLog.h"
 #include "core/powerCK.h"
 #include <QSet>
 #include <QSqlRecord>
@@ -103,14 +102,6 @@ db::Params headParams(const Transfer& t)
             {"zd", fx(t.zdiscount)}};
 }
 
-Column once(const char* column, const char* sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
-
-db::Stmt logRow(const QString& oper, const QString& lsh, const Transfer& stored, const QDate& shownDate)
-{
-    return operlog::document(oper, kTransferCaption, lsh, stored.man, db::dateText(stored.mandate.date()),
-                             db::dateText(shownDate), stored.manName);
-}
-
 // A saved line must still be one the out warehouse can give: pasted and edited lines alike.
 // One look-up for all the lines: a long transfer saves as fast as a short one. The codes fill a
 // list of 8, 16, 32 ... places (the last code repeated), so that a handful of statement texts
@@ -167,10 +158,7 @@ const Engine<Transfer>& engine()
         .head = columns({{"orderdate", "od"}, {"storeRno", "rno"}, {"storeRname", "rname"}, {"storeno", "sno"},
                          {"storename", "sname"}, {"remarks", "rem"}, {"hjsl", "hjsl"}, {"hjje", "hjje"},
                          {"yslsh", "yslsh"}, {"zdiscount", "zd"}, {"hjlsje", "hjlsje"}})
-            + QList<Column>{{.name = "man", .param = "man", .insertOnly = true},
-                            {.name = "man_na", .param = "manna", .insertOnly = true},
-                            once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'"),
-                            once("mark", "'0'"), once("state", "'0'"), once("tflag", "'0'"), once("tmark", "'0'")},
+            + madeColumns(),
         .lines = goodsLineColumns(),
         .headRead = kHeadRead,
         .lock = {.kind = LockKind::MonthLock, .column = "storeno", .also = {"storeRno"}},
@@ -183,6 +171,7 @@ const Engine<Transfer>& engine()
         .auditRedates = false,
         // The un-audit of a goods document writes no log row.
         .unAuditLogged = false,
+        .madeHeader = true,
         .check = [](const Transfer& t) -> std::optional<Problem> {
             if (auto p = checkTransfer(t)) return p;
             return linesStillValid(t);
@@ -191,17 +180,6 @@ const Engine<Transfer>& engine()
         .lineParams = goodsLineParams,
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
         .readHead = headOf,
-        .logRow = [](const QString& oper, const QString&, const QString& lsh, const Transfer& h) {
-            return logRow(oper, lsh, h, h.orderdate);
-        },
-        .editLog = [](const Transfer& t, const QString&, const std::function<Transfer()>& stored) {
-            return logRow("修改", t.lsh, stored(), t.orderdate);
-        },
-        .afterInsert = [](Transfer& t, const std::function<Transfer()>& stored) {
-            const Transfer s = stored();
-            t.mandate = s.mandate;
-            t.flag = s.flag;
-        },
         .lineOf = goodsLineOf,
     });
     return e;

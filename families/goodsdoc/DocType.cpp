@@ -46,6 +46,17 @@ QList<Column> columns(std::initializer_list<std::pair<const char*, const char*>>
     return out;
 }
 
+Column once(const QString& column, const QString& sql) { return Column{.name = column, .sql = sql, .insertOnly = true}; }
+
+QList<Column> madeColumns(const QStringList& states)
+{
+    QList<Column> out{{.name = "man", .param = "man", .insertOnly = true},
+                      {.name = "man_na", .param = "manna", .insertOnly = true},
+                      once("mandate", "getdate()"), once("isprint", "0"), once("flag", "'0'")};
+    for (const QString& state : states) out << once(state, "'0'");
+    return out;
+}
+
 Statements statementsOf(const StatementsOf& t)
 {
     // Table and column names come from the members' descriptors only.

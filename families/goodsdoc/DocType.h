@@ -1,10 +1,12 @@
 #pragma once
 #include "families/goodsdoc/Document.h"
+#include "core/OperLog.h"
 #include "db/procedures/Numbering.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 
 // A document type as data, and the life cycle over it: save, audit, un-audit, delete,
@@ -25,6 +27,12 @@ struct Column {
 
 // Columns bound as parameters, from (column, parameter) pairs.
 QList<Column> columns(std::initializer_list<std::pair<const char*, const char*>> pairs);
+// A column only the first save writes, with a fixed SQL value.
+Column once(const QString& column, const QString& sql);
+// What the first save stamps on a header and no later save changes: its maker (:man, :manna),
+// when it was made (the server's clock), not printed, held, and each further state named at '0'.
+QList<Column> madeColumns(const QStringList& states = {QStringLiteral("mark"), QStringLiteral("state"),
+                                                       QStringLiteral("tflag"), QStringLiteral("tmark")});
 
 // What keeps an audited period or day from changing.
 enum class LockKind {
@@ -69,6 +77,11 @@ struct DocType {
     bool auditRedates = true;
     QString notAudited = QStringLiteral("该单据未审核,不能反审核");
     bool unAuditLogged = true;      // the un-audit writes its "反审核" log row
+    // The header keeps its maker and day (man, man_na, mandate, flag, orderdate): the engine writes
+    // the log rows under the caption with the maker, his day of making and the document's day (a
+    // saved edit: the day as saved), and keeps the time and flag the first save's insert filled
+    // in. A logRow, editLog or afterInsert the member gives stays its own.
+    bool madeHeader = false;
 
     // The member's part.
     std::function<std::optional<Problem>(const Doc&)> check;
@@ -115,7 +128,7 @@ public:
     using Line = typename Type::Line;
 
     explicit Engine(const Type& type)
-        : t(type), s(statementsOf(StatementsOf{.headTable = type.headTable,
+        : t(withMade(type)), s(statementsOf(StatementsOf{.headTable = type.headTable,
                                                .lineTable = type.lineTable,
                                                .mark = type.mark,
                                                .head = type.head,
@@ -416,6 +429,36 @@ private:
             !gone.isEmpty())
             return refused(gone);
         return {};
+    }
+
+    static Type withMade(Type type)
+    {
+        if (!type.madeHeader) return type;
+        if constexpr (std::is_same_v<Doc, Head>
+                      && requires(Doc& d) { d.man; d.manName; d.mandate.date(); d.flag; d.orderdate; d.lsh; }) {
+            const QString caption = type.caption;
+            const auto row = [caption](const QString& oper, const QString& lsh, const Doc& stored, const QDate& shown) {
+                return operlog::document(oper, caption, lsh, stored.man, db::dateText(stored.mandate.date()),
+                                         db::dateText(shown), stored.manName);
+            };
+            if (!type.logRow)
+                type.logRow = [row](const QString& oper, const QString&, const QString& lsh, const Doc& h) {
+                    return row(oper, lsh, h, h.orderdate);
+                };
+            if (!type.editLog)
+                type.editLog = [row](const Doc& d, const QString&, const std::function<Doc()>& stored) {
+                    return row(QStringLiteral("修改"), d.lsh, stored(), d.orderdate);
+                };
+            if (!type.afterInsert)
+                type.afterInsert = [](Doc& d, const std::function<Doc()>& stored) {
+                    const Doc made = stored();
+                    d.mandate = made.mandate;
+                    d.flag = made.flag;
+                };
+            return type;
+        } else {
+            throw std::logic_error("a made header needs its maker, day and flag in the document");
+        }
     }
 
     Type t;

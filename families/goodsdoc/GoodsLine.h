@@ -68,6 +68,25 @@ struct GoodsTotals {
 };
 GoodsTotals totals(const QList<GoodsLine>& lines);
 
+// The header values every goods document binds, whatever its kind: its number and day, its
+// maker, remark and whole discount, the totals of its lines, and its production numbers.
+template <class Doc>
+db::Params goodsHeadParams(const Doc& d)
+{
+    const GoodsTotals s = totals(d.lines);
+    return {{"lsh", d.lsh},
+            {"od", db::dateText(d.orderdate)},
+            {"man", d.man.trimmed()},
+            {"manna", d.manName.trimmed()},
+            {"rem", d.remarks.trimmed()},
+            {"hjsl", QVariant::fromValue(s.qty)},
+            {"hjje", QVariant::fromValue(s.amount)},
+            {"hjlsje", QVariant::fromValue(s.gross)},
+            {"zd", QVariant::fromValue(d.zdiscount)},
+            {"sgh", d.sgh.trimmed()},
+            {"hh", d.hh.trimmed()}};
+}
+
 // The first line that cannot be saved: code without name, without unit, or rate 0.
 std::optional<Problem> checkLines(const QList<GoodsLine>& lines);
 

@@ -48,6 +48,7 @@ struct Member {
     std::function<Result(const QString&)> audit, unAudit, remove;
     bool movesStock = true;         // a stocktake's audit only marks it
     bool unAuditLogged = true;      // the goods documents' un-audit writes no "反审核" row
+    QString form;                   // a header that keeps its maker: the form its log rows name
 };
 
 Member transfer()
@@ -66,6 +67,7 @@ Member transfer()
         .unAudit = [](const QString& lsh) { return warehouse::unAuditTransfer(lsh); },
         .remove = [](const QString& lsh) { return warehouse::deleteTransfer(lsh); },
         .unAuditLogged = false,
+        .form = warehouse::kTransferCaption,
     };
 }
 
@@ -132,6 +134,7 @@ Member purchase(purchasing::Kind k)
         .unAudit = [k](const QString& lsh) { return purchasing::unAuditDoc(k, lsh); },
         .remove = [k](const QString& lsh) { return purchasing::deleteDoc(k, lsh); },
         .unAuditLogged = false,
+        .form = purchasing::kindInfo(k).caption,
     };
 }
 
@@ -157,6 +160,7 @@ Member storeDoc(warehouse::StoreDocKind kind)
         .remove = [kind](const QString& lsh) { return warehouse::deleteStoreDoc(kind, lsh); },
         .movesStock = kind != StoreDocKind::Stocktake,
         .unAuditLogged = false,
+        .form = warehouse::storeDocInfo(kind).caption,
     };
 }
 
@@ -176,6 +180,7 @@ Member saleDocument(sales::SaleKind kind)
         .audit = [kind](const QString& lsh) { return sales::auditSale(kind, lsh); },
         .unAudit = [kind](const QString& lsh) { return sales::unAuditSale(kind, lsh); },
         .remove = [kind](const QString& lsh) { return sales::deleteSale(kind, lsh); },
+        .form = sales::saleCaption(kind),
     };
 }
 
@@ -372,6 +377,16 @@ private slots:
         r = member.remove(lsh);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(logs("删除"), 1);
+        if (!member.form.isEmpty()) {
+            // The row names the form, the maker, the day the document was made and its own day.
+            const QList<QSqlRecord> r = db::records(
+                "select Formname, man, man_na, mandt, orderdate from T_Operlog where lsh = :l and Oper = '删除'",
+                {{"l", lsh}});
+            QCOMPARE(db::text(r[0].value(0)), member.form);
+            QCOMPARE(db::text(r[0].value(1)) + " " + db::text(r[0].value(2)), QString("Admin 管理员"));
+            QCOMPARE(db::toDate(r[0].value(3)), db::serverNow().date());
+            QCOMPARE(db::toDate(r[0].value(4)), QDate(2026, 1, 15));
+        }
         QCOMPARE(db::scalar("select count(*) from " + member.headTable + " where lsh = :l", {{"l", lsh}}).toInt(), 0);
         QCOMPARE(moved(), before);
     }
