@@ -93,46 +93,52 @@ private:
     goodsdoc::LinesView m_view = goodsdoc::LinesView::Stored;
     QString m_sumLsh;
 
-    void buildHeader(class QGridLayout* g);
+    QString widthKey() const;
+    bool gifts() const;
+    int discountPlaces() const;     // a typed discount keeps the places of its column
 
-    // The window's own keys; the others are the state machine's (DocStates).
+    // Tool bar and states (GoodsDocForm_states.cpp): the window's own keys; cancel, delete,
+    // browse, find, audit and un-audit are the state machine's (DocStates).
+    void buildKeys(class QToolBar* bar);
+    void buildStates();
+    void setFieldsEditable(bool on);
     void add();
     void edit();
     void save();
     void refresh();
     void copy();
     void paste();
-    void showSummary();
-    void showDetail();
+    void takeLines(const QList<goodsdoc::GoodsLine>& lines);
+    SqlFragment browseScope() const;
+    void showProblem(const goodsdoc::Problem& p);
+    bool answered(const goodsdoc::Result& r, const QString& done, const QString& failed);
 
-    // Drawing the value.
+    // Header fields and their choosers (GoodsDocForm_header.cpp).
+    void buildHeader(class QGridLayout* g);
     void showHead();
+    void codeChanged(const goodsdoc::CodeField& f);
+    bool headerEvent(QObject* o, QEvent* e);
+
+    // Line entry (GoodsDocForm_lines.cpp): edits taken into the value, the scanner, the grid's keys.
+    void takeEdits();
+    void cellEdited(int line, const QString& field);
+    bool enterCode(int line, const QString& code);
+    void refuseCode(int line, const QString& message);
+    void scan();
+    void deleteLine();
+    void changeQuantity();
+    void preview(const goodsdoc::PreviewKey& k);
+    bool gridKey(class QKeyEvent* e);
+
+    // The lines drawn from the value, the stock strip, 汇总 and 明细 (GoodsDocForm_views.cpp).
     void drawLines();
     void drawLine(int i);
     void syncLines();
     void showTotals();
     void showStrip(int line);
     void clearDocument();
-    void setFieldsEditable(bool on);
-
-    // Taking edits into the value.
-    void takeEdits();
-    void cellEdited(int line, const QString& field);
-    bool enterCode(int line, const QString& code);
-    void refuseCode(int line, const QString& message);
-    SqlFragment browseScope() const;
-    void codeChanged(const goodsdoc::CodeField& f);
-    void scan();
-    void deleteLine();
-    void changeQuantity();
-    void preview(const goodsdoc::PreviewKey& k);
-    void takeLines(const QList<goodsdoc::GoodsLine>& lines);
-    bool gridKey(class QKeyEvent* e);
-    void showProblem(const goodsdoc::Problem& p);
-    bool answered(const goodsdoc::Result& r, const QString& done, const QString& failed);
-    QString widthKey() const;
-    bool gifts() const;
-    int discountPlaces() const;     // a typed discount keeps the places of its column
+    void showSummary();
+    void showDetail();
 };
 
 namespace goodsdoc {

@@ -1,28 +1,20 @@
-#include "families/lightdoc/LightDocForm.h"
-#include "platform/ui/GridKeys.h"
+#include "families/lightdoc/LightDocFormPrivate.h"
+#include "families/goodsdoc/GoodsDocForm.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "families/frame/FormFrame.h"
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocPrint.h"
-#include "families/goodsdoc/DocStates.h"
-#include "families/goodsdoc/GoodsDocForm.h"
-#include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
-#include "platform/ui/LookupDrop.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
-#include "platform/ui/TypedLines.h"
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlField>
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -31,76 +23,8 @@
 #include <QVBoxLayout>
 
 using namespace lightdoc;
+using namespace lightdoc::form;
 using goodsdoc::Result;
-
-namespace {
-
-const QString kBox = QStringLiteral("提示框");
-const QString kHint = QStringLiteral("提示");
-const QDate kNoDate(1900, 1, 1);
-
-QString shownDate(const QDateTime& t) { return t.isValid() ? t.toString("yyyy-MM-dd") : QString(); }
-QString shownMoney(const Fixed& f) { return f.isZero() ? QString() : f.format("0.00"); }
-
-using FeeLines = ui::TypedLines<FeeLine>;
-const QString kFeeCode = QStringLiteral("FyNo");
-
-// The fee lines as the grid shows them: a code takes its name from the fee items; an amount is
-// rounded to the cent as it is typed; only a line with a code and a name counts in the total.
-FeeLines::Columns feeColumns()
-{
-    using C = GridColumn;
-    return {
-        {.grid = {.field = kFeeCode, .title = QStringLiteral("费用编码"), .width = 100},
-         .show = [](const FeeLine& l) { return l.fyno; },
-         .take = [](FeeLine& l, const QString& text) -> QString {
-             l.fyno = text.trimmed();
-             l.fyname.clear();
-             try {
-                 l.fyname = feeName(l.fyno);
-             } catch (const db::DbError& e) {
-                 return e.message();
-             }
-             return {};
-         }},
-        ui::textColumn<FeeLine>({.field = "Fyname", .title = QStringLiteral("费用名称"), .width = 160, .readOnly = true},
-                                &FeeLine::fyname),
-        {.grid = {.field = "je", .title = QStringLiteral("金额"), .kind = C::Number, .format = "0.00", .width = 100,
-                  .footer = C::Sum},
-         .show = [](const FeeLine& l) { return shownMoney(l.je); },
-         .take = [](FeeLine& l, const QString& text) -> QString {
-             const std::optional<Fixed> v = amountOf(text);
-             if (!v) return QStringLiteral("金额 输入错误,请输入数字!");
-             l.je = v->rounded(2);
-             return {};
-         },
-         .number = [](const FeeLine& l) { return l.counts() ? l.je : Fixed(); }},
-        ui::textColumn<FeeLine>({.field = "Remark", .title = QStringLiteral("备注"), .width = 200}, &FeeLine::remark),
-    };
-}
-
-QLineEdit* readOnlyEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    return e;
-}
-
-} // namespace
-
-struct LightDocForm::Private {
-    QHash<QString, QWidget*> fields;        // by column
-    QHash<QString, QLineEdit*> names;       // the name beside a code, by the code's column
-    QList<QWidget*> order;                  // the typed header fields, in the order Enter walks
-    QHash<QObject*, int> choosers;          // a code field with a chooser: its field's index
-    bool drawing = false;
-    bool shownOnce = false;
-    std::unique_ptr<goodsdoc::DocStates> states;
-    QList<QPair<const Field*, ui::LookupDrop*>> drops;   // code fields dropped down from a list
-    QLabel* sideLabel = nullptr;
-    std::unique_ptr<FeeLines> fees;
-};
 
 LightDocForm::LightDocForm(const Family& family, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>()), m_family(family)
@@ -186,145 +110,6 @@ bool LightDocForm::editing() const { return d->states->editing(); }
 void LightDocForm::showNumber(const QString& lsh) { openAtNumber(lsh, true); }
 QWidget* LightDocForm::field(const QString& column) const { return d->fields.value(column); }
 
-// ---- building ----
-
-void LightDocForm::buildHeader(QGridLayout* g)
-{
-    const Desc& desc = m_family.desc();
-    int slot = 0;
-    auto place = [&](const QString& text, QWidget* w, QWidget* beside = nullptr) {
-        const int row = slot / 3, col = (slot % 3) * 3;
-        auto* l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(l, row, col);
-        if (beside) {
-            auto* box = new QHBoxLayout;
-            box->setSpacing(2);
-            box->addWidget(w, 1);
-            box->addWidget(beside, 2);
-            g->addLayout(box, row, col + 1);
-        } else {
-            g->addWidget(w, row, col + 1);
-        }
-        ++slot;
-    };
-    EdtOrd = readOnlyEdit(this, "EdtOrd");
-    EdtOrd->hide();
-    Edt_lsh = readOnlyEdit(this, "Edt_lsh");
-    place(QStringLiteral("流 水 号："), Edt_lsh);
-    for (const Field& f : desc.fields) {
-        if (f.objectName.isEmpty()) continue;
-        QWidget* w = nullptr;
-        switch (f.kind) {
-        case Kind::Date: {
-            auto* e = new QDateEdit(this);
-            e->setDisplayFormat("yyyy-MM-dd");
-            e->setCalendarPopup(true);
-            e->setMinimumDate(kNoDate);
-            e->setSpecialValueText(QStringLiteral(" "));
-            e->setDate(kNoDate);
-            w = e;
-            break;
-        }
-        case Kind::Index: {
-            auto* c = new QComboBox(this);
-            c->addItems(f.items);
-            w = c;
-            break;
-        }
-        default: {
-            auto* e = new QLineEdit(this);
-            if (!f.typed) e->setReadOnly(true);
-            // Amounts take a number with at most two decimals, so what is saved is what is shown.
-            if (f.kind == Kind::Money) {
-                ui::installKeyFilter(e, 4, false);
-                if (f.noMinus) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), e));
-            }
-            if (f.rows) d->drops.append({&f, new ui::LookupDrop(e, {QStringLiteral("编码"), QStringLiteral("名称")})});
-            w = e;
-            break;
-        }
-        }
-        w->setObjectName(f.objectName);
-        d->fields.insert(f.column, w);
-        if (desc.sideByDate && f.column == desc.dateColumn)
-            connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, this, [this] { dateMoved(); });
-        if (f.typed) {
-            d->order << w;
-            w->installEventFilter(this);
-            // A date box hands its keys to the edit inside it.
-            for (QLineEdit* inner : w->findChildren<QLineEdit*>()) inner->installEventFilter(this);
-        }
-        if (f.pick) {
-            d->choosers.insert(w, int(&f - desc.fields.constData()));
-            w->setToolTip(QStringLiteral("双击选择"));
-        }
-        QLineEdit* name = nullptr;
-        if (!f.nameColumn.isEmpty()) {
-            name = readOnlyEdit(this, f.nameObjectName);
-            d->names.insert(f.column, name);
-            auto* code = static_cast<QLineEdit*>(w);
-            connect(code, &QLineEdit::textChanged, this, [this, f] { codeChanged(f); });
-        }
-        place(f.label, w, name);
-    }
-    if (!desc.feeTable.isEmpty()) {
-        Edt_Fkmoney = readOnlyEdit(this, "Edt_Fkmoney");
-        place(QStringLiteral("其他费用："), Edt_Fkmoney);
-    }
-    Edtman = readOnlyEdit(this, "Edtman");
-    Edtman_name = readOnlyEdit(this, "Edtman_name");
-    place(QStringLiteral("制单人："), Edtman, Edtman_name);
-    Edtmandate = readOnlyEdit(this, "Edtmandate");
-    place(QStringLiteral("制单日期："), Edtmandate);
-    Edtcheckman = readOnlyEdit(this, "Edtcheckman");
-    Edtcheckman_name = readOnlyEdit(this, "Edtcheckman_name");
-    place(QStringLiteral("审核人："), Edtcheckman, Edtcheckman_name);
-    EdtCheckDate = readOnlyEdit(this, "EdtCheckDate");
-    place(QStringLiteral("审核日期："), EdtCheckDate);
-    Edtisprint = readOnlyEdit(this, "Edtisprint");
-    if (desc.print.sheet.isEmpty()) Edtisprint->hide();     // kept, never shown without a print
-    else place(QStringLiteral("打印次数："), Edtisprint);
-
-    StaticText9 = new QLabel(QStringLiteral("已审"), this);
-    StaticText9->setObjectName("StaticText9");
-    QFont big = StaticText9->font();
-    big.setPointSize(22);
-    big.setBold(true);
-    StaticText9->setFont(big);
-    StaticText9->setStyleSheet("color: red;");
-    g->addWidget(StaticText9, 0, 9, 2, 1, Qt::AlignCenter);
-    StaticText9->hide();
-}
-
-void LightDocForm::buildFees(QVBoxLayout* outer)
-{
-    auto* note = new QLabel(QStringLiteral("注：其他费用 通过以下费用明细合计得出"), this);
-    note->setStyleSheet("color: red;");
-    note->setContentsMargins(8, 2, 8, 2);
-    outer->addWidget(note);
-    AdvstGrid1 = new LineGrid(this);
-    AdvstGrid1->setObjectName("AdvstGrid1");
-    d->fees = std::make_unique<FeeLines>(
-        &m_doc.lines, feeColumns(),
-        FeeLines::Keys{.get = [](const FeeLine& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
-                       .set = [](FeeLine& l, const QVariant& k) { l.ord = k.toLongLong(); }});
-    d->fees->setLocked([this] { return !editing(); });
-    AdvstGrid1->setTypedLines(d->fees.get());
-    AdvstGrid1->setFooterVisible(true);
-    AdvstGrid1->setAutoNewLine(false);
-    AdvstGrid1->setFirstField(kFeeCode);
-    AdvstGrid1->installEventFilter(this);
-    outer->addWidget(AdvstGrid1, 1);
-    connect(AdvstGrid1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { CalcTotals(); });
-    // A typed cell is looked at once its editor has closed.
-    connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
-        if (d->drawing) return;
-        QMetaObject::invokeMethod(this, [this, line, field] { feeEdited(line, field); }, Qt::QueuedConnection);
-    });
-    AdvstGrid1->viewport()->installEventFilter(this);
-}
-
 // ---- states ----
 
 void LightDocForm::SetBrowseState()
@@ -375,7 +160,7 @@ void LightDocForm::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-// ---- keys and choosers ----
+// ---- keys and double-clicks ----
 
 bool LightDocForm::eventFilter(QObject* o, QEvent* e)
 {
@@ -402,52 +187,6 @@ bool LightDocForm::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-bool LightDocForm::enterMovesOn(QObject* o)
-{
-    int i = -1;
-    for (int j = 0; j < d->order.size() && i < 0; ++j)
-        if (o == d->order[j] || d->order[j]->isAncestorOf(qobject_cast<QWidget*>(o))) i = j;
-    if (i < 0) return false;
-    // Past the last field the fee lines follow, where the member has them.
-    for (int j = i + 1; j < d->order.size(); ++j)
-        if (d->order[j]->isVisible() && d->order[j]->isEnabled()) {
-            d->order[j]->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    if (AdvstGrid1) {
-        AdvstGrid1->setFocus(Qt::TabFocusReason);
-        AdvstGrid1->setCurrent(0, kFeeCode);
-    } else if (!d->order.isEmpty()) {
-        d->order.constFirst()->setFocus(Qt::TabFocusReason);
-    }
-    return true;
-}
-
-void LightDocForm::pickParty(const Field& f)
-{
-    auto* code = qobject_cast<QLineEdit*>(d->fields.value(f.column));
-    if (!code || !f.pick) return;
-    if (const std::optional<core::Picked> p = f.pick(this); p && !p->code.trimmed().isEmpty())
-        code->setText(p->code.trimmed());   // its look-up follows as if typed
-}
-
-void LightDocForm::pickFee(int row)
-{
-    const std::optional<core::Picked> p = core::pick(core::FeePick{}, this);
-    if (!p || p->code.trimmed().isEmpty()) return;
-    FeeLine& l = m_doc.lines[row];
-    l.fyno = p->code.trimmed();
-    try {
-        l.fyname = feeName(l.fyno);
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-        return;
-    }
-    if (row == m_doc.lines.size() - 1 && l.counts()) m_doc.lines << FeeLine{};
-    showFees();
-    AdvstGrid1->setCurrent(row, QStringLiteral("je"));
 }
 
 // ---- showing the value ----
@@ -483,48 +222,6 @@ bool LightDocForm::openAtNumber(const QString& lsh, bool created)
     return d->states->openAtNumber(lsh, created);
 }
 
-void LightDocForm::showHead()
-{
-    d->drawing = true;
-    EdtOrd->setText(m_doc.ord ? QString::number(m_doc.ord) : QString());
-    Edt_lsh->setText(m_doc.lsh);
-    for (const Field& f : m_family.desc().fields) {
-        QWidget* w = d->fields.value(f.column);
-        if (!w) continue;
-        const QVariant v = m_doc.values.value(f.column);
-        if (auto* de = qobject_cast<QDateEdit*>(w)) de->setDate(v.toDate().isValid() ? v.toDate() : kNoDate);
-        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(v.isValid() ? v.toString().toInt() : 0);
-        else if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(f.kind == Kind::Money ? (v.isValid() ? v.value<Fixed>().format("0.00") : QString()) : v.toString());
-        if (QLineEdit* n = d->names.value(f.column)) n->setText(m_doc.text(f.nameColumn));
-    }
-    Edtman->setText(m_doc.man);
-    Edtman_name->setText(m_doc.manName);
-    Edtmandate->setText(shownDate(m_doc.mandate));
-    Edtcheckman->setText(m_doc.checkman);
-    Edtcheckman_name->setText(m_doc.checkmanName);
-    EdtCheckDate->setText(shownDate(m_doc.checkdate));
-    Edtisprint->setText(QString::number(m_doc.isprint));
-    d->drawing = false;
-    CalcTotals();
-}
-
-void LightDocForm::showFees()
-{
-    if (!AdvstGrid1) return;
-    d->drawing = true;
-    AdvstGrid1->linesChanged();
-    d->drawing = false;
-    CalcTotals();
-}
-
-void LightDocForm::CalcTotals()
-{
-    if (!AdvstGrid1) return;
-    const Fixed total = feeTotal(m_doc.lines);
-    Edt_Fkmoney->setText(total.isZero() ? QString() : total.format("0.00"));
-}
-
 void LightDocForm::showSide()
 {
     if (!SideGrid || !m_family.desc().sideRows) return;
@@ -546,112 +243,7 @@ void LightDocForm::showSide()
     SideGrid->setRows(values);
 }
 
-void LightDocForm::loadLists()
-{
-    try {
-        for (const auto& [f, drop] : std::as_const(d->drops)) drop->setRows(f->rows());
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-    }
-}
-
-// ---- taking entries into the value ----
-
-// A new date while the party is shown: the party's rows of that date.
-void LightDocForm::dateMoved()
-{
-    if (d->drawing || !editing()) return;
-    for (const Field& f : m_family.desc().fields)
-        if (f.pick) {
-            if (QLineEdit* name = d->names.value(f.column); name && !name->text().trimmed().isEmpty()) codeChanged(f);
-            return;
-        }
-}
-
-void LightDocForm::codeChanged(const Field& f)
-{
-    if (d->drawing || !editing()) return;
-    auto* code = static_cast<QLineEdit*>(d->fields.value(f.column));
-    QString name;
-    try {
-        name = f.nameOf ? f.nameOf(code->text().trimmed()) : QString();
-        d->names.value(f.column)->setText(name);
-        if (f.column == QLatin1String("pay_no") && m_family.desc().bankOf) {
-            const auto [bank, card] = m_family.desc().bankOf(code->text().trimmed());
-            QStringList filled;
-            for (const Field& g : m_family.desc().fields)
-                if (g.filledByCode) filled << g.column;
-            if (filled.size() == 2) {
-                static_cast<QLineEdit*>(d->fields.value(filled[0]))->setText(bank);
-                static_cast<QLineEdit*>(d->fields.value(filled[1]))->setText(card);
-            }
-        }
-    } catch (const db::DbError& e) {
-        ui::message(e.message(), kBox, ui::Icon::Error);
-        return;
-    }
-    if (&f == &m_family.desc().fields.constFirst() || f.column == QLatin1String("counterno")) {
-        m_doc.set(f.column, code->text().trimmed());
-        m_doc.set(f.nameColumn, name);
-        for (const Field& g : m_family.desc().fields)
-            if (auto* de = qobject_cast<QDateEdit*>(d->fields.value(g.column)))
-                m_doc.set(g.column, de->date() == kNoDate ? QDate() : de->date());
-        if (!name.isEmpty()) {
-            if (m_family.desc().partyEntered && takeFields()) {
-                m_family.desc().partyEntered(m_doc);
-                showHead();
-            }
-            showSide();
-        }
-    }
-}
-
-void LightDocForm::feeEdited(int line, const QString& field)
-{
-    if (line < 0 || line >= m_doc.lines.size()) return;
-    const FeeLine& l = m_doc.lines[line];
-    // A code that names no fee item keeps no name: the line counts for nothing.
-    if (field == kFeeCode && !l.fyno.isEmpty() && l.fyname.isEmpty())
-        ui::message(QStringLiteral("该编码不存在,请输入正确的数据"), kBox, ui::Icon::Warning);
-    if (line == m_doc.lines.size() - 1 && l.counts()) m_doc.lines << FeeLine{};
-    showFees();
-}
-
-bool LightDocForm::takeFields()
-{
-    for (const Field& f : m_family.desc().fields) {
-        QWidget* w = d->fields.value(f.column);
-        if (!w) continue;
-        if (auto* de = qobject_cast<QDateEdit*>(w)) {
-            m_doc.set(f.column, de->date() == kNoDate ? QDate() : de->date());
-        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-            m_doc.set(f.column, QString::number(c->currentIndex()));
-        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            if (f.kind == Kind::Money) {
-                const std::optional<Fixed> v = amountOf(e->text());
-                if (!v) {
-                    QString label = f.label;
-                    label.remove(QChar(u'：'));
-                    ui::message(label.trimmed() + QStringLiteral(" 输入错误,请输入数字!"), kBox, ui::Icon::Warning);
-                    e->setFocus();
-                    return false;
-                }
-                if (v->rounded(2) != *v) {
-                    QString label = f.label;
-                    label.remove(QChar(u'：'));
-                    ui::message(label.trimmed() + QStringLiteral(" 最多两位小数!"), kBox, ui::Icon::Warning);
-                    e->setFocus();
-                    return false;
-                }
-                m_doc.set(f.column, QVariant::fromValue(*v));
-            } else {
-                m_doc.set(f.column, e->text().trimmed());
-            }
-        }
-        if (QLineEdit* n = d->names.value(f.column)) m_doc.set(f.nameColumn, n->text().trimmed());
-    }
-    return true;
-}
+// ---- telling ----
 
 void LightDocForm::showProblem(const goodsdoc::Problem& p)
 {
