@@ -9,6 +9,7 @@
 #include "pos/UFrmPosLockS.h"
 #include "pos/CheckoutBill.h"
 #include "pos/RetailBill.h"
+#include "pos/RetailReceipt.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/UfrmVip_Jz_Gz.h"
 #include <QApplication>
@@ -265,7 +266,27 @@ bool CashDesk::askOnAccount(pos::checkout::Bill& bill, Fixed due, const QString&
     return true;
 }
 
+// ---- the receipt ----
+
+pos::TicketOptions CashDesk::ticketOptions(const QString& printExcel)
+{
+    pos::TicketOptions options;
+    options.printExcel = printExcel;
+    options.look = pos::ticketLook();
+    return options;
+}
+
+QString CashDesk::printMode(bool preview) { return preview ? QStringLiteral("PreView") : QStringLiteral("PrintOut"); }
+
 // ---- the desk on the screen ----
+
+void CashDesk::paintWhite(QWidget* panel)
+{
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+}
 
 int CashDesk::savedSize(const QString& key, int floor, int fallback) const
 {

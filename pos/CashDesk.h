@@ -2,6 +2,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/Db.h"
 #include "platform/db/Once.h"
+#include "pos/SaleTicket.h"
 #include "pos/Settlement.h"
 #include <QDialog>
 #include <QList>
@@ -154,7 +155,14 @@ protected:
     bool askOnAccount(pos::Bill& bill, Fixed due, const QString& personsFlag);
     bool askOnAccount(pos::checkout::Bill& bill, Fixed due, const QString& personsFlag = QStringLiteral("1"));
 
+    // ---- the receipt ----
+    // How the desk's receipt is printed: printExcel of its section, the receipt's look.
+    static pos::TicketOptions ticketOptions(const QString& printExcel);
+    static QString printMode(bool preview);
+
     // ---- the desk on the screen ----
+    // The header panel, white under its fields.
+    static void paintWhite(QWidget* panel);
     // A size kept under the form: the saved one (never below floor), or fallback when none is.
     int savedSize(const QString& key, int floor, int fallback) const;
     void saveSize(const QString& key, int value) const;

@@ -111,10 +111,7 @@ QWidget* TfrmMat_XchuPos::buildHeader()
     auto* p = new QFrame(this);
     p->setObjectName("Panel1");
     p->setFixedHeight(65);
-    p->setAutoFillBackground(true);
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    p->setPalette(pal);
+    paintWhite(p);
     auto* g = new QGridLayout(p);
     g->setContentsMargins(6, 2, 6, 2);
     g->setVerticalSpacing(2);

@@ -230,12 +230,9 @@ void TfrmMat_XchuPos::printReceipt(bool preview)
         ui::message(QStringLiteral("已经结算才能补打"), QStringLiteral("提示框"), ui::Icon::None);
         return;
     }
-    pos::TicketOptions options;
-    options.printExcel = DeskSettings.printExcel;
-    options.look = pos::ticketLook();
     const pos::TicketPrinted p =
         pos::printTicket(loaded->bill, pos::TicketFacts{.checkDate = loaded->checkDate, .printCount = loaded->printCount},
-                         preview ? QStringLiteral("PreView") : QStringLiteral("PrintOut"), options);
+                         printMode(preview), ticketOptions(DeskSettings.printExcel));
     if (!p.ok()) {
         if (!p.message.isEmpty()) ui::message(p.message, QStringLiteral("提示框"), ui::Icon::Warning);
         return;

@@ -28,10 +28,7 @@ void TfrmVip_jzPos::buildUi()
     // Header: card, member, site, remark, discount and the audited mark.
     auto* head = new QWidget(this);
     head->setObjectName("RzPanel_head");
-    head->setAutoFillBackground(true);
-    QPalette pal = head->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    head->setPalette(pal);
+    paintWhite(head);
     auto* hl = new QGridLayout(head);
     hl->setContentsMargins(8, 4, 8, 4);
     const auto label = [head](const QString& t) { return new QLabel(t, head); };

@@ -245,14 +245,11 @@ void TfrmVip_jzPos::Reprint(bool preview)
 
 void TfrmVip_jzPos::printTicket(bool preview)
 {
-    pos::TicketOptions options;
-    options.printExcel = PrintExcel;
-    options.look = pos::ticketLook();
     const pos::TicketFacts facts{
         .checkDate = m_bill.checkdate.isValid() ? m_bill.checkdate.toString("yyyy-MM-dd hh:mm") : QString(),
         .printCount = m_bill.isprint};
     const pos::TicketPrinted r =
-        pos::checkout::printTicket(m_bill, facts, preview ? QStringLiteral("PreView") : QStringLiteral("PrintOut"), options);
+        pos::checkout::printTicket(m_bill, facts, printMode(preview), ticketOptions(PrintExcel));
     if (r.printed) m_bill.isprint = r.printCount;
     else if (!r.message.isEmpty()) ui::message(r.message, kBox, ui::Icon::Warning);
 }
