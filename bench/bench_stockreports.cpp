@@ -6,8 +6,11 @@
 // the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
 //   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--shares=4,4,1] [--keep=FILE] [--reuse=DB]
-//                      [--digest]
+//                      [--digest] [--reps=1]
 //
+// Each report (the monthly one, the carry-over, the history with and without a start, its
+// totals and detail, the analysis in its three groupings) is timed --reps times beside its
+// anchor, the same lines summed per goods item bare; the medians are printed.
 // --shares: tenths of the lines that are receipts, retail bills and requisitions; transfers the rest.
 //
 // --reuse: times a shop kept so (PostgreSQL: its database name; SQLite: the file) instead of
@@ -32,6 +35,7 @@ namespace {
 int g_goods = 200000;
 int g_lines = 1000000;
 int g_steps = 4;
+int g_reps = 1;
 QString g_keep;
 QString g_reuse;
 bool g_digest = false;
@@ -112,6 +116,34 @@ QString digest(const db::Stmt& s)
     return QString::fromLatin1(h.result().toHex().left(8));
 }
 
+// The anchor: the warehouse's carry-over lines and the period's lines summed per goods key in
+// one grouping, bare, as the engine runs it by default.
+db::Stmt anchorStatement(const warehouse::StockCriteria& c)
+{
+    db::Params params;
+    QStringList lines;
+    for (const warehouse::KeyedSelect& k :
+         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, warehouse::lastCarryOverEnd(c.store, c.from),
+                                 {.store = c.store, .from = c.from, .through = c.to}, params))
+        lines << "select " + k.key + " as k, " + k.num + " as num, " + k.amount + " as amount " + k.from;
+    return {.sql = "select x.k, sum(x.num), sum(x.amount) from (" + lines.join(" union all ") + ") x group by x.k order by x.k",
+            .params = params};
+}
+
+QString totalsDigest(const warehouse::HistoryTotals& t)
+{
+    QString out;
+    for (const auto& f : {t.opening, t.in, t.out, t.profitLoss})
+        out += f ? f->num.toString(4) + "/" + f->money.toString(4) + " " : QStringLiteral("- ");
+    return out.trimmed();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 double timed(const std::function<void()>& f)
 {
     QElapsedTimer t;
@@ -130,6 +162,7 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
         if (std::strncmp(argv[i], "--steps=", 8) == 0) g_steps = std::max(1, std::atoi(argv[i] + 8));
         if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
+        if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
         if (std::strncmp(argv[i], "--shares=", 9) == 0) {
             const QStringList parts = QString::fromLocal8Bit(argv[i] + 9).split(',');
             for (int k = 0; k < 3 && k < parts.size(); ++k) g_shares[k] = std::clamp(parts[k].toInt(), 0, 10);
@@ -161,12 +194,12 @@ int main(int argc, char** argv)
         qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
               double(fill.elapsed()) / 1000.0);
     }
-    // month and history read their rows as the windows do; "as records" is the monthly report
-    // read once more into name-keyed records, to show what that way of reading costs.
-    qInfo("%10s %12s %12s %12s %12s %10s %12s", "lines", "month (s)", "carry (s)", "history (s)", "totals (s)", "rows",
-          "as records");
-
     const warehouse::StockCriteria month{.store = "01", .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28)};
+    const warehouse::StockCriteria past{.store = "01", .to = QDate(2026, 2, 15)};
+    const warehouse::StockCriteria pastFrom{.store = "01", .from = QDate(2026, 2, 8), .to = QDate(2026, 2, 15)};
+    // The detail of one stocked goods item, as a double-click on a history row opens it.
+    const warehouse::StockCriteria detail{.store = "01", .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28),
+                                          .goods = warehouse::goodsFilter("G1000002", {}, {})};
     qint64 written = 0;
     for (int step = 1; step <= g_steps; ++step) {
         const qint64 target = qint64(g_lines) * step / g_steps;
@@ -185,7 +218,11 @@ int main(int argc, char** argv)
             t.commit();
         }
         written = target;
-        if (g_reuse.isEmpty()) db::execute("ANALYZE");
+        // One table at a time on PostgreSQL: all at once outlasts the statement time limit on a busy server.
+        if (g_reuse.isEmpty() && !qrtest::onPostgres()) db::execute("ANALYZE");
+        else if (g_reuse.isEmpty())
+            for (const QSqlRecord& t : db::records("select tablename from pg_tables where schemaname = 'public'"))
+                db::execute("ANALYZE " + db::text(t.value("tablename")));
         if (qEnvironmentVariableIsSet("QR_BENCH_EXPLAIN")) {
             // The plan of the monthly report: with its run times on PostgreSQL.
             QSqlQuery q(db::connection());
@@ -195,33 +232,74 @@ int main(int argc, char** argv)
         }
         if (qEnvironmentVariableIsSet("QR_BENCH_SQL"))
             qInfo("%s;\n%s;", qPrintable(inlined(warehouse::monthReportStatement(month))),
-                  qPrintable(inlined(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
-        int rows = 0;
-        // As the window reads it.
-        const double m = timed([&] { rows = readRows(warehouse::monthReport(month).stmt); });
-        const double r = timed([&] {
-            const db::Stmt s = warehouse::monthReportStatement(month);
-            if (db::records(s.sql, s.params).size() != rows) qFatal("the rows differ");
-        });
-        QString carried;
-        const double c = timed([&] {
+                  qPrintable(inlined(warehouse::historyStatement(past))));
+
+        // Each report as its window reads it, against the anchor: the same lines summed per goods
+        // item bare, in one grouping as the engine runs it, every row read.
+        struct Timing {
+            const char* name;
+            std::function<db::HeldStmt()> rows;     // read as the grid reads them; or
+            std::function<QString()> other;         // run, giving a digest of what it gave
+        };
+        auto held = [](const db::Stmt& s) { return db::HeldStmt{.stmt = s}; };
+        auto carry = [&] {
             const auto a = warehouse::carryOver("01", QStringLiteral("总仓"), month.from, month.to, {.code = "Admin"});
             if (!a.done) qFatal("%s", qPrintable(a.message));
-            carried = a.lsh;
-        });
-        if (g_digest)
-            qInfo("digest carry-over %s", qPrintable(digest(
-                {.sql = "select matno, num, almoney from Mat_JZDT where lsh = :l order by matno", .params = {{"l", carried}}})));
-        if (const auto p = warehouse::latestCarryOver("01")) warehouse::reverseCarryOver("01", *p);
-        const double h = timed([&] { readRows(warehouse::history({.store = "01", .to = QDate(2026, 2, 15)}).stmt); });
-        // The history window's bottom totals, which it reads after its rows.
-        const double ht = timed([&] { warehouse::historyTotals({.store = "01", .to = QDate(2026, 2, 15)}); });
-        qInfo("%10lld %12.3f %12.3f %12.3f %12.3f %10d %12.3f", written, m, c, h, ht, rows, r);
-        if (g_digest) {
-            qInfo("digest month %s (as read %s) history %s", qPrintable(digest(warehouse::monthReportStatement(month))),
-                  qPrintable(digest(warehouse::monthReport(month).stmt)),
-                  qPrintable(digest(warehouse::historyStatement({.store = "01", .to = QDate(2026, 2, 15)}))));
-            qInfo("digest history as read %s", qPrintable(digest(warehouse::history({.store = "01", .to = QDate(2026, 2, 15)}).stmt)));
+            const QString d = g_digest ? digest({.sql = "select matno, num, almoney from Mat_JZDT where lsh = :l order by matno",
+                                                 .params = {{"l", a.lsh}}})
+                                       : QString();
+            if (const auto p = warehouse::latestCarryOver("01")) warehouse::reverseCarryOver("01", *p);
+            return d;
+        };
+        const std::vector<Timing> timings = {
+            {.name = "anchor", .rows = [&] { return held(anchorStatement(month)); }},
+            {.name = "month", .rows = [&] { return warehouse::monthReport(month); }},
+            {.name = "month as records", .other = [&] {
+                 const db::Stmt s = warehouse::monthReportStatement(month);
+                 return QString::number(db::records(s.sql, s.params).size()) + " rows";
+             }},
+            {.name = "carry-over", .other = carry},
+            {.name = "history", .rows = [&] { return warehouse::history(past); }},
+            {.name = "history totals", .other = [&] { return totalsDigest(warehouse::historyTotals(past)); }},
+            {.name = "history from", .rows = [&] { return warehouse::history(pastFrom); }},
+            {.name = "history totals from", .other = [&] { return totalsDigest(warehouse::historyTotals(pastFrom)); }},
+            {.name = "history detail", .rows = [&] { return held(warehouse::historyDetailStatement(detail)); }},
+            {.name = "analysis by store",
+             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Store)); }},
+            {.name = "analysis by category",
+             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Category)); }},
+            {.name = "analysis by year",
+             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Year)); }},
+        };
+        auto run = [](const Timing& t) {
+            QString got;
+            if (t.rows) {
+                const db::HeldStmt h = t.rows();
+                got = QString::number(readRows(h.stmt)) + " rows";
+            } else {
+                got = t.other();
+            }
+            return got;
+        };
+        qInfo("%10s  %-22s %10s %10s  %s", "lines", "report", "median (s)", "anchor (s)", g_digest ? "digest" : "rows");
+        for (const Timing& t : timings) {
+            std::vector<double> times, anchors;
+            QString got;
+            for (int r = 0; r < g_reps; ++r) {
+                // The anchor again beside each run, so that both see the machine alike.
+                if (&t != &timings.front()) anchors.push_back(timed([&] { run(timings.front()); }));
+                times.push_back(timed([&] { got = run(t); }));
+            }
+            if (g_digest) {
+                if (t.rows) {
+                    const db::HeldStmt h = t.rows();
+                    got = digest(h.stmt);
+                } else if (t.other) {
+                    got = t.other();
+                }
+            }
+            qInfo("%10lld  %-22s %10.3f %10.3f  %s", written, t.name, median(times),
+                  median(anchors.empty() ? times : anchors), qPrintable(got));
         }
     }
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));

@@ -14,7 +14,6 @@ namespace {
 const QDate kEarliest(2000, 1, 1);
 // Sales at cost, every mark; as finely as each report needs.
 const MoveRule kPerGoods{.detail = MoveDetail::Keyed};
-const MoveRule kPerDay{.detail = MoveDetail::Day};
 
 SqlFragment joined(const SqlFragment& a, const SqlFragment& b, const QString& glue)
 {
@@ -177,24 +176,19 @@ StockAction carryOverOn(const std::optional<QSqlDatabase>& own, const QString& s
     return inTransaction(own, [&](const db::On& on) { return carryOverLocked(on, store, from, to, who, lsh); });
 }
 
-// The columns of the monthly report's pairs over rows of the movement rule (alias a). Keyed rows
-// have one row per group and key: a group's pair is that row's, and the closing pair the sum of
-// the pairs (the out-pair shown positive), added once per result row. Taking a row costs the
-// server far less than summing one, in each worker and again where their groups meet. Folded,
-// rows per day where those dated before :an_from count as opening, and the pairs are sums.
-QString pairColumns(bool folded, const QString& amountName)
+// The columns of the monthly report's pairs over keyed rows of the movement rule (alias a): one
+// row per group and key, a group's pair is that row's, and the closing pair the sum of the pairs
+// (the out-pair shown positive), added once per result row. Taking a row costs the server far
+// less than summing one, in each worker and again where their groups meet; take "sum" where a
+// group may have several rows per key.
+QString pairColumns(const QString& take)
 {
-    auto of = [&](const QString& grp, const QString& value) {
-        if (!folded) return "coalesce(max(case when a.grp = '" + grp + "' then " + value + " end), 0)";
-        if (grp == "L") return "sum(case when a.grp = 'L' or a.orderdate < :an_from then " + value + " else 0 end)";
-        return "sum(case when a.grp = '" + grp + "' and a.orderdate >= :an_from then " + value + " else 0 end)";
-    };
     QStringList out;
     for (const auto& [grp, sign, suffix] : {std::tuple{"L", "", "l"}, {"R", "", "r"}, {"C", "-", "c"},
                                             {"T", "", "t"}, {"S", "", "s"}})
-        out << of(grp, sign + QStringLiteral("a.num")) + " as num_" + suffix
-            << of(grp, sign + QStringLiteral("a.amount")) + " as money_" + suffix;
-    if (folded) return out.join(", ") + ", sum(a.num) as num, sum(a.amount) as " + amountName;
+        for (const auto& [value, name] : {std::pair{"a.num", "num_"}, {"a.amount", "money_"}})
+            out << "coalesce(" + take + "(case when a.grp = '" + grp + "' then " + sign + value + " end), 0) as " + name
+                    + suffix;
     return out.join(", ");
 }
 
@@ -209,21 +203,41 @@ QString closingOfPairs(const QString& amountName)
 
 namespace {
 
-// The pairs summed per warehouse and goods item, before any name is joined: the names then come
-// once per result row. Over keyed rows, or with foldBefore over rows per day.
-// Keyed skey, mkey: the codes without regard to letter case, as names() joins them.
-// storeKey: the one warehouse's key, when every row is of it; the rows then group on the goods alone.
-QString perGoods(const QString& rows, bool foldBefore, const QString& amountName, const QString& storeKey = {})
+// The pairs summed per warehouse and goods item over keyed rows, before any name is joined: the
+// names then come once per result row. skey, mkey: the codes without regard to letter case, as
+// names() joins them. storeKey: the one warehouse's key, when every row is of it; the rows then
+// group on the goods alone. take as pairColumns().
+QString perGoods(const QString& rows, const QString& amountName, const QString& storeKey = {},
+                 const QString& take = QStringLiteral("max"))
 {
-    if (!foldBefore) {
-        const bool one = !storeKey.isEmpty();
-        return "select p.*, " + closingOfPairs(amountName) + " from (select "
-            + (one ? storeKey : QStringLiteral("a.storeno")) + " as skey, a.matno as mkey, " + pairColumns(false, amountName)
-            + " from (" + rows + ") a group by " + (one ? QString() : QStringLiteral("a.storeno, ")) + "a.matno) p";
-    }
-    const QString s = db::dialect::caselessKey("a.storeno"), m = db::dialect::caselessKey("a.matno");
-    return "select " + s + " as skey, " + m + " as mkey, " + pairColumns(true, amountName) + " from (" + rows
-        + ") a group by " + s + ", " + m;
+    const bool one = !storeKey.isEmpty();
+    return "select p.*, " + closingOfPairs(amountName) + " from (select " + (one ? storeKey : QStringLiteral("a.storeno"))
+        + " as skey, a.matno as mkey, " + pairColumns(take) + " from (" + rows + ") a group by "
+        + (one ? QString() : QStringLiteral("a.storeno, ")) + "a.matno) p";
+}
+
+// PostgreSQL: the closing num and amountName per warehouse and goods item from the lines
+// themselves, summed in one grouping on their spelling, which the server spreads over its
+// workers (grouped per movement group first, each group is summed by one process), then folded
+// per key: only the spellings are lower-cased. Numeric sums are exact, so the figures are those
+// of the keyed rows. storeKey as perGoods(). Empty on SQLite.
+std::optional<SqlFragment> spelledPerGoods(const std::optional<QDate>& opening, const MoveRange& range,
+                                           const QString& amountName, const QString& storeKey = {})
+{
+    if (db::engine() != db::Engine::PostgreSQL) return std::nullopt;
+    db::Params params;
+    const bool one = !storeKey.isEmpty();
+    QStringList lines;
+    for (const KeyedSelect& k : keyedSelects(kPerGoods, opening, range, params))
+        lines << "select " + (one ? QString() : db::dialect::castText(k.store) + " as store, ")
+                + db::dialect::castText("a.Matno") + " as code, " + k.num + " as num, " + k.amount + " as amount " + k.from;
+    const QString by = one ? QStringLiteral("l.code") : QStringLiteral("l.store, l.code");
+    return SqlFragment("select " + (one ? storeKey : QStringLiteral("lower(a.store)"))
+                           + " as skey, lower(a.code) as mkey, sum(a.num) as num, sum(a.amount) as " + amountName
+                           + " from (select " + by + ", sum(l.num) as num, sum(l.amount) as amount from ("
+                           + lines.join(" union all ") + ") l group by " + by + ") a group by "
+                           + (one ? QString() : QStringLiteral("lower(a.store), ")) + "lower(a.code)",
+                       params);
 }
 
 // The goods b and the warehouse c of a per-goods source x.
@@ -249,14 +263,15 @@ QString pairsOf(const QString& alias, const QString& amountName)
 db::Stmt monthReportStatement(const StockCriteria& c)
 {
     const std::optional<QDate> opening = c.store.isEmpty() ? std::nullopt : lastCarryOverEnd(c.store, c.from);
-    const SqlFragment rows =
-        stockRowsSql(kPerGoods, opening, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
     // One warehouse: its name is the same on every row, so the goods key alone orders them.
     const bool one = !c.store.trimmed().isEmpty();
+    const MoveRange range{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods};
+    const QString storeKey = one ? codeKey(":mr_store") : QString();
+    const SqlFragment rows = stockRowsSql(kPerGoods, opening, range);
     db::Params params = rows.params;
     if (one) params.insert("mr_store", c.store.trimmed());
     return {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
-                + perGoods(rows.sql, false, "money", one ? codeKey(":mr_store") : QString()) + ") x" + names()
+                + perGoods(rows.sql, "money", storeKey) + ") x" + names()
                 + (one ? "order by x.mkey" : "order by x.mkey, c.StoreName"),
             .params = params};
 }
@@ -361,11 +376,35 @@ StockAction reverseCarryOver(const QString& store, const Period& period)
 
 db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
 {
-    const std::optional<QDate> opening = c.from.isValid() ? openingOf(c, c.from) : std::nullopt;
-    SqlFragment rows = stockRowsSql(c.from.isValid() ? kPerDay : kPerGoods, opening,
-                                    MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
-    if (c.from.isValid()) rows.params.insert("an_from", c.from);
-    const QString source = " from (" + perGoods(rows.sql, c.from.isValid(), "almoney") + ") x" + names();
+    QString source;
+    db::Params params;
+    if (!c.from.isValid()) {
+        const SqlFragment rows = stockRowsSql(kPerGoods, std::nullopt, MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+        source = perGoods(rows.sql, "almoney");
+        params = rows.params;
+    } else {
+        // The opening: the carry-over and the keyed rows of the days after it before the start,
+        // all as 'L'; then the period's keyed rows. Keyed rows sum each group's lines once per
+        // goods item, where rows per day would be grouped twice.
+        const MoveRange before{.store = c.store, .through = c.from.addDays(-1), .goods = c.goods};
+        SqlFragment open = stockRowsSql(kPerGoods, openingOf(c, c.from), before);
+        for (const QString n : {"mv_from", "mv_until"}) {
+            if (!open.params.contains(n)) continue;
+            open.sql.replace(":" + n, ":an_" + n);
+            open.params.insert("an_" + n, open.params.take(n));
+        }
+        const SqlFragment period =
+            stockRowsSql(kPerGoods, std::nullopt, MoveRange{.store = c.store, .from = c.from, .through = c.to, .goods = c.goods});
+        params = open.params;
+        for (auto it = period.params.cbegin(); it != period.params.cend(); ++it) params.insert(it.key(), it.value());
+        // One warehouse: its key once, the rows grouped on the goods alone.
+        const bool one = !c.store.trimmed().isEmpty();
+        if (one) params.insert("an_store", c.store.trimmed());
+        source = perGoods("select o.sflag, 'L' as grp, o.storeno, o.matno, o.orderdate, o.lsh, o.num, o.amount from ("
+                              + open.sql + ") o union all " + period.sql,
+                          "almoney", one ? codeKey(":an_store") : QString(), "sum");
+    }
+    source = " from (" + source + ") x" + names();
     QStringList sums;
     for (const QString& n : kPairNames + QStringList{"almoney"}) sums << "sum(x." + n + ") as " + n;
     QString sql;
@@ -384,17 +423,20 @@ db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
             + "group by b.yy, b.season, b.MatName order by b.yy, b.season, b.MatName";
         break;
     }
-    return {.sql = sql, .params = rows.params};
+    return {.sql = sql, .params = params};
 }
 
 db::Stmt historyStatement(const StockCriteria& c)
 {
-    SqlFragment rows = stockRowsSql(kPerGoods, openingOf(c, c.from),
-                                    MoveRange{.store = c.store, .through = c.to, .goods = c.goods});
+    const std::optional<QDate> opening = openingOf(c, c.from);
+    const MoveRange range{.store = c.store, .through = c.to, .goods = c.goods};
     const bool one = !c.store.trimmed().isEmpty();
+    const QString storeKey = one ? codeKey(":hs_store") : QString();
+    const std::optional<SqlFragment> spelled = spelledPerGoods(opening, range, "almoney", storeKey);
+    SqlFragment rows = spelled ? *spelled : stockRowsSql(kPerGoods, opening, range);
     if (one) rows.params.insert("hs_store", c.store.trimmed());
     return {.sql = "select c.StoreNo as storeno, c.StoreName, b.Matno as Matno, b.MatName, b.GG, b.colorid, b.unit, "
-                   "x.num, x.almoney from (" + perGoods(rows.sql, false, "almoney", one ? codeKey(":hs_store") : QString())
+                   "x.num, x.almoney from (" + (spelled ? rows.sql : perGoods(rows.sql, "almoney", storeKey))
                 + ") x" + names() + "order by x.skey, x.mkey",
             .params = rows.params};
 }
