@@ -9,13 +9,19 @@
 //
 //   sale_load [--desks=12] [--bills=300] [--clerks=4] [--docs=150] [--goods=200] [--cards=50]
 //             [--host=H --port=P --user=U] [--database=D] [--keep]
+//   sale_load --anchor [--desks=1,16] [--bills=3200] [--goods=200] [--cards=50] ...
 // --clerks=0: the desks alone, their stock checked bill by bill.
+// --anchor: the desks alone, for each number of desks first the program's desks and then as many
+// bare clients that send the same statements for the same kind of bills against the same rows
+// (the anchor), --bills bills in all per round; bills per second side by side, then the checks
+// over everything both wrote.
 //
 // The server: --host/--port/--user, else QR_TEST_PG ("host=... port=... user=..."); the password
 // from QR_DB_PASSWORD. The database is made afresh (dropped at the end unless --keep).
 #include "bench/mixed_load.h"
 #include "bench/sale_load_world.h"
 #include "core/Session.h"
+#include "db/procedures/Stock.h"
 #include "db/schema/Schema.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +35,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <cstdio>
+#include <memory>
 
 using namespace saleload;
 
@@ -92,6 +100,171 @@ bool openFor(const QStringList& args, const char* who)
 Months monthsFrom(const QStringList& args)
 {
     return Months::around(QDate::fromString(argValue(args, "today"), Qt::ISODate));
+}
+
+
+// ---- the anchor ----
+// What one desk of the program sends for a bill, sent by a bare client: its own connection,
+// each statement prepared once and bound by position, nothing of the program between them.
+// Every 20th bill first takes a block of 20 numbers, as the desks do.
+const char* const kDrawNumbers =
+    "UPDATE Sys_CodeNo SET curno = CASE WHEN (curday = '' OR replace(substr(CAST(getdate() AS TEXT), 1, 10), '-', '') "
+    "> curday) THEN ? ELSE curno + ? END, curday = CASE WHEN (curday = '' OR replace(substr(CAST(getdate() AS TEXT), 1, "
+    "10), '-', '') > curday) THEN replace(substr(CAST(getdate() AS TEXT), 1, 10), '-', '') ELSE curday END WHERE instr = ? "
+    "RETURNING curday, curno";
+const char* const kInsertHead =
+    "INSERT INTO mat_xchumt(lsh, orderdate, Dept_no, Dept_name, storeno, storename, LLno, LLname, custno, custname, "
+    "remarks, hjsl, hjje, hjlsje, zdiscount, sgh, hh, fkMoney, yhMoney, payment, delivery, flno, flname, Card_id, cd_no, "
+    "cd_name, tel, pwdFlag, kyje, kyjf, totalM, xfjf, xjM, zhM, paidM, hyCardM, wyCardM, cardM, diyongM, molingM, jffhje, "
+    "fhjf, gzM, gzNo, gzname, gzQljqk, gzLjqk, RenCi, DeskNum, man, man_na, isprint, flag, mark, state, tflag, tmark, "
+    "AttemptKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '0', '3', '0', '0', '0', ?)";
+const char* const kInsertLine =
+    "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, hsnum, zkMoney, "
+    "almoney, cbprice, remark, cbmoney, flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, '0') "
+    "RETURNING ord";
+const char* const kClaim =
+    "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = ?, checkman = ?, checkman_na = ?, checkdate = ?, "
+    "AttemptKey = ? WHERE lsh = ? AND mark = '3' AND flag = '0' RETURNING storeno, custno, custname, man, man_na, "
+    "remarks, Card_id, gzNo, gzname, orderdate, mandate, fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag, "
+    "mat_xchumt.storeno, '', (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= ? AND StoreNo IN (mat_xchumt.storeno))";
+const char* const kCard =
+    "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + ?, SJjf = SJjf + ?, TotalJF = TotalJF + ?, ReturnJF = ReturnJF + ? "
+    "WHERE card_id = ? AND static = '2' AND Cardvalue + ? >= -0.00005 AND SJjf >= ? - 0.00005 AND SJjf + ? >= -0.00005";
+const char* const kLedger =
+    "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, "
+    "pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, flag, mark, "
+    "stype, isprint) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, '', '', ?, ?, ?, ?, ?, ?, ?, '', '', ?, '1', '1', '0', 0)";
+
+QVariant num(Fixed f) { return f.toString(4); }
+
+// One anchor client: its bills as one JSON object, as a desk reports them.
+int anchorDesk(const QStringList& args)
+{
+    const int deskNo = argValue(args, "anchor-desk").toInt();
+    const int bills = argValue(args, "bills", "500").toInt();
+    const int block = std::max(1, argValue(args, "block", "20").toInt());
+    const World w = worldFrom(args);
+    const db::ConnSettings cs = connectionFromArgs(args);
+    QStringList errors, numbers;
+    QList<double> ms;
+    int audited = 0;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "anchor");
+        c.setHostName(cs.host);
+        c.setPort(cs.port);
+        c.setUserName(cs.user);
+        c.setPassword(cs.password);
+        c.setDatabaseName(cs.database);
+        if (!c.open()) {
+            say(QString::fromUtf8(QJsonDocument(QJsonObject{{"errors", QJsonArray{"connect: " + c.lastError().text()}}})
+                                      .toJson(QJsonDocument::Compact)));
+            return 1;
+        }
+        // Only for the bills' values (the operator's code); the anchor never opens the shared connection.
+        setDeskOperator(deskNo);
+        {
+            auto prepared = [&](const QString& sql) {
+                auto q = std::make_unique<QSqlQuery>(c);
+                q->setForwardOnly(true);
+                q->prepare(sql);
+                return q;
+            };
+            const auto draw = prepared(kDrawNumbers), head = prepared(kInsertHead), line = prepared(kInsertLine),
+                       claim = prepared(kClaim), card = prepared(kCard), ledger = prepared(kLedger),
+                       now = prepared("select getdate()"),
+                       stock = prepared(proc::serverPostingStatement("p_matXS_update", "Mat_Xchudt", -1));
+            auto run = [&](QSqlQuery& q, const QVariantList& values) {
+                for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+                if (!q.exec()) throw std::runtime_error(qPrintable(q.lastError().text() + " | " + q.lastQuery().left(60)));
+            };
+            QRandomGenerator rng(quint32(deskNo * 7919 + QCoreApplication::applicationPid()));
+            QString day;
+            qint64 next = 0, last = -1;
+            for (int i = 0; i < bills; ++i) {
+                pos::Bill b = randomBill(w, rng);
+                QElapsedTimer t;
+                t.start();
+                try {
+                    if (next > last) {
+                        c.transaction();
+                        run(*draw, {block, block, "XSSTOR"});
+                        draw->next();
+                        day = draw->value(0).toString().trimmed();
+                        last = draw->value(1).toLongLong();
+                        next = last - block + 1;
+                        draw->finish();
+                        c.commit();
+                    }
+                    b.lsh = QStringLiteral("XS%1%2").arg(day.mid(2)).arg(next++, 5, 10, QChar('0'));
+                    run(*now, {});
+                    now->next();
+                    const QDateTime at = now->value(0).toDateTime();
+                    now->finish();
+                    const QString auditDay = at.date().toString(Qt::ISODate);
+                    const pos::Totals tot = pos::totals(b.lines);
+                    const pos::Tenders& p = b.tenders;
+                    c.transaction();
+                    run(*head, {b.lsh, b.orderdate.toString(Qt::ISODate), b.deptNo, b.deptName, b.storeNo, b.storeName, b.llNo,
+                                b.llName, b.custNo, b.custName, b.remarks, num(tot.qty), num(tot.amount), num(tot.gross),
+                                num(b.zdiscount), b.sgh, b.hh, num(b.fkMoney), num(b.yhMoney), b.payment, b.delivery, b.flNo,
+                                b.flName, b.cardId, b.cdNo, b.cdName, b.tel, b.pwdFlag, num(b.kyje), num(b.kyjf),
+                                num(tot.amount), num(b.xfjf), num(p.cash), num(b.settlement.change), num(b.settlement.paid),
+                                num(p.bankCard), num(p.online), num(p.storedValue), num(p.voucher), num(p.concession),
+                                num(p.pointsMoney), num(p.pointsReturned), num(p.onAccount), b.gzNo, b.gzName, num(b.gzQljqk),
+                                num(b.gzLjqk), b.renCi, b.deskNum, b.man, b.manName,
+                                QUuid::createUuid().toString(QUuid::WithoutBraces)});
+                    for (const pos::BillLine& l : b.lines) {
+                        run(*line, {b.lsh, l.matno, l.matname, l.gg, l.colorid, l.zunit, l.unit, num(l.hsl), num(l.price),
+                                    num(l.discount), num(l.num), num(l.hsnum()), num(l.amount()), num(l.amount()),
+                                    num(l.cbprice), l.remark});
+                        line->finish();
+                    }
+                    run(*claim, {auditDay, b.man, b.manName, at.toString("yyyy-MM-dd hh:mm:ss"),
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces), b.lsh, auditDay});
+                    claim->next();
+                    const QVariant made = claim->value(10);
+                    claim->finish();
+                    if (!b.cardId.isEmpty()) {
+                        const Fixed value = -p.storedValue, points = b.xfjf - p.pointsReturned;
+                        run(*card, {num(value), num(points), num(b.xfjf), num(p.pointsReturned), b.cardId, num(value),
+                                    num(p.pointsReturned), num(points)});
+                    }
+                    run(*ledger, {b.lsh, b.lsh, b.custNo, b.custName, num(b.fkMoney), num(b.yhMoney), num(tot.amount),
+                                  auditDay, b.man, b.manName, made.toDate().toString(Qt::ISODate), b.man, b.manName, auditDay,
+                                  b.remarks});
+                    stock->bindValue(":lsh", b.lsh);
+                    stock->bindValue(":s1", b.storeNo);
+                    stock->bindValue(":s2", b.storeNo);
+                    if (!stock->exec()) throw std::runtime_error(qPrintable(stock->lastError().text()));
+                    const bool posted = stock->next() && stock->value(0).toBool();
+                    stock->finish();
+                    if (!posted) throw std::runtime_error("stock not posted: " + b.lsh.toStdString());
+                    if (!c.commit()) throw std::runtime_error(qPrintable(c.lastError().text()));
+                    ms << double(t.nsecsElapsed()) / 1e6;
+                    numbers << b.lsh;
+                    ++audited;
+                } catch (const std::exception& e) {
+                    c.rollback();
+                    errors << QString::fromUtf8(e.what());
+                }
+            }
+        }   // the statements go before their connection
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("anchor");
+    QJsonArray msj, numbersj, errorsj;
+    for (double d : ms) msj << d;
+    for (const QString& n : numbers) numbersj << n;
+    for (const QString& e : errors) errorsj << e;
+    say(QString::fromUtf8(QJsonDocument(QJsonObject{{"saved", audited},
+                                                    {"audited", audited},
+                                                    {"retries", 0},
+                                                    {"auditMs", msj},
+                                                    {"numbers", numbersj},
+                                                    {"errors", errorsj}})
+                              .toJson(QJsonDocument::Compact)));
+    return 0;
 }
 
 // One clerk process: its documents, then what it did as one JSON object.
@@ -189,6 +362,131 @@ QString figures(const QString& op, const QList<double>& ms)
         .arg(percentile(ms, 1.0), 0, 'f', 2);
 }
 
+
+// A fresh load database on the server, opened as the shared connection, with its schema and the
+// sale world; its settings in *s. False when that failed (said why).
+bool freshDatabase(const db::ConnSettings& server, const QString& database, const World& w, db::ConnSettings* s)
+{
+    if (!onServer(server, {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database})) return false;
+    *s = server;
+    s->database = database;
+    QString err;
+    if (!db::open(*s, &err)) {
+        say("cannot open " + database + ": " + err);
+        return false;
+    }
+    qputenv("QR_FAST_PWHASH", "1");
+    qputenv("QR_ADMIN_PASSWORD", QByteArray::number(QRandomGenerator::system()->generate64(), 36));
+    schema::install();
+    seed(w);
+    return true;
+}
+
+// Whether the server flushes its log at each commit, as it says.
+QString flushing()
+{
+    return QStringLiteral("fsync %1, synchronous_commit %2")
+        .arg(db::scalar("show fsync").toString(), db::scalar("show synchronous_commit").toString());
+}
+
+// What one round of desks (or anchor clients) did.
+struct Round {
+    QString who;
+    int desks = 0;
+    double seconds = 0;
+    int audited = 0;
+    QList<double> ms;
+    QStringList numbers;
+};
+
+// The program's desks against the anchor's clients, round by round on one database: the same
+// bills, numbers, stock rows and cards, so that the checks cover both.
+int runAnchored(const QStringList& args, const db::ConnSettings& server)
+{
+    QList<int> counts;
+    for (const QString& n : argValue(args, "desks", "1,16").split(',', Qt::SkipEmptyParts)) counts << std::max(1, n.toInt());
+    const int bills = std::max(1, argValue(args, "bills", "3200").toInt());
+    World w = worldFrom(args);
+    w.backOffice = false;
+    const QString database = argValue(args, "database", "qr_load_" + QString::number(QCoreApplication::applicationPid()));
+    db::ConnSettings s;
+    if (!freshDatabase(server, database, w, &s)) return 1;
+    say(QStringLiteral("sale_load: program desks against anchor clients, %1 bills a round, %2 goods, %3 cards; server: %4")
+            .arg(bills).arg(w.goods).arg(w.cards).arg(flushing()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QR_DB_PASSWORD", s.password);
+    const QStringList common = QStringList{"--goods=" + QString::number(w.goods), "--cards=" + QString::number(w.cards),
+                                           "--clerks=0"}
+                               + connectionArgs(s);
+    QStringList failures;
+    QList<Round> rounds;
+    int audited = 0;
+    for (const int desks : counts)
+        for (const QString& role : {QStringLiteral("desk"), QStringLiteral("anchor-desk")}) {
+            Round r{.who = role == "desk" ? QStringLiteral("program") : QStringLiteral("anchor"), .desks = desks};
+            QList<QProcess*> procs;
+            QElapsedTimer wall;
+            wall.start();
+            for (int d = 0; d < desks; ++d) {
+                auto* p = new QProcess;
+                p->setProcessEnvironment(env);
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                const int own = bills / desks + (d < bills % desks ? 1 : 0);
+                p->start(QCoreApplication::applicationFilePath(),
+                         QStringList{"--" + role + "=" + QString::number(d + 1), "--bills=" + QString::number(own)} + common);
+                procs << p;
+            }
+            for (QProcess* p : procs) {
+                p->waitForFinished(-1);
+                const QJsonObject o = reportOf(p);
+                if (o.isEmpty() || p->exitStatus() != QProcess::NormalExit)
+                    failures << QStringLiteral("a %1 ended without its report").arg(r.who);
+                r.audited += o["audited"].toInt();
+                for (const QJsonValue v : o["auditMs"].toArray()) r.ms << v.toDouble();
+                for (const QJsonValue v : o["numbers"].toArray()) r.numbers << v.toString();
+                const QJsonArray errors = o["errors"].toArray();
+                for (int i = 0; i < errors.size() && i < 3; ++i) failures << r.who + " showed: " + errors[i].toString();
+                delete p;
+            }
+            r.seconds = double(wall.nsecsElapsed()) / 1e9;
+            if (r.audited != bills) failures << QStringLiteral("%1, %2 desks: audited %3 of %4").arg(r.who).arg(desks).arg(r.audited).arg(bills);
+            audited += r.audited;
+            say(QStringLiteral("  %1 %2 desks: %3 bills/s (%4 in %5 s), bill p50 %6 ms, p95 %7 ms")
+                    .arg(r.who, -7)
+                    .arg(desks, 2)
+                    .arg(double(r.audited) / r.seconds, 0, 'f', 1)
+                    .arg(r.audited)
+                    .arg(r.seconds, 0, 'f', 2)
+                    .arg(percentile(r.ms, 0.5), 0, 'f', 2)
+                    .arg(percentile(r.ms, 0.95), 0, 'f', 2));
+            rounds << r;
+        }
+    for (int i = 0; i + 1 < rounds.size(); i += 2)
+        say(QStringLiteral("%1 desks: program %2 bills/s, anchor %3 bills/s, program/anchor %4")
+                .arg(rounds[i].desks)
+                .arg(rounds[i].audited / rounds[i].seconds, 0, 'f', 1)
+                .arg(rounds[i + 1].audited / rounds[i + 1].seconds, 0, 'f', 1)
+                .arg((rounds[i].audited / rounds[i].seconds) / (rounds[i + 1].audited / rounds[i + 1].seconds), 0, 'f', 2));
+
+    QStringList numbers;
+    for (const Round& r : rounds) numbers << r.numbers;
+    if (QSet<QString>(numbers.begin(), numbers.end()).size() != numbers.size())
+        failures << QStringLiteral("a number handed to two saves");
+    const Checks c = check(w);
+    failures << c.failures;
+    if (c.bills != audited || c.audited != audited)
+        failures << QStringLiteral("the rounds audited %1 bills, the database holds %2 (%3 audited)").arg(audited).arg(c.bills).arg(c.audited);
+    db::close();
+    for (const QString& r : c.report) say(r);
+    if (!args.contains("--keep")) onServer(server, {"DROP DATABASE IF EXISTS " + database});
+    if (!failures.isEmpty()) {
+        for (const QString& f : failures) say("FAILED: " + f);
+        return 1;
+    }
+    say("all checks hold");
+    return 0;
+}
+
 int run(const QStringList& args)
 {
     db::ConnSettings server = serverFrom(args);
@@ -196,6 +494,7 @@ int run(const QStringList& args)
         say("sale_load: no PostgreSQL server named (--host/--port or QR_TEST_PG); skipped");
         return 77;
     }
+    if (args.contains("--anchor")) return runAnchored(args, server);
     const int desks = std::max(1, argValue(args, "desks", "12").toInt());
     const int bills = std::max(1, argValue(args, "bills", "300").toInt());
     const int clerks = std::max(0, argValue(args, "clerks", "4").toInt());
@@ -205,22 +504,12 @@ int run(const QStringList& args)
     const Months months = Months::around(today);
     const QString database = argValue(args, "database", "qr_load_" + QString::number(QCoreApplication::applicationPid()));
     const bool keep = args.contains("--keep");
-    if (!onServer(server, {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database})) return 1;
-
-    db::ConnSettings s = server;
-    s.database = database;
-    QString err;
-    if (!db::open(s, &err)) {
-        say("cannot open " + database + ": " + err);
-        return 1;
-    }
-    qputenv("QR_FAST_PWHASH", "1");
-    qputenv("QR_ADMIN_PASSWORD", QByteArray::number(QRandomGenerator::system()->generate64(), 36));
-    schema::install();
-    seed(w);
+    db::ConnSettings s;
+    if (!freshDatabase(server, database, w, &s)) return 1;
     if (clerks) seedBackOffice(w, months);
-    say(QStringLiteral("sale_load: %1 desks x %2 bills, %3 clerks x %4 documents, %5 goods, %6 cards, database %7")
-            .arg(desks).arg(bills).arg(clerks).arg(docs).arg(w.goods).arg(w.cards).arg(database));
+    say(QStringLiteral("sale_load: %1 desks x %2 bills, %3 clerks x %4 documents, %5 goods, %6 cards, database %7; "
+                       "server: %8")
+            .arg(desks).arg(bills).arg(clerks).arg(docs).arg(w.goods).arg(w.cards).arg(database, flushing()));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QR_DB_PASSWORD", s.password);
@@ -354,6 +643,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (!argValue(args, "desk").isEmpty()) return desk(args);
+    if (!argValue(args, "anchor-desk").isEmpty()) return anchorDesk(args);
     if (!argValue(args, "clerk").isEmpty()) return clerk(args);
     if (args.contains("--reporter")) return reporter(args);
     return run(args);

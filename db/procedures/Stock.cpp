@@ -178,7 +178,9 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     if (sql.isEmpty())
         sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL, "
               + (table.keepsMoved ? "ord, cbmoney" : "NULL, NULL") + " from " + QLatin1String(table.name)
-              + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k";
+              + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k"
+              // A line's share of what moved depends on its place among its goods item's lines.
+              + (table.keepsMoved ? " order by 1, 6" : "");
     QMap<Key, Move> out;
     const QString s = store.trimmed();
     QSqlQuery q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
@@ -217,13 +219,29 @@ bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
     return true;
 }
 
-void writeRow(const Runner& run, const Key& k, const Row& r)
+// The existing rows of a posting as one statement: a row is written once everything of the
+// document has been decided, and held from then on only for the commit.
+void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
 {
-    static const QString update =
-        QStringLiteral("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m");
-    run.exec(update,
-        {{"n", r.num.toVariant()}, {"p", r.price.toVariant()}, {"a", r.alMoney.toVariant()}, {"s", k.store},
-         {"m", k.matno}})
+    if (rows.isEmpty()) return;
+    QString num, price, amount;
+    QStringList keys;
+    db::Params params{{"s", rows.first().first.store}};
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString n = QString::number(i);
+        const Row& r = rows[i].second;
+        num += " when :a" + n + " then cast(:n" + n + " as numeric)";
+        price += " when :b" + n + " then cast(:p" + n + " as numeric)";
+        amount += " when :c" + n + " then cast(:v" + n + " as numeric)";
+        keys << ":m" + n;
+        for (const char* k : {"a", "b", "c", "m"}) params.insert(k + n, rows[i].first.matno);
+        params.insert("n" + n, r.num.toVariant());
+        params.insert("p" + n, r.price.toVariant());
+        params.insert("v" + n, r.alMoney.toVariant());
+    }
+    run.exec("update mat_kc set num = case matno" + num + " end, price = case matno" + price + " end, alMoney = case matno"
+                 + amount + " end where storeno = :s and matno in (" + keys.join(", ") + ")",
+             params)
         .finish();
 }
 
@@ -233,8 +251,10 @@ void writeRow(const Runner& run, const Key& k, const Row& r)
 // Rows that exist are locked before any missing one is made, so two desks wait for each other in
 // one order; only a row made by a third desk at that very moment can cross them, and then the
 // server ends one transaction with an error instead of moving stock twice.
-// rows: the existing rows of the moves, locked; after: the rows as posted.
-int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, QMap<Key, Row>* after = nullptr)
+// rows: the existing rows of the moves, locked. beforeWrite is handed the rows as they will be
+// once every move has passed, before any is written (the lines' record of what moved).
+int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows,
+         const std::function<void(const QMap<Key, Row>&)>& beforeWrite = {})
 {
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
@@ -243,14 +263,16 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Q
         if (it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
+    if (beforeWrite) beforeWrite(rows);
 
+    QMap<QString, QList<std::pair<Key, Row>>> existing;   // by warehouse
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (const Row& r = rows[it.key()]; r.exists) existing[it.key().store] << std::pair(it.key(), r);
+    for (const auto& inStore : std::as_const(existing)) writeRows(run, inStore);
     for (auto it = moves.begin(); it != moves.end(); ++it) {
         const Key& k = it.key();
         const Row& r = rows[k];
-        if (r.exists) {
-            writeRow(run, k, r);
-            continue;
-        }
+        if (r.exists) continue;
         QSqlQuery ins = run.exec("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
                             "on conflict (storeno, matno) do nothing",
                             {{"s", k.store}, {"m", k.matno}, {"n", r.num.toVariant()}, {"p", r.price.toVariant()},
@@ -264,9 +286,8 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Q
         Row fresh = rowOf(q, 0);
         q.finish();
         apply(fresh, *it, rows);
-        writeRow(run, k, fresh);
+        writeRows(run, {std::pair(k, fresh)});
     }
-    if (after) *after = rows;
     return 1;
 }
 
@@ -334,21 +355,99 @@ QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
     return moves;
 }
 
+// x / y to four places, half away from zero, exactly as Fixed divides (numeric division rounds
+// at a scale of its own first).
+QString quotient4(const QString& x, const QString& y)
+{
+    return QStringLiteral("(sign(%1) * sign(%2) * div(2 * abs(%1) * 10000 + abs(%2), 2 * abs(%2)) / 10000)").arg(x, y);
+}
+
+// The whole posting of a document in one warehouse as one statement for PostgreSQL: it locks the
+// rows in goods order as the last thing the audit does, applies the moves as apply() does and
+// records on the lines what moved as recordMoved() does, so a row is held only until the commit
+// has been flushed. It writes nothing and answers false when a row is missing or would fall below
+// zero: the step-by-step posting then decides (makes the row, or refuses).
+QString serverPostingSql(const LineTable& t, int sign, bool undo)
+{
+    const QString sg = QString::number(sign);
+    // What the move is worth, before it is made whole cents.
+    QString value;
+    if (t.lineAmounts) {
+        value = "m.val";
+    } else {
+        // An un-audit moves back what its audit recorded, where every line has it.
+        const QString out = undo ? "coalesce(-m.back, -round(-m.qty * k.price, 2))" : "-round(-m.qty * k.price, 2)";
+        const QString in = undo ? "coalesce(m.back, round(m.qty * k.price, 2))" : "round(m.qty * k.price, 2)";
+        value = "case when m.qty < 0 then case when k.num + m.qty = 0 then -k.alMoney else " + out + " end else " + in
+                + " end";
+    }
+    QString sql =
+        QStringLiteral("with l as (select Matno, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
+        + (t.keepsMoved ? "ord, cbmoney" : "NULL ord, CAST(NULL AS numeric) cbmoney") + " from " + QLatin1String(t.name)
+        + " where lsh = :lsh),"
+          " m as (select Matno matno, sum(hsnum) total, " + sg + " * sum(hsnum) qty, " + sg + " * sum(almoney) val,"
+          " case when count(cbmoney) = count(*) then abs(sum(cbmoney)) end back from l group by Matno"
+          " having sum(hsnum) <> 0 or sum(almoney) <> 0),"
+          " k as (select matno, num, price, alMoney from mat_kc where storeno = :s1 and matno in (select matno from m)"
+          " order by matno FOR UPDATE),"
+          " c as (select k.matno, k.num, k.price, k.alMoney, m.qty, m.total, round(" + value + ", 2) v"
+          " from m join k on k.matno = m.matno),"
+          " n as (select matno, qty, total, num + qty nn, case when num + qty = 0 then 0 else alMoney + v end na,"
+          " price, case when qty < 0 then -v else v end moved from c),"
+          " ok as (select (select count(*) from n) = (select count(*) from m)"
+          " and not exists (select 1 from n where qty < 0 and nn < 0) yes),"
+          " u as (update mat_kc t set num = n.nn, alMoney = n.na, price = case when n.nn > 0 then "
+        + quotient4("n.na", "n.nn")
+        + " else n.price end from n where (select yes from ok) and t.storeno = :s2 and t.matno = n.matno returning 1)";
+    if (t.keepsMoved && !undo) {
+        // Each line's share of what its goods item moved, by base quantity in entry order, in
+        // cents; the last line takes the rest (shareOver()).
+        sql += ", sh as (select l.ord, n.matno, case when n.total < 0 then -n.moved else n.moved end amt, n.total,"
+               " l.hsnum, row_number() over (partition by n.matno order by l.ord) rn,"
+               " count(*) over (partition by n.matno) cnt from l join n on n.matno = l.Matno),"
+               " part as (select ord, matno, amt, case when total = 0 then case when rn = 1 then amt else 0 end"
+               " when rn = cnt then NULL else round("
+               + quotient4("round(amt * hsnum, 4)", "total")
+               + ", 2) end share from sh),"
+                 " w as (update " + QLatin1String(t.name)
+               + " d set cbmoney = coalesce(p.share, p.amt - coalesce(p.others, 0)) from (select ord, amt, share,"
+                 " sum(share) over (partition by matno) others from part) p where (select yes from ok) and d.ord = p.ord"
+                 " returning 1)";
+    }
+    return sql + " select yes from ok";
+}
+
+const QString& serverPosting(const LineTable& t, int sign)
+{
+    static QHash<QString, QString> sqlOf;
+    QString& sql = sqlOf[QStringLiteral("%1 %2").arg(QLatin1String(t.name)).arg(sign)];
+    if (sql.isEmpty()) sql = serverPostingSql(t, sign, t.keepsMoved && sign != t.keepsMoved);
+    return sql;
+}
+
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
                 const QString& table, const QVariant& sllx)
 {
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
+    const bool undo = t.keepsMoved && sign != t.keepsMoved;
+    if (db::engine() == db::Engine::PostgreSQL) {
+        const QString& sql = serverPosting(t, sign);
+        const QString s = storeno.trimmed();
+        QSqlQuery q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
+        const bool posted = q.next() && q.value(0).toBool();
+        q.finish();
+        if (posted) return 1;
+    }
     QMap<Key, Row> rows;
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
-    const bool undo = t.keepsMoved && sign != t.keepsMoved;
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = r->isNegative() ? -*r : *r;
-    QMap<Key, Row> after;
-    if (post(run, moves, rows, &after) != 1) return -1;
-    if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
-    return 1;
+    // The lines' record first: the stock rows are the last writes before the commit.
+    return post(run, moves, rows, [&](const QMap<Key, Row>& after) {
+        if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
+    });
 }
 
 // A transfer moves each goods item's net quantity of its lines; whichever warehouse gives (the
@@ -404,18 +503,17 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
-    QMap<Key, Row> after;
-    if (post(run, moves, rows, &after) != 1) return -1;
-    if (!audit) return 1;
-    // What moved, from storeno's side: positive when storeno gave.
-    QList<QPair<qint64, Fixed>> amounts;
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-        const auto w = ways.constFind(it.key());
-        const Fixed moved = w == ways.cend() ? Fixed() : after.value(w->give).moved * w->sign;
-        shareOver(it->lines, moved, it->qty, amounts);
-    }
-    writeLineAmounts(run, t, amounts);
-    return 1;
+    return post(run, moves, rows, [&](const QMap<Key, Row>& after) {
+        if (!audit) return;
+        // What moved, from storeno's side: positive when storeno gave.
+        QList<QPair<qint64, Fixed>> amounts;
+        for (auto it = lines.begin(); it != lines.end(); ++it) {
+            const auto w = ways.constFind(it.key());
+            const Fixed moved = w == ways.cend() ? Fixed() : after.value(w->give).moved * w->sign;
+            shareOver(it->lines, moved, it->qty, amounts);
+        }
+        writeLineAmounts(run, t, amounts);
+    });
 }
 
 // On the shared connection the call joins the caller's transaction, or makes one of its own.
@@ -436,6 +534,11 @@ QStringList stockLineTables(const QString& procedure)
     for (const LineTable& t : kLineTables)
         if (procedure == QLatin1String(t.procedure)) out << QString::fromLatin1(t.name);
     return out;
+}
+
+QString serverPostingStatement(const QString& procedure, const QString& table, const QVariant& sllx)
+{
+    return serverPosting(lineTable(qPrintable(procedure), table), direction(sllx));
 }
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)

@@ -42,4 +42,9 @@ int p_matXS_update(QSqlDatabase connection, const QString& lsh, const QString& s
 int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& storeRno,
                      const QVariant& sllx);
 
+// The one statement a PostgreSQL server runs for p_matKC_update / p_matXS_update of a document
+// in one warehouse (binds :lsh, :s1 and :s2, the warehouse twice); it answers true when it posted,
+// false when it wrote nothing and the step-by-step posting has to decide.
+QString serverPostingStatement(const QString& procedure, const QString& table, const QVariant& sllx);
+
 } // namespace proc
