@@ -67,8 +67,6 @@ QString storeName(const QString& storeno)
 
 namespace {
 
-QVariant fx(Fixed f) { return QVariant::fromValue(f); }
-
 const QStringList kHeadRead{"lsh",     "orderdate", "storeRno", "storeRname", "storeno",   "storename",
                             "man",     "man_na",    "mandate",  "remarks",    "yslsh",     "zdiscount",
                             "isprint", "flag",      "checkman", "checkman_na", "checkdate"};
@@ -85,21 +83,13 @@ Transfer headOf(const QSqlQuery& q)
 
 db::Params headParams(const Transfer& t)
 {
-    const GoodsTotals s = totals(t.lines);
-    return {{"lsh", t.lsh},
-            {"od", db::dateText(t.orderdate)},
-            {"rno", t.storeRno.trimmed()},
-            {"rname", t.storeRname.trimmed()},
-            {"sno", t.storeno.trimmed()},
-            {"sname", t.storename.trimmed()},
-            {"man", t.man.trimmed()},
-            {"manna", t.manName.trimmed()},
-            {"rem", t.remarks.trimmed()},
-            {"hjsl", fx(s.qty)},
-            {"hjje", fx(s.amount)},
-            {"hjlsje", fx(s.gross)},
-            {"yslsh", t.yslsh.trimmed()},
-            {"zd", fx(t.zdiscount)}};
+    db::Params p = goodsHeadParams(t);
+    p.insert({{"rno", t.storeRno.trimmed()},
+              {"rname", t.storeRname.trimmed()},
+              {"sno", t.storeno.trimmed()},
+              {"sname", t.storename.trimmed()},
+              {"yslsh", t.yslsh.trimmed()}});
+    return p;
 }
 
 // A saved line must still be one the out warehouse can give: pasted and edited lines alike.

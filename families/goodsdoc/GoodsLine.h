@@ -69,22 +69,23 @@ struct GoodsTotals {
 GoodsTotals totals(const QList<GoodsLine>& lines);
 
 // The header values every goods document binds, whatever its kind: its number and day, its
-// maker, remark and whole discount, the totals of its lines, and its production numbers.
+// maker, remark and whole discount, the totals of its lines, and its production numbers where
+// it keeps them.
 template <class Doc>
 db::Params goodsHeadParams(const Doc& d)
 {
     const GoodsTotals s = totals(d.lines);
-    return {{"lsh", d.lsh},
-            {"od", db::dateText(d.orderdate)},
-            {"man", d.man.trimmed()},
-            {"manna", d.manName.trimmed()},
-            {"rem", d.remarks.trimmed()},
-            {"hjsl", QVariant::fromValue(s.qty)},
-            {"hjje", QVariant::fromValue(s.amount)},
-            {"hjlsje", QVariant::fromValue(s.gross)},
-            {"zd", QVariant::fromValue(d.zdiscount)},
-            {"sgh", d.sgh.trimmed()},
-            {"hh", d.hh.trimmed()}};
+    db::Params p{{"lsh", d.lsh},
+                 {"od", db::dateText(d.orderdate)},
+                 {"man", d.man.trimmed()},
+                 {"manna", d.manName.trimmed()},
+                 {"rem", d.remarks.trimmed()},
+                 {"hjsl", QVariant::fromValue(s.qty)},
+                 {"hjje", QVariant::fromValue(s.amount)},
+                 {"hjlsje", QVariant::fromValue(s.gross)},
+                 {"zd", QVariant::fromValue(d.zdiscount)}};
+    if constexpr (requires { d.sgh; d.hh; }) p.insert({{"sgh", d.sgh.trimmed()}, {"hh", d.hh.trimmed()}});
+    return p;
 }
 
 // The first line that cannot be saved: code without name, without unit, or rate 0.
