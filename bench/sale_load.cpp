@@ -9,7 +9,7 @@
 //
 //   sale_load [--desks=12] [--bills=300] [--clerks=4] [--docs=150] [--goods=200] [--cards=50]
 //             [--host=H --port=P --user=U] [--database=D] [--keep]
-//   sale_load --anchor [--desks=1,16] [--bills=3200] [--goods=200] [--cards=50] ...
+//   sale_load --anchor [--desks=1,16] [--bills=3200] [--repeat=1] [--goods=200] [--cards=50] ...
 // --clerks=0: the desks alone, their stock checked bill by bill.
 // --anchor: the desks alone, for each number of desks first the program's desks and then as many
 // bare clients that send the same statements for the same kind of bills against the same rows
@@ -421,52 +421,68 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
     QStringList failures;
     QList<Round> rounds;
     int audited = 0;
-    for (const int desks : counts)
-        for (const QString& role : {QStringLiteral("desk"), QStringLiteral("anchor-desk")}) {
-            Round r{.who = role == "desk" ? QStringLiteral("program") : QStringLiteral("anchor"), .desks = desks};
-            QList<QProcess*> procs;
-            QElapsedTimer wall;
-            wall.start();
-            for (int d = 0; d < desks; ++d) {
-                auto* p = new QProcess;
-                p->setProcessEnvironment(env);
-                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                const int own = bills / desks + (d < bills % desks ? 1 : 0);
-                p->start(QCoreApplication::applicationFilePath(),
-                         QStringList{"--" + role + "=" + QString::number(d + 1), "--bills=" + QString::number(own)} + common);
-                procs << p;
-            }
-            for (QProcess* p : procs) {
-                p->waitForFinished(-1);
-                const QJsonObject o = reportOf(p);
-                if (o.isEmpty() || p->exitStatus() != QProcess::NormalExit)
-                    failures << QStringLiteral("a %1 ended without its report").arg(r.who);
-                r.audited += o["audited"].toInt();
-                for (const QJsonValue v : o["auditMs"].toArray()) r.ms << v.toDouble();
-                for (const QJsonValue v : o["numbers"].toArray()) r.numbers << v.toString();
-                const QJsonArray errors = o["errors"].toArray();
-                for (int i = 0; i < errors.size() && i < 3; ++i) failures << r.who + " showed: " + errors[i].toString();
-                delete p;
-            }
-            r.seconds = double(wall.nsecsElapsed()) / 1e9;
-            if (r.audited != bills) failures << QStringLiteral("%1, %2 desks: audited %3 of %4").arg(r.who).arg(desks).arg(r.audited).arg(bills);
-            audited += r.audited;
-            say(QStringLiteral("  %1 %2 desks: %3 bills/s (%4 in %5 s), bill p50 %6 ms, p95 %7 ms")
-                    .arg(r.who, -7)
-                    .arg(desks, 2)
-                    .arg(double(r.audited) / r.seconds, 0, 'f', 1)
-                    .arg(r.audited)
-                    .arg(r.seconds, 0, 'f', 2)
-                    .arg(percentile(r.ms, 0.5), 0, 'f', 2)
-                    .arg(percentile(r.ms, 0.95), 0, 'f', 2));
-            rounds << r;
+    // On a busy machine the load drifts between rounds: --repeat pairs of rounds, the pair's
+    // order turned each time, and the medians compared.
+    const int repeat = std::max(1, argValue(args, "repeat", "1").toInt());
+    QList<std::pair<QString, int>> order;
+    for (int rep = 0; rep < repeat; ++rep)
+        for (const int desks : counts)
+            for (const QString& role : rep % 2 ? QStringList{"anchor-desk", "desk"} : QStringList{"desk", "anchor-desk"})
+                order << std::pair(role, desks);
+    for (const auto& [role, desks] : order) {
+        Round r{.who = role == "desk" ? QStringLiteral("program") : QStringLiteral("anchor"), .desks = desks};
+        QList<QProcess*> procs;
+        QElapsedTimer wall;
+        wall.start();
+        for (int d = 0; d < desks; ++d) {
+            auto* p = new QProcess;
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            const int own = bills / desks + (d < bills % desks ? 1 : 0);
+            p->start(QCoreApplication::applicationFilePath(),
+                     QStringList{"--" + role + "=" + QString::number(d + 1), "--bills=" + QString::number(own)} + common);
+            procs << p;
         }
-    for (int i = 0; i + 1 < rounds.size(); i += 2)
-        say(QStringLiteral("%1 desks: program %2 bills/s, anchor %3 bills/s, program/anchor %4")
-                .arg(rounds[i].desks)
-                .arg(rounds[i].audited / rounds[i].seconds, 0, 'f', 1)
-                .arg(rounds[i + 1].audited / rounds[i + 1].seconds, 0, 'f', 1)
-                .arg((rounds[i].audited / rounds[i].seconds) / (rounds[i + 1].audited / rounds[i + 1].seconds), 0, 'f', 2));
+        for (QProcess* p : procs) {
+            p->waitForFinished(-1);
+            const QJsonObject o = reportOf(p);
+            if (o.isEmpty() || p->exitStatus() != QProcess::NormalExit)
+                failures << QStringLiteral("a %1 ended without its report").arg(r.who);
+            r.audited += o["audited"].toInt();
+            for (const QJsonValue v : o["auditMs"].toArray()) r.ms << v.toDouble();
+            for (const QJsonValue v : o["numbers"].toArray()) r.numbers << v.toString();
+            const QJsonArray errors = o["errors"].toArray();
+            for (int i = 0; i < errors.size() && i < 3; ++i) failures << r.who + " showed: " + errors[i].toString();
+            delete p;
+        }
+        r.seconds = double(wall.nsecsElapsed()) / 1e9;
+        if (r.audited != bills) failures << QStringLiteral("%1, %2 desks: audited %3 of %4").arg(r.who).arg(desks).arg(r.audited).arg(bills);
+        audited += r.audited;
+        say(QStringLiteral("  %1 %2 desks: %3 bills/s (%4 in %5 s), bill p50 %6 ms, p95 %7 ms")
+                .arg(r.who, -7)
+                .arg(desks, 2)
+                .arg(double(r.audited) / r.seconds, 0, 'f', 1)
+                .arg(r.audited)
+                .arg(r.seconds, 0, 'f', 2)
+                .arg(percentile(r.ms, 0.5), 0, 'f', 2)
+                .arg(percentile(r.ms, 0.95), 0, 'f', 2));
+        rounds << r;
+    }
+    const auto median = [&](const QString& who, int desks) {
+        QList<double> rates;
+        for (const Round& r : rounds)
+            if (r.who == who && r.desks == desks) rates << r.audited / r.seconds;
+        return percentile(rates, 0.5);
+    };
+    for (const int desks : counts) {
+        const double program = median("program", desks), anchor = median("anchor", desks);
+        say(QStringLiteral("%1 desks: program %2 bills/s, anchor %3 bills/s, program/anchor %4%5")
+                .arg(desks)
+                .arg(program, 0, 'f', 1)
+                .arg(anchor, 0, 'f', 1)
+                .arg(program / anchor, 0, 'f', 2)
+                .arg(repeat > 1 ? QStringLiteral(" (medians of %1 rounds)").arg(repeat) : QString()));
+    }
 
     QStringList numbers;
     for (const Round& r : rounds) numbers << r.numbers;
