@@ -15,5 +15,5 @@ QString rightsOpener(const QString& className);
 #define QR_RIGHTS_CAT2(a, b) a##b
 #define QR_RIGHTS_CAT(a, b) QR_RIGHTS_CAT2(a, b)
 #define QR_WINDOW_RIGHTS_FROM(Class, Opener)                                \
-    static const bool QR_RIGHTS_CAT(qr_window_rights_, __LINE__) =          \
+    static const bool QR_RIGHTS_CAT(qr_window_rights_, __COUNTER__) =          \
         core::registerRightsOpener(QStringLiteral(#Class), QStringLiteral(#Opener))

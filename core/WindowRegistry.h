@@ -37,5 +37,5 @@ QWidget* openAtNumber(const QString& className, const QString& lsh);
 #define QR_WINDOW_CAT2(a, b) a##b
 #define QR_WINDOW_CAT(a, b) QR_WINDOW_CAT2(a, b)
 #define QR_REGISTER_WINDOW(Class, Kind)                                                        \
-    static const bool QR_WINDOW_CAT(qr_window_registered_, __LINE__) = core::registerWindow( \
+    static const bool QR_WINDOW_CAT(qr_window_registered_, __COUNTER__) = core::registerWindow( \
         QStringLiteral(#Class), core::WindowKind::Kind, [](QWidget* p) -> QWidget* { return new Class(p); })

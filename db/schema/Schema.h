@@ -95,4 +95,4 @@ Contents contents();
 #define QR_SCHEMA_CAT2(a, b) a##b
 #define QR_SCHEMA_CAT(a, b) QR_SCHEMA_CAT2(a, b)
 #define QR_SCHEMA_PART(order, fn) \
-    static const bool QR_SCHEMA_CAT(qr_schema_part_, __LINE__) = schema::registerPart(order, #fn, &fn)
+    static const bool QR_SCHEMA_CAT(qr_schema_part_, __COUNTER__) = schema::registerPart(order, #fn, &fn)
