@@ -417,6 +417,8 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
     return sql + " select yes from ok";
 }
 
+thread_local int t_stepByStep = 0;
+
 const QString& serverPosting(const LineTable& t, int sign)
 {
     static QHash<QString, QString> sqlOf;
@@ -431,7 +433,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
     const bool undo = t.keepsMoved && sign != t.keepsMoved;
-    if (db::engine() == db::Engine::PostgreSQL) {
+    if (db::engine() == db::Engine::PostgreSQL && t_stepByStep == 0) {
         const QString& sql = serverPosting(t, sign);
         const QString s = storeno.trimmed();
         QSqlQuery q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
@@ -540,6 +542,9 @@ QString serverPostingStatement(const QString& procedure, const QString& table, c
 {
     return serverPosting(lineTable(qPrintable(procedure), table), direction(sllx));
 }
+
+StepByStepPosting::StepByStepPosting() { ++t_stepByStep; }
+StepByStepPosting::~StepByStepPosting() { --t_stepByStep; }
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
 {

@@ -47,4 +47,14 @@ int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString&
 // false when it wrote nothing and the step-by-step posting has to decide.
 QString serverPostingStatement(const QString& procedure, const QString& table, const QVariant& sllx);
 
+// While one lives, this thread posts step by step on PostgreSQL too: to hold the one statement
+// against the step-by-step posting it stands in for.
+class StepByStepPosting {
+public:
+    StepByStepPosting();
+    ~StepByStepPosting();
+    StepByStepPosting(const StepByStepPosting&) = delete;
+    StepByStepPosting& operator=(const StepByStepPosting&) = delete;
+};
+
 } // namespace proc

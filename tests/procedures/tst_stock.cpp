@@ -419,6 +419,89 @@ private slots:
         QCOMPARE(stockOf("01", "G5"), QString("15.00 1.33 20.00"));
     }
 
+    // On PostgreSQL a document of one warehouse posts in one statement; where its rows are there
+    // and suffice it must leave exactly what the step-by-step posting leaves: stock rows, cost
+    // prices and the amounts recorded on the lines, audit and un-audit alike. Costs that do not
+    // divide, 1.5 pieces, two spellings of one code, lines that take back a line.
+    void oneStatementAgreesWithStepByStep_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QList<LineIn>>("stock");   // warehouse 01: goods, quantity, worth
+        QTest::addColumn<QList<LineIn>>("lines");
+        QTest::addColumn<QList<int>>("moves");      // the directions posted in turn
+        const QList<LineIn> g1g2{{"G1", 7, 100}, {"G2", 3, 10}};
+        QTest::newRow("sale, three lines of one item") << "Mat_Xchudt" << g1g2
+            << QList<LineIn>{{"G1", 1.5, 15}, {"G1", 2.25, 22.5}, {"G2", 1, 9.99}, {"G1", 1, 10}} << QList<int>{-1, 1};
+        QTest::newRow("sale empties the row over two lines") << "Mat_Xchudt" << QList<LineIn>{{"G1", 3, 9.99}}
+            << QList<LineIn>{{"G1", 1.5, 5}, {"G1", 1.5, 5}} << QList<int>{-1, 1};
+        QTest::newRow("sale of two spellings") << "Mat_Xchudt" << QList<LineIn>{{"G1", 10, 99.99}}
+            << QList<LineIn>{{"G1", 4, 40}, {"g1", 2.5, 25}} << QList<int>{-1, 1};
+        QTest::newRow("sale with a line taken back") << "Mat_Xchudt" << QList<LineIn>{{"G1", 5, 49.95}}
+            << QList<LineIn>{{"G1", 3, 29.97}, {"G1", -1, -9.99}} << QList<int>{-1, 1};
+        QTest::newRow("un-audit with nothing recorded") << "Mat_Xchudt" << QList<LineIn>{{"G1", 2, 19.98}}
+            << QList<LineIn>{{"G1", 1.5, 14.99}} << QList<int>{1};
+        QTest::newRow("member return") << "Mat_Xthdt" << g1g2 << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 1, 3.33}}
+            << QList<int>{1, -1};
+        QTest::newRow("receipt") << "Mat_RKdt" << QList<LineIn>{{"G1", 3, 10}, {"G2", 1, 0.33}}
+            << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 2, 0.67}} << QList<int>{1, -1};
+        QTest::newRow("receipt lines that cancel in quantity") << "Mat_RKdt" << QList<LineIn>{{"G1", 4, 10}}
+            << QList<LineIn>{{"G1", 1, 3}, {"G1", -1, -2}} << QList<int>{1, -1};
+        QTest::newRow("purchase return") << "Mat_THdt" << QList<LineIn>{{"G1", 3, 10}}
+            << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{-1, 1};
+        QTest::newRow("profit and loss, signed lines") << "Mat_SYdt" << QList<LineIn>{{"G1", 10, 33.33}}
+            << QList<LineIn>{{"G1", -1.5, -5}, {"G1", 0.5, 1.67}} << QList<int>{1, -1};
+        QTest::newRow("requisition") << "Mat_LLdt" << QList<LineIn>{{"G1", 9.5, 42.71}}
+            << QList<LineIn>{{"G1", 2, 8.99}} << QList<int>{-1, 1};
+        QTest::newRow("material return") << "Mat_TLdt" << QList<LineIn>{{"G1", 1, 0.01}}
+            << QList<LineIn>{{"G1", 1.5, 9.99}} << QList<int>{1, -1};
+    }
+    void oneStatementAgreesWithStepByStep()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the one statement: PostgreSQL round");
+        QFETCH(QString, table);
+        QFETCH(QList<LineIn>, stock);
+        QFETCH(QList<LineIn>, lines);
+        QFETCH(QList<int>, moves);
+        for (const LineIn& s : stock)
+            db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', :m, :n, :p, :a)",
+                        {{"m", s.matno}, {"n", s.hsnum},
+                         {"p", (Fixed::fromDouble(s.almoney) / Fixed::fromDouble(s.hsnum)).toDouble()}, {"a", s.almoney}});
+        addLines(table, "D1", lines);
+        const QString procedure = proc::stockLineTables("p_matXS_update").contains(table) ? "p_matXS_update" : "p_matKC_update";
+        const bool recorded = procedure == "p_matXS_update";
+        const auto seen = [&] {
+            QStringList out = stockRows();
+            if (recorded)
+                for (const QSqlRecord& r : db::records("select ord, Matno, cbmoney from " + table + " where lsh = 'D1' order by ord"))
+                    out << r.value(1).toString() + " " + (r.value(2).isNull() ? QString("null") : Fixed::fromVariant(r.value(2)).toString(4));
+            return out;
+        };
+        // Each path from the same rows, rolled back after it.
+        const auto run = [&](bool oneStatement) {
+            QStringList out;
+            db::Transaction t;
+            for (int d : moves) {
+                bool posted = false;
+                if (oneStatement) {
+                    QSqlQuery q = db::exec(proc::serverPostingStatement(procedure, table, d),
+                                           {{"lsh", "D1"}, {"s1", "01"}, {"s2", "01"}});
+                    posted = q.next() && q.value(0).toBool();
+                } else {
+                    proc::StepByStepPosting stepByStep;
+                    posted = post(table, "D1", "01", d) == 1;
+                }
+                out << QString(posted ? "posted %1" : "not posted %1").arg(d) << seen();
+            }
+            return out;
+        };
+        const QStringList before = seen();
+        const QStringList one = run(true);
+        QCOMPARE(seen(), before);
+        const QStringList steps = run(false);
+        QVERIFY2(!one.join('\n').contains("not posted"), qPrintable(one.join('\n')));
+        QCOMPARE(one.join('\n'), steps.join('\n'));
+    }
+
     // Cash desks on one server: sales of the same goods from several connections at once, with
     // receipts of a new item coming in meanwhile. Stock never goes below zero, every applied
     // document is in the final quantities, and no desk fails on a lock.
