@@ -18,7 +18,8 @@
 // --keep: on SQLite the database is copied to FILE at the end; on PostgreSQL it is left on the
 // server (its name is printed). --digest prints digests of the result rows of each step.
 // QR_BENCH_EXPLAIN=1 prints the monthly report's plan, QR_BENCH_SQL=1 the statements of the
-// monthly report and the history with their values written in. Otherwise the bench's PostgreSQL database is dropped at the end.
+// monthly report, the history and the analysis by warehouse with their values written in.
+// Otherwise the bench's PostgreSQL database is dropped at the end.
 #include "bench/GoodsData.h"
 #include "core/Session.h"
 #include "tests/common/TestHarness.h"
@@ -231,8 +232,9 @@ int main(int argc, char** argv)
             while (q.next()) qInfo("%s", qPrintable(q.value(q.record().count() - 1).toString()));
         }
         if (qEnvironmentVariableIsSet("QR_BENCH_SQL"))
-            qInfo("%s;\n%s;", qPrintable(inlined(warehouse::monthReportStatement(month))),
-                  qPrintable(inlined(warehouse::historyStatement(past))));
+            qInfo("%s;\n%s;\n%s;", qPrintable(inlined(warehouse::monthReportStatement(month))),
+                  qPrintable(inlined(warehouse::historyStatement(past))),
+                  qPrintable(inlined(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Store))));
 
         // Each report as its window reads it, against the anchor: the same lines summed per goods
         // item bare, in one grouping as the engine runs it, every row read.
