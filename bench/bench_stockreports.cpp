@@ -6,11 +6,12 @@
 // the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
 //   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--shares=4,4,1] [--keep=FILE] [--reuse=DB]
-//                      [--digest] [--reps=1]
+//                      [--digest] [--reps=1] [--only=NAME]
 //
 // Each report (the monthly one, the carry-over, the history with and without a start, its
 // totals and detail, the analysis in its three groupings) is timed --reps times beside its
-// anchor, the same lines summed per goods item bare; the medians are printed.
+// anchor, the same lines summed per goods item bare; the medians are printed. --only: that
+// report alone (its name as printed, e.g. "month"), to profile it.
 // --shares: tenths of the lines that are receipts, retail bills and requisitions; transfers the rest.
 //
 // --reuse: times a shop kept so (PostgreSQL: its database name; SQLite: the file) instead of
@@ -37,6 +38,7 @@ int g_goods = 200000;
 int g_lines = 1000000;
 int g_steps = 4;
 int g_reps = 1;
+QString g_only;
 QString g_keep;
 QString g_reuse;
 bool g_digest = false;
@@ -164,6 +166,7 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--steps=", 8) == 0) g_steps = std::max(1, std::atoi(argv[i] + 8));
         if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
         if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
+        if (std::strncmp(argv[i], "--only=", 7) == 0) g_only = QString::fromUtf8(argv[i] + 7);
         if (std::strncmp(argv[i], "--shares=", 9) == 0) {
             const QStringList parts = QString::fromLocal8Bit(argv[i] + 9).split(',');
             for (int k = 0; k < 3 && k < parts.size(); ++k) g_shares[k] = std::clamp(parts[k].toInt(), 0, 10);
@@ -285,6 +288,7 @@ int main(int argc, char** argv)
         };
         qInfo("%10s  %-22s %10s %10s  %s", "lines", "report", "median (s)", "anchor (s)", g_digest ? "digest" : "rows");
         for (const Timing& t : timings) {
+            if (!g_only.isEmpty() && g_only != QLatin1String(t.name)) continue;
             std::vector<double> times, anchors;
             QString got;
             for (int r = 0; r < g_reps; ++r) {
