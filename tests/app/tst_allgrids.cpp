@@ -74,6 +74,24 @@ private slots:
         qInfo("%d grids", grids);
         QVERIFY(grids > 0);
     }
+
+    // Every window as it opens on a fresh shop, one picture each, to look at after a change.
+    void everyWindowPicture()
+    {
+        const QString dir = qEnvironmentVariable("QR_SHOTS_DIR");
+        if (dir.isEmpty()) QSKIP("QR_SHOTS_DIR not set");
+        qrtest::ScriptedAnswerer answers;
+        int saved = 0;
+        for (const QString& cls : core::registeredWindows()) {
+            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+            if (!w) continue;
+            w->show();
+            qrtest::settle();
+            QVERIFY(w->grab().save(dir + "/" + cls + ".png"));
+            ++saved;
+        }
+        qInfo("%d windows", saved);
+    }
 };
 
 QR_TEST_MAIN(TestAllGrids)
