@@ -252,6 +252,10 @@ void setUp(QSqlDatabase& d)
         rawExecOn(d, "PRAGMA journal_mode=WAL");
         rawExecOn(d, "PRAGMA foreign_keys=ON");
         rawExecOn(d, "PRAGMA synchronous=NORMAL");
+        // Pages read through a mapping of the file instead of a copy per read: a report that
+        // scans a million lines spends half its time copying pages otherwise. SQLite caps the
+        // size at what it was built for (2 GiB here); a larger file reads the rest as before.
+        rawExecOn(d, "PRAGMA mmap_size=2147418112");
         // Temp files stay where SQLite puts them: its statement and savepoint journals are held
         // in memory up to 64 KiB anyway, and with temp_store=MEMORY its sorter keeps every row
         // as an allocation of its own, which makes the grouping of a million stock lines half
