@@ -179,15 +179,14 @@ StockAction carryOverOn(const std::optional<QSqlDatabase>& own, const QString& s
 // The columns of the monthly report's pairs over keyed rows of the movement rule (alias a): one
 // row per group and key, a group's pair is that row's, and the closing pair the sum of the pairs
 // (the out-pair shown positive), added once per result row. Taking a row costs the server far
-// less than summing one, in each worker and again where their groups meet; take "sum" where a
-// group may have several rows per key.
-QString pairColumns(const QString& take)
+// less than summing one, in each worker and again where their groups meet.
+QString pairColumns()
 {
     QStringList out;
     for (const auto& [grp, sign, suffix] : {std::tuple{"L", "", "l"}, {"R", "", "r"}, {"C", "-", "c"},
                                             {"T", "", "t"}, {"S", "", "s"}})
         for (const auto& [value, name] : {std::pair{"a.num", "num_"}, {"a.amount", "money_"}})
-            out << "coalesce(" + take + "(case when a.grp = '" + grp + "' then " + sign + value + " end), 0) as " + name
+            out << QStringLiteral("coalesce(max(case when a.grp = '") + grp + "' then " + sign + value + " end), 0) as " + name
                     + suffix;
     return out.join(", ");
 }
@@ -206,13 +205,12 @@ namespace {
 // The pairs summed per warehouse and goods item over keyed rows, before any name is joined: the
 // names then come once per result row. skey, mkey: the codes without regard to letter case, as
 // names() joins them. storeKey: the one warehouse's key, when every row is of it; the rows then
-// group on the goods alone. take as pairColumns().
-QString perGoods(const QString& rows, const QString& amountName, const QString& storeKey = {},
-                 const QString& take = QStringLiteral("max"))
+// group on the goods alone.
+QString perGoods(const QString& rows, const QString& amountName, const QString& storeKey = {})
 {
     const bool one = !storeKey.isEmpty();
     return "select p.*, " + closingOfPairs(amountName) + " from (select " + (one ? storeKey : QStringLiteral("a.storeno"))
-        + " as skey, a.matno as mkey, " + pairColumns(take) + " from (" + rows + ") a group by "
+        + " as skey, a.matno as mkey, " + pairColumns() + " from (" + rows + ") a group by "
         + (one ? QString() : QStringLiteral("a.storeno, ")) + "a.matno) p";
 }
 
@@ -400,9 +398,12 @@ db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
         // One warehouse: its key once, the rows grouped on the goods alone.
         const bool one = !c.store.trimmed().isEmpty();
         if (one) params.insert("an_store", c.store.trimmed());
-        source = perGoods("select o.sflag, 'L' as grp, o.storeno, o.matno, o.orderdate, o.lsh, o.num, o.amount from ("
-                              + open.sql + ") o union all " + period.sql,
-                          "almoney", one ? codeKey(":an_store") : QString(), "sum");
+        // The opening summed per warehouse and goods key first: every group then has one row per
+        // key, and the pairs take that row instead of summing (pairColumns()).
+        source = perGoods("select 0 as sflag, 'L' as grp, o.storeno, o.matno, null as orderdate, '' as lsh, "
+                          "sum(o.num) as num, sum(o.amount) as amount from (" + open.sql
+                              + ") o group by o.storeno, o.matno union all " + period.sql,
+                          "almoney", one ? codeKey(":an_store") : QString());
     }
     source = " from (" + source + ") x" + names();
     QStringList sums;
