@@ -6,12 +6,17 @@
 // the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
 //   bench_stockreports [--goods=200000] [--lines=1000000] [--steps=4] [--shares=4,4,1] [--keep=FILE] [--reuse=DB]
-//                      [--digest] [--reps=1] [--only=NAME]
+//                      [--digest] [--reps=1] [--only=NAME] [--floor]
 //
 // Each report (the monthly one, the carry-over, the history with and without a start, its
 // totals and detail, the analysis in its three groupings) is timed --reps times beside its
 // anchor, the same lines summed per goods item bare; the medians are printed. --only: that
 // report alone (its name as printed, e.g. "month"), to profile it.
+// --floor: also times "month from a summary": the monthly report read from a table of one row
+// per goods item and month holding the month's pairs (made from the lines before the timings,
+// not timed, dropped at the end), the carry-over folded in, named and ordered as the report is.
+// That is what a summary kept by every audit would give the report at best; its digest must
+// equal the report's.
 // --shares: tenths of the lines that are receipts, retail bills and requisitions; transfers the rest.
 //
 // --reuse: times a shop kept so (PostgreSQL: its database name; SQLite: the file) instead of
@@ -27,6 +32,7 @@
 #include "warehouse/StockReports.h"
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -42,6 +48,7 @@ QString g_only;
 QString g_keep;
 QString g_reuse;
 bool g_digest = false;
+bool g_floor = false;
 int g_shares[3] = {4, 4, 1};   // tenths: receipts, retail bills, requisitions
 constexpr int kPerDoc = 20;
 
@@ -133,6 +140,66 @@ db::Stmt anchorStatement(const warehouse::StockCriteria& c)
             .params = params};
 }
 
+const QStringList kFloorGroups{"R", "C", "T", "S"};
+
+// The summary a kept-by-audit table would hold for the month: per goods key the pairs of each
+// movement group as they stand in the lines (out-moves signed), one row per key.
+void makeFloorSummary(const warehouse::StockCriteria& c)
+{
+    db::execute("drop table if exists bench_month_sum");
+    QStringList columns{"mkey text primary key"};
+    for (const QString& g : kFloorGroups) columns << "num_" + g.toLower() + " numeric" << "money_" + g.toLower() + " numeric";
+    db::execute("create table bench_month_sum(" + columns.join(", ") + ")");
+    db::Params params;
+    QStringList lines, pairs;
+    for (const warehouse::KeyedSelect& k :
+         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, std::nullopt,
+                                 {.store = c.store, .from = c.from, .through = c.to}, params))
+        lines << "select " + k.key + " as mkey, '" + k.grp + "' as grp, " + k.num + " as num, " + k.amount + " as amount "
+                + k.from;
+    for (const QString& g : kFloorGroups)
+        for (const QString v : {"num", "amount"})
+            pairs << "coalesce(sum(case when u.grp = '" + g + "' then u." + v + " end), 0)";
+    db::execute("insert into bench_month_sum select u.mkey, " + pairs.join(", ") + " from (" + lines.join(" union all ")
+                    + ") u group by u.mkey",
+                params);
+    db::execute("ANALYZE bench_month_sum");
+}
+
+// The monthly report of one warehouse from that summary and its opening carry-over.
+db::Stmt floorStatement(const warehouse::StockCriteria& c)
+{
+    db::Params params;
+    QStringList zeros, pairs, sums;
+    for (const QString& g : kFloorGroups) {
+        const QString l = g.toLower();
+        zeros << "0 as num_" + l << "0 as money_" + l;
+        pairs << "s.num_" + l << "s.money_" + l;
+        const QString sign = g == "C" ? QStringLiteral("-") : QString();
+        sums << sign + "sum(u.num_" + l + ") as num_" + l << sign + "sum(u.money_" + l + ") as money_" + l;
+    }
+    QString opening;
+    for (const warehouse::KeyedSelect& k :
+         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, warehouse::lastCarryOverEnd(c.store, c.from),
+                                 {.store = c.store, .from = c.from, .through = c.to}, params))
+        if (k.grp == "L") opening = "select " + k.key + " as mkey, " + k.num + " as num_l, " + k.amount + " as money_l, "
+                                    + zeros.join(", ") + " " + k.from;
+    const QString rows = (opening.isEmpty() ? QString() : opening + " union all ") + "select s.mkey, 0 as num_l, "
+        "0 as money_l, " + pairs.join(", ") + " from bench_month_sum s";
+    params.insert("fl_store", c.store);
+    db::Stmt out{.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, x.num_l, x.money_l, x.num_r, x.money_r, "
+                   "x.num_c, x.money_c, x.num_t, x.money_t, x.num_s, x.money_s, "
+                   "x.num_l + x.num_r - x.num_c + x.num_t + x.num_s as num, "
+                   "x.money_l + x.money_r - x.money_c + x.money_t + x.money_s as money from (select u.mkey, "
+                   "sum(u.num_l) as num_l, sum(u.money_l) as money_l, " + sums.join(", ") + " from (" + rows
+                + ") u group by u.mkey) x join BaseMats b on " + db::dialect::caselessKey("b.Matno")
+                + " = x.mkey join BaseStore c on c.StoreNo = :fl_store order by x.mkey"};
+    // Only what the statement names: the movements' range is not read.
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (out.sql.contains(QRegularExpression(":" + it.key() + "\\b"))) out.params.insert(it.key(), it.value());
+    return out;
+}
+
 QString totalsDigest(const warehouse::HistoryTotals& t)
 {
     QString out;
@@ -165,6 +232,7 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
         if (std::strncmp(argv[i], "--steps=", 8) == 0) g_steps = std::max(1, std::atoi(argv[i] + 8));
         if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
+        if (std::strcmp(argv[i], "--floor") == 0) g_floor = true;
         if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
         if (std::strncmp(argv[i], "--only=", 7) == 0) g_only = QString::fromUtf8(argv[i] + 7);
         if (std::strncmp(argv[i], "--shares=", 9) == 0) {
@@ -239,6 +307,12 @@ int main(int argc, char** argv)
                   qPrintable(inlined(warehouse::historyStatement(past))),
                   qPrintable(inlined(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Store))));
 
+        if (g_floor) {
+            QElapsedTimer made;
+            made.start();
+            makeFloorSummary(month);
+            qInfo("summary for the floor made in %.1f s", double(made.elapsed()) / 1000.0);
+        }
         // Each report as its window reads it, against the anchor: the same lines summed per goods
         // item bare, in one grouping as the engine runs it, every row read.
         struct Timing {
@@ -259,6 +333,7 @@ int main(int argc, char** argv)
         const std::vector<Timing> timings = {
             {.name = "anchor", .rows = [&] { return held(anchorStatement(month)); }},
             {.name = "month", .rows = [&] { return warehouse::monthReport(month); }},
+            {.name = "month from a summary", .rows = [&] { return held(floorStatement(month)); }},
             {.name = "month as records", .other = [&] {
                  const db::Stmt s = warehouse::monthReportStatement(month);
                  return QString::number(db::records(s.sql, s.params).size()) + " rows";
@@ -289,6 +364,7 @@ int main(int argc, char** argv)
         qInfo("%10s  %-22s %10s %10s  %s", "lines", "report", "median (s)", "anchor (s)", g_digest ? "digest" : "rows");
         for (const Timing& t : timings) {
             if (!g_only.isEmpty() && g_only != QLatin1String(t.name)) continue;
+            if (!g_floor && QLatin1String(t.name) == QLatin1String("month from a summary")) continue;
             std::vector<double> times, anchors;
             QString got;
             for (int r = 0; r < g_reps; ++r) {
@@ -308,6 +384,7 @@ int main(int argc, char** argv)
                   median(anchors.empty() ? times : anchors), qPrintable(got));
         }
     }
+    if (g_floor) db::execute("drop table if exists bench_month_sum");
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
     // Reused: the empty shop the bench started on goes; the kept one stays.
     if (g_keep.isEmpty() || !g_reuse.isEmpty()) qrtest::dropFreshDatabase();

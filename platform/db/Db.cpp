@@ -958,12 +958,23 @@ QSqlQuery On::exec(const QString& sql, const Params& params) const
     return q;
 }
 
-int On::execute(const QString& sql, const Params& params) const { return exec(sql, params).numRowsAffected(); }
+// A kept statement read only in part stays open on SQLite: its read (or a RETURNING write) holds
+// the connection on the snapshot it began with until the statement is run again, so both let go
+// of it here.
+int On::execute(const QString& sql, const Params& params) const
+{
+    QSqlQuery q = exec(sql, params);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
 
 QVariant On::scalar(const QString& sql, const Params& params) const
 {
     QSqlQuery q = exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 QSqlDatabase On::connection() const { return m_own ? *m_own : db::connection(); }

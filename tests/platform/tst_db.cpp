@@ -163,6 +163,37 @@ private slots:
         QCOMPARE(look("a"), QString("one"));
     }
 
+    // A statement kept for the desks leaves nothing open on the connection once run through On:
+    // the connection sees what another desk commits afterwards, the other desk sees its write at
+    // once, and a table it read from can be dropped.
+    void keptReadLeavesNothingOpen()
+    {
+        db::execute("create table t_kept (code varchar(20), n integer)");
+        db::execute("insert into t_kept values('a', 1)");
+        QCOMPARE(db::On().scalar("select n from t_kept where code = :c", {{"c", "a"}}).toInt(), 1);
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db::connection(), "other_desk");
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("insert into t_kept values('b', 2)"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other_desk");
+        QCOMPARE(db::scalar("select count(*) from t_kept").toInt(), 2);
+        // A write that answers rows is committed when it has run, not when it runs again.
+        db::On().execute("update t_kept set n = n + 10 where code = :c returning n", {{"c", "a"}});
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db::connection(), "other_desk");
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("select n from t_kept where code = 'a'") && q.next());
+            QCOMPARE(q.value(0).toInt(), 11);
+            q.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other_desk");
+        db::execute("drop table t_kept");
+    }
+
     void boundValuesAreNeverSql()
     {
         const QString evil = "a'); delete from Base_sdset; --";
