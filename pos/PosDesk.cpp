@@ -12,8 +12,10 @@ std::optional<Card> lockCard(const Desk& d, const QString& cardId)
                              db::dialect::forUpdate(),
                          {{"c", cardId}});
     if (!q.next()) return std::nullopt;
-    return Card{.status = db::text(q.value(0)), .balance = Fixed::fromVariant(q.value(1)),
-                .points = Fixed::fromVariant(q.value(2))};
+    const Card c{.status = db::text(q.value(0)), .balance = Fixed::fromVariant(q.value(1)),
+                 .points = Fixed::fromVariant(q.value(2))};
+    q.finish();
+    return c;
 }
 
 QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)

@@ -167,8 +167,9 @@ QString tallyRefusal(const Desk& d, const Kind& k, const QString& lsh)
 {
     QSqlQuery q = d.exec("SELECT flag, tflag FROM " + k.headTable + " WHERE lsh = :lsh AND mark = '0'", {{"lsh", lsh}});
     if (!q.next()) return QStringLiteral("该单据不存在,不能记账");
-    if (db::text(q.value(0)) != QLatin1String("1")) return QStringLiteral("该单据未审核,不能记账");
-    return QStringLiteral("该单据已经记账,不能再次记账");
+    const bool audited = db::text(q.value(0)) == QLatin1String("1");
+    q.finish();
+    return audited ? QStringLiteral("该单据已经记账,不能再次记账") : QStringLiteral("该单据未审核,不能记账");
 }
 
 Result tallyOn(SaleKind kind, const Desk& d, const QString& lsh)

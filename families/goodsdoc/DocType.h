@@ -251,6 +251,8 @@ public:
         State st;
         st.found = q.next();
         if (st.found) st.flag = db::text(q.value(0));
+        // A kept statement left stepped would hold SQLite's snapshot.
+        q.finish();
         return st;
     }
 
@@ -258,7 +260,9 @@ public:
     {
         QSqlQuery q = d.exec(s.readHead, {{"lsh", lsh}});
         if (!q.next()) throw db::DbError(db::DbError::RowGone, "该单据不存在");
-        return t.readHead(q);
+        const Head h = t.readHead(q);
+        q.finish();
+        return h;
     }
 
 private:

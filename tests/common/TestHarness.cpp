@@ -155,6 +155,24 @@ QString programDir() { return g_programDir; }
 
 QSqlDatabase ownConnection(const QString& name) { return db::openOwn(name); }
 
+bool othersCommitIsSeen()
+{
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase other = ownConnection("other_program");
+        if (!other.isOpen()) return false;
+        QSqlQuery q(other);
+        const bool written = q.exec("create table if not exists qr_seen (token varchar(40))") && q.prepare("insert into qr_seen values(?)");
+        q.addBindValue(token);
+        const bool ok = written && q.exec();
+        q.finish();
+        other.close();
+        if (!ok) return false;
+    }
+    QSqlDatabase::removeDatabase("other_program");
+    return db::scalar("select count(*) from qr_seen where token = :t", {{"t", token}}).toInt() == 1;
+}
+
 QStringList rowsText(const QString& sql) { return rowsText(sql, {}); }
 
 QStringList rowsText(const QString& sql, const db::Params& params)

@@ -28,6 +28,9 @@ QString programDir();
 // A connection of its own to the current test database, as another desk has: named `name`,
 // used and removed by the thread that opened it. Check isOpen().
 QSqlDatabase ownConnection(const QString& name);
+// Whether the shared connection sees at once a row another program commits: false while a
+// statement left open holds it on an older snapshot (SQLite).
+bool othersCommitIsSeen();
 // Several desks at once: work(desk, connection) on a thread per desk, each with a connection of
 // its own; returns when all are done, with the number of desks that could not connect.
 int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connection)>& work);

@@ -391,6 +391,30 @@ private slots:
         QCOMPARE(moved(), before);
     }
 
+    // After every step, refused or done, the program sees at once what another program on the
+    // same database commits: no step leaves a statement open that would hold an old snapshot.
+    void stepsLeaveNoSnapshotOpen_data() { lifeCycle_data(); }
+    void stepsLeaveNoSnapshotOpen()
+    {
+        QFETCH(Member, member);
+        const auto othersSeen = qrtest::othersCommitIsSeen;
+        const QString lsh = member.saveNew();
+        QVERIFY(!lsh.isEmpty());
+        QVERIFY(othersSeen());
+        QVERIFY(member.audit(lsh).ok());
+        QVERIFY(othersSeen());
+        QVERIFY(!member.audit(lsh).ok());
+        QVERIFY(othersSeen());
+        QVERIFY(!member.remove(lsh).ok());
+        QVERIFY(othersSeen());
+        QVERIFY(member.unAudit(lsh).ok());
+        QVERIFY(othersSeen());
+        QVERIFY(!member.unAudit(lsh).ok());
+        QVERIFY(othersSeen());
+        QVERIFY(member.remove(lsh).ok());
+        QVERIFY(othersSeen());
+    }
+
     // The purchasing members through the same cycle, with what each step leaves in stock and in
     // the supplier ledger: an audited receipt or return has exactly one payables row (mark '1'
     // with the total, mark '2' with the total negated), an unaudited one none; a request and an

@@ -171,14 +171,7 @@ private slots:
         db::execute("create table t_kept (code varchar(20), n integer)");
         db::execute("insert into t_kept values('a', 1)");
         QCOMPARE(db::On().scalar("select n from t_kept where code = :c", {{"c", "a"}}).toInt(), 1);
-        {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(db::connection(), "other_desk");
-            QVERIFY(other.open());
-            QVERIFY(QSqlQuery(other).exec("insert into t_kept values('b', 2)"));
-            other.close();
-        }
-        QSqlDatabase::removeDatabase("other_desk");
-        QCOMPARE(db::scalar("select count(*) from t_kept").toInt(), 2);
+        QVERIFY(qrtest::othersCommitIsSeen());
         // A write that answers rows is committed when it has run, not when it runs again.
         db::On().execute("update t_kept set n = n + 10 where code = :c returning n", {{"c", "a"}});
         {

@@ -215,6 +215,8 @@ private slots:
         const bool note = kind == SaleKind::DeliveryNote;
         const QString lsh = saved(kind);
         QCOMPARE(sales::tallySale(kind, lsh).message, QString("该单据未审核,不能记账"));
+        // A refusal leaves nothing open that would hide what another program commits.
+        QVERIFY(qrtest::othersCommitIsSeen());
         QCOMPARE(sales::tallySale(kind, "nosuch").message, QString("该单据不存在,不能记账"));
         QVERIFY(sales::auditSale(kind, lsh).ok());
         QCOMPARE(stock(), note ? Fixed::fromString("74.5") : Fixed::fromString("125.5"));
@@ -229,6 +231,7 @@ private slots:
             QCOMPARE(ledger(), QStringList({lsh + "|" + lsh + "|M1|王五|" + money + "|0.00|0.00|2026-01-15|Admin|" + day
                                             + "|Admin|" + day + "|送到后门|1.00|" + (note ? "1.00" : "2.00") + "|0.00"}));
             QCOMPARE(sales::tallySale(kind, lsh).message, QString("该单据已经记账,不能再次记账"));
+            QVERIFY(qrtest::othersCommitIsSeen());
             QCOMPARE(ledger().size(), 1);
 
             QVERIFY(sales::unAuditSale(kind, lsh).ok());
