@@ -33,6 +33,7 @@ int g_reconnects = 0;
 qint64 g_sessionPid = 0;
 qint64 g_lostPid = 0;
 fault::AtCommit g_atCommit = fault::AtCommit::None;
+bool g_stopOnKeptLeftOpen = false;
 bool g_serverAway = false;
 int g_generation = 0;
 QList<std::function<void()>> g_onRollback;
@@ -398,6 +399,8 @@ PreparedStmt::~PreparedStmt()
 
 void PreparedStmt::reset() { m_query.reset(); }
 
+bool PreparedStmt::leftOpen() const { return m_query && m_query->isActive() && m_query->isSelect() && m_query->isValid(); }
+
 PreparedStmt& kept(const QString& sql)
 {
     // A caller that keeps its statement text in one string is found by that string's buffer,
@@ -595,6 +598,7 @@ bool reconnectAfterLoss()
 namespace fault {
 void atNextCommit(AtCommit what) { g_atCommit = what; }
 void setServerAway(bool away) { g_serverAway = away; }
+void stopOnKeptLeftOpen(bool on) { g_stopOnKeptLeftOpen = on; }
 }
 
 QVariant scalar(const QString& sql, const Params& params)
@@ -662,9 +666,19 @@ void lockWaiting(bool waiting)
     lockWaitHook()(waiting);
 }
 
+namespace {
+void stopIfKeptLeftOpen(const char* at)
+{
+    if (!g_stopOnKeptLeftOpen || engine() != Engine::SQLite) return;
+    for (const PreparedStmt* p : preparedStatements())
+        if (p->leftOpen()) qFatal("a kept statement was left open at %s: %s", at, qPrintable(p->text()));
+}
+}
+
 Transaction::Transaction()
 {
     if (g_txDepth == 0) {
+        stopIfKeptLeftOpen("BEGIN");
         onceMoreAfterReconnect([] { rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN"); });
         busyWaitOver();
         m_outer = true;
@@ -707,6 +721,7 @@ void Transaction::commit()
             throw DbError(DbError::Connection, kLostText);
         }
         rawExec("COMMIT");
+        stopIfKeptLeftOpen("COMMIT");
         busyWaitOver();
         g_onRollback.clear();
         if (f == fault::AtCommit::AnswerLost) {

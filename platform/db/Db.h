@@ -88,8 +88,8 @@ int reconnects();
 // the server cannot be reached.
 bool reconnectAfterLoss();
 
-// Test-only switches that break the shared connection at a transaction's COMMIT; off in the
-// program.
+// Test-only switches that break the shared connection at a transaction's COMMIT, or watch it;
+// off in the program.
 namespace fault {
 enum class AtCommit {
     None,
@@ -100,6 +100,9 @@ enum class AtCommit {
 void atNextCommit(AtCommit what);
 // While set, the shared connection cannot be opened again (the server stays away).
 void setServerAway(bool away);
+// While set, an outermost BEGIN or COMMIT on SQLite stops the program when a kept statement was
+// left stepped (neither read to its end nor finished): it would hold an old snapshot.
+void stopOnKeptLeftOpen(bool on);
 }
 // A statement prepared once on the shared connection and run many times (the look-ups at the
 // till): PostgreSQL then skips the prepare round trips of every call. Read its rows, then
@@ -113,6 +116,9 @@ public:
     // Throws DbError; the query is positioned before the first row.
     QSqlQuery& exec(const Params& params);
     void reset();
+    // Stepped, neither read to its end nor finished.
+    bool leftOpen() const;
+    const QString& text() const { return m_sql; }
 private:
     QSqlQuery& execOnce(const Params& params);
     QString m_sql;

@@ -328,6 +328,7 @@ void typeInto(QWidget* w, const QString& text)
 
 int runTests(int argc, char** argv, QObject* test)
 {
+    db::fault::stopOnKeptLeftOpen(true);
     int rc = QTest::qExec(test, argc, argv);
     if (onPostgres()) dropLastPg();
     db::close();
