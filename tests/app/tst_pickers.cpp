@@ -187,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPickers)
+QR_TEST_MAIN(TestPickers)
 #include "tst_pickers.moc"

@@ -143,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreGroup)
+QR_TEST_MAIN(TestPreGroup)
 #include "tst_pregroup.moc"

@@ -154,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatsPreGroup)
+QR_TEST_MAIN(TestStatsPreGroup)
 #include "tst_statspregroup.moc"

@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMonthReport)
+QR_TEST_MAIN(TestMonthReport)
 #include "tst_monthreport.moc"
