@@ -162,9 +162,11 @@ bool othersCommitIsSeen()
         QSqlDatabase other = ownConnection("other_program");
         if (!other.isOpen()) return false;
         QSqlQuery q(other);
-        const bool written = q.exec("create table if not exists qr_seen (token varchar(40))") && q.prepare("insert into qr_seen values(?)");
-        q.addBindValue(token);
-        const bool ok = written && q.exec();
+        bool ok = q.exec("create table if not exists qr_seen (token varchar(40))") && q.prepare("insert into qr_seen values(?)");
+        if (ok) {
+            q.addBindValue(token);
+            ok = q.exec();
+        }
         q.finish();
         other.close();
         if (!ok) return false;

@@ -397,22 +397,21 @@ private slots:
     void stepsLeaveNoSnapshotOpen()
     {
         QFETCH(Member, member);
-        const auto othersSeen = qrtest::othersCommitIsSeen;
         const QString lsh = member.saveNew();
         QVERIFY(!lsh.isEmpty());
-        QVERIFY(othersSeen());
+        QVERIFY(qrtest::othersCommitIsSeen());
         QVERIFY(member.audit(lsh).ok());
-        QVERIFY(othersSeen());
+        QVERIFY(qrtest::othersCommitIsSeen());
         QVERIFY(!member.audit(lsh).ok());
-        QVERIFY(othersSeen());
+        QVERIFY(qrtest::othersCommitIsSeen());
         QVERIFY(!member.remove(lsh).ok());
-        QVERIFY(othersSeen());
+        QVERIFY(qrtest::othersCommitIsSeen());
         QVERIFY(member.unAudit(lsh).ok());
-        QVERIFY(othersSeen());
+        QVERIFY(qrtest::othersCommitIsSeen());
         QVERIFY(!member.unAudit(lsh).ok());
-        QVERIFY(othersSeen());
+        QVERIFY(qrtest::othersCommitIsSeen());
         QVERIFY(member.remove(lsh).ok());
-        QVERIFY(othersSeen());
+        QVERIFY(qrtest::othersCommitIsSeen());
     }
 
     // The purchasing members through the same cycle, with what each step leaves in stock and in

@@ -175,8 +175,8 @@ private slots:
         // A write that answers rows is committed when it has run, not when it runs again.
         db::On().execute("update t_kept set n = n + 10 where code = :c returning n", {{"c", "a"}});
         {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(db::connection(), "other_desk");
-            QVERIFY(other.open());
+            QSqlDatabase other = qrtest::ownConnection("other_desk");
+            QVERIFY(other.isOpen());
             QSqlQuery q(other);
             QVERIFY(q.exec("select n from t_kept where code = 'a'") && q.next());
             QCOMPARE(q.value(0).toInt(), 11);
