@@ -2,6 +2,7 @@
 #include "platform/db/Once.h"
 #include <QString>
 #include <functional>
+#include <optional>
 
 // What a desk does with an attempt whose outcome could not be learned (the answer to its COMMIT
 // was lost and the server stayed away): before the document on screen is dropped, and before a
@@ -35,6 +36,36 @@ Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf);
 // new one, not written now, and gives false; not found: true, the write goes ahead as a new
 // attempt; the server away: throws the outcome-unknown error.
 bool beforeWritingAnother(db::Attempt& a, const NumberOf& numberOf);
+
+// ---- a desk's bill in doubt, beyond its window ----
+// desk: the desk's bill table. At most one bill in doubt per desk: the next bill of the desk is
+// written only once the server has answered for it. Held for the running program beside its
+// Session (and emptied with it) and in a file beside data.dat for the next run.
+
+// A bill a desk tried whose outcome it could not learn: the key its write stored, the number it
+// had before (empty for a new bill) and what it held, in the cashier's terms.
+struct DoubtedBill {
+    QString key;
+    QString number;
+    QString content;
+};
+
+// The desk's bill in doubt, from the session, else from the file beside data.dat (a run that
+// ended with it in doubt); none when the file was written for another database.
+std::optional<DoubtedBill> doubted(const QString& desk);
+// Kept in the session and in the file at once, so that a kill loses nothing.
+void keepDoubted(const QString& desk, const DoubtedBill& bill);
+void forgetDoubted(const QString& desk);
+
+// The next bill of the desk, holding content, is about to be written while a bill of that desk
+// is in doubt: the server is asked for it. Not found: forgotten, true (the write goes ahead).
+// Found: forgotten, says that it was saved (and whether the bill on screen is the same sale)
+// and gives false: the bill on screen is written only when the cashier saves it again. The
+// server away: throws the outcome-unknown error, the bill in doubt kept.
+bool beforeNextBill(const QString& desk, const QString& content);
+
+// The program's start: what the running program held is forgotten; the file is read again.
+void resetHeld();
 
 // Said when an action other than the retry, F5 or closing is tried while the document on
 // screen is the one in doubt.

@@ -1,4 +1,5 @@
 #include "core/Session.h"
+#include "core/InDoubt.h"
 #include "core/WindowHost.h"
 #include "core/UMyUtils.h"
 #include "core/powerCK.h"
@@ -37,6 +38,7 @@ void resetSession()
     WindowHost* host = session().host;
     session() = makeStart();
     session().host = host;
+    doubt::resetHeld();
 }
 
 WindowHost* host() { return session().host; }

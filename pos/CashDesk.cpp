@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 const QString CashDesk::kBrowse = QStringLiteral("浏览");
 const QString CashDesk::kAdd = QStringLiteral("增加");
@@ -75,6 +76,9 @@ void CashDesk::releaseGrid()
 {
     qApp->removeEventFilter(this);
     AdvstGrid1->disconnect(this);
+    // Dropping the lines moves the current cell: the desk must not look up that cell's goods
+    // (with the server away that would leave a box behind the closed desk).
+    if (AdvstGrid1->selectionModel()) AdvstGrid1->selectionModel()->disconnect(this);
     AdvstGrid1->dropTypedLines();
 }
 
@@ -126,6 +130,9 @@ bool CashDesk::doubtKey(int key, Qt::KeyboardModifiers mods)
         case Qt::Key_F5:
         case Qt::Key_F6:
         case Qt::Key_Escape: return false;
+        case Qt::Key_Delete:
+            core::doubt::sayLocked();
+            return true;
         default: break;
         }
     }
@@ -142,16 +149,36 @@ bool CashDesk::dropDoubted()
 {
     const core::doubt::Leaving l =
         core::doubt::beforeDropping(m_attempt, [this](const QString& key) { return doubtedNumber(key); });
-    if (l.asked.learned == db::Learned::Done) doubtedSaved(l.asked.number);
-    // Dropped with the outcome unknown, the attempt stays for the next write, which asks first.
-    if (l.asked.learned != db::Learned::Unknown || l.go) endDoubt();
+    const db::Learned learned = l.asked.learned;
+    if (learned == db::Learned::Done) doubtedSaved(l.asked.number);
+    if (learned != db::Learned::Unknown) core::doubt::forgetDoubted(m_kind.billTable);
+    if (learned != db::Learned::Unknown || l.go) {
+        // Dropped with the outcome unknown, the bill stays kept beyond the window: the desk's
+        // next bill, in this window or another, asks for it first.
+        if (learned == db::Learned::Unknown) m_attempt.renew();
+        if (l.go) m_dirty = false;
+        endDoubt();
+    }
     return l.go;
+}
+
+void CashDesk::doubtSettled()
+{
+    core::doubt::forgetDoubted(m_kind.billTable);
+    endDoubt();
+}
+
+QString CashDesk::contentOf(QList<std::pair<QString, Fixed>> lines, Fixed due)
+{
+    std::sort(lines.begin(), lines.end());
+    QStringList parts;
+    for (const auto& [code, quantity] : lines) parts << code.trimmed().toUpper() + "×" + quantity.format("0.####");
+    return parts.join(' ') + " = " + due.format("0.00");
 }
 
 bool CashDesk::mayWriteAnother()
 {
-    return !m_attempt.inDoubt() || m_doubted ||
-           core::doubt::beforeWritingAnother(m_attempt, [this](const QString& key) { return doubtedNumber(key); });
+    return m_doubted || core::doubt::beforeNextBill(m_kind.billTable, billContent());
 }
 
 bool CashDesk::refusedInDoubt() const
@@ -160,9 +187,18 @@ bool CashDesk::refusedInDoubt() const
     return m_doubted;
 }
 
-bool CashDesk::outcomeLost(const db::DbError& e) const
+bool CashDesk::outcomeLost(const db::DbError& e)
 {
-    return e.kind() == db::DbError::OutcomeUnknown && m_attempt.inDoubt();
+    if (e.kind() != db::DbError::OutcomeUnknown || !m_attempt.inDoubt()) return false;
+    core::doubt::keepDoubted(m_kind.billTable,
+                             core::doubt::DoubtedBill{.key = m_attempt.key(), .number = billNumber(), .content = billContent()});
+    return true;
+}
+
+db::DbError CashDesk::retryError(const db::DbError& e, bool retried) const
+{
+    if (retried && e.kind() == db::DbError::Connection && m_attempt.inDoubt()) return db::outcomeUnknown(m_attempt);
+    return e;
 }
 
 void CashDesk::sayRetrySaved(const QString& number) const

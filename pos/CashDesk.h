@@ -62,6 +62,9 @@ protected:
     // The lines and the tenders take no change: browsing, audited, or the attempt in doubt.
     bool locked() const { return EditMode == kBrowse || audited() || m_doubted; }
     bool editable() const { return !locked(); }
+    // The bill may be settled or held: not audited and not in doubt (browsing an un-audited
+    // bill included).
+    bool settleable() const { return !audited() && !m_doubted; }
 
     // Called first by a desk's destructor: the grid outlives the bill's lines, an editor still
     // open commits into its own cells, and nothing of the desk answers it.
@@ -103,21 +106,37 @@ protected:
 
     // ---- the attempt in doubt ----
     // While it is in doubt the bill stays as it was tried: the retry (F2, F3, F8), F5 and
-    // closing act; every other action key is refused. True when the key was taken.
+    // closing act; every other action key and Delete are refused aloud. True when the key was
+    // taken.
     bool doubtKey(int key, Qt::KeyboardModifiers mods);
     virtual void retryDoubted() = 0;
     virtual void endDoubt() = 0;
+    // The bill on screen as the desk keeps it while in doubt: its number (empty when new) and
+    // what it holds, in the cashier's terms (the same sale typed again holds the same).
+    virtual QString billNumber() const = 0;
+    virtual QString billContent() const = 0;
+    // The retry learned the outcome: the bill is no longer in doubt, here or beyond the window.
+    void doubtSettled();
+    // A bill's content as billContent gives it: code × quantity of each line, in code order
+    // (the order of typing does not matter), and the amount due.
+    static QString contentOf(QList<std::pair<QString, Fixed>> lines, Fixed due);
     // The doubted bill was found saved under number: what the customer is owed (the drawer,
     // the receipt).
     virtual void doubtedSaved(const QString& number) = 0;
     // The bill on screen is dropped while its attempt is in doubt: the server is asked first.
     bool dropDoubted();
-    // A bill other than the one tried is about to be written: the tried one is asked for first.
+    // A bill other than the one tried is about to be written: the desk's bill in doubt (from
+    // this window, an earlier one or an earlier run) is asked for first.
     bool mayWriteAnother();
-    // A held bill picked while in doubt is refused with the doubt's words; true when refused.
+    // A held bill picked, a scan or a tile while in doubt is refused with the doubt's words;
+    // true when refused.
     bool refusedInDoubt() const;
-    // Throw of a write: an outcome lost with the attempt in doubt puts the desk in doubt.
-    bool outcomeLost(const db::DbError& e) const;
+    // Throw of a write: an outcome lost with the attempt in doubt puts the desk in doubt, and
+    // the bill is kept beyond the window until the server answers for it.
+    bool outcomeLost(const db::DbError& e);
+    // The error a retry ended with, in the words the cashier acts on: a retry that could not
+    // reach the server leaves the outcome as unknown as it was.
+    db::DbError retryError(const db::DbError& e, bool retried) const;
     QString doubtedNumber(const QString& key) const;
     // The retry saved the bill: its number is told.
     void sayRetrySaved(const QString& number) const;

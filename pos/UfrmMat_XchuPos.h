@@ -103,6 +103,8 @@ protected:
     void retryDoubted() override;
     void endDoubt() override;
     void doubtedSaved(const QString& number) override;
+    QString billNumber() const override { return m_bill.lsh.trimmed(); }
+    QString billContent() const override;
 
 private:
     static ui::TypedLines<pos::BillLine>::Columns lineColumns(bool cg);
@@ -118,6 +120,8 @@ private:
     bool lookUpGoods(int row);
     void linesChanged();
     void showHeader();
+    // The screen of an empty bill; nothing read from the server.
+    void clearScreen();
     void applyDiscount(Fixed discount, const QList<int>& keep);
     // A card's discount re-prices the bill only when it differs from the bill's; lines whose
     // discount was typed apart keep it unless the cashier agrees.
@@ -135,6 +139,8 @@ private:
     void takeCard(const pos::settle::Card& card);
     bool dropUnsaved();
     void afterSettlement(bool printWanted);
+    // The month of the audit day still open for the bill's warehouse; else said.
+    bool monthOpen() const;
     void enterDoubt(bool settling);
     void printReceipt(bool preview);
     // The card's funds and terms as the settlement reads them (balance, points, password ...).

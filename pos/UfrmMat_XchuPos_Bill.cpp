@@ -37,7 +37,7 @@ void TfrmMat_XchuPos::showHeader()
     m_filling = was;
 }
 
-void TfrmMat_XchuPos::ClearDocument()
+void TfrmMat_XchuPos::clearScreen()
 {
     m_filling = true;
     m_bill = pos::Bill{};
@@ -50,37 +50,62 @@ void TfrmMat_XchuPos::ClearDocument()
     Sg2->clearGoods();
     m_filling = false;
     m_printCount = 0;
+}
+
+void TfrmMat_XchuPos::ClearDocument()
+{
+    clearScreen();
     LoadHeldBills();
 }
 
 void TfrmMat_XchuPos::NewBill()
 {
+    // What the new bill needs from the server is read before anything is cleared: with the
+    // server away the bill on screen stays whole, as it was.
+    const core::Session& s = core::session();
+    const QDateTime now = db::serverNow();
+    const QStringList sites = entry::operatorSites(s.CurrUser.Emp_Code);
+    pos::Bill fresh;
+    fresh.manDate = db::dateText(now.date());
+    fresh.orderdate = now.date();
+    fresh.man = s.CurrUser.Emp_Code;
+    fresh.manName = s.CurrUser.Emp_Name;
+    if (!sites.isEmpty()) {
+        // The first allowed site brings its name and warehouse.
+        fresh.custNo = sites.first().trimmed();
+        const auto site = entry::site(fresh.custNo);
+        fresh.custName = site ? site->name : QString();
+        fresh.storeNo = site ? site->storeNo : QString();
+    }
+    if (fresh.custName.isEmpty()) {
+        const QStringList stores = entry::activeStores();
+        if (stores.size() == 1) fresh.storeNo = stores.first();
+    }
+    if (!fresh.storeNo.isEmpty()) fresh.storeName = entry::storeName(fresh.storeNo);
+    // Listed as after a clearing: the site still empty, the operator's site scope.
+    const QStringList held = entry::heldBills(QString());
+
     // An attempt in doubt stays for the next save, which asks for it first.
     if (!m_attempt.inDoubt()) m_attempt.renew();
     EditMode = kAdd;
     SetEditState();
-    ClearDocument();
+    clearScreen();
+    TreeView1->setNumbers(held);
     CalcTotals();
     StaticText9->hide();
-    const core::Session& s = core::session();
-    const QDateTime now = db::serverNow();
-    m_bill.manDate = db::dateText(now.date());
-    m_bill.orderdate = now.date();
-    m_bill.man = s.CurrUser.Emp_Code;
-    m_bill.manName = s.CurrUser.Emp_Name;
-    showHeader();
-    const QStringList sites = entry::operatorSites(s.CurrUser.Emp_Code);
+    // The header only: the grid keeps the lines it was given.
+    m_bill.manDate = fresh.manDate;
+    m_bill.orderdate = fresh.orderdate;
+    m_bill.man = fresh.man;
+    m_bill.manName = fresh.manName;
+    m_bill.custNo = fresh.custNo;
+    m_bill.custName = fresh.custName;
+    m_bill.storeNo = fresh.storeNo;
+    m_bill.storeName = fresh.storeName;
     m_sitesEditable = sites.size() > 1;
     Edt_Custno->setReadOnly(!m_sitesEditable);
-    if (!sites.isEmpty()) Edt_Custno->setText(sites.first());
-    if (m_bill.custName.isEmpty()) {
-        const QStringList stores = entry::activeStores();
-        if (stores.size() == 1) {
-            m_bill.storeNo = stores.first();
-            m_bill.storeName = entry::storeName(m_bill.storeNo);
-            showHeader();
-        }
-    }
+    showHeader();
+    if (!sites.isEmpty()) TopStrip->setWelcome(QStringLiteral("欢迎光临 ") + m_bill.custName);
     m_dirty = false;
     EdtBarcode->setFocus();
 }
@@ -195,9 +220,9 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
         }
     } catch (const db::DbError& e) {
         if (outcomeLost(e)) enterDoubt(audited != nullptr);
-        throw;
+        throw retryError(e, retried);
     }
-    if (retried) endDoubt();
+    if (retried) doubtSettled();
     if (!r.ok()) {
         if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);
         return false;
@@ -213,7 +238,7 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
 
 void TfrmMat_XchuPos::HoldBill()
 {
-    if (audited() || EditMode == kBrowse) return;
+    if (!settleable()) return;
     if (!holdConfirmed(TotalQty.isZero() && m_bill.lines.value(0).matno.trimmed().isEmpty())) return;
     if (SaveBill()) NewBill();
 }

@@ -71,7 +71,7 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
     if (handleKey(k)) return true;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (o == EdtBarcode && enter) {
-        EdtBarcodeEnter();
+        if (!refusedInDoubt()) EdtBarcodeEnter();
         return true;
     }
     if (o == Edt_zdiscount && enter) {

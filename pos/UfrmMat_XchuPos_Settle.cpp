@@ -2,6 +2,8 @@
 // receipt.
 #include "pos/UfrmMat_XchuPos.h"
 #include "core/Pickers.h"
+#include "core/powerCK.h"
+#include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
 #include "pos/DeskWindows.h"
 #include "pos/PosWidgets.h"
@@ -122,9 +124,19 @@ void TfrmMat_XchuPos::takeCard(const settle::Card& c)
     takeCardFunds(c);
 }
 
+bool TfrmMat_XchuPos::monthOpen() const
+{
+    // The audit stands the bill on the server's day: a closed month there refuses it before
+    // anything is tendered or written, and the bill stays on the desk as it was.
+    if (!CheckMatJz(m_bill.storeNo, db::serverNow().date())) return true;
+    ui::message(QStringLiteral("该时间段仓库已经结转,需反结转！"), QStringLiteral("提示"), ui::Icon::Warning);
+    return false;
+}
+
 void TfrmMat_XchuPos::Settle()
 {
-    if (!editable() || !CheckBill()) return;
+    // After an un-audit the bill shown in browse state settles as it is.
+    if (!settleable() || !CheckBill() || !monthOpen()) return;
     resetCardFunds();
     if (!m_bill.cardId.isEmpty()) {
         if (const auto c = entry::settlementCard(m_bill.cardId)) {
@@ -166,7 +178,7 @@ void TfrmMat_XchuPos::Settle()
 
 void TfrmMat_XchuPos::SettleOnAccount()
 {
-    if (!editable() || !CheckBill()) return;
+    if (!settleable() || !CheckBill() || !monthOpen()) return;
     takeFunds(m_card, settle::Card{});
     m_bill.pwdFlag = QStringLiteral("0");
     if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {
@@ -205,6 +217,14 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
     } else {
         LoadBill(lsh);
     }
+}
+
+QString TfrmMat_XchuPos::billContent() const
+{
+    QList<std::pair<QString, Fixed>> lines;
+    for (const pos::BillLine& l : m_bill.lines)
+        if (l.hasGoods()) lines.append({l.matno, l.num});
+    return contentOf(lines, TotalAmount);
 }
 
 void TfrmMat_XchuPos::doubtedSaved(const QString& number)

@@ -77,6 +77,8 @@ protected:
     void retryDoubted() override;
     void endDoubt() override;
     void doubtedSaved(const QString& number) override;
+    QString billNumber() const override { return m_bill.lsh.trimmed(); }
+    QString billContent() const override;
 
 private:
     static ui::TypedLines<pos::checkout::Line>::Columns lineColumns();
@@ -85,6 +87,9 @@ private:
     void readSettings();
     void setBrowse(bool browse);
     void clearDocument();
+    // The screen of an empty bill with the held bills given; nothing read from the server.
+    void clearScreen(const QStringList& held);
+    void showHeld(const QStringList& numbers);
     void showBill();                        // header fields and status strip from m_bill
     void showLines();                       // after m_bill's lines were replaced
     void collectBill();                     // m_bill from the screen

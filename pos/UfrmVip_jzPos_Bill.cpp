@@ -36,7 +36,7 @@ bool TfrmVip_jzPos::run(const std::function<pos::Result()>& f)
     }
 }
 
-void TfrmVip_jzPos::clearDocument()
+void TfrmVip_jzPos::clearScreen(const QStringList& held)
 {
     m_loading = true;
     m_bill = Bill{};
@@ -54,8 +54,10 @@ void TfrmVip_jzPos::clearDocument()
     TopStrip->setWelcome(QStringLiteral("欢迎光临 "));
     showTotals();
     showBill();
-    LoadHeldBills();
+    showHeld(held);
 }
+
+void TfrmVip_jzPos::clearDocument() { clearScreen(heldBills(QString())); }
 
 void TfrmVip_jzPos::showBill()
 {
@@ -69,19 +71,22 @@ void TfrmVip_jzPos::showBill()
 
 void TfrmVip_jzPos::NewBill()
 {
-    EditMode = kAdd;
-    setBrowse(false);
-    clearDocument();
-    setAudited(false);
+    // What the new bill needs from the server is read before anything is cleared: with the
+    // server away the bill on screen stays whole, as it was.
     const core::Session& s = core::session();
     const QDate today = db::serverNow().date();
+    const QString site = operatorSite(s.CurrUser.Emp_Code);
+    const QStringList held = heldBills(QString());
+    EditMode = kAdd;
+    setBrowse(false);
+    clearScreen(held);
+    setAudited(false);
     m_bill.orderdate = today;
     m_bill.man = s.CurrUser.Emp_Code;
     m_bill.manName = s.CurrUser.Emp_Name;
     showBill();
     Edt_Card_id->setFocus();
     Edt_shopid->setReadOnly(false);
-    const QString site = operatorSite(s.CurrUser.Emp_Code);
     if (!site.isEmpty()) {
         Edt_shopid->setText(site);
         Edt_shopid->setReadOnly(true);
@@ -101,9 +106,11 @@ void TfrmVip_jzPos::siteChanged()
     PageControl1->setPages(splitTiles(siteTiles(code), pageLimits(A2, A3)));
 }
 
-void TfrmVip_jzPos::LoadHeldBills()
+void TfrmVip_jzPos::LoadHeldBills() { showHeld(heldBills(Edt_shopid->text().trimmed())); }
+
+void TfrmVip_jzPos::showHeld(const QStringList& numbers)
 {
-    TreeView1->setNumbers(heldBills(Edt_shopid->text().trimmed()));
+    TreeView1->setNumbers(numbers);
     TreeView1->expandAll();
     if (QTreeWidgetItem* r = TreeView1->root()) TreeView1->scrollToItem(r);
 }
@@ -200,7 +207,7 @@ void TfrmVip_jzPos::quantityChanged()
 
 void TfrmVip_jzPos::TileClick(const Tile& tile)
 {
-    if (locked() || tile.xmNo.isEmpty()) return;
+    if (refusedInDoubt() || locked() || tile.xmNo.isEmpty()) return;
     const int found = findLine(m_bill.lines, tile.xmNo);
     if (found >= 0) {
         if (ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question, ui::Buttons::YesNo) ==

@@ -131,7 +131,7 @@ bool TfrmVip_jzPos::settle()
                 both = saveAndAuditBill(m_bill, m_attempt);
             } catch (const db::DbError& e) {
                 if (outcomeLost(e)) enterDoubt();
-                throw;
+                throw retryError(e, retried);
             }
             return both.saved;
         })) {
@@ -139,7 +139,7 @@ bool TfrmVip_jzPos::settle()
         return false;
     }
     if (retried) {
-        endDoubt();
+        doubtSettled();
         sayRetrySaved(m_bill.lsh);
     }
     // The saved lines hold their keys now: a second save updates them.
@@ -206,6 +206,14 @@ void TfrmVip_jzPos::afterSettled()
     if (m_drawerWanted) openDrawer();
     if (m_printWanted) printTicket(false);
     NewBill();
+}
+
+QString TfrmVip_jzPos::billContent() const
+{
+    QList<std::pair<QString, Fixed>> lines;
+    for (const Line& l : m_bill.lines)
+        if (l.hasItem()) lines.append({l.xmNo, l.num});
+    return contentOf(lines, currentTotals().amount);
 }
 
 void TfrmVip_jzPos::doubtedSaved(const QString& number)

@@ -385,10 +385,14 @@ QString joinServer(const db::ConnSettings& s)
     return error.isEmpty() ? writeDataDat(s) : error;
 }
 
-QString readPassword(const QString& user, const char* variable = "QR_DB_PASSWORD")
+// The password of user from the first of variables that is set, else asked on the terminal;
+// nullopt without either (the caller names the variables).
+std::optional<QString> readPassword(const QString& user, const QStringList& variables)
 {
-    if (qEnvironmentVariableIsSet(variable)) return qEnvironmentVariable(variable);
+    for (const QString& v : variables)
+        if (qEnvironmentVariableIsSet(qPrintable(v))) return qEnvironmentVariable(qPrintable(v));
     const bool terminal = isatty(STDIN_FILENO);
+    if (!terminal) return std::nullopt;
     termios saved{};
     if (terminal) {
         fprintf(stderr, "%s", QStringLiteral("用户 %1 的密码: ").arg(user).toUtf8().constData());
@@ -520,14 +524,28 @@ int runServerCommand(ServerCommand command, const QStringList& args)
         say(stderr, error);
         return 2;
     }
-    s.password = readPassword(s.user);
+    // A further desk usually joins with the desk role, whose password the shop keeps in
+    // QR_DESK_PASSWORD.
+    const QStringList ownVariables = command == ServerCommand::Join
+                                         ? QStringList{"QR_DB_PASSWORD", "QR_DESK_PASSWORD"}
+                                         : QStringList{"QR_DB_PASSWORD"};
+    const auto missing = [](const QString& user, const QStringList& variables) {
+        say(stderr, QStringLiteral("没有用户 %1 的密码：请在环境变量 %2 中给出，或在终端上运行以输入密码。")
+                        .arg(user, variables.join(QStringLiteral(" 或 "))));
+        return 2;
+    };
+    const std::optional<QString> own = readPassword(s.user, ownVariables);
+    if (!own) return missing(s.user, ownVariables);
+    s.password = *own;
     if (command == ServerCommand::Init && args.size() == 3) desk.user = askDeskUser(s.user);
     if (!desk.user.isEmpty()) {
         if (const QString bad = deskRoleRefused(desk.user); !bad.isEmpty()) {
             say(stderr, bad);
             return 2;
         }
-        desk.password = readPassword(desk.user, "QR_DESK_PASSWORD");
+        const std::optional<QString> deskPassword = readPassword(desk.user, {"QR_DESK_PASSWORD"});
+        if (!deskPassword) return missing(desk.user, {"QR_DESK_PASSWORD"});
+        desk.password = *deskPassword;
     }
     error = setUpServer(command, s, desk);
     if (!error.isEmpty()) {

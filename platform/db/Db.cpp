@@ -22,6 +22,9 @@ namespace db {
 namespace {
 const char* const ConnName = "qr_main";
 ConnSettings g_settings;
+// SQLite's last busy wait gave up at the lock time-out: the refusal is a lock time-out, not a
+// conflict to run again (which would wait the whole time-out once more).
+thread_local bool g_busyTimedOut = false;
 Engine g_engine = Engine::SQLite;
 int g_txDepth = 0;
 // An inner guard ended without commit: the work of the outer one is incomplete and must not
@@ -115,11 +118,12 @@ QString waitedFor(const QString& sql)
     return thing.isEmpty() ? QStringLiteral("同一份资料") : thing;
 }
 
-QString busyText(const QString& sql)
+// seconds: how long the statement waited; the lock time-out when the server measured it.
+QString busyText(const QString& sql, int seconds = g_settings.lockTimeout)
 {
     return QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开。本次操作没有完成，请稍后再做一次。")
         .arg(waitedFor(sql))
-        .arg(g_settings.lockTimeout);
+        .arg(seconds);
 }
 
 [[noreturn]] void raise(const QSqlError& e, const QString& sql, const QSqlDatabase* own = nullptr)
@@ -128,7 +132,11 @@ QString busyText(const QString& sql)
     const DbError::Kind kind = kindOf(e, own);
     // The cashier reads what happened and what to do; the driver's words stay for the log.
     if (kind == DbError::Connection) throw DbError(kind, kLostText, e.nativeErrorCode(), msg.trimmed());
-    if (kind == DbError::Busy) throw DbError(kind, busyText(sql), e.nativeErrorCode(), msg.trimmed());
+    if (kind == DbError::Busy) {
+        // SQLite waited the whole time-out: told with the server's code of a lock time-out.
+        const bool timedOut = engine() == Engine::SQLite && std::exchange(g_busyTimedOut, false);
+        throw DbError(kind, busyText(sql), timedOut ? QStringLiteral("55P03") : e.nativeErrorCode(), msg.trimmed());
+    }
     if (e.nativeErrorCode() == QLatin1String("57014"))   // statement_timeout
         throw DbError(kind,
                       QStringLiteral("数据库%1秒内没有做完本次操作，已经取消，没有保存任何内容，请再做一次。")
@@ -226,8 +234,12 @@ thread_local bool g_busyTold = false;
 int busyWait(void*, int count)
 {
     thread_local QElapsedTimer waited;
-    if (count == 0) waited.start();
+    if (count == 0) {
+        waited.start();
+        g_busyTimedOut = false;
+    }
     if (waited.elapsed() >= qint64(g_settings.lockTimeout) * 1000) {
+        g_busyTimedOut = true;
         g_busyTold = false;
         lockWaiting(false);
         return 0;
@@ -524,8 +536,9 @@ QSqlQuery execOnce(const QString& sql, const Params& params)
 namespace {
 // On PostgreSQL the client waits inside the server's answer, and nothing repaints meanwhile. A
 // row lock the program takes explicitly is therefore first asked for without waiting, in a
-// savepoint: while another desk holds it, the desk says so and paints between tries; at the lock
-// time-out the statement waits as usual and gives up with the server's lock time-out.
+// savepoint: while another desk holds it, the desk says so and waits in slices of growing
+// length, painting between them, until the lock time-out is spent in all. Each refused try is
+// an error line in the server's log, hence few and growing slices rather than quick polling.
 const QString kForUpdate = QStringLiteral(" FOR UPDATE");
 
 bool waitsVisibly(const QString& sql)
@@ -536,18 +549,30 @@ bool waitsVisibly(const QString& sql)
            && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
 }
 
-// The statement once it holds its rows; an empty query while another desk holds one of them.
-std::optional<QSqlQuery> lockWithoutWaiting(const QString& sql, const Params& params)
+QString lockTimeoutSql(qint64 ms)
 {
-    QString noWait = sql;
-    noWait.replace(kForUpdate, kForUpdate + QStringLiteral(" NOWAIT"));
+    return QStringLiteral("SELECT set_config('lock_timeout', '%1', true)").arg(ms);
+}
+
+// The statement once it holds its rows; an empty query while another desk holds one of them
+// after waitMs (0: without waiting).
+std::optional<QSqlQuery> lockWithin(const QString& sql, const Params& params, qint64 waitMs)
+{
+    QString text = sql;
+    if (waitMs == 0) text.replace(kForUpdate, kForUpdate + QStringLiteral(" NOWAIT"));
     rawExec(QStringLiteral("SAVEPOINT qr_lock_wait"));
+    // A slice's time-out is the transaction's own until the savepoint is rolled back; once the
+    // rows are held it is set back (the rows were read whole, so a further statement loses none).
+    if (waitMs > 0) rawExec(lockTimeoutSql(waitMs));
     // The savepoint stays on success: releasing it would end the rows still to be read.
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (q.prepare(noWait)) {
+    q.setForwardOnly(waitMs == 0);
+    if (q.prepare(text)) {
         bindAll(q, params);
-        if (q.exec()) return q;
+        if (q.exec()) {
+            if (waitMs > 0) rawExec(lockTimeoutSql(qint64(g_settings.lockTimeout) * 1000));
+            return q;
+        }
     }
     const QSqlError e = q.lastError();
     // Sound again before the statement is freed: freeing it is a statement too.
@@ -557,27 +582,27 @@ std::optional<QSqlQuery> lockWithoutWaiting(const QString& sql, const Params& pa
     return std::nullopt;
 }
 
-QSqlQuery lockVisibly(const QString& sql, const Params& params, const std::function<QSqlQuery()>& waiting)
+QSqlQuery lockVisibly(const QString& sql, const Params& params)
 {
     QElapsedTimer waited;
     waited.start();
-    bool told = false;
-    const auto untell = qScopeGuard([&] {
-        if (told) lockWaiting(false);
-    });
-    for (;;) {
-        if (std::optional<QSqlQuery> q = lockWithoutWaiting(sql, params)) return std::move(*q);
-        if (waited.elapsed() >= qint64(g_settings.lockTimeout) * 1000) return waiting();
-        told = true;
+    if (std::optional<QSqlQuery> q = lockWithin(sql, params, 0)) return std::move(*q);
+    const qint64 whole = qint64(g_settings.lockTimeout) * 1000;
+    lockWaiting(true);
+    const auto untell = qScopeGuard([] { lockWaiting(false); });
+    for (qint64 slice = 100;; slice = std::min<qint64>(slice * 2, 1000)) {
+        const qint64 left = whole - waited.elapsed();
+        if (left <= 0) break;
+        if (std::optional<QSqlQuery> q = lockWithin(sql, params, std::min(slice, left))) return std::move(*q);
         lockWaiting(true);
-        QThread::msleep(20);
     }
+    throw DbError(DbError::Busy, busyText(sql, int((waited.elapsed() + 500) / 1000)), QStringLiteral("55P03"));
 }
 }
 
 QSqlQuery exec(const QString& sql, const Params& params)
 {
-    if (waitsVisibly(sql)) return lockVisibly(sql, params, [&] { return execOnce(sql, params); });
+    if (waitsVisibly(sql)) return lockVisibly(sql, params);
     return onceMoreAfterReconnect([&] { return execOnce(sql, params); });
 }
 
@@ -958,7 +983,7 @@ QSqlDatabase openOwn(const QString& name, QString* error)
 
 QSqlQuery On::exec(const QString& sql, const Params& params) const
 {
-    if (!m_own && waitsVisibly(sql)) return lockVisibly(sql, params, [&] { return QSqlQuery(kept(sql).exec(params)); });
+    if (!m_own && waitsVisibly(sql)) return lockVisibly(sql, params);
     if (!m_own) return params.isEmpty() ? db::exec(sql) : kept(sql).exec(params);
     QSqlDatabase d = *m_own;
     QSqlQuery q(d);

@@ -517,6 +517,44 @@ private slots:
         QCOMPARE(d.mode(), QStringLiteral("增加"));
     }
 
+    // After Alt+U the retail desk shows the bill unaudited in browse state, and F2, F8 and F3
+    // act on it at once, without Ctrl+Q first: settled again (or held) under its number, the
+    // stock as after one sale, and a new bill follows.
+    void unAuditedBillSettlesAtOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F2") << int(Qt::Key_F2);
+        QTest::newRow("F8") << int(Qt::Key_F8);
+        QTest::newRow("F3") << int(Qt::Key_F3);
+    }
+    void unAuditedBillSettlesAtOnce()
+    {
+        QFETCH(int, key);
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Retail);
+        const QStringList stock0 = stockRows();
+        const QString lsh = d.sell(a, false);
+        QVERIFY(!lsh.isEmpty());
+        const QStringList stock1 = stockRows();
+        a.dialogs << pickList(0);
+        d.key(Qt::Key_F10);
+        d.key(Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(d.mode(), QStringLiteral("浏览"));
+        QVERIFY(!d.audited());
+
+        a.clear();
+        if (key == Qt::Key_F2) a.dialogs << pay(false);
+        if (key == Qt::Key_F8) a.dialogs << onAccount();
+        d.key(key);
+        const db::Params at{{"l", lsh}};
+        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(text("select flag from mat_xchumt where lsh = :l", at), key == Qt::Key_F3 ? "0" : "1");
+        QCOMPARE(stockRows(), key == Qt::Key_F3 ? stock0 : stock1);
+        QCOMPARE(count("select count(*) from cust_imoney_Gz where Ys_lsh = :l", at), key == Qt::Key_F8 ? 1 : 0);
+        QCOMPARE(d.mode(), QStringLiteral("增加"));
+        QVERIFY(d.lsh().isEmpty());
+    }
+
     // Without the un-audit right the key is refused before anything is asked.
     void unAuditNeedsTheRight_data() { eachDesk(); }
     void unAuditNeedsTheRight()

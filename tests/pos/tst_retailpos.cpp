@@ -11,6 +11,7 @@
 #include "pos/RetailEntry.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/UfrmMat_XchuPos.h"
+#include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_Jz_xgNum.h"
 #include <QLabel>
 #include <QScopeGuard>
@@ -573,6 +574,60 @@ private slots:
         QCOMPARE(db::text(db::scalar("select flag from mat_xchumt")), QString("0"));
         QVERIFY(!w->audited());
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(100));
+    }
+
+    // A settlement in a month the warehouse has closed is refused before anything is written:
+    // the bill stays on the desk as it was, unsaved and with nothing tendered, and the message
+    // says why. Reopened, the same bill settles once.
+    void closedMonthKeepsTheBillUnsaved_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F2") << int(Qt::Key_F2);
+        QTest::newRow("F8") << int(Qt::Key_F8);
+    }
+    void closedMonthKeepsTheBillUnsaved()
+    {
+        QFETCH(int, key);
+        db::execute("insert into Mat_jzmt(lsh, StoreNo, EndDate) values('J1', '01', :e)",
+                    {{"e", db::serverNow().date().addDays(1)}});
+        qrtest::Shop().onAccountCustomer("K1", "挂账甲");
+        open();
+        scan("6901");
+        scan("6904");
+        const auto settle = [&] {
+            if (key == Qt::Key_F2) {
+                answers->dialogs << [](QDialog* d) {
+                    auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+                    z->EdtZ_XJ->setText("10");
+                    z->Picked = true;
+                    return int(QDialog::Accepted);
+                };
+            } else {
+                answers->dialogs << [](QDialog* d) {
+                    auto* g = qobject_cast<TfrmVip_Jz_Gz*>(d);
+                    g->Edt_gzno->setText("K1");
+                    g->BBtn_printNOClick();
+                    return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                };
+            }
+            this->key(key);
+        };
+        settle();
+        QCOMPARE(answers->texts(), QStringList{"该时间段仓库已经结转,需反结转！"});
+        QCOMPARE(count("select count(*) from mat_xchumt"), 0);
+        QCOMPARE(lines(), QStringList({"G1×1", "G3×1"}));
+        QCOMPARE(w->bill().tenders.cash, Fixed());
+        QCOMPARE(w->EditMode, QString("增加"));
+        QVERIFY(w->Edt_lsh->text().isEmpty());
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(100));
+
+        db::execute("delete from Mat_jzmt");
+        answers->clear();
+        answers->dialogs.clear();
+        settle();
+        QCOMPARE(count("select count(*) from mat_xchumt where flag = '1'"), 1);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select hjje from mat_xchumt")), Fixed::fromString("5.5"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(99));
     }
 
     void unAuditNeedsTheRight()

@@ -8,6 +8,7 @@
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/UfrmMat_XchuPos.h"
 #include "pos/UfrmVip_jzPos.h"
+#include "platform/ui/LineGrid.h"
 #include "vip/UfrmVip_CZ.h"
 #include <QComboBox>
 #include <QDir>
@@ -87,7 +88,112 @@ bool anyContains(const QStringList& texts, const QString& part)
     return std::any_of(texts.cbegin(), texts.cend(), [&](const QString& t) { return t.contains(part); });
 }
 
+const QString kNotDone = QStringLiteral("本次操作没有完成");
+const QString kSameSale = QStringLiteral("它与当前单据的内容相同");
+
+// The link drops and the server stays away until the test brings it back (nothing of a bill
+// is written meanwhile: the transaction that loses it writes nothing).
+void serverGoesAway()
+{
+    db::fault::atNextCommit(db::fault::AtCommit::AnswerLost);
+    db::fault::setServerAway(true);
+    try {
+        db::Transaction t;
+        db::scalar("select 1");
+        t.commit();
+    } catch (const db::DbError&) {
+    }
 }
+
+// The program started again: the session as it starts, the same operator logged in.
+void restartProgram()
+{
+    const TCurrUser user = core::session().CurrUser;
+    core::resetSession();
+    core::applyStartupSettings();
+    core::setOperator(user);
+}
+
+enum class Kind { Retail, Checkout };
+
+// Either desk as the menu opens it, with one sale as the cashier enters it: G1 + G2 × 2
+// (12.49) at the retail desk, 洗车 (9.99) at the checkout desk of site S01.
+struct AnyDesk {
+    Kind kind;
+    std::unique_ptr<QDialog> w;
+
+    explicit AnyDesk(Kind k) : kind(k)
+    {
+        w.reset(qobject_cast<QDialog*>(core::createWindow(retail() ? "TfrmMat_XchuPos" : "TfrmVip_jzPos")));
+        w->show();
+        qrtest::settle();
+        if (!retail()) {
+            qrtest::retype(checkout()->Edt_shopid, "S01");
+            qrtest::settle();
+        }
+    }
+    bool retail() const { return kind == Kind::Retail; }
+    TfrmMat_XchuPos* retailDesk() const { return qobject_cast<TfrmMat_XchuPos*>(w.get()); }
+    TfrmVip_jzPos* checkout() const { return qobject_cast<TfrmVip_jzPos*>(w.get()); }
+    QString table() const { return retail() ? "mat_xchumt" : "Vip_JZMt"; }
+    int bills() const { return count("select count(*) from " + table()); }
+    QWidget* keysTo() const { return retail() ? static_cast<QWidget*>(retailDesk()->EdtBarcode) : w.get(); }
+    void key(int k) const
+    {
+        QTest::keyClick(keysTo(), Qt::Key(k));
+        qrtest::settle();
+    }
+    void scan(const QString& code) const
+    {
+        auto* e = retailDesk()->EdtBarcode;
+        e->setFocus();
+        qrtest::typeKeys(e, code);
+        QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
+    }
+    void sale() const
+    {
+        if (retail()) {
+            for (const char* c : {"6901", "6902", "6902"}) scan(c);
+            return;
+        }
+        // The operator has no site of his own: each new bill is given it.
+        if (checkout()->Edt_shopid->text().isEmpty()) {
+            qrtest::retype(checkout()->Edt_shopid, "S01");
+            qrtest::settle();
+        }
+        qrtest::clickTile(checkout(), "A");
+    }
+    LineGrid* grid() const
+    {
+        return retail() ? static_cast<LineGrid*>(retailDesk()->AdvstGrid1) : static_cast<LineGrid*>(checkout()->AdvstGrid1);
+    }
+    // The lines on screen as "code×quantity".
+    QStringList items() const
+    {
+        QStringList out;
+        const QString code = retail() ? "matno" : "XM_no";
+        for (int r = 0; r < grid()->lineCount(); ++r)
+            if (!grid()->text(r, code).isEmpty()) out << grid()->text(r, code) + "×" + grid()->text(r, "num");
+        return out;
+    }
+    QStringList sold() const { return retail() ? QStringList({"G1×1", "G2×2"}) : QStringList{"A×1"}; }
+};
+
+void eachDesk()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("retail") << Kind::Retail;
+    QTest::newRow("checkout") << Kind::Checkout;
+}
+
+// How the cashier leaves the bill in doubt.
+enum class Leave { F5, Esc, CloseButton, Restart };
+
+}
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Leave)
 
 class TestDeskDoubt : public QObject {
     Q_OBJECT
@@ -99,6 +205,15 @@ class TestDeskDoubt : public QObject {
     {
         for (const char* c : {"6901", "6902", "6902"}) desk.scan(c);
         QCOMPARE(desk.lines(), QStringList({"G1×1", "G2×2"}));
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        answers->clear();
+    }
+
+    // The desk's sale settled with cash 20 while faults are on: the outcome is said unknown.
+    void settleInDoubt(const AnyDesk& desk)
+    {
         answers->dialogs << payCash("20");
         desk.key(Qt::Key_F2);
         QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
@@ -330,6 +445,204 @@ private slots:
         QVERIFY(answers->texts().contains("充值成功！"));
         QCOMPARE(number("select Cardvalue from Vip_Cardinfo where card_id = 'V1'"), Fixed::fromString("214.99"));
         QCOMPARE(number("select Add_je from Vip_Cz"), Fixed::fromString("14.99"));
+    }
+
+    // A bill whose commit answer was lost is not forgotten when the desk leaves it: whether it
+    // is dropped with F5, Esc or the close button (the server back by then or not), or the
+    // program is killed and started again, the same sale typed again is not booked a second
+    // time without the cashier being told that the first one stands.
+    void billInDoubtOutlivesTheDesk_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Leave>("leave");
+        QTest::addColumn<bool>("backAtDrop");
+        const QList<std::pair<Leave, const char*>> leaves = {
+            {Leave::F5, "F5"}, {Leave::Esc, "Esc"}, {Leave::CloseButton, "close button"}, {Leave::Restart, "restart"}};
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const auto& [leave, name] : leaves)
+                for (const bool back : {true, false})
+                    QTest::newRow(qPrintable(QString("%1, %2, server %3")
+                                                 .arg(kind == Kind::Retail ? "retail" : "checkout", name,
+                                                      back ? "back at the drop" : "still away")))
+                        << kind << leave << back;
+    }
+    void billInDoubtOutlivesTheDesk()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(Leave, leave);
+        QFETCH(bool, backAtDrop);
+        auto desk = std::make_unique<AnyDesk>(kind);
+        desk->sale();
+        const QString table = desk->table();
+        QStringList atDrop;
+        {
+            const Faults faults(true);
+            settleInDoubt(*desk);
+            if (backAtDrop) faults.back();
+            switch (leave) {
+            case Leave::F5: desk->key(Qt::Key_F5); break;
+            case Leave::Esc: desk->key(Qt::Key_Escape); break;
+            case Leave::CloseButton:
+                desk->w->close();
+                qrtest::settle();
+                break;
+            case Leave::Restart: desk.reset(); break;   // killed: nothing is asked
+            }
+            atDrop = answers->texts();
+            if (desk) QCOMPARE(desk->w->isVisible(), leave == Leave::F5);
+        }
+        const QString first = text("select lsh from " + table);
+        QVERIFY(!first.isEmpty());
+        if (leave != Leave::Restart) {
+            if (backAtDrop) QCOMPARE(atDrop, QStringList{first + " 已经保存"});
+            else QVERIFY2(anyContains(atDrop, kAskedAway), qPrintable(atDrop.join('|')));
+        }
+        // The server is back; the cashier starts again at a fresh bill.
+        if (leave == Leave::Restart) restartProgram();
+        if (leave == Leave::F5) desk->key(Qt::Key_F5);
+        else desk = std::make_unique<AnyDesk>(kind);
+        QCOMPARE(desk->items(), QStringList{});
+        QCOMPARE(desk->bills(), 1);
+        answers->clear();
+        desk->sale();
+        answers->dialogs << payCash("20");
+        desk->key(Qt::Key_F2);
+        if (backAtDrop && leave != Leave::Restart) {
+            // Told at the drop: this is the next customer's sale.
+            QCOMPARE(answers->texts(), QStringList{});
+            QCOMPARE(desk->bills(), 2);
+            return;
+        }
+        QCOMPARE(desk->bills(), 1);
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(first + kSavedBefore + kSameSale), qPrintable(answers->lastText()));
+        QCOMPARE(desk->items(), desk->sold());
+        // Saved again, knowingly: a second sale.
+        answers->clear();
+        answers->dialogs << payCash("20");
+        desk->key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(desk->bills(), 2);
+    }
+
+    // In doubt, a retry while the server is still away says again that the outcome is unknown,
+    // never that it was not done; once back it names the saved bill. A bill that could not be
+    // sent at all says that it was not done, and is saved once the server is back.
+    void retryWhileAwayStaysUnknown_data() { eachDesk(); }
+    void retryWhileAwayStaysUnknown()
+    {
+        QFETCH(Kind, kind);
+        AnyDesk desk(kind);
+        desk.sale();
+        {
+            const Faults faults(true);
+            settleInDoubt(desk);
+            desk.key(Qt::Key_F2);
+            QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+            QVERIFY2(!anyContains(answers->texts(), kNotDone), qPrintable(answers->texts().join('|')));
+        }
+        answers->clear();
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{text("select lsh from " + desk.table()) + " 已经保存"});
+        QCOMPARE(desk.bills(), 1);
+
+        answers->clear();
+        desk.sale();
+        serverGoesAway();
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        db::fault::setServerAway(false);
+        QVERIFY2(anyContains(answers->texts(), kNotDone), qPrintable(answers->texts().join('|')));
+        QVERIFY2(!anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        QCOMPARE(desk.bills(), 1);
+        answers->clear();
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(desk.bills(), 2);
+    }
+
+    // F5 while the server is away leaves the bill on screen whole (lines, site, warehouse);
+    // back, F5 starts a clean bill whose goods settle as usual.
+    void newBillWhileAwayKeepsTheBill_data() { eachDesk(); }
+    void newBillWhileAwayKeepsTheBill()
+    {
+        QFETCH(Kind, kind);
+        AnyDesk desk(kind);
+        desk.sale();
+        serverGoesAway();
+        desk.key(Qt::Key_F5);
+        db::fault::setServerAway(false);
+        QCOMPARE(desk.items(), desk.sold());
+        if (desk.retail()) {
+            QCOMPARE(desk.retailDesk()->Edt_Custno->text(), QString("S01"));
+            QCOMPARE(desk.retailDesk()->Edt_storeno->text(), QString("01"));
+            QCOMPARE(desk.retailDesk()->TotalAmount, Fixed::fromString("12.49"));
+        } else {
+            QCOMPARE(desk.checkout()->Edt_shopid->text(), QString("S01"));
+        }
+
+        desk.key(Qt::Key_F5);
+        QCOMPARE(desk.items(), QStringList{});
+        if (desk.retail()) QCOMPARE(desk.retailDesk()->Edt_storeno->text(), QString("01"));
+        answers->clear();
+        desk.sale();
+        QCOMPARE(desk.items(), desk.sold());
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(count("select count(*) from " + desk.table() + " where flag = '1'"), 1);
+        if (desk.retail()) QCOMPARE(onHand("G2"), Fixed(98));
+    }
+
+    // Closing the desk while the server is away, with a bill in doubt or only typed, leaves no
+    // box behind that names no action.
+    void closingWhileAwayLeavesNoBox_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("inDoubt");
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const bool doubt : {true, false})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(kind == Kind::Retail ? "retail" : "checkout",
+                                                               doubt ? "in doubt" : "typed")))
+                    << kind << doubt;
+    }
+    void closingWhileAwayLeavesNoBox()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, inDoubt);
+        auto desk = std::make_unique<AnyDesk>(kind);
+        desk->sale();
+        const Faults faults(true);
+        if (inDoubt) settleInDoubt(*desk);
+        else serverGoesAway();
+        answers->clear();
+        desk->key(Qt::Key_Escape);
+        QVERIFY(!desk->w->isVisible());
+        desk.reset();
+        qrtest::settle();
+        QVERIFY2(!anyContains(answers->texts(), kNotDone), qPrintable(answers->texts().join('|')));
+    }
+
+    // In doubt, a scan, a tile and Delete in the grid are refused aloud, as the action keys are.
+    void entryInDoubtIsRefusedAloud_data() { eachDesk(); }
+    void entryInDoubtIsRefusedAloud()
+    {
+        QFETCH(Kind, kind);
+        AnyDesk desk(kind);
+        desk.sale();
+        const Faults faults(true);
+        settleInDoubt(desk);
+        faults.back();
+        if (desk.retail()) desk.scan("6903");
+        else qrtest::clickTile(desk.checkout(), "A");
+        QCOMPARE(answers->texts(), QStringList{kLocked});
+        answers->clear();
+        desk.grid()->setFocus();
+        desk.grid()->setCurrent(0, desk.retail() ? "matno" : "XM_name");
+        QTest::keyClick(desk.grid(), Qt::Key_Delete);
+        qrtest::settle();
+        QCOMPARE(answers->texts(), QStringList{kLocked});
+        QCOMPARE(desk.items(), desk.sold());
     }
 };
 

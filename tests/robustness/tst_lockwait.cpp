@@ -6,6 +6,7 @@
 #include "platform/ui/LockWait.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -110,6 +111,60 @@ private slots:
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("holder");
+    }
+
+    // Another desk holds the goods' stock row (SQLite: the file) past the lock time-out: the
+    // settlement gives up once the time-out is spent in all, not twice over, says how long it
+    // waited, and writes nothing.
+    void waitEndsAtTheLockTimeout_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("LockTimeout=1") << 1;
+        QTest::newRow("LockTimeout=3") << 3;
+    }
+    void waitEndsAtTheLockTimeout()
+    {
+        QFETCH(int, seconds);
+        const db::ConnSettings before = db::settings();
+        db::ConnSettings s = before;
+        s.lockTimeout = seconds;
+        QVERIFY(db::open(s));
+        const auto restore = qScopeGuard([&] { db::open(before); });
+        qrtest::ScriptedAnswerer answers;
+        qrtest::RetailDesk desk;
+        desk.scan("6901");
+
+        QSqlDatabase other = qrtest::ownConnection("holder");
+        QVERIFY(other.isOpen());
+        {
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec(qrtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE"));
+            QVERIFY2(hold.exec(qrtest::onPostgres() ? "select num from mat_kc where matno = 'G1' for update"
+                                                    : "update mat_kc set num = num where matno = 'G1'"),
+                     qPrintable(hold.lastError().text()));
+            while (hold.next()) {}
+            QElapsedTimer waited;
+            waited.start();
+            answers.dialogs << qrtest::payCash();
+            desk.key(Qt::Key_F2);
+            const qint64 ms = waited.elapsed();
+            QSqlQuery(other).exec("ROLLBACK");
+            QVERIFY2(ms < (seconds + 1) * 1000, qPrintable(QString::number(ms)));
+            const QString thing = qrtest::onPostgres() ? QStringLiteral("商品库存") : QStringLiteral("数据库");
+            QCOMPARE(answers.lastText(), QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开。本次操作没有完成，请稍后再做一次。")
+                                             .arg(thing)
+                                             .arg(seconds));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt").toInt(), 0);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(100));
+        // The bill stays on the desk and settles once the row is free.
+        QCOMPARE(desk.lines(), QStringList{"G1×1"});
+        answers.dialogs << qrtest::payCash();
+        desk.key(Qt::Key_F2);
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt where flag = '1'").toInt(), 1);
     }
 };
 

@@ -378,6 +378,26 @@ private slots:
         const QString desk = newDesk();
         const Run join = run(desk, {"--join-server", serverAddress(), database, m_desk}, childEnvironment(deskPwd));
         QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err));
+
+        // A further desk joins with the desk role's own variable alone; without a terminal and
+        // without either variable it names them and writes nothing.
+        QProcessEnvironment deskOnly = childEnvironment();
+        deskOnly.remove("QR_DB_PASSWORD");
+        deskOnly.insert("QR_DESK_PASSWORD", deskPwd);
+        const QString third = newDesk();
+        const Run joinByDeskVariable = run(third, {"--join-server", serverAddress(), database, m_desk}, deskOnly);
+        QVERIFY2(joinByDeskVariable.finished && joinByDeskVariable.exitCode == 0, qPrintable(joinByDeskVariable.err));
+        QCOMPARE(datadat::read(third + "/data.dat", "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.user, m_desk);
+        QCOMPARE(s.password, deskPwd);
+        deskOnly.remove("QR_DESK_PASSWORD");
+        const QString fourth = newDesk();
+        const Run noPassword = run(fourth, {"--join-server", serverAddress(), database, m_desk}, deskOnly);
+        QVERIFY(noPassword.finished);
+        QCOMPARE(noPassword.exitCode, 2);
+        QCOMPARE(noPassword.err.trimmed(), "没有用户 " + m_desk + " 的密码：请在环境变量 QR_DB_PASSWORD 或 QR_DESK_PASSWORD "
+                                           "中给出，或在终端上运行以输入密码。");
+        QVERIFY(!QFile::exists(fourth + "/data.dat"));
         startAndLogIn(desk, adminPwd, m_desk);
 
         qrtest::Shop()
