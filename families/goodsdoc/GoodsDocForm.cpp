@@ -94,6 +94,9 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     });
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
+    AdvstGrid1->setEnterHandler([this](int line, const QString& field, bool fromEditor) {
+        return enterInCell(line, field, fromEditor);
+    });
 
     auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f2, &QShortcut::activated, this, [this] {

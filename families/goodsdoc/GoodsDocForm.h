@@ -129,6 +129,9 @@ private:
     void changeQuantity();
     void preview(const goodsdoc::PreviewKey& k);
     bool gridKey(class QKeyEvent* e);
+    // Enter in a cell: the chooser on an empty code, a remark code into its text, the count
+    // after a scan back to the scanner.
+    bool enterInCell(int line, const QString& field, bool fromEditor);
 
     // The lines drawn from the value, the stock strip, 汇总 and 明细 (GoodsDocForm_views.cpp).
     void drawLines();

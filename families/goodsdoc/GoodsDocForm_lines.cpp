@@ -63,9 +63,12 @@ void GoodsDocForm::refuseCode(int i, const QString& message)
     drawLine(i);
     ui::message(message, kBox, ui::Icon::Warning);
     AdvstGrid1->setCurrent(i, "Matno");
-    // After the key that committed the code has moved the cursor on.
+    // After the key that committed the code has moved the cursor on: the code cell again, and
+    // the keys with it, also where the message box handed them back to an editor since gone.
     QTimer::singleShot(0, this, [this, i] {
-        if (i < m_doc.lines.size()) AdvstGrid1->setCurrent(i, "Matno");
+        if (i >= m_doc.lines.size()) return;
+        AdvstGrid1->setCurrent(i, "Matno");
+        AdvstGrid1->setFocus();
     });
 }
 
@@ -125,17 +128,6 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
     }
     drawLine(i);
     showStrip(i);
-    if (field == QLatin1String("num") && d->countAfterScan) {
-        d->countAfterScan = false;
-        // The count is typed: back to the scanner, without the cell the grid opened next.
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = QApplication::focusWidget(); w && AdvstGrid1->isAncestorOf(w) && w != AdvstGrid1) {
-                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(w, &esc);
-            }
-            EdtBarcode->setFocus();
-        });
-    }
 }
 
 void GoodsDocForm::AddGoodsLines(int line)
@@ -351,29 +343,41 @@ bool GoodsDocForm::gridKey(QKeyEvent* e)
             drawLine(i + 1);
         }
         return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (open || !editing() || i < 0 || i >= m_doc.lines.size()) return false;
-        if (field == QLatin1String("Matno") && !m_doc.lines[i].hasGoods()) {
+    default:
+        return false;
+    }
+}
+
+bool GoodsDocForm::enterInCell(int i, const QString& field, bool fromEditor)
+{
+    // Whatever Enter ends, the count of the last scan is ended with it.
+    const bool countAfterScan = std::exchange(d->countAfterScan, false);
+    if (!editing() || i < 0 || i >= m_doc.lines.size()) return false;
+    try {
+        // A typed code was looked up as it was taken; a code cell left empty or unknown offers
+        // the chooser.
+        if (field == QLatin1String("Matno") && !fromEditor && !m_doc.lines[i].hasGoods()) {
             AddGoodsLines(i);
             return true;
         }
-        if (field == QLatin1String("remark") && !m_doc.lines[i].remark.isEmpty()) {
-            const QString text = remarkText(m_doc.lines[i].remark);
+        if (field == QLatin1String("remark") && !m_doc.lines[i].remark.trimmed().isEmpty()) {
+            const QString text = remarkText(m_doc.lines[i].remark.trimmed());
             if (!text.isEmpty()) {
                 m_doc.lines[i].remark = text;
                 drawLine(i);
             }
         }
-        if (field == QLatin1String("num") && d->countAfterScan) {
-            d->countAfterScan = false;
-            EdtBarcode->setFocus();
-            return true;
-        }
-        return false;
-    default:
-        return false;
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), kBox, ui::Icon::Error);
+        return true;
     }
+    if (field == QLatin1String("num") && countAfterScan) {
+        // The next scan follows the count, typed or accepted as proposed.
+        AdvstGrid1->setCurrent(i, "num");
+        EdtBarcode->setFocus();
+        return true;
+    }
+    return false;
 }
 
 bool GoodsDocForm::eventFilter(QObject* o, QEvent* e)

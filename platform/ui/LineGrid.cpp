@@ -135,6 +135,7 @@ Qt::ItemFlags LineGridModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int d = index.isValid() ? m_grid->declared(index.column()) : -1;
     if (d < 0 || m_grid->m_columns.at(d).readOnly || m_grid->isReadOnly()) return f;
+    if (m_grid->m_cellLock && m_grid->m_cellLock(index.row(), m_grid->m_columns.at(d).field)) return f;
     if (m_grid->m_columns.at(d).kind == GridColumn::Check) return f | Qt::ItemIsUserCheckable;
     return f | Qt::ItemIsEditable;
 }
@@ -243,8 +244,20 @@ public:
         }
     }
 
-    // An editor closed without a change commits nothing: passing through a cell must not
-    // count as typing what it showed (a computed amount would be taken as typed).
+    // Enter in an editor closes it a moment later through this filter: the grid notes which
+    // editor Enter is closing.
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) m_grid->m_enterEditor = qobject_cast<QWidget*>(o);
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+    // An editor closed without a change commits nothing: passing through a value cell must not
+    // count as typing what it showed (a computed amount would be taken as typed). A code or a
+    // text typed again is taken again: a code is looked up whenever it is entered.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         if (auto* d = qobject_cast<QDateEdit*>(editor)) {
@@ -254,7 +267,8 @@ public:
             if (c->currentText() != editor->property(kShown).toString()) model->setData(index, c->currentText(), Qt::EditRole);
         } else if (auto* l = qobject_cast<QLineEdit*>(editor)) {
             const QString typed = l->text().trimmed();
-            if (!l->isModified() || typed == index.data(Qt::EditRole).toString().trimmed()) return;
+            if (!l->isModified()) return;
+            if (valueCell(index) && typed == index.data(Qt::EditRole).toString().trimmed()) return;
             if (wholeNumbers(index) && !typed.isEmpty()) {
                 // The whole-number key rule lets the point through: the fraction is refused here.
                 bool ok = false;
@@ -270,6 +284,11 @@ public:
 
 private:
     static constexpr const char* kShown = "qrShownValue";
+    bool valueCell(const QModelIndex& index) const
+    {
+        const int d = m_grid->declared(index.column());
+        return d >= 0 && m_grid->m_columns.at(d).numeric();
+    }
     bool wholeNumbers(const QModelIndex& index) const
     {
         const int d = m_grid->declared(index.column());
@@ -779,7 +798,9 @@ void LineGrid::keyPressEvent(QKeyEvent* e)
     if (state() != EditingState && mods == Qt::NoModifier) {
         switch (e->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: enterMove(); return;
+        case Qt::Key_Enter:
+            if (!enterClaimed(false)) enterMove();
+            return;
         case Qt::Key_Insert: insertKey(); return;
         case Qt::Key_Delete: deleteKey(); return;
         default: break;
@@ -802,10 +823,19 @@ void LineGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     GridViewBase::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
     tellCommitted();
     if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        const bool enter = editor && m_enterEditor == editor;
+        m_enterEditor = nullptr;
+        if (enter && enterClaimed(true)) return;
         // Enter in an editor commits and moves on, then goes on editing there.
         enterMove();
         if (currentIndex().flags() & Qt::ItemIsEditable) edit(currentIndex());
     }
+}
+
+bool LineGrid::enterClaimed(bool fromEditor)
+{
+    if (!m_enterHandler || isReadOnly() || !currentIndex().isValid()) return false;
+    return m_enterHandler(currentLine(), currentField(), fromEditor);
 }
 
 void LineGrid::showSearchBar()

@@ -7,6 +7,8 @@
 #include "platform/ui/TypedLines.h"
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -103,6 +105,15 @@ public:
     void setAutoNewLine(bool on) { m_autoNewLine = on; }
     // Enter to the right passes read-only columns as it passes hidden ones (off by default).
     void setEnterPassesReadOnly(bool on) { m_enterPassesReadOnly = on; }
+    // Enter in a cell (fromEditor: its editor was open, and what it held has been taken): a
+    // handler that returns true did what Enter means there, so the cursor stays and no editor
+    // opens. The cell is the current one when the handler runs.
+    void setEnterHandler(std::function<bool(int line, const QString& field, bool fromEditor)> handler)
+    {
+        m_enterHandler = std::move(handler);
+    }
+    // A locked cell never opens an editor, however it is reached (click, key, Tab, Shift+Tab).
+    void setCellLock(std::function<bool(int line, const QString& field)> locked) { m_cellLock = std::move(locked); }
     // One Enter step; adds a line when on the last line with the first column filled.
     bool enterMove();
 
@@ -163,7 +174,11 @@ private:
     // on: what the window then draws, asks or moves meets no open editor, and the keys typed
     // next go to the cell the change leads to.
     void tellCommitted();
+    bool enterClaimed(bool fromEditor);
     QList<std::pair<int, QString>> m_committed;
+    QPointer<QWidget> m_enterEditor;   // the editor Enter was pressed in, about to close
+    std::function<bool(int, const QString&, bool)> m_enterHandler;
+    std::function<bool(int, const QString&)> m_cellLock;
     bool m_committing = false;
     int firstColumn() const;
     void applyColumns();

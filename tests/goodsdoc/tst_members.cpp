@@ -10,6 +10,8 @@
 #include "warehouse/Transfer.h"
 #include "sales/SaleDocument.h"
 #include <QScopeGuard>
+#include <QTimer>
+#include <QDialog>
 #include <functional>
 #include <poll.h>
 #include <sys/wait.h>
@@ -306,6 +308,50 @@ struct StandInChoosers {
     }
 };
 
+// G1 at 9.99 (cost and sale) with barcode 6901, G2 雪碧 with barcode 6902, both stocked in 01;
+// remark 01 "轻拿轻放".
+void seedScanning()
+{
+    db::execute("update BaseMats_Unit set cgprice = 9.99, xsprice = 9.99, barcode = '6901' where matno = 'G1' and unit = '个'");
+    db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('G2','雪碧','个','A')");
+    db::execute("insert into BaseMats_Unit(matno, unit, hsl, cgprice, xsprice, barcode, mark, flag) values"
+                "('G2','个',1,3.5,3.5,'6902','0','0')");
+    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G2',10,3.5,35)");
+    db::execute("insert into baseremark(codeno, codename) values('01','轻拿轻放')");
+}
+
+// A member's window, active, with warehouse 01 (and 02 as the transfer's other one) typed in.
+std::unique_ptr<GoodsDocForm> openWithStore(const QString& className)
+{
+    auto w = openWindow(className);
+    if (!w) return w;
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get())) return {};
+    if (QLineEdit* store = w->codeEdit("storeno"); store && store->text().isEmpty()) qrtest::retype(store, "01");
+    if (QLineEdit* in = w->codeEdit("storeRno")) qrtest::retype(in, "02");
+    return w;
+}
+
+QStringList lineTexts(const GoodsDocForm& w)
+{
+    QStringList out;
+    for (const goodsdoc::GoodsLine& l : w.document().lines)
+        if (l.hasCode()) out << l.matno + " " + l.num.format("0.##") + " " + l.almoney().toString(2);
+    return out;
+}
+
+// Answers as the scripted answerer does, with a window of its own up meanwhile as a message box
+// has: the document window gives up the keyboard while the message is shown.
+struct BoxAnswerer : qrtest::ScriptedAnswerer {
+    ui::Answer message(const ui::Shown& s) override
+    {
+        QDialog box(QApplication::activeWindow());
+        QTimer::singleShot(0, &box, &QDialog::accept);
+        box.exec();
+        return ScriptedAnswerer::message(s);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Member)
@@ -590,6 +636,167 @@ private slots:
         QStringList shown;
         for (const QLabel* l : w->StatusBar1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) shown << l->text();
         QCOMPARE(shown, panels);
+    }
+
+    // With 单条码 unticked a scan opens its line's count. Ending the count with Enter, as
+    // proposed or typed, hands the keys back to the barcode field: the next scan, typed at once,
+    // makes the next line and nothing reaches 金额. Tab keeps its grid meaning: on to 金额, where
+    // nothing is written until the clerk types there.
+    void scanThenEndTheCount_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("ending");     // "enter", a count typed and Enter, or "tab"
+        QTest::addColumn<QStringList>("lines");
+        const QStringList one{"G1 1 9.99", "G2 1 3.50"}, two{"G1 2 19.98", "G2 1 3.50"};
+        for (const char* window : {"TfrmMat_Xchu", "TfrmMat_Xth", "TfrmMat_RK"}) {
+            QTest::addRow("%s, Enter as proposed", window) << window << "enter" << one;
+            QTest::addRow("%s, a count and Enter", window) << window << "2" << two;
+            QTest::addRow("%s, Tab", window) << window << "tab" << one;
+        }
+    }
+    void scanThenEndTheCount()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, ending);
+        QFETCH(QStringList, lines);
+        seedScanning();
+        qrtest::ScriptedAnswerer a;
+        const auto w = openWithStore(window);
+        QVERIFY(w);
+        QTest::mouseClick(w->ckb_txm, Qt::LeftButton, {}, QPoint(8, w->ckb_txm->height() / 2));
+        QVERIFY(!w->ckb_txm->isChecked());
+        qrtest::typeKeysInto(w->EdtBarcode, "6901");
+        QTest::keyClick(w->EdtBarcode, Qt::Key_Return);
+        qrtest::settle();
+        QLineEdit* count = qrtest::gridEditor(w->AdvstGrid1);
+        QVERIFY(count);
+        QCOMPARE(w->AdvstGrid1->currentField(), QStringLiteral("num"));
+        if (ending == QLatin1String("tab")) {
+            QTest::keyClick(count, Qt::Key_Tab);
+        } else {
+            if (ending != QLatin1String("enter")) {
+                count->selectAll();
+                qrtest::typeKeys(count, ending);
+            }
+            QTest::keyClick(count, Qt::Key_Return);
+        }
+        qrtest::settle();
+        if (ending == QLatin1String("tab")) {
+            QCOMPARE(w->AdvstGrid1->currentField(), QStringLiteral("almoney"));
+            QVERIFY(w->AdvstGrid1->isAncestorOf(QApplication::focusWidget()));
+            QTest::mouseClick(w->EdtBarcode, Qt::LeftButton);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), w->EdtBarcode);
+            QVERIFY(!qrtest::gridEditor(w->AdvstGrid1));
+        }
+        // The scanner types as fast as it can, into whatever holds the keys.
+        qrtest::typeAhead(w.get(), "6902\r");
+        qrtest::settle();
+        QCOMPARE(lineTexts(*w), lines);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+    }
+
+    // A code typed into a code cell is looked up, also when the cell showed that code already:
+    // the member return's G1, typed before its warehouse, is priced once typed again after it.
+    void retypedCodeIsLookedUp()
+    {
+        seedScanning();
+        qrtest::ScriptedAnswerer a;
+        const auto w = openWindow("TfrmMat_Xth");
+        QVERIFY(w);
+        QVERIFY(w->codeEdit("storeno")->text().isEmpty());
+        qrtest::typeDocCell(w->AdvstGrid1, 0, "Matno", "G1");
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{"仓库不存在,则无法精确的找出所需商品,请输入仓库！"});
+        QCOMPARE(w->document().lines.value(0).matno, QStringLiteral("G1"));
+        QVERIFY(!w->document().lines.value(0).hasGoods());
+        qrtest::retype(w->codeEdit("storeno"), "01");
+        a.clear();
+        qrtest::typeDocCell(w->AdvstGrid1, 0, "Matno", "G1");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(w->document().lines.value(0).matname, QStringLiteral("可乐"));
+        QCOMPARE(w->document().lines.value(0).price, Fixed::fromString("9.99"));
+    }
+
+    // A remark code typed into 备注 and ended with Enter becomes its text in every goods
+    // document; one that names no remark, or ended with Tab, stays as typed.
+    void remarkCodeBecomesItsText_data() { duplicatePick_data(); }
+    void remarkCodeBecomesItsText()
+    {
+        QFETCH(QString, window);
+        seedScanning();
+        qrtest::ScriptedAnswerer a;
+        core::providePicker<core::GoodsMultiPick>([](const core::GoodsMultiPick&, QWidget*) {
+            return std::optional<core::Picked>(core::Picked{.code = "G1", .codes = {"G1"}});
+        });
+        auto unpick = qScopeGuard([] { core::providePicker<core::GoodsMultiPick>({}); });
+        const auto w = openWithStore(window);
+        QVERIFY(w);
+        LineGrid* g = w->AdvstGrid1;
+        g->setFocus();
+        g->setCurrent(0, "Matno");
+        QTest::keyClick(g, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(w->document().lines.value(0).matno, QStringLiteral("G1"));
+        auto typeRemark = [&](const QString& text, Qt::Key end) {
+            if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+            g->setFocus();
+            g->setCurrent(0, "remark");
+            g->edit(g->currentIndex());
+            QLineEdit* e = qrtest::gridEditor(g);
+            QVERIFY(e);
+            e->selectAll();
+            qrtest::typeKeys(e, text);
+            QTest::keyClick(e, end);
+            qrtest::settle();
+        };
+        typeRemark("01", Qt::Key_Return);
+        QCOMPARE(w->document().lines.value(0).remark, QStringLiteral("轻拿轻放"));
+        QCOMPARE(g->text(0, "remark"), QStringLiteral("轻拿轻放"));
+        typeRemark("02", Qt::Key_Return);
+        QCOMPARE(w->document().lines.value(0).remark, QStringLiteral("02"));
+        typeRemark("01", Qt::Key_Tab);
+        QCOMPARE(w->document().lines.value(0).remark, QStringLiteral("01"));
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+    }
+
+    // A gift code that names no gift is refused aloud; once the message is gone and the window
+    // has the keyboard again, the code cell takes the next key typed.
+    void refusedCodeKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("gift receipt") << "TfrmLP_RK";
+        QTest::newRow("gift profit and loss") << "TfrmLP_SY";
+        QTest::newRow("points redemption") << "TfrmVIP_JFHGmt";
+    }
+    void refusedCodeKeepsTheKeyboard()
+    {
+        QFETCH(QString, window);
+        BoxAnswerer a;
+        const auto w = openWindow(window);
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        LineGrid* g = w->AdvstGrid1;
+        g->setFocus();
+        g->setCurrent(0, "Matno");
+        g->edit(g->currentIndex());
+        QLineEdit* e = qrtest::gridEditor(g);
+        QVERIFY(e);
+        qrtest::typeKeys(e, "ZZ9");
+        QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
+        QVERIFY2(a.lastText().endsWith(QStringLiteral("该编码不存在,请输入正确的数据")), qPrintable(a.lastText()));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        qrtest::settle();
+        QCOMPARE(g->currentLine(), 0);
+        QCOMPARE(g->currentField(), QStringLiteral("Matno"));
+        qrtest::typeAhead(w.get(), "G");
+        e = qrtest::gridEditor(g);
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("G"));
+        QCOMPARE(g->currentField(), QStringLiteral("Matno"));
     }
 
     // With SdfsFlag "0" a goods item picked again is refused in the member's own words; the

@@ -51,6 +51,20 @@ QStringList columnTexts(const ResultGrid& g, int c)
     return out;
 }
 
+QLineEdit* openEditor(QAbstractItemView* g)
+{
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+void doubleClickCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class TestGrids : public QObject {
@@ -164,6 +178,95 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(g.text(0, "qty"), QString("1.51"));
         QCOMPARE(g.value(0, "qty"), std::nullopt);
+    }
+
+    // Enter reaches the window's handler on the current cell, with the editor open (once what
+    // it held is taken) or not; a claimed Enter leaves the cursor where it is and opens nothing.
+    // A code typed again as the cell shows it is taken again; a number typed again is not.
+    void enterHandlerAndRetypedCells()
+    {
+        LineGrid g;
+        g.setColumns(lineColumns());
+        g.setText(0, "code", "A1");
+        g.setText(0, "qty", "2");
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QStringList heard, changed;
+        connect(&g, &LineGrid::cellChanged, &g, [&](int line, const QString& field) {
+            changed << QString::number(line) + " " + field + " " + g.text(line, field);
+        });
+        g.setEnterHandler([&](int line, const QString& field, bool fromEditor) {
+            heard << QString::number(line) + " " + field + (fromEditor ? " typed " : " ") + g.text(line, field);
+            return field == QLatin1String("qty");
+        });
+        auto typeAndEnter = [&](const QString& field, const QString& text) {
+            if (QLineEdit* open = openEditor(&g)) QTest::keyClick(open, Qt::Key_Escape);
+            g.setFocus();
+            g.setCurrent(0, field);
+            g.edit(g.currentIndex());
+            QLineEdit* e = openEditor(&g);
+            QVERIFY(e);
+            e->selectAll();
+            QTest::keyClicks(e, text);
+            QTest::keyClick(e, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        typeAndEnter("code", "A1");
+        QCOMPARE(changed, QStringList{"0 code A1"});
+        QCOMPARE(heard, QStringList{"0 code typed A1"});
+        QCOMPARE(g.currentField(), QStringLiteral("name"));          // not claimed: on, and editing
+        QVERIFY(openEditor(&g));
+        typeAndEnter("qty", "2");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(heard.last(), QStringLiteral("0 qty typed 2"));
+        QCOMPARE(g.currentField(), QStringLiteral("qty"));          // claimed: stays, nothing open
+        QVERIFY(!openEditor(&g));
+        QTest::keyClick(&g, Qt::Key_Return);
+        QCOMPARE(heard.last(), QStringLiteral("0 qty 2"));
+        QCOMPARE(g.currentField(), QStringLiteral("qty"));
+        g.setCurrent(0, "name");
+        QTest::keyClick(&g, Qt::Key_Return);
+        QCOMPARE(heard.last(), QStringLiteral("0 name "));
+        QCOMPARE(g.currentField(), QStringLiteral("qty"));
+        g.setReadOnly(true);                                         // browsing: no handler
+        const int before = heard.size();
+        QTest::keyClick(&g, Qt::Key_Return);
+        QCOMPARE(heard.size(), before);
+    }
+
+    // A locked cell never opens its editor: not by Shift+Tab or Tab from a neighbour, a typed
+    // key, F2 or a double-click; the same column on another line does.
+    void lockedCellNeverEdits()
+    {
+        LineGrid g;
+        g.setColumns(lineColumns());
+        g.setLineCount(2);
+        g.setText(0, "name", "箱");
+        g.setCellLock([](int line, const QString& field) { return line == 0 && field == QLatin1String("name"); });
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.setFocus();
+        g.setCurrent(0, "qty");
+        g.edit(g.currentIndex());
+        QVERIFY(openEditor(&g));
+        QTest::keyClick(openEditor(&g), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(!openEditor(&g));
+        g.setCurrent(0, "code");
+        g.edit(g.currentIndex());
+        QVERIFY(openEditor(&g));
+        QTest::keyClick(openEditor(&g), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QVERIFY(!openEditor(&g));
+        g.setFocus();
+        g.setCurrent(0, "name");
+        QTest::keyClick(&g, 'x');
+        QTest::keyClick(&g, Qt::Key_F2);
+        doubleClickCell(&g, g.model()->index(0, g.columnOf("name")));
+        QVERIFY(!openEditor(&g));
+        QCOMPARE(g.text(0, "name"), QStringLiteral("箱"));
+        doubleClickCell(&g, g.model()->index(1, g.columnOf("name")));
+        QVERIFY(openEditor(&g));
     }
 
     // Read-only: no editor, no check, no line added or removed by a key, Enter adds no line;
