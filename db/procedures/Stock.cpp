@@ -99,8 +99,8 @@ struct Move {
     Fixed value;
     bool atCost = false;
     std::optional<Key> fromKey;
-    // A move at cost that moves this amount instead: what its audit recorded, moved back. An
-    // out-move that empties its row gives all the row holds all the same.
+    // A move at cost that moves this amount instead: what its audit recorded, moved back, also
+    // when it empties the row (the row keeps what the documents leave).
     std::optional<Fixed> back;
     // keepsMoved tables: the lines of the move with what their last audit moved (null when
     // none was recorded since the line was saved).
@@ -110,7 +110,15 @@ struct Move {
         std::optional<Fixed> taken;
     };
     QList<Line> lines;
-    // The recorded amounts when every line has one.
+    Fixed linesTotal() const
+    {
+        Fixed sum;
+        for (const Line& l : lines) sum += l.hsnum;
+        return sum;
+    }
+    // The recorded amounts when every line has one. They carry the sign of the lines'
+    // quantities: taken off, what remains is what the audit moved, which is negative where the
+    // row was worth less than nothing.
     std::optional<Fixed> recorded() const
     {
         Fixed sum;
@@ -194,15 +202,19 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
 }
 
 // Applies one move to a locked row; false when the quantity would fall below zero. The amount
-// moved is whole cents; an emptied row gives all it holds, so that nothing is left behind.
+// moved is whole cents. A move at cost that empties its row gives all the row holds; a move of
+// line amounts moves those amounts and nothing else, even when it empties the row, so that the
+// row stays the sum of its documents' lines (what the stock reports count) and the un-audit
+// gives back exactly what the audit took.
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
 {
     Fixed value = m.value;
     if (m.qty.isNegative()) {
         if ((r.num + m.qty).isNegative()) return false;
         if (m.atCost) {
-            if ((r.num + m.qty).isZero()) value = -r.alMoney;
-            else value = m.back ? -*m.back : -costOf(-m.qty, r.price);
+            if (m.back) value = -*m.back;
+            else if ((r.num + m.qty).isZero()) value = -r.alMoney;
+            else value = -costOf(-m.qty, r.price);
         }
         value = cents(value);
         r.moved = -value;
@@ -214,8 +226,7 @@ bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
     }
     r.num += m.qty;
     r.alMoney += value;
-    if (r.num.isZero()) r.alMoney = Fixed();
-    else if (r.num > Fixed()) r.price = r.alMoney / r.num;
+    if (r.num > Fixed()) r.price = r.alMoney / r.num;
     return true;
 }
 
@@ -376,23 +387,24 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         value = "m.val";
     } else {
         // An un-audit moves back what its audit recorded, where every line has it.
-        const QString out = undo ? "coalesce(-m.back, -round(-m.qty * k.price, 2))" : "-round(-m.qty * k.price, 2)";
+        const QString atCost = "case when k.num + m.qty = 0 then -k.alMoney else -round(-m.qty * k.price, 2) end";
+        const QString out = undo ? "coalesce(-m.back, " + atCost + ")" : atCost;
         const QString in = undo ? "coalesce(m.back, round(m.qty * k.price, 2))" : "round(m.qty * k.price, 2)";
-        value = "case when m.qty < 0 then case when k.num + m.qty = 0 then -k.alMoney else " + out + " end else " + in
-                + " end";
+        value = "case when m.qty < 0 then " + out + " else " + in + " end";
     }
     QString sql =
         QStringLiteral("with l as (select Matno, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
         + (t.keepsMoved ? "ord, cbmoney" : "NULL ord, CAST(NULL AS numeric) cbmoney") + " from " + QLatin1String(t.name)
         + " where lsh = :lsh),"
           " m as (select Matno matno, sum(hsnum) total, " + sg + " * sum(hsnum) qty, " + sg + " * sum(almoney) val,"
-          " case when count(cbmoney) = count(*) then abs(sum(cbmoney)) end back from l group by Matno"
+          " case when count(cbmoney) = count(*) then case when sum(hsnum) < 0 then -sum(cbmoney) else sum(cbmoney) end"
+          " end back from l group by Matno"
           " having sum(hsnum) <> 0 or sum(almoney) <> 0),"
           " k as (select matno, num, price, alMoney from mat_kc where storeno = :s1 and matno in (select matno from m)"
           " order by matno FOR UPDATE),"
           " c as (select k.matno, k.num, k.price, k.alMoney, m.qty, m.total, round(" + value + ", 2) v"
           " from m join k on k.matno = m.matno),"
-          " n as (select matno, qty, total, num + qty nn, case when num + qty = 0 then 0 else alMoney + v end na,"
+          " n as (select matno, qty, total, num + qty nn, alMoney + v na,"
           " price, case when qty < 0 then -v else v end moved from c),"
           " ok as (select (select count(*) from n) = (select count(*) from m)"
           " and not exists (select 1 from n where qty < 0 and nn < 0) yes),"
@@ -445,7 +457,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
     if (undo)
         for (Move& m : moves)
-            if (const std::optional<Fixed> r = m.recorded()) m.back = r->isNegative() ? -*r : *r;
+            if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     // The lines' record first: the stock rows are the last writes before the commit.
     return post(run, moves, rows, [&](const QMap<Key, Row>& after) {
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
@@ -494,7 +506,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         const Fixed qty = it->qty.isNegative() ? -it->qty : it->qty;
         Move out{.qty = -qty, .atCost = true};
         if (!audit)
-            if (const std::optional<Fixed> r = it->recorded()) out.back = r->isNegative() ? -*r : *r;
+            if (const std::optional<Fixed> r = it->recorded()) out.back = it->qty.isNegative() ? -*r : *r;
         moves.insert(give, out);
         moves.insert(take, Move{.qty = qty, .fromKey = give});
         ways.insert(it.key(), Way{.give = give, .take = take, .sign = Fixed(outGives ? 1 : -1)});

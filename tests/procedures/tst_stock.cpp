@@ -105,8 +105,8 @@ private slots:
     }
 
     // A run of moves on one goods item in warehouse 01: receipts add their amounts and average
-    // the price, sales and requisitions take quantity at that price, an emptied row keeps no
-    // amount, and the first in-move creates the row.
+    // the price, sales take quantity at that price, a requisition takes its lines' amount (the
+    // row it empties keeps what is left: 125.60 less 116), and the first in-move creates the row.
     void movesAverageThePrice()
     {
         struct Step {
@@ -122,9 +122,9 @@ private slots:
             {.table = "Mat_RKdt", .sllx = "1", .qty = 3, .amount = 30, .after = "15.00 11.60 174.00"},
             {.table = "Mat_Xthdt", .sllx = "1", .qty = 1, .amount = 20, .after = "16.00 11.60 185.60"},
             {.table = "Mat_THdt", .sllx = "-1", .qty = 6, .amount = 60, .after = "10.00 12.56 125.60"},
-            {.table = "Mat_LLdt", .sllx = -1, .qty = 10, .amount = 116, .after = "0.00 12.56 0.00"},
-            {.table = "Mat_TLdt", .sllx = "1", .qty = 4, .amount = 50, .after = "4.00 12.50 50.00"},
-            {.table = "Mat_SYdt", .sllx = "1", .qty = -1, .amount = -12.5, .after = "3.00 12.50 37.50"},
+            {.table = "Mat_LLdt", .sllx = -1, .qty = 10, .amount = 116, .after = "0.00 12.56 9.60"},
+            {.table = "Mat_TLdt", .sllx = "1", .qty = 4, .amount = 50, .after = "4.00 14.90 59.60"},
+            {.table = "Mat_SYdt", .sllx = "1", .qty = -1, .amount = -12.5, .after = "3.00 15.70 47.10"},
         };
         QCOMPARE(stockOf("01", "G1"), QString("none"));
         int n = 0;

@@ -3,6 +3,7 @@
 #include "purchasing/PurchaseDoc.h"
 #include "sales/SaleDocument.h"
 #include "warehouse/StockMoves.h"
+#include "warehouse/StockReports.h"
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
 #include <QMap>
@@ -98,7 +99,7 @@ private slots:
     // Stock carried over at the end of January (G1 100 and G2 50 in 01, G1 20 in 02; every
     // goods item at one cost, so that the documents valued at their lines agree with it) and a pool
     // of unaudited February documents of every kind, some with 1.5 pieces, some that would take
-    // more than there is. A few hundred random audits and un-audits; after each the rule and
+    // more than there is. Five hundred random audits and un-audits; after each the rule and
     // mat_kc agree, whether the action went through or was refused.
     void closingFromTheDocumentsEqualsTheStockTable()
     {
@@ -133,13 +134,21 @@ private slots:
             add(Doc::Transfer, s, {{"G1", "-2", "-5.98"}, {"G2", "1", "2.97"}}, s == "01" ? "02" : "01");
         }
         add(Doc::SalesNote, "02", {{"G2", "400", "1600", "2", "4"}});   // never enough stock
+        // Line amounts that differ from what the row holds: a typed amount, a four-place cost
+        // (3.3333 a piece), an amount above the row's value, and documents that empty a row.
+        add(Doc::Requisition, "01", {{"G1", "1.5", "5"}});
+        add(Doc::Receipt, "02", {{"G3", "3", "10"}});
+        add(Doc::PurchaseReturn, "02", {{"G3", "1.5", "12"}});
+        add(Doc::Requisition, "01", {{"G2", "50", "99.99"}});
+        add(Doc::PurchaseReturn, "02", {{"G1", "20", "50.01"}});
+        add(Doc::ProfitLoss, "01", {{"G2", "-50", "-150"}});
         QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
 
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
         int applied = 0, refused = 0;
         QSet<int> auditedKinds;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 500; ++i) {
             const Pooled& d = pool.at(random.bounded(int(pool.size())));
             const bool audited = db::text(db::scalar("select flag from " + headTable(d.kind) + " where lsh = :l",
                                                      {{"l", d.lsh}})) == "1";
@@ -154,6 +163,91 @@ private slots:
         QVERIFY2(applied > 100, qPrintable(QString::number(applied)));
         QVERIFY(refused > 0);
         QCOMPARE(auditedKinds.size(), 10);
+    }
+
+    // 01 holds G1 1000 pieces worth 3333.33 (3.3333 a piece), carried over so at the end of
+    // January. A February document of each kind that posts its line amounts moves all 1000 (in
+    // or out) at an amount that is not what the row holds. One movement is one figure: after
+    // the audit mat_kc, the monthly report and the carry-over agree to the cent; an un-audit
+    // leaves mat_kc exactly as it was.
+    void lineAmountsKeepOneFigure_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("audited");   // mat_kc num / alMoney after the audit
+        const struct {
+            const char* name;
+            Doc kind;
+            const char* qty;
+            int out;
+        } kinds[] = {{"requisition", Doc::Requisition, "1000", 1},
+                     {"purchase return", Doc::PurchaseReturn, "1000", 1},
+                     {"loss", Doc::ProfitLoss, "-1000", 1},
+                     {"receipt", Doc::Receipt, "1000", -1},
+                     {"material return", Doc::MaterialReturn, "1000", -1}};
+        const struct {
+            const char* name;
+            const char* amount;
+        } amounts[] = {{"at the four-place cost", "3333.30"}, {"typed", "3000.00"}, {"above the row", "4000.00"}};
+        for (const auto& k : kinds)
+            for (const auto& a : amounts) {
+                const Fixed moved = Fixed::fromString(a.amount);
+                const Fixed left = k.out > 0 ? Fixed::fromString("3333.33") - moved : Fixed::fromString("3333.33") + moved;
+                const QString signedAmount = QString(k.qty).startsWith('-') ? "-" + QString(a.amount) : QString(a.amount);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(k.name, a.name)))
+                    << int(k.kind) << QString(k.qty) << signedAmount
+                    << QString((k.out > 0 ? "0.0000" : "2000.0000") + QStringLiteral(" / ") + left.toString());
+            }
+    }
+    void lineAmountsKeepOneFigure()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, qty);
+        QFETCH(QString, amount);
+        QFETCH(QString, audited);
+        carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "1000", "3333.33"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',1000,3.3333,3333.33)");
+        const QByteArray q = qty.toLatin1(), a = amount.toLatin1();
+        doc(Doc(kind), "D1", QDate(2026, 2, 10), "01", {{"G1", q.constData(), a.constData()}}, "0");
+        const Pooled d{Doc(kind), "D1"};
+        const auto stock = [] {
+            const QList<QSqlRecord> r = db::records("select num, alMoney from mat_kc where storeno = '01' and matno = 'G1'");
+            return r.isEmpty() ? QString("none")
+                               : Fixed::fromVariant(r[0].value(0)).toString() + " / " + Fixed::fromVariant(r[0].value(1)).toString();
+        };
+        const QString before = stock();
+        const auto monthly = [] {
+            const db::HeldStmt m = warehouse::monthReport({.store = "01", .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28)});
+            QStringList out;
+            for (const QSqlRecord& r : db::records(m.stmt.sql, m.stmt.params))
+                out << Fixed::fromVariant(r.value("num")).toString() + " / " + Fixed::fromVariant(r.value("money")).toString();
+            return out.join("; ");
+        };
+        const auto history = [] {
+            const db::HeldStmt h = warehouse::history({.store = "01", .to = QDate(2026, 2, 28)});
+            QStringList out;
+            for (const QSqlRecord& r : db::records(h.stmt.sql, h.stmt.params))
+                out << Fixed::fromVariant(r.value("num")).toString() + " / " + Fixed::fromVariant(r.value("almoney")).toString();
+            return out.join("; ");
+        };
+
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(audit(d, true).ok());
+            QCOMPARE(stock(), audited);
+            QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
+            QCOMPARE(monthly(), audited);
+            QCOMPARE(history(), audited);
+            QVERIFY(audit(d, false).ok());
+            QCOMPARE(stock(), before);
+            QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
+        }
+        // The month closed with the document audited stores what the stock holds.
+        QVERIFY(audit(d, true).ok());
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
+        QCOMPARE(qrtest::rowsText("select a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                                  "where b.StoreNo = '01' and b.lsh <> 'J1'"),
+                 QStringList{audited.section(" / ", 0, 0).chopped(2) + "|" + audited.section(" / ", 1).chopped(2)});
     }
 };
 
