@@ -3,6 +3,7 @@
 #include "core/WindowHost.h"
 #include "core/UMyUtils.h"
 #include "core/powerCK.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include <QDir>
 
@@ -45,7 +46,8 @@ WindowHost* host() { return session().host; }
 
 void applyStartupSettings()
 {
-    ui::guardDateBoxes();
+    // An empty date box's calendar opens on the server's day.
+    ui::guardDateBoxes([] { return session().ServerTime.date(); });
     Session& s = session();
     s.Switches.DayXmVisible = false;
     s.Switches.LpJfVisible = false;

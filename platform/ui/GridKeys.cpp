@@ -3,7 +3,6 @@
 #include "platform/ui/ResultGrid.h"
 #include "platform/ui/TypedLines.h"
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QPointer>
 #include <QClipboard>
 #include <QDialog>
@@ -293,45 +292,6 @@ private:
 
 namespace {
 
-class DateGuard : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* obj, QEvent* ev) override
-    {
-        auto* box = qobject_cast<QDateTimeEdit*>(obj);
-        if (!box || m_inside) return false;
-        if (ev->type() == QEvent::FocusIn) {
-            box->setProperty(kKept, box->dateTime());
-            return false;
-        }
-        if (ev->type() != QEvent::KeyPress || box->isReadOnly()) return false;
-        const QString typed = static_cast<QKeyEvent*>(ev)->text();
-        if (typed.size() != 1 || !typed.at(0).isDigit()) return false;
-        auto* line = box->findChild<QLineEdit*>();
-        if (!line) return false;
-        if (!box->property(kKept).isValid()) box->setProperty(kKept, box->dateTime());
-        const QString before = line->text();
-        const int at = line->cursorPosition();
-        {
-            const QScopedValueRollback inside(m_inside, true);
-            static_cast<QObject*>(box)->event(ev);
-        }
-        if (line->text() != before || line->cursorPosition() != at) return true;
-        // The box refused the digit: what was typed names no date; a fix-up would make another.
-        box->setDateTime(box->property(kKept).toDateTime());
-        ui::message(QStringLiteral("输入的日期不存在,请重新输入！"), QStringLiteral("提示框"), ui::Icon::Warning);
-        return true;
-    }
-
-private:
-    static constexpr const char* kKept = "qrKeptDate";
-    bool m_inside = false;
-};
-
-} // namespace
-
-namespace {
-
 class SelectOnFocus : public QObject {
 public:
     using QObject::QObject;
@@ -360,14 +320,6 @@ private:
 void selectOnFocus(QLineEdit* edit)
 {
     if (edit) edit->installEventFilter(new SelectOnFocus(edit));
-}
-
-void guardDateBoxes()
-{
-    static QPointer<DateGuard> guard;
-    if (guard || !QCoreApplication::instance()) return;
-    guard = new DateGuard(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(guard);
 }
 
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guardMinus)

@@ -40,11 +40,6 @@ bool minusRestricted();
 // as if typed, and the box takes no drops. guardMinus: also apply the negative-entry switch.
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck = true, bool guardMinus = false);
 
-// Every date box of the program (QDateEdit, a grid's date cell included): a typed digit that
-// would make a date that does not exist (2026-02-30) is refused with a message, and the box
-// goes back to the date it held when the typing began. Installed once for the application.
-void guardDateBoxes();
-
 // A box whose text was set for the user (a proposed code) selects it all when it takes the
 // focus, by key or by mouse, so that typing replaces it; once typed into, it behaves as usual.
 void selectOnFocus(QLineEdit* edit);

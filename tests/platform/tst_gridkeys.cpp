@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include <QClipboard>
 #include <QContextMenuEvent>
