@@ -205,6 +205,11 @@ private slots:
             QCOMPARE(icon.pixmap(16, QIcon::Normal).toImage(), n.normal);
             QCOMPARE(icon.pixmap(16, QIcon::Selected).toImage(), entry);
         }
+        if (const QString dir = qEnvironmentVariable("QR_SHOT_DIR"); !dir.isEmpty()) {
+            for (QTreeWidgetItem* p = entryNode->parent(); p; p = p->parent()) p->setExpanded(true);
+            main->TreeView1->setCurrentItem(entryNode->parent()->parent());
+            main->TreeView1->grab().save(dir + "/menu_selected.png");
+        }
     }
 
     void settingsAndMinusLevelOnRefresh()
