@@ -23,7 +23,7 @@ QueryDesc TfrmTLogoperQ::descriptor()
         .criteriaWidth = 260,
         .criteria = {
             {.kind = Kind::Operator, .label = QStringLiteral("操作员："), .box = "Edtman", .box2 = "Edtman_name",
-             .column = "a.Emp_code"},
+             .column = "a.man"},
             {.kind = Kind::Dates, .label = QStringLiteral("操作日期："), .box = "DTPorderdate", .box2 = "DTPorderDate2",
              .column = "a.dt"},
             {.kind = Kind::Text, .label = QStringLiteral("流水号:"), .box = "Edt_lsh", .column = "a.lsh",

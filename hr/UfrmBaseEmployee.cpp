@@ -516,11 +516,16 @@ void TfrmBaseEmployee::SpeedButtonSaveClick()
         refuse(*r);
         return;
     }
-    // A date that is typed must be a date: it is stored as one.
-    for (QLineEdit* d : {Edt_Rzdate, Edt_htbdate, Edt_htedate, Edt_birthday}) {
+    // A date that is typed must be a date: it is stored as one. The message names the field,
+    // as four date fields look alike.
+    const QList<QPair<QLineEdit*, QString>> dates{{Edt_Rzdate, QStringLiteral("入职时间")},
+                                                   {Edt_htbdate, QStringLiteral("合同起始日期")},
+                                                   {Edt_htedate, QStringLiteral("合同到期日期")},
+                                                   {Edt_birthday, QStringLiteral("出生日期")}};
+    for (const auto& [d, name] : dates) {
         const QString t = d->text().trimmed();
         if (!t.isEmpty() && !QDate::fromString(t, "yyyy-MM-dd").isValid()) {
-            refuse(QStringLiteral("日期格式不正确（yyyy-mm-dd），不能存盘！"), d);
+            refuse(name + QStringLiteral("格式不正确（yyyy-mm-dd），不能存盘！"), d);
             return;
         }
     }

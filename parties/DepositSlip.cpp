@@ -1,6 +1,7 @@
 #include "parties/DepositSlip.h"
 #include "core/PayMethods.h"
 #include "core/powerCK.h"
+#include "core/Session.h"
 
 namespace parties {
 
@@ -10,6 +11,13 @@ using lightdoc::LightDoc;
 
 namespace {
 const QStringList kShifts = {"", "早班", "中班", "晚班"};
+
+// The family may be made before the start-up settings are applied.
+QString siteLabel()
+{
+    const QString l = core::session().Switches.CashDeskLabel;
+    return l.isEmpty() ? QStringLiteral("收银台：") : l;
+}
 }
 
 QString slipSiteName(const QString& code)
@@ -46,7 +54,7 @@ const lightdoc::Family& depositSlip()
         .table = "basecounter_zzd",
         .numberKey = "ZZSTOR",
         .fields = {Field{.column = "orderdate", .kind = Kind::Date, .label = "存款日期：", .objectName = "DTPOrderDate"},
-                   Field{.column = "counterno", .label = "场地：", .objectName = "Edtcust_no",
+                   Field{.column = "counterno", .label = siteLabel(), .objectName = "Edtcust_no",
                          .nameColumn = "countername", .nameObjectName = "Edtcust_name", .nameOf = slipSiteName,
                          .pick = [](QWidget* p) { return core::pick(core::SitePick{.kinds = "123"}, p); }},
                    Field{.column = "zr", .kind = Kind::Money, .label = "转入金额：", .objectName = "Edt_zr", .noMinus = true},

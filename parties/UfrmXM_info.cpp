@@ -26,6 +26,8 @@ CardRecordDesc<Item> TfrmXM_info::descriptor()
             .nameField = "xm_name",
             .nameTitle = QStringLiteral("项目名称"),
             .maintenance = {{.objectName = "N_XmLb", .text = QStringLiteral("项目类别"), .windowClass = "TfrmXM_Lb"}},
+            // The item taken into use since the question is refused in the item's own words.
+            .ownErrorText = true,
             .categoryName = si::categoryName,
             .listStatement = si::listStatement,
             .proposeCode = si::proposeCode,

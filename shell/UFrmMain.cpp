@@ -112,8 +112,18 @@ void TFrmMain::setModuleFuncs()
 {
     TreeView1->clear();
     auto* root = new QTreeWidgetItem(TreeView1, QStringList(QStringLiteral("【超市收银系统】")));
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon entry = style()->standardIcon(QStyle::SP_FileIcon);
+    // Folders and entries have images of their own; a selected node shows the entry's image.
+    auto nodeImage = [this](QStyle::StandardPixmap normal) {
+        const QIcon n = style()->standardIcon(normal), selected = style()->standardIcon(QStyle::SP_FileIcon);
+        QIcon icon;
+        for (int size : {16, 24, 32}) {
+            icon.addPixmap(n.pixmap(size), QIcon::Normal);
+            icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+        }
+        return icon;
+    };
+    const QIcon folder = nodeImage(QStyle::SP_DirIcon);
+    const QIcon entry = nodeImage(QStyle::SP_FileIcon);
     root->setIcon(0, folder);
     QList<shell::MenuNode> menu;
     std::function<void(QTreeWidgetItem*, const QList<shell::MenuNode>&, int)> add =

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QVariantAnimation>
 
 Tfrm_Spalsh::Tfrm_Spalsh(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -21,6 +22,32 @@ Tfrm_Spalsh::Tfrm_Spalsh(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     contact->setObjectName("LblContact");
     contact->setStyleSheet("color: #DDE8F5;");
     contact->setGeometry(40, 470, 620, 20);
+
+    m_opening = new QVariantAnimation(this);
+    m_opening->setStartValue(0.0);
+    m_opening->setEndValue(1.0);
+    m_opening->setDuration(kOpeningMs);
+    connect(m_opening, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { openTo(v.toReal()); });
+    connect(m_opening, &QVariantAnimation::finished, this, [this] { clearMask(); });
+}
+
+void Tfrm_Spalsh::showEvent(QShowEvent* ev)
+{
+    QWidget::showEvent(ev);
+    if (!m_opened) {
+        m_opened = true;
+        openTo(0);
+        m_opening->start();
+    }
+}
+
+// The part of the window shown, a rectangle growing from the centre to the whole window.
+void Tfrm_Spalsh::openTo(qreal part)
+{
+    const int w = qMax(2, qRound(width() * part)), h = qMax(2, qRound(height() * part));
+    QRect r(0, 0, w, h);
+    r.moveCenter(rect().center());
+    setMask(QRegion(r));
 }
 
 void Tfrm_Spalsh::paintEvent(QPaintEvent*)

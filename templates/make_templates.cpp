@@ -175,11 +175,15 @@ void goodsDocSheet(lxw_workbook* wb, const char* name)
 }
 
 // "商品申请" and "商品订单": the goods sheet with a title of its own in A2 and the titles of its
-// fixed line fields on row 5, which the print leaves as they are.
-void fixedLinesSheet(lxw_workbook* wb, const char* name, const char* title, const char* const* titles, int columns)
+// fixed line fields on row 5, which the print leaves as they are. `widths`, when given, are the
+// sheet's own column widths from A on, one per line field.
+void fixedLinesSheet(lxw_workbook* wb, const char* name, const char* title, const char* const* titles, int columns,
+                     const double* widths = nullptr)
 {
     goodsDocSheet(wb, name);
     lxw_worksheet* ws = workbook_get_worksheet_by_name(wb, name);
+    if (widths)
+        for (int c = 0; c < columns; ++c) worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     lxw_format* big = font(wb, 16, true);
     format_set_align(big, LXW_ALIGN_CENTER);
     worksheet_merge_range(ws, 1, 0, 1, lxw_col_t(columns - 1), title, big);
@@ -282,7 +286,10 @@ bool writeGoodsDocBook(const std::string& dir)
     goodsDocSheet(wb, "商品入库2");
     goodsDocSheet(wb, "商品出货2");
     static const char* const request[] = {"序号", "商品编号", "品名", "规格", "单位", "数量", "备注"};
-    fixedLinesSheet(wb, "商品申请", "采购申请单", request, 7);
+    // The number (E3) and the dates (E4) stand between filled cells, "客    户:" and "交货日期:"
+    // followed by their values in F: each column holds its whole text.
+    static const double requestWidths[] = {5, 12, 18, 9, 18, 22, 16};
+    fixedLinesSheet(wb, "商品申请", "采购申请单", request, 7, requestWidths);
     static const char* const order[] = {"序号", "商品编号", "品名", "规格", "单位", "单价", "数量", "金额", "备注"};
     fixedLinesSheet(wb, "商品订单", "采购订单", order, 9);
     goodsDocSheet(wb, "销售出库");

@@ -50,15 +50,24 @@ TFrmJZ_NO::TFrmJZ_NO(QWidget* parent) : QWidget(parent)
     DTPorderDate2 = criteria::dateBox("DTPorderDate2");
     for (QDateEdit* d : {DTPorderdate, DTPorderDate2}) d->setReadOnly(true);
 
+    // A code is short and a date has its own width: the warehouse's name takes the room left.
+    EdtStoreNO->setFixedWidth(EdtStoreNO->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 12);
+    for (QDateEdit* d : {DTPorderdate, DTPorderDate2}) d->setFixedWidth(d->sizeHint().width());
     auto* details = new QGroupBox(QStringLiteral("明细信息"));
     auto* g = new QGridLayout(details);
+    auto* store = new QHBoxLayout;
+    store->addWidget(EdtStoreNO);
+    store->addWidget(EdtStorename, 1);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(DTPorderdate);
+    dates->addWidget(new QLabel(QStringLiteral("—")));
+    dates->addWidget(DTPorderDate2);
+    dates->addStretch();
     g->addWidget(new QLabel(QStringLiteral("仓  库：")), 0, 0);
-    g->addWidget(EdtStoreNO, 0, 1);
-    g->addWidget(EdtStorename, 0, 2, 1, 3);
+    g->addLayout(store, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("日  期：")), 1, 0);
-    g->addWidget(DTPorderdate, 1, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("—")), 1, 3);
-    g->addWidget(DTPorderDate2, 1, 4);
+    g->addLayout(dates, 1, 1);
+    g->setColumnStretch(1, 1);
 
     auto* kind = new QGroupBox(QStringLiteral("选择类型"));
     auto* kl = new QHBoxLayout(kind);

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace lightdoc;
 using namespace lightdoc::form;
@@ -281,7 +282,11 @@ void LightDocForm::add()
     m_doc.man = core::session().CurrUser.Emp_Code;
     m_doc.manName = core::session().CurrUser.Emp_Name;
     showHead();
-    if (QWidget* w = d->fields.value(m_family.desc().fields.value(0).column)) w->setFocus();
+    // The party (site, member, customer, supplier) is what a new document is entered for: the
+    // cursor starts in its code, else in the first field.
+    const QList<lightdoc::Field>& fields = m_family.desc().fields;
+    auto party = std::find_if(fields.cbegin(), fields.cend(), [](const lightdoc::Field& f) { return bool(f.pick); });
+    if (QWidget* w = d->fields.value(party != fields.cend() ? party->column : fields.value(0).column)) w->setFocus();
 }
 
 void LightDocForm::edit()

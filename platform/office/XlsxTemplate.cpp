@@ -421,6 +421,15 @@ bool XlsxTemplate::landscape() const
                     == QLatin1String("landscape");
 }
 
+double XlsxTemplate::columnWidth(int col) const
+{
+    if (!m) return 0;
+    for (pugi::xml_node c : m->sheet.child("worksheet").child("cols").children("col"))
+        if (c.attribute("min").as_int() <= col && col <= c.attribute("max").as_int())
+            return c.attribute("width").as_double();
+    return 0;
+}
+
 void XlsxTemplate::copyRows(int first, int last, int at, int times)
 {
     if (!m || first < 1 || last < first || at < 1 || times < 1) return;

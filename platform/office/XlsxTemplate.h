@@ -40,6 +40,8 @@ public:
     // The page's orientation: landscape or portrait (the sheet's page setup, made when missing).
     void setLandscape(bool on);
     bool landscape() const;
+    // The column's width in characters as the sheet sets it; 0 when the sheet leaves it default.
+    double columnWidth(int col) const;
 
     // Inserts `times` copies of the rows first..last at row `at`: rows from `at` on move down,
     // with their cells, merged ranges, heights and the defined names' references.

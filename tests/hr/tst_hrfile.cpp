@@ -10,6 +10,7 @@
 #include "hr/UfrmBzwQ.h"
 #include "hr/UfrmDptchoose.h"
 #include "platform/ui/LineGrid.h"
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,6 +63,12 @@ void typeRecord(TfrmBaseEmployee& w, LineGrid* g, int line, const QString& field
 {
     w.PageControl1->setCurrentWidget(g);
     qrtest::typeCell(g, line, field, text);
+}
+
+// A screenshot for looking at, where QR_SHOT_DIR names a folder.
+void shot(QWidget* w, const QString& name)
+{
+    if (const QString dir = qEnvironmentVariable("QR_SHOT_DIR"); !dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
 }
 
 QString pngFile(const QString& dir)
@@ -349,6 +356,11 @@ private slots:
         QTest::newRow("code taken by a departed employee") << "Edt_code" << "OLD" << "员工编号重复，不能存盘！";
         QTest::newRow("job number in service") << "Edt_gh" << "G1" << "工号重复，不能存盘！";
         QTest::newRow("departed job number") << "Edt_gh" << "OLD" << "";
+        // A date that does not exist: the message says which of the four date fields holds it.
+        QTest::newRow("hire date") << "Edt_Rzdate" << "2024-02-30" << "入职时间格式不正确（yyyy-mm-dd），不能存盘！";
+        QTest::newRow("contract start") << "Edt_htbdate" << "2024-13-01" << "合同起始日期格式不正确（yyyy-mm-dd），不能存盘！";
+        QTest::newRow("contract end") << "Edt_htedate" << "2025-04-31" << "合同到期日期格式不正确（yyyy-mm-dd），不能存盘！";
+        QTest::newRow("birthday") << "Edt_birthday" << "1990-2" << "出生日期格式不正确（yyyy-mm-dd），不能存盘！";
     }
     void employeeSaveRefusals()
     {
@@ -373,6 +385,27 @@ private slots:
         clickTool(&w, "SpeedButtonSave");
         QCOMPARE(a.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(count("select count(*) from BaseEmployee"), message.isEmpty() ? 3 : 2);
+    }
+
+    // 增加 starts in 员工工号: what the clerk types first is the job number, and the name stays
+    // empty until he moves on to it.
+    void employeeAddStartsInTheJobNumber()
+    {
+        dept("01", "");
+        employee("G1", "01");
+        TfrmBaseEmployee w;
+        w.resize(1200, 800);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
+        clickTool(&w, "SpeedButtonAdd");
+        qrtest::settle();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Edt_gh));
+        QTest::keyClicks(QApplication::focusWidget(), "N7");
+        QCOMPARE(w.Edt_gh->text(), QString("N7"));
+        QCOMPARE(w.Edt_name->text(), QString());
+        shot(&w, "employee_added");
     }
 
     void editRenamesTheOperatorButNotTheCashier()

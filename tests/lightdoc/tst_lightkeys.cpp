@@ -167,6 +167,23 @@ private slots:
         QCOMPARE(a.dialogs.size(), 1);
     }
 
+    // A new document starts with the cursor in the party's code: what the clerk types first is
+    // the party, and its name follows.
+    void addStartsInTheParty_data() { members_data(); }
+    void addStartsInTheParty()
+    {
+        QFETCH(Case, c);
+        auto w = open(c.document);
+        QVERIFY(w);
+        QCOMPARE(w->EditMode, QString("增加"));
+        QCOMPARE(focused(), c.party);
+        qrtest::ScriptedAnswerer a;
+        QTest::keyClicks(QApplication::focusWidget(), c.code);
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), c.party)->text(), c.code);
+        QCOMPARE(qrtest::find<QLineEdit>(w.get(), "Edtcust_name")->text(), c.name);
+        QVERIFY(a.texts().isEmpty());
+    }
+
     // A double-click on a fee code picks the fee item: code and name on the line, a new empty
     // line after the last one; the voucher saves it with its amount.
     void feeChooser_data() { members_data(); }

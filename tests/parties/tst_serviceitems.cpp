@@ -98,6 +98,31 @@ void select(QTreeWidget* t, const QString& code)
     t->setCurrentItem(n);
 }
 
+// The item window where another desk gives the item to site S2 just after the in-use check,
+// before the delete runs.
+class RacedItemWindow : public TCardRecordOf<parties::serviceitems::Item> {
+public:
+    RacedItemWindow() : TCardRecordOf(raced(), nullptr)
+    {
+        DBGridEh1->setColumns({{.field = "xm_no", .title = QStringLiteral("编码")},
+                               {.field = "xm_name", .title = QStringLiteral("项目名称")},
+                               {.field = "ord", .title = "ord", .visible = false}});
+        finish();
+    }
+
+private:
+    static CardRecordDesc<parties::serviceitems::Item> raced()
+    {
+        CardRecordDesc<parties::serviceitems::Item> d = TfrmXM_info::descriptor();
+        d.record.checkDelete = [](const QString& code) {
+            auto refused = parties::serviceitems::checkDelete(code);
+            if (!refused) db::execute("insert into basecounter_xm(counterno,XM_no) values('S2',:c)", {{"c", code}});
+            return refused;
+        };
+        return d;
+    }
+};
+
 }
 
 class TestServiceItems : public QObject {
@@ -418,6 +443,25 @@ private slots:
         db::execute("insert into basecounter_xm(counterno,XM_no) values('S2','005')");
         QVERIFY_THROWS_EXCEPTION(db::DbError, parties::serviceitems::remove("005"));
         QCOMPARE(one("select count(*) from xm_info where xm_no='005'"), QString("1"));
+    }
+
+    // Taken into use between the check and the delete: the refusal is the item's own, and the
+    // item stays without a log row.
+    void itemTakenIntoUseDuringTheDelete()
+    {
+        sitesWithItems();
+        items({{.no = "005", .name = "新项", .lb = "01"}});
+        qrtest::ScriptedAnswerer a;
+        RacedItemWindow w;
+        w.resize(980, 560);
+        w.show();
+        select(w.TreeView1, "01");
+        w.findChild<ResultGrid*>("DBGridEh1")->locate("xm_no", "005");
+        QCOMPARE(qrtest::find<QLineEdit>(&w, "Edt_xmno")->text(), QString("005"));
+        qrtest::clickTool(&w, "SpeedButtonDelete");
+        QCOMPARE(a.texts(), (QStringList{"确定删除“005”编码吗？", "该项目 在使用不能删除！"}));
+        QCOMPARE(one("select count(*) from xm_info where xm_no='005'"), QString("1"));
+        QCOMPARE(qrtest::logRows("删除", "项目维护", "005"), 0);
     }
 
     // ---- choosers ----

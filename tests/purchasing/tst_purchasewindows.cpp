@@ -45,6 +45,24 @@ void seed()
     db::execute("insert into baseMats_lb(CodeNo, CodeName, ParentID) values('01','饮料',''),('02','日用','')");
 }
 
+// The characters a printed text takes: a Chinese character two.
+int printedWidth(const QString& s)
+{
+    int w = 0;
+    for (QChar c : s) w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
+// The room of a header cell: its column's width and those of the empty cells to its right, into
+// which its text runs on.
+double headerRoom(const office::XlsxTemplate& t, int row, int col)
+{
+    double room = 0;
+    for (int c = col; c <= 15 && (c == col || t.text(row, c).isEmpty()); ++c)
+        room += t.columnWidth(c) > 0 ? t.columnWidth(c) : 8.43;
+    return room;
+}
+
 // Clerk U2, whose goods categories are 01 only.
 void clerkOfDrinks()
 {
@@ -369,7 +387,7 @@ private slots:
         const purchasing::Kind k = purchasing::Kind(kind);
         purchasing::PurchaseDoc d = purchasing::newDoc(k);
         d.supNo = "P1", d.supName = "甲商行", d.storeno = "01", d.storename = "总仓";
-        d.deptNo = "D1", d.deptName = "采购部", d.sqNo = "E1", d.sqName = "李四";
+        d.deptNo = "D1", d.deptName = "采购部", d.sqNo = "E1", d.sqName = "李四", d.hh = "新店开业";
         d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个", .hsl = Fixed(1),
                                        .price = p999, .num = Fixed::fromString("1.5")}};
         QVERIFY(purchasing::saveDoc(k, d).ok());
@@ -389,6 +407,14 @@ private slots:
         QCOMPARE(t.text(3, numberColumn), d.lsh);
         QCOMPARE(t.text(6, 2), QStringLiteral("G1"));
         QCOMPARE(db::scalar("select isprint from " + purchasing::kindInfo(k).headTable).toInt(), 1);
+        // Every header text shows whole: none runs into a filled neighbour.
+        for (int row : {3, 4})
+            for (int col = 1; col <= 15; ++col) {
+                const QString text = t.text(row, col);
+                if (text.isEmpty()) continue;
+                QVERIFY2(printedWidth(text) <= headerRoom(t, row, col),
+                         qPrintable(QString("%1 in %2").arg(text, office::cellName(row, col))));
+            }
     }
 
     // A request: the requester brings his department; no price is shown.

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -178,6 +179,37 @@ private slots:
         loginAs("u2");
         main->setModuleFuncs();
         QCOMPARE(main->TreeView1->topLevelItem(0)->childCount(), 0);
+    }
+
+    // The root and the groups show the folder image, the entries the entry image; any node
+    // shows the entry image while it is selected.
+    void selectedNodeShowsTheEntryImage()
+    {
+        main->setModuleFuncs();
+        const QImage folder = main->style()->standardIcon(QStyle::SP_DirIcon).pixmap(16).toImage();
+        const QImage entry = main->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16).toImage();
+        QVERIFY(folder != entry);
+        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
+        QTreeWidgetItem* entryNode = node("商品入库单");
+        QVERIFY(entryNode && entryNode->parent() && entryNode->parent()->parent());
+        const struct {
+            QTreeWidgetItem* node;
+            QImage normal;
+        } nodes[] = {{root, folder},
+                     {entryNode->parent()->parent(), folder},   // first level
+                     {entryNode->parent(), entry},              // second level
+                     {entryNode, entry}};
+        for (const auto& n : nodes) {
+            QVERIFY(n.node);
+            const QIcon icon = n.node->icon(0);
+            QCOMPARE(icon.pixmap(16, QIcon::Normal).toImage(), n.normal);
+            QCOMPARE(icon.pixmap(16, QIcon::Selected).toImage(), entry);
+        }
+        if (const QString dir = qEnvironmentVariable("QR_SHOT_DIR"); !dir.isEmpty()) {
+            for (QTreeWidgetItem* p = entryNode->parent(); p; p = p->parent()) p->setExpanded(true);
+            main->TreeView1->setCurrentItem(entryNode->parent()->parent());
+            main->TreeView1->grab().save(dir + "/menu_selected.png");
+        }
     }
 
     void settingsAndMinusLevelOnRefresh()

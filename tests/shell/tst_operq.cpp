@@ -156,7 +156,7 @@ private slots:
     }
 
     // The query lists base-data rows (no maker) and document rows, newest first; the operator
-    // criterion is who changed the row, the number criterion its lsh.
+    // criterion is the document's maker, not who changed it; the number criterion its lsh.
     void logQueryCriteria()
     {
         qrtest::loginAs("Admin", QStringLiteral("管理员"));
@@ -197,7 +197,11 @@ private slots:
         qrtest::typeInto(man, "u02");
         QCOMPARE(manName->text(), QString("停用员"));
         QTest::mouseClick(query, Qt::LeftButton);
-        QCOMPARE(listed(), (QStringList{"RK0002/修改", "RK0001/删除"}));   // changed by U02, not made by U01
+        QCOMPARE(listed(), QStringList());      // U02 changed both documents and made neither
+        qrtest::retype(man, "u01");
+        QCOMPARE(manName->text(), QString("收银员甲"));
+        QTest::mouseClick(query, Qt::LeftButton);
+        QCOMPARE(listed(), QStringList{"RK0001/删除"});   // made by U01, changed by U02
 
         qrtest::typeInto(lsh, "rk0001");
         QTest::keyClick(lsh, Qt::Key_Return);
@@ -224,7 +228,7 @@ private slots:
     void logQueryMakerOperatorAndApostrophe()
     {
         qrtest::loginAs("O'Neil", QStringLiteral("奥"));
-        db::runInTransaction({operlog::record("删除", "备注维护", "A'1")});
+        db::runInTransaction({operlog::document("删除", "备注维护", "A'1", "O'Neil", "2026-01-05", "2026-01-04")});
         TfrmTLogoperQ w;
         w.show();
         FIND(ResultGrid, grid, &w, "DBGridEh2");

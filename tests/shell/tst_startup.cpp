@@ -3,6 +3,7 @@
 #include "platform/db/DataDat.h"
 #include "platform/db/Paths.h"
 #include "shell/UFrmMain.h"
+#include "shell/Ufrm_Spalsh.h"
 #include "core/UMyUtils.h"
 #include <QFileInfo>
 #include <QSettings>
@@ -22,6 +23,23 @@ private slots:
     {
         qrtest::freshDatabase();
         ResetUnitStart();
+    }
+
+    // The splash opens from its centre: a small centred part at first, more as the opening
+    // runs, the whole window once it is over.
+    void splashOpensFromItsCentre()
+    {
+        Tfrm_Spalsh s;
+        s.show();
+        const QRect first = s.mask().boundingRect();
+        QVERIFY(!first.isEmpty());
+        QVERIFY(first.width() < s.width() / 4);
+        QVERIFY((first.center() - s.rect().center()).manhattanLength() <= 1);
+        QTest::qWait(Tfrm_Spalsh::kOpeningMs / 2);
+        const QRect half = s.mask().boundingRect();
+        QVERIFY(half.width() > first.width() && half.width() < s.width());
+        QVERIFY((half.center() - s.rect().center()).manhattanLength() <= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(s.mask().isEmpty(), Tfrm_Spalsh::kOpeningMs * 2);
     }
 
     void missingConnectionFile()

@@ -158,6 +158,7 @@ private slots:
         qrtest::typeKeysInto(code, "01");
         QCOMPARE(r->findChild<QDateEdit*>("DTPorderdate")->date(), QDate(2026, 2, 1));
         QCOMPARE(r->findChild<QDateEdit*>("DTPorderDate2")->date(), QDate(2026, 2, 28));
+        shoot(r.get(), "carry_over_reversal");
         a.clear();
         qrtest::clickTool(r.get(), "SpeedButtonsave");
         QCOMPARE(a.texts(), QStringList{QStringLiteral("反审成功！ ")});
