@@ -128,7 +128,10 @@ QString itemName(const QString& code)
     return db::text(db::scalar("select xm_name from xm_info where xm_no = :c", {{"c", code.trimmed()}}));
 }
 
-const QString kRetailCost = "coalesce(a.cbprice, case when a.hsl = 0 then 0 else a.price / a.hsl end) * a.hsnum";
+// A line's cost is what its audit took from stock (cbmoney, in cents), so that the statistics
+// agree with the stock books; a line audited before that was recorded counts its cost price.
+const QString kRetailCost =
+    "coalesce(a.cbmoney, coalesce(a.cbprice, case when a.hsl = 0 then 0 else a.price / a.hsl end) * a.hsnum)";
 const QString kRetailLines = "mat_xchudt a inner join mat_xchumt b on b.lsh = a.lsh";
 const QString kRetailWhere = "b.flag = '1' and b.mark = '3'";
 const QString kCheckoutLines = "vip_jzdt a inner join vip_jzmt b on b.lsh = a.lsh";

@@ -179,20 +179,25 @@ bool numberOf(const QVariant& v, double& d)
     }
 }
 
-void writeValue(Book& b, int row, int col, const QVariant& v, bool numeric, bool asText)
+// A grid cell as the grid shows it: a number in its display format, anything else as its text.
+// A data cell that shows exactly "0" is an empty cell; a footer keeps its zero.
+void writeValue(Book& b, int row, int col, const QVariant& v, bool numeric, bool asText, const QString& format = {},
+                bool zeroBlank = false)
 {
     double d = 0;
-    if (numeric && !asText && numberOf(v, d)) {
-        b.number(row, col, d, b.plain());
+    const bool number = numeric && numberOf(v, d);
+    const QString s = number && !format.isEmpty() ? Fixed::fromDouble(d).format(format) : displayText(v);
+    if (s.isEmpty() || (zeroBlank && s == QStringLiteral("0"))) {
+        b.blank(row, col, b.text());
         return;
     }
-    const QString s = displayText(v);
-    if (s.isEmpty()) b.blank(row, col, b.text());
+    if (number && !asText) b.number(row, col, d, b.plain());
     else b.string(row, col, s, b.text());
 }
 
 // The title rows: "序号" and the multi-level titles, merged where neighbours share a group.
-int writeTitles(Book& b, const QList<GridColumnInfo>& cols)
+// serial: a "序号" column of the sheet's own first; without it the columns start at the first.
+int writeTitles(Book& b, const QList<GridColumnInfo>& cols, bool serial)
 {
     QList<QStringList> parts;
     int levels = 1;
@@ -200,8 +205,9 @@ int writeTitles(Book& b, const QList<GridColumnInfo>& cols)
         parts << c.title.split('|');
         levels = qMax(levels, int(parts.last().size()));
     }
-    if (levels > 1) b.merge(0, 0, levels - 1, 0, QStringLiteral("序号"), b.head());
-    else b.string(0, 0, QStringLiteral("序号"), b.head());
+    const int shift = serial ? 1 : 0;
+    if (serial && levels > 1) b.merge(0, 0, levels - 1, 0, QStringLiteral("序号"), b.head());
+    else if (serial) b.string(0, 0, QStringLiteral("序号"), b.head());
 
     // Group levels: a run of neighbours merges when the whole path down to that level matches,
     // so equal group texts under different parents stay apart.
@@ -215,16 +221,16 @@ int writeTitles(Book& b, const QList<GridColumnInfo>& cols)
             const QStringList path = parts[i].mid(0, k + 1);
             int j = i + 1;
             while (j < cols.size() && parts[j].size() > k + 1 && parts[j].mid(0, k + 1) == path) ++j;
-            if (j - i > 1) b.merge(k, i + 1, k, j, path.last(), b.head());
-            else b.string(k, i + 1, path.last(), b.head());
+            if (j - i > 1) b.merge(k, i + shift, k, j - 1 + shift, path.last(), b.head());
+            else b.string(k, i + shift, path.last(), b.head());
             i = j;
         }
     }
     // Each column's own title sits below its groups and reaches down to the last title row.
     for (int i = 0; i < cols.size(); ++i) {
         const int row = int(parts[i].size()) - 1;
-        if (row < levels - 1) b.merge(row, i + 1, levels - 1, i + 1, parts[i].last(), b.head());
-        else b.string(row, i + 1, parts[i].last(), b.head());
+        if (row < levels - 1) b.merge(row, i + shift, levels - 1, i + shift, parts[i].last(), b.head());
+        else b.string(row, i + shift, parts[i].last(), b.head());
     }
     return levels;
 }
@@ -243,7 +249,7 @@ bool finish(Book& book, QString* error)
 } // namespace
 
 bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString& title, int textColumns,
-                   QString* error, const QStringList& above)
+                   QString* error, const QStringList& above, bool serialColumn)
 {
     Book b(path, title);
     if (!b.ok()) {
@@ -258,22 +264,26 @@ bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString&
             cols << grid.columns[i];
         }
     for (int i = 0; i < above.size(); ++i)
-        b.titleRow(i, int(cols.size()), above[i], i == 0 ? 22 : 12, i == 0, i == 0 ? 32 : 0);
+        b.titleRow(i, int(cols.size()) - (serialColumn ? 0 : 1), above[i], i == 0 ? 22 : 12, i == 0, i == 0 ? 32 : 0);
     b.setTop(int(above.size()));
-    const int levels = writeTitles(b, cols);
+    const int levels = writeTitles(b, cols, serialColumn);
+    // Without the serial column the grid's own first column takes the sheet's first.
+    const int first = serialColumn ? 0 : 1;
 
     int row = levels;
     int serial = 1;
     for (const QVariantList& r : grid.rows) {
-        b.number(row, 0, serial++, b.plain());
+        if (serialColumn) b.number(row, 0, serial, b.plain());
+        ++serial;
         for (int c = 0; c < shown.size(); ++c)
-            writeValue(b, row, c + 1, r.value(shown[c]), cols[c].numeric, c + 1 < textColumns);
+            writeValue(b, row, c + 1 - first, r.value(shown[c]), cols[c].numeric, c + 1 - first < textColumns, cols[c].format,
+                       true);
         ++row;
     }
     // The footer line carries the next serial number, as the grid's own footer row does.
-    b.number(row, 0, serial, b.plain());
+    if (serialColumn) b.number(row, 0, serial, b.plain());
     for (int c = 0; c < shown.size(); ++c)
-        writeValue(b, row, c + 1, grid.footer.value(shown[c]), true, false);
+        writeValue(b, row, c + 1 - first, grid.footer.value(shown[c]), true, false, cols[c].format);
     return finish(b, error);
 }
 
@@ -319,7 +329,7 @@ bool writeTableXlsx(const QString& path, const QTableView* grid, const QString& 
         if (error) *error = QStringLiteral("无法创建文件 %1").arg(path);
         return false;
     }
-    if (!GridToSheet(grid, b.sheet(), 1, 1, allText)) {
+    if (!GridToSheet(grid, b.sheet(), 1, 1, allText, allText ? b.text() : b.plain())) {
         if (error) *error = QStringLiteral("没有表格");
         return false;
     }
@@ -337,14 +347,12 @@ bool openDocument(const QString& path)
 
 QString proposedExportPath(const QString& title)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty()) dir = QDir::homePath();
     QString base = title.trimmed();
     static const QString bad = QStringLiteral("/\\:*?\"<>|");
     for (QChar& c : base)
         if (bad.contains(c) || c.isSpace()) c = '_';
     if (base.isEmpty()) base = QStringLiteral("export");
-    return QDir(dir).filePath(base + ".xlsx");
+    return base + ".xlsx";
 }
 
 } // namespace office
@@ -381,16 +389,22 @@ bool exportWith(const QString& path, const QString& title, const std::function<b
 }
 
 void DBGridToExcel(const GridSnapshot& grid, const QString& title, int textColumns, const QString& path,
-                  const QStringList& above)
+                  const QStringList& above, bool serialColumn)
 {
-    exportWith(path, title,
-               [&](const QString& f, QString* e) { return office::writeGridXlsx(f, grid, title, textColumns, e, above); });
+    exportWith(path, title, [&](const QString& f, QString* e) {
+        return office::writeGridXlsx(f, grid, title, textColumns, e, above, serialColumn);
+    });
 }
 
 void DBGridToExcel(const ResultGrid* grid, const QString& title, int textColumns, const QString& path,
                   const QStringList& above)
 {
-    if (grid) DBGridToExcel(grid->snapshot(), title, textColumns, path, above);
+    if (!grid) return;
+    int first = 0;
+    while (first < grid->columnCount() && !grid->isColumnVisible(first)) ++first;
+    const bool ownSerial = first < grid->columnCount() && grid->column(first).title == QStringLiteral("序号")
+        && grid->column(first).footer == GridColumn::Count;
+    DBGridToExcel(grid->snapshot(), title, textColumns, path, above, !ownSerial);
 }
 
 void TreeToExcel(const QTreeWidget* tree, const QString& title, const QString& path)
@@ -404,7 +418,7 @@ bool GridToExcel(const QTableView* grid, const QString& caption, int flag, const
                       [&](const QString& f, QString* e) { return office::writeTableXlsx(f, grid, caption, flag == 0, e); });
 }
 
-bool GridToSheet(const QTableView* grid, lxw_worksheet* sheet, int firstCol, int firstRow, bool allText)
+bool GridToSheet(const QTableView* grid, lxw_worksheet* sheet, int firstCol, int firstRow, bool allText, lxw_format* cell)
 {
     if (!grid || !grid->model() || !sheet) return false;
     firstCol = qMax(1, firstCol) - 1;
@@ -430,8 +444,8 @@ bool GridToSheet(const QTableView* grid, lxw_worksheet* sheet, int firstCol, int
     auto put = [&](int row, int col, const QString& s, bool asNumber) {
         bool ok = false;
         const double d = s.toDouble(&ok);
-        if (asNumber && ok) worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), d, nullptr);
-        else worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), nullptr);
+        if (asNumber && ok) worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), d, cell);
+        else worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), cell);
     };
     if (header)
         for (int c : cols) put(firstRow, colAt[c], m->headerData(c, Qt::Horizontal).toString(), false);
@@ -453,7 +467,7 @@ bool GridToSheet(const QTableView* grid, lxw_worksheet* sheet, int firstCol, int
                     }
                 if (lastRow > rowAt[r] || lastCol > colAt[c]) {
                     worksheet_merge_range(sheet, lxw_row_t(rowAt[r]), lxw_col_t(colAt[c]), lxw_row_t(lastRow),
-                                          lxw_col_t(lastCol), s.toUtf8().constData(), nullptr);
+                                          lxw_col_t(lastCol), s.toUtf8().constData(), cell);
                     continue;
                 }
             }

@@ -118,33 +118,55 @@ public:
 
 QString g_lastFolder;
 
-// Never the program folder itself: the database lives there. A proposed file name is kept.
+// The program folder holds the database and the working folder is wherever the program was
+// started: neither is a place to put a file in.
+bool usableFolder(const QString& dir)
+{
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
+    const QString c = QDir(dir).canonicalPath();
+    return c != QDir(paths::programDir()).canonicalPath() && c != QDir::current().canonicalPath();
+}
+
+// The last folder used, else the documents folder when there is one, else the home folder.
+QString startingFolder()
+{
+    if (usableFolder(g_lastFolder)) return g_lastFolder;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (usableFolder(docs)) return docs;
+    return QDir::homePath();
+}
+
+// A folder the caller names is kept when usable; a bare file name is proposed in the starting
+// folder, and so is a file whose folder is not usable.
 QString startingPlace(const QString& dir)
 {
-    QString folder = g_lastFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    const QString folder = startingFolder();
     if (dir.isEmpty()) return folder;
     const QFileInfo fi(dir);
-    if (fi.isDir()) {
-        const QString canonical = QDir(dir).canonicalPath();
-        const QString program = QDir(paths::programDir()).canonicalPath();
-        return canonical == program ? folder : dir;
-    }
-    // A proposed file: its folder unless that is the program folder.
-    if (QDir(fi.absolutePath()).canonicalPath() == QDir(paths::programDir()).canonicalPath())
-        return QDir(folder).filePath(fi.fileName());
+    if (fi.isDir()) return usableFolder(dir) ? dir : folder;
+    if (!dir.contains(u'/') || !usableFolder(fi.absolutePath())) return QDir(folder).filePath(fi.fileName());
     return dir;
+}
+
+// What the operator picked: its folder is where the next dialog starts. A file to be written
+// whose name holds a wildcard is refused: it would be written with that character in its name.
+QString picked(bool save, const QString& file)
+{
+    if (file.isEmpty()) return {};
+    const QString name = QFileInfo(file).fileName();
+    if (save && (name.contains(u'*') || name.contains(u'?'))) {
+        warn(QStringLiteral("文件名中不能有 * 或 ? ,请重新输入!"));
+        return {};
+    }
+    g_lastFolder = QFileInfo(file).absolutePath();
+    return file;
 }
 
 QString runFileDialog(bool save, const QString& caption, const QString& dir, const QString& filter)
 {
     std::unique_ptr<QFileDialog> d(fileDialog(save, caption, startingPlace(dir), filter));
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return {};
-    const QString picked = d->selectedFiles().first();
-    g_lastFolder = QFileInfo(picked).absolutePath();
-    return picked;
+    return d->selectedFiles().first();
 }
 }
 
@@ -171,14 +193,14 @@ QFileDialog* fileDialog(bool save, const QString& caption, const QString& place,
 
 QString openFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    if (g_answerer) return g_answerer->fileName(false, caption, startingPlace(dir), filter);
-    return runFileDialog(false, caption, dir, filter);
+    if (g_answerer) return picked(false, g_answerer->fileName(false, caption, startingPlace(dir), filter));
+    return picked(false, runFileDialog(false, caption, dir, filter));
 }
 
 QString saveFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    if (g_answerer) return g_answerer->fileName(true, caption, startingPlace(dir), filter);
-    return runFileDialog(true, caption, dir, filter);
+    if (g_answerer) return picked(true, g_answerer->fileName(true, caption, startingPlace(dir), filter));
+    return picked(true, runFileDialog(true, caption, dir, filter));
 }
 
 int execDialog(QDialog* dialog)

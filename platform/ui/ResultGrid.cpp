@@ -270,6 +270,26 @@ void ResultGrid::setRecordCount(int n)
     refreshFooter();
 }
 
+namespace {
+
+// A number as its cell shows it: rounded to the places its column's format shows, so that the
+// footer and the exports count what the clerk sees.
+Fixed shownNumber(const GridColumn& col, const QVariant& v)
+{
+    int places = col.kind == GridColumn::Integer ? 0 : std::clamp(col.decimals, 0, 4);
+    if (!col.format.isEmpty()) {
+        const int dot = int(col.format.indexOf(u'.'));
+        places = 0;
+        if (dot >= 0)
+            for (QChar ch : col.format.mid(dot + 1))
+                if (ch == u'0' || ch == u'#') ++places;
+        places = std::min(places, 4);
+    }
+    return Fixed::fromVariant(v).rounded(places);
+}
+
+}
+
 void ResultGrid::recomputeFooter()
 {
     m_sums = QVariantList(columnCount());
@@ -277,8 +297,9 @@ void ResultGrid::recomputeFooter()
         const GridColumn::Footer f = m_columns.at(c).footer;
         if (f != GridColumn::Sum && f != GridColumn::Average) continue;
         Fixed sum;
+        // A sum adds what the rows show, so that it foots on screen.
         for (const QVariantList& r : m_model->m_rows)
-            if (c < r.size()) sum += Fixed::fromVariant(r.at(c));
+            if (c < r.size()) sum += f == GridColumn::Sum ? shownNumber(m_columns.at(c), r.at(c)) : Fixed::fromVariant(r.at(c));
         if (f == GridColumn::Average) {
             const auto n = int64_t(m_model->m_rows.size());
             const Fixed avg = Fixed::fromRaw(sum.raw() / std::max<int64_t>(n, 1));
@@ -534,8 +555,8 @@ GridSnapshot ResultGrid::snapshot() const
             const QVariant v = c < r.size() ? r.at(c) : QVariant();
             const GridColumn& col = m_columns.at(c);
             if (v.isNull()) out << QVariant();
-            else if (col.kind == GridColumn::Integer) out << QVariant(qlonglong(Fixed::fromVariant(v).raw() / Fixed::Scale));
-            else if (col.kind == GridColumn::Number) out << QVariant(Fixed::fromVariant(v).toDouble());
+            else if (col.kind == GridColumn::Integer) out << QVariant(qlonglong(shownNumber(col, v).raw() / Fixed::Scale));
+            else if (col.kind == GridColumn::Number) out << QVariant(shownNumber(col, v).toDouble());
             else out << QVariant(col.display(v));
         }
         s.rows << out;

@@ -203,19 +203,25 @@ private slots:
     }
 
     // 导出 of either report writes the caption and the period title of its print above the grid.
+    // Both number their own rows: the grid's columns go out as they are, one 序号, the footer
+    // line the grid's own.
     void exportCarriesTheTitles_data()
     {
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("会员配送表") << "TfrmMat_hyps" << "会员配送表" << "鲜蔬需求总订单";
-        QTest::newRow("出入库销售统计表") << "TfrmMat_crkxslr" << "出入库销售统计表" << "鲜蔬销售单";
+        QTest::addColumn<int>("titleRows");
+        QTest::addColumn<QString>("second");   // the grid's second shown column
+        QTest::newRow("会员配送表") << "TfrmMat_hyps" << "会员配送表" << "鲜蔬需求总订单" << 1 << "名称";
+        QTest::newRow("出入库销售统计表") << "TfrmMat_crkxslr" << "出入库销售统计表" << "鲜蔬销售单" << 2 << "配送地址";
     }
     void exportCarriesTheTitles()
     {
         QFETCH(QString, cls);
         QFETCH(QString, caption);
         QFETCH(QString, heading);
+        QFETCH(int, titleRows);
+        QFETCH(QString, second);
         std::unique_ptr<QWidget> w(core::createWindow(cls));
         QVERIFY(w);
         w->show();
@@ -235,7 +241,15 @@ private slots:
         QVERIFY(s.merges.contains(office::XlsxRange{0, 0, 0, s.columnCount - 1}));
         QVERIFY(s.merges.contains(office::XlsxRange{1, 0, 1, s.columnCount - 1}));
         // Titles, rows and the footer line follow.
-        QCOMPARE(s.text(s.rowCount - 1, 0), QString::number(rows + 1));
+        const ResultGrid* g = w->findChild<ResultGrid*>("AdvstGrid1");
+        int serials = 0;
+        for (int c = 0; c < s.columnCount; ++c) serials += s.text(2, c) == QStringLiteral("序号");
+        QCOMPARE(serials, 1);
+        QCOMPARE(s.text(2, 1), second);
+        const int top = 2 + titleRows;
+        QCOMPARE(s.rowCount, top + rows + 1);
+        for (int r = 0; r < rows; ++r) QCOMPARE(s.value(top + r, 0).toDouble(), double(r + 1));
+        QCOMPARE(s.text(s.rowCount - 1, 0), g->footerText(g->columnOf("no")));
     }
 
     // The customer box of the statistics and of the customer balances lists members and

@@ -1,6 +1,8 @@
 #include "tests/common/TestHarness.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/ui/ResultGrid.h"
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QStandardPaths>
 #include <QStandardItemModel>
@@ -69,14 +71,13 @@ private slots:
         QCOMPARE(s.merges.size(), want.size());
 
         // Data: serials and numbers numeric, the code in a text column keeps its zeros,
-        // a zero stays a zero, an empty number stays empty.
+        // a number that shows "0" is an empty cell, an empty number stays empty.
         QCOMPARE(s.value(2, 0), QVariant(1.0));
         QCOMPARE(s.value(2, 1), QVariant("007"));
         QCOMPARE(s.text(2, 2), QString("苹果"));
         QVERIFY(s.isNumber(2, 3));
         QCOMPARE(s.value(2, 3).toDouble(), 12.5);
-        QVERIFY(s.isNumber(3, 3));
-        QCOMPARE(s.value(3, 3).toDouble(), 0.0);
+        QVERIFY(!s.has(3, 3));
         QVERIFY(!s.has(4, 3));
         QCOMPARE(s.value(4, 0), QVariant(3.0));
 
@@ -85,6 +86,72 @@ private slots:
         QCOMPARE(s.text(5, 1), QString("记录数:"));
         QCOMPARE(s.value(5, 2), QVariant(3.0));
         QCOMPARE(s.value(5, 3), QVariant(12.5));
+        QCOMPARE(s.rowCount, 6);
+    }
+
+    // A result grid exported holds what the screen shows: each number in its column's format
+    // (10.8333 shown as 10.83 is 10.83), a cell that shows "0" empty while "0.00" stays a zero,
+    // and footers that are the sums of the rows shown (three 3.3333 shown as 3.33 foot 9.99).
+    void exportHoldsWhatTheGridShows()
+    {
+        using C = GridColumn;
+        ResultGrid grid;
+        grid.setFooterVisible(true);
+        grid.setColumns({{.field = "matno", .title = "编码"},
+                         {.field = "cost", .title = "成本额", .kind = C::Number, .format = "0.00", .footer = C::Sum},
+                         {.field = "qty", .title = "数量", .kind = C::Number, .format = "0.##", .footer = C::Sum},
+                         {.field = "n", .title = "件数", .kind = C::Integer, .footer = C::Sum}});
+        grid.setRows({{"G1", 10.8333, 1.255, 1.5},
+                      {"G2", 3.3333, 0, 1.5},
+                      {"G3", 3.3333, 0.004, 0},
+                      {"G4", 3.3333, 2, 2}});
+        QCOMPARE(grid.footerText(1), QString("20.82"));
+        QCOMPARE(grid.footerText(2), QString("3.26"));
+        QCOMPARE(grid.footerText(3), QString("6"));
+
+        qrtest::ScriptedAnswerer answers;
+        const QString path = file("shown.xlsx");
+        DBGridToExcel(&grid, "成本", 0, path);
+        const office::XlsxSheet s = readBack(path);
+        const QList<QVariantList> want{{10.83, 1.26, 2.0}, {3.33, QVariant(), 2.0}, {3.33, QVariant(), QVariant()},
+                                       {3.33, 2.0, 2.0}};
+        for (int r = 0; r < want.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(s.value(r + 1, c + 2) == want[r][c],
+                         qPrintable(QString("row %1 col %2: %3").arg(r).arg(c).arg(s.value(r + 1, c + 2).toString())));
+        QCOMPARE(s.value(5, 2).toDouble(), 20.82);
+        QCOMPARE(s.value(5, 3).toDouble(), 3.26);
+        QCOMPARE(s.value(5, 4).toDouble(), 6.0);
+
+        // A zero a money column shows as 0.00 is a zero.
+        grid.setRows({{"G1", 0, 1, 1}});
+        DBGridToExcel(&grid, "成本", 0, path);
+        QVERIFY(readBack(path).isNumber(1, 2));
+        QCOMPARE(readBack(path).value(1, 2).toDouble(), 0.0);
+    }
+
+    // A grid that numbers its own rows keeps its columns: no second serial column, and its
+    // footer line is its own (no number before it).
+    void gridWithItsOwnSerial()
+    {
+        GridSnapshot g;
+        g.columns = {{"no", "序号", true}, {"name", "名称", false}, {"num", "份数", true, true, 50, "#.##"}};
+        g.rows = {{1, "青菜", 2.5}, {2, "萝卜", 4}};
+        g.footer = {"记录数:2", "合计:", 6.5};
+        const QString path = file("own.xlsx");
+        QVERIFY(office::writeGridXlsx(path, g, "t", 0, nullptr, {"会员配送表", "从 到"}, false));
+        const office::XlsxSheet s = readBack(path);
+        QCOMPARE(s.text(0, 0), QString("会员配送表"));
+        QCOMPARE(s.merges.value(0), (XlsxRange{0, 0, 0, 2}));
+        QCOMPARE(s.text(2, 0), QString("序号"));
+        QCOMPARE(s.text(2, 1), QString("名称"));
+        QCOMPARE(s.text(2, 2), QString("份数"));
+        QCOMPARE(s.columnCount, 3);
+        QCOMPARE(s.value(3, 0).toDouble(), 1.0);
+        QCOMPARE(s.value(4, 2).toDouble(), 4.0);
+        QCOMPARE(s.text(5, 0), QString("记录数:2"));
+        QCOMPARE(s.text(5, 1), QString("合计:"));
+        QCOMPARE(s.value(5, 2).toDouble(), 6.5);
         QCOMPARE(s.rowCount, 6);
     }
 
@@ -197,8 +264,9 @@ private slots:
         if (!chosen.isEmpty()) answers.files << file(chosen);
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
         DBGridToExcel(goodsGrid(), "商品/查询 表", 2);
-        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QCOMPARE(answers.dialogDirs, QStringList{QDir(docs).filePath("商品_查询_表.xlsx")});
+        QCOMPARE(answers.dialogDirs.size(), 1);
+        QCOMPARE(QFileInfo(answers.dialogDirs[0]).fileName(), QString("商品_查询_表.xlsx"));
+        QVERIFY2(QFileInfo(QFileInfo(answers.dialogDirs[0]).absolutePath()).isDir(), qPrintable(answers.dialogDirs[0]));
         if (written.isEmpty()) {
             QVERIFY(answers.shown.isEmpty());
             QVERIFY(m_opened.isEmpty());
@@ -210,6 +278,53 @@ private slots:
         QCOMPARE(m_opened, QStringList{path});
         QCOMPARE(readBack(path).value(2, 1), QVariant("007"));
         QFile::remove(path);
+    }
+
+    // The export dialog starts in the last folder used, else in the documents folder when there
+    // is one, else in the home folder; never in the working folder. A name with a wildcard is
+    // refused and nothing is written.
+    void exportDialogStartsWhereAFileCanGo()
+    {
+        QTemporaryDir home, work, chosen;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString oldWork = QDir::currentPath();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        QDir::setCurrent(work.path());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+            else qputenv("XDG_CONFIG_HOME", oldConfig);
+            QDir::setCurrent(oldWork);
+        });
+        // The last folder of the earlier tests is gone.
+        {
+            QTemporaryDir gone;
+            qrtest::ScriptedAnswerer a;
+            a.files << gone.filePath("x.xlsx");
+            DBGridToExcel(goodsGrid(), "x");
+        }
+        qrtest::ScriptedAnswerer a;
+        DBGridToExcel(goodsGrid(), "库存");
+        QVERIFY(QDir(home.path()).mkdir("Documents"));
+        DBGridToExcel(goodsGrid(), "库存");
+        a.files << chosen.filePath("a.xlsx");
+        DBGridToExcel(goodsGrid(), "库存");
+        DBGridToExcel(goodsGrid(), "库存");
+        QCOMPARE(a.dialogDirs, (QStringList{QDir(home.path()).filePath("库存.xlsx"),
+                                            QDir(home.filePath("Documents")).filePath("库存.xlsx"),
+                                            QDir(home.filePath("Documents")).filePath("库存.xlsx"),
+                                            QDir(chosen.path()).filePath("库存.xlsx")}));
+        QVERIFY(QFileInfo::exists(chosen.filePath("a.xlsx")));
+
+        for (const QString name : {"a*.xlsx", "b?.xlsx"}) {
+            a.clear();
+            a.files << chosen.filePath(name);
+            DBGridToExcel(goodsGrid(), "库存");
+            QCOMPARE(a.texts(), QStringList{"文件名中不能有 * 或 ? ,请重新输入!"});
+        }
+        QCOMPARE(QDir(chosen.path()).entryList(QDir::Files), QStringList{"a.xlsx"});
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
     }
 
     // A failed write is told and opens nothing; no spreadsheet program to open the written

@@ -46,6 +46,23 @@ inline Fixed footer(const ResultGrid* g, const QString& field)
     return c < 0 ? Fixed() : Fixed::fromVariant(g->footerValue(c));
 }
 
+// The sums of the footer that differ from what their columns' shown rows add up to (the shown
+// figures added and shown in the column's format), as "field: footer / rows"; empty when every
+// sum foots.
+inline QString unfooted(const ResultGrid* g)
+{
+    QStringList out;
+    for (int c = 0; c < g->columnCount(); ++c) {
+        const GridColumn& col = g->column(c);
+        if (col.footer != GridColumn::Sum || !g->isColumnVisible(c)) continue;
+        Fixed rows;
+        for (int r = 0; r < g->rowCount(); ++r) rows += Fixed::fromString(col.display(g->valueAt(r, c)).remove(u','));
+        const QString want = col.display(QVariant(rows.toString()));
+        if (g->footerText(c) != want) out << col.field + ": " + g->footerText(c) + " / " + want;
+    }
+    return out.join("; ");
+}
+
 inline void shot(QWidget* w, const QString& name)
 {
     if (!qEnvironmentVariableIsSet("QR_SCREENSHOTS")) return;

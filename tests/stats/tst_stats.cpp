@@ -6,6 +6,7 @@
 #include "core/Pickers.h"
 #include "core/WindowHost.h"
 #include "core/powerCK.h"
+#include "db/procedures/Stock.h"
 #include "families/stats/StatsForm.h"
 #include "platform/db/Fixed.h"
 #include "platform/office/ExcelExport.h"
@@ -100,12 +101,49 @@ private slots:
         QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
         QVERIFY(w->grid()->rowCount() > 0);
         QCOMPARE(footer(w->grid(), field), want);
+        QVERIFY2(unfooted(w->grid()).isEmpty(), qPrintable(unfooted(w->grid())));
         if (!detailBox.isEmpty()) {
             setBox(w->option(detailBox), true);
             qrtest::clickTool(w.get(), "BtnQuery");
             QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
             QCOMPARE(footer(w->grid(), field), want);
+            QVERIFY2(unfooted(w->grid()).isEmpty(), qPrintable(unfooted(w->grid())));
         }
+    }
+
+    // A retail bill's cost is what its audit took from stock: S2 holds G2 3 pieces worth 10.00
+    // (3.3333 a piece) and one bill sells all three on lines of their own prices. The audit
+    // records 3.33, 3.33 and 3.34; the detail rows show those, and the cost and profit footers
+    // are the sums of the rows shown.
+    void retailCostIsWhatTheAuditTook()
+    {
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('S2', 'G2', 3, 3.3333, 10)");
+        doc("mat_xchumt", "mat_xchudt", "XR9", "0",
+            {{"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 12:30:00"}, {"storeno", "S2"}, {"custno", "C1"},
+             {"mark", "3"}, {"totalM", "29.94"}, {"paidM", "29.94"}},
+            {{.matno = "G2", .num = "1", .price = "9.99", .amount = "9.99"},
+             {.matno = "G2", .num = "1", .price = "9.98", .amount = "9.98"},
+             {.matno = "G2", .num = "1", .price = "9.97", .amount = "9.97"}});
+        QCOMPARE(proc::p_matXS_update("XR9", "S2", "mat_xchudt", -1), 1);
+        db::execute("update mat_xchumt set flag = '1' where lsh = 'XR9'");
+        QCOMPARE(qrtest::rowsText("select cbmoney from mat_xchudt where lsh = 'XR9' order by price desc"),
+                 (QStringList{"3.33", "3.33", "3.34"}));
+
+        auto w = open("TfrmMat_xchuPosQ");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        setBox(w->option("ckb_Mx"), true);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        const ResultGrid* g = w->grid();
+        QStringList costs;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (db::text(g->value(r, "lsh")) == "XR9")
+                costs << g->column(g->columnOf("cbMoney")).display(g->value(r, "cbMoney")) + " "
+                        + g->column(g->columnOf("value")).display(g->value(r, "value"));
+        costs.sort();
+        QCOMPARE(costs, (QStringList{"3.33 6.65", "3.33 6.66", "3.34 6.63"}));
+        QVERIFY2(unfooted(g).isEmpty(), qPrintable(unfooted(g)));
     }
 
     // The model: its options, the detail box that greys the others, the columns of each mode,
