@@ -5,6 +5,7 @@
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "families/frame/FormFrame.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCloseEvent>
@@ -67,6 +68,8 @@ TfrmUser_TtnOper::TfrmUser_TtnOper(QWidget* parent) : QWidget(parent)
         const int design = c == 1 ? 40 : c == 3 ? 140 : c >= FirstRight ? 50 : 80;
         stringGrid1->setColumnWidth(c, std::max(design, titleFont.horizontalAdvance(QString::fromUtf8(titles[c])) + pad));
     }
+    // Saved widths over the design ones; the four columns stay hidden whatever was saved.
+    GridColWidths(stringGrid1, 3, metaObject()->className());
     for (int c : {0, 13, 14, 15}) stringGrid1->setColumnHidden(c, true);
     stringGrid1->installEventFilter(this);
     connect(stringGrid1, &QTableWidget::cellDoubleClicked, this, &TfrmUser_TtnOper::toggle);

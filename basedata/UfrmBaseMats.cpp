@@ -241,6 +241,8 @@ void TfrmBaseMats::buildUnitGrid()
 
     AdvStringGrid1->installEventFilter(this);
     AdvStringGrid1->viewport()->installEventFilter(this);
+    // A unit in use keeps its name, however its cell is reached.
+    AdvStringGrid1->setCellLock([this](int line, const QString& field) { return field == QLatin1String("unit") && unitLocked(line); });
     connect(AdvStringGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
         if (!m_loading && m_state != EditState::Browse && field == QLatin1String("unit")) unitTyped(line);
     });

@@ -2,6 +2,7 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
+#include "families/goodsdoc/DocLookups.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
 #include <QCheckBox>
@@ -124,9 +125,15 @@ TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
     AdvstGrid1->viewport()->installEventFilter(this);
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
         if (m_filling) return;
+        // A code is looked up as it is taken, so that the Enter that took it finds the goods.
+        if (field == QLatin1String("matno")) {
+            cellEdited(line, field);
+            return;
+        }
         // After the editor has closed and the cursor moved on.
         QMetaObject::invokeMethod(this, [this, line, field] { cellEdited(line, field); }, Qt::QueuedConnection);
     });
+    AdvstGrid1->setEnterHandler([this](int line, const QString& field, bool) { return enterInCell(line, field); });
     connect(AdvstGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (m_state == EditState::Browse) return;
         const int last = AdvstGrid1->lineCount() - 1;
@@ -212,6 +219,32 @@ void TfrmBaseSetMealMb::AddGoodsLines()
     }
     AdvstGrid1->linesChanged();
     AdvstGrid1->setCurrent(std::max(start, line - 1), "price");
+}
+
+bool TfrmBaseSetMealMb::enterInCell(int line, const QString& field)
+{
+    if (m_state == EditState::Browse || line < 0 || line >= m_lines.size()) return false;
+    if (field == QLatin1String("matno")) {
+        // To the right on a line without goods, or down from the last line: the goods chooser.
+        const bool right = AdvstGrid1->enterDirection() == LineGrid::EnterRight;
+        const bool due = right ? !m_lines[line].hasGoods() : line == AdvstGrid1->lineCount() - 1;
+        if (!due || !core::providedPicker<core::GoodsMultiPick>()) return false;
+        AddGoodsLines();
+        return true;
+    }
+    if (field == QLatin1String("remark") && !m_lines[line].remark.trimmed().isEmpty()) {
+        try {
+            const QString text = goodsdoc::remarkText(m_lines[line].remark.trimmed());
+            if (!text.isEmpty()) {
+                m_lines[line].remark = text;
+                AdvstGrid1->linesChanged();
+            }
+        } catch (const db::DbError& e) {
+            ui::error(e.message());
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TfrmBaseSetMealMb::eventFilter(QObject* o, QEvent* e)

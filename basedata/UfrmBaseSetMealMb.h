@@ -27,6 +27,9 @@ private:
     // A goods code typed or picked; a duplicate is refused.
     void goodsEntered(int line);
     void amountEdited(int line);
+    // Enter on the code opens the goods chooser where it is due; on the remark a remark code
+    // becomes its text.
+    bool enterInCell(int line, const QString& field);
 
     bool m_useCgUnit = false;   // taken when the window is created
 };

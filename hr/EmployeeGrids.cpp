@@ -16,6 +16,13 @@ LineGrid* makeGrid(QTabWidget* tabs, const QString& name, const QString& page, Q
     g->setColumns(cols);
     g->setWidthKey("frmBaseEmployee." + name);
     g->clearLines();
+    // A click on the last line, once its key column is filled, opens the next line: a mouse
+    // alone can add a second row.
+    QObject::connect(g, &QAbstractItemView::clicked, g, [g](const QModelIndex& at) {
+        const int last = g->lineCount() - 1;
+        if (!g->isReadOnly() && at.row() == last && !g->text(last, g->columns().value(0).field).trimmed().isEmpty())
+            g->setLineCount(last + 2);
+    });
     tabs->addTab(g, page);
     return g;
 }

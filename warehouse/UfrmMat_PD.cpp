@@ -32,9 +32,13 @@ TfrmMat_PD::TfrmMat_PD(QWidget* parent) : StoreDocWindow(warehouse::StoreDocKind
     connect(ToolBtn_tz, &QToolButton::clicked, this, &TfrmMat_PD::ToolBtn_tzClick);
     connect(this, &GoodsDocForm::stateApplied, this, &TfrmMat_PD::commandsFollowState);
     connect(this, &GoodsDocForm::headShown, this, &TfrmMat_PD::commandsFollowState);
-    // 汇总 and 明细 put other lines in the grid than the differences 调整 would write.
+    // 汇总 or 明细 that puts other lines in the grid than the differences 调整 would write; one
+    // that finds its view shown already leaves the differences where they are.
     for (const char* name : {"SpeedButtonSum", "SpeedButtonDetail"})
-        if (auto* b = findChild<QToolButton*>(name)) connect(b, &QToolButton::clicked, this, &TfrmMat_PD::hideAdjustment);
+        if (auto* b = findChild<QToolButton*>(name))
+            connect(b, &QToolButton::clicked, this, [this] {
+                if (m_differences && linesView() != m_differences->view) hideAdjustment();
+            });
     PnlShow = ui::makeBusyPanel(this);
     PnlShow->setText(QStringLiteral("正在处理数据,请稍等......"));
     commandsFollowState();
@@ -72,7 +76,7 @@ void TfrmMat_PD::SpeedButtonChaClick()
         return;
     }
     const Differences run{.lsh = h.lsh, .store = h.code("storeno"), .storeName = h.code("storename"),
-                          .day = h.orderdate, .lines = differences};
+                          .day = h.orderdate, .lines = differences, .view = linesView()};
     changeDocument([&](goodsdoc::FormDoc& d) { d.lines = differences; });
     // Until the stocktake is shown again.
     SpeedButtonCha->setEnabled(false);

@@ -33,6 +33,7 @@ private:
         QString lsh, store, storeName;
         QDate day;
         QList<goodsdoc::GoodsLine> lines;
+        goodsdoc::LinesView view;   // the view the differences replaced
     };
     std::optional<Differences> m_differences;
 };

@@ -1,5 +1,6 @@
 #include "families/record/PartyChildGrids.h"
 #include "core/Session.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -186,10 +187,13 @@ PartyChildGrids::PartyChildGrids(const QString& widthKeyPrefix, const QList<Chil
         addTab(pages[i].second, captions[i]);
         setTabVisible(i, shown.contains(pages[i].first));
     }
+    // The widths saved with Alt+S come back as the grids are made, not only on Alt+R.
     for (LineGrid* g : {AdvGrid_setMeal, AdvGrid_lxfs, AdvGrid_psDateSq, AdvGrid_XM}) {
         g->setWidthKey(widthKeyPrefix + "!@#" + g->objectName());
+        GridColWidths(g, 3, g->widthKey());
         g->installEventFilter(this);
     }
+    GridColWidths(AdvGrid_psDate, 3, widthKeyPrefix + "!@#" + AdvGrid_psDate->objectName());
     clear();
     setEditable(false);
 }

@@ -6,11 +6,13 @@
 #include "core/WindowRegistry.h"
 #include "core/powerCK.h"
 #include "platform/db/Password.h"
+#include "platform/db/Paths.h"
 #include "shell/FrmMainLogic.h"
 #include "tests/common/WindowDriver.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -263,6 +265,23 @@ private slots:
         QCOMPARE(w->statusText(), QString("注：F2切换回车方向,当前方向为：向右"));
         QTest::keyClick(w->stringGrid1, Qt::Key_F2);
         QCOMPARE(w->statusText(), QString("注：F2切换回车方向,当前方向为：向下"));
+    }
+
+    // The rights grid opens with the widths saved for it; the four columns that are never shown
+    // stay hidden whatever was saved for them.
+    void buttonRightsGridRestoresItsWidths()
+    {
+        QStringList widths;
+        for (int c = 0; c < 18; ++c) widths << QString::number(c == 3 ? 211 : 90 + c);
+        QFile ini(paths::inBin("Gridswidth.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(("[TFRMUSER_TTNOPER]\nColcount=18\nColwidths=" + widths.join(',') + "\n").toUtf8());
+        ini.close();
+        auto w = open<TfrmUser_TtnOper>("TfrmUser_TtnOper");
+        QVERIFY(w);
+        QCOMPARE(w->stringGrid1->columnWidth(3), 211);
+        QCOMPARE(w->stringGrid1->columnWidth(10), 100);
+        for (int c : {0, 13, 14, 15}) QVERIFY2(w->stringGrid1->isColumnHidden(c), qPrintable(QString::number(c)));
     }
 
     // An operator other than Admin sees his own department and cannot hand out more than he has.

@@ -478,6 +478,13 @@ private slots:
         win.grid()->setCurrent(0, "unit");
         QTest::keyClick(win.grid(), Qt::Key_F2);
         QVERIFY(!win.editor());
+        // Nor does Shift+Tab from its rate open it.
+        win.grid()->setCurrent(0, "hsl");
+        QTest::keyClick(win.grid(), Qt::Key_F2);
+        QVERIFY(win.editor());
+        QTest::keyClick(win.editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        qrtest::settle();
+        QVERIFY(!win.editor());
         win.cell(0, "hsl", "12");
         win.pressKey(0, Qt::Key_Delete);
         QCOMPARE(a.texts(), QStringList{"该记录已生效，无法删除！"});

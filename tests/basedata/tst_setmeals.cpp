@@ -328,6 +328,46 @@ private slots:
         QCOMPARE(rows("001"), (QStringList{"M01/3/3.3333/100/10", "M02/1.5/6/100/9", "S01/0/4.8/100/0"}));
     }
 
+    // Enter on a code cell: a typed code that names goods moves on; an unknown one, or a line
+    // without goods, opens the goods chooser with the code typed. Enter on 备注 turns a remark
+    // code into its text; a code that names none stays.
+    void enterOnCodeAndRemark()
+    {
+        const auto real = core::providedPicker<core::GoodsMultiPick>();
+        auto restore = qScopeGuard([real] { core::providePicker<core::GoodsMultiPick>(real); });
+        QStringList asked;
+        QList<QStringList> picks{{"M02"}, {"S01"}};
+        core::providePicker<core::GoodsMultiPick>([&](const core::GoodsMultiPick& r, QWidget*) {
+            asked << r.text;
+            const QStringList codes = picks.takeFirst();
+            return std::optional<core::Picked>(core::Picked{.code = codes.first(), .codes = codes});
+        });
+        db::execute("insert into baseremark(codeno, codename) values('01','少糖')");
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.click("SpeedButtonAdd");
+        win.typeCell(0, "matno", "M01");
+        QCOMPARE(asked, QStringList{});
+        QCOMPARE(win.grid()->text(0, "matname"), QStringLiteral("牛奶"));
+        win.grid()->setLineCount(2);
+        win.typeCell(1, "matno", "M0");
+        QCOMPARE(asked, QStringList{"M0"});
+        QCOMPARE(win.grid()->text(1, "matname"), QStringLiteral("面包"));
+        if (QLineEdit* open = qrtest::gridEditor(win.grid())) QTest::keyClick(open, Qt::Key_Escape);
+        win.grid()->setLineCount(3);
+        win.grid()->setFocus();
+        win.grid()->setCurrent(2, "matno");
+        QTest::keyClick(win.grid(), Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(asked, (QStringList{"M0", ""}));
+        QCOMPARE(win.grid()->text(2, "matname"), QStringLiteral("香皂"));
+        win.typeCell(0, "remark", "01");
+        QCOMPARE(win.grid()->text(0, "remark"), QStringLiteral("少糖"));
+        win.typeCell(1, "remark", "09");
+        QCOMPARE(win.grid()->text(1, "remark"), QStringLiteral("09"));
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+    }
+
     // Every save check's message reaches the operator, nothing is written, the state stays.
     void refusedSaves()
     {

@@ -479,6 +479,59 @@ private slots:
         QCOMPARE(rows("select zj from baseEmployee_zj order by zj"), (QStringList{"A", "B"}));
     }
 
+    // With the mouse alone a record list grows: while editing, a click on the last line, once
+    // its key column is filled, opens a line under it; a click on an empty last line opens none,
+    // and browsing none at all.
+    void clickOnTheLastFilledLineOpensTheNext_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("neighbour");
+        QTest::newRow("certificates") << "AdvStringGrid2" << "zj" << "Edate";
+        QTest::newRow("education") << "StrGrid4" << "byschool" << "bykx";
+        QTest::newRow("work history") << "StrGrid3" << "workname" << "drwork";
+        QTest::newRow("family") << "strGrid1" << "qxname" << "ch";
+    }
+    void clickOnTheLastFilledLineOpensTheNext()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, key);
+        QFETCH(QString, neighbour);
+        dept("01", "");
+        employee("E1", "01");
+        code("6", "B", "暂住证");
+        db::execute("insert into baseEmployee_zj(code,zj,zjname) values('E1','A','健康证')");
+        db::execute("insert into baseEmployee_edu(code,byschool) values('E1','一中')");
+        db::execute("insert into baseEmployee_work(code,workname) values('E1','一厂')");
+        db::execute("insert into baseEmployee_Home(code,qxname) values('E1','王一')");
+        TfrmBaseEmployee w;
+        w.resize(1200, 800);
+        w.show();
+        w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
+        auto* g = w.findChild<LineGrid*>(grid);
+        QVERIFY(g);
+        w.PageControl1->setCurrentWidget(g);
+        auto clickAt = [&](int line, const QString& field) {
+            const QRect r = g->visualRect(g->model()->index(line, g->columnOf(field)));
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+            qrtest::settle();
+        };
+        QCOMPARE(g->lineCount(), 1);
+        clickAt(0, neighbour);
+        QCOMPARE(g->lineCount(), 1);
+        clickTool(&w, "SpeedButtonEdit");
+        clickAt(0, neighbour);
+        QCOMPARE(g->lineCount(), 2);
+        clickAt(1, neighbour);
+        QCOMPARE(g->lineCount(), 2);
+        typeRecord(w, g, 1, key, "B");
+        clickTool(&w, "SpeedButtonSave");
+        QCOMPARE(w.EditMode, QString("浏览"));
+        const QString table = grid == "AdvStringGrid2" ? "baseEmployee_zj" : grid == "StrGrid4" ? "baseEmployee_edu"
+                              : grid == "StrGrid3"   ? "baseEmployee_work" : "baseEmployee_Home";
+        QCOMPARE(count("select count(*) from " + table + " where code = 'E1'"), 2);
+    }
+
     void deleteTakesTheRecordsAlong()
     {
         dept("01", "");

@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QFileInfo>
 #include "platform/office/ExcelExport.h"
+#include <QHeaderView>
 #include <QMenu>
 #include <QToolButton>
 #include "core/WindowHost.h"
@@ -151,6 +152,34 @@ private slots:
         members_data();
         QTest::newRow("site") << kSite;
         QTest::newRow("on-account customer") << kOnAccount;
+    }
+
+    // Widths a clerk saved with Alt+S on a child grid come back when the window is opened again,
+    // without Alt+R.
+    void childGridWidthsComeBack_data() { allMembers_data(); }
+    void childGridWidthsComeBack()
+    {
+        QFETCH(Member, m);
+        qrtest::ScriptedAnswerer a;
+        QHash<QString, int> saved;
+        {
+            Window win(m);
+            int width = 121;
+            for (LineGrid* g : win.w->PageControl1->findChildren<LineGrid*>()) {
+                int c = 1;
+                while (g->isColumnHidden(c)) ++c;
+                g->horizontalHeader()->resizeSection(c, width);   // as a drag of the title's edge leaves it
+                QTest::keyClick(g, Qt::Key_S, Qt::AltModifier);
+                saved.insert(g->objectName(), width++);
+            }
+        }
+        QCOMPARE(a.texts(), QStringList(saved.size(), QStringLiteral("设置配置成功！")));
+        Window again(m);
+        for (LineGrid* g : again.w->PageControl1->findChildren<LineGrid*>()) {
+            int c = 1;
+            while (g->isColumnHidden(c)) ++c;
+            QCOMPARE(g->columnWidth(c), saved.value(g->objectName()));
+        }
     }
 
     // The window opens on an empty card in browse state with its caption.

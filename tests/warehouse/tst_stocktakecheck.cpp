@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <memory>
+#include <string_view>
 
 // The stocktake's reconciliation against the book stock and its adjustment into an unaudited
 // profit-and-loss document, whose audit brings the books to the count.
@@ -38,6 +40,22 @@ void workedExampleBooks()
     doc(Doc::Stocktake, "PD1", QDate(2012, 2, 28), "01", {{"G1", "13", "0"}});
     db::execute("update Mat_PDmt set mark = '1', storename = '总仓' where lsh = 'PD1'");
     db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',14,2.3333,32.67)");
+}
+
+// SdfsFlag "1", so that 汇总 and 明细 are shown, until the scope ends.
+struct ViewButtonsShown {
+    ViewButtonsShown() { core::session().Switches.SdfsFlag = "1"; }
+    ~ViewButtonsShown() { core::session().Switches.SdfsFlag = "0"; }
+};
+
+// The stocktake window on PD1 at the desk's size.
+std::unique_ptr<TfrmMat_PD> openPD1()
+{
+    auto w = std::make_unique<TfrmMat_PD>();
+    w->resize(1366, 768);
+    w->show();
+    if (!w->openAtNumber("PD1", true)) return {};
+    return w;
 }
 
 } // namespace
@@ -128,24 +146,23 @@ private slots:
     }
 
     // 汇总 and 明细 put other lines in the grid than the differences: 调整 goes as soon as either
-    // does. Run again, 差错 offers it; then 调整 writes the difference, whatever was shown
-    // before, and its audit brings the books to the count (not to 27). The panel says it is
-    // working while 差错 runs and is gone afterwards.
+    // does (明细 does when the summary was shown before 差错). Run again, 差错 offers it; then
+    // 调整 writes the difference, whatever was shown before, and its audit brings the books to the
+    // count (not to 27). The panel says it is working while 差错 runs and is gone afterwards.
     void adjustmentWritesOnlyTheDifferences()
     {
-        core::session().Switches.SdfsFlag = "1";   // a fresh database shows 汇总 and 明细
-        auto restore = qScopeGuard([] { core::session().Switches.SdfsFlag = "0"; });
+        const ViewButtonsShown views;   // a fresh database shows 汇总 and 明细
         workedExampleBooks();
 
-        TfrmMat_PD w;
-        w.resize(1366, 768);
-        w.show();
-        QVERIFY(w.openAtNumber("PD1", true));
+        const auto pd = openPD1();
+        QVERIFY(pd);
+        TfrmMat_PD& w = *pd;
         qrtest::ScriptedAnswerer a;
         // The busy panel is up while the run works.
         ShowCounter shown;
         w.PnlShow->installEventFilter(&shown);
         for (const char* view : {"SpeedButtonSum", "SpeedButtonDetail"}) {
+            if (view == std::string_view("SpeedButtonDetail")) qrtest::clickTool(&w, "SpeedButtonSum");
             w.SpeedButtonCha->click();
             qrtest::settle();
             QVERIFY(w.ToolBtn_tz->isVisible());
@@ -167,6 +184,43 @@ private slots:
         const QString lsh = db::text(db::scalar("select lsh from Mat_SYmt"));
         QVERIFY(warehouse::auditStoreDoc(warehouse::StoreDocKind::ProfitLoss, lsh).ok());
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where storeno = '01' and matno = 'G1'")), Fixed(13));
+    }
+
+    // 汇总 or 明细 that finds its view shown already leaves the differences on screen, and 调整
+    // with them; the one that replaces them takes 调整 away. Both ways round: the detail shown
+    // before 差错, and the summary.
+    void adjustmentStaysWhileTheDifferencesDo()
+    {
+        const ViewButtonsShown views;
+        workedExampleBooks();
+
+        const auto pd = openPD1();
+        QVERIFY(pd);
+        TfrmMat_PD& w = *pd;
+        qrtest::ScriptedAnswerer a;
+        const QStringList differences{"G1 -1.0000 2.3333 -2.3300"};
+        struct Step {
+            const char* before;   // the view shown before 差错; nullptr: the detail, as loaded
+            const char* kept;     // pressed after 差错: finds its view shown
+            const char* replaced; // pressed then: replaces the differences
+        };
+        for (const Step& s : {Step{nullptr, "SpeedButtonDetail", "SpeedButtonSum"},
+                              Step{"SpeedButtonSum", "SpeedButtonSum", "SpeedButtonDetail"}}) {
+            w.ShowDocument("PD1");
+            if (s.before) qrtest::clickTool(&w, s.before);
+            w.SpeedButtonCha->click();
+            qrtest::settle();
+            QVERIFY(w.ToolBtn_tz->isVisible());
+            qrtest::clickTool(&w, s.kept);
+            qrtest::settle();
+            QVERIFY2(w.ToolBtn_tz->isVisible(), s.kept);
+            QCOMPARE(linesText(w.document().lines), differences);
+            qrtest::clickTool(&w, s.replaced);
+            qrtest::settle();
+            QVERIFY2(!w.ToolBtn_tz->isVisible(), s.replaced);
+            QCOMPARE(w.document().lines.value(0).num, Fixed(13));
+        }
+        QCOMPARE(db::scalar("select count(*) from Mat_SYmt").toInt(), 0);
     }
 
     // A clerk limited to category A adjusts a warehouse that also holds B's goods: the
