@@ -575,10 +575,11 @@ std::optional<QSqlQuery> lockWithin(const QString& sql, const Params& params, qi
         }
     }
     const QSqlError e = q.lastError();
+    // Anything but the lock's refusal (a lost server among them) is told as it came.
+    if (kindOf(e, nullptr) != DbError::Busy) raise(e, sql);
     // Sound again before the statement is freed: freeing it is a statement too.
     rawExec(QStringLiteral("ROLLBACK TO SAVEPOINT qr_lock_wait"));
     q = QSqlQuery();
-    if (kindOf(e, nullptr) != DbError::Busy) raise(e, sql);
     return std::nullopt;
 }
 
