@@ -448,6 +448,7 @@ Report rankingReport()
         .options = {{.box = "ckb_zg", .caption = QStringLiteral("体现") + desk, .columns = {"c.counterno", "c.countername"},
                      .orderBy = "counterno"}},
         .siteColumn = "c.counterno",
+        .auxiliaryPage = false,
     };
     r.build = [](const Report&, const State& s) {
         const SqlFragment criteria = s.criteria && areaUnlessSites(s, "EdtDept_no");

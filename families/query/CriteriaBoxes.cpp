@@ -5,6 +5,20 @@
 
 namespace criteria {
 
+namespace {
+const QDate kNoDate(1899, 12, 30);
+
+void makeEmpty(QDateTimeEdit* d, const QString& name, const QString& format)
+{
+    d->setObjectName(name);
+    d->setDisplayFormat(format);
+    d->setCalendarPopup(true);
+    d->setMinimumDateTime(QDateTime(kNoDate, QTime(0, 0)));
+    d->setSpecialValueText(" ");
+    d->setDateTime(d->minimumDateTime());
+}
+}
+
 void addRow(QGridLayout* grid, const QString& label, QWidget* box, QWidget* nameBox)
 {
     const int r = grid->rowCount();
@@ -20,17 +34,32 @@ void addRow(QGridLayout* grid, const QString& label, QWidget* box, QWidget* name
 QDateEdit* dateBox(const QString& name, QWidget* parent)
 {
     auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat("yyyy-MM-dd");
-    d->setCalendarPopup(true);
-    d->setMinimumDate(QDate(1899, 12, 30));
-    d->setSpecialValueText(" ");
-    d->setDate(d->minimumDate());
+    makeEmpty(d, name, "yyyy-MM-dd");
     return d;
 }
 
-QDate dateOf(const QDateEdit* box) { return box->date() == box->minimumDate() ? QDate() : box->date(); }
+QDateTimeEdit* minuteBox(const QString& name, bool upperBound, QWidget* parent)
+{
+    auto* d = new QDateTimeEdit(parent);
+    makeEmpty(d, name, "yyyy-MM-dd HH:mm");
+    if (upperBound) {
+        // Only the step from empty to a day: a time set afterwards, 00:00 included, stays.
+        auto wasEmpty = std::make_shared<bool>(true);
+        QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [d, wasEmpty](const QDateTime& t) {
+            const bool empty = t == d->minimumDateTime();
+            const bool fromEmpty = *wasEmpty;
+            *wasEmpty = empty;
+            if (fromEmpty && !empty && t.time() == QTime(0, 0)) d->setTime(QTime(23, 59));
+        });
+    }
+    return d;
+}
 
-void clearDate(QDateEdit* box) { box->setDate(box->minimumDate()); }
+QDate dateOf(const QDateTimeEdit* box)
+{
+    return box->dateTime() == box->minimumDateTime() ? QDate() : box->date();
+}
+
+void clearDate(QDateTimeEdit* box) { box->setDateTime(box->minimumDateTime()); }
 
 }

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -197,7 +198,7 @@ TQueryForm::TQueryForm(QueryDesc desc, QWidget* parent) : QWidget(parent), m_des
     pages->setObjectName("CriteriaScroll");
     pages->setWidgetResizable(true);
     pages->setFrameShape(QFrame::NoFrame);
-    pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     pages->setWidget(PageControl1);
     paintWhite(pages->viewport());
     pv->addWidget(pages, 1);
@@ -369,13 +370,15 @@ void TQueryForm::buildCriterion(const query::Criterion& c, QGridLayout* grid)
         return;
     }
     case Kind::Dates: {
-        QDateEdit* from = criteria::dateBox(c.box);
-        if (c.minutes) from->setDisplayFormat("yyyy-MM-dd HH:mm");
+        const auto dates = [&c](const QString& name, bool upper) -> QDateTimeEdit* {
+            if (c.minutes) return criteria::minuteBox(name, upper);
+            return criteria::dateBox(name);
+        };
+        QDateTimeEdit* from = dates(c.box, false);
         m_boxes.insert(c.box, from);
         place(c.label, from);
         if (!c.box2.isEmpty()) {
-            QDateEdit* to = criteria::dateBox(c.box2);
-            if (c.minutes) to->setDisplayFormat("yyyy-MM-dd HH:mm");
+            QDateTimeEdit* to = dates(c.box2, true);
             m_boxes.insert(c.box2, to);
             place(QStringLiteral("至"), to);
         }
@@ -440,9 +443,18 @@ void TQueryForm::startValues()
             box<QCheckBox>(c.box)->setChecked(true);
             box<QCheckBox>(c.box2)->setChecked(false);
         } else if (c.kind == query::Kind::Dates && c.daysBack >= 0) {
-            box<QDateEdit>(c.box)->setDate(QDate::currentDate().addDays(-c.daysBack));
+            box<QDateTimeEdit>(c.box)->setDate(QDate::currentDate().addDays(-c.daysBack));
         }
     }
+}
+
+void TQueryForm::fitCriteria()
+{
+    // The panel is as wide as its widest criterion needs (a member's groups included), so that
+    // nothing is cut: date boxes keep their calendar buttons, radio rows their last choice.
+    auto* pages = findChild<QScrollArea*>("CriteriaScroll");
+    const int bar = pages ? pages->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pages) : 0;
+    Panel1->setFixedWidth(std::max(m_desc.criteriaWidth, PageControl1->minimumSizeHint().width() + bar + 2));
 }
 
 void TQueryForm::loadChoices()
@@ -464,6 +476,7 @@ void TQueryForm::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (m_choicesLoaded) return;
     m_choicesLoaded = true;
+    fitCriteria();
     try {
         loadChoices();
     } catch (const std::exception& ex) {
@@ -481,11 +494,11 @@ query::Value TQueryForm::valueOf(const query::Criterion& c) const
         v.off = box<QCheckBox>(c.box2)->isChecked();
         break;
     case Kind::Dates: {
-        v.from = dateOf(box<QDateEdit>(c.box));
-        if (!c.box2.isEmpty()) v.to = dateOf(box<QDateEdit>(c.box2));
+        v.from = dateOf(box<QDateTimeEdit>(c.box));
+        if (!c.box2.isEmpty()) v.to = dateOf(box<QDateTimeEdit>(c.box2));
         if (c.minutes) {
-            if (v.from.isValid()) v.fromTime = box<QDateEdit>(c.box)->dateTime();
-            if (v.to.isValid()) v.toTime = box<QDateEdit>(c.box2)->dateTime();
+            if (v.from.isValid()) v.fromTime = box<QDateTimeEdit>(c.box)->dateTime();
+            if (v.to.isValid()) v.toTime = box<QDateTimeEdit>(c.box2)->dateTime();
         }
         break;
     }
@@ -531,8 +544,8 @@ void TQueryForm::clearCriteria()
         case Kind::States:
             break;
         case Kind::Dates:
-            clearDate(box<QDateEdit>(c.box));
-            if (!c.box2.isEmpty()) clearDate(box<QDateEdit>(c.box2));
+            clearDate(box<QDateTimeEdit>(c.box));
+            if (!c.box2.isEmpty()) clearDate(box<QDateTimeEdit>(c.box2));
             break;
         case Kind::Choice:
             box<QComboBox>(c.box)->setCurrentText(QString());
@@ -572,9 +585,9 @@ QLineEdit* TQueryForm::textBox(const QString& name, bool readOnly)
 
 QDateEdit* TQueryForm::dateBox(const QString& name) { return criteria::dateBox(name); }
 
-QDate TQueryForm::dateOf(const QDateEdit* box) { return criteria::dateOf(box); }
+QDate TQueryForm::dateOf(const QDateTimeEdit* box) { return criteria::dateOf(box); }
 
-void TQueryForm::clearDate(QDateEdit* box) { criteria::clearDate(box); }
+void TQueryForm::clearDate(QDateTimeEdit* box) { criteria::clearDate(box); }
 
 void TQueryForm::onDoubleClick(QLineEdit* box, std::function<void()> pick)
 {

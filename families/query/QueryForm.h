@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDateTimeEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -145,8 +146,8 @@ protected:
     QLineEdit* textBox(const QString& name, bool readOnly = false);
     // A date box whose lowest value reads empty: no limit.
     QDateEdit* dateBox(const QString& name);
-    static QDate dateOf(const QDateEdit* box);
-    static void clearDate(QDateEdit* box);
+    static QDate dateOf(const QDateTimeEdit* box);
+    static void clearDate(QDateTimeEdit* box);
     // A double-click on the box runs pick; Backspace in a read-only box empties it and others.
     void onDoubleClick(QLineEdit* box, std::function<void()> pick);
     void backspaceClears(QLineEdit* box, QList<QLineEdit*> also = {});
@@ -163,6 +164,7 @@ private:
     void buildCriteria();
     void buildCriterion(const query::Criterion& c, QGridLayout* grid);
     void startValues();
+    void fitCriteria();
     void loadChoices();
     QGridLayout* pageGrid(int page);
 

@@ -25,7 +25,8 @@ QueryDesc TStatForm::queryDesc(const stats::Report& r)
             .criteriaWidth = 300,
             .criteria = r.criteria,
             // Statistics check no rights: whoever may open one may export what it shows.
-            .exportNeedsPrintRight = false};
+            .exportNeedsPrintRight = false,
+            .auxiliaryPage = r.auxiliaryPage};
 }
 
 TStatForm::TStatForm(stats::Report report, QWidget* parent)
@@ -148,7 +149,7 @@ void TStatForm::applyColumns(const stats::State& s) const
 db::HeldStmt TStatForm::heldStatement() const
 {
     const stats::State s = state();
-    m_searchedKind = s.kind;
+    m_searchingKind = s.kind;
     applyColumns(s);
     return stats::search(m_report, s);
 }
@@ -156,9 +157,15 @@ db::HeldStmt TStatForm::heldStatement() const
 db::Stmt TStatForm::statement() const
 {
     const stats::State s = state();
-    m_searchedKind = s.kind;
+    m_searchingKind = s.kind;
     applyColumns(s);
     return stats::statement(m_report, s);
+}
+
+void TStatForm::fill()
+{
+    TQueryForm::fill();
+    m_searchedKind = m_searchingKind;
 }
 
 void TStatForm::clearCriteria()

@@ -27,6 +27,7 @@ public:
 protected:
     db::Stmt statement() const override;
     db::HeldStmt heldStatement() const override;
+    void fill() override;
     void clearCriteria() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -41,4 +42,5 @@ private:
     // The kind the shown rows were searched with: a double click opens its documents even when
     // another kind has been ticked since.
     mutable int m_searchedKind = 0;
+    mutable int m_searchingKind = 0;   // the kind of the search under way, taken once it fills
 };

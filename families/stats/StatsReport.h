@@ -127,6 +127,7 @@ struct Report {
     std::function<void(QList<Column>&)> adjust;   // captions that follow the start-up labels
     QString status;             // the status line under the grid; empty: none
     bool exportMenu = false;    // 导出 also drops down 主表导出
+    bool auxiliaryPage = true;  // false: the page "辅助条件" is not shown
 };
 
 // While it lives, the statistics' statement runs with settings of its own. PostgreSQL: room to

@@ -381,6 +381,16 @@ private slots:
             QVERIFY2(!commands.contains(hidden), qPrintable(hidden));
         QVERIFY(commands.contains("增加"));
         shot(w.get(), "pause_new");
+
+        // An end date typed into the empty box is taken and saved.
+        const QDate last = today.addDays(10);
+        end->setFocus();
+        QTest::keyClicks(end, last.toString("yyyyMMdd"));
+        QTest::keyClick(end, Qt::Key_Tab);
+        QCOMPARE(end->date(), last);
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.texts().join(",")));
+        QCOMPARE(db::toDate(db::scalar("select EndDT from basecounter_psDateSQ where counterno = 'C02'")), last);
     }
 };
 

@@ -491,6 +491,21 @@ private slots:
             q->box<QDateEdit>("DtpGHDate2")->setDate(agreed.addDays(1));
             qrtest::clickTool(q.get(), "BtnQuery");
             QCOMPARE(qrtest::listed(q.get()), QStringList{});
+            // The day after, typed into the emptied boxes, still leaves it out; its own day finds it.
+            for (const QDate& day : {agreed.addDays(1), agreed}) {
+                qrtest::clickTool(q.get(), "BtnClear");
+                q->box<QCheckBox>("ckb1")->setChecked(false);
+                for (const char* name : {"DtpGHDate", "DtpGHDate2"}) {
+                    QDateEdit* box = q->box<QDateEdit>(name);
+                    box->setFocus(Qt::TabFocusReason);
+                    QTest::keyClicks(box, day.toString("yyyyMMdd"));
+                    QTest::keyClick(box, Qt::Key_Tab);
+                    QCOMPARE(box->date(), day);
+                }
+                qrtest::clickTool(q.get(), "BtnQuery");
+                QCOMPARE(qrtest::listed(q.get()), day == agreed ? QStringList{w->document().head.lsh} : QStringList{});
+            }
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
         }
 
         qrtest::clickTool(w, "SpeedButtonEdit");
@@ -501,6 +516,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(due));
         QCOMPARE(w->EditMode, QStringLiteral("修改"));
         QCOMPARE(db::toDate(db::scalar(sql)), agreed);
+        // A date typed into the emptied box is taken, with or without its dashes.
+        for (const auto& [keys, day] : {std::pair{"20270316", QDate(2027, 3, 16)}, std::pair{"2027-3-17", QDate(2027, 3, 17)}}) {
+            a.clear();
+            if (w->EditMode != QStringLiteral("修改")) qrtest::clickTool(w, "SpeedButtonEdit");
+            due->setFocus();
+            QTest::keyClick(due, Qt::Key_Delete);
+            QTest::keyClicks(due, keys);
+            QTest::keyClick(due, Qt::Key_Tab);
+            qrtest::clickTool(w, "SpeedButtonSave");
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+            QCOMPARE(db::toDate(db::scalar(sql)), day);
+        }
     }
 
     // The request's department follows its requester: a double-click on it opens nothing and

@@ -7,7 +7,10 @@
 #include "families/stats/StatsForm.h"
 #include "platform/db/Fixed.h"
 #include "platform/ui/ResultGrid.h"
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QTableView>
 #include <QDir>
 #include <memory>
 
@@ -38,6 +41,41 @@ std::unique_ptr<W> open(const QString& className)
     if (f) f->setAttribute(Qt::WA_DeleteOnClose, false);
     if (f) f->show();
     return std::unique_ptr<W>(f);
+}
+
+// Opens the box's calendar with a click on its button and clicks that day of the month shown.
+inline void pickDay(QDateTimeEdit* box, int day)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QCalendarWidget* cal = box->calendarWidget();
+    QVERIFY(QTest::qWaitFor([cal] { return cal->isVisible(); }));
+    auto* view = cal->findChild<QTableView*>("qt_calendar_calendarview");
+    QVERIFY(view);
+    const QAbstractItemModel* m = view->model();
+    // The first row holds the weekday names; the days of the months before and after are shown
+    // too (never below 22 before, never above 14 after).
+    QList<QModelIndex> cells;
+    for (int r = 1; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c);
+    if (day > 21) std::reverse(cells.begin(), cells.end());
+    for (const QModelIndex& i : cells)
+        if (i.data().toInt() == day) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+            QVERIFY(QTest::qWaitFor([cal] { return !cal->isVisible(); }));
+            return;
+        }
+    QFAIL("no such day shown");
+}
+
+// Types into the box as a clerk who reached it by Tab: its first section selected; "\t" moves
+// to the next section.
+inline void typeDate(QDateTimeEdit* box, const QString& keys)
+{
+    box->setFocus(Qt::TabFocusReason);
+    for (const QChar c : keys) {
+        if (c == u'\t') QTest::keyClick(box, Qt::Key_Tab);
+        else QTest::keyClick(box, c.toLatin1());
+    }
 }
 
 inline Fixed footer(const ResultGrid* g, const QString& field)

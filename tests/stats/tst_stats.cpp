@@ -513,9 +513,35 @@ private slots:
         QCOMPARE(host.shown, QStringList{"TfrmMat_RK"});
         qrtest::clickTool(w.get(), "BtnQuery");
         qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
-        core::session().host = nullptr;
         QCOMPARE(host.shown, (QStringList{"TfrmMat_RK", "TfrmMat_TH"}));
         QVERIFY(a.texts().isEmpty());
+        // A search that fails leaves the rows shown, and what they open.
+        QTest::mouseClick(w->kind("RadioButton1"), Qt::LeftButton, {}, QPoint(5, 5));
+        db::execute("alter table Mat_RKmt rename to Mat_RKmt_gone");
+        qrtest::clickTool(w.get(), "BtnQuery");
+        db::execute("alter table Mat_RKmt_gone rename to Mat_RKmt");
+        QCOMPARE(a.shown.size(), 1);
+        QCOMPARE(db::text(g->value(0, "lsh")), QString("TH1"));
+        qrtest::doubleClick(g, g->model()->index(0, g->columnOf("MatNo")));
+        core::session().host = nullptr;
+        QCOMPARE(host.shown, (QStringList{"TfrmMat_RK", "TfrmMat_TH", "TfrmMat_TH"}));
+    }
+
+    // The daily ranking has no second criteria page; the other point-of-sale statistics have.
+    void secondCriteriaPage_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("日销售排行") << "TfrmVip_JzQday" << false;
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ" << true;
+        QTest::newRow("Pos销售统计") << "TfrmVip_JzQ" << true;
+    }
+    void secondCriteriaPage()
+    {
+        QFETCH(QString, cls);
+        QFETCH(bool, shown);
+        auto w = open(cls);
+        QCOMPARE(w->PageControl1->isTabVisible(1), shown);
     }
 
     // 显示明细 greys 显示日期, 显示收银台 and 显示会员 only; with 显示仓库库存 the stock mode wins,
@@ -570,8 +596,8 @@ private slots:
                 {{.matno = "G1", .num = "1", .price = amount, .amount = amount}});
         auto w = open(cls);
         qrtest::ScriptedAnswerer a;
-        auto* from = w->box<QDateEdit>("DTPorderdate");
-        auto* to = w->box<QDateEdit>("DTPorderDate2");
+        auto* from = w->box<QDateTimeEdit>("DTPorderdate");
+        auto* to = w->box<QDateTimeEdit>("DTPorderDate2");
         QCOMPARE(from->displayFormat(), QString("yyyy-MM-dd HH:mm"));
         const QDate day(2026, 3, 5);
         from->setDateTime(QDateTime(day, QTime(14, 0)));
@@ -584,6 +610,70 @@ private slots:
         to->setDateTime(QDateTime(day, QTime(14, 0)));
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(footer(w->grid(), field), Fixed::fromString("24.98"));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // The clerk picks or types the days and types the hours into both bounds: a day given
+    // without a time covers the whole day (today to today lists today's bills), and a shift is
+    // cut at its minutes. Bills on 03-05 at 13:59:30 (9.99) and 14:00 (14.99) and one just
+    // after midnight (5.01), each as a retail and as a checkout bill; the ranking sees both.
+    void shiftTypedAndDayPicked_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("desks");     // how many of the two desks' bills the window adds
+        QTest::newRow("Pos零售统计") << "TfrmMat_xchuPosQ" << "alMoney" << 1;
+        QTest::newRow("Pos销售统计") << "TfrmVip_JzQ" << "alMoney" << 1;
+        QTest::newRow("日销售排行") << "TfrmVip_JzQday" << "totalM" << 2;
+    }
+    void shiftTypedAndDayPicked()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, field);
+        QFETCH(int, desks);
+        for (const auto& [n, at, amount] : {std::tuple{7, "2026-03-05 13:59:30", "9.99"},
+                                           std::tuple{8, "2026-03-05 14:00:00", "14.99"},
+                                           std::tuple{9, "2026-03-06 00:00:30", "5.01"}}) {
+            const QString day = QString(at).left(10);
+            doc("mat_xchumt", "mat_xchudt", "XR" + QString::number(n), "1",
+                {{"orderdate", day}, {"checkdate", at}, {"storeno", "S1"}, {"custno", "C1"}, {"mark", "3"},
+                 {"totalM", amount}, {"paidM", amount}},
+                {{.matno = "G1", .num = "1", .price = amount, .amount = amount}});
+            const QString jz = "JZ" + QString::number(n);
+            row("vip_jzmt", {{"lsh", jz}, {"orderdate", day}, {"checkdate", at}, {"counterno", "C1"}, {"flag", "1"},
+                             {"totalM", amount}, {"paidM", amount}, {"RenCi", 1}});
+            row("vip_jzdt", {{"lsh", jz}, {"XM_no", "X1"}, {"num", "1"}, {"dj", amount}, {"alMoney", amount}});
+        }
+        core::session().ServerTime = QDateTime(QDate(2026, 3, 5), QTime(16, 20));
+        auto w = open(cls);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        qrtest::ScriptedAnswerer a;
+        auto* from = w->box<QDateTimeEdit>("DTPorderdate");
+        auto* to = w->box<QDateTimeEdit>("DTPorderDate2");
+        const auto sum = [&] {
+            qrtest::clickTool(w.get(), "BtnQuery");
+            return footer(w->grid(), field);
+        };
+        const auto times = [desks](const char* v) { return Fixed::fromString(v) * Fixed(desks); };
+        // Today typed into the lower bound, today picked in the upper bound's calendar.
+        typeDate(from, "20260305");
+        pickDay(to, 5);
+        QCOMPARE(to->dateTime(), QDateTime(QDate(2026, 3, 5), QTime(23, 59)));
+        QCOMPARE(sum(), times("24.98"));
+        // The next day typed into the upper bound covers it whole too.
+        qrtest::clickTool(w.get(), "BtnClear");
+        typeDate(from, "20260305");
+        typeDate(to, "20260306");
+        QCOMPARE(sum(), times("29.99"));
+        // A shift: 14:00 to 14:59, then 13:00 to 13:59, typed into the hours.
+        typeDate(from, "\t\t\t1400");
+        typeDate(to, "2026\t03\t05\t1459");
+        QCOMPARE(sum(), times("14.99"));
+        typeDate(from, "\t\t\t13");
+        typeDate(to, "\t\t\t1359");
+        QCOMPARE(sum(), times("9.99"));
+        QCOMPARE(from->dateTime(), QDateTime(QDate(2026, 3, 5), QTime(13, 0)));
         QVERIFY(a.texts().isEmpty());
     }
 

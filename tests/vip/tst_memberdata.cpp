@@ -147,6 +147,31 @@ private slots:
         QCOMPARE(row("C1"), QStringLiteral("||女|1990-02-28|3.00|L1|100.00|0.00|100.00|0.00|2.00"));
     }
 
+    // A birthday typed into the empty box, as eight digits or with dashes, is kept and saved.
+    void birthdayTyped_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("digits") << "19900228";
+        QTest::newRow("dashes") << "1990-2-28";
+    }
+    void birthdayTyped()
+    {
+        QFETCH(QString, keys);
+        db::execute("update Vip_Cardinfo set birthday = null where card_id = 'C1'");
+        auto w = open<TfrmVip_Cardinfo>("TfrmVip_Cardinfo");
+        w->ShowItem(db::scalar("select ord from Vip_Cardinfo where card_id = 'C1'").toInt());
+        qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        QCOMPARE(w->DTP_birthday->text().trimmed(), QString());
+        qrtest::ScriptedAnswerer a;
+        w->DTP_birthday->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w->DTP_birthday, keys);
+        QTest::keyClick(w->DTP_birthday, Qt::Key_Tab);
+        QCOMPARE(w->DTP_birthday->text(), QStringLiteral("1990-02-28"));
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList());
+        QCOMPARE(row("C1").section('|', 3, 3), QStringLiteral("1990-02-28"));
+    }
+
     // The save's refusals, in the window's order.
     void saveRefusals_data()
     {
