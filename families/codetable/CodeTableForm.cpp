@@ -39,11 +39,7 @@ void TCodeTableForm::build(const QStringList& editNames)
     for (const QString& f : hidden) cols << GridColumn{.field = f, .title = f, .visible = false};
     DBGridEh1->setColumns(cols);
     for (int i = 0; i < d.fields.size(); ++i) m_edits << addEdit(d.fields[i].label, editNames.value(i));
-    if (d.codeKeyFilter) {
-        // Codes keep fifteen characters: a longer paste is refused, never cut.
-        if (m_edits[0]->maxLength() >= 32767) m_edits[0]->setMaxLength(15);
-        ui::installKeyFilter(m_edits[0], 0);
-    }
+    if (d.codeKeyFilter) ui::installKeyFilter(m_edits[0], 0);
     if (!m_edits.isEmpty()) ui::selectOnFocus(m_edits[0]);
     setState(EditState::Browse);
 }

@@ -119,17 +119,6 @@ namespace {
 constexpr const char* kKindProperty = "qrKeyKind";
 constexpr const char* kNoMinusProperty = "qrNoMinus";
 
-// The places before the point of a number's text.
-int wholeDigits(const QString& text)
-{
-    int n = 0;
-    for (const QChar c : text) {
-        if (c == u'.') break;
-        if (isDigit(c)) ++n;
-    }
-    return n;
-}
-
 class EditKeyFilter : public QObject {
 public:
     EditKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules, const QString& codeChars = {})
@@ -179,16 +168,6 @@ private:
         }
         const QChar out = check(contextOf(edit), key);
         if (out.isNull()) return true;
-        if (numeric() && isDigit(out)) {
-            QString result = edit->text();
-            if (edit->hasSelectedText()) result.replace(edit->selectionStart(), edit->selectedText().size(), out);
-            else result.insert(edit->cursorPosition(), out);
-            if (wholeDigits(result) > NumberWholeDigits) {
-                // The database keeps no more: taken here, the number would fail at the save.
-                ui::message(notANumber(result.trimmed()), QStringLiteral("提示框"), ui::Icon::Warning);
-                return true;
-            }
-        }
         if (out != key) {
             edit->insert(QString(out));
             return true;

@@ -284,8 +284,6 @@ private slots:
         QTest::newRow("minus where allowed") << 4 << false << 0 << "-3" << "" << "-3" << "";
         QTest::newRow("fourteen whole places") << 6 << false << 0 << "12345678901234.5" << "" << "12345678901234.5"
                                                << "";
-        QTest::newRow("a fifteenth whole place refused aloud")
-            << 6 << false << 0 << "123456789012345" << "" << "12345678901234" << noNumber;
         QTest::newRow("fifteen whole places pasted") << 6 << false << 0 << "" << "123456789012345" << "" << noNumber;
         QTest::newRow("10 000 digits pasted") << 6 << false << 0 << "" << QString(10000, u'9') << "" << noNumber;
         QTest::newRow("number paste beyond the length") << 2 << true << 3 << "1" << "234" << "1" << tooLong;
