@@ -1,4 +1,5 @@
 #include "admin/UFrmSysSet_tp.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,7 +69,7 @@ TFrmSysSet_tp::TFrmSysSet_tp(QWidget* parent) : QDialog(parent)
     EdtTp_BZ3 = edit(pic, "EdtTp_BZ3", "300");
     EdtTp_BZ4 = edit(pic, "EdtTp_BZ4", "400");
     for (QLineEdit* e : {EdtTp_BZ3, EdtTp_BZ4}) {
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), e));
+        ui::installKeyFilter(e, 6, ui::KeyRules{.editCheck = false, .noMinus = true});
         e->setMaximumWidth(70);
     }
     auto* picForm = new QFormLayout(pic);
@@ -114,8 +114,7 @@ TFrmSysSet_tp::TFrmSysSet_tp(QWidget* parent) : QDialog(parent)
     receiptForm->addRow(QStringLiteral("打印次数："), numRow);
 
     // Whole numbers, a minus sign allowed.
-    for (QLineEdit* e : {EdtDy_BZ3, Edt_num})
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[-0-9]*"), e));
+    for (QLineEdit* e : {EdtDy_BZ3, Edt_num}) ui::installKeyFilter(e, 2);
 
     PageControl1->addTab(general, QStringLiteral("常规"));
     PageControl1->addTab(receipt, QStringLiteral("小票设置"));

@@ -31,7 +31,7 @@ CategoryRecordDesc TfrmBaseSupplier::descriptor()
         .codeLabel = QStringLiteral("供应商编号："),
         .nameLabel = QStringLiteral("供应商名称："),
         .categoryLabel = QStringLiteral("供应商类型："),
-        .codePattern = "[A-Za-z0-9-]*",
+        .codeExtraChars = "-",
         .codeMaxLength = 15,
         .focusGridOnCategory = true,
         .askBeforeCheckDelete = false,

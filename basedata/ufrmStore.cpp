@@ -27,7 +27,7 @@ CategoryRecordDesc TfrmStore::descriptor()
         .codeLabel = QStringLiteral("仓库编号："),
         .nameLabel = QStringLiteral("仓库名称："),
         .categoryLabel = QStringLiteral("仓库类别："),
-        .codePattern = "[A-Za-z0-9]*",
+        .codeMaxLength = 15,
         .maintenance = {{.objectName = "N_StoreType", .text = QStringLiteral("仓库类别维护"), .windowClass = "TfrmStoreType"}},
         .categoryName = st::typeName,
         .listStatement = st::listStatement,

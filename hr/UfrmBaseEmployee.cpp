@@ -102,6 +102,7 @@ TfrmBaseEmployee::TfrmBaseEmployee(QWidget* parent) : TRecordFrame(QStringLitera
         return w;
     };
     Edt_code = edit("Edt_code");
+    Edt_code->setMaxLength(15);
     ui::installKeyFilter(Edt_code, 0);
     Edt_gh = edit("Edt_gh");
     ui::selectOnFocus(Edt_code);

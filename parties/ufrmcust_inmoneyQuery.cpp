@@ -1,8 +1,8 @@
 #include "parties/ufrmcust_inmoneyQuery.h"
+#include "platform/ui/GridKeys.h"
 #include "core/WindowRegistry.h"
 #include "parties/CustReceipts.h"
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 QR_REGISTER_WINDOW(Tfrmcust_inmoneyQuery, Mdi);
 
@@ -23,6 +23,6 @@ LightQueryDesc Tfrmcust_inmoneyQuery::descriptor()
 
 Tfrmcust_inmoneyQuery::Tfrmcust_inmoneyQuery(QWidget* parent) : TLightQueryForm(descriptor(), parent)
 {
-    for (const char* digits : {"EdtCust_no", "EdtBankCard"})
-        box<QLineEdit>(digits)->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this));
+    ui::installCodeFilter(box<QLineEdit>("EdtCust_no"), QStringLiteral(""), 15, false);
+    ui::installCodeFilter(box<QLineEdit>("EdtBankCard"), QStringLiteral(""), 30, false);
 }

@@ -1,8 +1,8 @@
 #include "parties/ufrmcust_inmoneyQuery_Gz.h"
+#include "platform/ui/GridKeys.h"
 #include "core/WindowRegistry.h"
 #include "parties/CustReceipts.h"
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 QR_REGISTER_WINDOW(Tfrmcust_inmoneyQuery_Gz, Mdi);
 
@@ -23,5 +23,5 @@ LightQueryDesc Tfrmcust_inmoneyQuery_Gz::descriptor()
 
 Tfrmcust_inmoneyQuery_Gz::Tfrmcust_inmoneyQuery_Gz(QWidget* parent) : TLightQueryForm(descriptor(), parent)
 {
-    box<QLineEdit>("EdtBankCard")->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this));
+    ui::installCodeFilter(box<QLineEdit>("EdtBankCard"), QStringLiteral(""), 30, false);
 }

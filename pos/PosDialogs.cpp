@@ -20,7 +20,8 @@ std::optional<QString> onAccountCustomer(const QString& code)
 
 std::optional<Fixed> quantityOf(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?(\\d+(\\.\\d{0,2})?|\\.\\d{1,2})$"));
+    // The shop's quantities keep four places: a longer one is refused, never cut.
+    static const QRegularExpression number(QStringLiteral("^-?(\\d+([.,]\\d{0,4})?|[.,]\\d{1,4})$"));
     const QString t = text.trimmed();
     if (!number.match(t).hasMatch()) return std::nullopt;
     bool ok = false;

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
-#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 #include <memory>
@@ -38,11 +37,6 @@ QLabel* bigLabel(QWidget* parent, const char* name, int points, const QString& c
     return l;
 }
 
-void digitsOnly(QLineEdit* e, const QString& pattern)
-{
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-}
-
 } // namespace
 
 TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("FrmVip_JZ_Zfjs"), QStringLiteral("结算窗体"), parent)
@@ -64,7 +58,7 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
     auto* cardBox = new QGroupBox(QStringLiteral("会员卡"), this);
     auto* cg = new QGridLayout(cardBox);
     EdtCard_id = addEdit(cg, 0, 0, QStringLiteral("会员卡号："), "EdtCard_id");
-    digitsOnly(EdtCard_id, QStringLiteral("[-0-9A-Za-z]*"));
+    ui::installCodeFilter(EdtCard_id, QStringLiteral("-"), 30);
     StaticText_cd_name = bigLabel(cardBox, "StaticText_cd_name", 13, "#0000c0");
     cg->addWidget(StaticText_cd_name, 0, 2, 1, 2);
     EdtCard_Ymoney = addEdit(cg, 1, 0, QStringLiteral("卡余额："), "EdtCard_Ymoney", true);
@@ -103,8 +97,7 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
     diyLabel->hide();
     Edt_RenCi = addEdit(pg, 4, 0, QStringLiteral("人数："), "Edt_RenCi", false, &Lbl_RenCi);
     Edt_RenCi->setText("1");
-    digitsOnly(Edt_RenCi, QStringLiteral("\\d*"));
-    digitsOnly(EdtZ_FhJF, QStringLiteral("\\d*"));
+    for (QLineEdit* e : {Edt_RenCi, EdtZ_FhJF}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
     // Amounts to the cent.
     for (QLineEdit* e : {EdtZ_XJ, EdtZ_SK, EdtZ_WY, Edt_hyk, EdtZ_ML, EdtZ_DiY}) ui::installKeyFilter(e, 4, false);
     EdtZ_JfFhJe->setReadOnly(true);

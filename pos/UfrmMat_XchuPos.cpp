@@ -34,7 +34,17 @@ ui::LineColumn<Line> number(GridColumn grid, Fixed (*get)(const Line&), void (*s
     ui::LineColumn<Line> c{.grid = grid,
                            .show = [get, format](const Line& l) { return l.hasGoods() ? format(get(l)) : QString(); },
                            .number = get};
-    if (set) c.take = ui::takeNumber<Line>(set);
+    if (set)
+        c.take = [take = ui::takeNumber<Line>(set)](Line& l, const QString& t) {
+            const Line before = l;
+            QString refused = take(l, t);
+            // A line the database could not store is refused here, not at the save.
+            if (refused.isEmpty() && !goodsdoc::lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount)) {
+                l = before;
+                refused = ui::notANumber(t.trimmed());
+            }
+            return refused;
+        };
     return c;
 }
 

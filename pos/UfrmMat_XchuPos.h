@@ -131,7 +131,7 @@ private:
     // The whole sale's discount, typed; the field shows it.
     Fixed wholeDiscount() const;
     void setWholeDiscount(Fixed discount);
-    void takeWholeDiscount(const QString& typed);
+    bool takeWholeDiscount(const QString& typed);
     void setSite(const QString& code);
     void unloadCard();
     // The card's number and holder on the bill and on screen.
@@ -152,6 +152,7 @@ private:
     pos::Bill m_bill;
     std::unique_ptr<ui::TypedLines<pos::BillLine>> m_lines;
     Fixed m_discount = Fixed(100);
+    Fixed m_discountApplied = Fixed(100);   // the whole-sale discount last applied to the lines
     SqlFragment m_goodsScope;
     bool m_filling = false;
     bool m_closing = false;

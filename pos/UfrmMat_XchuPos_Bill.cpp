@@ -153,7 +153,7 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
     showHeader();
     if (m_bill.zdiscount.isZero()) {
         Edt_zdiscount->clear();
-        m_discount = Fixed(100);
+        m_discount = m_discountApplied = Fixed(100);
     } else {
         setWholeDiscount(m_bill.zdiscount);
     }

@@ -3,6 +3,7 @@
 #include "core/Pickers.h"
 #include "pos/PosWidgets.h"
 #include "pos/RetailEntry.h"
+#include "platform/ui/Msg.h"
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -75,7 +76,13 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
         return true;
     }
     if (o == Edt_zdiscount && enter) {
-        takeWholeDiscount(Edt_zdiscount->text());
+        if (!takeWholeDiscount(Edt_zdiscount->text())) {
+            ui::message(QStringLiteral("折扣必须是0到100之间的数！"), QStringLiteral("提示框"), ui::Icon::Warning);
+            setWholeDiscount(m_discountApplied);
+            Edt_zdiscount->selectAll();
+            return true;
+        }
+        m_discountApplied = wholeDiscount();
         if (!Edt_zdiscount->text().trimmed().isEmpty()) ApplyTotalDiscount();
         return true;
     }

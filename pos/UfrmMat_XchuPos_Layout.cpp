@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QRegularExpressionValidator>
+#include "platform/ui/GridKeys.h"
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -217,10 +217,9 @@ QWidget* TfrmMat_XchuPos::buildEntryStrip()
     EdtBarcode = edit("EdtBarcode", 220);
     Edt_Card_id = edit("Edt_Card_id", 160);
     Edt_zdiscount = edit("Edt_zdiscount", 60);
-    // A percentage: three digits and two decimals at most (a card's discount may have them).
-    Edt_zdiscount->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("\\d{0,3}(\\.\\d{0,2})?"), Edt_zdiscount));
-    Edt_zdiscount->setMaxLength(6);
+    // A percentage with two decimals at most (a card's discount may have them); its range is
+    // checked when it is taken.
+    ui::installKeyFilter(Edt_zdiscount, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
     connect(Edt_zdiscount, &QLineEdit::textEdited, this, [this](const QString& t) { takeWholeDiscount(t); });
     connect(Edt_Card_id, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_filling) m_bill.cardId = t.trimmed();

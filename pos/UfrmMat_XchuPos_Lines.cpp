@@ -38,18 +38,27 @@ Fixed TfrmMat_XchuPos::wholeDiscount() const { return m_discount; }
 
 void TfrmMat_XchuPos::setWholeDiscount(Fixed d)
 {
-    m_discount = d;
+    m_discount = m_discountApplied = d;
     m_bill.zdiscount = d;
     Edt_zdiscount->setText(d.format("0.##"));
 }
 
-void TfrmMat_XchuPos::takeWholeDiscount(const QString& typed)
+bool TfrmMat_XchuPos::takeWholeDiscount(const QString& typed)
 {
+    // A bill without a typed discount stands at 100.
+    if (typed.trimmed().isEmpty()) {
+        m_discount = m_bill.zdiscount = Fixed(100);
+        return true;
+    }
     bool ok = false;
     const Fixed d = Fixed::fromString(typed.trimmed(), &ok);
-    m_discount = ok ? d : Fixed(100);
-    // A bill without a typed discount stands at 100.
-    m_bill.zdiscount = typed.trimmed().isEmpty() ? Fixed(100) : m_discount;
+    // A percentage outside 0-100 is no discount: the one last applied stands.
+    if (!ok || d < Fixed(0) || d > Fixed(100)) {
+        m_discount = m_bill.zdiscount = m_discountApplied;
+        return false;
+    }
+    m_discount = m_bill.zdiscount = d;
+    return true;
 }
 
 bool TfrmMat_XchuPos::lookUpGoods(int row)
@@ -80,7 +89,8 @@ void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
     if (!editable() || row < 0 || row >= m_bill.lines.size()) return;
     m_dirty = true;
     // The typed value is in the line already; what follows from it is the goods of a code.
-    if (f == QLatin1String("matno")) lookUpGoods(row);
+    // Goods typed on the last line leave an empty one after it, as a scan does.
+    if (f == QLatin1String("matno") && lookUpGoods(row) && row == lastRow()) m_bill.lines << Line{};
     linesChanged();
 }
 

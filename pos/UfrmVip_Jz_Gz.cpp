@@ -1,4 +1,5 @@
 #include "pos/UfrmVip_Jz_Gz.h"
+#include "platform/ui/GridKeys.h"
 #include "pos/PosDialogs.h"
 #include "pos/RetailBill.h"
 #include "core/WindowRegistry.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <memory>
 
 TfrmVip_Jz_Gz::TfrmVip_Jz_Gz(QWidget* parent) : TPosDialog(QStringLiteral("frmVip_Jz_Gz"), QStringLiteral("挂账客户"), parent)
@@ -26,7 +26,7 @@ TfrmVip_Jz_Gz::TfrmVip_Jz_Gz(QWidget* parent) : TPosDialog(QStringLiteral("frmVi
     Edt_RenCi = addEdit(g, 3, 0, QStringLiteral("人数："), "Edt_RenCi", false, &Lbl_renci);
     Lbl_renci->setObjectName("Lbl_renci");
     Edt_RenCi->setText("1");
-    Edt_RenCi->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*"), Edt_RenCi));
+    ui::installKeyFilter(Edt_RenCi, 2, ui::KeyRules{.noMinus = true});
     Edt_gzno->setToolTip(QStringLiteral("双击选择挂账客户"));
 
     BBtn_OK = addButton("BBtn_OK", QStringLiteral("确定(F12)"));

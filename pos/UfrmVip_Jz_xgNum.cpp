@@ -24,8 +24,8 @@ TfrmVip_Jz_xgNum::TfrmVip_Jz_xgNum(QWidget* parent)
     g->addWidget(Edt_unit, 1, 2, 1, 2);
     Edt_price = addEdit(g, 2, 0, QStringLiteral("价  格："), "Edt_price", true);
     Edt_Num = addEdit(g, 3, 0, QStringLiteral("数  量:"), "Edt_Num");
-    // A signed number with at most two decimals; the minus only where the operator may type it.
-    ui::installKeyFilter(Edt_Num, 4, false, true);
+    // A signed number with the quantity's four places; the minus only where the operator may type it.
+    ui::installKeyFilter(Edt_Num, 6, false, true);
 
     BBtn_OK = addButton("BBtn_OK", QStringLiteral("确定(F12 或 回车)"));
     BBtn_Cancle = addButton("BBtn_Cancle", QStringLiteral("取消(ESC)"));

@@ -1,8 +1,8 @@
 #include "purchasing/ufrmSup_inmoneyQuery.h"
+#include "platform/ui/GridKeys.h"
 #include "core/WindowRegistry.h"
 #include "purchasing/SupplierPayment.h"
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 QR_REGISTER_WINDOW(TfrmSup_inmoneyQuery, Mdi);
 
@@ -20,5 +20,5 @@ LightQueryDesc TfrmSup_inmoneyQuery::descriptor()
 
 TfrmSup_inmoneyQuery::TfrmSup_inmoneyQuery(QWidget* parent) : TLightQueryForm(descriptor(), parent)
 {
-    box<QLineEdit>("EdtBankCard")->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this));
+    ui::installCodeFilter(box<QLineEdit>("EdtBankCard"), QStringLiteral(""), 30, false);
 }

@@ -80,7 +80,7 @@ std::optional<Fixed> amountCell(const QString& text)
 {
     if (text.trimmed().isEmpty()) return Fixed();
     bool ok = false;
-    const Fixed f = Fixed::fromString(text.trimmed(), &ok);
+    const Fixed f = Fixed::fromGroupedText(text.trimmed(), &ok);
     if (!ok || f.rounded(2) != f) return std::nullopt;
     return f;
 }

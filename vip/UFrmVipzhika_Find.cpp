@@ -1,4 +1,5 @@
 #include "vip/UFrmVipzhika_Find.h"
+#include "platform/ui/GridKeys.h"
 #include "vip/CardWindows.h"
 #include "vip/VipCards.h"
 #include "vip/VipLb.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 
 TFrmVipzhika_Find::TFrmVipzhika_Find(QWidget* parent) : QDialog(parent)
@@ -35,8 +35,7 @@ TFrmVipzhika_Find::TFrmVipzhika_Find(QWidget* parent) : QDialog(parent)
     DateTimePicker2 = vip::cardwin::emptyDateEdit(this, "DateTimePicker2");
     Edt_zk1 = edit("Edt_zk1");
     Edt_zk2 = edit("Edt_zk2");
-    for (QLineEdit* z : {Edt_zk1, Edt_zk2})
-        z->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), z));
+    for (QLineEdit* z : {Edt_zk1, Edt_zk2}) ui::installKeyFilter(z, 2, ui::KeyRules{.noMinus = true});
     Cmb_stype = new QComboBox(this);
     Cmb_stype->setObjectName("Cmb_stype");
     Cmb_stype->addItems({QStringLiteral("全部"), QStringLiteral("VIP卡"), QStringLiteral("换券卡"), QStringLiteral("现金卡")});

@@ -1,4 +1,5 @@
 #include "vip/UfrmVip_CardQ.h"
+#include "platform/ui/GridKeys.h"
 #include "vip/CardWindows.h"
 #include "vip/RechargeStats.h"
 #include "families/query/CriteriaBoxes.h"
@@ -8,7 +9,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 QR_REGISTER_WINDOW(TfrmVip_CardQ, Mdi);
@@ -62,8 +62,7 @@ TfrmVip_CardQ::TfrmVip_CardQ(QWidget* parent) : TQueryForm(descriptor(), parent)
     EdtAddress = textBox("EdtAddress");
     EdtDiscount1 = textBox("EdtDiscount1");
     EdtDiscount2 = textBox("EdtDiscount2");
-    for (QLineEdit* z : {EdtDiscount1, EdtDiscount2})
-        z->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), z));
+    for (QLineEdit* z : {EdtDiscount1, EdtDiscount2}) ui::installKeyFilter(z, 2, ui::KeyRules{.noMinus = true});
     EdtDept_no = textBox("EdtDept_no");
     EdtDept_name = textBox("EdtDept_name", true);
     cmbb_stype = new QComboBox;

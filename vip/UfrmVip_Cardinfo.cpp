@@ -1,4 +1,5 @@
 #include "vip/UfrmVip_Cardinfo.h"
+#include "platform/ui/GridKeys.h"
 #include "vip/CardWindows.h"
 #include "vip/MemberData.h"
 #include "vip/UFrmVIPcardinfo_Find.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -87,7 +87,7 @@ TfrmVip_Cardinfo::TfrmVip_Cardinfo(QWidget* parent) : TBaseDataForm(kCaption, pa
     addPanelRow(QStringLiteral("类   别："), lbRow);
     DBEdt_LB->installEventFilter(this);
     Edt_discount = addEdit(QStringLiteral("   折 扣%："), "Edt_discount");
-    Edt_discount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edt_discount));
+    ui::installKeyFilter(Edt_discount, 2, ui::KeyRules{.noMinus = true});
     Edt_tel = addEdit(QStringLiteral("手  机:"), "Edt_tel");
     Cmb_sex = new QComboBox(Panel3);
     Cmb_sex->setObjectName("Cmb_sex");

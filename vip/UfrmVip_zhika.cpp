@@ -1,4 +1,5 @@
 #include "vip/UfrmVip_zhika.h"
+#include "platform/ui/GridKeys.h"
 #include "vip/CardWindows.h"
 #include "vip/UFrmVipzhika_Find.h"
 #include "vip/VipCards.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -94,11 +94,8 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     Edt_initje = addEdit(QStringLiteral("初始金额："), "Edt_initje");
     Edt_crdate = addEdit(QStringLiteral("制单日期："), "Edt_crdate");
     Edt_discount = addEdit(QStringLiteral("   折 扣%："), "Edt_discount");
-    const auto only = [](QLineEdit* e, const char* pattern) {
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));
-    };
-    for (QLineEdit* e : {Edt_kws, Edt_qsbh, Edt_zzbh, Edt_discount}) only(e, "[0-9]*");
-    only(Edt_initje, "-?[0-9]*\\.?[0-9]*");
+    for (QLineEdit* e : {Edt_kws, Edt_qsbh, Edt_zzbh, Edt_discount}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
+    ui::installKeyFilter(Edt_initje, 4, false);
     connect(Edt_lb, &QLineEdit::textChanged, this, [this](const QString& code) {
         const auto c = vip::lb::category(code);
         Edt_lbna->setText(c ? c->name : QString());

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -16,22 +15,6 @@
 #include <QVBoxLayout>
 
 using core::EditState;
-
-namespace {
-
-class CapitalsValidator : public QRegularExpressionValidator {
-public:
-    CapitalsValidator(const QString& pattern, QObject* parent)
-        : QRegularExpressionValidator(QRegularExpression(pattern), parent) {}
-    void fixup(QString& s) const override { s = s.toUpper(); }
-    State validate(QString& s, int& pos) const override
-    {
-        s = s.toUpper();
-        return QRegularExpressionValidator::validate(s, pos);
-    }
-};
-
-}
 
 TRecordFrame::TRecordFrame(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption)
 {
@@ -191,11 +174,6 @@ QLineEdit* TRecordFrame::addEdit(const QString& label, const QString& objectName
 void TRecordFrame::focusEdit(QWidget* w)
 {
     if (w) w->setFocus();
-}
-
-void TRecordFrame::takeCapitals(QLineEdit* e, const QString& pattern)
-{
-    e->setValidator(new CapitalsValidator(pattern, e));
 }
 
 void TRecordFrame::refuse(const QString& message, QWidget* focus, const QString& caption)

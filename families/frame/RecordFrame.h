@@ -83,8 +83,6 @@ protected:
     // A label, a field and (with two field columns) a widget beside it; Enter in the field moves on.
     void addPanelRow(const QString& label, QWidget* field, QWidget* beside = nullptr);
     void focusEdit(QWidget* w);
-    // The code edit takes only what pattern matches, letters turned to capitals.
-    static void takeCapitals(QLineEdit* e, const QString& pattern);
     // A refusal: the message in its box (a warning), then the focus on the field.
     void refuse(const QString& message, QWidget* focus = nullptr, const QString& caption = QStringLiteral("提示框"));
     void refuse(const core::Refusal& r);

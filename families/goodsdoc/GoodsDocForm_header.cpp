@@ -1,10 +1,10 @@
 #include "families/goodsdoc/GoodsDocFormPrivate.h"
 #include "families/query/CriteriaBoxes.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +64,10 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
         if (f.neverTyped) {
             code->setReadOnly(true);
             code->setFocusPolicy(Qt::NoFocus);
+        } else {
+            // Codes are kept to fifteen characters: a longer paste is refused, never cut.
+            code->setMaxLength(15);
+            ui::installKeyFilter(code, 0, false);
         }
         connect(code, &QLineEdit::textChanged, this, [this, f] { codeChanged(f); });
         code->installEventFilter(this);
@@ -131,7 +135,8 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
     Edt_zdiscount = new QLineEdit(this);
     Edt_zdiscount->setObjectName("Edt_zdiscount");
     Edt_zdiscount->setFixedWidth(50);
-    Edt_zdiscount->setValidator(new QIntValidator(0, 999, Edt_zdiscount));
+    Edt_zdiscount->setMaxLength(3);
+    ui::installKeyFilter(Edt_zdiscount, 2, ui::KeyRules{.noMinus = true});
     g->addWidget(Edt_zdiscount, row, 5);
     zdLabel->setVisible(m_desc.discounts);
     Edt_zdiscount->setVisible(m_desc.discounts);

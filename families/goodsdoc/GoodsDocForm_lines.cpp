@@ -5,6 +5,7 @@
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/TypedLines.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -118,10 +119,18 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
                 ui::message("\"" + text + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
                 return;
             }
+            const GoodsLine before = l;
             if (field == QLatin1String("price")) l.setPrice(v);
             else if (field == QLatin1String("discount")) l.setDiscount(v.rounded(discountPlaces()));
             else if (field == QLatin1String("num")) l.setNum(v);
             else if (field == QLatin1String("almoney")) typeAmount(l, v.rounded(2), m_doc.head.zdiscount);
+            // A line the database could not store is refused here, not at the save.
+            if (!lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount)) {
+                l = before;
+                drawLine(i);
+                ui::message(ui::notANumber(text), kBox, ui::Icon::Warning);
+                return;
+            }
         }
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);

@@ -12,6 +12,10 @@ Fixed lineAmount(Fixed price, Fixed num, Fixed discount);
 // nullopt when the quantity or the discount is 0. The line keeps the typed amount itself: four
 // places of price cannot give back every amount of a large quantity.
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
+// Whether a line's quantity, price, amount and base quantity fit the columns that store them
+// (fourteen whole places). Worked out apart from the fixed type, which a product too large for
+// the columns could overflow.
+bool lineFitsColumns(Fixed price, Fixed num, Fixed discount, Fixed hsl, const std::optional<Fixed>& typedAmount);
 // The quantity in base units: quantity × base units per unit.
 inline Fixed baseQuantity(Fixed num, Fixed hsl) { return num * hsl; }
 

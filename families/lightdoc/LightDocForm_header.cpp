@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 // The header fields of the light-document window: built from the member's fields, drawn from the
 // value and taken back into it, the party's look-ups and chooser, and Enter walking the fields.
@@ -81,8 +80,7 @@ void LightDocForm::buildHeader(QGridLayout* g)
             if (!f.typed) e->setReadOnly(true);
             // Amounts take a number with at most two decimals, so what is saved is what is shown.
             if (f.kind == Kind::Money) {
-                ui::installKeyFilter(e, 4, false);
-                if (f.noMinus) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), e));
+                ui::installKeyFilter(e, 4, ui::KeyRules{.editCheck = false, .noMinus = f.noMinus});
             }
             if (f.rows) d->drops.append({&f, new ui::LookupDrop(e, {QStringLiteral("编码"), QStringLiteral("名称")})});
             w = e;

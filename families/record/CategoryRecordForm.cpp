@@ -53,8 +53,7 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
     if (!m_desc.standardCard) return;
 
     DBEdit3 = addField(m_desc.codeLabel, "DBEdit3", m_desc.codeField);
-    takeCapitals(DBEdit3, m_desc.codePattern);
-    if (m_desc.codeMaxLength > 0) DBEdit3->setMaxLength(m_desc.codeMaxLength);
+    ui::installCodeFilter(DBEdit3, m_desc.codeExtraChars, m_desc.codeMaxLength > 0 ? m_desc.codeMaxLength : 32767);
     DBEdit4 = addField(m_desc.nameLabel, "DBEdit4", m_desc.nameField);
     DBEdit6 = addField(QStringLiteral("负 责 人："), "DBEdit6", "Manager");
     wwDBDateTimePicker1 = new QDateEdit(Panel3);

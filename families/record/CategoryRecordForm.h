@@ -30,7 +30,7 @@ struct CategoryRecordDesc {
     int nameWidth = 180;
     QStringList hiddenFields;       // the further columns of the list
     QString codeLabel, nameLabel, categoryLabel;
-    QString codePattern = QStringLiteral("[A-Za-z0-9]*");   // what the code edit takes (in capitals)
+    QString codeExtraChars = QStringLiteral("");   // what the code edit takes besides letters (in capitals) and digits
     int codeMaxLength = 0;          // 0: no limit
     bool focusGridOnCategory = false;
     bool askBeforeCheckDelete = true;   // else the in-use check comes before the question

@@ -147,8 +147,7 @@ TPartyRecordForm::TPartyRecordForm(partyrecord::PartyDesc desc, QWidget* parent)
     DBEdt_ord->hide();
     addLine("CounterNo", QStringLiteral("编    码："), DBEdt_no = edit("DBEdt_no"));
     ui::selectOnFocus(DBEdt_no);
-    DBEdt_no->setMaxLength(15);
-    takeCapitals(DBEdt_no, "[A-Za-z0-9-]*");
+    ui::installCodeFilter(DBEdt_no, QStringLiteral("-"), 15);
     addLine("CounterName", QStringLiteral("名    称："), DBEdt_name = edit("DBEdt_name"));
     addLine("code", QStringLiteral("助 记 代 码："), Edt_code = edit("Edt_code"));
     addLine("Quyu", QStringLiteral("区    域:"), DBEdt_quyu = edit("DBEdt_quyu"), Edt_qyname = edit("Edt_qyname", true));
@@ -160,7 +159,7 @@ TPartyRecordForm::TPartyRecordForm(partyrecord::PartyDesc desc, QWidget* parent)
     addLine("Tel", QStringLiteral("联系方式："), DBEdt_Tel = edit("DBEdt_Tel"));
     addLine("Address", m_desc.addressLabel, DBEdt_address = edit("DBEdt_address"));
     addLine("quota", QStringLiteral("限    额："), DBEdt_quota = edit("DBEdt_quota"));
-    DBEdt_quota->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*\\.?\\d{0,2}"), DBEdt_quota));
+    ui::installKeyFilter(DBEdt_quota, 4, ui::KeyRules{.noMinus = true});
     addLine("gdno", QStringLiteral("跟 单 人："), DBEdt_gdno = edit("DBEdt_gdno"), Edt_gdname = edit("Edt_gdname", true));
     addLine("payment", QStringLiteral("付 款 方 式："), Edt_PayMent = named<QComboBox>(Panel3, "Edt_PayMent"));
     addLine("shno", QStringLiteral("送 货 人："), DBEdt_shno = edit("DBEdt_shno"), Edt_shname = edit("Edt_shname", true));
@@ -174,9 +173,10 @@ TPartyRecordForm::TPartyRecordForm(partyrecord::PartyDesc desc, QWidget* parent)
     addLine("mark", QStringLiteral("每日项目："), Ckb_DayXM = named<QCheckBox>(Panel3, "Ckb_DayXM"));
     addLine("Fkno", QStringLiteral("结算客户："), DBEdt_FKNo = edit("DBEdt_FKNo"), Edt_FKname = edit("Edt_FKname", true));
     addLine("discount", QStringLiteral("折    扣："), edtDisCount = edit("edtDisCount"));
-    edtDisCount->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d*\\.?\\d{0,4}"), edtDisCount));
+    ui::installKeyFilter(edtDisCount, 6, ui::KeyRules{.noMinus = true});
     addLine("Manager", QStringLiteral("负责人："), DBEdt_manager = edit("DBEdt_manager"));
     addLine("Area", QStringLiteral("面积(m2)："), DBEdt_area = edit("DBEdt_area"));
+    ui::installKeyFilter(DBEdt_area, 4, ui::KeyRules{.noMinus = true});
     addLine("Cldate", QStringLiteral("成立时间："), DBDTP_cldate = datePicker("DBDTP_cldate"));
     auto* nature = new QWidget(Panel3);
     auto* natureLay = new QHBoxLayout(nature);

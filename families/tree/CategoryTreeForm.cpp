@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -98,9 +97,7 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
     CheckBox1->setChecked(m_desc.autoCodeSetting ? core::session().AutoCode : true);
     DBEdit3 = addEdit(m_desc.codeLabel, "DBEdit3");
     ui::selectOnFocus(DBEdit3);
-    // Letters, digits and the member's extra characters.
-    takeCapitals(DBEdit3, "[A-Za-z0-9" + QRegularExpression::escape(m_desc.codeExtraChars) + "]*");
-    DBEdit3->setMaxLength(15);
+    ui::installCodeFilter(DBEdit3, m_desc.codeExtraChars, 15);
     DBEdit4 = addEdit(m_desc.nameLabel, "DBEdit4");
     DBEdit8 = addEdit(m_desc.remarkLabel, "DBEdit8");
     DBEdit1 = new QLineEdit(Panel3);

@@ -40,7 +40,28 @@ Fixed Fixed::fromDouble(double d)
 Fixed Fixed::fromString(const QString& text, bool* ok)
 {
     QString s = text.trimmed();
-    s.remove(',');
+    // What a person typed: a lone comma is the decimal point; any other comma makes it no
+    // number, since dropping it would join the digits around it (1,5 would be 15).
+    if (s.contains(u',')) {
+        if (s.count(u',') > 1 || s.contains(u'.')) {
+            if (ok) *ok = false;
+            return Fixed();
+        }
+        s.replace(u',', u'.');
+    }
+    return fromPlainText(s, ok);
+}
+
+Fixed Fixed::fromGroupedText(const QString& text, bool* ok)
+{
+    QString s = text.trimmed();
+    s.remove(u',');
+    return fromPlainText(s, ok);
+}
+
+Fixed Fixed::fromPlainText(const QString& text, bool* ok)
+{
+    QString s = text;
     bool neg = false;
     if (s.startsWith('-')) { neg = true; s.remove(0, 1); }
     else if (s.startsWith('+')) s.remove(0, 1);
@@ -54,7 +75,7 @@ Fixed Fixed::fromString(const QString& text, bool* ok)
     if ((ip.isEmpty() && fp.isEmpty()) || !allDigits(ip) || !allDigits(fp)) {
         // Scientific notation and the like: let the double parser try, within the range.
         bool dok = false;
-        const double d = text.trimmed().toDouble(&dok);
+        const double d = s.toDouble(&dok);
         dok = dok && std::isfinite(d) && std::fabs(d) < 1e14;
         if (ok) *ok = dok;
         return dok ? fromString(QString::number(d, 'f', 6)) : Fixed();
@@ -96,7 +117,7 @@ Fixed Fixed::fromVariant(const QVariant& v)
         return fromRaw(v.toLongLong() * Scale);
     default:
         if (v.canConvert<Fixed>() && v.typeId() == qMetaTypeId<Fixed>()) return v.value<Fixed>();
-        return fromString(v.toString());
+        return fromGroupedText(v.toString());
     }
 }
 

@@ -9,12 +9,17 @@
 class Fixed {
 public:
     static constexpr int64_t Scale = 10000;
+    static constexpr int64_t ColumnLimit = 100000000000000LL * Scale;
     constexpr Fixed() = default;
     constexpr Fixed(int units) : m_raw(int64_t(units) * Scale) {}
     static constexpr Fixed fromRaw(int64_t raw) { Fixed f; f.m_raw = raw; return f; }
     static Fixed fromDouble(double d);
-    // Exact for decimal text; false in *ok for anything that is not a number.
+    // Exact for decimal text a person typed; false in *ok for anything that is not a number.
+    // A single comma is the decimal point ("12,50" is 12.5); more commas, or a comma beside a
+    // point, make the text no number.
     static Fixed fromString(const QString& s, bool* ok = nullptr);
+    // Text from a file or a report, where commas group the thousands ("1,234.50").
+    static Fixed fromGroupedText(const QString& s, bool* ok = nullptr);
     // A database value (double, integer, decimal text, NULL as zero).
     static Fixed fromVariant(const QVariant& v);
 
@@ -32,6 +37,8 @@ public:
     QString format(const QString& fmt) const;
 
     bool isZero() const { return m_raw == 0; }
+    // What an amount, price or quantity column (numeric(18,4)) keeps: fourteen whole places.
+    bool fitsColumn() const { return m_raw > -ColumnLimit && m_raw < ColumnLimit; }
     bool isNegative() const { return m_raw < 0; }
     Fixed abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
 
@@ -45,6 +52,7 @@ public:
     auto operator<=>(const Fixed&) const = default;
 
 private:
+    static Fixed fromPlainText(const QString& s, bool* ok);
     int64_t m_raw = 0;
 };
 

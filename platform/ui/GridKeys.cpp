@@ -115,10 +115,18 @@ namespace {
 // The rules hold for whatever reaches the box, not only for single keys: a paste (keys,
 // context menu, middle button) and an input method's commit are filtered as if their
 // characters were typed one by one at the cursor. Drops are not taken.
+constexpr const char* kKindProperty = "qrKeyKind";
+constexpr const char* kNoMinusProperty = "qrNoMinus";
+
 class EditKeyFilter : public QObject {
 public:
-    EditKeyFilter(QLineEdit* edit, int kind, bool editCheck, bool guardMinus)
-        : QObject(edit), m_kind(kind), m_editCheck(editCheck), m_guardMinus(guardMinus) {}
+    EditKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules, const QString& codeChars = {})
+        : QObject(edit), m_kind(kind), m_editCheck(rules.editCheck), m_guardMinus(rules.guardMinus),
+          m_noMinus(rules.noMinus), m_codeChars(codeChars)
+    {
+    }
+
+    void setLetters(bool letters) { m_letters = letters; }
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
@@ -224,22 +232,34 @@ private:
                 ui::message(notANumber(clip.trimmed()), QStringLiteral("提示框"), ui::Icon::Warning);
                 return;
             }
-            edit->insert(t);
+            if (!beyondLength(edit, t)) edit->insert(t);
             return;
         }
         // As with typed keys, what the box cannot take changes nothing (an emptied quantity would be a 0).
         const QString kept = allowed(edit, clip);
+        if (!kept.isEmpty() && !beyondLength(edit, kept)) edit->insert(kept);
+    }
+
+    // A paste the box cannot hold whole is refused aloud: cut to the box's length it would be
+    // another code or number.
+    static bool beyondLength(QLineEdit* edit, const QString& text)
+    {
         const int room = edit->maxLength() - int(edit->text().size()) + int(edit->selectedText().size());
-        if (edit->maxLength() < 32767 && kept.size() > room) {
-            ui::message(QStringLiteral("粘贴的内容超过了该项的长度(%1个字符),请重新输入！").arg(edit->maxLength()),
-                        QStringLiteral("提示框"), ui::Icon::Warning);
-            return;
-        }
-        if (!kept.isEmpty()) edit->insert(kept);
+        if (edit->maxLength() >= 32767 || text.size() <= room) return false;
+        ui::message(QStringLiteral("粘贴的内容超过了该项的长度(%1个字符),请重新输入！").arg(edit->maxLength()),
+                    QStringLiteral("提示框"), ui::Icon::Warning);
+        return true;
     }
 
     QChar check(const KeyContext& ctx, QChar key) const
     {
+        if (!m_codeChars.isNull()) {
+            if (isLetter(key)) return m_letters ? key.toUpper() : QChar();
+            if (isDigit(key)) return key;
+            // As with every code: "-" and the like never begin one.
+            return ctx.selStart > 0 && m_codeChars.contains(key) ? key : QChar();
+        }
+        if (m_noMinus && key == u'-') return {};
         // A decimal comma is the point; it never joins the digits around it.
         if (numeric() && key == u',') key = u'.';
         if (m_guardMinus && key == u'-' && minusRestricted()) return {};
@@ -285,6 +305,9 @@ private:
     int m_kind;
     bool m_editCheck;
     bool m_guardMinus;
+    bool m_noMinus;
+    QString m_codeChars;   // a code box's characters besides letters and digits; null otherwise
+    bool m_letters = true;
     bool m_forwarding = false;
 };
 
@@ -324,10 +347,37 @@ void selectOnFocus(QLineEdit* edit)
 
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guardMinus)
 {
+    installKeyFilter(edit, kind, KeyRules{.editCheck = useEditKeyCheck, .guardMinus = guardMinus});
+}
+
+void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules)
+{
     if (!edit) return;
     edit->setAcceptDrops(false);
-    edit->installEventFilter(new EditKeyFilter(edit, kind, useEditKeyCheck, guardMinus));
+    edit->setProperty(kKindProperty, kind);
+    edit->setProperty(kNoMinusProperty, rules.noMinus);
+    edit->installEventFilter(new EditKeyFilter(edit, kind, rules));
 }
+
+void installCodeFilter(QLineEdit* edit, const QString& extraChars, int maxLength, bool letters)
+{
+    if (!edit) return;
+    edit->setAcceptDrops(false);
+    edit->setMaxLength(maxLength);
+    edit->setProperty(kKindProperty, 0);
+    edit->setProperty(kNoMinusProperty, true);
+    auto* filter = new EditKeyFilter(edit, 0, KeyRules{}, extraChars.isNull() ? QString("") : extraChars);
+    filter->setLetters(letters);
+    edit->installEventFilter(filter);
+}
+
+int keyFilterKind(const QLineEdit* edit)
+{
+    const QVariant k = edit ? edit->property(kKindProperty) : QVariant();
+    return k.isValid() ? k.toInt() : -1;
+}
+
+bool keyFilterRefusesMinus(const QLineEdit* edit) { return edit && edit->property(kNoMinusProperty).toBool(); }
 
 bool GridColumnFilter(ResultGrid* grid, const QList<int>& hide)
 {

@@ -40,6 +40,27 @@ bool minusRestricted();
 // as if typed, and the box takes no drops. guardMinus: also apply the negative-entry switch.
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck = true, bool guardMinus = false);
 
+// How a box's filter treats what the kind leaves open.
+struct KeyRules {
+    bool editCheck = true;     // editKeyCheck, else keyPressFilter
+    bool guardMinus = false;   // the negative-entry switch
+    bool noMinus = false;      // a "-" is never taken (a discount, a price, a limit)
+};
+void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules);
+
+// A code box: letters (taken as capitals; none when letters is false), digits and the extra
+// characters, at most maxLength of them; a paste beyond that is refused aloud, never cut.
+void installCodeFilter(QLineEdit* edit, const QString& extraChars = QStringLiteral("-"), int maxLength = 15,
+                       bool letters = true);
+
+// The whole places a typed number may have: what numeric(18,4) keeps.
+constexpr int NumberWholeDigits = 14;
+
+// What a box's shared filter is, for the checks that walk every box of a window: its kind
+// (-1 without one) and whether it refuses a minus.
+int keyFilterKind(const QLineEdit* edit);
+bool keyFilterRefusesMinus(const QLineEdit* edit);
+
 // A box whose text was set for the user (a proposed code) selects it all when it takes the
 // focus, by key or by mouse, so that typing replaces it; once typed into, it behaves as usual.
 void selectOnFocus(QLineEdit* edit);

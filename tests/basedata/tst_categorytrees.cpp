@@ -8,6 +8,7 @@
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
 #include <QCheckBox>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -214,6 +215,46 @@ private slots:
         win.click("SpeedButtonAdd");
         win.type(win.w->DBEdit3, "a-01. x");
         QCOMPARE(win.w->DBEdit3->text(), win.d.codeExtraChars.contains('-') ? QString("A-01X") : QString("A01X"));
+    }
+
+    // A code pasted longer than the fifteen characters the code keeps is refused aloud, the
+    // proposal kept; the save stores the code shown, never a cut paste.
+    void codePasteBeyondTheLength_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("refused");
+        for (const Member& m : kMembers) {
+            QTest::newRow(qPrintable(QString(m.window) + " 10 000 digits")) << QString(m.window) << QString(10000, u'9')
+                                                                           << true;
+            QTest::newRow(qPrintable(QString(m.window) + " sixteen")) << QString(m.window) << "A234567890123456" << true;
+            QTest::newRow(qPrintable(QString(m.window) + " fifteen")) << QString(m.window) << "a23456789012345" << false;
+        }
+    }
+    void codePasteBeyondTheLength()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, pasted);
+        QFETCH(bool, refused);
+        qrtest::ScriptedAnswerer a;
+        TreeWindow win(window);
+        win.click("SpeedButtonAdd");
+        const QString proposed = win.w->DBEdit3->text();
+        win.w->DBEdit3->setFocus();
+        win.w->DBEdit3->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(win.w->DBEdit3, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(a.texts(), refused ? QStringList{"粘贴的内容超过了该项的长度(15个字符),请重新输入！"} : QStringList{});
+        const QString kept = refused ? proposed : pasted.toUpper();
+        QCOMPARE(win.w->DBEdit3->text(), kept);
+        win.type(win.w->DBEdit4, QStringLiteral("新类"));
+        win.click("SpeedButtonSave");
+        QCOMPARE(win.w->EditMode, QString("浏览"));
+        QCOMPARE(db::scalar("select count(*) from " + win.d.tree.table + " where " + win.d.tree.codeCol + " = :c",
+                            {{"c", kept}})
+                     .toInt(),
+                 1);
+        QCOMPARE(win.count(), 1);
     }
 
     // Only the member-type window takes a typed parent; elsewhere Backspace empties the field

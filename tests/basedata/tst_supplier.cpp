@@ -8,6 +8,7 @@
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -112,6 +113,27 @@ private slots:
                            {{"c", proposed}, {"d", db::dateText(db::serverNow().date())}}));
         QCOMPARE(db::text(win.grid()->value("SupplierNo")), proposed);
         QCOMPARE(qrtest::allLogRows(), 0);
+    }
+
+    // 供应商编号 keeps fifteen characters: a longer paste is refused aloud and the proposal
+    // saved, not the paste cut to its length.
+    void codePasteBeyondTheLengthRefused()
+    {
+        qrtest::ScriptedAnswerer a;
+        SupplierWindow win;
+        win.choose("0101");
+        win.click("SpeedButtonAdd");
+        win.w->DBEdit3->setFocus();
+        win.w->DBEdit3->selectAll();
+        QApplication::clipboard()->setText(QString(10000, u'8'));
+        QTest::keyClick(win.w->DBEdit3, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(a.texts(), QStringList{"粘贴的内容超过了该项的长度(15个字符),请重新输入！"});
+        QCOMPARE(win.w->DBEdit3->text(), QString("0001"));
+        win.type(win.w->DBEdit4, "东方食品厂");
+        a.clear();
+        win.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(db::scalar("select SupplierNo from baseSupplier").toString(), QString("0001"));
     }
 
     void categoryFromTheChooser()

@@ -154,6 +154,8 @@ private slots:
                                  << QStringList{"G1|2026-05-01|2", "G1|2026-05-02|3", "G2|2026-05-01|1"};
         QTest::newRow("at least 3") << QStringList{"-ckb_ka", "Edt_num=3"} << total << QStringList{"G1|5|49.95"};
         QTest::newRow("1 to 2") << QStringList{"-ckb_ka", "Edt_num=1", "Edt_num2=2"} << total << QStringList{"G2|1|25.5"};
+        // A decimal comma is the point of the bound, never dropped (1,5 is not 15).
+        QTest::newRow("at least 1,5") << QStringList{"-ckb_ka", "Edt_num=1,5"} << total << QStringList{"G1|5|49.95"};
         QTest::newRow("site list") << QStringList{"-ckb_ka", "EdtDept_no=S02"} << total << QStringList{"G1|3|29.97"};
         QTest::newRow("card begins") << QStringList{"-ckb_ka", "Edtcard_id=V2"} << total << QStringList{"G1|3|29.97"};
         QTest::newRow("lines") << QStringList{"+ckb1"} << QStringList{"lsh", "lp_no", "num", "Hjje"}

@@ -9,6 +9,8 @@
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
 #include "sales/SaleDocument.h"
+#include <QClipboard>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QDialog>
@@ -609,6 +611,33 @@ private slots:
             QCOMPARE(pickers.asked, QStringList{chooser});
             QCOMPARE(code->text(), QStringLiteral("X9"));
         }
+    }
+
+    // Every typed code of every member's header keeps fifteen characters: a 40-character paste
+    // is refused aloud and leaves the code as it was; a code that fits is taken.
+    void codeFieldPasteBeyondTheLength_data() { codeFieldChoosers_data(); }
+    void codeFieldPasteBeyondTheLength()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, column);
+        qrtest::ScriptedAnswerer a;
+        const auto w = openWindow(window);
+        QVERIFY(w);
+        QLineEdit* code = w->codeEdit(column);
+        QVERIFY(code);
+        if (code->isReadOnly()) return;
+        code->setFocus();
+        code->selectAll();
+        const QString before = code->text();
+        QApplication::clipboard()->setText(QString(40, u'1'));
+        QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(code->text(), before);
+        QCOMPARE(a.texts(), QStringList{"粘贴的内容超过了该项的长度(15个字符),请重新输入！"});
+        code->selectAll();
+        QApplication::clipboard()->setText(QString(15, u'2'));
+        QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(code->text(), QString(15, u'2'));
+        QCOMPARE(a.shown.size(), 1);
     }
 
     // The status bar of each member: the purchasing documents after a blank panel, the keys'

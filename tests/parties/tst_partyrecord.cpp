@@ -10,6 +10,7 @@
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -239,6 +240,61 @@ private slots:
         win.click("SpeedButtonAdd");
         const QString second = m.firstCode.left(m.firstCode.size() - 1) + "2";
         QCOMPARE(win.w->DBEdt_no->text(), second);
+    }
+
+    // 限额 takes a decimal comma as its point, typed or pasted, and refuses aloud what is no
+    // number or a minus; the code refuses a paste longer than it keeps instead of cutting it.
+    // Every member of the family, each saved and read back.
+    void numbersAndCodesAsTyped_data()
+    {
+        QTest::addColumn<Member>("m");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");      // the box after the entry
+        QTest::addColumn<QString>("message");    // part of the message shown at entry; "" for none
+        for (const Member& m : {kMember, kSettlement}) {
+            const QString n = QString::fromLatin1(m.className) + " ";
+            QTest::newRow(qPrintable(n + "quota typed with a comma")) << m << "DBEdt_quota" << false << "1,5" << "1.5" << "";
+            QTest::newRow(qPrintable(n + "quota pasted with a comma")) << m << "DBEdt_quota" << true << "12,50" << "12.50"
+                                                                        << "";
+            QTest::newRow(qPrintable(n + "quota pasted no number")) << m << "DBEdt_quota" << true << "1.2x5" << ""
+                                                                     << QStringLiteral("不是有效的数字");
+            QTest::newRow(qPrintable(n + "quota typed minus")) << m << "DBEdt_quota" << false << "-3" << "3" << "";
+            QTest::newRow(qPrintable(n + "code pasted too long")) << m << "DBEdt_no" << true << QString(10000, u'1')
+                                                                   << m.firstCode
+                                                                   << QStringLiteral("粘贴的内容超过了该项的长度(15个字符)");
+        }
+    }
+    void numbersAndCodesAsTyped()
+    {
+        QFETCH(Member, m);
+        QFETCH(QString, field);
+        QFETCH(bool, paste);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        Window win(m);
+        qrtest::ScriptedAnswerer a;
+        win.addValid();
+        auto* box = win.w->findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        box->setFocus();
+        box->end(false);
+        if (paste) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            qrtest::typeKeys(box, text);
+        }
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(a.shown.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) QVERIFY2(a.lastText().contains(message), qPrintable(a.lastText().left(60)));
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.lastText(), QString("增加成功"));
+        const QSqlRecord r = db::records("select * from BaseCounter where CounterNo = :c", {{"c", m.firstCode}}).value(0);
+        QVERIFY(!r.isEmpty());
+        if (field == "DBEdt_quota") QCOMPARE(Fixed::fromVariant(r.value("quota")), Fixed::fromString(shown));
     }
 
     // The proposal continues its kind's series past its width and skips a code another kind holds.

@@ -260,6 +260,38 @@ private slots:
         QCOMPARE(Fixed::fromDouble(value), Fixed::fromString(QString::number(value, 'f', 6)));
     }
 
+    // Typed text: a lone comma is the decimal point, never dropped between digits; text with a
+    // comma that cannot be the point, or more whole places than a column keeps, is no number.
+    // Text from files and reports may group thousands with commas.
+    void typedTextAsNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");      // fromString; "" when refused
+        QTest::addColumn<QString>("grouped");    // fromGroupedText; "" when refused
+        QTest::newRow("decimal comma") << "1,5" << "1.5000" << "15.0000";
+        QTest::newRow("two places after a comma") << "12,50" << "12.5000" << "1250.0000";
+        QTest::newRow("negative with a comma") << "-0,755" << "-0.7550" << "-755.0000";
+        QTest::newRow("thousands and a point") << "1,234.5" << "" << "1234.5000";
+        QTest::newRow("two commas") << "1,234,567" << "" << "1234567.0000";
+        QTest::newRow("a point") << " 9.99 " << "9.9900" << "9.9900";
+        QTest::newRow("fourteen whole places") << "99999999999999.9999" << "99999999999999.9999"
+                                               << "99999999999999.9999";
+        QTest::newRow("fifteen whole places") << "123456789012345" << "" << "";
+        QTest::newRow("a comma alone") << "," << "" << "";
+        QTest::newRow("letters") << "1.2x5" << "" << "";
+    }
+    void typedTextAsNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(QString, grouped);
+        bool ok = true;
+        const Fixed t = Fixed::fromString(text, &ok);
+        QCOMPARE(ok ? t.toString(4) : QString(), typed);
+        const Fixed g = Fixed::fromGroupedText(text, &ok);
+        QCOMPARE(ok ? g.toString(4) : QString(), grouped);
+    }
+
     void getdateIsServerLocalTime()
     {
         QDateTime now = db::serverNow();

@@ -260,6 +260,62 @@ private slots:
         QCOMPARE(a.shown.size(), 1);
     }
 
+    // The rules a box takes from the shared filter beyond its kind: a code box in capitals with
+    // its extra characters and its length, a number box that refuses a minus, and no number
+    // with more whole places than a column keeps. What is refused whole is refused aloud.
+    void sharedBoxRules_data()
+    {
+        QTest::addColumn<int>("kind");            // -1: a code box with "-" besides letters and digits
+        QTest::addColumn<bool>("noMinus");
+        QTest::addColumn<int>("maxLength");       // 0: the box's own
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");      // pasted at the end after the keys; "" for none
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");     // part of the one message shown; "" for none
+        const QString tooLong = QStringLiteral("粘贴的内容超过了该项的长度");
+        const QString noNumber = QStringLiteral("不是有效的数字");
+        QTest::newRow("code in capitals") << -1 << false << 15 << "-ab-1_c." << "" << "AB-1C" << "";
+        QTest::newRow("code paste cleaned") << -1 << false << 15 << "" << "x-1 y" << "X-1Y" << "";
+        QTest::newRow("code paste beyond the length") << -1 << false << 15 << "A" << "123456789012345" << "A"
+                                                      << tooLong;
+        QTest::newRow("code paste of 10 000 digits") << -1 << false << 15 << "" << QString(10000, u'7') << ""
+                                                     << tooLong;
+        QTest::newRow("minus refused where none is allowed") << 4 << true << 0 << "-3" << "" << "3" << "";
+        QTest::newRow("pasted minus refused aloud") << 4 << true << 0 << "" << "-3" << "" << noNumber;
+        QTest::newRow("minus where allowed") << 4 << false << 0 << "-3" << "" << "-3" << "";
+        QTest::newRow("fourteen whole places") << 6 << false << 0 << "12345678901234.5" << "" << "12345678901234.5"
+                                               << "";
+        QTest::newRow("fifteen whole places pasted") << 6 << false << 0 << "" << "123456789012345" << "" << noNumber;
+        QTest::newRow("10 000 digits pasted") << 6 << false << 0 << "" << QString(10000, u'9') << "" << noNumber;
+        QTest::newRow("number paste beyond the length") << 2 << true << 3 << "1" << "234" << "1" << tooLong;
+        QTest::newRow("decimal comma pasted") << 4 << true << 0 << "" << "12,50" << "12.50" << "";
+    }
+    void sharedBoxRules()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, noMinus);
+        QFETCH(int, maxLength);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        QLineEdit e;
+        if (kind < 0) ui::installCodeFilter(&e, "-", maxLength);
+        else ui::installKeyFilter(&e, kind, ui::KeyRules{.editCheck = false, .noMinus = noMinus});
+        if (kind >= 0 && maxLength > 0) e.setMaxLength(maxLength);
+        QCOMPARE(ui::keyFilterKind(&e), std::max(kind, 0));
+        QTest::keyClicks(&e, typed);
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            e.end(false);
+            QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(e.text(), text);
+        QCOMPARE(a.shown.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) QVERIFY2(a.lastText().contains(message), qPrintable(a.lastText().left(80)));
+    }
+
     // A date box refuses a date that does not exist and goes back to the date it held.
     void impossibleDateRefused()
     {

@@ -190,7 +190,9 @@ private slots:
         QTest::addColumn<bool>("picked");
         QTest::newRow("whole") << "3" << "3" << true;
         QTest::newRow("two decimals") << "2.5" << "2.5" << true;
-        QTest::newRow("third decimal dropped") << "1.234" << "1.23" << true;
+        QTest::newRow("third decimal kept") << "0.755" << "0.755" << true;
+        QTest::newRow("four places, the quantity format") << "1.2345" << "1.2345" << true;
+        QTest::newRow("decimal comma") << "0,5" << "0.5" << true;
         QTest::newRow("letters dropped") << "1a2" << "12" << true;
         QTest::newRow("negative") << "-1" << "-1" << true;
         QTest::newRow("empty") << "" << "" << false;

@@ -90,6 +90,22 @@ std::function<int(QDialog*)> quantity(const QString& typed)
     };
 }
 
+// The F1 dialog answered by keys: the quantity typed over the one shown, then Enter. named:
+// the goods code the dialog showed.
+std::function<int(QDialog*)> typedQuantity(const QString& keys, QString* named)
+{
+    return [keys, named](QDialog* d) {
+        auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+        *named = q->Edt_matno->text();
+        q->show();
+        q->Edt_Num->setFocus();
+        q->Edt_Num->selectAll();
+        qrtest::typeKeys(q->Edt_Num, keys);
+        QTest::keyClick(q->Edt_Num, Qt::Key_Return);
+        return q->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+}
+
 }
 
 class TestRetailPos : public QObject {
@@ -316,6 +332,97 @@ private slots:
         QCOMPARE(cell(1, "matname"), QStringLiteral("雪碧"));
         QCOMPARE(asked, 0);
         QVERIFY(answers->texts().isEmpty());
+    }
+
+    // A code typed into the grid leaves the desk as a scan does: its line made and an empty one
+    // after it for the next code. F1 names and changes the line the cashier clicked, and a
+    // quantity keeps its third and fourth places (the shop's quantity format).
+    void typedCodeLeavesTheDeskAsAScan()
+    {
+        open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto click = [&](int row, const char* field) {
+            const QModelIndex at = w->AdvstGrid1->model()->index(row, w->AdvstGrid1->columnOf(field));
+            QTest::mouseClick(w->AdvstGrid1->viewport(), Qt::LeftButton, {}, w->AdvstGrid1->visualRect(at).center());
+            qrtest::settle();
+        };
+        w->AdvstGrid1->setFocus();
+        w->AdvstGrid1->setCurrent(0, "matno");
+        qrtest::typeAhead(w.get(), "G3\r");
+        qrtest::settle();
+        if (QLineEdit* open = qrtest::gridEditor(w->AdvstGrid1)) QTest::keyClick(open, Qt::Key_Escape);
+        QCOMPARE(cell(0, "matname"), QStringLiteral("可口糖"));
+        QCOMPARE(w->AdvstGrid1->lineCount(), 2);
+        QVERIFY(cell(1, "matno").isEmpty());
+
+        QString named;
+        click(0, "matname");
+        answers->dialogs << typedQuantity("3", &named);
+        key(Qt::Key_F1);
+        QCOMPARE(named, QStringLiteral("G3"));
+
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        click(1, "matno");
+        w->AdvstGrid1->setFocus();
+        w->AdvstGrid1->setCurrent(1, "matno");
+        qrtest::typeAhead(w.get(), "G2\r");
+        qrtest::settle();
+        if (QLineEdit* open = qrtest::gridEditor(w->AdvstGrid1)) QTest::keyClick(open, Qt::Key_Escape);
+        QCOMPARE(cell(1, "matname"), QStringLiteral("雪碧"));
+        QCOMPARE(w->AdvstGrid1->lineCount(), 3);
+        click(1, "matname");
+        answers->dialogs << typedQuantity("0.755", &named);
+        key(Qt::Key_F1);
+        QCOMPARE(named, QStringLiteral("G2"));
+        QVERIFY2(answers->texts().isEmpty(), qPrintable(answers->texts().join('|')));
+        // 3 × 2.50 and 0.755 × 4.00 = 3.02.
+        QCOMPARE(w->TotalQty, Fixed::fromString("3.755"));
+        QCOMPARE(w->TotalAmount, Fixed::fromString("10.52"));
+
+        // The same desk after a scan: the line and an empty one after it.
+        scan("6901");
+        QCOMPARE(w->AdvstGrid1->lineCount(), 4);
+        QCOMPARE(cell(2, "matno"), QStringLiteral("G1"));
+        QVERIFY(cell(3, "matno").isEmpty());
+    }
+
+    // The whole-sale discount takes a decimal comma as its point and refuses a percentage
+    // outside 0-100 with a word, the bill unchanged.
+    void wholeSaleDiscountAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("discount");    // of the line afterwards
+        QTest::addColumn<QString>("amount");      // the line's amount for 9.99 at that discount
+        QTest::addColumn<QString>("message");
+        QTest::newRow("decimal comma") << "92,5" << "92.5" << "9.24" << "";
+        QTest::newRow("a point") << "92.5" << "92.5" << "9.24" << "";
+        QTest::newRow("whole") << "80" << "80" << "7.99" << "";
+        QTest::newRow("above 100") << "925" << "100" << "9.99" << QStringLiteral("折扣必须是0到100之间的数！");
+        QTest::newRow("a minus is not typed") << "-5" << "5" << "0.50" << "";
+        QTest::newRow("zero") << "0" << "0" << "0.00" << "";
+    }
+    void wholeSaleDiscountAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, discount);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        qrtest::Shop().goods({.matno = "G9", .name = "九九", .unit = "个",
+                              .units = {{.unit = "个", .barcode = "6999", .cgprice = Fixed(5),
+                                         .xsprice = Fixed::fromString("9.99")}}});
+        open();
+        scan("6999");
+        w->Edt_zdiscount->setFocus();
+        w->Edt_zdiscount->selectAll();
+        qrtest::typeKeys(w->Edt_zdiscount, typed);
+        QTest::keyClick(w->Edt_zdiscount, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(answers->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(w->TotalAmount, Fixed::fromString(amount));
+        QCOMPARE(Fixed::fromString(cell(0, "discount")), Fixed::fromString(discount));
+        if (!message.isEmpty()) QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
     }
 
     void memberCard_data()

@@ -397,6 +397,9 @@ private slots:
         auto* box = w->findChild<QLineEdit*>(field);
         enter(box, bad);
         const QString code = w->DBEdit3->text().trimmed(), shown = box->text().trimmed();
+        // A paste the code cannot hold is refused aloud at entry; the save then judges what is shown.
+        for (const QString& m : a.texts()) QVERIFY2(clear(m), qPrintable(m));
+        a.clear();
         qrtest::clickTool(w.get(), "SpeedButtonSave");
         QVERIFY(canaryStands());
         const QList<QSqlRecord> added =

@@ -4,6 +4,7 @@
 #include "core/Pickers.h"
 #include "core/WindowHost.h"
 #include "db/schema/MenuTable.h"
+#include "families/goodsdoc/LineMath.h"
 #include "platform/db/Paths.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
@@ -537,6 +538,50 @@ private slots:
         QCOMPARE(x.line(0).num, Fixed::fromString(guarded ? "1.5" : "-1.5"));
         x.cell(0, "almoney", "-9.99");
         QCOMPARE(x.grid()->text(0, "almoney"), QString(guarded ? "9.99" : "-9.99"));
+    }
+
+    // A typed quantity keeps its places up to the shop's four, a decimal comma is its point, and
+    // a quantity whose line the database could not keep is refused aloud, the line as it was;
+    // the document then saves on either engine with what the screen shows.
+    void quantityAsTyped_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("num");        // the line's quantity afterwards
+        QTest::addColumn<bool>("refused");
+        for (const Kind& k : kinds()) {
+            auto row = [&](const char* name, const QString& typed, const QString& num, bool refused) {
+                QTest::newRow(qPrintable(k.caption + " " + name)) << k.kind << typed << num << refused;
+            };
+            row("third place", "0.755", "0.755", false);
+            row("fourth place", "2.0005", "2.0005", false);
+            row("decimal comma", "1,5", "1.5", false);
+            row("a barcode in the quantity", "69020000000012", "2", true);
+            row("fifteen whole places", "123456789012345", "2", true);
+        }
+    }
+    void quantityAsTyped()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, num);
+        QFETCH(bool, refused);
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        x.header();
+        x.cell(0, "Matno", "G1");
+        x.cell(0, "num", "2");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        x.cell(0, "num", typed);
+        QCOMPARE(x.line(0).num, Fixed::fromString(num));
+        QCOMPARE(!a.shown.isEmpty(), refused);
+        for (const QString& m : a.texts()) QVERIFY2(m.contains(QStringLiteral("不是有效的数字")), qPrintable(m));
+        a.clear();
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from " + x.k.lines)), Fixed::fromString(num));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select almoney from " + x.k.lines)),
+                 goodsdoc::lineAmount(x.line(0).price, Fixed::fromString(num), x.line(0).discount));
     }
 
     // A click right of 品名 on an unfinished line: the stocktake puts the cursor on 品名 of a line

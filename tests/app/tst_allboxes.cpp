@@ -1,0 +1,175 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "platform/ui/GridKeys.h"
+#include "core/Session.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QValidator>
+
+// Every edit box of every window, the two desks among them, as it stands when the window opens
+// and after 增加: a number box takes what the clerk types as the number typed or refuses it
+// aloud, a code box refuses a paste longer than it keeps, and no box keeps a filter of its own.
+namespace {
+
+enum class How { Keys, Paste };
+
+struct Input {
+    const char* name;
+    QString text;
+    How how;
+};
+
+const QList<Input>& numberInputs()
+{
+    static const QList<Input> inputs{
+        {"decimal comma", "12,50", How::Keys},
+        {"no number pasted", "1.2x5", How::Paste},
+        {"minus", "-3", How::Keys},
+        {"10 000 digits pasted", QString(10000, u'9'), How::Paste},
+    };
+    return inputs;
+}
+
+bool numberKind(int kind)
+{
+    const int base = kind >= 20 ? kind - 20 : kind;
+    return base >= 2 && base <= 7;
+}
+
+// The boxes a clerk can type into: shown, enabled, not read-only, not a password, not the text
+// part of a date, spin or combo box, not a grid's cell editor (the line grid gives every cell the
+// shared filter).
+QList<QLineEdit*> boxesOf(QWidget* window)
+{
+    QList<QLineEdit*> out;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(window) || !e->isEnabled() || e->isReadOnly() || e->echoMode() != QLineEdit::Normal)
+            continue;
+        QWidget* p = e->parentWidget();
+        if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p)) continue;
+        bool inGrid = false;
+        for (QWidget* a = p; a && a != window && !inGrid; a = a->parentWidget())
+            inGrid = qobject_cast<QAbstractItemView*>(a) != nullptr;
+        if (!inGrid) out << e;
+    }
+    return out;
+}
+
+void enter(QLineEdit* e, const Input& in)
+{
+    e->setFocus();
+    e->selectAll();
+    if (in.how == How::Keys) {
+        qrtest::typeKeys(e, in.text);
+    } else {
+        QGuiApplication::clipboard()->setText(in.text);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    }
+}
+
+// What is wrong with the box after the input: empty when it took the number typed or said no.
+QString verdict(QLineEdit* e, const Input& in, const QString& before, bool said)
+{
+    const QString t = e->text().trimmed();
+    const int kind = ui::keyFilterKind(e);
+    const int decimals = (kind >= 20 ? kind - 20 : kind) - 2;
+    if (in.text == "12,50") {
+        bool ok = false;
+        const Fixed v = Fixed::fromString(t, &ok);
+        if (said || (decimals >= 1 && ok && v == Fixed::fromString("12.5"))) return {};
+        return "took \"" + t + "\" silently";
+    }
+    if (in.text == "-3") {
+        if (ui::keyFilterRefusesMinus(e)) return t.contains(u'-') ? "took a minus" : QString();
+        // A box whose window drops the minus, as its Part says, keeps the 3.
+        return said || t == "-3" || t == "3" ? QString() : "took \"" + t + "\" silently";
+    }
+    // Pasted text that is no number, or more digits than any column keeps: refused aloud.
+    if (!said) return "took the paste silently as \"" + t.left(20) + "\"";
+    return e->text() == before ? QString() : "changed to \"" + t.left(20) + "\" with a refusal";
+}
+
+} // namespace
+
+class TestAllBoxes : public QObject {
+    Q_OBJECT
+
+    QStringList m_faults;
+    int m_numbers = 0, m_codes = 0;
+
+    void tryBoxes(const QString& where, QWidget* window, qrtest::ScriptedAnswerer& a)
+    {
+        for (QLineEdit* e : boxesOf(window)) {
+            const QString name = where + "/" + e->objectName();
+            // The employee card's dates are text boxes of their own, left to the date boxes' mend.
+            if (e->validator() && e->placeholderText() != QLatin1String("yyyy-mm-dd")) {
+                m_faults << name + ": a validator of its own";
+                continue;
+            }
+            const int kind = ui::keyFilterKind(e);
+            if (numberKind(kind)) {
+                ++m_numbers;
+                for (const Input& in : numberInputs()) {
+                    e->clear();
+                    const QString before = e->text();
+                    a.clear();
+                    enter(e, in);
+                    const QString fault = verdict(e, in, before, !a.shown.isEmpty());
+                    if (!fault.isEmpty()) m_faults << name + " " + in.name + ": " + fault;
+                    e->clear();
+                }
+            } else if (kind == 0 || kind == 20) {
+                ++m_codes;
+                const QString before = e->text();
+                a.clear();
+                enter(e, {"long code", QString(10000, u'7'), How::Paste});
+                // A code without a length of its own is checked at the save.
+                if (e->maxLength() >= 32767) continue;
+                if (a.shown.isEmpty() || e->text() != before)
+                    m_faults << name + ": a long code paste taken as \"" + e->text().left(20) + "\"";
+            }
+        }
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+        qrtest::loginAs("Admin");
+        core::applyStartupSettings();
+    }
+
+    void everyBoxTakesWhatIsTypedOrSaysNo()
+    {
+        qrtest::ScriptedAnswerer answers;
+        for (const QString& cls : core::registeredWindows()) {
+            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+            if (!w) continue;
+            w->show();
+            qrtest::settle();
+            tryBoxes(cls, w.get(), answers);
+            for (const char* add : {"SpeedButtonAdd", "speedbuttonAdd"}) {
+                auto* b = w->findChild<QToolButton*>(add);
+                if (!b || !b->isVisibleTo(w.get()) || !b->isEnabled()) continue;
+                QTest::mouseClick(b, Qt::LeftButton);
+                qrtest::settle();
+                tryBoxes(cls + "(增加)", w.get(), answers);
+                break;
+            }
+            w->hide();
+        }
+        qInfo("%d number boxes, %d code boxes", m_numbers, m_codes);
+        QVERIFY(m_numbers > 0 && m_codes > 0);
+        QVERIFY2(m_faults.isEmpty(), qPrintable("\n" + m_faults.join('\n')));
+    }
+};
+
+QR_TEST_MAIN(TestAllBoxes)
+#include "tst_allboxes.moc"
