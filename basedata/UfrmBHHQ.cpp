@@ -1,4 +1,6 @@
 #include "basedata/UfrmBHHQ.h"
+#include "families/chooser/RowColours.h"
+#include "platform/ui/ResultGrid.h"
 #include "basedata/Choosers.h"
 #include "families/chooser/Pick.h"
 #include <QLineEdit>
@@ -13,6 +15,7 @@ ListChooserDesc TfrmBHHQ::descriptor()
 
 TfrmBHHQ::TfrmBHHQ(QWidget* parent) : TListChooser(descriptor(), parent), Edtcode(filter("Edtcode"))
 {
+    chooser::rowColours(grid());
     Edtname = new QLineEdit(this);
     Edtname->setObjectName("Edtname");
     Edtname->hide();

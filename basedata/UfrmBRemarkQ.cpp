@@ -1,4 +1,6 @@
 #include "basedata/UfrmBRemarkQ.h"
+#include "families/chooser/RowColours.h"
+#include "platform/ui/ResultGrid.h"
 #include "basedata/Choosers.h"
 #include "core/WindowRegistry.h"
 #include "families/chooser/Pick.h"
@@ -16,6 +18,7 @@ ListChooserDesc TfrmBRemarkQ::descriptor()
 TfrmBRemarkQ::TfrmBRemarkQ(QWidget* parent)
     : TListChooser(descriptor(), parent), Edtcode(filter("Edtcode")), Edtname(filter("Edtname"))
 {
+    chooser::rowColours(grid());
 }
 
 db::Stmt TfrmBRemarkQ::firstStatement() const { return basedata::choosers::remarks(); }

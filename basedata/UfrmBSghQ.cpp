@@ -1,4 +1,6 @@
 #include "basedata/UfrmBSghQ.h"
+#include "families/chooser/RowColours.h"
+#include "platform/ui/ResultGrid.h"
 #include "basedata/Choosers.h"
 #include "families/chooser/Pick.h"
 #include "platform/db/Db.h"
@@ -20,6 +22,7 @@ ListChooserDesc TfrmBSghQ::descriptor()
 TfrmBSghQ::TfrmBSghQ(QWidget* parent)
     : TListChooser(descriptor(), parent), Edtsgh(filter("Edtsgh")), Edthh(filter("Edthh"))
 {
+    chooser::rowColours(grid());
     DTPOrderDate = new QDateEdit(this);
     DTPOrderDate->setObjectName("DTPOrderDate");
     DTPOrderDate->setDisplayFormat("yyyy-MM-dd");

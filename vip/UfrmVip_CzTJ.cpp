@@ -1,6 +1,8 @@
 #include "vip/UfrmVip_CzTJ.h"
 #include "vip/CardWindows.h"
 #include "vip/RechargeStats.h"
+#include "vip/UfrmVip_CardinfoQ.h"
+#include "platform/ui/Msg.h"
 #include "core/WindowRegistry.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -46,8 +48,13 @@ TfrmVip_CzTJ::TfrmVip_CzTJ(QWidget* parent) : TStatForm(vip::rechargestats::repo
 
     Edt_kh->setToolTip(QStringLiteral("双击选择"));
     onDoubleClick(Edt_kh, [this] {
-        if (!vip::cardwin::pickCard(this, Edt_kh)) return;
-        if (const auto m = vip::rechargestats::member(Edt_kh->text())) showMember(m->no, m->name);
+        // The member comes with the picked row, so a cash card, which Enter refuses, keeps its own.
+        TfrmVip_CardinfoQ q(this);
+        q.ChooseMode = QStringLiteral("all");
+        ui::execDialog(&q);
+        if (!q.Picked || q.Edit1->text().trimmed().isEmpty()) return;
+        Edt_kh->setText(q.Edit1->text().trimmed());
+        showMember(q.Edit2->text().trimmed(), q.Edit3->text().trimmed());
     });
     // Enter and Backspace in the card number; the double-click stays with the family.
     Edt_kh->installEventFilter(this);

@@ -1,4 +1,5 @@
 #include "families/chooser/CategoryListChooser.h"
+#include "families/chooser/RowColours.h"
 #include "platform/ui/ResultGrid.h"
 #include "families/tree/TreeHelpers.h"
 #include <QHBoxLayout>
@@ -22,11 +23,7 @@ TCategoryListChooser::TCategoryListChooser(ListChooserDesc desc, QWidget* parent
     m_body->setStretchFactor(m_grid, 2);
     beforeButtons(TreeView1);
 
-    m_grid->setAlternatingRowColors(true);
-    QPalette pal = m_grid->palette();
-    pal.setColor(QPalette::AlternateBase, QColor(153, 255, 204));
-    pal.setColor(QPalette::Highlight, QColor(49, 106, 197));
-    m_grid->setPalette(pal);
+    chooser::rowColours(m_grid);
 }
 
 void TCategoryListChooser::categoryClicked(QTreeWidgetItem* node)

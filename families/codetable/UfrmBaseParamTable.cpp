@@ -11,6 +11,7 @@ TfrmBaseParamTable::TfrmBaseParamTable(const codetable::ParamTableDesc& desc, QW
       FormCaption(desc.caption), TableName(desc.table)
 {
     button("SpeedButtonAdd")->setObjectName("speedbuttonAdd");
+    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Edt_ord = new QLineEdit(PanelTop);
     Edt_ord->setObjectName("Edt_ord");
     Edt_ord->hide();

@@ -99,6 +99,9 @@ LedgerDetailForm* LedgerDetailForm::showFor(const QString& className, QWidget* o
         QObject::connect(held, &QObject::destroyed, owner, [&held] { held = nullptr; });
         // It has no menu entry: it works under the rights of the analysis it was opened from.
         inheritRights(held, windowRights(owner)->rightsId());
+    } else if (core::host()) {
+        // Open behind the analysis: it comes to the front with the new party's rows.
+        core::host()->setChildForm(className);
     }
     return held;
 }

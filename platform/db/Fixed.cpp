@@ -159,7 +159,6 @@ QString Fixed::format(const QString& fmtIn) const
     QString fmt = fmtIn.trimmed();
     bool thousands = fmt.contains(',');
     int dot = fmt.indexOf('.');
-    QString intPart = dot < 0 ? fmt : fmt.left(dot);
     QString decPart = dot < 0 ? QString() : fmt.mid(dot + 1);
     int required = 0, optional = 0;
     for (QChar c : decPart) {
@@ -174,12 +173,12 @@ QString Fixed::format(const QString& fmtIn) const
     QString ip = sdot < 0 ? s : s.left(sdot);
     QString fp = sdot < 0 ? QString() : s.mid(sdot + 1);
     while (fp.size() > required && fp.endsWith('0')) fp.chop(1);
-    if (!intPart.contains('0') && ip == "0") ip.clear();  // ".00" shows 0.5 as ".50"
+    // An amount below one keeps its leading zero whatever the format: ".00" and "#.##" show 0.5
+    // as "0.50" and "0.5", as the shop's own formats do.
     if (thousands && ip.size() > 3) {
         for (int i = ip.size() - 3; i > 0; i -= 3) ip.insert(i, ',');
     }
     QString out = fp.isEmpty() ? ip : ip + '.' + fp;
-    if (out.isEmpty()) out = "0";
     bool allZero = rounded(places).isZero();
     return neg && !allZero ? '-' + out : out;
 }

@@ -339,7 +339,12 @@ QString ResultGrid::footerCell(int c) const
     if (c < 0 || c >= columnCount()) return {};
     if (m_columns.at(c).footer == GridColumn::Sum || m_columns.at(c).footer == GridColumn::Average)
         return m_columns.at(c).display(m_sums.value(c));
-    return footerValue(c).toString();
+    const QString text = footerValue(c).toString();
+    // A narrow serial column has no room for the label: the count alone stays readable.
+    if (m_columns.at(c).footer == GridColumn::Count && !isColumnHidden(c)
+        && footer()->fontMetrics().horizontalAdvance(text) > columnWidth(c) - 6)   // the strip's margins
+        return QString::number(m_recordCount >= 0 ? m_recordCount : rowCount());
+    return text;
 }
 
 bool ResultGrid::numericColumn(int c) const
@@ -431,6 +436,7 @@ void ResultGrid::setFrozenColumns(int n)
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setEditTriggers(NoEditTriggers);
         m_frozen->setSelectionBehavior(SelectRows);
+        m_frozen->setSelectionMode(selectionMode());
         m_frozen->setAlternatingRowColors(true);
         m_frozen->setStyleSheet("QTableView { border: none; }");
         viewport()->stackUnder(m_frozen);
@@ -440,6 +446,11 @@ void ResultGrid::setFrozenColumns(int n)
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
             if (logical < m_frozenCount) m_frozen->setColumnWidth(logical, size);
             placeFrozen();
+        });
+        // The frozen titles lie over the grid's own: a column widened there is widened in the
+        // grid too, so the scrolled part starts where the frozen part now ends.
+        connect(hdr, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (logical < m_frozenCount && columnWidth(logical) != size) setColumnWidth(logical, size);
         });
         connect(m_frozen, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
     }

@@ -75,6 +75,38 @@ private slots:
         QVERIFY(grids > 0);
     }
 
+    // Every footer that counts the rows shows the count whole in its cell, however narrow the
+    // column the window gives it (a 40-pixel 序号 included).
+    void everyFooterCountReadable()
+    {
+        qrtest::ScriptedAnswerer answers;
+        int counts = 0;
+        for (const QString& cls : core::registeredWindows()) {
+            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+            if (!w) continue;
+            w->resize(1366, 768);
+            w->show();
+            for (ResultGrid* g : w->findChildren<ResultGrid*>()) {
+                auto* strip = g->findChild<QWidget*>("GridFooter", Qt::FindDirectChildrenOnly);
+                if (!strip || !strip->isVisibleTo(g)) continue;
+                fill(g, 120);
+                for (int c = 0; c < g->columnCount(); ++c) {
+                    if (g->column(c).footer != GridColumn::Count || !g->isColumnVisible(c) || g->columnWidth(c) == 0)
+                        continue;
+                    ++counts;
+                    const QString text = g->footerText(c);
+                    const QString where = QStringLiteral("%1/%2 column %3: \"%4\" in %5 px")
+                                              .arg(cls, g->objectName(), g->column(c).title, text)
+                                              .arg(g->columnWidth(c));
+                    QVERIFY2(text.endsWith(QStringLiteral("120")), qPrintable(where));
+                    QVERIFY2(strip->fontMetrics().horizontalAdvance(text) <= g->columnWidth(c) - 6, qPrintable(where));
+                }
+            }
+        }
+        qInfo("%d counts", counts);
+        QVERIFY(counts > 0);
+    }
+
     // Every window as it opens on a fresh shop, one picture each, to look at after a change.
     void everyWindowPicture()
     {

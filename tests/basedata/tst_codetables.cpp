@@ -603,6 +603,39 @@ private slots:
         QCOMPARE(win.code()->text(), QString("03"));   // the flat list keeps its place
     }
 
+    // The fee items and the parametrised tables let several rows be selected (Ctrl and Shift
+    // with a click, Shift adding the run up to the row); the other lists one. The edits show
+    // the row clicked last either way.
+    void severalRowsSelectable_data() { members_data(); }
+    void severalRowsSelectable()
+    {
+        QFETCH(QString, cls);
+        const Member m = memberNamed(cls);
+        const bool several = m.param || cls == "TfrmBaseFy";
+        for (const char* c : {"71", "72", "73", "74"}) insertRow(m, c, QStringLiteral("名") + c);
+        qrtest::ScriptedAnswerer a;
+        Window win(m);
+        ResultGrid* g = win.grid();
+        const auto click = [&](const QString& code, Qt::KeyboardModifiers mods) {
+            int row = -1;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (db::text(g->value(r, m.codeCol)) == code) row = r;
+            QVERIFY2(row >= 0, qPrintable(code));
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(g->model()->index(row, 1)).center());
+        };
+        click("71", {});
+        click("73", Qt::ControlModifier);
+        QCOMPARE(g->selectionModel()->selectedRows().size(), several ? 2 : 1);
+        QCOMPARE(win.code()->text(), QString("73"));
+        click("74", Qt::ShiftModifier);
+        QCOMPARE(g->selectionModel()->selectedRows().size(), several ? 3 : 1);
+        QCOMPARE(win.code()->text(), QString("74"));
+        click("72", {});
+        QCOMPARE(g->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(win.name()->text(), QStringLiteral("名72"));
+        QVERIFY(a.shown.isEmpty());
+    }
+
     // The menu captions open the members as children of the main window; "送货方式" and
     // "包装方式" share one window; the warehouse window's "维护" opens the warehouse types.
     void opensFromTheMenuAndPopups()

@@ -15,6 +15,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTreeWidget>
 
 // The fresh-goods reports over audited bills of every kind: the delivery list with the packs
@@ -68,6 +70,17 @@ QStringList salesText(const QList<SalesRow>& rows)
         out << f.join('|');
     }
     return out;
+}
+
+// Drags the right edge of a column title by dx pixels, as a person widens a column.
+void dragTitleEdge(QHeaderView* header, int section, int dx)
+{
+    const int x = header->sectionViewportPosition(section) + header->sectionSize(section) - 1;
+    const int y = header->height() / 2;
+    QWidget* vp = header->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(x, y));
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(vp, QPoint(x + dx * step / 4, y));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(x + dx, y));
 }
 
 office::XlsxSheet sheetOf(const QString& path)
@@ -200,6 +213,56 @@ private slots:
         QCOMPARE(s.text(5, 4), QString("白金"));
         QCOMPARE(s.text(6, 2), QString("合计:"));
         QCOMPARE(s.text(6, 18), QString("25.04"));
+    }
+
+    // A frozen title widened with the mouse widens the list's column too: the frozen part and the
+    // part that scrolls stay side by side, 名称 whole; the count under 序号 stays readable at
+    // either width.
+    void frozenTitleWidensTheList_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<int>("frozen");
+        QTest::newRow("会员配送表") << "TfrmMat_hyps" << 4;
+        QTest::newRow("出入库销售统计表") << "TfrmMat_crkxslr" << 2;
+    }
+    void frozenTitleWidensTheList()
+    {
+        QFETCH(QString, cls);
+        QFETCH(int, frozen);
+        std::unique_ptr<QWidget> w(core::createWindow(cls));
+        QVERIFY(w);
+        w->resize(1366, 768);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        auto* g = qrtest::find<ResultGrid>(w.get(), "AdvstGrid1");
+        auto* part = g->findChild<QTableView*>("FrozenColumns");
+        QVERIFY(part && part->isVisible());
+        QCOMPARE(g->rowCount(), 4);
+        const int no = g->columnOf("no");
+        auto* strip = g->findChild<QWidget*>("GridFooter");
+        const auto countReadable = [&] {
+            const QString text = g->footerText(no);
+            return text.endsWith('4') && strip->fontMetrics().horizontalAdvance(text) <= g->columnWidth(no) - 6;
+        };
+        QVERIFY2(countReadable(), qPrintable(g->footerText(no)));
+        const int before = g->columnWidth(no);
+        dragTitleEdge(part->horizontalHeader(), no, 60);
+        qrtest::settle();
+        QCOMPARE(g->columnWidth(no), before + 60);
+        int width = 0, last = -1;
+        for (int c = 0; c < frozen; ++c)
+            if (g->isColumnVisible(c)) {
+                width += g->columnWidth(c);
+                last = c;
+            }
+        QCOMPARE(part->width(), width);
+        QCOMPARE(part->columnWidth(last), g->columnWidth(last));
+        QVERIFY(part->columnViewportPosition(last) + part->columnWidth(last) <= part->viewport()->width());
+        int first = frozen;
+        while (!g->isColumnVisible(first)) ++first;
+        QCOMPARE(g->columnViewportPosition(first), width);
+        QVERIFY2(countReadable(), qPrintable(g->footerText(no)));
     }
 
     // 导出 of either report writes the caption and the period title of its print above the grid.

@@ -8,11 +8,14 @@
 #include "sales/UfrmCust_SKtj_Gz.h"
 #include "core/WindowHost.h"
 #include "core/Session.h"
+#include "shell/UFrmMain.h"
 #include "families/ledger/LedgerDetailForm.h"
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 // The receivables and payables analyses over three days of ledger rows: opening, period figures
 // and closing per party (rolled up to settlement customers or not), and for every party and
@@ -286,6 +289,43 @@ private slots:
         ResultGrid* d = w.detailWindow()->grid();
         QCOMPARE(qrtest::columnTexts(d, "Lb"), (QStringList{"商品入库单", "付款单", "商品退货单"}));
         QCOMPARE(d->footerText(d->columnOf("Alm")), QString("23"));
+    }
+
+    // In the main window a double click on another party brings the detail, already open behind
+    // the analysis, to the front with that party's rows.
+    void detailComesToTheFront_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("payables") << "TfrmSup_SKtj";
+        QTest::newRow("receivables") << "TfrmCust_SKtj";
+        QTest::newRow("on account") << "TfrmCust_SKtj_Gz";
+    }
+    void detailComesToTheFront()
+    {
+        QFETCH(QString, cls);
+        db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype, discount) values('G2','挂单癸','4',100)");
+        ledgerRow({.table = "cust_imoney_Gz", .lsh = "G2X", .party = "G2", .mark = "1", .day = D2, .sale = "99.99"});
+        qrtest::ScriptedAnswerer answers;
+        TFrmMain main;
+        main.resize(1366, 768);
+        main.show();
+        auto* w = qobject_cast<LedgerAnalysisForm*>(main.ShowMDIForm1(cls));
+        QVERIFY(w);
+        qrtest::clickTool(w, "BtnQuery");
+        ResultGrid* g = w->grid();
+        QVERIFY(g->rowCount() >= 2);
+        QMdiSubWindow* analysis = main.mdiArea()->activeSubWindow();
+        for (int r = 0; r < 2; ++r) {
+            main.mdiArea()->setActiveSubWindow(analysis);
+            qrtest::doubleClick(g, g->model()->index(r, g->columnOf("cust_name")));
+            QVERIFY(w->detailWindow());
+            QVERIFY(main.mdiArea()->activeSubWindow());
+            QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(w->detailWindow()));
+            QVERIFY2(w->detailWindow()->windowTitle().contains(db::text(g->value(r, "cust_no"))),
+                     qPrintable(w->detailWindow()->windowTitle()));
+        }
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.texts().join('|')));
     }
 
     // Whatever sort the clerk chose, a double click lists the ledger of the party clicked: its

@@ -292,6 +292,36 @@ private slots:
         QCOMPARE(ok ? g.toString(4) : QString(), grouped);
     }
 
+    // What a display format shows: an amount below one keeps its leading zero under every
+    // format, so the shop never reads ".6" or ".01"; optional places drop their zeros, required
+    // ones keep them, and what rounds to zero shows no minus sign.
+    void displayFormats_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cost under one") << "0.6" << "#.##" << "0.6";
+        QTest::newRow("a cent due") << "0.01" << ".00" << "0.01";
+        QTest::newRow("half, two required") << "0.5" << ".00" << "0.50";
+        QTest::newRow("negative under one") << "-0.6" << "#.##" << "-0.6";
+        QTest::newRow("price of the shop") << "0.1235" << "0.####" << "0.1235";
+        QTest::newRow("rounded up to one") << "0.995" << "#.##" << "1";
+        QTest::newRow("zero") << "0" << "#.##" << "0";
+        QTest::newRow("rounds to zero") << "-0.004" << "0.##" << "0";
+        QTest::newRow("no places") << "0.6" << "#" << "1";
+        QTest::newRow("thousands") << "1234.5" << "#,0.##" << "1,234.5";
+        QTest::newRow("thousands under one") << "0.05" << "#,0.##" << "0.05";
+        QTest::newRow("required and optional") << "9.9" << "0.0#" << "9.9";
+        QTest::newRow("money") << "9.99" << "0.00" << "9.99";
+    }
+    void displayFormats()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(Fixed::fromString(value).format(format), expected);
+    }
+
     void getdateIsServerLocalTime()
     {
         QDateTime now = db::serverNow();

@@ -602,7 +602,7 @@ private slots:
     {
         ResultGrid g;
         g.setColumns({{.field = "n", .title = "序号", .kind = GridColumn::Integer, .footer = GridColumn::Sum},
-                      {.field = "name", .title = "名称", .footer = GridColumn::Count},
+                      {.field = "name", .title = "名称", .width = 120, .footer = GridColumn::Count},
                       {.field = "amount", .title = "金额", .kind = GridColumn::Number, .footer = GridColumn::Sum}});
         g.setFooterVisible(true);
         g.setFrozenColumns(1);

@@ -87,6 +87,34 @@ private slots:
         QCOMPARE(dlg.PrintMark, name.isEmpty() ? QString() : QStringLiteral("F8"));
     }
 
+    // An amount due below one keeps its leading zero in both settlement dialogs: what is to be
+    // paid reads as money ("0.01", never ".01").
+    void dueUnderOneKeepsItsZero_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a cent") << "0.01" << "0.01";
+        QTest::newRow("half") << "0.5" << "0.50";
+        QTest::newRow("just under one") << "0.99" << "0.99";
+        QTest::newRow("over one") << "9.99" << "9.99";
+    }
+    void dueUnderOneKeepsItsZero()
+    {
+        QFETCH(QString, due);
+        QFETCH(QString, shown);
+        qrtest::ScriptedAnswerer a;
+        TFrmVip_JZ_Zfjs pay;
+        pay.setAmountDue(Fixed::fromString(due));
+        pay.show();
+        QCOMPARE(pay.EdtYS->text(), shown);
+        QCOMPARE(pay.StaticText_YS->text(), shown);
+        TfrmVip_Jz_Gz onAccount;
+        onAccount.setAmountDue(Fixed::fromString(due));
+        onAccount.show();
+        QCOMPARE(onAccount.EdtYS->text(), shown);
+        QVERIFY(a.shown.isEmpty());
+    }
+
     // A wrong code after a good one empties the name, leaves the figures, and is refused.
     void onAccountWrongAfterRight()
     {

@@ -5,6 +5,7 @@
 #include "vip/RechargeStats.h"
 #include "vip/UfrmVip_CZ.h"
 #include "vip/UfrmVip_CzTJ.h"
+#include "vip/UfrmVip_CardinfoQ.h"
 #include "vip/VipRecharge.h"
 #include "core/Session.h"
 #include "platform/db/Paths.h"
@@ -912,6 +913,80 @@ private slots:
         QVERIFY(w->Edt_cdno->text().isEmpty() && w->Edt_cdname->text().isEmpty());
         qrtest::clickTool(w.get(), "BtnQuery");
         QCOMPARE(w->grid()->rowCount(), 4);     // "V" now: V1 and V11
+    }
+
+    // A card picked with a double click brings its member from the chooser's row: the cash card
+    // C1, which Enter refuses, keeps member 105 as V1 keeps 101, and the query lists the
+    // member's recharges.
+    void statisticsMemberOfAPickedCard_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QStringList>("recharges");
+        QTest::newRow("cash card") << "C1" << "105" << QStringList{"C1|70"};
+        QTest::newRow("member card") << "V1" << "101" << QStringList{"V1|100", "V1|200", "V1|50"};
+    }
+    void statisticsMemberOfAPickedCard()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, member);
+        QFETCH(QStringList, recharges);
+        seedRecharges();
+        auto w = open<TfrmVip_CzTJ>("TfrmVip_CzTJ");
+        qrtest::ScriptedAnswerer a;
+        a.dialogs << [&](QDialog* d) {
+            auto* q = qobject_cast<TfrmVip_CardinfoQ*>(d);
+            if (!q) return int(QDialog::Rejected);
+            q->show();
+            qrtest::typeKeysInto(q->Edt_code, card);
+            ResultGrid* g = q->grid();
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (db::text(g->value(r, "card_id")) == card) qrtest::doubleClick(g, g->model()->index(r, 1));
+            return q->result();
+        };
+        QTest::mouseDClick(w->Edt_kh, Qt::LeftButton);
+        QCOMPARE(w->Edt_kh->text(), card);
+        QCOMPARE(w->Edt_cdno->text(), member);
+        QCOMPARE(w->Edt_cdname->text(), QStringLiteral("张三"));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QStringList got;
+        for (int r = 0; r < w->grid()->rowCount(); ++r)
+            got << db::text(w->grid()->value(r, "card_id")) + "|" + Fixed::fromVariant(w->grid()->value(r, "Add_je")).format("0");
+        got.sort();
+        QCOMPARE(got, recharges);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+    }
+
+    // Characters typed in the card chooser's list go to 编 码 and narrow the list as typing
+    // there does; Backspace takes the last one back; Enter picks the current card.
+    void cardChooserTypingNarrows()
+    {
+        seedRecharges();
+        TfrmVip_CardinfoQ q;
+        q.ChooseMode = QStringLiteral("all");
+        const auto listed = [&] {
+            QStringList ids = qrtest::columnTexts(q.grid(), "card_id");
+            ids.sort();
+            return ids;
+        };
+        qrtest::runModal(&q, [&] {
+            QCOMPARE(q.grid()->rowCount(), 0);
+            QTest::keyClicks(q.grid(), "v1");
+            QCOMPARE(q.Edt_code->text(), QString("v1"));
+            QCOMPARE(listed(), (QStringList{"V1", "V11"}));
+            QTest::keyClicks(q.grid(), "1");
+            QCOMPARE(listed(), QStringList{"V11"});
+            QTest::keyClick(q.grid(), Qt::Key_Backspace);
+            QCOMPARE(listed(), (QStringList{"V1", "V11"}));
+            QTest::keyClick(q.grid(), Qt::Key_Backspace);
+            QTest::keyClick(q.grid(), Qt::Key_Backspace);
+            QTest::keyClicks(q.grid(), "C");
+            QCOMPARE(listed(), QStringList{"C1"});
+            QTest::keyClick(q.grid(), Qt::Key_Return);
+        });
+        QVERIFY(q.Picked);
+        QCOMPARE(q.Edit1->text(), QString("C1"));
+        QCOMPARE(q.Edit2->text(), QString("105"));
     }
 };
 

@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(lines->column(lines->columnOf("zdj")).title, QStringLiteral("总金额"));
         QCOMPARE(lines->column(lines->columnOf("zjf")).title, QStringLiteral("总积分"));
         QCOMPARE(QStringList({shown(lines, 0, "zdj"), shown(lines, 0, "zjf"), shown(lines, 1, "zdj"), shown(lines, 1, "zjf")}),
-                 (QStringList{"19.98", "301", ".01", "7"}));
+                 (QStringList{"19.98", "301", "0.01", "7"}));
         QVERIFY(lines->isColumnVisible(lines->columnOf("jf")) && lines->isColumnVisible(lines->columnOf("zjf")));
         QCOMPARE(lines->footerText(lines->columnOf("zjf")), QStringLiteral("308"));
         QCOMPARE(lines->footerText(lines->columnOf("zdj")), QString());

@@ -221,6 +221,9 @@ private slots:
         QCOMPARE(a.texts(), (QStringList{"是否确认要反审核该单据", "该单据反审核成功"}));
         QCOMPARE(stock("01", "G1"), Fixed(100));
         QCOMPARE(stock("02", "G1"), Fixed());
+        // The strip follows the un-audit at once, without a click on a row.
+        QCOMPARE(x.w->Sg2->item(0, x.grid()->columnOf("hsnum") + 1)->text(), QStringLiteral("100"));
+        QCOMPARE(Fixed::fromString(x.w->Sg2->item(1, x.grid()->columnOf("hsnum") + 1)->text()), Fixed());
         QVERIFY(!x.w->StaticText9->isVisible());
         QVERIFY(x.w->SpeedButtonCheck->isEnabled() && !x.w->SpeedButtonUnCheck->isEnabled());
         QCOMPARE(db::text(db::scalar("select flag from Mat_YKmt where lsh = :l", {{"l", lsh}})), QStringLiteral("0"));
