@@ -312,7 +312,7 @@ private slots:
         const int top = 2 + titleRows;
         QCOMPARE(s.rowCount, top + rows + 1);
         for (int r = 0; r < rows; ++r) QCOMPARE(s.value(top + r, 0).toDouble(), double(r + 1));
-        QCOMPARE(s.text(s.rowCount - 1, 0), g->footerText(g->columnOf("no")));
+        QCOMPARE(s.text(s.rowCount - 1, 0), g->footerValue(g->columnOf("no")).toString());
     }
 
     // The customer box of the statistics and of the customer balances lists members and
