@@ -13,6 +13,7 @@
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "db/procedures/Numbering.h"
+#include "families/query/CriteriaBoxes.h"
 #include "families/tree/TreeHelpers.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/GridKeys.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,7 +34,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -43,6 +44,14 @@ namespace emp = hr::emp;
 
 namespace {
 const QString kNoDept = QStringLiteral("#%#@");   // the root: matches no department
+
+// A stored date text into its box; anything that is no date leaves the box empty.
+void showDate(QDateEdit* box, const QString& stored)
+{
+    const QDate d = QDate::fromString(stored.left(10), "yyyy-MM-dd");
+    if (d.isValid() && d > box->minimumDate()) box->setDate(d);
+    else criteria::clearDate(box);
+}
 }
 
 QLineEdit* TfrmBaseEmployee::edit(const QString& objectName)
@@ -83,12 +92,7 @@ TfrmBaseEmployee::TfrmBaseEmployee(QWidget* parent) : TRecordFrame(QStringLitera
     Edt_Ord->hide();
     Edt_photo = edit("Edt_photo");
     Edt_photo->hide();
-    auto dateEdit = [this](const QString& name) {
-        QLineEdit* e = edit(name);
-        e->setPlaceholderText("yyyy-mm-dd");
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(\d{0,4}(-\d{0,2}(-\d{0,2})?)?)"), e));
-        return e;
-    };
+    auto dateEdit = [this](const QString& name) { return criteria::dateBox(name, Panel3); };
     // A second field on the same line, behind its own label.
     auto pair = [this](const QString& label, QWidget* field) {
         auto* w = new QWidget(Panel3);
@@ -232,7 +236,7 @@ TfrmBaseEmployee::TfrmBaseEmployee(QWidget* parent) : TRecordFrame(QStringLitera
     connect(Edt_deptno, &QLineEdit::textChanged, this,
             [this](const QString& code) { Edt_deptname->setText(emp::departmentName(code)); });
     connect(Edt_htnum, &QLineEdit::textEdited, this, [this] { contractChanged(); });
-    connect(Edt_htbdate, &QLineEdit::textEdited, this, [this] { contractChanged(); });
+    connect(Edt_htbdate, &QDateEdit::dateChanged, this, [this] { contractChanged(); });
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* n) { treeSelected(n); });
     connect(DBGridEh1, &ResultGrid::currentRowChanged, this, [this](int row) {
@@ -310,6 +314,7 @@ void TfrmBaseEmployee::ClearItem()
 {
     for (QWidget* w : m_fields) {
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+        else if (auto* d = qobject_cast<QDateEdit*>(w)) criteria::clearDate(d);
         else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(0);
         else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->clear();
     }
@@ -324,6 +329,7 @@ void TfrmBaseEmployee::ShowItem(const QString& ord)
         if (it.value() == Edt_photo) continue;
         const QString v = c.value(it.key());
         if (auto* e = qobject_cast<QLineEdit*>(it.value())) e->setText(v);
+        else if (auto* d = qobject_cast<QDateEdit*>(it.value())) showDate(d, v);
         else if (auto* cb = qobject_cast<QComboBox*>(it.value())) cb->setCurrentIndex(qMax(0, cb->findText(v)));
         else if (auto* t = qobject_cast<QPlainTextEdit*>(it.value())) t->setPlainText(v);
     }
@@ -365,9 +371,9 @@ void TfrmBaseEmployee::Image2DblClick()
 void TfrmBaseEmployee::contractChanged()
 {
     if (m_state == EditState::Browse) return;
-    const QDate start = QDate::fromString(Edt_htbdate->text().trimmed(), "yyyy-MM-dd");
+    const QDate start = criteria::dateOf(Edt_htbdate);
     if (!start.isValid()) return;
-    Edt_htedate->setText(start.addMonths(Edt_htnum->text().trimmed().toInt()).toString("yyyy-MM-dd"));
+    Edt_htedate->setDate(start.addMonths(Edt_htnum->text().trimmed().toInt()));
 }
 
 void TfrmBaseEmployee::pickCode(QLineEdit* field)
@@ -436,6 +442,8 @@ emp::Card TfrmBaseEmployee::card() const
     emp::Card c;
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
         if (auto* e = qobject_cast<QLineEdit*>(it.value())) c.insert(it.key(), e->text().trimmed());
+        else if (auto* d = qobject_cast<QDateEdit*>(it.value()))
+            c.insert(it.key(), criteria::dateOf(d).isValid() ? criteria::dateOf(d).toString("yyyy-MM-dd") : QString());
         else if (auto* cb = qobject_cast<QComboBox*>(it.value())) c.insert(it.key(), cb->currentText().trimmed());
         else if (auto* t = qobject_cast<QPlainTextEdit*>(it.value())) c.insert(it.key(), t->toPlainText().trimmed());
     }
@@ -450,6 +458,7 @@ void TfrmBaseEmployee::applyState(bool browsing)
     DBGridEh1->setEnabled(browsing);
     for (QWidget* w : m_writable) {
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(browsing);
+        else if (auto* d = qobject_cast<QDateEdit*>(w)) d->setReadOnly(browsing);
         else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->setReadOnly(browsing);
         else w->setEnabled(!browsing);
     }
@@ -478,9 +487,9 @@ void TfrmBaseEmployee::SpeedButtonAddClick()
 {
     setState(EditState::Insert);
     for (QLineEdit* e : {Edt_Ord, Edt_gh, Edt_code, Edt_name, Edt_cardid, Edt_Ht, Edt_bankhao}) e->clear();
-    const QString today = db::serverNow().date().toString("yyyy-MM-dd");
-    Edt_mandate->setText(today);
-    Edt_Rzdate->setText(today);
+    const QDate today = db::serverNow().date();
+    Edt_mandate->setText(today.toString("yyyy-MM-dd"));
+    Edt_Rzdate->setDate(today);
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (Edt_deptno->text().trimmed().isEmpty() && node && node->parent()) Edt_deptno->setText(NodeCode(node));
     if (CheckBox1->isChecked()) {
@@ -516,19 +525,6 @@ void TfrmBaseEmployee::SpeedButtonSaveClick()
     if (auto r = emp::checkSave(m_state, c, core::session().UserMode.CheckRzDate, Edt_mandate->text())) {
         refuse(*r);
         return;
-    }
-    // A date that is typed must be a date: it is stored as one. The message names the field,
-    // as four date fields look alike.
-    const QList<QPair<QLineEdit*, QString>> dates{{Edt_Rzdate, QStringLiteral("入职时间")},
-                                                   {Edt_htbdate, QStringLiteral("合同起始日期")},
-                                                   {Edt_htedate, QStringLiteral("合同到期日期")},
-                                                   {Edt_birthday, QStringLiteral("出生日期")}};
-    for (const auto& [d, name] : dates) {
-        const QString t = d->text().trimmed();
-        if (!t.isEmpty() && !QDate::fromString(t, "yyyy-MM-dd").isValid()) {
-            refuse(name + QStringLiteral("格式不正确（yyyy-mm-dd），不能存盘！"), d);
-            return;
-        }
     }
     emp::SaveResult saved;
     try {

@@ -5,6 +5,7 @@
 #include <QMap>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -25,9 +26,11 @@ public:
     QTreeWidget* TreeView1 = nullptr;
     ResultGrid* DBGridEh1 = nullptr;
     QLineEdit *Edt_Ord, *Edt_photo, *Edt_code, *Edt_gh, *Edt_name, *Edt_cardid, *Edt_deptno, *Edt_deptname, *Edt_zc,
-        *Edt_zcna, *Edt_zw, *Edt_zwna, *Edt_Rzdate, *Edt_zf, *Edt_zfna, *Edt_htnum, *Edt_Ht, *Edt_htbdate, *Edt_htedate,
-        *Edt_zt, *Edt_ztna, *Edt_bankhao, *Edt_xueli, *Edt_xlna, *Edt_birthday, *Edt_mandate, *Edt_tel, *Edt_remark,
-        *Edt_minzu, *Edt_Height, *Edt_weight, *Edt_tjr, *Edt_qq, *Edt_address, *Edt_htel, *Edt_haddress;
+        *Edt_zcna, *Edt_zw, *Edt_zwna, *Edt_zf, *Edt_zfna, *Edt_htnum, *Edt_Ht, *Edt_zt, *Edt_ztna, *Edt_bankhao,
+        *Edt_xueli, *Edt_xlna, *Edt_mandate, *Edt_tel, *Edt_remark, *Edt_minzu, *Edt_Height, *Edt_weight, *Edt_tjr,
+        *Edt_qq, *Edt_address, *Edt_htel, *Edt_haddress;
+    // Dates that may be empty: the program's date boxes.
+    QDateEdit *Edt_Rzdate, *Edt_htbdate, *Edt_htedate, *Edt_birthday;
     QComboBox* Edt_sex = nullptr;
     QPlainTextEdit* Edt_lljj = nullptr;
     QLabel* Image2 = nullptr;           // the photo

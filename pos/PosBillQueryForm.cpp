@@ -16,16 +16,9 @@ using namespace pos::billquery;
 
 namespace {
 
-QDateEdit* minuteBox(const QString& name)
+QDateTime minuteOf(const QDateTimeEdit* d)
 {
-    QDateEdit* d = criteria::dateBox(name);
-    d->setDisplayFormat("yyyy-MM-dd HH:mm");
-    return d;
-}
-
-QDateTime minuteOf(const QDateEdit* d)
-{
-    return d->date() == d->minimumDate() ? QDateTime() : d->dateTime();
+    return d->dateTime() == d->minimumDateTime() ? QDateTime() : d->dateTime();
 }
 
 // A chooser of another subsystem by its class: its Edit1 once the user confirmed a pick.
@@ -43,8 +36,8 @@ std::optional<core::Picked> runChooser(const QString& className, QWidget* parent
 PosBillQueryForm::PosBillQueryForm(Desk desk, QWidget* parent) : TQueryForm(descriptor(desk), parent), m_desk(desk)
 {
     const bool retail = desk == Desk::Retail;
-    DTPorderdate = minuteBox("DTPorderdate");
-    DTPorderDate2 = minuteBox("DTPorderDate2");
+    DTPorderdate = criteria::minuteBox("DTPorderdate", false);
+    DTPorderDate2 = criteria::minuteBox("DTPorderDate2", true);
     Edt_quyu = new query::CodesBox("Edt_quyu", [](QWidget* p) { return core::pick(core::AreasPick{}, p); });
     Edtmat_lb = new query::CodesBox("Edtmat_lb", [retail](QWidget* p) {
         return retail ? core::pick(core::GoodsCategoriesPick{.treeDepth = 2}, p)

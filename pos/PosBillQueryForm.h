@@ -3,7 +3,7 @@
 #include "pos/PosBillQuery.h"
 
 class QCheckBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QLineEdit;
 namespace query {
 class CodesBox;
@@ -17,8 +17,8 @@ class PosBillQueryForm : public TQueryForm {
 public:
     PosBillQueryForm(pos::billquery::Desk desk, QWidget* parent = nullptr);
 
-    QDateEdit* DTPorderdate;        // audit time from, to the minute
-    QDateEdit* DTPorderDate2;
+    QDateTimeEdit* DTPorderdate;    // audit time from, to the minute
+    QDateTimeEdit* DTPorderDate2;
     query::CodesBox* Edt_quyu;
     query::CodesBox* Edtmat_lb;
     QLineEdit* Edt_GG;

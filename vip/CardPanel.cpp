@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 CardPanel::CardPanel(Mode mode, const QString& siteLabel, QWidget* parent) : QWidget(parent), m_mode(mode)
@@ -98,7 +97,8 @@ CardPanel::CardPanel(Mode mode, const QString& siteLabel, QWidget* parent) : QWi
         Edt_pwd2 = field("Edt_pwd2", false);
         for (QLineEdit* p : {Edt_pwd1, Edt_pwd2}) {
             p->setEchoMode(QLineEdit::Password);
-            p->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), p));
+            // Digits and points only, typed or pasted.
+            ui::installCodeFilter(p, QStringLiteral("."), 32767, false);
         }
         row(grid, r++, 0, QStringLiteral("启用密码："), Chk_pwd);
         row(grid, r, 0, QStringLiteral("新 密 码："), Edt_pwd1);

@@ -1,4 +1,5 @@
 #include "warehouse/StockReportForm.h"
+#include "platform/ui/BusyPanel.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "families/frame/FrameRights.h"
@@ -121,9 +122,10 @@ warehouse::StockCriteria TStockReportForm::criteria() const
 void TStockReportForm::Sbtn_SearchClick()
 {
     if (searchRefused()) return;
-    setEnabled(false);
-    BtnQueryClick();
-    setEnabled(true);
+    {
+        const ui::InputPaused paused(this);
+        BtnQueryClick();
+    }
     searched();
 }
 

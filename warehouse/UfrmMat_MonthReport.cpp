@@ -63,6 +63,10 @@ TfrmMat_MonthReport::TfrmMat_MonthReport(QWidget* parent) : TStockReportForm(des
     category->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+// A window torn down with the focus in its start date loses that focus on the way: the proposal
+// must not run on a half-destroyed window.
+TfrmMat_MonthReport::~TfrmMat_MonthReport() { disconnect(fromBox(), nullptr, this, nullptr); }
+
 db::Stmt TfrmMat_MonthReport::statement() const { return warehouse::monthReportStatement(criteria()); }
 
 db::HeldStmt TfrmMat_MonthReport::heldStatement() const { return warehouse::monthReport(criteria()); }

@@ -9,6 +9,7 @@ class TfrmMat_MonthReport : public TStockReportForm {
     Q_OBJECT
 public:
     explicit TfrmMat_MonthReport(QWidget* parent = nullptr);
+    ~TfrmMat_MonthReport() override;
     static QueryDesc descriptor();
 
     void DTPorderdateExit();    // the start date left: the period after the last carry-over

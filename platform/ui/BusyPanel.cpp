@@ -1,5 +1,6 @@
 #include "platform/ui/BusyPanel.h"
 #include <QApplication>
+#include <QPointer>
 
 namespace ui {
 
@@ -29,6 +30,40 @@ Busy::~Busy()
     QApplication::restoreOverrideCursor();
     m_panel->hide();
 }
+
+namespace {
+class InputSwallower : public QObject {
+public:
+    InputSwallower(QWidget* window, QObject* parent) : QObject(parent), m_window(window) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::InputMethod: {
+            auto* w = qobject_cast<QWidget*>(o);
+            return m_window && w && (w == m_window || m_window->isAncestorOf(w));
+        }
+        default:
+            return false;
+        }
+    }
+private:
+    QPointer<QWidget> m_window;
+};
+}
+
+InputPaused::InputPaused(QWidget* window) : m_filter(new InputSwallower(window, qApp))
+{
+    qApp->installEventFilter(m_filter);
+}
+
+InputPaused::~InputPaused() { delete m_filter; }
 
 QStatusBar* makeHintBar(const QStringList& hints)
 {

@@ -1,5 +1,6 @@
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/Msg.h"
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -171,16 +172,31 @@ private:
             current = forward && e.fresh && e.touched && e.at > 0 ? e.at - 1 : std::min(e.at, n - 1);
             if (!finish()) return true;
         } else {
-            if (isBlank(box)) return false;
+            if (isBlank(box)) return leave(box, forward);
             current = sectionUnderCursor(box, sections, literals);
         }
         const int target = current + (forward ? 1 : -1);
         if (target < 0 || target >= n) {
-            // The box's own idea of its section decides whether Tab leaves it.
+            if (isBlank(box)) return leave(box, forward);
             selectSection(box, forward ? n - 1 : 0, sections, literals);
+            // The box moves on from the section it believes current: make it the edge one.
+            box->setCurrentSectionIndex(forward ? box->sectionCount() - 1 : 0);
             return false;
         }
         selectSection(box, target, sections, literals);
+        return true;
+    }
+
+    // An empty box keeps Tab to itself; the focus moves on as from any other field. A grid's
+    // editor leaves that to its view, which takes the key next.
+    static bool leave(QDateTimeEdit* box, bool forward)
+    {
+        QWidget* parent = box->parentWidget();
+        if (!parent || qobject_cast<QAbstractItemView*>(parent->parentWidget())) return false;
+        struct Mover : QWidget {
+            using QWidget::focusNextPrevChild;
+        };
+        (parent->*(&Mover::focusNextPrevChild))(forward);
         return true;
     }
 

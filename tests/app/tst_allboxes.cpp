@@ -42,14 +42,14 @@ bool numberKind(int kind)
     return base >= 2 && base <= 7;
 }
 
-// The boxes a clerk can type into: shown, enabled, not read-only, not a password, not the text
-// part of a date, spin or combo box, not a grid's cell editor (the line grid gives every cell the
-// shared filter).
-QList<QLineEdit*> boxesOf(QWidget* window)
+// The boxes a clerk can type into: shown, enabled, not read-only, not the text part of a date,
+// spin or combo box, not a grid's cell editor (the line grid gives every cell the shared filter),
+// not a password. all: every edit box but those parts and editors, hidden, locked or masked too.
+QList<QLineEdit*> boxesOf(QWidget* window, bool all = false)
 {
     QList<QLineEdit*> out;
     for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
-        if (!e->isVisibleTo(window) || !e->isEnabled() || e->isReadOnly() || e->echoMode() != QLineEdit::Normal)
+        if (!all && (!e->isVisibleTo(window) || !e->isEnabled() || e->isReadOnly() || e->echoMode() != QLineEdit::Normal))
             continue;
         QWidget* p = e->parentWidget();
         if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p)) continue;
@@ -105,13 +105,11 @@ class TestAllBoxes : public QObject {
 
     void tryBoxes(const QString& where, QWidget* window, qrtest::ScriptedAnswerer& a)
     {
+        for (QLineEdit* e : boxesOf(window, true))
+            if (e->validator()) m_faults << where + "/" + e->objectName() + ": a validator of its own";
         for (QLineEdit* e : boxesOf(window)) {
             const QString name = where + "/" + e->objectName();
-            // The employee card's dates are text boxes of their own, left to the date boxes' mend.
-            if (e->validator() && e->placeholderText() != QLatin1String("yyyy-mm-dd")) {
-                m_faults << name + ": a validator of its own";
-                continue;
-            }
+            if (e->validator()) continue;
             const int kind = ui::keyFilterKind(e);
             if (numberKind(kind)) {
                 ++m_numbers;

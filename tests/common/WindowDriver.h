@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -213,6 +214,15 @@ inline void retype(QLineEdit* e, const QString& text)
     e->setFocus();
     e->selectAll();
     typeKeys(e, text);
+}
+
+// Types into a date box as a clerk who clicked into it and selected its whole date (nothing to
+// select in an empty one): the typing replaces the date.
+inline void retypeDate(QDateTimeEdit* box, const QString& keys)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    box->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(box, keys);
 }
 
 // The events a step leaves behind: an in-place editor commits after its key was handled, and

@@ -4,6 +4,7 @@
 #include "hr/Employee.h"
 #include "hr/UfrmBaseDept.h"
 #include "hr/UfrmBaseEmployee.h"
+#include "families/query/CriteriaBoxes.h"
 #include "hr/UfrmBaseZW.h"
 #include "hr/UfrmBaseZj.h"
 #include "hr/UfrmBzjDuoQ.h"
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -78,6 +80,21 @@ QString pngFile(const QString& dir)
     const QString path = dir + "/photo.png";
     img.save(path);
     return path;
+}
+
+// 增加 in department 01 of the shown window, job number and code N1, name 新人 typed.
+bool addNewcomer(TfrmBaseEmployee& w)
+{
+    w.CheckBox1->setChecked(false);
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w)) return false;
+    w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
+    clickTool(&w, "SpeedButtonAdd");
+    retype(w.Edt_gh, "N1");
+    retype(w.Edt_code, "N1");
+    retype(w.Edt_name, "新人");
+    return true;
 }
 
 }
@@ -286,8 +303,9 @@ private slots:
         retype(w.Edt_xueli, "X");
         QCOMPARE(w.Edt_xlna->text(), QString("大专"));
         retype(w.Edt_htnum, "14");
-        retype(w.Edt_htbdate, "2024-01-31");
-        QCOMPARE(w.Edt_htedate->text(), QString("2025-03-31"));
+        qrtest::retypeDate(w.Edt_htbdate, "20240131");
+        QTest::keyClick(w.Edt_htbdate, Qt::Key_Tab);
+        QCOMPARE(w.Edt_htedate->date(), QDate(2025, 3, 31));
         w.Edt_sex->setCurrentIndex(w.Edt_sex->findText("女"));
         typeRecord(w, w.grids.StrGrid4, 0, "byschool", "一中");
         typeRecord(w, w.grids.StrGrid4, 0, "bykx", "理科");
@@ -356,11 +374,6 @@ private slots:
         QTest::newRow("code taken by a departed employee") << "Edt_code" << "OLD" << "员工编号重复，不能存盘！";
         QTest::newRow("job number in service") << "Edt_gh" << "G1" << "工号重复，不能存盘！";
         QTest::newRow("departed job number") << "Edt_gh" << "OLD" << "";
-        // A date that does not exist: the message says which of the four date fields holds it.
-        QTest::newRow("hire date") << "Edt_Rzdate" << "2024-02-30" << "入职时间格式不正确（yyyy-mm-dd），不能存盘！";
-        QTest::newRow("contract start") << "Edt_htbdate" << "2024-13-01" << "合同起始日期格式不正确（yyyy-mm-dd），不能存盘！";
-        QTest::newRow("contract end") << "Edt_htedate" << "2025-04-31" << "合同到期日期格式不正确（yyyy-mm-dd），不能存盘！";
-        QTest::newRow("birthday") << "Edt_birthday" << "1990-2" << "出生日期格式不正确（yyyy-mm-dd），不能存盘！";
     }
     void employeeSaveRefusals()
     {
@@ -371,13 +384,7 @@ private slots:
         employee("OLD", "01", "1");
         employee("G1", "01");
         TfrmBaseEmployee w;
-        w.CheckBox1->setChecked(false);
-        w.show();
-        w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
-        clickTool(&w, "SpeedButtonAdd");
-        retype(w.Edt_gh, "N1");
-        retype(w.Edt_code, "N1");
-        retype(w.Edt_name, "新人");
+        QVERIFY(addNewcomer(w));
         auto* e = w.findChild<QLineEdit*>(field);
         e->clear();
         if (!value.isEmpty()) retype(e, value);
@@ -385,6 +392,50 @@ private slots:
         clickTool(&w, "SpeedButtonSave");
         QCOMPARE(a.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(count("select count(*) from BaseEmployee"), message.isEmpty() ? 3 : 2);
+    }
+
+    // The four dates of the card are the program's date boxes: a date typed is kept and stored, a
+    // day that does not exist is refused as it is typed and the box keeps what it held.
+    void employeeDatesTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("stored");   // empty: refused at entry, the box as before
+        QTest::newRow("hire date") << "Edt_Rzdate" << "rzDate" << "20240229" << "2024-02-29";
+        QTest::newRow("hire date, no such day") << "Edt_Rzdate" << "rzDate" << "20230229" << "";
+        QTest::newRow("contract start, month 13") << "Edt_htbdate" << "htbdate" << "2024-13" << "";
+        QTest::newRow("contract end") << "Edt_htedate" << "htedate" << "2025-4-30" << "2025-04-30";
+        QTest::newRow("contract end, April 31") << "Edt_htedate" << "htedate" << "20250431" << "";
+        QTest::newRow("birthday") << "Edt_birthday" << "birthday" << "19900203" << "1990-02-03";
+        QTest::newRow("birthday, day 32") << "Edt_birthday" << "birthday" << "1990-02-32" << "";
+    }
+    void employeeDatesTyped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(QString, keys);
+        QFETCH(QString, stored);
+        dept("01", "");
+        TfrmBaseEmployee w;
+        QVERIFY(addNewcomer(w));
+        auto* box = w.findChild<QDateEdit*>(field);
+        QVERIFY(box);
+        const QDate before = box->date();
+        qrtest::ScriptedAnswerer a;
+        qrtest::retypeDate(box, keys);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(a.texts(), stored.isEmpty() ? QStringList{"输入的日期不存在,请重新输入！"} : QStringList{});
+        if (stored.isEmpty()) QCOMPARE(box->date(), before);
+        a.clear();
+        clickTool(&w, "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{});
+        const QDate saved = db::toDate(db::scalar("select " + column + " from BaseEmployee where Emp_code = 'N1'"));
+        const QDate expected = stored.isEmpty() ? criteria::dateOf(box) : QDate::fromString(stored, "yyyy-MM-dd");
+        QCOMPARE(saved, expected);
+        // Shown back as stored.
+        w.ShowItem(db::text(db::scalar("select ord from BaseEmployee where Emp_code = 'N1'")));
+        QCOMPARE(criteria::dateOf(box), expected);
     }
 
     // 增加 starts in 员工工号: what the clerk types first is the job number, and the name stays

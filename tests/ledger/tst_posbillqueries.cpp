@@ -179,6 +179,41 @@ private slots:
         QVERIFY(!w->ckb_cardid->isEnabled());
     }
 
+    // The audit time typed as a clerk does: a day alone in both bounds covers the whole day, the
+    // upper bound's minute typed cuts the bills after it.
+    void retailWindowTypedTimes_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("bills");
+        QTest::newRow("one day") << "20260501" << "20260501" << QStringList{"R5", "R1"};
+        QTest::newRow("to 18:00") << "20260501" << "2026-05-01 18:00" << QStringList{"R1"};
+        QTest::newRow("from 18:01") << "202605011801" << "" << QStringList{"R5"};
+        QTest::newRow("the day before") << "20260430" << "20260430" << QStringList{};
+    }
+    void retailWindowTypedTimes()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, bills);
+        qrtest::ScriptedAnswerer a;
+        std::unique_ptr<QWidget> made(core::createWindow("TfrmMat_xchuPosQry"));
+        auto* w = qobject_cast<TfrmMat_xchuPosQry*>(made.get());
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (const auto& [box, keys] : {std::pair{w->DTPorderdate, from}, std::pair{w->DTPorderDate2, to}}) {
+            if (keys.isEmpty()) continue;
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, keys);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        qrtest::clickTool(w, "BtnQuery");
+        QCOMPARE(qrtest::columnTexts(w->grid(), "lsh"), bills);
+        QCOMPARE(a.texts(), QStringList{});
+    }
+
     // 保存 offers every column of the line grid to show or hide; what is unticked is hidden.
     // 载入 is on the bar between 保存 and 清空, and does nothing.
     void lineColumnsDialog_data()

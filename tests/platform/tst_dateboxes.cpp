@@ -51,6 +51,33 @@ void typeInto(QWidget* box, const QString& keys)
 
 }
 
+// A window holding the box between two fields, shown and active, the box reached by Tab from
+// the field before it (its first section selected).
+struct BoxBetween {
+    QWidget top;
+    QLineEdit* before = new QLineEdit(&top);
+    QDateTimeEdit* box;
+    QLineEdit* after = new QLineEdit(&top);
+
+    BoxBetween(bool minutes, const QDateTime& start) : box(makeBox(&top, minutes, start))
+    {
+        before->setObjectName("before");
+        box->setObjectName("box");
+        box->move(0, 30);
+        after->setObjectName("after");
+        after->move(0, 60);
+        top.show();
+        top.activateWindow();
+    }
+    bool reached()
+    {
+        if (!QTest::qWaitForWindowActive(&top)) return false;
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        return QApplication::focusWidget() == box;
+    }
+};
+
 class TestDateBoxes : public QObject {
     Q_OBJECT
 private slots:
@@ -106,26 +133,52 @@ private slots:
         QFETCH(QDateTime, kept);
         QFETCH(bool, refused);
         qrtest::ScriptedAnswerer a;
-        QWidget top;
-        auto* before = new QLineEdit(&top);
-        QDateTimeEdit* box = makeBox(&top, minutes, start);
-        box->move(0, 30);
-        auto* after = new QLineEdit(&top);
-        after->move(0, 60);
-        top.show();
-        top.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&top));
-        before->setFocus();
-        QTest::keyClick(before, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), box);
+        BoxBetween w(minutes, start);
+        QVERIFY(w.reached());
+        QDateTimeEdit* box = w.box;
         typeInto(box, keys);
         // Leave the box wherever its sections are.
-        after->setFocus();
+        w.after->setFocus();
         QCOMPARE(box->dateTime(), kept.isValid() ? kept : box->minimumDateTime());
         QCOMPARE(a.texts(), refused ? QStringList{kNoSuchDate} : QStringList{});
         // What the box shows is its value.
         const QString shown = kept.isValid() ? kept.toString(box->displayFormat()) : QStringLiteral(" ");
         QCOMPARE(box->findChild<QLineEdit*>()->text(), shown);
+    }
+
+    // Tab goes from section to section and leaves the box past the last one, Shift+Tab past the
+    // first, whether the box is empty, filled or was just typed into.
+    void tabLeavesTheBox_data()
+    {
+        QTest::addColumn<bool>("minutes");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focus");   // the field that has the focus after the keys
+        const QDateTime none;
+        const QDateTime mar5(QDate(2026, 3, 5), QTime(0, 0));
+        QTest::newRow("empty, Tab") << false << none << "{tab}" << "after";
+        QTest::newRow("empty, Shift+Tab") << false << none << "{btab}" << "before";
+        QTest::newRow("typed into empty, Tab") << false << none << "20260220{tab}" << "after";
+        QTest::newRow("typed with dashes, Tab") << false << none << "2026-2-20{tab}" << "after";
+        QTest::newRow("filled, through its sections") << false << mar5 << "{tab}{tab}" << "box";
+        QTest::newRow("filled, past its last section") << false << mar5 << "{tab}{tab}{tab}" << "after";
+        QTest::newRow("filled, typed over, Tab") << false << mar5 << "20250709{tab}" << "after";
+        QTest::newRow("filled, Shift+Tab") << false << mar5 << "{btab}" << "before";
+        QTest::newRow("minutes, typed into empty, Tab") << true << none << "202612261405{tab}" << "after";
+        QTest::newRow("minutes, date alone, Tab") << true << none << "20261226{tab}" << "box";
+    }
+    void tabLeavesTheBox()
+    {
+        QFETCH(bool, minutes);
+        QFETCH(QDateTime, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, focus);
+        qrtest::ScriptedAnswerer a;
+        BoxBetween w(minutes, start);
+        QVERIFY(w.reached());
+        typeInto(w.box, keys);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(a.texts(), QStringList{});
     }
 
     // The calendar of an empty box opens on today, that of a filled box on its date.

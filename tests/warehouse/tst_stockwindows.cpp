@@ -168,6 +168,68 @@ private slots:
         QCOMPARE(a.lastText(), QStringLiteral("  请输入代码！ "));
     }
 
+    // Dates typed into the report as a clerk does, the warehouse chosen first: a start date left
+    // by Tab takes the period the warehouse's carry-over proposes, an end date typed after it is
+    // kept, a start date not left before 查询 is searched as typed. Every 查询 runs at once,
+    // without a word, over the dates shown; twice, the second time over filled boxes.
+    void monthReportTypedDates_data()
+    {
+        QTest::addColumn<QStringList>("steps");   // box name, then what is typed; "tab" leaves it
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("goods");
+        const QStringList all{"G1", "G2", "G3"};
+        QTest::newRow("start, Tab") << QStringList{"DTPorderdate", "20260220", "tab"} << QDate(2026, 2, 1)
+                                    << QDate(2026, 2, 28) << all;
+        QTest::newRow("start, Tab, end, Tab")
+            << QStringList{"DTPorderdate", "20260220", "tab", "DTPorderDate2", "20260225", "tab"} << QDate(2026, 2, 1)
+            << QDate(2026, 2, 25) << all;
+        QTest::newRow("end, then start not left")
+            << QStringList{"DTPorderDate2", "2026-02-25", "tab", "DTPorderdate", "2026-02-20"} << QDate(2026, 2, 20)
+            << QDate(2026, 2, 25) << QStringList{"G1", "G2"};
+    }
+    void monthReportTypedDates()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, goods);
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TQueryForm>("TfrmMat_MonthReport");
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        FIND(QLineEdit, store, w.get(), "Edt_StoreNo");
+        qrtest::typeKeysInto(store, "01");
+        for (int round = 0; round < 2; ++round) {
+            QDateEdit* box = nullptr;
+            for (const QString& step : steps) {
+                if (step == "tab") {
+                    QTest::keyClick(box, Qt::Key_Tab);
+                    QVERIFY(!box->hasFocus());
+                } else if (step.startsWith("DTP")) {
+                    box = w->findChild<QDateEdit*>(step);
+                    // Clicked into, the whole date selected as on arrival by Tab.
+                    box->setFocus(Qt::MouseFocusReason);
+                    box->findChild<QLineEdit*>()->selectAll();
+                } else {
+                    QTest::keyClicks(box, step);
+                }
+            }
+            QWidget* focus = QApplication::focusWidget();
+            qrtest::clickTool(w.get(), "BtnQuery");
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+            QCOMPARE(w->findChild<QDateEdit*>("DTPorderdate")->date(), from);
+            QCOMPARE(w->findChild<QDateEdit*>("DTPorderDate2")->date(), to);
+            QCOMPARE(qrtest::columnTexts(w->grid(), "MatNo"), goods);
+            // The clerk's field keeps the keyboard through the search.
+            QCOMPARE(QApplication::focusWidget(), focus);
+        }
+        // Torn down with the focus still in the start date.
+        w->findChild<QDateEdit*>("DTPorderdate")->setFocus();
+        w.reset();
+    }
+
     // Historical stock to February 28 from the 10th: the stock per row, the bottom totals in the
     // program's formats; a double-click opens the detail of the row, whose double-click opens
     // the document of a line in its own window, and a retail bill's line nothing.
