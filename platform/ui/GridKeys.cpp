@@ -256,8 +256,9 @@ private:
         if (!m_codeChars.isNull()) {
             if (isLetter(key)) return m_letters ? key.toUpper() : QChar();
             if (isDigit(key)) return key;
-            // As with every code: "-" and the like never begin one.
-            return ctx.selStart > 0 && m_codeChars.contains(key) ? key : QChar();
+            // As with every code: "-" never begins one.
+            if (key == u'-' && ctx.selStart == 0) return {};
+            return m_codeChars.contains(key) ? key : QChar();
         }
         if (m_noMinus && key == u'-') return {};
         // A decimal comma is the point; it never joins the digits around it.

@@ -265,7 +265,8 @@ private slots:
     // with more whole places than a column keeps. What is refused whole is refused aloud.
     void sharedBoxRules_data()
     {
-        QTest::addColumn<int>("kind");            // -1: a code box with "-" besides letters and digits
+        QTest::addColumn<int>("kind");            // -1: a code box with "-" besides letters and digits;
+                                                  // -2: digits and points only (a card password)
         QTest::addColumn<bool>("noMinus");
         QTest::addColumn<int>("maxLength");       // 0: the box's own
         QTest::addColumn<QString>("typed");
@@ -280,6 +281,8 @@ private slots:
                                                       << tooLong;
         QTest::newRow("code paste of 10 000 digits") << -1 << false << 15 << "" << QString(10000, u'7') << ""
                                                      << tooLong;
+        QTest::newRow("digits and points") << -2 << false << 0 << ".5.5a-1" << "" << ".5.51" << "";
+        QTest::newRow("digits and points, paste cleaned") << -2 << false << 0 << "" << "1x.2" << "1.2" << "";
         QTest::newRow("minus refused where none is allowed") << 4 << true << 0 << "-3" << "" << "3" << "";
         QTest::newRow("pasted minus refused aloud") << 4 << true << 0 << "" << "-3" << "" << noNumber;
         QTest::newRow("minus where allowed") << 4 << false << 0 << "-3" << "" << "-3" << "";
@@ -301,7 +304,8 @@ private slots:
         QFETCH(QString, message);
         qrtest::ScriptedAnswerer a;
         QLineEdit e;
-        if (kind < 0) ui::installCodeFilter(&e, "-", maxLength);
+        if (kind == -1) ui::installCodeFilter(&e, "-", maxLength);
+        else if (kind == -2) ui::installCodeFilter(&e, ".", 32767, false);
         else ui::installKeyFilter(&e, kind, ui::KeyRules{.editCheck = false, .noMinus = noMinus});
         if (kind >= 0 && maxLength > 0) e.setMaxLength(maxLength);
         QCOMPARE(ui::keyFilterKind(&e), std::max(kind, 0));
