@@ -45,10 +45,10 @@ namespace emp = hr::emp;
 namespace {
 const QString kNoDept = QStringLiteral("#%#@");   // the root: matches no department
 
-// A stored date text into its box; anything that is no date leaves the box empty.
+// A stored date into its box; anything that is no date leaves the box empty.
 void showDate(QDateEdit* box, const QString& stored)
 {
-    const QDate d = QDate::fromString(stored.left(10), "yyyy-MM-dd");
+    const QDate d = db::toDate(stored);
     if (d.isValid() && d > box->minimumDate()) box->setDate(d);
     else criteria::clearDate(box);
 }
@@ -443,7 +443,7 @@ emp::Card TfrmBaseEmployee::card() const
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
         if (auto* e = qobject_cast<QLineEdit*>(it.value())) c.insert(it.key(), e->text().trimmed());
         else if (auto* d = qobject_cast<QDateEdit*>(it.value()))
-            c.insert(it.key(), criteria::dateOf(d).isValid() ? criteria::dateOf(d).toString("yyyy-MM-dd") : QString());
+            c.insert(it.key(), criteria::dateOf(d).toString("yyyy-MM-dd"));   // empty when no date
         else if (auto* cb = qobject_cast<QComboBox*>(it.value())) c.insert(it.key(), cb->currentText().trimmed());
         else if (auto* t = qobject_cast<QPlainTextEdit*>(it.value())) c.insert(it.key(), t->toPlainText().trimmed());
     }
