@@ -2,21 +2,17 @@
 #include "platform/db/DataDat.h"
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace core::doubt {
 
 namespace {
 const QString kBox = QStringLiteral("提示框");
-
-// Beside data.dat: the bills in doubt belong to the connection it names.
-QString doubtFile() { return QFileInfo(datadat::filePath()).absolutePath() + QStringLiteral("/indoubt.ini"); }
-
-QString databaseNamed()
-{
-    const db::ConnSettings& s = db::settings();
-    return s.driver + "://" + s.host + ":" + QString::number(s.port) + "/" + s.database;
-}
 
 // The earlier attempt was saved; the document on screen (the same sale or not) was not written.
 void saySavedBefore(const QString& number, bool sameSale)
@@ -27,10 +23,77 @@ void saySavedBefore(const QString& number, bool sameSale)
                 kBox, ui::Icon::Warning);
 }
 
-// The running program's bills in doubt by desk, and the file and database they were read for
-// (empty: not read yet).
+// One bill written down in the file: by its attempt's key, with its desk and the database it
+// was tried on (its own name for itself, and the address it was reached by).
+struct Entry {
+    QString desk, identity, address;
+    DoubtedBill bill;
+};
+
+// Tried on the database the program is connected to now. An entry of an earlier version
+// carries only the address.
+bool ours(const Entry& e)
+{
+    return e.identity.isEmpty() ? e.address == db::address() : e.identity == db::identity();
+}
+
+QList<Entry> readFile()
+{
+    const ini::PlainIni file(journalFile());
+    QList<Entry> out;
+    for (const QString& name : file.read("Desks", "List").split(',', Qt::SkipEmptyParts)) {
+        Entry e{.desk = file.read(name, "Desk"), .identity = file.read(name, "Identity"),
+                .address = file.read(name, "Database"),
+                .bill = {.key = file.read(name, "Key"), .number = file.read(name, "Number"),
+                         .content = file.read(name, "Content")}};
+        // An earlier version named the section after the desk.
+        if (e.desk.isEmpty()) e.desk = name;
+        if (!e.bill.key.isEmpty()) out << e;
+    }
+    return out;
+}
+
+// Whole, on the disk before it counts: the new file replaces the old one only once written and
+// flushed, and the folder is flushed so that the replacement outlives a power cut.
+bool writeDurably(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) return false;
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool writeFile(const QList<Entry>& all)
+{
+    const auto line = [](const QString& key, QString value) { return key + '=' + value.replace('\n', ' ') + '\n'; };
+    QStringList names;
+    for (const Entry& e : all) names << e.bill.key;
+    QString text = "[Desks]\n" + line("List", names.join(','));
+    for (const Entry& e : all) {
+        text += '[' + e.bill.key + "]\n" + line("Desk", e.desk) + line("Identity", e.identity) +
+                line("Database", e.address) + line("Key", e.bill.key) + line("Number", e.bill.number) +
+                line("Content", e.bill.content);
+    }
+    const bool ok = writeDurably(journalFile(), text.toUtf8());
+    if (!ok) qWarning("cannot write %s", qPrintable(journalFile()));
+    return ok;
+}
+
+// The running program's bills in doubt on the database it is connected to, by desk; the keys of
+// other databases' entries asked for in this run and not found here; the file and database
+// they were read for (empty: not read yet).
 struct Held {
     QMap<QString, DoubtedBill> bills;
+    QSet<QString> notHere;
     QString of;
 };
 Held& held()
@@ -43,35 +106,27 @@ QMap<QString, DoubtedBill>& kept()
 {
     Held& h = held();
     // Read again when the program folder or the database changed under the program.
-    const QString of = doubtFile() + '|' + databaseNamed();
+    const QString of = journalFile() + '|' + db::identity() + '|' + db::address();
     if (h.of != of) {
-        h.of = of;
-        h.bills.clear();
-        const ini::PlainIni file(doubtFile());
-        for (const QString& desk : file.read("Desks", "List").split(',', Qt::SkipEmptyParts)) {
-            if (file.read(desk, "Database") != databaseNamed()) continue;
-            const DoubtedBill b{.key = file.read(desk, "Key"), .number = file.read(desk, "Number"),
-                                .content = file.read(desk, "Content")};
-            if (!b.key.isEmpty()) h.bills.insert(desk, b);
-        }
+        h = Held{.of = of};
+        for (const Entry& e : readFile())
+            if (ours(e)) h.bills.insert(e.desk, e.bill);
     }
     return h.bills;
 }
-
-void writeKept()
-{
-    ini::PlainIni file(doubtFile());
-    for (const QString& desk : file.read("Desks", "List").split(',', Qt::SkipEmptyParts)) file.eraseSection(desk);
-    const QMap<QString, DoubtedBill>& all = held().bills;
-    file.write("Desks", "List", QStringList(all.keys()).join(','));
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        file.write(it.key(), "Database", databaseNamed());
-        file.write(it.key(), "Key", it->key);
-        file.write(it.key(), "Number", it->number);
-        file.write(it.key(), "Content", it->content);
-    }
-    file.save();
 }
+
+QString journalFile() { return QFileInfo(datadat::filePath()).absolutePath() + QStringLiteral("/indoubt.ini"); }
+
+bool journalWritable() { return writeFile(readFile()); }
+
+db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content)
+{
+    return {.ahead = [=](const QString& key) {
+                return keepDoubted(desk, DoubtedBill{.key = key, .number = number(), .content = content()});
+            },
+            .known = [=] { forgetDoubted(desk); },
+            .where = journalFile()};
 }
 
 Asked ask(const db::Attempt& a, const NumberOf& numberOf)
@@ -100,6 +155,14 @@ Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf)
                            ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
         break;
     case db::Learned::Unknown:
+        if (!a.written()) {
+            // Held by this program alone: dropped, it could never be asked for again.
+            ui::message(QStringLiteral("与数据库的连接还没有恢复，无法确认当前单据是否已经保存。文件 %1 无法写入，"
+                                       "放弃后就无法查明：请等连接恢复后按F2再试一次，或按F5、Esc先查明。")
+                            .arg(a.log().where),
+                        kBox, ui::Icon::Warning);
+            break;
+        }
         l.go = ui::message(QStringLiteral("与数据库的连接还没有恢复，无法确认当前单据是否已经保存。确定放弃吗？\n"
                                           "放弃后，下一次保存会先查明它是否已经保存，已经保存的不会再保存第二次。"),
                            QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
@@ -130,39 +193,61 @@ std::optional<DoubtedBill> doubted(const QString& desk)
     return *it;
 }
 
-void keepDoubted(const QString& desk, const DoubtedBill& bill)
+bool keepDoubted(const QString& desk, const DoubtedBill& bill)
 {
     kept().insert(desk, bill);
-    writeKept();
+    // Only this desk's entry on this database changes: another database's stays as it was.
+    QList<Entry> all = readFile();
+    all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); });
+    all << Entry{.desk = desk, .identity = db::identity(), .address = db::address(), .bill = bill};
+    return writeFile(all);
 }
 
 void forgetDoubted(const QString& desk)
 {
-    if (kept().remove(desk) > 0) writeKept();
+    kept().remove(desk);
+    QList<Entry> all = readFile();
+    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all);
 }
 
 void resetHeld() { held() = Held{}; }
 
 bool beforeNextBill(const QString& desk, const QString& content)
 {
-    const std::optional<DoubtedBill> bill = doubted(desk);
-    if (!bill) return true;
-    QString number;
-    const db::Learned learned = db::learn([&] {
-        number = numberIn(desk, bill->key).trimmed();
-        return !number.isEmpty();
-    });
-    switch (learned) {
-    case db::Learned::NotDone: forgetDoubted(desk); return true;
-    case db::Learned::Done:
-        forgetDoubted(desk);
-        saySavedBefore(number, bill->content == content);
-        return false;
-    case db::Learned::Unknown: break;
+    if (const std::optional<DoubtedBill> bill = doubted(desk)) {
+        QString number;
+        const db::Learned learned = db::learn([&] {
+            number = numberIn(desk, bill->key).trimmed();
+            return !number.isEmpty();
+        });
+        switch (learned) {
+        case db::Learned::NotDone: forgetDoubted(desk); break;
+        case db::Learned::Done:
+            forgetDoubted(desk);
+            saySavedBefore(number, bill->content == content);
+            return false;
+        case db::Learned::Unknown:
+            throw db::DbError(db::DbError::OutcomeUnknown,
+                              QStringLiteral("与数据库的连接已断开，无法确认上一张单据是否已经保存，当前单据没有保存。"
+                                             "请等连接恢复后再保存：会先查明上一张，已经保存的不会再保存第二次。"));
+        }
     }
-    throw db::DbError(db::DbError::OutcomeUnknown,
-                      QStringLiteral("与数据库的连接已断开，无法确认上一张单据是否已经保存，当前单据没有保存。"
-                                     "请等连接恢复后再保存：会先查明上一张，已经保存的不会再保存第二次。"));
+    // Written down on another database, or on this one under another name: asked once a run,
+    // and never dropped unless found here.
+    for (const Entry& e : readFile()) {
+        if (e.desk != desk || ours(e) || held().notHere.contains(e.bill.key)) continue;
+        const QString number = numberIn(desk, e.bill.key).trimmed();
+        if (number.isEmpty()) {
+            held().notHere.insert(e.bill.key);
+            continue;
+        }
+        QList<Entry> all = readFile();
+        all.removeIf([&](const Entry& x) { return x.bill.key == e.bill.key; });
+        writeFile(all);
+        saySavedBefore(number, e.bill.content == content);
+        return false;
+    }
+    return true;
 }
 
 void sayLocked(const QString& how)

@@ -28,7 +28,8 @@ struct Leaving {
 // The document on screen is about to be dropped (F5, Esc, closing) while its attempt is in
 // doubt. Found: says "<number> 已经保存" and the attempt is done with. Not found: asks whether
 // to drop the unsaved document. The server still away: asks with the outcome said to be unknown;
-// the attempt is kept either way, so that the next write under it asks first.
+// the attempt is kept either way, so that the next write under it asks first. An attempt that
+// could not be written down before it went out is never dropped unknown: that is said instead.
 Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf);
 
 // Another document (the one on screen is not the one tried) is about to be written under an
@@ -50,15 +51,31 @@ struct DoubtedBill {
     QString content;
 };
 
-// The desk's bill in doubt, from the session, else from the file beside data.dat (a run that
-// ended with it in doubt); none when the file was written for another database.
+// The file beside data.dat that holds the bills in doubt, each tagged with the database it was
+// tried on (as the database names itself, see db::identity). One program per program folder
+// writes it; a write changes only its own desk's entry on its own database.
+QString journalFile();
+// Whether the file can be written (the program's start checks it).
+bool journalWritable();
+
+// The desk's bill in doubt, from the session, else from the file (a run that ended with it in
+// doubt, or was killed while it waited for the answer); none when the file holds it for another
+// database.
 std::optional<DoubtedBill> doubted(const QString& desk);
-// Kept in the session and in the file at once, so that a kill loses nothing.
-void keepDoubted(const QString& desk, const DoubtedBill& bill);
+// Kept in the session and in the file at once, so that a kill loses nothing. False when the
+// file could not be written: the session alone holds it then.
+bool keepDoubted(const QString& desk, const DoubtedBill& bill);
 void forgetDoubted(const QString& desk);
 
+// What a desk's attempt writes ahead: before its transaction goes out the attempt is kept as
+// the desk's bill in doubt (number and content as the desk gives them then), and it is forgotten
+// once its outcome is known.
+db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content);
+
 // The next bill of the desk, holding content, is about to be written while a bill of that desk
-// is in doubt: the server is asked for it. Not found: forgotten, true (the write goes ahead).
+// is in doubt: the server is asked for it. An entry of that desk written on another database
+// (or on this one reached by another address before its name was kept) is asked for once a
+// run: found here, it is this desk's, said saved as below; else it stays in the file. Not found: forgotten, true (the write goes ahead).
 // Found: forgotten, says that it was saved (and whether the bill on screen is the same sale)
 // and gives false: the bill on screen is written only when the cashier saves it again. The
 // server away: throws the outcome-unknown error, the bill in doubt kept.

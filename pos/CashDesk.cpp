@@ -68,6 +68,10 @@ CashDesk::CashDesk(const CashDeskKind& kind, QWidget* parent) : QDialog(parent),
 {
     setObjectName(kind.form);
     setWindowTitle(kind.caption);
+    // Each try of a bill is written down before it goes out: a desk killed while it waits for
+    // the answer asks for it at the next start.
+    m_attempt.setLog(core::doubt::deskLog(kind.billTable, [this] { return billNumber(); },
+                                          [this] { return billContent(); }));
 }
 
 CashDesk::~CashDesk() { qApp->removeEventFilter(this); }
@@ -80,6 +84,18 @@ void CashDesk::releaseGrid()
     // (with the server away that would leave a box behind the closed desk).
     if (AdvstGrid1->selectionModel()) AdvstGrid1->selectionModel()->disconnect(this);
     AdvstGrid1->dropTypedLines();
+}
+
+bool CashDesk::event(QEvent* e)
+{
+    try {
+        return QDialog::event(e);
+    } catch (const db::DbError& err) {
+        ui::message(err.message(), kBox, ui::Icon::Error);
+        if (e->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] { QDialog::done(QDialog::Rejected); }, Qt::QueuedConnection);
+        return true;
+    }
 }
 
 // ---- keys ----

@@ -70,6 +70,10 @@ protected:
     // open commits into its own cells, and nothing of the desk answers it.
     void releaseGrid();
 
+    // A database error ending one of the desk's own handlers is said, never passed on; the
+    // desk shown without the server (its first bill unread) closes again.
+    bool event(QEvent* e) override;
+
     // ---- keys ----
     // Every event of the application passes here first while the desk filters them; an action
     // ended by a database error takes its key and shows its message.

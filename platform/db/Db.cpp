@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include <QFileInfo>
 #include "platform/db/DbDetail.h"
 #include "platform/db/LockWait.h"
 #include <algorithm>
@@ -39,6 +40,7 @@ fault::AtCommit g_atCommit = fault::AtCommit::None;
 bool g_stopOnKeptLeftOpen = false;
 bool g_serverAway = false;
 int g_generation = 0;
+QString g_identity;
 QList<std::function<void()>> g_onRollback;
 void rolledBack()
 {
@@ -395,8 +397,24 @@ bool open(const ConnSettings& s, QString* error)
     ++g_generation;
     g_onRollback.clear();
     rememberSession();
+    g_identity = address();
+    if (g_engine == Engine::SQLite) {
+        const QFileInfo file(s.database);
+        g_identity = "QSQLITE:" + (file.exists() ? file.canonicalFilePath() : file.absoluteFilePath());
+    } else {
+        QSqlQuery q(connection());
+        if (q.exec("select system_identifier::text || '/' || current_database() from pg_control_system()") && q.next())
+            g_identity = "QPSQL:" + q.value(0).toString();
+    }
     return true;
 }
+
+QString address()
+{
+    return g_settings.driver + "://" + g_settings.host + ":" + QString::number(g_settings.port) + "/" + g_settings.database;
+}
+
+QString identity() { return g_identity; }
 
 
 PreparedStmt::PreparedStmt(QString sql) : m_sql(std::move(sql)) { preparedStatements().insert(this); }

@@ -76,6 +76,12 @@ bool isOpen();
 QSqlDatabase connection();
 Engine engine();
 const ConnSettings& settings();
+// How the shared connection reached its database: driver://host:port/database.
+QString address();
+// The database as it names itself, read when the connection is opened: PostgreSQL's system
+// identifier and the database's name (the same through any address of the server), SQLite's
+// file with its path resolved; the address when the server would not say.
+QString identity();
 
 // Runs one statement; throws DbError. The query is positioned before the first row.
 // Outside a transaction a lost connection is opened again and the statement run once more

@@ -12,6 +12,17 @@ void Attempt::doubt(std::any what)
     m_what = std::move(what);
 }
 
+void Attempt::writeAhead()
+{
+    m_written = !m_log.ahead || m_log.ahead(m_key);
+}
+
+void Attempt::settle()
+{
+    if (m_log.known) m_log.known();
+    renew();
+}
+
 void Attempt::renew()
 {
     m_key = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -19,11 +30,28 @@ void Attempt::renew()
     m_what.reset();
 }
 
+namespace {
+bool g_shortPauses = false;
+std::function<void()>& learnPauseHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+}
+
+namespace fault {
+void shortLearnPauses(bool on) { g_shortPauses = on; }
+void duringLearnPause(std::function<void()> hook) { learnPauseHook() = std::move(hook); }
+}
+
 Learned learn(const std::function<bool()>& found)
 {
     // A restarting server or a short break in the line is back within seconds.
     for (const int pause : {0, 500, 1500, 3000}) {
-        if (pause > 0) QThread::msleep(pause);
+        if (pause > 0) {
+            if (learnPauseHook()) learnPauseHook()();
+            QThread::msleep(g_shortPauses ? pause / 10 : pause);
+        }
         if (!reconnectAfterLoss()) continue;
         try {
             return found() ? Learned::Done : Learned::NotDone;
@@ -35,6 +63,13 @@ Learned learn(const std::function<bool()>& found)
 
 DbError outcomeUnknown(const Attempt& a)
 {
+    // Held by this program alone: a promise beyond it would not be kept.
+    if (a.kept() && !a.written())
+        return DbError(DbError::OutcomeUnknown,
+                       QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。文件 %1 无法写入，"
+                                      "这一次只记在本程序中：请不要关闭本窗口和程序，等连接恢复后再做一次，"
+                                      "会先查明这一次是否已经完成。")
+                           .arg(a.log().where));
     if (a.kept())
         return DbError(DbError::OutcomeUnknown,
                        QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。请不要改动，"

@@ -11,6 +11,15 @@ namespace db {
 
 enum class Learned { Done, NotDone, Unknown };
 
+// Where a kept attempt is written down before its transaction goes out, so that a program
+// killed or cut off from power while the answer is awaited asks for it at its next start; and
+// crossed out once its outcome is known.
+struct AttemptLog {
+    std::function<bool(const QString& key)> ahead;  // false: it could not be written down
+    std::function<void()> known;
+    QString where;                                  // the file it is written to
+};
+
 class Attempt {
 public:
     // kept: the caller keeps this attempt for the next try of the same action (a desk's bill),
@@ -27,16 +36,34 @@ public:
     // The outcome of the last try is known: the next try is a new attempt with a new key.
     void renew();
 
+    void setLog(AttemptLog log) { m_log = std::move(log); }
+    // Before a try goes out: written down (or not) where the log keeps it.
+    void writeAhead();
+    // The outcome of the try is known: crossed out of the log, and renewed.
+    void settle();
+    // The last try was written down before it went out (true without a log).
+    bool written() const { return m_written; }
+    const AttemptLog& log() const { return m_log; }
+
 private:
     QString m_key;
     bool m_kept = true;
     bool m_inDoubt = false;
+    bool m_written = true;
     std::any m_what;
+    AttemptLog m_log;
 };
 
 // Opens the shared connection again (a few tries over some seconds, the lost session ended on
 // the server) and asks found() whether the key is stored.
 Learned learn(const std::function<bool()>& found);
+
+// Test-only: the pauses between learn()'s tries a tenth as long, and a hook run at each pause
+// (a kill while the desk waits for the server); off in the program.
+namespace fault {
+void shortLearnPauses(bool on);
+void duringLearnPause(std::function<void()> hook);
+}
 
 // The error of an outcome that could not be learned, in the words the user acts on.
 DbError outcomeUnknown(const Attempt& a);
@@ -54,30 +81,32 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
         switch (learn(found)) {
         case Learned::Done: {
             R r = std::any_cast<R>(a.what());
-            a.renew();
+            a.settle();
             return r;
         }
         case Learned::Unknown: throw outcomeUnknown(a);
-        case Learned::NotDone: a.renew(); break;
+        case Learned::NotDone: a.settle(); break;
         }
     }
+    // Written down before the COMMIT can go out: a kill during the wait below loses nothing.
+    a.writeAhead();
     R out{};
     try {
         write(out);
     } catch (const DbError& e) {
         if (e.kind() != DbError::Connection || !e.atCommit() || inTransaction()) {
-            a.renew();
+            a.settle();
             throw;
         }
         switch (learn(found)) {
-        case Learned::Done: a.renew(); return out;
-        case Learned::NotDone: a.renew(); throw;
+        case Learned::Done: a.settle(); return out;
+        case Learned::NotDone: a.settle(); throw;
         case Learned::Unknown:
             a.doubt(out);
             throw outcomeUnknown(a);
         }
     }
-    a.renew();
+    a.settle();
     return out;
 }
 

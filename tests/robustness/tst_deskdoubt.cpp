@@ -1,7 +1,9 @@
 #include "../common/TestHarness.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "../common/Kills.h"
 #include "tests/pos/DeskDriver.h"
+#include "core/InDoubt.h"
 #include "core/Session.h"
 #include "platform/db/PlainIni.h"
 #include "platform/db/Paths.h"
@@ -12,6 +14,11 @@
 #include "vip/UfrmVip_CZ.h"
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QFileInfo>
+#include <csignal>
 #include <memory>
 
 // The desks after a settlement whose COMMIT answer was lost while the server stayed away: the
@@ -190,6 +197,37 @@ void eachDesk()
 // How the cashier leaves the bill in doubt.
 enum class Leave { F5, Esc, CloseButton, Restart };
 
+// The connection as a second program on this computer opens it: in the environment of a child.
+QString connectionText(const db::ConnSettings& s)
+{
+    return QStringList{s.driver, s.host, QString::number(s.port), s.database, s.user, s.password}.join(QChar(0x1f));
+}
+db::ConnSettings connectionOf(const QString& text)
+{
+    const QStringList f = text.split(QChar(0x1f));
+    db::ConnSettings s;
+    s.driver = f.value(0);
+    s.host = f.value(1);
+    s.port = f.value(2).toInt();
+    s.database = f.value(3);
+    s.user = f.value(4);
+    s.password = f.value(5);
+    return s;
+}
+
+// The sections of the file of bills in doubt, each as "desk|identity|key".
+QStringList journalEntries()
+{
+    const ini::PlainIni f(core::doubt::journalFile());
+    QStringList out;
+    for (const QString& name : f.read("Desks", "List").split(',', Qt::SkipEmptyParts))
+        out << f.read(name, "Desk") + "|" + f.read(name, "Identity") + "|" + f.read(name, "Key");
+    return out;
+}
+
+const QString kOnlyHere = QStringLiteral("这一次只记在本程序中");
+const QString kPromise = QStringLiteral("已经完成的不会再做第二次");
+
 }
 
 Q_DECLARE_METATYPE(Kind)
@@ -240,6 +278,8 @@ private slots:
         core::applyStartupSettings();
         seed();
         answers = new qrtest::ScriptedAnswerer;
+        // The desk's waits for the server a tenth as long: nothing here comes back meanwhile.
+        db::fault::shortLearnPauses(true);
     }
     void cleanup()
     {
@@ -644,7 +684,219 @@ private slots:
         QCOMPARE(answers->texts(), QStringList{kLocked});
         QCOMPARE(desk.items(), desk.sold());
     }
+
+    // The program is killed while it waits for the server after the answer to the bill's COMMIT
+    // was lost (the bill committed): started again on the same folder and database, the same
+    // sale typed again is not booked a second time without the cashier being told.
+    void killedWhileWaitingAsksAtTheNextStart_data() { eachDesk(); }
+    void killedWhileWaitingAsksAtTheNextStart()
+    {
+        QFETCH(Kind, kind);
+        const QString table = kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QR_CHILD_DB", connectionText(db::settings()));
+        env.insert("QR_CHILD_DIR", qrtest::programDir());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--killed-desk", kind == Kind::Retail ? "retail" : "checkout"});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        qrtest::waitForKilledSessions();
+        // The lost answer's COMMIT went through.
+        QCOMPARE(count("select count(*) from " + table), 1);
+        const QString first = text("select lsh from " + table);
+
+        restartProgram();
+        AnyDesk desk(kind);
+        QCOMPARE(desk.items(), QStringList{});
+        desk.sale();
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(first + kSavedBefore + kSameSale), qPrintable(answers->lastText()));
+        answers->clear();
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(desk.bills(), 2);
+        QCOMPARE(journalEntries(), QStringList{});
+    }
+
+    // The file of bills in doubt cannot be written: the lost outcome is said as kept by this
+    // program alone, naming the file, and the bill cannot be dropped (F5, Esc, the close
+    // button) until the server has answered for it.
+    void unwritableFileHoldsTheDesk_data() { eachDesk(); }
+    void unwritableFileHoldsTheDesk()
+    {
+        QFETCH(Kind, kind);
+        // A folder where the file belongs: nothing can be written there.
+        QFile::remove(core::doubt::journalFile());
+        QVERIFY(QDir().mkpath(core::doubt::journalFile()));
+        QVERIFY(!core::doubt::journalWritable());
+        AnyDesk desk(kind);
+        desk.sale();
+        {
+            const Faults faults(true);
+            answers->dialogs << payCash("20");
+            desk.key(Qt::Key_F2);
+            QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+            QVERIFY2(anyContains(answers->texts(), core::doubt::journalFile()), qPrintable(answers->texts().join('|')));
+            QVERIFY2(anyContains(answers->texts(), kOnlyHere), qPrintable(answers->texts().join('|')));
+            QVERIFY2(!anyContains(answers->texts(), kPromise), qPrintable(answers->texts().join('|')));
+            for (const int leave : {int(Qt::Key_F5), int(Qt::Key_Escape), 0}) {
+                answers->clear();
+                if (leave) desk.key(leave);
+                else desk.w->close();
+                qrtest::settle();
+                QVERIFY(desk.w->isVisible());
+                QCOMPARE(desk.items(), desk.sold());
+                QVERIFY2(anyContains(answers->texts(), core::doubt::journalFile()), qPrintable(answers->texts().join('|')));
+            }
+        }
+        answers->clear();
+        desk.key(Qt::Key_F5);
+        QCOMPARE(answers->texts(), QStringList{text("select lsh from " + desk.table()) + " 已经保存"});
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(desk.items(), QStringList{});
+    }
+
+    // A desk opened while the server is away says that the link is lost and closes again; the
+    // program goes on.
+    void deskOpenedWithoutTheServer_data() { eachDesk(); }
+    void deskOpenedWithoutTheServer()
+    {
+        QFETCH(Kind, kind);
+        serverGoesAway();
+        const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
+        std::unique_ptr<QWidget> w(core::createWindow(kind == Kind::Retail ? "TfrmMat_XchuPos" : "TfrmVip_jzPos"));
+        QVERIFY(w);
+        w->show();
+        qrtest::settle();
+        QVERIFY2(anyContains(answers->texts(), QStringLiteral("与数据库的连接已断开")), qPrintable(answers->texts().join('|')));
+        QVERIFY(!w->isVisible());
+        db::fault::setServerAway(false);
+        answers->clear();
+        AnyDesk desk(kind);
+        desk.sale();
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(desk.bills(), 1);
+    }
+
+    // The bill in doubt is the database's wherever the connection file points: reached by
+    // another address, the same database still asks for it; an entry tagged as another
+    // database's is asked once and taken when its key is found here; one not found here stays
+    // in the file, whatever the desks write meanwhile.
+    void anotherAddressOfTheSameDatabase_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("foreignTag");
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const bool foreign : {false, true})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(kind == Kind::Retail ? "retail" : "checkout",
+                                                               foreign ? "tagged elsewhere" : "tagged by its name")))
+                    << kind << foreign;
+    }
+    void anotherAddressOfTheSameDatabase()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, foreignTag);
+        // Another database's bill in doubt, left in the same file.
+        {
+            ini::PlainIni f(core::doubt::journalFile());
+            f.write("Desks", "List", "elsewhere-1");
+            f.write("elsewhere-1", "Desk", kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt");
+            f.write("elsewhere-1", "Identity", "QPSQL:1/elsewhere");
+            f.write("elsewhere-1", "Database", "QPSQL://10.0.0.9:5432/elsewhere");
+            f.write("elsewhere-1", "Key", "elsewhere-1");
+            f.write("elsewhere-1", "Content", "G9×1 = 1.00");
+            QVERIFY(f.save());
+        }
+        auto desk = std::make_unique<AnyDesk>(kind);
+        desk->sale();
+        {
+            const Faults faults(true);
+            settleInDoubt(*desk);
+            desk.reset();   // killed
+        }
+        const QString first = text("select lsh from " + QString(kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt"));
+        QCOMPARE(journalEntries().size(), 2);
+        if (foreignTag) {
+            // Written before the database's name was kept, or the name read another way.
+            ini::PlainIni f(core::doubt::journalFile());
+            const QString key = text("select AttemptKey from " + QString(kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt"));
+            f.write(key, "Identity", "QPSQL:2/moved");
+            f.write(key, "Database", "QPSQL://10.0.0.8:5432/moved");
+            QVERIFY(f.save());
+        }
+        // The connection file names the same database another way.
+        db::ConnSettings s = db::settings();
+        if (db::engine() == db::Engine::PostgreSQL) {
+            const QString socket = QString("/tmp/.s.PGSQL.%1").arg(s.port > 0 ? s.port : 5432);
+            if (QFile::exists(socket)) s.host = "/tmp";
+            else if (s.host != "localhost") s.host = "localhost";
+            else s.host = "127.0.0.1";
+        } else {
+            const QString link = qrtest::programDir() + "/again";
+            QVERIFY(QFile::link(qrtest::programDir(), link));
+            s.database = link + "/" + QFileInfo(s.database).fileName();
+        }
+        const QString before = db::address();
+        QString err;
+        QVERIFY2(db::open(s, &err), qPrintable(err));
+        QVERIFY(db::address() != before);
+        restartProgram();
+
+        AnyDesk again(kind);
+        again.sale();
+        answers->clear();
+        answers->dialogs << payCash("20");
+        again.key(Qt::Key_F2);
+        QCOMPARE(again.bills(), 1);
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(first + kSavedBefore + kSameSale), qPrintable(answers->lastText()));
+        answers->clear();
+        answers->dialogs << payCash("20");
+        again.key(Qt::Key_F2);
+        QCOMPARE(again.bills(), 2);
+        QCOMPARE(journalEntries(), QStringList{QString(kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt") +
+                                               "|QPSQL:1/elsewhere|elsewhere-1"});
+    }
 };
 
-QR_TEST_MAIN(TestDeskDoubt)
+// Run as "--killed-desk retail|checkout": a second program on the test's folder and database
+// (QR_CHILD_DIR, QR_CHILD_DB) that settles the desk's sale while the answer to its COMMIT is lost
+// and the server stays away, and is killed while it waits to ask.
+int killedDesk(const QString& which)
+{
+    core::resetSession();
+    paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
+    QString err;
+    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return 3;
+    core::applyStartupSettings();
+    qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+    qrtest::ScriptedAnswerer answers;
+    AnyDesk desk(which == "retail" ? Kind::Retail : Kind::Checkout);
+    desk.sale();
+    answers.dialogs << payCash("20");
+    db::fault::atNextCommit(db::fault::AtCommit::AnswerLost);
+    db::fault::setServerAway(true);
+    db::fault::duringLearnPause([] { ::raise(SIGKILL); });
+    desk.key(Qt::Key_F2);
+    return 4;   // not killed: the wait never came
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QR_FAST_PWHASH", "1");
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--killed-desk") return killedDesk(QString::fromLatin1(argv[2]));
+    TestDeskDoubt tc;
+    return qrtest::runTests(argc, argv, &tc);
+}
 #include "tst_deskdoubt.moc"
