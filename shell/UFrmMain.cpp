@@ -14,6 +14,9 @@
 #include "families/frame/FormTitle.h"
 #include "families/frame/FrameRights.h"
 #include "core/powerCK.h"
+#include "core/InDoubt.h"
+#include "platform/db/Db.h"
+#include "platform/db/InstanceLock.h"
 #include <QDesktopServices>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -52,6 +55,12 @@ void TFrmMain::runBackup(int mode)
 
 bool TFrmMain::FormCreate()
 {
+    // One program per program folder: the bills in doubt written beside data.dat are its own.
+    QString why;
+    if (!db::claimProgramFolder(paths::programDir(), &why)) {
+        ui::message(why, QStringLiteral("错误"), ui::Icon::Error);
+        return false;
+    }
     bool connected = false;
     try {
         connected = ConnectDB();
@@ -75,6 +84,12 @@ bool TFrmMain::FormCreate()
         ui::message(QString::fromStdString(e.what()), QStringLiteral("错误"), ui::Icon::Error);
         return false;
     }
+    // Said now, not when a bill's outcome is lost: the desks keep a bill in doubt only there.
+    if (!core::doubt::journalWritable())
+        ui::message(QStringLiteral("文件 %1 无法写入：与数据库的连接在保存单据时断开，收银台就无法记下这张单据，"
+                                   "程序关闭后无法查明它是否已经保存。请让管理员允许写入这个文件和它所在的文件夹。")
+                        .arg(core::doubt::journalFile()),
+                    QStringLiteral("提示"), ui::Icon::Warning);
     return true;
 }
 
@@ -197,7 +212,22 @@ void TFrmMain::TreeView1DblClick(QTreeWidgetItem* item)
     OpenModule(caption, group);
 }
 
+namespace {
+// A window the menu opens could not read what it needs from the server.
+void sayNotOpened(const db::DbError& e) { ui::message(e.message(), QStringLiteral("提示框"), ui::Icon::Error); }
+}
+
 void TFrmMain::OpenModule(const QString& caption, const QString& groupCaption)
+{
+    // The window's rights, its first rows: whatever it reads without the server is said.
+    try {
+        openEntry(caption, groupCaption);
+    } catch (const db::DbError& e) {
+        sayNotOpened(e);
+    }
+}
+
+void TFrmMain::openEntry(const QString& caption, const QString& groupCaption)
 {
     const menu::MenuEntry* e = menu::resolveMenu(caption, groupCaption);
     if (!e) return;
@@ -216,6 +246,9 @@ void TFrmMain::OpenModule(const QString& caption, const QString& groupCaption)
         QWidget* w = nullptr;
         try {
             w = core::createWindow(QString::fromUtf8(e->className), this);
+        } catch (const db::DbError& err) {
+            sayNotOpened(err);
+            return;
         } catch (const std::exception&) {
             return;
         }
@@ -290,6 +323,10 @@ QWidget* TFrmMain::ShowMDIForm1(const QString& className)
         QWidget* w = nullptr;
         try {
             w = core::createWindow(className, nullptr);
+        } catch (const db::DbError& err) {
+            // Without the server the window opens nothing, and the lost link is said.
+            sayNotOpened(err);
+            w = nullptr;
         } catch (const std::exception&) {
             w = nullptr;   // a window that cannot be made opens nothing
         }

@@ -123,6 +123,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    void openEntry(const QString& caption, const QString& groupCaption);
     // How a business window answers a key before the main window may use it.
     enum class KeyOffer { Claimed, Taken, Left };
     KeyOffer offerKey(QWidget* focus, const QKeyEvent* key);

@@ -8,4 +8,14 @@ namespace db {
 // again in one process succeeds.
 bool claimDatabaseFile(const QString& file, QString* why);
 void releaseDatabaseFile();
+
+// One program per program folder, on either engine: the bills in doubt of its desks and its
+// settings files beside data.dat are the program's own. Held until the program ends; a folder
+// whose lock file cannot be made (a read-only folder) is not held, and that is no refusal.
+bool claimProgramFolder(const QString& folder, QString* why);
+void releaseProgramFolder();
+
+// Both are locks the system keeps for the process (flock on "<file>.lock", "qirui.lock" in the
+// folder): they end with the program however it ends, so a lock always names a program that is
+// running; the file left behind by a program that could not remove it locks nothing.
 }

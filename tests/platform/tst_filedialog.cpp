@@ -1,6 +1,9 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Db.h"
 #include "platform/db/InstanceLock.h"
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <unistd.h>
 #include "platform/db/Paths.h"
 #include "platform/ui/Msg.h"
 #include <QFileDialog>
@@ -101,6 +104,37 @@ private slots:
         if (!docs.isEmpty() && QFileInfo(docs).isDir()) QCOMPARE(a.dialogDirs[0], docs);
     }
 
+    // A lock names a program that is running, or it is no lock: a program that ended when its
+    // folder had become read-only leaves its lock file behind, and the next start takes it.
+    void lockLeftBehindLocksNothing()
+    {
+        if (::geteuid() != 0) QSKIP("the programs run as another user here");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+        const QString file = dir.filePath("qirui.db");
+        QProcess first;
+        first.start(QCoreApplication::applicationFilePath(), {"--claim-as-nobody", file, "hold"});
+        QVERIFY(first.waitForReadyRead(20000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("held"));
+        // The folder becomes read-only while the program runs: it cannot remove its lock file.
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        first.write("\n");
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(QFile::exists(file + ".lock"));
+        QProcess next;
+        next.start(QCoreApplication::applicationFilePath(), {"--claim-as-nobody", file});
+        QVERIFY(next.waitForFinished(20000));
+        QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+    }
+
     // A second program on the same embedded database is refused while the first holds it.
     void secondProgramOnTheSameFileIsRefused()
     {
@@ -119,9 +153,31 @@ private slots:
     }
 };
 
+// Run as "--claim-as-nobody FILE [hold]": a program of another user that takes the database
+// file; with hold it keeps it until a line comes on its input, then ends as a program does.
+int claimAsNobody(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 5;
+    QString why;
+    if (!db::claimDatabaseFile(QString::fromLocal8Bit(argv[2]), &why)) {
+        fprintf(stderr, "%s\n", why.toUtf8().constData());
+        return 3;
+    }
+    if (argc == 4) {
+        fprintf(stdout, "held\n");
+        fflush(stdout);
+        char line[8];
+        if (!fgets(line, sizeof line, stdin)) return 6;
+    }
+    db::releaseDatabaseFile();
+    return 0;
+}
+
 // Run as "--claim FILE": the second program, which tries to take the database file.
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && QByteArray(argv[1]) == "--claim-as-nobody") return claimAsNobody(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--claim") {
         QCoreApplication app(argc, argv);
         QString why;

@@ -5,7 +5,12 @@
 #include "shell/UFrmMain.h"
 #include "shell/Ufrm_Spalsh.h"
 #include "core/UMyUtils.h"
+#include "core/InDoubt.h"
+#include "platform/db/InstanceLock.h"
+#include "shell/Startup.h"
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 
 using qrtest::ScriptedAnswerer;
@@ -297,6 +302,49 @@ private slots:
         QVERIFY(out.isEmpty());
     }
 
+    // One program per program folder, on either engine: a second start from the folder of a
+    // running program is refused and names it; once that one has ended, the folder is free.
+    void secondProgramInOneFolderIsRefused()
+    {
+        writeDataDatForThisDatabase();
+        const auto start = [] {
+            QProcess other;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QR_CHILD_DIR", qrtest::programDir());
+            other.setProcessEnvironment(env);
+            other.start(QCoreApplication::applicationFilePath(), {"--start"});
+            other.waitForFinished(60000);
+            return std::pair{other.exitCode(), QString::fromUtf8(other.readAllStandardError())};
+        };
+        {
+            ScriptedAnswerer a;
+            TFrmMain main;
+            QVERIFY(main.FormCreate());
+            const auto [code, said] = start();
+            QCOMPARE(code, 1);
+            QVERIFY2(said.contains(QStringLiteral("程序目录 %1 中已有另一个程序(进程 %2)在运行")
+                                       .arg(QDir(qrtest::programDir()).absolutePath())
+                                       .arg(QCoreApplication::applicationPid())),
+                     qPrintable(said));
+        }
+        db::releaseProgramFolder();
+        db::releaseDatabaseFile();
+        const auto [code, said] = start();
+        QVERIFY2(code == 0, qPrintable(said));
+    }
+
+    // A file of bills in doubt that cannot be written is said at the start, naming it.
+    void unwritableDoubtFileIsSaidAtStart()
+    {
+        writeDataDatForThisDatabase();
+        QVERIFY(QDir().mkpath(core::doubt::journalFile()));
+        ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY(main.FormCreate());
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.lastText().contains(core::doubt::journalFile()), qPrintable(a.lastText()));
+    }
+
     void serverClockAdvancesOneSecondATick()
     {
         core::session().ServerTime = QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59));
@@ -305,5 +353,17 @@ private slots:
     }
 };
 
-QR_TEST_MAIN(TestStartup)
+// Run as "--start": a second program started from the test's folder (QR_CHILD_DIR).
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QR_FAST_PWHASH", "1");
+    QApplication app(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == "--start") {
+        paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
+        return shell::checkStart();
+    }
+    TestStartup tc;
+    return qrtest::runTests(argc, argv, &tc);
+}
 #include "tst_startup.moc"
