@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/Msg.h"
+#include "shell/Application.h"
 #include "shell/ServerSetup.h"
 #include "shell/Startup.h"
 #include <QApplication>
@@ -57,9 +58,9 @@ int main(int argc, char* argv[])
     if (!args.isEmpty() && args[0] == "--check-start") {
         // Shows nothing: no display needed.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
+        shell::Application app(argc, argv);
         return shell::checkStart();
     }
-    QApplication app(argc, argv);
+    shell::Application app(argc, argv);
     return shell::runProgram(app);
 }

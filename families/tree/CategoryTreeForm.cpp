@@ -106,7 +106,7 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
     Edit2->setObjectName("Edit2");
     Edit2->setReadOnly(true);
     addPanelRow(m_desc.parentLabel, DBEdit1, Edit2);
-    connect(DBEdit1, &QLineEdit::textChanged, this, [this] { parentChanged(); });
+    connect(DBEdit1, &QLineEdit::textChanged, this, [this] { saidIfLost([this] { parentChanged(); }); });
 
     if (m_desc.canDrag) {
         PopupMenu1 = new QMenu(this);
@@ -235,6 +235,14 @@ void TCategoryTreeForm::SpeedButtonAddClick()
     QString parent;
     if (level >= 1 && level <= MaxLevel - 1) parent = NodeCode(node);
     else if (level >= MaxLevel) parent = NodeCode(node->parent());
+    // What the new row takes from the server is read before anything changes: without the
+    // server the window stays as it was and says so.
+    QString proposed;
+    if (!saidIfLost([&] {
+            if (CheckBox1->isChecked()) proposed = cattree::proposeCode(m_desc);
+            cattree::nameOf(m_desc, parent);
+        }))
+        return;
     setState(EditState::Insert);
     DBEdit3->clear();
     DBEdit4->clear();
@@ -242,8 +250,19 @@ void TCategoryTreeForm::SpeedButtonAddClick()
     DBEdit1->setText(parent);
     DBEdit3->setFocus();
     if (CheckBox1->isChecked()) {
-        DBEdit3->setText(cattree::proposeCode(m_desc));
+        DBEdit3->setText(proposed);
         DBEdit4->setFocus();
+    }
+}
+
+bool TCategoryTreeForm::saidIfLost(const std::function<void()>& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const db::DbError& e) {
+        ui::message(e.message(), QStringLiteral("提示框"), ui::Icon::Error);
+        return false;
     }
 }
 

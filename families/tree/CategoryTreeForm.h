@@ -60,6 +60,8 @@ protected:
 private:
     void showRow(const QString& code);
     void parentChanged();
+    // Runs read; a database error it ends with is said (the caller changes nothing then).
+    bool saidIfLost(const std::function<void()>& read);
     void moveSelection(int step, bool toEnd);
 
     cattree::TreeDesc m_desc;

@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/Kills.h"
 #include "families/chooser/Pick.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/tree/CategoryTreeForm.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -101,6 +103,32 @@ private slots:
     {
         qrtest::freshDatabase();
         qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+    }
+
+    // 增加 while the server is away, in every member of the family: the lost link is said and
+    // the window stays as it was; with the server back 增加 works.
+    void addWithoutTheServer_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const Member& m : kMembers) QTest::newRow(m.window) << QString(m.window);
+        for (const char* w : {"TfrmBaseDept", "TfrmLP_lb", "TfrmXM_Lb"}) QTest::newRow(w) << QString(w);
+    }
+    void addWithoutTheServer()
+    {
+        QFETCH(QString, window);
+        qrtest::ScriptedAnswerer a;
+        TreeWindow win(window);
+        qrtest::serverGoesAway();
+        const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
+        win.click("SpeedButtonAdd");
+        QVERIFY2(a.texts().join('|').contains(QStringLiteral("与数据库的连接已断开")), qPrintable(a.texts().join('|')));
+        QCOMPARE(win.w->EditMode, QString("浏览"));
+        QVERIFY(win.w->TreeView1->isEnabled());
+        db::fault::setServerAway(false);
+        a.clear();
+        win.click("SpeedButtonAdd");
+        QCOMPARE(win.w->EditMode, QString("增加"));
+        QCOMPARE(a.texts(), QStringList{});
     }
 
     void opensEmpty_data() { addMemberRows(); }

@@ -46,6 +46,21 @@ inline bool killWorkerOnce(QRandomGenerator& rng, int maxPauseMs, const std::fun
     return opened && reopened && WIFSIGNALED(status);
 }
 
+// The link of the shared connection drops at a commit and the server stays away until the test
+// calls db::fault::setServerAway(false) (nothing is written meanwhile: the transaction that
+// loses it writes nothing).
+inline void serverGoesAway()
+{
+    db::fault::atNextCommit(db::fault::AtCommit::AnswerLost);
+    db::fault::setServerAway(true);
+    try {
+        db::Transaction t;
+        db::scalar("select 1");
+        t.commit();
+    } catch (const db::DbError&) {
+    }
+}
+
 // The server ends the sessions of killed workers as it notices them gone; then the test database
 // can be dropped.
 inline void waitForKilledSessions()

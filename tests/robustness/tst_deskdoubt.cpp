@@ -98,19 +98,7 @@ bool anyContains(const QStringList& texts, const QString& part)
 const QString kNotDone = QStringLiteral("本次操作没有完成");
 const QString kSameSale = QStringLiteral("它与当前单据的内容相同");
 
-// The link drops and the server stays away until the test brings it back (nothing of a bill
-// is written meanwhile: the transaction that loses it writes nothing).
-void serverGoesAway()
-{
-    db::fault::atNextCommit(db::fault::AtCommit::AnswerLost);
-    db::fault::setServerAway(true);
-    try {
-        db::Transaction t;
-        db::scalar("select 1");
-        t.commit();
-    } catch (const db::DbError&) {
-    }
-}
+using qrtest::serverGoesAway;
 
 // The program started again: the session as it starts, the same operator logged in.
 void restartProgram()
