@@ -1,4 +1,5 @@
 #include "basedata/UfrmBSghQ.h"
+#include "platform/ui/DateBoxes.h"
 #include "families/chooser/RowColours.h"
 #include "platform/ui/ResultGrid.h"
 #include "basedata/Choosers.h"
@@ -23,10 +24,8 @@ TfrmBSghQ::TfrmBSghQ(QWidget* parent)
     : TListChooser(descriptor(), parent), Edtsgh(filter("Edtsgh")), Edthh(filter("Edthh"))
 {
     chooser::rowColours(grid());
-    DTPOrderDate = new QDateEdit(this);
+    DTPOrderDate = new ui::DateBox(this);
     DTPOrderDate->setObjectName("DTPOrderDate");
-    DTPOrderDate->setDisplayFormat("yyyy-MM-dd");
-    DTPOrderDate->setCalendarPopup(true);
     addFilterField(QStringLiteral("接单日期："), DTPOrderDate);
     connect(DTPOrderDate, &QDateEdit::dateChanged, this, [this] {
         if (m_shown) refilter();

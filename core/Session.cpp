@@ -47,7 +47,7 @@ WindowHost* host() { return session().host; }
 void applyStartupSettings()
 {
     // An empty date box's calendar opens on the server's day.
-    ui::guardDateBoxes([] { return session().ServerTime.date(); });
+    ui::setDateBoxToday([] { return session().ServerTime.date(); });
     Session& s = session();
     s.Switches.DayXmVisible = false;
     s.Switches.LpJfVisible = false;

@@ -1,6 +1,7 @@
 // TfrmMat_XchuPos: the layout: the header, the lines with the held bills beside them, the stock
 // strip, the entry strip and the keys strip.
 #include "pos/UfrmMat_XchuPos.h"
+#include "platform/ui/DateBoxes.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
@@ -124,11 +125,8 @@ QWidget* TfrmMat_XchuPos::buildHeader()
     };
     auto label = [&](const QString& t) { return new QLabel(t, p); };
     Edt_lsh = edit("Edt_lsh", true, 130);
-    DTPOrderDate = new QDateEdit(p);
+    DTPOrderDate = new ui::DateBox(p, ui::Blank::Allowed);
     DTPOrderDate->setObjectName("DTPOrderDate");
-    DTPOrderDate->setDisplayFormat("yyyy-MM-dd");
-    DTPOrderDate->setMinimumDate(QDate(1899, 12, 30));
-    DTPOrderDate->setSpecialValueText(" ");
     Lbl_cust = label(core::session().Switches.CashDeskLabel.isEmpty() ? QStringLiteral("收银台：")
                                                                      : core::session().Switches.CashDeskLabel);
     Lbl_cust->setObjectName("Lbl_cust");

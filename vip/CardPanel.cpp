@@ -1,5 +1,6 @@
 #include "vip/CardPanel.h"
 #include "vip/VipCards.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,8 +42,8 @@ CardPanel::CardPanel(Mode mode, const QString& siteLabel, QWidget* parent) : QWi
     Edt_man = field("Edt_man", false);
     Edt_manna = field("Edt_manna", false);
     Edt_begindt = field("Edt_begindt", false);
-    Edt_enddt = field("Edt_enddt", issue);
-    Edt_birthday = field("Edt_birthday", issue);
+    Edt_enddt = dateField("Edt_enddt", issue);
+    Edt_birthday = dateField("Edt_birthday", issue);
     Edt_stypena = field("Edt_stypena", false);
     Edt_lbna = field("Edt_lbna", false);
     Edt_discount = field("Edt_discount", false);
@@ -55,8 +56,6 @@ CardPanel::CardPanel(Mode mode, const QString& siteLabel, QWidget* parent) : QWi
     Edt_zjhao = field("Edt_zjhao", issue);
     Edt_address = field("Edt_address", issue);
     Edt_postcode = field("Edt_postcode", issue);
-    if (issue)
-        for (QLineEdit* d : {Edt_enddt, Edt_birthday}) d->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     Cmb_sex = new QComboBox(this);
     Cmb_sex->setObjectName("Cmb_sex");
     Cmb_sex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
@@ -130,6 +129,16 @@ QLineEdit* CardPanel::field(const QString& name, bool editable)
     return e;
 }
 
+QDateEdit* CardPanel::dateField(const QString& name, bool editable)
+{
+    auto* d = new ui::DateBox(this, ui::Blank::Allowed);
+    d->setObjectName(name);
+    d->setReadOnly(!editable);
+    if (!editable) d->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    d->installEventFilter(this);
+    return d;
+}
+
 void CardPanel::row(QGridLayout* g, int r, int c, const QString& label, QWidget* w)
 {
     g->addWidget(new QLabel(label, this), r, c * 2, Qt::AlignRight);
@@ -163,6 +172,12 @@ QString dayText(const QVariant& v)
     const QDate d = db::toDate(v);
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
+void showDay(QDateEdit* box, const QVariant& v)
+{
+    const QDate d = db::toDate(v);
+    if (d.isValid()) box->setDate(d);
+    else ui::clearDate(box);
+}
 }
 
 void CardPanel::fill(const QSqlRecord& c)
@@ -176,8 +191,8 @@ void CardPanel::fill(const QSqlRecord& c)
     Edt_initje->setText(Fixed::fromVariant(c.value("initje")).format(QStringLiteral("0.00")));
     if (m_mode == Mode::Issue) return;
     Edt_begindt->setText(dayText(c.value("BeginDt")));
-    Edt_enddt->setText(dayText(c.value("EndDt")));
-    Edt_birthday->setText(dayText(c.value("birthday")));
+    showDay(Edt_enddt, c.value("EndDt"));
+    showDay(Edt_birthday, c.value("birthday"));
     Edt_cdname->setText(db::text(c.value("cd_name")));
     Edt_tel->setText(db::text(c.value("tel")));
     Edt_tel2->setText(db::text(c.value("tel2")));
@@ -195,7 +210,10 @@ void CardPanel::fill(const QSqlRecord& c)
 void CardPanel::clearCard()
 {
     for (QLineEdit* e : findChildren<QLineEdit*>())
-        if (e != Edt_kh && e != Edt_fkd && e != Edt_fkdna && e != Edt_man && e != Edt_manna) e->clear();
+        if (e != Edt_kh && e != Edt_fkd && e != Edt_fkdna && e != Edt_man && e != Edt_manna
+            && !qobject_cast<QDateEdit*>(e->parentWidget()))
+            e->clear();
+    for (QDateEdit* d : {Edt_enddt, Edt_birthday}) ui::clearDate(d);
     if (m_mode == Mode::View) {
         Edt_man->clear();
         Edt_manna->clear();

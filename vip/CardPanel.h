@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -30,8 +31,8 @@ public:
     QLineEdit* Edt_man = nullptr;
     QLineEdit* Edt_manna = nullptr;
     QLineEdit* Edt_begindt = nullptr;
-    QLineEdit* Edt_enddt = nullptr;
-    QLineEdit* Edt_birthday = nullptr;
+    QDateEdit* Edt_enddt = nullptr;      // date boxes, typed in the issue
+    QDateEdit* Edt_birthday = nullptr;
     QLineEdit* Edt_stypena = nullptr;
     QLineEdit* Edt_lbna = nullptr;
     QLineEdit* Edt_discount = nullptr;
@@ -66,6 +67,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    QDateEdit* dateField(const QString& name, bool editable);
     QLineEdit* field(const QString& name, bool editable);
     void row(QGridLayout* g, int r, int c, const QString& label, QWidget* w);
     Mode m_mode;

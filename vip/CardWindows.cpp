@@ -1,4 +1,5 @@
 #include "vip/CardWindows.h"
+#include "platform/ui/DateBoxes.h"
 #include "vip/RechargeStats.h"
 #include "vip/UfrmVipLbQ.h"
 #include "core/Pickers.h"
@@ -159,13 +160,8 @@ void loadCardTree(QTreeWidget* tree, bool kinds)
 
 QDateEdit* emptyDateEdit(QWidget* parent, const char* objectName)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent, ui::Blank::Allowed);
     d->setObjectName(objectName);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumDate(QDate(1899, 12, 30));
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(d->minimumDate());
     return d;
 }
 

@@ -8,16 +8,27 @@
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/Msg.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace cards = vip::cards;
+
+namespace {
+// The day of a date box as the card keeps it; empty while the box is empty.
+QString dayOf(const QDateEdit* d)
+{
+    const QDate day = ui::dateOf(d);
+    return day.isValid() ? db::dateText(day) : QString();
+}
+}
 
 TfrmVip_FK::TfrmVip_FK(QWidget* parent) : QWidget(parent)
 {
@@ -61,11 +72,12 @@ void TfrmVip_FK::LookUp()
     CardKind = db::text(card->value("stype"));
     const QDate today = db::toDateTime(card->value("nowDt")).date();
     Panel->Edt_begindt->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    Panel->Edt_birthday->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    Panel->Edt_birthday->setDate(today);
     const auto category = vip::lb::category(db::text(card->value("lb")));
     m_months = category ? category->months : 0;
     const QDate end = vip::lb::validUntil(today, m_months);
-    Panel->Edt_enddt->setText(end.isValid() ? end.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    if (end.isValid()) Panel->Edt_enddt->setDate(end);
+    else ui::clearDate(Panel->Edt_enddt);
     Panel->Edt_cdname->setFocus();
 }
 
@@ -85,9 +97,9 @@ void TfrmVip_FK::SpeedButtonFkClick()
                                 .sex = p->Cmb_sex->currentText(),
                                 .address = p->Edt_address->text(),
                                 .postcode = p->Edt_postcode->text(),
-                                .birthday = p->Edt_birthday->text(),
+                                .birthday = dayOf(p->Edt_birthday),
                                 .beginDt = p->Edt_begindt->text(),
-                                .endDt = p->Edt_enddt->text(),
+                                .endDt = dayOf(p->Edt_enddt),
                                 .months = m_months,
                                 .withPassword = p->Chk_pwd->isChecked(),
                                 .pwd1 = p->Edt_pwd1->text(),

@@ -1,4 +1,5 @@
 #include "families/goodsdoc/GoodsDocFormPrivate.h"
+#include "platform/ui/DateBoxes.h"
 #include "families/query/CriteriaBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
@@ -77,10 +78,8 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
     if (col != 0) ++row;
 
     label(m_desc.dateLabel, row, 0);
-    DTPOrderDate = new QDateEdit(this);
+    DTPOrderDate = new ui::DateBox(this);
     DTPOrderDate->setObjectName("DTPOrderDate");
-    DTPOrderDate->setDisplayFormat("yyyy-MM-dd");
-    DTPOrderDate->setCalendarPopup(true);
     g->addWidget(DTPOrderDate, row, 1);
     connect(DTPOrderDate, &QDateEdit::dateChanged, this, [this](const QDate& dt) {
         if (!d->filling) m_doc.head.orderdate = dt;

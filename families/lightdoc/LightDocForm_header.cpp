@@ -1,4 +1,5 @@
 #include "families/lightdoc/LightDocFormPrivate.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/LookupDrop.h"
@@ -17,7 +18,6 @@ using namespace lightdoc::form;
 
 namespace {
 
-const QDate kNoDate(1900, 1, 1);
 
 QString shownDate(const QDateTime& t) { return t.isValid() ? t.toString("yyyy-MM-dd") : QString(); }
 
@@ -60,13 +60,7 @@ void LightDocForm::buildHeader(QGridLayout* g)
         QWidget* w = nullptr;
         switch (f.kind) {
         case Kind::Date: {
-            auto* e = new QDateEdit(this);
-            e->setDisplayFormat("yyyy-MM-dd");
-            e->setCalendarPopup(true);
-            e->setMinimumDate(kNoDate);
-            e->setSpecialValueText(QStringLiteral(" "));
-            e->setDate(kNoDate);
-            w = e;
+            w = new ui::DateBox(this, ui::Blank::Allowed);
             break;
         }
         case Kind::Index: {
@@ -148,7 +142,10 @@ void LightDocForm::showHead()
         QWidget* w = d->fields.value(f.column);
         if (!w) continue;
         const QVariant v = m_doc.values.value(f.column);
-        if (auto* de = qobject_cast<QDateEdit*>(w)) de->setDate(v.toDate().isValid() ? v.toDate() : kNoDate);
+        if (auto* de = qobject_cast<QDateEdit*>(w)) {
+            if (v.toDate().isValid()) de->setDate(v.toDate());
+            else ui::clearDate(de);
+        }
         else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(v.isValid() ? v.toString().toInt() : 0);
         else if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setText(f.kind == Kind::Money ? (v.isValid() ? v.value<Fixed>().format("0.00") : QString()) : v.toString());
@@ -212,7 +209,7 @@ void LightDocForm::codeChanged(const Field& f)
         m_doc.set(f.nameColumn, name);
         for (const Field& g : m_family.desc().fields)
             if (auto* de = qobject_cast<QDateEdit*>(d->fields.value(g.column)))
-                m_doc.set(g.column, de->date() == kNoDate ? QDate() : de->date());
+                m_doc.set(g.column, ui::dateOf(de));
         if (!name.isEmpty()) {
             if (m_family.desc().partyEntered && takeFields()) {
                 m_family.desc().partyEntered(m_doc);
@@ -229,7 +226,7 @@ bool LightDocForm::takeFields()
         QWidget* w = d->fields.value(f.column);
         if (!w) continue;
         if (auto* de = qobject_cast<QDateEdit*>(w)) {
-            m_doc.set(f.column, de->date() == kNoDate ? QDate() : de->date());
+            m_doc.set(f.column, ui::dateOf(de));
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             m_doc.set(f.column, QString::number(c->currentIndex()));
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {

@@ -1,4 +1,5 @@
 #include "families/picklist/PickListForm.h"
+#include "platform/ui/DateBoxes.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "families/frame/FormTitle.h"
@@ -110,10 +111,8 @@ TPickListForm::TPickListForm(PickListDesc desc, QWidget* parent) : QDialog(paren
     SiteLabel->setObjectName(m_desc.siteLabelName);
     Edt_shopid = edit("Edt_shopid", 90);
     Edt_shopname = edit("Edt_shopname", 130, true);
-    DTPorderdate = new QDateEdit;
+    DTPorderdate = new ui::DateBox;
     DTPorderdate->setObjectName("DTPorderdate");
-    DTPorderdate->setDisplayFormat("yyyy-MM-dd");
-    DTPorderdate->setCalendarPopup(true);
     Edt_Card_id = edit("Edt_Card_id", 120);
     Edt_cd_name = edit("Edt_cd_name", 90, true);
     Edt_gzno = edit("Edt_gzno", 90);

@@ -1,23 +1,9 @@
 #include "families/query/CriteriaBoxes.h"
-#include <QDateEdit>
+#include "platform/ui/DateBoxes.h"
 #include <QGridLayout>
 #include <QLabel>
 
 namespace criteria {
-
-namespace {
-const QDate kNoDate(1899, 12, 30);
-
-void makeEmpty(QDateTimeEdit* d, const QString& name, const QString& format)
-{
-    d->setObjectName(name);
-    d->setDisplayFormat(format);
-    d->setCalendarPopup(true);
-    d->setMinimumDateTime(QDateTime(kNoDate, QTime(0, 0)));
-    d->setSpecialValueText(" ");
-    d->setDateTime(d->minimumDateTime());
-}
-}
 
 void addRow(QGridLayout* grid, const QString& label, QWidget* box, QWidget* nameBox)
 {
@@ -33,33 +19,20 @@ void addRow(QGridLayout* grid, const QString& label, QWidget* box, QWidget* name
 
 QDateEdit* dateBox(const QString& name, QWidget* parent)
 {
-    auto* d = new QDateEdit(parent);
-    makeEmpty(d, name, "yyyy-MM-dd");
+    auto* d = new ui::DateBox(parent, ui::Blank::Allowed);
+    d->setObjectName(name);
     return d;
 }
 
 QDateTimeEdit* minuteBox(const QString& name, bool upperBound, QWidget* parent)
 {
-    auto* d = new QDateTimeEdit(parent);
-    makeEmpty(d, name, "yyyy-MM-dd HH:mm");
-    if (upperBound) {
-        // Only the step from empty to a day: a time set afterwards, 00:00 included, stays.
-        auto wasEmpty = std::make_shared<bool>(true);
-        QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [d, wasEmpty](const QDateTime& t) {
-            const bool empty = t == d->minimumDateTime();
-            const bool fromEmpty = *wasEmpty;
-            *wasEmpty = empty;
-            if (fromEmpty && !empty && t.time() == QTime(0, 0)) d->setTime(QTime(23, 59));
-        });
-    }
+    auto* d = new ui::MinuteBox(parent, ui::Blank::Allowed, upperBound);
+    d->setObjectName(name);
     return d;
 }
 
-QDate dateOf(const QDateTimeEdit* box)
-{
-    return box->dateTime() == box->minimumDateTime() ? QDate() : box->date();
-}
+QDate dateOf(const QDateTimeEdit* box) { return ui::dateOf(box); }
 
-void clearDate(QDateTimeEdit* box) { box->setDateTime(box->minimumDateTime()); }
+void clearDate(QDateTimeEdit* box) { ui::clearDate(box); }
 
 }

@@ -1,5 +1,6 @@
 #include "families/query/QueryForm.h"
 #include "families/query/CriteriaBoxes.h"
+#include "platform/ui/DateBoxes.h"
 #include "families/query/CodesBox.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
@@ -634,6 +635,9 @@ bool TQueryForm::eventFilter(QObject* o, QEvent* e)
 
 void TQueryForm::BtnQueryClick()
 {
+    // 查询 reached by a key leaves the date being typed in its box: it counts as typed.
+    for (QDateTimeEdit* d : findChildren<QDateTimeEdit*>())
+        if (!ui::takeTypedDate(d)) return;
     PanelWait->move((DBGridEh2->width() - PanelWait->width()) / 2, (DBGridEh2->height() - PanelWait->height()) / 2);
     PanelWait->show();
     PanelWait->repaint();

@@ -1,4 +1,5 @@
 #include "families/record/CategoryRecordForm.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -26,7 +27,6 @@ using core::EditState;
 
 namespace {
 const QString kNoCategory = QStringLiteral("#%#@");   // matches no category
-const QDate kNoDate(1900, 1, 1);                      // the picker's "no date"
 }
 
 TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* parent)
@@ -56,11 +56,8 @@ TCategoryRecordForm::TCategoryRecordForm(CategoryRecordDesc desc, QWidget* paren
     ui::installCodeFilter(DBEdit3, m_desc.codeExtraChars, m_desc.codeMaxLength > 0 ? m_desc.codeMaxLength : 32767);
     DBEdit4 = addField(m_desc.nameLabel, "DBEdit4", m_desc.nameField);
     DBEdit6 = addField(QStringLiteral("负 责 人："), "DBEdit6", "Manager");
-    wwDBDateTimePicker1 = new QDateEdit(Panel3);
+    wwDBDateTimePicker1 = new ui::DateBox(Panel3, ui::Blank::Allowed);
     wwDBDateTimePicker1->setObjectName("wwDBDateTimePicker1");
-    wwDBDateTimePicker1->setDisplayFormat("yyyy-MM-dd");
-    wwDBDateTimePicker1->setMinimumDate(kNoDate);
-    wwDBDateTimePicker1->setSpecialValueText(QStringLiteral(" "));
     addPanelRow(QStringLiteral("成立时间："), wwDBDateTimePicker1);
 
     auto* catRow = new QWidget(Panel3);
@@ -209,11 +206,12 @@ void TCategoryRecordForm::moveToLeaf()
     TreeView1->setCurrentItem(n);
 }
 
-void TCategoryRecordForm::setDate(const QDate& d) { wwDBDateTimePicker1->setDate(d.isValid() ? d : kNoDate); }
-QDate TCategoryRecordForm::date() const
+void TCategoryRecordForm::setDate(const QDate& d)
 {
-    return wwDBDateTimePicker1->date() == kNoDate ? QDate() : wwDBDateTimePicker1->date();
+    if (d.isValid()) wwDBDateTimePicker1->setDate(d);
+    else ui::clearDate(wwDBDateTimePicker1);
 }
+QDate TCategoryRecordForm::date() const { return ui::dateOf(wwDBDateTimePicker1); }
 
 QString TCategoryRecordForm::value(const QString& field) const
 {

@@ -1,4 +1,5 @@
 #include "families/record/PartyRecordForm.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "families/chooser/ListChooser.h"
 #include "families/chooser/TreeChooser.h"
@@ -43,7 +44,6 @@ using partyrecord::Child;
 
 namespace {
 const QString kNoArea = QStringLiteral("#%#@");     // the root: matches no area
-const QDate kNoDate(1900, 1, 1);                    // a picker without a date
 const QString kRightHint = QStringLiteral("注：F2切换回车方向,当前方向为：向右");
 const QString kDownHint = QStringLiteral("注：F2切换回车方向,当前方向为：向下");
 
@@ -55,11 +55,12 @@ W* named(QWidget* parent, const char* objectName)
     return w;
 }
 
-QString dateOf(const QDateEdit* e) { return e->date() == kNoDate ? QString() : db::dateText(e->date()); }
+QString dateOf(const QDateEdit* e) { return ui::dateOf(e).isValid() ? db::dateText(e->date()) : QString(); }
 void setDateOf(QDateEdit* e, const QVariant& v)
 {
     const QDate d = db::toDate(v);
-    e->setDate(d.isValid() ? d : kNoDate);
+    if (d.isValid()) e->setDate(d);
+    else ui::clearDate(e);
 }
 void setComboText(QComboBox* c, const QString& text)
 {
@@ -299,12 +300,10 @@ QLineEdit* TPartyRecordForm::edit(const QString& objectName, bool readOnly)
 
 QDateEdit* TPartyRecordForm::datePicker(const QString& objectName)
 {
-    auto* d = new QDateEdit(Panel3);
+    auto* d = new ui::DateBox(Panel3, ui::Blank::Allowed);
     d->setObjectName(objectName);
-    d->setDisplayFormat("yyyy-MM-dd");
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(kNoDate);
+    // The record's pickers have always stood empty at this day.
+    d->setMinimumDate(QDate(1900, 1, 1));
     m_cardFields << d;
     return d;
 }
@@ -529,7 +528,7 @@ void TPartyRecordForm::clearCard()
     DBLKCB_Dlev->setCurrentIndex(0);
     Edt_PayMent->setCurrentIndex(0);
     Edt_delivery->setCurrentIndex(0);
-    for (QDateEdit* d : {DBDTP_BDate, DBDTP_EDate, DBDTP_cldate}) d->setDate(kNoDate);
+    for (QDateEdit* d : {DBDTP_BDate, DBDTP_EDate, DBDTP_cldate}) ui::clearDate(d);
     wwckb_static->setChecked(false);
     Ckb_DayXM->setChecked(false);
     m_loading = false;
@@ -576,7 +575,7 @@ void TPartyRecordForm::proposeDates(bool onlyEmpty)
 {
     const QDate today = db::serverNow().date();
     for (const auto& [picker, date] : {std::pair{DBDTP_cldate, today}, {DBDTP_BDate, today}, {DBDTP_EDate, QDate(2099, 12, 31)}})
-        if (!onlyEmpty || picker->date() == kNoDate) picker->setDate(date);
+        if (!onlyEmpty || !ui::dateOf(picker).isValid()) picker->setDate(date);
 }
 
 void TPartyRecordForm::SpeedButtonSaveClick()

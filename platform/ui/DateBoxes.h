@@ -1,18 +1,74 @@
 #pragma once
 #include <QDate>
+#include <QDateEdit>
 #include <functional>
 
 namespace ui {
 
-// Every date box of the program (QDateEdit, QDateTimeEdit, a grid's date cell included) takes
-// typed dates one way. Digits fill the sections of the shown format in turn; a section ends when
-// it is full or at a separator ("-", ":", "/", ".", a space), so "20261226" and "2026-12-26" are
-// the same date. An empty box (its lowest value shown as blank) takes a whole date typed into it;
-// a selected whole date is typed over the same way. A date that does not exist, in whatever
-// order its sections were typed, is refused with a message and the box goes back to what it held
-// before the typing began; a digit beyond the last section is ignored. The calendar of an empty
-// box opens on today. Installed once for the application; today: the day the calendar opens on
-// (the local date when not given).
-void guardDateBoxes(std::function<QDate()> today = {});
+class DateTyping;
+
+// The one date box of the program: every date and minute box, a grid's date cell included, is
+// made from it, and takes what the clerk types, erases or pastes one way.
+// - Digits fill the sections of the shown format; a section ends when it is full or at a
+//   separator ("-", ":", "/", ".", a space), so "20261226" and "2026-12-26" are the same date.
+// - Typing into a section replaces it; after Backspace or Delete the digits go where the cursor
+//   stands, as in any text.
+// - A whole date typed is that date wherever the cursor stood (a click at the right end of the
+//   box puts it in the day); an empty box, or one whose whole text is selected, takes it too.
+// - The date is checked once, when every section has been typed or the typing ends (Tab, Enter,
+//   another key, a click, leaving the box). A date that does not exist, or one typed only in
+//   part, is refused with a message and the box goes back to what it held when the clerk came
+//   into it. A day the clerk did not type never makes a date impossible: it becomes the last
+//   day of the month typed (2024-02-29, year typed 2025: 2025-02-28).
+// - A pasted text (Ctrl+V, Shift+Insert, the menu) is typed over the whole date, its spaces and
+//   line ends trimmed; anything but a date is refused.
+// - A key the rule does not handle never changes the date (Up, Down and the page keys step it).
+// - The calendar of an empty box opens on today with today selected.
+template <class Base>
+class TypedDateBox : public Base {
+public:
+    ~TypedDateBox() override;
+    // Takes what is being typed now; false when it was refused (the clerk was told).
+    bool takeTyped();
+
+protected:
+    explicit TypedDateBox(QWidget* parent);
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    DateTyping* m_typing;
+};
+
+// Whether the box may be empty: its lowest value (1899-12-30) is shown blank and means no date.
+enum class Blank { No, Allowed };
+
+class DateBox : public TypedDateBox<QDateEdit> {
+public:
+    explicit DateBox(QWidget* parent = nullptr, Blank blank = Blank::No);
+};
+
+// To the minute ("yyyy-MM-dd HH:mm"). A day picked or typed into the empty box starts at 00:00,
+// or in an upper bound ends at 23:59, so that it covers the whole day.
+class MinuteBox : public TypedDateBox<QDateTimeEdit> {
+public:
+    explicit MinuteBox(QWidget* parent = nullptr, Blank blank = Blank::Allowed, bool upperBound = false);
+};
+
+extern template class TypedDateBox<QDateEdit>;
+extern template class TypedDateBox<QDateTimeEdit>;
+
+// The day the calendar of an empty box opens on (the server's day); the local date until set.
+void setDateBoxToday(std::function<QDate()> today);
+// Takes what is being typed in a date box of the program; false when refused.
+bool takeTypedDate(QDateTimeEdit* box);
+// The date of a box; invalid while it is empty.
+QDate dateOf(const QDateTimeEdit* box);
+void clearDate(QDateTimeEdit* box);
 
 }

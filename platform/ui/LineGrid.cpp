@@ -1,4 +1,5 @@
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
@@ -195,10 +196,7 @@ public:
         const GridColumn& col = m_grid->m_columns.at(d);
         switch (col.kind) {
         case GridColumn::Date: {
-            auto* e = new QDateEdit(parent);
-            e->setDisplayFormat("yyyy-MM-dd");
-            e->setCalendarPopup(true);
-            return e;
+            return new ui::DateBox(parent);
         }
         case GridColumn::Combo: {
             auto* e = new QComboBox(parent);
@@ -261,6 +259,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+            // Enter reaches this before the box: a date being typed is taken first.
+            ui::takeTypedDate(d);
             if (d->date() != editor->property(kShown).toDate())
                 model->setData(index, d->date().toString("yyyy-MM-dd"), Qt::EditRole);
         } else if (auto* c = qobject_cast<QComboBox*>(editor)) {

@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/DateKeys.h"
 #include "tests/common/WindowDriver.h"
 #include "families/find/PartyFindForm.h"
 #include "families/record/PartyChildGrids.h"
@@ -240,6 +241,43 @@ private slots:
         win.click("SpeedButtonAdd");
         const QString second = m.firstCode.left(m.firstCode.size() - 1) + "2";
         QCOMPARE(win.w->DBEdt_no->text(), second);
+    }
+
+    // The record's dates as a clerk enters them into the filled boxes the member shows: a whole
+    // date typed after a click right of the shown one, then a digit of its day deleted and typed
+    // again; a date pasted with its line end into the next.
+    // (the settlement customer shows none).
+    void recordDatesTypedAndPasted_data()
+    {
+        QTest::addColumn<Member>("m");
+        QTest::newRow("member") << kMember;
+    }
+    void recordDatesTypedAndPasted()
+    {
+        QFETCH(Member, m);
+        Window win(m);
+        win.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+        qrtest::ScriptedAnswerer a;
+        win.addValid();
+        QList<std::pair<QDateEdit*, QString>> shown;
+        for (const auto& [box, column] : {std::pair{win.w->DBDTP_BDate, "BDate"}, std::pair{win.w->DBDTP_EDate, "Edate"},
+                                          std::pair{win.w->DBDTP_cldate, "Cldate"}})
+            if (box->isVisibleTo(win.w.get())) shown << std::pair{box, QString(column)};
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(qrtest::clickIntoDate(shown[0].first));
+        qrtest::typeIntoDate("20261231\t");
+        QVERIFY(qrtest::clickIntoDate(shown[0].first, 8));
+        qrtest::typeIntoDate("\x7f" "1\t");
+        if (shown.size() > 1) {
+            QVERIFY(qrtest::clickIntoDate(shown[1].first));
+            qrtest::pasteIntoDate("2027-02-28\r\n");
+        }
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{"增加成功"});
+        const QSqlRecord r = db::records("select * from BaseCounter where CounterNo = :c", {{"c", m.firstCode}}).value(0);
+        QCOMPARE(db::toDate(r.value(shown[0].second)), QDate(2026, 12, 11));
+        if (shown.size() > 1) QCOMPARE(db::toDate(r.value(shown[1].second)), QDate(2027, 2, 28));
     }
 
     // 限额 takes a decimal comma as its point, typed or pasted, and refuses aloud what is no

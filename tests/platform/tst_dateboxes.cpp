@@ -1,6 +1,12 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/DateKeys.h"
 #include "platform/ui/DateBoxes.h"
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTableView>
+#include <QTimer>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -9,30 +15,34 @@
 namespace {
 
 const QString kNoSuchDate = QStringLiteral("输入的日期不存在,请重新输入！");
+const QString kNotWhole = QStringLiteral("输入的日期不完整,请重新输入！");
 const QDate kEmpty(1899, 12, 30);
 const QDate kToday(2026, 12, 14);
 
 // A box as the criteria panels make them: its lowest value shows blank.
-QDateTimeEdit* makeBox(QWidget* top, bool minutes, const QDateTime& start)
+QDateTimeEdit* makeBox(QWidget* top, bool minutes, const QDateTime& start, bool upperBound = false)
 {
-    QDateTimeEdit* box = minutes ? new QDateTimeEdit(top) : new QDateEdit(top);
+    QDateTimeEdit* box = minutes ? static_cast<QDateTimeEdit*>(new ui::MinuteBox(top, ui::Blank::Allowed, upperBound))
+                                 : new ui::DateBox(top, ui::Blank::Allowed);
     box->setObjectName("box");
-    box->setDisplayFormat(minutes ? "yyyy-MM-dd HH:mm" : "yyyy-MM-dd");
-    box->setCalendarPopup(true);
-    box->setMinimumDateTime(QDateTime(kEmpty, QTime(0, 0)));
-    box->setSpecialValueText(" ");
-    box->setDateTime(start.isValid() ? start : box->minimumDateTime());
+    box->setMinimumWidth(180);
+    if (start.isValid()) box->setDateTime(start);
     return box;
 }
 
 // Types keys into the focused box: "{tab}" and "{btab}" move between its sections, "{home}",
-// "{enter}" and "{all}" (Ctrl+A, the whole text selected) act as their keys; the rest is typed.
+// "{end}", "{enter}", "{bs}" (Backspace), "{del}" (Delete), "{all}" (Ctrl+A, the whole text
+// selected), "{paste}" (Ctrl+V), "{spaste}" (Shift+Insert) and "{undo}" act as their keys; the
+// rest is typed, ':' with the Shift press a keyboard sends before it.
 void typeInto(QWidget* box, const QString& keys)
 {
     static const QList<std::pair<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>>> named{
         {"{tab}", {Qt::Key_Tab, Qt::NoModifier}},        {"{btab}", {Qt::Key_Backtab, Qt::ShiftModifier}},
         {"{home}", {Qt::Key_Home, Qt::NoModifier}},      {"{enter}", {Qt::Key_Return, Qt::NoModifier}},
-        {"{all}", {Qt::Key_A, Qt::ControlModifier}},     {"{bs}", {Qt::Key_Backspace, Qt::NoModifier}}};
+        {"{all}", {Qt::Key_A, Qt::ControlModifier}},     {"{bs}", {Qt::Key_Backspace, Qt::NoModifier}},
+        {"{end}", {Qt::Key_End, Qt::NoModifier}},        {"{del}", {Qt::Key_Delete, Qt::NoModifier}},
+        {"{paste}", {Qt::Key_V, Qt::ControlModifier}},   {"{spaste}", {Qt::Key_Insert, Qt::ShiftModifier}},
+        {"{undo}", {Qt::Key_Z, Qt::ControlModifier}}};
     for (int i = 0; i < keys.size();) {
         bool done = false;
         for (const auto& [token, key] : named)
@@ -43,7 +53,7 @@ void typeInto(QWidget* box, const QString& keys)
                 break;
             }
         if (done) continue;
-        QTest::keyClick(QApplication::focusWidget(), keys.at(i).toLatin1());
+        qrtest::typeDateChar(keys.at(i));
         ++i;
     }
     Q_UNUSED(box);
@@ -59,13 +69,14 @@ struct BoxBetween {
     QDateTimeEdit* box;
     QLineEdit* after = new QLineEdit(&top);
 
-    BoxBetween(bool minutes, const QDateTime& start) : box(makeBox(&top, minutes, start))
+    BoxBetween(bool minutes, const QDateTime& start, bool upperBound = false)
+        : box(makeBox(&top, minutes, start, upperBound))
     {
         before->setObjectName("before");
         box->setObjectName("box");
         box->move(0, 30);
         after->setObjectName("after");
-        after->move(0, 60);
+        after->move(0, 70);
         top.show();
         top.activateWindow();
     }
@@ -76,12 +87,18 @@ struct BoxBetween {
         QTest::keyClick(before, Qt::Key_Tab);
         return QApplication::focusWidget() == box;
     }
+    // The box entered by a click at character position at of its text (-1: right of the text).
+    bool clickedAt(int at)
+    {
+        if (!QTest::qWaitForWindowActive(&top)) return false;
+        return qrtest::clickIntoDate(box, at) && QApplication::focusWidget() == box;
+    }
 };
 
 class TestDateBoxes : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ui::guardDateBoxes([] { return kToday; }); }
+    void initTestCase() { ui::setDateBoxToday([] { return kToday; }); }
 
     // The box is reached by Tab from the box before it (its first section selected), typed into,
     // and left by Tab to the box after it.
@@ -91,39 +108,39 @@ private slots:
         QTest::addColumn<QDateTime>("start");       // invalid: the box is empty
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QDateTime>("kept");        // invalid: empty
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("message");   // empty: none
         const QDateTime none;
         const QDateTime mar5(QDate(2026, 3, 5), QTime(0, 0));
         const auto day = [](int y, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi)); };
         // digits into an empty box
-        QTest::newRow("empty: eight digits") << false << none << "20261226" << day(2026, 12, 26) << false;
-        QTest::newRow("empty: with dashes") << false << none << "2026-12-26" << day(2026, 12, 26) << false;
-        QTest::newRow("empty: short sections") << false << none << "2026-2-5" << day(2026, 2, 5) << false;
-        QTest::newRow("empty: leap day") << false << none << "20280229" << day(2028, 2, 29) << false;
-        QTest::newRow("empty: no such day") << false << none << "20270229" << none << true;
-        QTest::newRow("empty: a year alone") << false << none << "2026" << none << true;
-        QTest::newRow("empty: a letter") << false << none << "x" << none << false;
-        QTest::newRow("empty: a dash") << false << none << "-" << none << false;
-        QTest::newRow("empty: corrected") << false << none << "2027{bs}6-12-26" << day(2026, 12, 26) << false;
+        QTest::newRow("empty: eight digits") << false << none << "20261226" << day(2026, 12, 26) << QString();
+        QTest::newRow("empty: with dashes") << false << none << "2026-12-26" << day(2026, 12, 26) << QString();
+        QTest::newRow("empty: short sections") << false << none << "2026-2-5" << day(2026, 2, 5) << QString();
+        QTest::newRow("empty: leap day") << false << none << "20280229" << day(2028, 2, 29) << QString();
+        QTest::newRow("empty: no such day") << false << none << "20270229" << none << kNoSuchDate;
+        QTest::newRow("empty: a year alone") << false << none << "2026" << none << kNotWhole;
+        QTest::newRow("empty: a letter") << false << none << "x" << none << QString();
+        QTest::newRow("empty: a dash") << false << none << "-" << none << QString();
+        QTest::newRow("empty: corrected") << false << none << "2027{bs}6-12-26" << day(2026, 12, 26) << QString();
         // month then day, day then month
-        QTest::newRow("month then day") << false << mar5 << "{tab}02{btab}{tab}30" << mar5 << true;
-        QTest::newRow("month then day, one key") << false << mar5 << "{tab}0230" << mar5 << true;
-        QTest::newRow("day then month") << false << mar5 << "{tab}{tab}30{btab}02" << mar5 << true;
-        QTest::newRow("day 31 of April") << false << day(2026, 4, 5) << "{tab}{tab}31" << day(2026, 4, 5) << true;
-        QTest::newRow("day then month, possible") << false << mar5 << "{tab}{tab}28{btab}02" << day(2026, 2, 28) << false;
-        QTest::newRow("day alone, Enter") << false << mar5 << "{tab}{tab}7{enter}" << day(2026, 3, 7) << false;
+        QTest::newRow("month then day") << false << mar5 << "{tab}02{btab}{tab}30" << mar5 << kNoSuchDate;
+        QTest::newRow("month then day, one key") << false << mar5 << "{tab}0230" << mar5 << kNoSuchDate;
+        QTest::newRow("day then month") << false << mar5 << "{tab}{tab}30{btab}02" << mar5 << kNoSuchDate;
+        QTest::newRow("day 31 of April") << false << day(2026, 4, 5) << "{tab}{tab}31" << day(2026, 4, 5) << kNoSuchDate;
+        QTest::newRow("day then month, possible") << false << mar5 << "{tab}{tab}28{btab}02" << day(2026, 2, 28) << QString();
+        QTest::newRow("day alone, Enter") << false << mar5 << "{tab}{tab}7{enter}" << day(2026, 3, 7) << QString();
         // a digit the box cannot take
-        QTest::newRow("an extra digit") << false << mar5 << "202512073" << day(2025, 12, 7) << false;
-        QTest::newRow("year kept, extra digit") << false << mar5 << "2025{tab}{tab}073" << day(2025, 3, 7) << false;
-        QTest::newRow("Home then digits") << false << mar5 << "{home}2025" << day(2025, 3, 5) << false;
+        QTest::newRow("an extra digit") << false << mar5 << "202512073" << day(2025, 12, 7) << QString();
+        QTest::newRow("year kept, extra digit") << false << mar5 << "2025{tab}{tab}073" << day(2025, 3, 7) << QString();
+        QTest::newRow("Home then digits") << false << mar5 << "{home}2025" << day(2025, 3, 5) << QString();
         // over a selection
-        QTest::newRow("over the whole date") << false << mar5 << "{all}20250709" << day(2025, 7, 9) << false;
-        QTest::newRow("over the whole date, no such day") << false << mar5 << "{all}20250631" << mar5 << true;
+        QTest::newRow("over the whole date") << false << mar5 << "{all}20250709" << day(2025, 7, 9) << QString();
+        QTest::newRow("over the whole date, no such day") << false << mar5 << "{all}20250631" << mar5 << kNoSuchDate;
         // to the minute
-        QTest::newRow("minutes: hours typed") << true << mar5 << "{tab}{tab}{tab}14:30" << day(2026, 3, 5, 14, 30) << false;
-        QTest::newRow("minutes: all typed") << true << none << "202612261405" << day(2026, 12, 26, 14, 5) << false;
-        QTest::newRow("minutes: date alone") << true << none << "20261226" << day(2026, 12, 26) << false;
-        QTest::newRow("minutes: hour 24") << true << mar5 << "{tab}{tab}{tab}24" << mar5 << true;
+        QTest::newRow("minutes: hours typed") << true << mar5 << "{tab}{tab}{tab}14:30" << day(2026, 3, 5, 14, 30) << QString();
+        QTest::newRow("minutes: all typed") << true << none << "202612261405" << day(2026, 12, 26, 14, 5) << QString();
+        QTest::newRow("minutes: date alone") << true << none << "20261226" << day(2026, 12, 26) << QString();
+        QTest::newRow("minutes: hour 24") << true << mar5 << "{tab}{tab}{tab}24" << mar5 << kNoSuchDate;
     }
     void typedDates()
     {
@@ -131,7 +148,7 @@ private slots:
         QFETCH(QDateTime, start);
         QFETCH(QString, keys);
         QFETCH(QDateTime, kept);
-        QFETCH(bool, refused);
+        QFETCH(QString, message);
         qrtest::ScriptedAnswerer a;
         BoxBetween w(minutes, start);
         QVERIFY(w.reached());
@@ -140,10 +157,139 @@ private slots:
         // Leave the box wherever its sections are.
         w.after->setFocus();
         QCOMPARE(box->dateTime(), kept.isValid() ? kept : box->minimumDateTime());
-        QCOMPARE(a.texts(), refused ? QStringList{kNoSuchDate} : QStringList{});
+        QCOMPARE(a.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         // What the box shows is its value.
         const QString shown = kept.isValid() ? kept.toString(box->displayFormat()) : QStringLiteral(" ");
         QCOMPARE(box->findChild<QLineEdit*>()->text(), shown);
+    }
+
+    // A filled or empty box entered as a clerk does (Tab from the field before: its first section
+    // selected; a click at a character of its text or right of it), typed, erased or pasted
+    // into, and left by Tab.
+    void typedAnywhere_data()
+    {
+        QTest::addColumn<int>("kind");              // 0 a date box, 1 a minute box, 2 its upper bound
+        QTest::addColumn<QDateTime>("start");       // invalid: the box is empty
+        QTest::addColumn<int>("reach");             // -2 Tab, -1 a click right of the text, else a click there
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDateTime>("kept");        // invalid: empty
+        QTest::addColumn<QString>("message");
+        const QDateTime none;
+        const auto at = [](int y, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi)); };
+        constexpr int tab = -2, rightEnd = -1;
+        // A whole date typed is that date, wherever the cursor stood, on any day of the month.
+        for (const int d : {5, 29, 30, 31})
+            for (const int reach : {tab, rightEnd})
+                for (const auto& [typed, kept] : {std::pair{QString("20260228"), at(2026, 2, 28)},
+                                                  std::pair{QString("2026-2-28"), at(2026, 2, 28)},
+                                                  std::pair{QString("20261226"), at(2026, 12, 26)},
+                                                  std::pair{QString("2026-12-31"), at(2026, 12, 31)},
+                                                  std::pair{QString("20260430"), at(2026, 4, 30)}}) {
+                    const QString tag = QString("01-%1, %2, %3").arg(d).arg(reach == tab ? "Tab" : "right end").arg(typed);
+                    QTest::newRow(qPrintable(tag)) << 0 << at(2026, 1, d) << reach << QString() << typed + "{tab}"
+                                                   << kept << QString();
+                }
+        QTest::newRow("03-31, Tab, 20260430") << 0 << at(2026, 3, 31) << tab << QString() << "20260430{tab}"
+                                              << at(2026, 4, 30) << QString();
+        QTest::newRow("01-31, right end, no such day") << 0 << at(2026, 1, 31) << rightEnd << QString()
+                                                       << "20260230{tab}" << at(2026, 1, 31) << kNoSuchDate;
+        QTest::newRow("right end, the day alone") << 0 << at(2026, 1, 31) << rightEnd << QString() << "5{tab}"
+                                                  << at(2026, 1, 5) << QString();
+        QTest::newRow("right end, the day, an extra digit") << 0 << at(2026, 1, 31) << rightEnd << QString()
+                                                            << "073{tab}" << at(2026, 1, 7) << QString();
+        // The year alone: a day the clerk did not type follows the month.
+        QTest::newRow("02-29, the year") << 0 << at(2024, 2, 29) << tab << QString() << "2025{tab}" << at(2025, 2, 28)
+                                         << QString();
+        QTest::newRow("01-31, the month") << 0 << at(2026, 1, 31) << 5 << QString() << "04{tab}" << at(2026, 4, 30)
+                                          << QString();
+        QTest::newRow("the day typed, then the month") << 0 << at(2026, 1, 5) << 8 << QString() << "31{btab}04"
+                                                       << at(2026, 1, 5) << kNoSuchDate;
+        // Backspace and Delete edit the digits where the cursor stands.
+        QTest::newRow("Backspace after the month, a digit") << 0 << at(2026, 12, 14) << 7 << QString() << "{bs}1{tab}"
+                                                            << at(2026, 11, 14) << QString();
+        QTest::newRow("Delete before the day, a digit") << 0 << at(2026, 12, 14) << 8 << QString() << "{del}2{tab}"
+                                                        << at(2026, 12, 24) << QString();
+        QTest::newRow("Backspace twice at the end, the day") << 0 << at(2026, 1, 5) << rightEnd << QString()
+                                                             << "{bs}{bs}31{tab}" << at(2026, 1, 31) << QString();
+        QTest::newRow("Backspace over the selected year") << 0 << at(2026, 12, 14) << tab << QString()
+                                                          << "{bs}2025{tab}" << at(2025, 12, 14) << QString();
+        QTest::newRow("the month erased, left") << 0 << at(2026, 12, 14) << 7 << QString() << "{bs}{bs}{tab}"
+                                                << at(2026, 12, 14) << kNotWhole;
+        QTest::newRow("all erased: empty") << 0 << at(2026, 12, 14) << tab << QString() << "{all}{del}{tab}" << none
+                                           << QString();
+        QTest::newRow("Backspace in an empty box") << 0 << none << tab << QString() << "{bs}{del}" << none << QString();
+        QTest::newRow("undo never changes the date") << 0 << at(2026, 12, 14) << tab << QString()
+                                                     << "2025{undo}{tab}" << at(2025, 12, 14) << QString();
+        QTest::newRow("a date typed in part") << 0 << none << tab << QString() << "2026-12{tab}" << none << kNotWhole;
+        // Times with a colon, typed with Shift as a keyboard does.
+        QTest::newRow("time: empty lower bound") << 1 << none << tab << QString() << "2026-12-14 21:24{tab}"
+                                                 << at(2026, 12, 14, 21, 24) << QString();
+        QTest::newRow("time: empty upper bound") << 2 << none << tab << QString() << "2026-12-14 21:24{tab}"
+                                                 << at(2026, 12, 14, 21, 24) << QString();
+        QTest::newRow("time: over a whole date") << 1 << at(2026, 12, 1, 8, 5) << tab << QString()
+                                                 << "{all}2026-12-14 21:24{tab}" << at(2026, 12, 14, 21, 24) << QString();
+        QTest::newRow("time: a click in the hour") << 1 << at(2026, 12, 14, 21, 24) << 11 << QString() << "18:30{tab}"
+                                                   << at(2026, 12, 14, 18, 30) << QString();
+        QTest::newRow("time: right end, a whole date") << 1 << at(2026, 12, 1, 8, 5) << rightEnd << QString()
+                                                       << "2026-12-14 21:24{tab}" << at(2026, 12, 14, 21, 24) << QString();
+        QTest::newRow("time: upper bound, a day alone") << 2 << none << tab << QString() << "20261214{tab}{tab}{tab}"
+                                                        << at(2026, 12, 14, 23, 59) << QString();
+        // Pasted dates: trimmed and typed over the whole date, or refused.
+        QTest::newRow("paste into an empty box") << 0 << none << tab << "2026-12-26\n" << "{paste}" << at(2026, 12, 26)
+                                                 << QString();
+        QTest::newRow("paste over a date, newline") << 0 << at(2026, 3, 5) << rightEnd << " 2026-12-26\r\n"
+                                                    << "{paste}" << at(2026, 12, 26) << QString();
+        QTest::newRow("paste, digits, Shift+Insert") << 0 << at(2026, 3, 5) << 6 << "20261226" << "{spaste}"
+                                                     << at(2026, 12, 26) << QString();
+        QTest::newRow("paste, no such day") << 0 << at(2026, 3, 5) << tab << "2026-02-30" << "{paste}" << at(2026, 3, 5)
+                                            << kNoSuchDate;
+        QTest::newRow("paste, not a date") << 0 << at(2026, 3, 5) << tab << "abc" << "{paste}" << at(2026, 3, 5)
+                                           << kNoSuchDate;
+        QTest::newRow("paste, in part") << 0 << none << tab << "2026-12" << "{paste}" << none << kNotWhole;
+        QTest::newRow("paste, a time") << 1 << none << tab << "2026-12-14 21:24\n" << "{paste}"
+                                       << at(2026, 12, 14, 21, 24) << QString();
+    }
+    void typedAnywhere()
+    {
+        QFETCH(int, kind);
+        QFETCH(QDateTime, start);
+        QFETCH(int, reach);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, keys);
+        QFETCH(QDateTime, kept);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        BoxBetween w(kind > 0, start, kind == 2);
+        if (reach == -2) QVERIFY(w.reached());
+        else QVERIFY(w.clickedAt(reach));
+        if (!clipboard.isEmpty()) QGuiApplication::clipboard()->setText(clipboard);
+        typeInto(w.box, keys);
+        w.after->setFocus();
+        QCOMPARE(w.box->dateTime(), kept.isValid() ? kept : w.box->minimumDateTime());
+        QCOMPARE(a.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        const QString shown = kept.isValid() ? kept.toString(w.box->displayFormat()) : QStringLiteral(" ");
+        QCOMPARE(w.box->findChild<QLineEdit*>()->text(), shown);
+    }
+
+    // The menu's paste goes the same way as Ctrl+V.
+    void pasteFromTheMenu()
+    {
+        qrtest::ScriptedAnswerer a;
+        BoxBetween w(false, QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+        QVERIFY(w.reached());
+        QGuiApplication::clipboard()->setText("2026-12-26\n");
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* act : menu->actions())
+                if (act->objectName() == "edit-paste") act->trigger();
+            menu->close();
+        });
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5), w.box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w.box, &ev);
+        QCOMPARE(w.box->date(), QDate(2026, 12, 26));
+        QVERIFY(a.texts().isEmpty());
     }
 
     // Tab goes from section to section and leaves the box past the last one, Shift+Tab past the
@@ -199,6 +345,27 @@ private slots:
             cal->window()->hide();
         }
         QCOMPARE(empty->date(), kEmpty);
+    }
+
+    // The calendar of an empty box selects today: Enter there takes today, Escape leaves the box
+    // empty.
+    void calendarSelectsToday()
+    {
+        for (const bool enter : {false, true}) {
+            QWidget top;
+            QDateTimeEdit* box = makeBox(&top, false, {});
+            top.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&top));
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+            QCalendarWidget* cal = box->calendarWidget();
+            QTRY_VERIFY(cal->isVisible());
+            QCOMPARE(cal->selectedDate(), kToday);
+            QCOMPARE(box->dateTime(), box->minimumDateTime());
+            auto* days = cal->findChild<QTableView*>();
+            QTest::keyClick(days, enter ? Qt::Key_Return : Qt::Key_Escape);
+            QTRY_VERIFY(!cal->isVisible());
+            QCOMPARE(box->date(), enter ? kToday : kEmpty);
+        }
     }
 };
 

@@ -323,11 +323,10 @@ private slots:
     // A date box refuses a date that does not exist and goes back to the date it held.
     void impossibleDateRefused()
     {
-        ui::guardDateBoxes();
         qrtest::ScriptedAnswerer a;
         QWidget top;
-        auto* box = new QDateEdit(QDate(2026, 3, 5), &top);
-        box->setDisplayFormat("yyyy-MM-dd");
+        auto* box = new ui::DateBox(&top);
+        box->setDate(QDate(2026, 3, 5));
         auto* other = new QLineEdit(&top);
         other->move(0, 40);
         top.show();

@@ -1,3 +1,4 @@
+#include "../common/DateKeys.h"
 #include "../common/QueryDriver.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
@@ -289,6 +290,49 @@ private slots:
         QCOMPARE(a.texts().size(), 2);
         QCOMPARE(rows("select num from mat_kc where storeno = '01' and matno = 'G1'"), QStringList{"100.00"});
         QVERIFY(rows("select lsh from sup_imoney").isEmpty());
+    }
+
+    // 入库日期 as a clerk types it: after a click right of the shown date (the cursor in the
+    // day) or at its start, with Backspace, or pasted with its line end. Each step is a click
+    // ("end", or "atN" at character N) or a paste ("paste"), then what is typed or pasted; the
+    // date saved is the one typed, on the last days of a month too.
+    void receiptDateTypedAnywhere_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QDate>("saved");
+        QTest::newRow("right end, eight digits") << QStringList{"end|20261226\t"} << QDate(2026, 12, 26);
+        QTest::newRow("right end, with dashes") << QStringList{"end|2026-12-31\t"} << QDate(2026, 12, 31);
+        QTest::newRow("on the 31st, February") << QStringList{"end|20270131\t", "end|20270228\t"} << QDate(2027, 2, 28);
+        QTest::newRow("on the 31st, April from the year")
+            << QStringList{"end|2026-03-31\t", "at0|20260430\t"} << QDate(2026, 4, 30);
+        QTest::newRow("on the 29th, the day") << QStringList{"end|20260129\t", "end|5\t"} << QDate(2026, 1, 5);
+        QTest::newRow("Backspace after the month") << QStringList{"end|20261214\t", "at7|\b1\t"} << QDate(2026, 11, 14);
+        QTest::newRow("pasted with its line end") << QStringList{"paste|2026-12-30\r\n"} << QDate(2026, 12, 30);
+    }
+    void receiptDateTypedAnywhere()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QDate, saved);
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_RK> x;
+        x.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        for (const QString& step : steps) {
+            const QString how = step.section('|', 0, 0);
+            const QString keys = step.section('|', 1);
+            if (how == "paste") {
+                QVERIFY(qrtest::clickIntoDate(x.w->DTPOrderDate));
+                qrtest::pasteIntoDate(keys);
+            } else {
+                QVERIFY(qrtest::clickIntoDate(x.w->DTPOrderDate, how == "end" ? -1 : how.mid(2).toInt()));
+                qrtest::typeIntoDate(keys);
+            }
+        }
+        typeCell(x.grid(), 0, "Matno", "G1");
+        typeCell(x.grid(), 0, "num", "1.5");
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        QCOMPARE(db::toDate(db::scalar("select orderdate from Mat_RKmt")), saved);
     }
 
     // The receipt's grid is the note's: Enter through 金额 keeps the typed 9.99 (3 pieces 29.97),

@@ -1,5 +1,6 @@
 #include "StatsFixture.h"
 #include "StatsTestKit.h"
+#include "../common/DateKeys.h"
 #include "../common/Shop.h"
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
@@ -42,6 +43,30 @@ struct RecordingHost : core::WindowHost {
 };
 
 } // namespace
+
+namespace {
+// A point-of-sale statistics window opened at a server time, with its two minute bounds.
+struct BoundsWindow {
+    std::unique_ptr<TStatForm> w;
+    QDateTimeEdit* from;
+    QDateTimeEdit* to;
+    BoundsWindow(const QString& cls, const QDateTime& serverTime)
+        : w((core::session().ServerTime = serverTime, open(cls))), from(w->box<QDateTimeEdit>("DTPorderdate")),
+          to(w->box<QDateTimeEdit>("DTPorderDate2"))
+    {
+    }
+    bool active() const
+    {
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w.get());
+    }
+    Fixed sum(const QString& field) const
+    {
+        qrtest::clickTool(w.get(), "BtnQuery");
+        return footer(w->grid(), field);
+    }
+};
+}
 
 class TestStats : public QObject {
     Q_OBJECT
@@ -644,17 +669,13 @@ private slots:
                              {"totalM", amount}, {"paidM", amount}, {"RenCi", 1}});
             row("vip_jzdt", {{"lsh", jz}, {"XM_no", "X1"}, {"num", "1"}, {"dj", amount}, {"alMoney", amount}});
         }
-        core::session().ServerTime = QDateTime(QDate(2026, 3, 5), QTime(16, 20));
-        auto w = open(cls);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        BoundsWindow b(cls, QDateTime(QDate(2026, 3, 5), QTime(16, 20)));
+        QVERIFY(b.active());
         qrtest::ScriptedAnswerer a;
-        auto* from = w->box<QDateTimeEdit>("DTPorderdate");
-        auto* to = w->box<QDateTimeEdit>("DTPorderDate2");
-        const auto sum = [&] {
-            qrtest::clickTool(w.get(), "BtnQuery");
-            return footer(w->grid(), field);
-        };
+        auto* from = b.from;
+        auto* to = b.to;
+        auto& w = b.w;
+        const auto sum = [&] { return b.sum(field); };
         const auto times = [desks](const char* v) { return Fixed::fromString(v) * Fixed(desks); };
         // Today typed into the lower bound, today picked in the upper bound's calendar.
         typeDate(from, "20260305");
@@ -675,6 +696,52 @@ private slots:
         QCOMPARE(sum(), times("9.99"));
         QCOMPARE(from->dateTime(), QDateTime(QDate(2026, 3, 5), QTime(13, 0)));
         QVERIFY(a.texts().isEmpty());
+    }
+
+    // Pos零售统计's bounds as a clerk fills them: the whole text selected and a date with its
+    // time typed (the colon with Shift), or a date pasted with its line end. Bills on 03-05 at
+    // 14:00 (14.99), 14:45 (9.99), 21:24:30 (5.01) and 21:40 (20.13).
+    void boundsTypedWithTimesAndPasted()
+    {
+        for (const auto& [n, at, amount] : {std::tuple{1, "2026-03-05 14:00:00", "14.99"},
+                                           std::tuple{2, "2026-03-05 14:45:00", "9.99"},
+                                           std::tuple{3, "2026-03-05 21:24:30", "5.01"},
+                                           std::tuple{4, "2026-03-05 21:40:00", "20.13"}})
+            doc("mat_xchumt", "mat_xchudt", "XT" + QString::number(n), "1",
+                {{"orderdate", "2026-03-05"}, {"checkdate", at}, {"storeno", "S1"}, {"custno", "C1"}, {"mark", "3"},
+                 {"totalM", amount}, {"paidM", amount}},
+                {{.matno = "G1", .num = "1", .price = amount, .amount = amount}});
+        BoundsWindow b("TfrmMat_xchuPosQ", QDateTime(QDate(2026, 3, 5), QTime(22, 0)));
+        QVERIFY(b.active());
+        qrtest::ScriptedAnswerer a;
+        auto* from = b.from;
+        auto* to = b.to;
+        auto& w = b.w;
+        const auto sum = [&] { return b.sum("alMoney"); };
+        const auto typed = [](QDateTimeEdit* box, const QString& keys) {
+            qrtest::clickIntoDate(box);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            qrtest::typeIntoDate(keys);
+        };
+        const auto pasted = [](QDateTimeEdit* box, const QString& text) {
+            qrtest::clickIntoDate(box);
+            qrtest::pasteIntoDate(text);
+        };
+        typed(from, "2026-03-05 14:30");
+        typed(to, "2026-03-05 21:24\t");
+        QCOMPARE(from->dateTime(), QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
+        QCOMPARE(to->dateTime(), QDateTime(QDate(2026, 3, 5), QTime(21, 24)));
+        QCOMPARE(sum(), Fixed::fromString("15.00"));
+        // Pasted into the emptied bounds: a day alone covers the whole day.
+        qrtest::clickTool(w.get(), "BtnClear");
+        pasted(from, "2026-03-05\n");
+        pasted(to, " 2026-03-05 14:45\r\n");
+        QCOMPARE(sum(), Fixed::fromString("24.98"));
+        qrtest::clickTool(w.get(), "BtnClear");
+        pasted(from, "2026-03-05 21:00\n");
+        pasted(to, "2026-03-05\n");
+        QCOMPARE(sum(), Fixed::fromString("25.14"));
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join(",")));
     }
 
     // 人次 shows the rows' average under the ranking. A retail bill counts its own 人次 (1 when

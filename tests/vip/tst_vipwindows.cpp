@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/DateKeys.h"
 #include "tests/common/Shop.h"
 #include "tests/common/WindowDriver.h"
 #include "vip/CardPanel.h"
@@ -281,6 +282,31 @@ private slots:
         QCOMPARE(q.Edit3->text(), QString("张三"));
         QCOMPARE(q.Edit4->text(), QString("13812345678"));
         QVERIFY(q.ChooseMode.isEmpty());
+    }
+
+    // 出生日期 and 有效日期 of the issue are date boxes like every other: eight digits typed after a
+    // click right of the proposed date, or a date pasted with its line end, are kept and stored.
+    void issueTakesTypedDates()
+    {
+        makeBatch();
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TfrmVip_FK>("TfrmVip_FK");
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        CardPanel* p = w->Panel;
+        enter(p->Edt_kh, "VIP00001");
+        qrtest::retype(p->Edt_fkd, "S01");
+        qrtest::retype(p->Edt_cdname, "张三");
+        qrtest::retype(p->Edt_tel, "13812345679");
+        QVERIFY(qrtest::clickIntoDate(p->Edt_birthday));
+        qrtest::typeIntoDate("19900615\t");
+        QVERIFY(qrtest::clickIntoDate(p->Edt_enddt));
+        qrtest::pasteIntoDate("2030-01-31\n");
+        qrtest::clickTool(w.get(), "SpeedButtonFk");
+        QCOMPARE(a.texts(), QStringList{"激活成功！"});
+        const QSqlRecord c = db::records("select * from Vip_Cardinfo where card_id = 'VIP00001'").value(0);
+        QCOMPARE(db::toDate(c.value("birthday")), QDate(1990, 6, 15));
+        QCOMPARE(db::toDate(c.value("EndDt")), QDate(2030, 1, 31));
     }
 
     // Lost in the loss window, unblocked, lost again and replaced in the unblock window: the
