@@ -1,6 +1,7 @@
 #include "basedata/Goods.h"
 #include "families/record/NumberCheck.h"
 #include "platform/db/Like.h"
+#include "platform/ui/TypedText.h"
 #include "families/codetable/CodeTable.h"
 #include "core/Codes.h"
 #include "core/InUse.h"
@@ -261,12 +262,13 @@ QString proposeCode()
 std::optional<Refusal> checkSave(EditState state, Item& item, int* line)
 {
     if (line) *line = -1;
+    // One-line fields: a tab or line break that came with a paste is a space, never stored.
     for (QString* s : {&item.Matno, &item.Matname, &item.xiaolb, &item.gg, &item.remark, &item.unit, &item.barcode,
                        &item.cgprice, &item.xsprice, &item.pfprice, &item.pfprice2, &item.pfprice3})
-        *s = s->trimmed();
+        *s = ui::oneLine(*s);
     for (UnitLine& u : item.units)
         for (QString* s : {&u.unit, &u.hsl, &u.barcode, &u.cgprice, &u.xsprice, &u.pfprice, &u.pfprice2, &u.pfprice3})
-            *s = s->trimmed();
+            *s = ui::oneLine(*s);
 
     if (item.Matno.isEmpty()) return Refusal{.message = QStringLiteral("编号为空，不能存盘！"), .field = Code};
     if (item.Matname.isEmpty()) return Refusal{.message = QStringLiteral("名称为空，不能存盘！"), .field = Name};

@@ -170,7 +170,7 @@ Check check(const QList<Row>& rows)
         for (const auto& [c, set] : known)
             if (!set->contains(cell(rows[r], c).toLower())) blue(c);
         bool number = false;
-        Fixed::fromGroupedText(cell(rows[r], Quota), &number);
+        Fixed::fromString(cell(rows[r], Quota), &number);
         if (!number) blue(Quota);
 
         if (!code.isEmpty() && !codesMet.contains(code.toLower())) {
@@ -235,7 +235,7 @@ int importRows(const QList<Row>& rows, const Check& check)
                        {"quyu", cell(row, Quyu)}, {"lb", cell(row, Lb)}, {"lev", cell(row, DLevel)},
                        {"bdate", orNull(cellDate(cell(row, BDate)))}, {"edate", orNull(cellDate(cell(row, EDate)))},
                        {"address", cell(row, Address)}, {"tel", cell(row, Tel)},
-                       {"quota", QVariant::fromValue(Fixed::fromGroupedText(cell(row, Quota)))}, {"days", days},
+                       {"quota", QVariant::fromValue(Fixed::fromString(cell(row, Quota)))}, {"days", days},
                        {"mb", cell(row, SetMealNo)}, {"mbname", cell(row, SetMealName)},
                        {"remark", cell(row, Remark)}}};
         statements << db::Stmt{

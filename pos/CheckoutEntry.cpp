@@ -81,7 +81,9 @@ Fixed discountPercent(const QString& field)
     if (field.trimmed().isEmpty()) return Fixed(100);
     bool ok = false;
     const Fixed f = Fixed::fromString(field.trimmed(), &ok);
-    return ok ? f : Fixed();
+    if (!ok) return Fixed();
+    // A percentage outside 0-100 is no discount: it never raises a price.
+    return f.isNegative() || f > Fixed(100) ? Fixed(100) : f;
 }
 
 Fixed tilePrice(const Tile& tile, bool discountOn, Fixed percent)

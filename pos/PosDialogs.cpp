@@ -1,7 +1,7 @@
 #include "pos/PosDialogs.h"
 #include "platform/db/Db.h"
+#include "platform/db/NumberText.h"
 #include "platform/db/Password.h"
-#include <QRegularExpression>
 
 namespace pos::dialogs {
 
@@ -21,13 +21,7 @@ std::optional<QString> onAccountCustomer(const QString& code)
 std::optional<Fixed> quantityOf(const QString& text)
 {
     // The shop's quantities keep four places: a longer one is refused, never cut.
-    static const QRegularExpression number(QStringLiteral("^-?(\\d+([.,]\\d{0,4})?|[.,]\\d{1,4})$"));
-    const QString t = text.trimmed();
-    if (!number.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const Fixed f = Fixed::fromString(t, &ok);
-    if (!ok) return std::nullopt;
-    return f;
+    return num::withPlaces(text, 4);
 }
 
 bool operatorPasswordMatches(const QString& empCode, const QString& typed)

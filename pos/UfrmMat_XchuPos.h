@@ -132,6 +132,9 @@ private:
     Fixed wholeDiscount() const;
     void setWholeDiscount(Fixed discount);
     bool takeWholeDiscount(const QString& typed);
+    // The discount the box shows becomes the bill's (always: again, as Enter does) or is refused
+    // aloud; false when refused.
+    bool confirmWholeDiscount(bool always);
     void setSite(const QString& code);
     void unloadCard();
     // The card's number and holder on the bill and on screen.

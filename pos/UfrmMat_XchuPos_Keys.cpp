@@ -76,14 +76,7 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
         return true;
     }
     if (o == Edt_zdiscount && enter) {
-        if (!takeWholeDiscount(Edt_zdiscount->text())) {
-            ui::message(QStringLiteral("折扣必须是0到100之间的数！"), QStringLiteral("提示框"), ui::Icon::Warning);
-            setWholeDiscount(m_discountApplied);
-            Edt_zdiscount->selectAll();
-            return true;
-        }
-        m_discountApplied = wholeDiscount();
-        if (!Edt_zdiscount->text().trimmed().isEmpty()) ApplyTotalDiscount();
+        if (!confirmWholeDiscount(true)) Edt_zdiscount->selectAll();
         return true;
     }
     if (o == Edt_Card_id) return cardKey(k);

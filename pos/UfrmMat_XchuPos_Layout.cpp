@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -215,10 +216,14 @@ QWidget* TfrmMat_XchuPos::buildEntryStrip()
     EdtBarcode = edit("EdtBarcode", 220);
     Edt_Card_id = edit("Edt_Card_id", 160);
     Edt_zdiscount = edit("Edt_zdiscount", 60);
-    // A percentage with two decimals at most (a card's discount may have them); its range is
-    // checked when it is taken.
+    // A percentage from 0 to 100 with two decimals at most (a card's discount may have them).
     ui::installKeyFilter(Edt_zdiscount, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
+    ui::percentBox(Edt_zdiscount);
     connect(Edt_zdiscount, &QLineEdit::textEdited, this, [this](const QString& t) { takeWholeDiscount(t); });
+    // Left for another field (a scan) the box's discount is taken, as Enter takes it.
+    connect(Edt_zdiscount, &QLineEdit::editingFinished, this, [this] {
+        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly()) confirmWholeDiscount(false);
+    });
     connect(Edt_Card_id, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_filling) m_bill.cardId = t.trimmed();
     });

@@ -61,6 +61,20 @@ bool TfrmMat_XchuPos::takeWholeDiscount(const QString& typed)
     return true;
 }
 
+bool TfrmMat_XchuPos::confirmWholeDiscount(bool always)
+{
+    const QString typed = Edt_zdiscount->text();
+    if (!takeWholeDiscount(typed)) {
+        ui::message(QStringLiteral("折扣必须是0到100之间的数！"), QStringLiteral("提示框"), ui::Icon::Warning);
+        setWholeDiscount(m_discountApplied);
+        return false;
+    }
+    if (!always && wholeDiscount() == m_discountApplied) return true;
+    m_discountApplied = wholeDiscount();
+    if (!typed.trimmed().isEmpty()) ApplyTotalDiscount();
+    return true;
+}
+
 bool TfrmMat_XchuPos::lookUpGoods(int row)
 {
     Line& l = m_bill.lines[row];

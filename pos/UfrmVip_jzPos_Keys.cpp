@@ -51,7 +51,6 @@ bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
         QTimer::singleShot(0, this, [this] { showTotals(); });
         return false;
     }
-    if (o == Edt_zdiscount && k->text() == "-") return true;
     if (o == Edt_Card_id) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             CardEnter();

@@ -2,6 +2,7 @@
 // the status strip and the key bar.
 #include "pos/UfrmVip_jzPos.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include "pos/CheckoutTiles.h"
 #include "pos/PosWidgets.h"
 #include <QCheckBox>
@@ -54,7 +55,8 @@ void TfrmVip_jzPos::buildUi()
     Edt_zdiscount = new QLineEdit(head);
     Edt_zdiscount->setObjectName("Edt_zdiscount");
     Edt_zdiscount->setMaximumWidth(60);
-    ui::installKeyFilter(Edt_zdiscount, 3, false);
+    ui::installKeyFilter(Edt_zdiscount, 3, ui::KeyRules{.editCheck = false, .noMinus = true});
+    ui::percentBox(Edt_zdiscount);
     ckb_zk = new QCheckBox(QStringLiteral("打折"), head);
     ckb_zk->setObjectName("ckb_zk");
     Lbl_sh = new QLabel(QStringLiteral("已审"), head);

@@ -1,5 +1,6 @@
 #include "vip/UFrmVipzhika_Find.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include "vip/CardWindows.h"
 #include "vip/VipCards.h"
 #include "vip/VipLb.h"
@@ -35,7 +36,10 @@ TFrmVipzhika_Find::TFrmVipzhika_Find(QWidget* parent) : QDialog(parent)
     DateTimePicker2 = vip::cardwin::emptyDateEdit(this, "DateTimePicker2");
     Edt_zk1 = edit("Edt_zk1");
     Edt_zk2 = edit("Edt_zk2");
-    for (QLineEdit* z : {Edt_zk1, Edt_zk2}) ui::installKeyFilter(z, 2, ui::KeyRules{.noMinus = true});
+    for (QLineEdit* z : {Edt_zk1, Edt_zk2}) {
+        ui::installKeyFilter(z, 2, ui::KeyRules{.noMinus = true});
+        ui::percentBox(z);
+    }
     Cmb_stype = new QComboBox(this);
     Cmb_stype->setObjectName("Cmb_stype");
     Cmb_stype->addItems({QStringLiteral("全部"), QStringLiteral("VIP卡"), QStringLiteral("换券卡"), QStringLiteral("现金卡")});

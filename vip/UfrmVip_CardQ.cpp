@@ -1,5 +1,6 @@
 #include "vip/UfrmVip_CardQ.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include "vip/CardWindows.h"
 #include "vip/RechargeStats.h"
 #include "families/query/CriteriaBoxes.h"
@@ -62,7 +63,10 @@ TfrmVip_CardQ::TfrmVip_CardQ(QWidget* parent) : TQueryForm(descriptor(), parent)
     EdtAddress = textBox("EdtAddress");
     EdtDiscount1 = textBox("EdtDiscount1");
     EdtDiscount2 = textBox("EdtDiscount2");
-    for (QLineEdit* z : {EdtDiscount1, EdtDiscount2}) ui::installKeyFilter(z, 2, ui::KeyRules{.noMinus = true});
+    for (QLineEdit* z : {EdtDiscount1, EdtDiscount2}) {
+        ui::installKeyFilter(z, 2, ui::KeyRules{.noMinus = true});
+        ui::percentBox(z);
+    }
     EdtDept_no = textBox("EdtDept_no");
     EdtDept_name = textBox("EdtDept_name", true);
     cmbb_stype = new QComboBox;

@@ -1,5 +1,6 @@
 #include "vip/UfrmVip_Cardinfo.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include "vip/CardWindows.h"
 #include "vip/MemberData.h"
 #include "vip/UFrmVIPcardinfo_Find.h"
@@ -88,6 +89,7 @@ TfrmVip_Cardinfo::TfrmVip_Cardinfo(QWidget* parent) : TBaseDataForm(kCaption, pa
     DBEdt_LB->installEventFilter(this);
     Edt_discount = addEdit(QStringLiteral("   折 扣%："), "Edt_discount");
     ui::installKeyFilter(Edt_discount, 2, ui::KeyRules{.noMinus = true});
+    ui::percentBox(Edt_discount);
     Edt_tel = addEdit(QStringLiteral("手  机:"), "Edt_tel");
     Cmb_sex = new QComboBox(Panel3);
     Cmb_sex->setObjectName("Cmb_sex");

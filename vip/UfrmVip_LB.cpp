@@ -2,6 +2,7 @@
 #include "vip/VipLb.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include <QLineEdit>
 
 using vip::lb::Field;
@@ -13,6 +14,10 @@ TfrmVip_LB::TfrmVip_LB(QWidget* parent) : TCodeTableForm(vip::lb::desc(), parent
     ui::installKeyFilter(m_edits[Field::Avgjf], 4);
     ui::installKeyFilter(m_edits[Field::AvgjeJf], 2);
     ui::installKeyFilter(m_edits[Field::AvgjeJe], 2);
+    ui::installKeyFilter(m_edits[Field::Zk], 4, ui::KeyRules{.noMinus = true});
+    ui::percentBox(m_edits[Field::Zk]);
+    ui::installKeyFilter(m_edits[Field::BeginJf], 4);
+    ui::installKeyFilter(m_edits[Field::DTnum], 2);
     m_edits[Field::DTnum]->setPlaceholderText(QStringLiteral("月"));
     setStatusText(0, QStringLiteral("折扣：100%制度,0-100；金额/积分=1金额等于几积分;积分/金额=1积分换多少金额;"));
 }

@@ -1,5 +1,6 @@
 #include "vip/UfrmVip_zhika.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include "vip/CardWindows.h"
 #include "vip/UFrmVipzhika_Find.h"
 #include "vip/VipCards.h"
@@ -94,7 +95,9 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     Edt_initje = addEdit(QStringLiteral("初始金额："), "Edt_initje");
     Edt_crdate = addEdit(QStringLiteral("制单日期："), "Edt_crdate");
     Edt_discount = addEdit(QStringLiteral("   折 扣%："), "Edt_discount");
-    for (QLineEdit* e : {Edt_kws, Edt_qsbh, Edt_zzbh, Edt_discount}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
+    for (QLineEdit* e : {Edt_kws, Edt_qsbh, Edt_zzbh}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
+    ui::installKeyFilter(Edt_discount, 2, ui::KeyRules{.noMinus = true});
+    ui::percentBox(Edt_discount);
     ui::installKeyFilter(Edt_initje, 4, false);
     connect(Edt_lb, &QLineEdit::textChanged, this, [this](const QString& code) {
         const auto c = vip::lb::category(code);

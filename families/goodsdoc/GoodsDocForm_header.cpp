@@ -2,6 +2,7 @@
 #include "platform/ui/DateBoxes.h"
 #include "families/query/CriteriaBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include "platform/ui/Msg.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -136,6 +137,7 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
     Edt_zdiscount->setFixedWidth(50);
     Edt_zdiscount->setMaxLength(3);
     ui::installKeyFilter(Edt_zdiscount, 2, ui::KeyRules{.noMinus = true});
+    ui::percentBox(Edt_zdiscount);
     g->addWidget(Edt_zdiscount, row, 5);
     zdLabel->setVisible(m_desc.discounts);
     Edt_zdiscount->setVisible(m_desc.discounts);

@@ -1,6 +1,7 @@
 #include "families/record/PartyRecordForm.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
 #include "families/chooser/ListChooser.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/find/PartyFindForm.h"
@@ -175,6 +176,7 @@ TPartyRecordForm::TPartyRecordForm(partyrecord::PartyDesc desc, QWidget* parent)
     addLine("Fkno", QStringLiteral("结算客户："), DBEdt_FKNo = edit("DBEdt_FKNo"), Edt_FKname = edit("Edt_FKname", true));
     addLine("discount", QStringLiteral("折    扣："), edtDisCount = edit("edtDisCount"));
     ui::installKeyFilter(edtDisCount, 6, ui::KeyRules{.noMinus = true});
+    ui::percentBox(edtDisCount);
     addLine("Manager", QStringLiteral("负责人："), DBEdt_manager = edit("DBEdt_manager"));
     addLine("Area", QStringLiteral("面积(m2)："), DBEdt_area = edit("DBEdt_area"));
     ui::installKeyFilter(DBEdt_area, 4, ui::KeyRules{.noMinus = true});

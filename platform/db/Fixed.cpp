@@ -1,5 +1,6 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/Db.h"
+#include "platform/db/NumberText.h"
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -39,25 +40,16 @@ Fixed Fixed::fromDouble(double d)
 
 Fixed Fixed::fromString(const QString& text, bool* ok)
 {
-    QString s = text.trimmed();
-    // What a person typed: a lone comma is the decimal point; any other comma makes it no
-    // number, since dropping it would join the digits around it (1,5 would be 15).
-    if (s.contains(u',')) {
-        if (s.count(u',') > 1 || s.contains(u'.')) {
-            if (ok) *ok = false;
-            return Fixed();
-        }
-        s.replace(u',', u'.');
+    bool read = false;
+    const QString s = num::plain(text, &read);
+    if (!read) {
+        if (ok) *ok = false;
+        return Fixed();
     }
     return fromPlainText(s, ok);
 }
 
-Fixed Fixed::fromGroupedText(const QString& text, bool* ok)
-{
-    QString s = text.trimmed();
-    s.remove(u',');
-    return fromPlainText(s, ok);
-}
+Fixed Fixed::fromGroupedText(const QString& text, bool* ok) { return fromString(text, ok); }
 
 Fixed Fixed::fromPlainText(const QString& text, bool* ok)
 {
@@ -117,7 +109,7 @@ Fixed Fixed::fromVariant(const QVariant& v)
         return fromRaw(v.toLongLong() * Scale);
     default:
         if (v.canConvert<Fixed>() && v.typeId() == qMetaTypeId<Fixed>()) return v.value<Fixed>();
-        return fromGroupedText(v.toString());
+        return fromString(v.toString());
     }
 }
 

@@ -1,8 +1,13 @@
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
+#include "platform/db/NumberText.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include "platform/ui/TypedLines.h"
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QPointer>
 #include <QClipboard>
 #include <QDialog>
@@ -28,6 +33,7 @@ constexpr int NoLimit = 1000000;
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isControl(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
 
 // The shared rules for "-", "." and digits. decimals: places allowed after the point;
 // noPoint: integers only.
@@ -110,19 +116,60 @@ QChar editKeyCheck(int kind, const KeyContext& ctx, QChar key)
     return numberRules(ctx, key, 0, false);
 }
 
+QString foldWidth(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(char16_t(u - 0xFEE0));   // full-width ASCII
+        else if (u == 0x3000) c = u' ';                                     // ideographic space
+        else if (u == 0x3002 || u == 0xFF61) c = u'.';                      // 。 typed for "."
+        else if (u == 0x2212) c = u'-';                                     // the minus sign
+    }
+    return out;
+}
+
+QString oneLine(const QString& text)
+{
+    QString t = text;
+    for (QChar& c : t)
+        if (isControl(c)) c = u' ';
+    return t.trimmed();
+}
+
 namespace {
 
 // The rules hold for whatever reaches the box, not only for single keys: a paste (keys,
-// context menu, middle button) and an input method's commit are filtered as if their
-// characters were typed one by one at the cursor. Drops are not taken.
+// context menu, middle button) and an input method's commit. Text that arrives at once is taken
+// whole or refused aloud: a character dropped from it would join its neighbours into another
+// number or code. What a Chinese input mode types is first read as what it stands for.
 constexpr const char* kKindProperty = "qrKeyKind";
 constexpr const char* kNoMinusProperty = "qrNoMinus";
+constexpr const char* kPercentProperty = "qrPercent";
+constexpr int PlainLine = -1;   // a one-line box without a kind: only what arrives at once is seen to
+
+const QString kCaption = QStringLiteral("提示框");
+
+void refuse(const QString& text) { ui::message(text, kCaption, ui::Icon::Warning); }
+
+QString notTaken(const QString& text) { return "\"" + text + "\" 含有该项不能输入的字符,请重新输入！"; }
+
+// Pasted into one line: the line breaks at its ends go, any other control character becomes a
+// space (a tab between two words keeps them apart).
+QString pastedLine(const QString& text)
+{
+    QString t = text;
+    while (!t.isEmpty() && (t.back() == u'\n' || t.back() == u'\r')) t.chop(1);
+    while (!t.isEmpty() && (t.front() == u'\n' || t.front() == u'\r')) t.remove(0, 1);
+    for (QChar& c : t)
+        if (isControl(c)) c = u' ';
+    return t;
+}
 
 class EditKeyFilter : public QObject {
 public:
     EditKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules, const QString& codeChars = {})
-        : QObject(edit), m_kind(kind), m_editCheck(rules.editCheck), m_guardMinus(rules.guardMinus),
-          m_noMinus(rules.noMinus), m_codeChars(codeChars)
+        : QObject(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars)
     {
     }
 
@@ -135,6 +182,16 @@ public:
         case QEvent::KeyPress: return keyPress(edit, static_cast<QKeyEvent*>(ev));
         case QEvent::InputMethod: return inputMethod(edit, static_cast<QInputMethodEvent*>(ev));
         case QEvent::ContextMenu: return contextMenu(edit, static_cast<QContextMenuEvent*>(ev));
+        case QEvent::FocusIn:
+            m_entered = edit->text();
+            m_haveEntered = true;
+            return false;
+        case QEvent::FocusOut:
+            m_soft = -1;
+            // A percentage outside 0-100 is not left behind in the box.
+            if (percent(edit) && !edit->isReadOnly() && !withinPercent(edit->text())) edit->setText(m_entered);
+            m_haveEntered = false;
+            return false;
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(ev);
             if (me->button() != Qt::MiddleButton || edit->isReadOnly() || !QGuiApplication::clipboard()->supportsSelection())
@@ -150,39 +207,196 @@ public:
 private:
     bool keyPress(QLineEdit* edit, QKeyEvent* ke)
     {
+        // What the box held before the clerk's first key (a box filled by the window and typed
+        // into without a focus change of its own).
+        if (!m_haveEntered) {
+            m_entered = edit->text();
+            m_haveEntered = true;
+        }
         if (ke->matches(QKeySequence::Paste)) {
             if (edit->isReadOnly()) return false;
             paste(edit, QGuiApplication::clipboard()->text());
             return true;
         }
+        if (plain()) return false;
+        if (percent(edit) && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !edit->isReadOnly()
+            && !withinPercent(edit->text())) {
+            edit->setText(m_entered);
+            edit->selectAll();
+            return true;
+        }
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) m_entered = edit->text();
+        // Delete is an editing key like Backspace, whatever text the platform gives it.
+        if (ke->key() == Qt::Key_Delete) return false;
         const QString typed = ke->text();
         if (typed.size() != 1 || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
-        const QChar key = typed.at(0);
-        if (key.unicode() < 32 && key.unicode() != 8 && key.unicode() != 9 && key.unicode() != 13 && key.unicode() != 27)
-            return false;
-        if (wholeBox() && (key == u'.' || key == u',') && !edit->isReadOnly()) {
-            // Dropped without a word, the point would turn 1.5 into 15.
-            ui::message(QStringLiteral("只能输入整数！"), QStringLiteral("提示框"), ui::Icon::Warning);
-            return true;
+        const QChar raw = typed.at(0);
+        if (isControl(raw)) {
+            // Backspace, Tab, Enter and Escape as the kind says; other control keys are the box's.
+            if (!QStringView(u"\b\t\r\x1b").contains(raw)) return false;
+            return check(contextOf(edit), raw).isNull();
+        }
+        if (edit->isReadOnly()) return false;
+        typeKey(edit, foldWidth(typed).at(0));
+        return true;
+    }
+
+    // A key typed, or one character committed by an input method, as the rules say. A code's
+    // key the box cannot take is not typed, as ever.
+    void typeKey(QLineEdit* edit, QChar key)
+    {
+        if (isControl(key)) return;
+        if (numeric()) {
+            numberKey(edit, key);
+            return;
         }
         const QChar out = check(contextOf(edit), key);
-        if (out.isNull()) return true;
-        if (out != key) {
-            edit->insert(QString(out));
-            return true;
+        if (!out.isNull()) edit->insert(QString(out));
+    }
+
+    // A key in a number box. Digits beyond the places the box keeps are not typed, as ever; any
+    // other key the box cannot take is refused aloud, since without it the digits around it
+    // would close up into another number. A comma is the decimal point until three digits
+    // follow it: then it separates the thousands, as the shop writes them.
+    void numberKey(QLineEdit* edit, QChar key)
+    {
+        const QString text = edit->text();
+        const bool atEnd = !edit->hasSelectedText() && edit->cursorPosition() == text.size();
+        const bool soft = m_soft >= 0 && atEnd && text == m_softText;
+        if (!soft) m_soft = -1;
+        if (key == u'-' && (m_rules.noMinus || (m_rules.guardMinus && minusRestricted()))) {
+            refuse(QStringLiteral("不能输入负数！"));
+            return;
         }
+        if (wholeBox() && (key == u'.' || key == u',')) {
+            // Dropped without a word, the point would turn 1.5 into 15.
+            refuse(QStringLiteral("只能输入整数！"));
+            return;
+        }
+        if (key == u',') {
+            commaKey(edit, text, atEnd);
+            return;
+        }
+        if (soft && isDigit(key) && softDigit(edit, text, key)) return;
+        static const QRegularExpression fullGroup(QStringLiteral("^[^.]*,\\d{3}$"));
+        if (!soft && atEnd && isDigit(key) && fullGroup.match(text).hasMatch()) {
+            // A thousands group holds three digits.
+            refuse(notANumber(text + key));
+            return;
+        }
+        if (soft && key == u'.' && text.at(m_soft) == u',') m_soft = -1;
+        const KeyContext ctx = contextOf(edit);
+        QChar out;
+        if (wholeCell() && key == u'.') out = ctx.text.contains(u'.') ? QChar() : key;
+        else if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) out = key;
+        else out = m_rules.editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
+        if (out.isNull()) {
+            if (!isDigit(key)) refuse(notANumber(withTyped(edit, key)));
+            return;
+        }
+        edit->insert(QString(out));
+        if (m_soft >= 0) m_softText = edit->text();
+    }
+
+    void commaKey(QLineEdit* edit, const QString& text, bool atEnd)
+    {
+        static const QRegularExpression groups(QStringLiteral("^-?[1-9]\\d{0,2}(,\\d{3})+$"));
+        if (atEnd && !text.contains(u'.') && !text.contains(u',') && !text.trimmed().isEmpty()) {
+            if (check(contextOf(edit), u'.').isNull()) {
+                refuse(notANumber(text + u','));
+                return;
+            }
+            m_soft = int(text.size());
+            edit->insert(QStringLiteral("."));
+            m_softText = edit->text();
+            return;
+        }
+        if (atEnd && groups.match(text).hasMatch()) {
+            m_soft = -1;
+            edit->insert(QStringLiteral(","));
+            return;
+        }
+        if (!atEnd && !text.contains(u'.') && !text.contains(u',')) {
+            // Inside the digits a comma can only be the point.
+            const QChar out = check(contextOf(edit), u'.');
+            if (!out.isNull()) {
+                edit->insert(QString(out));
+                return;
+            }
+        }
+        refuse(notANumber(withTyped(edit, u',')));
+    }
+
+    // A digit after a comma typed at the end: the third makes the comma a thousands separator
+    // (refused as unclear where the digits before it are no first group), a fourth makes it the
+    // decimal point again. True when the digit was dealt with here.
+    bool softDigit(QLineEdit* edit, const QString& text, QChar key)
+    {
+        static const QRegularExpression firstGroup(QStringLiteral("^-?[1-9]\\d{0,2}$"));
+        const QString head = text.left(m_soft);
+        const QString digits = text.mid(m_soft + 1) + key;
+        QString next;
+        if (text.at(m_soft) == u'.' && digits.size() == 3) {
+            if (!firstGroup.match(head).hasMatch()) {
+                refuse(notANumber(head + u',' + digits));
+                return true;
+            }
+            next = head + u',' + digits;
+        } else if (text.at(m_soft) == u',' && digits.size() == 4) {
+            next = head + u'.' + digits;
+            const int places = decimals();
+            if (places < 4) {
+                refuse(notANumber(head + u',' + digits));
+                return true;
+            }
+        } else {
+            return false;
+        }
+        edit->setText(next);
+        edit->setModified(true);
+        m_softText = next;
+        return true;
+    }
+
+    int decimals() const
+    {
+        const int b = base();
+        if (b == 7) return m_rules.editCheck ? 1000 : 5;
+        return b - 2;
+    }
+
+    bool withinPercent(const QString& text) const
+    {
+        bool ok = false;
+        const Fixed v = Fixed::fromString(text, &ok);
+        if (!ok || (v >= Fixed(0) && v <= Fixed(100))) return true;
+        refuse(QStringLiteral("折扣必须是0到100之间的数！"));
         return false;
+    }
+
+    // The box's text with key typed at the cursor (over the selection).
+    static QString withTyped(QLineEdit* edit, QChar key)
+    {
+        QString t = edit->text();
+        if (edit->hasSelectedText()) t.replace(edit->selectionStart(), edit->selectedText().size(), key);
+        else t.insert(edit->cursorPosition(), key);
+        return t.trimmed();
     }
 
     bool inputMethod(QLineEdit* edit, QInputMethodEvent* ie)
     {
         if (m_forwarding || ie->commitString().isEmpty()) return false;
-        const QString kept = allowed(edit, ie->commitString());
-        if (kept == ie->commitString()) return false;
-        QInputMethodEvent filtered(ie->preeditString(), ie->attributes());
-        filtered.setCommitString(kept, ie->replacementStart(), ie->replacementLength());
-        const QScopedValueRollback forwarding(m_forwarding, true);
-        QCoreApplication::sendEvent(edit, &filtered);
+        const QString commit = ie->commitString();
+        if (plain() && std::none_of(commit.begin(), commit.end(), isControl)) return false;
+        // The rest of the event (what is being composed) still reaches the box.
+        QInputMethodEvent rest(ie->preeditString(), ie->attributes());
+        {
+            const QScopedValueRollback forwarding(m_forwarding, true);
+            QCoreApplication::sendEvent(edit, &rest);
+        }
+        if (edit->isReadOnly()) return true;
+        if (commit.size() == 1) typeKey(edit, foldWidth(commit).at(0));
+        else paste(edit, commit);
         return true;
     }
 
@@ -212,31 +426,42 @@ private:
     }
 
     int base() const { return m_kind >= 20 ? m_kind - 20 : m_kind; }
-    bool numeric() const { return base() >= 2 && base() <= 7; }
+    bool numeric() const { return m_codeChars.isNull() && base() >= 2 && base() <= 7; }
+    bool code() const { return !m_codeChars.isNull() || (!plain() && base() >= 0 && base() <= 1); }
+    bool plain() const { return m_kind == PlainLine; }
+    static bool percent(const QLineEdit* edit) { return edit->property(kPercentProperty).toBool(); }
     bool wholeBox() const { return m_kind == 2; }
     bool wholeCell() const { return m_kind == 22; }
 
+    // Text arriving at once: taken whole at the cursor (over the selection) or refused aloud.
     void paste(QLineEdit* edit, const QString& clip)
     {
+        m_soft = -1;
         if (numeric()) {
-            // A number is pasted whole or not at all: a decimal comma is its point, and text that
-            // is no number as a whole is refused, never turned into another number.
-            QString t = clip.trimmed();
-            if (t.count(u',') == 1 && !t.contains(u'.')) t.replace(u',', u'.');
+            // A number is pasted whole or not at all: its commas read as the shop writes them, and
+            // text that is no number as a whole is refused, never turned into another number.
+            const QString shown = clip.trimmed();
+            bool ok = false;
+            const QString t = num::plain(foldWidth(clip).trimmed(), &ok);
             QString result = edit->text();
             if (edit->hasSelectedText()) result.replace(edit->selectionStart(), edit->selectedText().size(), t);
             else result.insert(edit->cursorPosition(), t);
-            bool ok = false;
-            Fixed::fromString(result.trimmed(), &ok);
+            if (ok) Fixed::fromString(result.trimmed(), &ok);
             if (t.isEmpty() || allowed(edit, t) != t || !ok) {
-                ui::message(notANumber(clip.trimmed()), QStringLiteral("提示框"), ui::Icon::Warning);
+                refuse(notANumber(shown));
                 return;
             }
             if (!beyondLength(edit, t)) edit->insert(t);
             return;
         }
-        // As with typed keys, what the box cannot take changes nothing (an emptied quantity would be a 0).
-        const QString kept = allowed(edit, clip);
+        // A code is taken as the shop's keyboard would type it (full width read, ends trimmed); in
+        // free text a line break or tab becomes a space.
+        const QString t = code() ? foldWidth(clip).trimmed() : pastedLine(clip);
+        const QString kept = allowed(edit, t);
+        if (kept.size() != t.size()) {
+            refuse(notTaken(clip.trimmed()));
+            return;
+        }
         if (!kept.isEmpty() && !beyondLength(edit, kept)) edit->insert(kept);
     }
 
@@ -246,8 +471,7 @@ private:
     {
         const int room = edit->maxLength() - int(edit->text().size()) + int(edit->selectedText().size());
         if (edit->maxLength() >= 32767 || text.size() <= room) return false;
-        ui::message(QStringLiteral("粘贴的内容超过了该项的长度(%1个字符),请重新输入！").arg(edit->maxLength()),
-                    QStringLiteral("提示框"), ui::Icon::Warning);
+        refuse(QStringLiteral("粘贴的内容超过了该项的长度(%1个字符),请重新输入！").arg(edit->maxLength()));
         return true;
     }
 
@@ -260,14 +484,13 @@ private:
             if (key == u'-' && ctx.selStart == 0) return {};
             return m_codeChars.contains(key) ? key : QChar();
         }
-        if (m_noMinus && key == u'-') return {};
-        // A decimal comma is the point; it never joins the digits around it.
-        if (numeric() && key == u',') key = u'.';
-        if (m_guardMinus && key == u'-' && minusRestricted()) return {};
+        if (plain()) return key;
+        if (m_rules.noMinus && key == u'-') return {};
+        if (m_rules.guardMinus && key == u'-' && minusRestricted()) return {};
         // A point in a whole-number cell reaches the cell, which refuses the fraction as a whole.
         if (wholeCell() && key == u'.') return ctx.text.contains(u'.') ? QChar() : key;
         if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) return key;
-        return m_editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
+        return m_rules.editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
     }
 
     // What of the text the kind lets in at the edit's cursor (replacing its selection).
@@ -278,8 +501,7 @@ private:
         int replaced = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
         QString kept;
         for (const QChar ch : text) {
-            // Line breaks and tabs of a pasted text are no characters of a field.
-            if (ch.unicode() < 32 || ch.unicode() == 127) continue;
+            if (isControl(ch)) continue;
             const QChar out = check(KeyContext{line.trimmed(), at, replaced}, ch);
             if (out.isNull()) continue;
             line.replace(at, replaced, out);
@@ -304,12 +526,14 @@ private:
     }
 
     int m_kind;
-    bool m_editCheck;
-    bool m_guardMinus;
-    bool m_noMinus;
+    KeyRules m_rules;
     QString m_codeChars;   // a code box's characters besides letters and digits; null otherwise
     bool m_letters = true;
     bool m_forwarding = false;
+    int m_soft = -1;       // where a comma typed at the end stands, while it may still group thousands
+    QString m_softText;    // the box's text when it was typed; another text ends it
+    QString m_entered;     // the box's text when the clerk entered it, or last confirmed it by Enter
+    bool m_haveEntered = false;
 };
 
 } // namespace
@@ -346,6 +570,34 @@ void selectOnFocus(QLineEdit* edit)
     if (edit) edit->installEventFilter(new SelectOnFocus(edit));
 }
 
+namespace {
+
+// Puts every one-line box that has no filter of its own under the plain one as it is first shown.
+class OneLineGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() != QEvent::Polish) return false;
+        auto* edit = qobject_cast<QLineEdit*>(obj);
+        if (!edit || edit->property(kKindProperty).isValid() || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            return false;
+        edit->setProperty(kKindProperty, PlainLine);
+        edit->installEventFilter(new EditKeyFilter(edit, PlainLine, KeyRules{}));
+        return false;
+    }
+};
+
+} // namespace
+
+void guardOneLineBoxes()
+{
+    static QPointer<OneLineGuard> guard;
+    if (guard || !qApp) return;
+    guard = new OneLineGuard(qApp);
+    qApp->installEventFilter(guard);
+}
+
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guardMinus)
 {
     installKeyFilter(edit, kind, KeyRules{.editCheck = useEditKeyCheck, .guardMinus = guardMinus});
@@ -370,6 +622,11 @@ void installCodeFilter(QLineEdit* edit, const QString& extraChars, int maxLength
     auto* filter = new EditKeyFilter(edit, 0, KeyRules{}, extraChars.isNull() ? QString("") : extraChars);
     filter->setLetters(letters);
     edit->installEventFilter(filter);
+}
+
+void percentBox(QLineEdit* edit)
+{
+    if (edit) edit->setProperty(kPercentProperty, true);
 }
 
 int keyFilterKind(const QLineEdit* edit)

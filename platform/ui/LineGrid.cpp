@@ -789,12 +789,36 @@ void LineGrid::copySelection()
     QApplication::clipboard()->setText(lines.join(u'\n'));
 }
 
+namespace {
+
+// A paste on a cell that is not being edited goes into the cell as if pasted into its editor,
+// over what it holds, through the cell's own rules.
+void pasteIntoCell(LineGrid* g)
+{
+    const QModelIndex i = g->currentIndex();
+    if (!i.isValid() || !(i.flags() & Qt::ItemIsEditable)) return;
+    g->edit(i);
+    for (QLineEdit* editor : g->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible()) continue;
+        editor->selectAll();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(editor, &paste);
+        return;
+    }
+}
+
+} // namespace
+
 void LineGrid::keyPressEvent(QKeyEvent* e)
 {
     const auto mods = e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
     if (mods == Qt::AltModifier && widthKey(e->key())) return;
     if (mods == Qt::ControlModifier && e->key() == Qt::Key_F) { showSearchBar(); return; }
     if (mods == Qt::ControlModifier && e->key() == Qt::Key_C) { copySelection(); return; }
+    if (state() != EditingState && e->matches(QKeySequence::Paste)) {
+        pasteIntoCell(this);
+        return;
+    }
     if (state() != EditingState && mods == Qt::NoModifier) {
         switch (e->key()) {
         case Qt::Key_Return:

@@ -10,12 +10,59 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QRegularExpression>
+#include <QSqlRecord>
 #include <QValidator>
 
 // Every edit box of every window, the two desks among them, as it stands when the window opens
 // and after 增加: a number box takes what the clerk types as the number typed or refuses it
 // aloud, a code box refuses a paste longer than it keeps, and no box keeps a filter of its own.
+// A box is known by what it holds, the column behind its name, not by the filter it carries: a
+// box over a number column without the shared number rules, or a date column held in a text box,
+// is a fault.
 namespace {
+
+enum class Holds { Other, Number, Date };
+
+// Columns by name (case ignored) and what every table that has one holds there; a name that
+// holds numbers in one table and text in another says nothing.
+QHash<QString, Holds> columnKinds()
+{
+    QHash<QString, Holds> kinds;
+    QSet<QString> mixed;
+    auto note = [&](const QString& column, const QString& type) {
+        const QString c = column.toLower(), t = type.toLower();
+        const Holds h = t.contains("date") || t.contains("time") ? Holds::Date
+                        : t.contains("int") || t.contains("real") || t.contains("numeric") || t.contains("double")
+                            ? Holds::Number
+                            : Holds::Other;
+        if (kinds.contains(c) && kinds.value(c) != h) mixed.insert(c);
+        kinds.insert(c, h);
+    };
+    if (qrtest::onPostgres()) {
+        for (const QSqlRecord& r : db::records("select column_name, data_type from information_schema.columns "
+                                               "where table_schema = 'public'"))
+            note(db::text(r.value(0)), db::text(r.value(1)));
+    } else {
+        for (const QSqlRecord& t : db::records("select name from sqlite_master where type = 'table'"))
+            for (const QSqlRecord& r : db::records("pragma table_info(\"" + db::text(t.value(0)) + "\")"))
+                note(db::text(r.value("name")), db::text(r.value("type")));
+    }
+    for (const QString& c : mixed) kinds.remove(c);
+    return kinds;
+}
+
+// What the box's name says it holds: the column its name ends in ("Edt_zdiscount", "DBEdt_quota").
+Holds holds(const QLineEdit* e, const QHash<QString, Holds>& kinds)
+{
+    static const QRegularExpression prefix(QStringLiteral("^(DBEdt_?|DBEdit_?|Edt_?|edt_?|Edit_?)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString name = e->objectName();
+    const auto m = prefix.match(name);
+    if (!m.hasMatch()) return Holds::Other;
+    name = name.mid(m.capturedLength()).toLower();
+    return kinds.value(name, Holds::Other);
+}
 
 enum class How { Keys, Paste };
 
@@ -29,6 +76,8 @@ const QList<Input>& numberInputs()
 {
     static const QList<Input> inputs{
         {"decimal comma", "12,50", How::Keys},
+        {"full width, as a Chinese input mode types", QStringLiteral("１２。５"), How::Keys},
+        {"thousands pasted", "1,234", How::Paste},
         {"no number pasted", "1.2x5", How::Paste},
         {"minus", "-3", How::Keys},
         {"10 000 digits pasted", QString(10000, u'9'), How::Paste},
@@ -79,11 +128,17 @@ QString verdict(QLineEdit* e, const Input& in, const QString& before, bool said)
     const QString t = e->text().trimmed();
     const int kind = ui::keyFilterKind(e);
     const int decimals = (kind >= 20 ? kind - 20 : kind) - 2;
-    if (in.text == "12,50") {
+    if (in.text == "12,50" || in.text == QStringLiteral("１２。５")) {
         bool ok = false;
         const Fixed v = Fixed::fromString(t, &ok);
         if (said || (decimals >= 1 && ok && v == Fixed::fromString("12.5"))) return {};
         return "took \"" + t + "\" silently";
+    }
+    if (in.text == "1,234") {
+        bool ok = false;
+        const Fixed v = Fixed::fromString(t, &ok);
+        if ((said && e->text() == before) || (!said && ok && v == Fixed(1234))) return {};
+        return "took \"" + t + "\"" + (said ? " with a refusal" : " silently");
     }
     if (in.text == "-3") {
         if (ui::keyFilterRefusesMinus(e)) return t.contains(u'-') ? "took a minus" : QString();
@@ -101,12 +156,23 @@ class TestAllBoxes : public QObject {
     Q_OBJECT
 
     QStringList m_faults;
-    int m_numbers = 0, m_codes = 0;
+    int m_numbers = 0, m_codes = 0, m_byColumn = 0;
+    QHash<QString, Holds> m_kinds;
 
     void tryBoxes(const QString& where, QWidget* window, qrtest::ScriptedAnswerer& a)
     {
         for (QLineEdit* e : boxesOf(window, true))
             if (e->validator()) m_faults << where + "/" + e->objectName() + ": a validator of its own";
+        // By what the box holds: editable boxes over a number column are number boxes, and a date
+        // is held in a date box.
+        for (QLineEdit* e : boxesOf(window)) {
+            const Holds h = holds(e, m_kinds);
+            if (h == Holds::Other) continue;
+            ++m_byColumn;
+            const QString name = where + "/" + e->objectName();
+            if (h == Holds::Date) m_faults << name + ": a date column in a text box";
+            else if (!numberKind(ui::keyFilterKind(e))) m_faults << name + ": a number column without the number rules";
+        }
         for (QLineEdit* e : boxesOf(window)) {
             const QString name = where + "/" + e->objectName();
             if (e->validator()) continue;
@@ -142,6 +208,7 @@ private slots:
         ResetUnitStart();
         qrtest::loginAs("Admin");
         core::applyStartupSettings();
+        m_kinds = columnKinds();
     }
 
     void everyBoxTakesWhatIsTypedOrSaysNo()
@@ -163,8 +230,8 @@ private slots:
             }
             w->hide();
         }
-        qInfo("%d number boxes, %d code boxes", m_numbers, m_codes);
-        QVERIFY(m_numbers > 0 && m_codes > 0);
+        qInfo("%d number boxes, %d code boxes, %d known by their column", m_numbers, m_codes, m_byColumn);
+        QVERIFY(m_numbers > 0 && m_codes > 0 && m_byColumn > 0);
         QVERIFY2(m_faults.isEmpty(), qPrintable("\n" + m_faults.join('\n')));
     }
 };

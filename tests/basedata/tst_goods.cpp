@@ -158,6 +158,34 @@ private slots:
                     "('010101','果汁','0101'),('02','日用','')");
     }
 
+    // Prices typed as the shop writes them (thousands, a Chinese input mode) are the numbers
+    // meant; a name pasted with a tab and a line break is stored on one line, so no document
+    // line copies a tab from it.
+    void typedPricesAndPastedName()
+    {
+        core::applyStartupSettings();
+        qrtest::ScriptedAnswerer a;
+        GoodsWindow win;
+        win.choose("01");
+        win.click("SpeedButtonAdd");
+        win.w->Edt_Matname->setFocus();
+        win.w->Edt_Matname->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("可乐\t大瓶\n"));
+        QTest::keyClick(win.w->Edt_Matname, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(win.w->Edt_Matname->text(), QStringLiteral("可乐 大瓶"));
+        win.type(win.w->Edt_unit, "瓶");
+        win.type(win.w->Edt_Barcode, "6901");
+        win.type(win.w->Edt_cgprice, QStringLiteral("２．5"));
+        win.type(win.w->Edt_xsprice, "1,234.50");
+        QCOMPARE(win.w->Edt_xsprice->text(), QStringLiteral("1,234.50"));
+        win.click("SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList());
+        const QSqlRecord m = db::records("select * from BaseMats").value(0);
+        QCOMPARE(db::text(m.value("Matname")), QStringLiteral("可乐 大瓶"));
+        QCOMPARE(Fixed::fromVariant(m.value("cbprice")), Fixed::fromString("2.5"));
+        QCOMPARE(Fixed::fromVariant(m.value("price")), Fixed::fromString("1234.5"));
+    }
+
     // The main path: the leaf of the chosen category, the proposed code and name, the base unit
     // with its barcode and prices, two more units with their own barcodes and default marks.
     void addItemWithUnits()

@@ -298,7 +298,14 @@ private slots:
                                                                         << "";
             QTest::newRow(qPrintable(n + "quota pasted no number")) << m << "DBEdt_quota" << true << "1.2x5" << ""
                                                                      << QStringLiteral("不是有效的数字");
-            QTest::newRow(qPrintable(n + "quota typed minus")) << m << "DBEdt_quota" << false << "-3" << "3" << "";
+            QTest::newRow(qPrintable(n + "quota typed minus")) << m << "DBEdt_quota" << false << "-3" << "3"
+                                                                << QStringLiteral("不能输入负数！");
+            QTest::newRow(qPrintable(n + "quota typed in a Chinese input mode"))
+                << m << "DBEdt_quota" << false << QStringLiteral("８００。5") << "800.5" << "";
+            QTest::newRow(qPrintable(n + "quota typed with thousands")) << m << "DBEdt_quota" << false << "1,234.50"
+                                                                         << "1,234.50" << "";
+            QTest::newRow(qPrintable(n + "quota pasted with thousands")) << m << "DBEdt_quota" << true << "1,234"
+                                                                          << "1234" << "";
             QTest::newRow(qPrintable(n + "code pasted too long")) << m << "DBEdt_no" << true << QString(10000, u'1')
                                                                    << m.firstCode
                                                                    << QStringLiteral("粘贴的内容超过了该项的长度(15个字符)");

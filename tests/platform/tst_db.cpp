@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "platform/db/NumberText.h"
 #include "db/schema/Schema.h"
 
 class TestDb : public QObject {
@@ -260,36 +261,47 @@ private slots:
         QCOMPARE(Fixed::fromDouble(value), Fixed::fromString(QString::number(value, 'f', 6)));
     }
 
-    // Typed text: a lone comma is the decimal point, never dropped between digits; text with a
-    // comma that cannot be the point, or more whole places than a column keeps, is no number.
-    // Text from files and reports may group thousands with commas.
+    // Typed or imported text, one reading: commas before groups of exactly three digits separate
+    // the thousands, another lone comma is the decimal point; a comma that is neither, or more
+    // whole places than a column keeps, makes the text no number. A comma is never dropped
+    // between digits, nor a thousands separator taken as the point.
     void typedTextAsNumbers_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("typed");      // fromString; "" when refused
-        QTest::addColumn<QString>("grouped");    // fromGroupedText; "" when refused
-        QTest::newRow("decimal comma") << "1,5" << "1.5000" << "15.0000";
-        QTest::newRow("two places after a comma") << "12,50" << "12.5000" << "1250.0000";
-        QTest::newRow("negative with a comma") << "-0,755" << "-0.7550" << "-755.0000";
-        QTest::newRow("thousands and a point") << "1,234.5" << "" << "1234.5000";
-        QTest::newRow("two commas") << "1,234,567" << "" << "1234567.0000";
-        QTest::newRow("a point") << " 9.99 " << "9.9900" << "9.9900";
-        QTest::newRow("fourteen whole places") << "99999999999999.9999" << "99999999999999.9999"
-                                               << "99999999999999.9999";
-        QTest::newRow("fifteen whole places") << "123456789012345" << "" << "";
-        QTest::newRow("a comma alone") << "," << "" << "";
-        QTest::newRow("letters") << "1.2x5" << "" << "";
+        QTest::addColumn<QString>("read");       // "" when refused
+        QTest::addColumn<int>("places");         // num::withPlaces with these places
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("decimal comma") << "1,5" << "1.5000" << 4 << true;
+        QTest::newRow("two places after a comma") << "12,50" << "12.5000" << 1 << false;
+        QTest::newRow("four places after a comma") << "1,2345" << "1.2345" << 4 << true;
+        QTest::newRow("thousands") << "1,234" << "1234.0000" << 0 << true;
+        QTest::newRow("thousands and a point") << "1,234.50" << "1234.5000" << 2 << true;
+        QTest::newRow("two groups") << "-1,234,567" << "-1234567.0000" << 4 << true;
+        QTest::newRow("three digits after a zero") << "-0,755" << "" << 4 << false;
+        QTest::newRow("a first group of four") << "1234,567" << "" << 4 << false;
+        QTest::newRow("a short group") << "1,234,56" << "" << 4 << false;
+        QTest::newRow("a comma after the point") << "1.2,5" << "" << 4 << false;
+        QTest::newRow("a point") << " 9.99 " << "9.9900" << 2 << true;
+        QTest::newRow("fourteen whole places") << "99999999999999.9999" << "99999999999999.9999" << 4 << true;
+        QTest::newRow("fifteen whole places") << "123456789012345" << "" << 4 << false;
+        QTest::newRow("a comma alone") << "," << "" << 4 << false;
+        QTest::newRow("letters") << "1.2x5" << "" << 4 << false;
+        QTest::newRow("empty") << "" << "" << 4 << false;
+        QTest::newRow("a fifth place") << "1.00001" << "1.0000" << 4 << false;
     }
     void typedTextAsNumbers()
     {
         QFETCH(QString, text);
-        QFETCH(QString, typed);
-        QFETCH(QString, grouped);
+        QFETCH(QString, read);
+        QFETCH(int, places);
+        QFETCH(bool, fits);
         bool ok = true;
         const Fixed t = Fixed::fromString(text, &ok);
-        QCOMPARE(ok ? t.toString(4) : QString(), typed);
-        const Fixed g = Fixed::fromGroupedText(text, &ok);
-        QCOMPARE(ok ? g.toString(4) : QString(), grouped);
+        QCOMPARE(ok ? t.toString(4) : QString(), read);
+        const std::optional<Fixed> p = num::withPlaces(text, places);
+        QCOMPARE(p.has_value(), fits);
+        if (fits) QCOMPARE(*p, t);
+        QCOMPARE(Fixed::fromGroupedText(text, &ok), t);
     }
 
     // What a display format shows: an amount below one keeps its leading zero under every

@@ -1,6 +1,9 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedText.h"
+#include "platform/ui/LineGrid.h"
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -107,6 +110,7 @@ private slots:
     // The filter on a real edit box: capitals, rejected keys, and the negative-entry switch.
     void editBoxFilter()
     {
+        qrtest::ScriptedAnswerer a;
         QLineEdit code, amount;
         ui::installKeyFilter(&code, 1);
         ui::installKeyFilter(&amount, 4, true, true);
@@ -119,12 +123,14 @@ private slots:
         QTest::keyClicks(&amount, "-5");
         ui::setMinusRestricted(false);
         QCOMPARE(amount.text(), QString("5"));
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
     }
 
-    // Text that arrives at once obeys the same rules as typed keys: an input method's commit at
-    // the cursor or over the selection is filtered as if typed. A paste (by keys or by the
-    // context menu) into a text box is filtered the same way; into a number box it is taken
-    // whole, a decimal comma as its point, or refused with a message, the box unchanged.
+    // Text that arrives at once (a paste by keys or by the context menu, an input method's commit
+    // of several characters) is taken whole or refused aloud, the box unchanged: a character
+    // dropped from it would join its neighbours. Full-width characters are read as what they
+    // stand for, commas as the shop writes them, a tab or line break in free text as a space. A
+    // commit of one character is a typed key (a digit beyond the places is not typed).
     void textArrivingAtOnce_data()
     {
         QTest::addColumn<int>("kind");
@@ -133,21 +139,45 @@ private slots:
         QTest::addColumn<int>("selStart");
         QTest::addColumn<int>("selLength");
         QTest::addColumn<QString>("arriving");
-        QTest::addColumn<QString>("after");       // by the input method
-        QTest::addColumn<QString>("pasted");      // by a paste; "" with a refusal: the box unchanged
-        QTest::newRow("code") << 0 << false << "" << 0 << 0 << "-a'b.1 2级_\n" << "ab1 2" << "ab1 2";
-        QTest::newRow("code, minus inside") << 0 << false << "AB" << 1 << 0 << "-x-" << "A-x-B" << "A-x-B";
-        QTest::newRow("free text in capitals") << 1 << false << "" << 0 << 0 << "ab'c_d\tё" << "ABCD" << "ABCD";
-        QTest::newRow("two decimals") << 4 << false << "" << 0 << 0 << "-12.345" << "-12.34" << "";
-        QTest::newRow("no third decimal") << 4 << false << "12.34" << 5 << 0 << "9" << "12.34" << "";
-        QTest::newRow("over the selection") << 4 << false << "12.34" << 0 << 5 << "7.5x6" << "7.56" << "";
-        QTest::newRow("a number over the selection") << 4 << false << "12.34" << 0 << 5 << " 7.56 " << "7.56" << "7.56";
-        QTest::newRow("decimal comma") << 4 << false << "" << 0 << 0 << "12,50" << "12.50" << "12.50";
-        QTest::newRow("comma beside a point") << 4 << false << "" << 0 << 0 << "1,234.5" << "1.23" << "";
-        QTest::newRow("integer with separators") << 2 << false << "" << 0 << 0 << "1,234.5" << "12345" << "";
-        QTest::newRow("minus kept out") << 4 << true << "" << 0 << 0 << "-5" << "5" << "";
-        QTest::newRow("grid editor kind") << 20 << false << "" << 0 << 0 << "a.b-1" << "ab-1" << "ab-1";
-        QTest::newRow("whole-number cell keeps the point") << 22 << false << "" << 0 << 0 << "1.5" << "1.5" << "1.5";
+        QTest::addColumn<QString>("after");       // by the input method; "" with imRefused: the box unchanged
+        QTest::addColumn<bool>("imRefused");
+        QTest::addColumn<QString>("pasted");      // by a paste; "" for a refusal: the box unchanged
+        QTest::addColumn<QString>("message");     // part of every message shown
+        const QString noNumber = QStringLiteral("不是有效的数字");
+        const QString notTaken = QStringLiteral("含有该项不能输入的字符");
+        QTest::newRow("code") << 0 << false << "" << 0 << 0 << "-a'b.1 2级_\n" << "" << true << "" << notTaken;
+        QTest::newRow("code, minus inside") << 0 << false << "AB" << 1 << 0 << "-x-" << "A-x-B" << false << "A-x-B"
+                                            << "";
+        QTest::newRow("code, full width") << 0 << false << "" << 0 << 0 << "ａｂ－１\n" << "ab-1" << false << "ab-1" << "";
+        QTest::newRow("free text in capitals") << 1 << false << "" << 0 << 0 << "ab'c_d\tё" << "" << true << ""
+                                               << notTaken;
+        QTest::newRow("capitals") << 1 << false << "" << 0 << 0 << "ab cd" << "AB CD" << false << "AB CD" << "";
+        QTest::newRow("two decimals") << 4 << false << "" << 0 << 0 << "-12.345" << "" << true << "" << noNumber;
+        QTest::newRow("no third decimal") << 4 << false << "12.34" << 5 << 0 << "9" << "12.34" << false << ""
+                                          << noNumber;
+        QTest::newRow("over the selection") << 4 << false << "12.34" << 0 << 5 << "7.5x6" << "" << true << ""
+                                            << noNumber;
+        QTest::newRow("a number over the selection") << 4 << false << "12.34" << 0 << 5 << " 7.56 " << "7.56" << false
+                                                     << "7.56" << "";
+        QTest::newRow("decimal comma") << 4 << false << "" << 0 << 0 << "12,50" << "12.50" << false << "12.50" << "";
+        QTest::newRow("thousands") << 4 << false << "" << 0 << 0 << "1,234.5" << "1234.5" << false << "1234.5" << "";
+        QTest::newRow("thousands in a whole-number box") << 2 << false << "" << 0 << 0 << "12,345\r\n" << "12345"
+                                                         << false << "12345" << "";
+        QTest::newRow("integer with separators") << 2 << false << "" << 0 << 0 << "1,234.5" << "" << true << ""
+                                                 << noNumber;
+        QTest::newRow("a comma that is neither") << 6 << false << "" << 0 << 0 << "0,500" << "" << true << ""
+                                                 << noNumber;
+        QTest::newRow("full width") << 4 << false << "" << 0 << 0 << "１２。５" << "12.5" << false << "12.5" << "";
+        QTest::newRow("full-width minus and space") << 6 << false << "" << 0 << 0 << "－3　0" << "" << true << ""
+                                                    << noNumber;
+        QTest::newRow("minus kept out") << 4 << true << "" << 0 << 0 << "-5" << "" << true << "" << noNumber;
+        QTest::newRow("grid code kind") << 20 << false << "" << 0 << 0 << "a.b-1" << "" << true << "" << notTaken;
+        QTest::newRow("whole-number cell keeps the point") << 22 << false << "" << 0 << 0 << "1.5" << "1.5" << false
+                                                           << "1.5" << "";
+        QTest::newRow("free text, a tab and a line break") << 29 << false << "" << 0 << 0 << "可乐\t大瓶\n"
+                                                           << "可乐 大瓶" << false << "可乐 大瓶" << "";
+        QTest::newRow("free text, a quote") << 29 << false << "" << 0 << 0 << "Jack's" << "" << true << ""
+                                            << notTaken;
     }
     void textArrivingAtOnce()
     {
@@ -158,15 +188,19 @@ private slots:
         QFETCH(int, selLength);
         QFETCH(QString, arriving);
         QFETCH(QString, after);
+        QFETCH(bool, imRefused);
         QFETCH(QString, pasted);
+        QFETCH(QString, message);
         const bool refused = pasted.isEmpty();
         if (refused) pasted = before;
+        if (imRefused) after = before;
         ui::setMinusRestricted(guardMinus);
         auto cleanup = qScopeGuard([] { ui::setMinusRestricted(false); });
         qrtest::ScriptedAnswerer a;
         QWidget top;
         auto* edit = new QLineEdit(&top);
-        ui::installKeyFilter(edit, kind, true, guardMinus);
+        // Free text goes through KeyPressFilter, as a grid's text cell does.
+        ui::installKeyFilter(edit, kind, kind != 29, guardMinus);
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
         auto prepare = [&] {
@@ -204,41 +238,173 @@ private slots:
         QCOMPARE(edit->text(), pasted);
 
         QVERIFY(!edit->acceptDrops());
-        QCOMPARE(a.shown.size(), refused ? 3 : 0);
-        for (const QString& t : a.texts()) QVERIFY2(t.contains(QStringLiteral("不是有效的数字")), qPrintable(t));
+        QCOMPARE(a.shown.size(), (refused ? 3 : 0) + (imRefused ? 1 : 0));
+        for (const QString& t : a.texts()) QVERIFY2(t.contains(message), qPrintable(t));
     }
 
-    // A comma typed into a number box is its decimal point, never a joint between digits; a
-    // point in a whole-number box is refused aloud, not dropped.
-    void decimalCommaTyped_data()
+    // A Chinese input mode types through the input method, a character at a time: full-width
+    // digits, "。" for the point and "－" are what they stand for, in every number box.
+    void inputMethodTyping_data()
+    {
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("gift 5。5") << "5。5" << "5.5";
+        QTest::newRow("recharge 1０0") << "1０0" << "100";
+        QTest::newRow("limit 800。5") << "800。5" << "800.5";
+        QTest::newRow("full-width point") << "2．5" << "2.5";
+        QTest::newRow("full-width minus") << "－30" << "-30";
+        QTest::newRow("full-width comma") << "12，50" << "12.50";
+    }
+    void inputMethodTyping()
+    {
+        QFETCH(QString, committed);
+        QFETCH(QString, text);
+        qrtest::ScriptedAnswerer a;
+        QLineEdit e;
+        ui::installKeyFilter(&e, 4, false);
+        for (const QChar c : committed) {
+            QInputMethodEvent composing(QString(c), {});
+            QApplication::sendEvent(&e, &composing);
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(&e, &commit);
+        }
+        QCOMPARE(e.text(), text);
+        QCOMPARE(a.texts(), QStringList());
+        // Typed as keys in full-width mode, the same.
+        e.clear();
+        qrtest::typeKeys(&e, committed);
+        QCOMPARE(e.text(), text);
+        QCOMPARE(a.texts(), QStringList());
+    }
+
+    // Keys typed into a number box. A comma is the decimal point until three digits follow it,
+    // which make it a thousands separator as the shop writes them ("1,234"); a point in a
+    // whole-number box, a minus where none belongs, a letter, a space or a second separator is
+    // refused aloud, never dropped so that the digits around it close up. Digits beyond the
+    // places are not typed, as ever.
+    void numberKeysTyped_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("editCheck");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("messages");
-        QTest::newRow("money") << 4 << true << "1,5" << "1.5" << 0;
-        QTest::newRow("price, key filter") << 6 << false << "12,50" << "12.50" << 0;
-        QTest::newRow("second separator") << 4 << true << "1.2,5" << "1.25" << 0;
-        QTest::newRow("grid money cell") << 24 << false << "9,99" << "9.99" << 0;
-        QTest::newRow("free text keeps the comma") << 29 << false << "a,b" << "a,b" << 0;
-        QTest::newRow("whole-number box") << 2 << true << "1.5" << "15" << 1;
-        QTest::newRow("whole-number box, comma") << 2 << false << "1,5" << "15" << 1;
+        QTest::addColumn<QString>("value");       // what the text reads as; "" for none
+        QTest::addColumn<QString>("message");     // the one message shown; "" for none
+        const QString whole = QStringLiteral("只能输入整数！");
+        auto noNumber = [](const QString& t) { return "\"" + t + "\" 不是有效的数字,请重新输入！"; };
+        QTest::newRow("money") << 4 << true << "1,5" << "1.5" << "1.5" << "";
+        QTest::newRow("price, key filter") << 6 << false << "12,50" << "12.50" << "12.5" << "";
+        QTest::newRow("second separator") << 4 << true << "1.2,5" << "1.25" << "1.25" << noNumber("1.2,");
+        QTest::newRow("grid money cell") << 24 << false << "9,99" << "9.99" << "9.99" << "";
+        QTest::newRow("free text keeps the comma") << 29 << false << "a,b" << "a,b" << "" << "";
+        QTest::newRow("whole-number box") << 2 << true << "1.5" << "15" << "15" << whole;
+        QTest::newRow("whole-number box, comma") << 2 << false << "1,5" << "15" << "15" << whole;
+        QTest::newRow("thousands, four places") << 6 << false << "1,234" << "1,234" << "1234" << "";
+        QTest::newRow("thousands, three places") << 25 << false << "1,234" << "1,234" << "1234" << "";
+        QTest::newRow("thousands and cents") << 4 << true << "1,234.50" << "1,234.50" << "1234.5" << "";
+        QTest::newRow("two groups") << 24 << false << "12,345,678" << "12,345,678" << "12345678" << "";
+        QTest::newRow("four places after a comma") << 6 << false << "1,2345" << "1.2345" << "1.2345" << "";
+        QTest::newRow("four places after a comma, two kept") << 4 << true << "1,2345" << "1,234" << "1234"
+                                                             << noNumber("1,2345");
+        QTest::newRow("a comma before three digits after 0") << 6 << false << "0,500" << "0.50" << "0.5"
+                                                             << noNumber("0,500");
+        QTest::newRow("a group too long") << 6 << false << "1,234,5678" << "1,234,567" << "1234567"
+                                          << noNumber("1,234,5678");
+        QTest::newRow("a letter") << 4 << true << "1x5" << "15" << "15" << noNumber("1x");
+        QTest::newRow("a second point") << 6 << false << "1.2.5" << "1.25" << "1.25" << noNumber("1.2.");
+        QTest::newRow("a space inside") << 4 << false << "3　0" << "30" << "30" << noNumber("3");
+        QTest::newRow("a minus inside") << 4 << true << "5-3" << "53" << "53" << noNumber("5-");
+        QTest::newRow("full-width digits") << 4 << true << "１０。５" << "10.5" << "10.5" << "";
+        QTest::newRow("a third place, silently") << 4 << false << "9.999" << "9.99" << "9.99" << "";
     }
-    void decimalCommaTyped()
+    void numberKeysTyped()
     {
         QFETCH(int, kind);
         QFETCH(bool, editCheck);
         QFETCH(QString, keys);
         QFETCH(QString, text);
-        QFETCH(int, messages);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
         qrtest::ScriptedAnswerer a;
         QLineEdit e;
         ui::installKeyFilter(&e, kind, editCheck);
-        QTest::keyClicks(&e, keys);
+        qrtest::typeKeys(&e, keys);
         QCOMPARE(e.text(), text);
-        QCOMPARE(a.shown.size(), messages);
-        if (messages) QCOMPARE(a.lastText(), QStringLiteral("只能输入整数！"));
+        QCOMPARE(a.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!value.isEmpty()) QCOMPARE(Fixed::fromString(e.text()), Fixed::fromString(value));
+    }
+
+    // Delete takes the character after the cursor in every box, a number box too.
+    void deleteKey()
+    {
+        qrtest::ScriptedAnswerer a;
+        for (const int kind : {4, 2, 0, 22}) {
+            QLineEdit e;
+            ui::installKeyFilter(&e, kind, false);
+            e.setText("123");
+            e.setCursorPosition(0);
+            QTest::keyClick(&e, Qt::Key_Delete);
+            QCOMPARE(e.text(), QStringLiteral("23"));
+        }
+        QVERIFY(a.shown.isEmpty());
+    }
+
+    // Every one-line box without a filter of its own takes a pasted or committed tab or line
+    // break as a space; typing is its own.
+    void oneLineBoxes()
+    {
+        QCOMPARE(ui::oneLine(QStringLiteral(" 可乐\t大瓶\r\n")), QStringLiteral("可乐 大瓶"));
+        ui::guardOneLineBoxes();
+        qrtest::ScriptedAnswerer a;
+        QWidget top;
+        auto* edit = new QLineEdit(&top);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QGuiApplication::clipboard()->setText("可乐\t大瓶\n");
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("可乐 大瓶"));
+        QInputMethodEvent commit;
+        commit.setCommitString("a\tb");
+        QApplication::sendEvent(edit, &commit);
+        QCOMPARE(edit->text(), QStringLiteral("可乐 大瓶a b"));
+        QTest::keyClicks(edit, "'x");
+        QCOMPARE(edit->text(), QStringLiteral("可乐 大瓶a b'x"));
+        QCOMPARE(ui::keyFilterKind(edit), -1);
+        QVERIFY(a.shown.isEmpty());
+    }
+
+    // Ctrl+V on a cell that is not being edited pastes into the cell through its rules: a text
+    // cell takes the text (a tab as a space), a number cell a number, or refuses it aloud.
+    void pasteOnAGridCell()
+    {
+        qrtest::ScriptedAnswerer a;
+        LineGrid g;
+        g.setColumns({GridColumn{.field = "remark", .title = QStringLiteral("备注")},
+                      GridColumn{.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Number,
+                                 .decimals = 2}});
+        g.setLineCount(2);
+        g.show();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        g.setFocus();
+        auto paste = [&](int line, const QString& field, const QString& clip) {
+            // Enter went on editing the next cell: leave it.
+            if (QApplication::focusWidget() != &g) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            g.setCurrent(line, field);
+            QGuiApplication::clipboard()->setText(clip);
+            QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            qrtest::settle();
+        };
+        paste(0, "remark", QStringLiteral("可乐\t大瓶"));
+        QCOMPARE(g.text(0, "remark"), QStringLiteral("可乐 大瓶"));
+        paste(0, "num", "1,234.5");
+        QCOMPARE(g.number(0, "num"), Fixed::fromString("1234.5"));
+        QVERIFY(a.shown.isEmpty());
+        paste(1, "num", "1.2x5");
+        QCOMPARE(g.text(1, "num"), QString());
+        QCOMPARE(a.shown.size(), 1);
     }
 
     // A paste longer than the box holds is refused with a message, not cut to its length.
@@ -266,7 +432,8 @@ private slots:
     void sharedBoxRules_data()
     {
         QTest::addColumn<int>("kind");            // -1: a code box with "-" besides letters and digits;
-                                                  // -2: digits and points only (a card password)
+                                                  // -2: digits and points only (a card password);
+                                                  // -3: a discount percentage (two places, 0 to 100)
         QTest::addColumn<bool>("noMinus");
         QTest::addColumn<int>("maxLength");       // 0: the box's own
         QTest::addColumn<QString>("typed");
@@ -275,15 +442,22 @@ private slots:
         QTest::addColumn<QString>("message");     // part of the one message shown; "" for none
         const QString tooLong = QStringLiteral("粘贴的内容超过了该项的长度");
         const QString noNumber = QStringLiteral("不是有效的数字");
+        const QString notTaken = QStringLiteral("含有该项不能输入的字符");
         QTest::newRow("code in capitals") << -1 << false << 15 << "-ab-1_c." << "" << "AB-1C" << "";
-        QTest::newRow("code paste cleaned") << -1 << false << 15 << "" << "x-1 y" << "X-1Y" << "";
+        QTest::newRow("code paste in capitals") << -1 << false << 15 << "" << " x-1y\n" << "X-1Y" << "";
+        QTest::newRow("code paste, full width") << -1 << false << 15 << "" << "ａ－１" << "A-1" << "";
+        QTest::newRow("code paste with a blank") << -1 << false << 15 << "" << "x-1 y" << "" << notTaken;
+        QTest::newRow("code paste with a point") << -1 << false << 15 << "" << "01.02" << "" << notTaken;
+        QTest::newRow("code paste with a comma") << -1 << false << 15 << "" << "A,B" << "" << notTaken;
         QTest::newRow("code paste beyond the length") << -1 << false << 15 << "A" << "123456789012345" << "A"
                                                       << tooLong;
         QTest::newRow("code paste of 10 000 digits") << -1 << false << 15 << "" << QString(10000, u'7') << ""
                                                      << tooLong;
         QTest::newRow("digits and points") << -2 << false << 0 << ".5.5a-1" << "" << ".5.51" << "";
-        QTest::newRow("digits and points, paste cleaned") << -2 << false << 0 << "" << "1x.2" << "1.2" << "";
-        QTest::newRow("minus refused where none is allowed") << 4 << true << 0 << "-3" << "" << "3" << "";
+        QTest::newRow("digits and points, paste refused") << -2 << false << 0 << "" << "1x.2" << "" << notTaken;
+        QTest::newRow("minus refused where none is allowed") << 4 << true << 0 << "-3" << "" << "3"
+                                                             << QStringLiteral("不能输入负数！");
+        QTest::newRow("full-width minus refused") << 4 << true << 0 << "－3" << "" << "3" << QStringLiteral("不能输入负数！");
         QTest::newRow("pasted minus refused aloud") << 4 << true << 0 << "" << "-3" << "" << noNumber;
         QTest::newRow("minus where allowed") << 4 << false << 0 << "-3" << "" << "-3" << "";
         QTest::newRow("fourteen whole places") << 6 << false << 0 << "12345678901234.5" << "" << "12345678901234.5"
@@ -292,6 +466,9 @@ private slots:
         QTest::newRow("10 000 digits pasted") << 6 << false << 0 << "" << QString(10000, u'9') << "" << noNumber;
         QTest::newRow("number paste beyond the length") << 2 << true << 3 << "1" << "234" << "1" << tooLong;
         QTest::newRow("decimal comma pasted") << 4 << true << 0 << "" << "12,50" << "12.50" << "";
+        QTest::newRow("discount typed") << -3 << true << 0 << "92,5" << "" << "92.5" << "";
+        QTest::newRow("discount of 100") << -3 << true << 0 << "100" << "" << "100" << "";
+        QTest::newRow("discount minus") << -3 << true << 0 << "-5" << "" << "5" << QStringLiteral("不能输入负数！");
     }
     void sharedBoxRules()
     {
@@ -306,10 +483,14 @@ private slots:
         QLineEdit e;
         if (kind == -1) ui::installCodeFilter(&e, "-", maxLength);
         else if (kind == -2) ui::installCodeFilter(&e, ".", 32767, false);
+        else if (kind == -3) {
+            ui::installKeyFilter(&e, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
+            ui::percentBox(&e);
+        }
         else ui::installKeyFilter(&e, kind, ui::KeyRules{.editCheck = false, .noMinus = noMinus});
         if (kind >= 0 && maxLength > 0) e.setMaxLength(maxLength);
-        QCOMPARE(ui::keyFilterKind(&e), std::max(kind, 0));
-        QTest::keyClicks(&e, typed);
+        QCOMPARE(ui::keyFilterKind(&e), kind == -3 ? 4 : std::max(kind, 0));
+        qrtest::typeKeys(&e, typed);
         if (!pasted.isEmpty()) {
             QGuiApplication::clipboard()->setText(pasted);
             e.end(false);
@@ -318,6 +499,51 @@ private slots:
         QCOMPARE(e.text(), text);
         QCOMPARE(a.shown.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty()) QVERIFY2(a.lastText().contains(message), qPrintable(a.lastText().left(80)));
+    }
+
+    // A discount percentage outside 0-100 is refused aloud when it is taken, by Enter or by
+    // leaving the box, and the box goes back to what it held when the clerk entered it.
+    void discountPercentBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leave");          // else Enter
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("150, Enter") << "150" << false << "90" << true;
+        QTest::newRow("150, left") << "150" << true << "90" << true;
+        QTest::newRow("100.5 pasted, left") << "" << true << "90" << true;
+        QTest::newRow("92,5, Enter") << "92,5" << false << "92.5" << false;
+        QTest::newRow("100, left") << "100" << true << "100" << false;
+    }
+    void discountPercentBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, leave);
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        qrtest::ScriptedAnswerer a;
+        QWidget top;
+        auto* box = new QLineEdit(&top);
+        auto* other = new QLineEdit(&top);
+        other->move(0, 40);
+        ui::installKeyFilter(box, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
+        ui::percentBox(box);
+        box->setText("90");
+        top.show();
+        top.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        box->setFocus();
+        box->selectAll();
+        if (typed.isEmpty()) {
+            QGuiApplication::clipboard()->setText("100.5");
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            qrtest::typeKeys(box, typed);
+        }
+        if (leave) other->setFocus();
+        else QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(a.texts(), refused ? QStringList{QStringLiteral("折扣必须是0到100之间的数！")} : QStringList());
     }
 
     // A date box refuses a date that does not exist and goes back to the date it held.

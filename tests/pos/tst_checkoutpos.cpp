@@ -282,6 +282,45 @@ private slots:
         QCOMPARE(num("select paidM from Vip_JZMt"), Fixed::fromString("29.99"));
     }
 
+    // 折扣% takes 0 to 100, as every discount box: 150 is refused aloud when it is taken (Enter,
+    // 打折) and the box goes back to what it held; a minus is refused as it is typed. X01 at
+    // 33.00 is saved at 70 %, never raised.
+    void discountOutsideTheRangeRefused()
+    {
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        QTest::mouseClick(d.w->ckb_zk, Qt::LeftButton);
+        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
+        d.w->Edt_zdiscount->selectAll();
+        qrtest::typeKeys(d.w->Edt_zdiscount, "150");
+        QTest::keyClick(d.w->Edt_zdiscount, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("折扣必须是0到100之间的数！")});
+        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
+        d.w->Edt_zdiscount->selectAll();
+        qrtest::typeKeys(d.w->Edt_zdiscount, QStringLiteral("－5"));
+        QCOMPARE(a.lastText(), QStringLiteral("不能输入负数！"));
+        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("5"));
+        d.w->Edt_zdiscount->selectAll();
+        qrtest::typeKeys(d.w->Edt_zdiscount, QStringLiteral("７０"));
+        QTest::keyClick(d.w->Edt_zdiscount, Qt::Key_Return);
+        qrtest::settle();
+        d.click("X01");
+        QCOMPARE(d.column("dj"), QStringList{"23.10"});
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            z->EdtZ_XJ->setText("23.10");
+            z->BtnPrintNoClick();
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QCOMPARE(num("select dj from Vip_JZDt"), Fixed::fromString("23.1"));
+        QCOMPARE(num("select totalM from Vip_JZMt"), Fixed::fromString("23.1"));
+        QCOMPARE(a.shown.size(), 2);
+    }
+
     // A quantity typed at a 9.99 item and a remark reach the held bill's line as the desk shows
     // them; a quantity the cell cannot take is refused and the line keeps its own.
     void typedCellsReachTheRow()

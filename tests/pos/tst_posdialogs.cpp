@@ -216,16 +216,19 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");      // what the edit holds after the keys
         QTest::addColumn<bool>("picked");
-        QTest::newRow("whole") << "3" << "3" << true;
-        QTest::newRow("two decimals") << "2.5" << "2.5" << true;
-        QTest::newRow("third decimal kept") << "0.755" << "0.755" << true;
-        QTest::newRow("four places, the quantity format") << "1.2345" << "1.2345" << true;
-        QTest::newRow("decimal comma") << "0,5" << "0.5" << true;
-        QTest::newRow("letters dropped") << "1a2" << "12" << true;
-        QTest::newRow("negative") << "-1" << "-1" << true;
-        QTest::newRow("empty") << "" << "" << false;
-        QTest::newRow("a minus alone") << "-" << "-" << false;
-        QTest::newRow("a point alone") << "." << "." << false;
+        QTest::addColumn<QString>("refusal");   // said as the keys are typed; "" for none
+        QTest::newRow("whole") << "3" << "3" << true << "";
+        QTest::newRow("two decimals") << "2.5" << "2.5" << true << "";
+        QTest::newRow("third decimal kept") << "0.755" << "0.755" << true << "";
+        QTest::newRow("four places, the quantity format") << "1.2345" << "1.2345" << true << "";
+        QTest::newRow("decimal comma") << "0,5" << "0.5" << true << "";
+        QTest::newRow("letters refused aloud") << "1a2" << "12" << true << "\"1a\" 不是有效的数字,请重新输入！";
+        QTest::newRow("negative") << "-1" << "-1" << true << "";
+        QTest::newRow("empty") << "" << "" << false << "";
+        QTest::newRow("a minus alone") << "-" << "-" << false << "";
+        QTest::newRow("a point alone") << "." << "." << false << "";
+        QTest::newRow("thousands") << "1,234" << "1,234" << true << "";
+        QTest::newRow("a Chinese input mode") << QStringLiteral("２。５") << "2.5" << true << "";
     }
 
     void quantity()
@@ -233,6 +236,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QFETCH(bool, picked);
+        QFETCH(QString, refusal);
         TfrmVip_Jz_xgNum dlg;
         dlg.Edt_matno->setText("G1");
         dlg.Edt_Matname->setText(QStringLiteral("可乐"));
@@ -246,7 +250,9 @@ private slots:
         QCOMPARE(dlg.Edt_Num->text(), kept);
         QTest::keyClick(dlg.Edt_Num, Qt::Key_Return);
         QCOMPARE(dlg.Picked, picked);
-        QCOMPARE(a.texts(), picked ? QStringList{} : QStringList{"数量必须是数字,请重输"});
+        QStringList said = refusal.isEmpty() ? QStringList{} : QStringList{refusal};
+        if (!picked) said << "数量必须是数字,请重输";
+        QCOMPARE(a.texts(), said);
         QCOMPARE(dlg.isVisible(), !picked);
     }
 
@@ -271,12 +277,14 @@ private slots:
     // An operator who may not type a minus cannot make a quantity negative here either.
     void quantityMinusRestricted()
     {
+        qrtest::ScriptedAnswerer a;
         ui::setMinusRestricted(true);
         TfrmVip_Jz_xgNum dlg;
         dlg.show();
         qrtest::retype(dlg.Edt_Num, "-2");
         ui::setMinusRestricted(false);
         QCOMPARE(dlg.Edt_Num->text(), QStringLiteral("2"));
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
     }
 
     // ---- screen lock ----

@@ -400,7 +400,8 @@ private slots:
         QTest::newRow("a point") << "92.5" << "92.5" << "9.24" << "";
         QTest::newRow("whole") << "80" << "80" << "7.99" << "";
         QTest::newRow("above 100") << "925" << "100" << "9.99" << QStringLiteral("折扣必须是0到100之间的数！");
-        QTest::newRow("a minus is not typed") << "-5" << "5" << "0.50" << "";
+        QTest::newRow("a minus is not typed") << "-5" << "5" << "0.50" << QStringLiteral("不能输入负数！");
+        QTest::newRow("full width, as a Chinese input mode types") << QStringLiteral("９２。５") << "92.5" << "9.24" << "";
         QTest::newRow("zero") << "0" << "0" << "0.00" << "";
     }
     void wholeSaleDiscountAsTyped()
@@ -423,6 +424,45 @@ private slots:
         QCOMPARE(w->TotalAmount, Fixed::fromString(amount));
         QCOMPARE(Fixed::fromString(cell(0, "discount")), Fixed::fromString(discount));
         if (!message.isEmpty()) QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
+    }
+
+    // A discount typed and not confirmed is taken when the box is left for a scan, or at F2: the
+    // bill is priced and saved at what the box shows.
+    void discountTypedThenScannedOrSettled()
+    {
+        qrtest::Shop().goods({.matno = "G9", .name = "九九", .unit = "个",
+                              .units = {{.unit = "个", .barcode = "6999", .cgprice = Fixed(5),
+                                         .xsprice = Fixed::fromString("9.99")}}});
+        db::execute("update mat_kc set num = 100");
+        open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        scan("6999");
+        auto typeDiscount = [&](const QString& typed) {
+            w->Edt_zdiscount->setFocus();
+            w->Edt_zdiscount->selectAll();
+            qrtest::typeKeys(w->Edt_zdiscount, typed);
+        };
+        typeDiscount("92.5");
+        QTest::keyClick(w->Edt_zdiscount, Qt::Key_Return);
+        QCOMPARE(cell(0, "discount"), QStringLiteral("92.5"));
+        typeDiscount("80");
+        scan("6999");
+        QCOMPARE(lines(), QStringList{"G9×2"});
+        QCOMPARE(Fixed::fromString(cell(0, "discount")), Fixed(80));
+        QCOMPARE(w->TotalAmount, Fixed::fromString("15.98"));
+        typeDiscount("70");
+        QString due;
+        answers->dialogs << [&](QDialog* d) {
+            due = qobject_cast<TFrmVip_JZ_Zfjs*>(d)->EdtYS->text();
+            return payCash()(d);
+        };
+        QTest::keyClick(w->Edt_zdiscount, Qt::Key_F2);
+        qrtest::settle();
+        QCOMPARE(due, QStringLiteral("13.99"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select discount from mat_xchudt")), Fixed(70));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select hjje from mat_xchumt")), Fixed::fromString("13.99"));
+        QVERIFY2(answers->texts().isEmpty(), qPrintable(answers->texts().join('|')));
     }
 
     void memberCard_data()

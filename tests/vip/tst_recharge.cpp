@@ -554,8 +554,13 @@ private slots:
         QTest::addColumn<QString>("balance");
         const QStringList done{"充值成功！"};
         const QStringList below{"充值后卡余额不能小于0，未做任何操作！"};
-        QTest::newRow("cashier, minus swallowed") << "c1" << "" << "-80" << "" << "80" << done << "130.00";
-        QTest::newRow("cashier level 1, gift too") << "c1" << "1" << "-80" << "-5" << "80" << done << "135.00";
+        const QString noMinus = QStringLiteral("不能输入负数！");
+        QTest::newRow("cashier, minus refused") << "c1" << "" << "-80" << "" << "80" << QStringList{noMinus, done[0]}
+                                                << "130.00";
+        QTest::newRow("cashier level 1, gift too") << "c1" << "1" << "-80" << "-5" << "80"
+                                                   << QStringList{noMinus, noMinus, done[0]} << "135.00";
+        QTest::newRow("full width, as a Chinese input mode types") << "Admin" << "" << QStringLiteral("1０0")
+                                                                   << QStringLiteral("5。5") << "100" << done << "155.50";
         QTest::newRow("cashier level 2, below zero") << "c1" << "2" << "-80" << "" << "-80" << below << "50.00";
         QTest::newRow("cashier level 2, down to zero") << "c1" << "2" << "-49.99" << "-0.01" << "-49.99" << done << "0.00";
         QTest::newRow("admin, below zero") << "ADMIN" << "" << "-80" << "" << "-80" << below << "50.00";

@@ -198,6 +198,31 @@ private slots:
         QVERIFY(db::exists("select 1 from Vip_Cardinfo where card_id = 'VIP00002'"));
     }
 
+    // The category's 折扣% is a discount box as every other: a decimal comma typed is its point,
+    // shown so, a minus is refused aloud, a percentage above 100 is refused when saved.
+    void categoryDiscountAsTyped()
+    {
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TfrmVip_LB>("TfrmVip_LB", 800);
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        FIND(QLineEdit, name, w.get(), "DBEdit2");
+        FIND(QLineEdit, zk, w.get(), "DBEdit3");
+        qrtest::retype(name, "银卡");
+        qrtest::retype(zk, "-92,5");
+        QCOMPARE(zk->text(), QStringLiteral("92.5"));
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
+        a.clear();
+        qrtest::retype(zk, "150");
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("折扣必须是0到100之间的数！")});
+        a.clear();
+        qrtest::retype(zk, "92,5");
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{});
+        QCOMPARE(zk->text(), QStringLiteral("92.5"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select ZK from Vip_Lb where Lb = 'G2'")), Fixed::fromString("92.5"));
+    }
+
     // The category window proposes the code and the rates; a used category stays.
     void categoryWindow()
     {

@@ -538,6 +538,8 @@ private slots:
         QCOMPARE(x.line(0).num, Fixed::fromString(guarded ? "1.5" : "-1.5"));
         x.cell(0, "almoney", "-9.99");
         QCOMPARE(x.grid()->text(0, "almoney"), QString(guarded ? "9.99" : "-9.99"));
+        // Refused aloud, never dropped without a word.
+        QCOMPARE(a.texts().count(QStringLiteral("不能输入负数！")), guarded ? 2 : 0);
     }
 
     // A typed quantity keeps its places up to the shop's four, a decimal comma is its point, and
@@ -556,6 +558,8 @@ private slots:
             row("third place", "0.755", "0.755", false);
             row("fourth place", "2.0005", "2.0005", false);
             row("decimal comma", "1,5", "1.5", false);
+            row("thousands", "1,234", "1234", false);
+            row("a Chinese input mode", QStringLiteral("１。５"), "1.5", false);
             row("a barcode in the quantity", "69020000000012", "2", true);
             row("fifteen whole places", "123456789012345", "2", true);
         }
