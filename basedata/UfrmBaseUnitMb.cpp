@@ -63,6 +63,13 @@ TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent)
 {
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
+    // Enter on a unit cell still empty offers the units, then moves on.
+    AdvstGrid1->setEnterHandler([this](int line, const QString& field, bool fromEditor) {
+        if (!fromEditor && m_state != EditState::Browse && field == QLatin1String("unit")
+            && m_lines.value(line).unit.trimmed().isEmpty())
+            PickUnit();
+        return false;
+    });
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
         if (m_filling || field != QLatin1String("unit")) return;
         // After the editor has closed and the cursor moved on.
@@ -149,9 +156,6 @@ bool TfrmBaseUnitMb::eventFilter(QObject* o, QEvent* e)
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         // While browsing the lines are only looked at.
         if (browsing) return enter || key == Qt::Key_Delete || key == Qt::Key_Insert;
-        if (enter && AdvstGrid1->currentField() == QLatin1String("unit")
-            && m_lines.value(AdvstGrid1->currentLine()).unit.trimmed().isEmpty())
-            PickUnit();
     }
     return false;
 }

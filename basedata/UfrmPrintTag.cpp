@@ -144,6 +144,12 @@ TfrmPrintTag::TfrmPrintTag(QWidget* parent) : QWidget(parent)
     GridColWidths(AdvstGrid1, 11, metaObject()->className());
     AdvstGrid1->installEventFilter(this);
     AdvstGrid1->viewport()->installEventFilter(this);
+    // Enter on a goods code (not one just typed, which was looked up) opens the goods chooser.
+    AdvstGrid1->setEnterHandler([this](int, const QString& field, bool fromEditor) {
+        if (fromEditor || field != QLatin1String("matno") || !core::providedPicker<core::GoodsMultiPick>()) return false;
+        AddGoodsLines();
+        return true;
+    });
     AdvstGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The job's lines are there only to be printed: without the print right they stay as they are.
     auto lineAction = [&](const char* name, const QString& text, auto handler) {
@@ -324,10 +330,6 @@ bool TfrmPrintTag::eventFilter(QObject* o, QEvent* e)
     if (o == AdvstGrid1 && e->type() == QEvent::KeyPress && !AdvstGrid1->viewport()->isAncestorOf(window()->focusWidget())) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if ((key == Qt::Key_Insert || key == Qt::Key_Delete) && !mayPrint()) return true;
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && AdvstGrid1->currentField() == QLatin1String("matno")) {
-            AddGoodsLines();
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -66,6 +66,15 @@ TfrmBaseCustomer_cdday::TfrmBaseCustomer_cdday(QWidget* parent) : TPartyRecordFo
     AdvGrid_DayXM->setWidthKey(objectName() + "!@#AdvGrid_DayXM");
     AdvGrid_DayXM->installEventFilter(this);
     AdvGrid_DayXM->viewport()->installEventFilter(this);
+    // Enter on an item code without an item (or on the last line, going down) offers the items.
+    AdvGrid_DayXM->setEnterHandler([this](int line, const QString& f, bool fromEditor) {
+        if (m_state == EditState::Browse || fromEditor || f != QLatin1String("XM_no")) return false;
+        const bool right = AdvGrid_DayXM->enterDirection() == LineGrid::EnterRight;
+        if (!(right ? AdvGrid_DayXM->text(line, "XM_name").isEmpty() : line == AdvGrid_DayXM->lineCount() - 1))
+            return false;
+        pickItems();
+        return true;
+    });
     PageControl2->addTab(AdvGrid_DayXM, QStringLiteral("项目营运"));
     body()->addWidget(PageControl2);
     // The item grid needs the room more than the short site list.
@@ -271,17 +280,6 @@ bool TfrmBaseCustomer_cdday::eventFilter(QObject* o, QEvent* e)
         if (e->type() == QEvent::MouseButtonDblClick && f == QLatin1String("Remark")) {
             pickRemark();
             return true;
-        }
-        if (e->type() == QEvent::KeyPress && f == QLatin1String("XM_no")) {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            const int line = AdvGrid_DayXM->currentLine();
-            const bool right = AdvGrid_DayXM->enterDirection() == LineGrid::EnterRight;
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-                && ((right && AdvGrid_DayXM->text(line, "XM_name").isEmpty())
-                    || (!right && line == AdvGrid_DayXM->lineCount() - 1))) {
-                pickItems();
-                return true;
-            }
         }
     }
     return TPartyRecordForm::eventFilter(o, e);

@@ -1,5 +1,6 @@
 #include "pos/CheckoutEntry.h"
 #include "core/powerCK.h"
+#include "families/goodsdoc/LineMath.h"
 #include <QSqlRecord>
 
 namespace pos::checkout {
@@ -122,6 +123,11 @@ void applyTotalDiscount(QList<Line>& lines, const TilePages& tiles, bool discoun
         if (!t || t->special) continue;
         l.dj = tilePrice(*t, discountOn, percent);
     }
+}
+
+bool lineFits(const Line& line)
+{
+    return goodsdoc::lineFitsColumns(line.dj, line.num, Fixed(100), Fixed(1), std::nullopt);
 }
 
 void removeLine(Bill& bill, int row)

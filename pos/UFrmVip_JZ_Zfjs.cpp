@@ -97,9 +97,11 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
     diyLabel->hide();
     Edt_RenCi = addEdit(pg, 4, 0, QStringLiteral("人数："), "Edt_RenCi", false, &Lbl_RenCi);
     Edt_RenCi->setText("1");
-    for (QLineEdit* e : {Edt_RenCi, EdtZ_FhJF}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
-    // Amounts to the cent.
-    for (QLineEdit* e : {EdtZ_XJ, EdtZ_SK, EdtZ_WY, Edt_hyk, EdtZ_ML, EdtZ_DiY}) ui::installKeyFilter(e, 4, false);
+    ui::installKeyFilter(Edt_RenCi, 2, ui::KeyRules{.noMinus = true});
+    // Amounts to the cent (the points too): a barcode scanned into one is no tender.
+    ui::installKeyFilter(EdtZ_FhJF, 2, ui::KeyRules{.noMinus = true, .refusesScan = true});
+    for (QLineEdit* e : {EdtZ_XJ, EdtZ_SK, EdtZ_WY, Edt_hyk, EdtZ_ML, EdtZ_DiY})
+        ui::installKeyFilter(e, 4, ui::KeyRules{.editCheck = false, .refusesScan = true});
     EdtZ_JfFhJe->setReadOnly(true);
 
     auto* zh = new QHBoxLayout;
@@ -413,10 +415,17 @@ bool TFrmVip_JZ_Zfjs::eventFilter(QObject* o, QEvent* e)
 void TFrmVip_JZ_Zfjs::BtnPrintNoClick()
 {
     PrintMark = QStringLiteral("F4");
-    Button1Click();
+    confirm(false);
 }
 
 void TFrmVip_JZ_Zfjs::Button1Click()
+{
+    // The key that confirms decides the receipt, whatever an earlier refused one chose.
+    PrintMark.clear();
+    confirm(true);
+}
+
+void TFrmVip_JZ_Zfjs::confirm(bool receipt)
 {
     const pos::Tenders t = tenders();
     const Card c = card();
@@ -447,7 +456,7 @@ void TFrmVip_JZ_Zfjs::Button1Click()
     if (ui::message(QStringLiteral("确定结算此单"), QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::OkCancel)
         != ui::Answer::Ok)
         return;
-    PrintMark = PrintMark == QLatin1String("F4") ? QString() : QStringLiteral("F8");
+    PrintMark = receipt ? QStringLiteral("F8") : QString();
     recomputeChange();
     DrawerWanted = DrawerFlag == QLatin1String("1");
     Picked = true;

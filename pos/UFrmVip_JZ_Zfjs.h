@@ -35,7 +35,8 @@ public:
     void setPointsEditable(bool editable);
 
     // ---- read by the caller after showing, when Picked ----
-    // "F8": print the receipt; empty: no receipt ("F4" only while not-printing is pending).
+    // "F8": print the receipt; empty: no receipt ("F4" while 不打印 is being confirmed; after a
+    // refusal the next confirming key decides).
     QString PrintMark;
     Fixed amountDue() const;                    // may differ from the one given (re-pricing)
     pos::Tenders tenders() const;               // cash tendered, bank card, online, stored value,
@@ -97,6 +98,8 @@ private:
     void pickCard(const QString& tel);
     void repriceForCard();
     void refuseTender(QLineEdit* edit, const QString& message, bool warning = false);
+    // Confirms the settlement, with or without a receipt; a refusal leaves the dialog open.
+    void confirm(bool receipt);
     Fixed m_due;                                // the amount due as given, never read from EdtYS
     bool m_leaving = false;
     bool m_closing = false;

@@ -34,17 +34,11 @@ ui::LineColumn<Line> number(GridColumn grid, Fixed (*get)(const Line&), void (*s
     ui::LineColumn<Line> c{.grid = grid,
                            .show = [get, format](const Line& l) { return l.hasGoods() ? format(get(l)) : QString(); },
                            .number = get};
+    // A line the database could not store is refused here, not at the save.
     if (set)
-        c.take = [take = ui::takeNumber<Line>(set)](Line& l, const QString& t) {
-            const Line before = l;
-            QString refused = take(l, t);
-            // A line the database could not store is refused here, not at the save.
-            if (refused.isEmpty() && !goodsdoc::lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount)) {
-                l = before;
-                refused = ui::notANumber(t.trimmed());
-            }
-            return refused;
-        };
+        c.take = goodsdoc::takeWithinColumns<Line>(set, [](const Line& l) {
+            return goodsdoc::lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount);
+        });
     return c;
 }
 

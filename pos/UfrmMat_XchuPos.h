@@ -115,6 +115,7 @@ private:
     void bindKeys();
     bool handleKey(QKeyEvent* k);
     bool gridKey(QKeyEvent* k);
+    void gridEnter(int row, const QString& field, bool fromEditor);
     bool cardKey(QKeyEvent* k);
     // The goods of the code on a line, looked up; false when the code was refused.
     bool lookUpGoods(int row);

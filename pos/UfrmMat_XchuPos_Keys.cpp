@@ -43,6 +43,23 @@ void TfrmMat_XchuPos::bindKeys()
         {Qt::Key_U, Qt::AltModifier, taking([this] { UnAudit(); })},
         {Qt::Key_U, Qt::AltModifier | Qt::ControlModifier, taking([this] { UnAudit(); })},
     };
+    // Enter in the grid, its editor open or not, comes here before the cursor moves on.
+    AdvstGrid1->setEnterHandler([this](int row, const QString& f, bool fromEditor) {
+        pos::widgets::guarded([&] { gridEnter(row, f, fromEditor); });
+        return false;
+    });
+}
+
+void TfrmMat_XchuPos::gridEnter(int row, const QString& f, bool fromEditor)
+{
+    if (!editable() || row < 0 || row >= m_bill.lines.size()) return;
+    // A code typed into the cell was looked up as it was taken; Enter on the cell offers the chooser.
+    if (f == QLatin1String("matno") && !fromEditor) AddGoodsLines();
+    if (f == QLatin1String("remark") && !m_bill.lines[row].remark.isEmpty())
+        if (const auto name = entry::remarkName(m_bill.lines[row].remark)) {
+            m_bill.lines[row].remark = *name;
+            linesChanged();
+        }
 }
 
 bool TfrmMat_XchuPos::handleKey(QKeyEvent* k)
@@ -103,8 +120,7 @@ bool TfrmMat_XchuPos::cardKey(QKeyEvent* k)
 bool TfrmMat_XchuPos::gridKey(QKeyEvent* k)
 {
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    // A key the cell's editor passed up (its Enter commits after it) is no key of the grid:
-    // Enter on a code being typed must not open the chooser before the code is taken.
+    // A key the cell's editor passed up is no key of the grid (Enter: see gridEnter).
     if (QWidget* f = QApplication::focusWidget(); f && AdvstGrid1->viewport()->isAncestorOf(f)) return false;
     const QString f = AdvstGrid1->currentField();
     const int row = AdvstGrid1->currentLine();
@@ -115,15 +131,6 @@ bool TfrmMat_XchuPos::gridKey(QKeyEvent* k)
         return true;
     case Qt::Key_Insert:
         return true;   // named on the F1 label; no action
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (open && f == QLatin1String("matno")) AddGoodsLines();
-        if (open && f == QLatin1String("remark") && row >= 0 && !m_bill.lines[row].remark.isEmpty())
-            if (const auto name = entry::remarkName(m_bill.lines[row].remark)) {
-                m_bill.lines[row].remark = *name;
-                linesChanged();
-            }
-        return false;
     case Qt::Key_Down:
         if (open && f == QLatin1String("remark") && row >= 0 && row < lastRow() && m_bill.lines[row + 1].remark.isEmpty()) {
             m_bill.lines[row + 1].remark = m_bill.lines[row].remark;

@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ScanRule.h"
 #include <QGridLayout>
 #include <algorithm>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ TfrmVip_Jz_xgNum::TfrmVip_Jz_xgNum(QWidget* parent)
     Edt_Num = addEdit(g, 3, 0, QStringLiteral("数  量:"), "Edt_Num");
     // A signed number with the quantity's four places; the minus only where the operator may type it.
     ui::installKeyFilter(Edt_Num, 6, false, true);
+    ui::refuseScans(Edt_Num);
 
     BBtn_OK = addButton("BBtn_OK", QStringLiteral("确定(F12 或 回车)"));
     BBtn_Cancle = addButton("BBtn_Cancle", QStringLiteral("取消(ESC)"));

@@ -6,6 +6,7 @@
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
+#include "pos/CheckoutEntry.h"
 #include "pos/PosSettings.h"
 #include "pos/PosWidgets.h"
 #include "pos/DeskWindows.h"
@@ -41,7 +42,9 @@ Lines::Columns TfrmVip_jzPos::lineColumns()
         number({.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Integer, .format = "0",
                 .width = 64, .keyKind = 22, .guardMinus = true},
                [](const Line& l) { return l.num; }, quantityText);
-    num.take = ui::takeNumber<Line>([](Line& l, Fixed v) { l.num = v; });
+    // The retail desk's and the documents' column check: a line the database could not store
+    // is refused as it is typed.
+    num.take = goodsdoc::takeWithinColumns<Line>([](Line& l, Fixed v) { l.num = v; }, lineFits);
     return {
         text({.field = "XM_no", .title = QStringLiteral("代码"), .width = 0, .visible = false, .readOnly = true}, &Line::xmNo),
         text({.field = "XM_name", .title = QStringLiteral("项目"), .width = 84, .readOnly = true}, &Line::xmName),

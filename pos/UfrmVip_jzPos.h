@@ -97,6 +97,8 @@ private:
     void quantityChanged();
     void setAudited(bool on);
     bool checkBill();
+    // False (and said) when the bill's site-day is posted: the audit would refuse the bill.
+    bool dayOpen() const;
     // Unsaved lines on the screen: asks before they are dropped; true to go on.
     bool mayDrop();
     bool settle();

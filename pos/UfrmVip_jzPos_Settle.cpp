@@ -3,8 +3,10 @@
 #include "pos/UfrmVip_jzPos.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
+#include "families/goodsdoc/DocType.h"
 #include "platform/ui/Msg.h"
 #include "pos/CheckoutReceipt.h"
+#include "pos/DayCarryOver.h"
 #include "pos/DeskWindows.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
@@ -163,10 +165,20 @@ bool TfrmVip_jzPos::settle()
     return false;
 }
 
+bool TfrmVip_jzPos::dayOpen() const
+{
+    // As at the retail desk: a bill the audit would refuse is refused before anything is
+    // tendered or written, and it stays on the desk as it was.
+    if (!pos::daycarry::isPosted(m_bill.counterNo, m_bill.orderdate)) return true;
+    ui::message(goodsdoc::lockRefusal(goodsdoc::LockKind::SiteDayFreeze, false), QStringLiteral("提示"),
+                ui::Icon::Warning);
+    return false;
+}
+
 void TfrmVip_jzPos::SettlePay()
 {
     if (locked()) return;
-    if (!checkBill()) return;
+    if (!checkBill() || !dayOpen()) return;
     resetCardFunds();
     if (!m_bill.cardId.isEmpty()) {
         if (const std::optional<pos::settle::Card> c = pos::settle::issuedCard(m_bill.cardId)) takeFunds(m_card, *c);
@@ -229,7 +241,7 @@ void TfrmVip_jzPos::doubtedSaved(const QString& number)
 void TfrmVip_jzPos::SettleOnAccount()
 {
     if (locked()) return;
-    if (!checkBill()) return;
+    if (!checkBill() || !dayOpen()) return;
     resetCardFunds();
     const Fixed total = currentTotals().amount;
     if (!askOnAccount(m_bill, total)) return;

@@ -5,6 +5,7 @@
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedLines.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -300,6 +301,12 @@ void GoodsDocForm::changeQuantity()
     QString v = m_doc.lines[i].num.format(sys().NumFmt);
     if (!InputQueryEx(QStringLiteral("修改数量"), m_doc.lines[i].matname + " (" + m_doc.lines[i].unit + ")", v, false))
         return;
+    if (ui::looksLikeScan(v)) {
+        // The count stays; the scan is for the barcode field.
+        if (EdtBarcode->isVisible() && !EdtBarcode->isReadOnly()) EdtBarcode->setFocus();
+        ui::message(ui::scanRefusal(v.trimmed()), kBox, ui::Icon::Warning);
+        return;
+    }
     bool ok = false;
     const Fixed n = Fixed::fromString(v.trimmed(), &ok);
     if (!ok || (gifts() && n.rounded(0) != n)) {

@@ -1,25 +1,52 @@
 #include "families/goodsdoc/LineMath.h"
+#include <stdexcept>
 
 namespace goodsdoc {
 
-Fixed lineAmount(Fixed price, Fixed num, Fixed discount)
+namespace {
+
+// The product of the raw values divided by divisor, toward zero or half away from zero; nullopt
+// when it leaves the column's range (the product itself may leave even 128 bits).
+std::optional<int64_t> scaledProduct(std::initializer_list<int64_t> raws, __int128 divisor, bool halfAway = false)
+{
+    __int128 exact = 1;
+    for (const int64_t r : raws)
+        if (__builtin_mul_overflow(exact, __int128(r), &exact)) return std::nullopt;
+    __int128 cut = exact / divisor;
+    const __int128 rest = exact % divisor;
+    if (halfAway && 2 * (rest < 0 ? -rest : rest) >= divisor) cut += exact < 0 ? -1 : 1;
+    if (cut >= Fixed::ColumnLimit || cut <= -Fixed::ColumnLimit) return std::nullopt;
+    return int64_t(cut);
+}
+
+}
+
+std::optional<Fixed> checkedLineAmount(Fixed price, Fixed num, Fixed discount)
 {
     // price·num·discount carries twelve places; cut to four toward zero, the cent rounding then
     // sees the same side of the half as the exact value does.
-    const __int128 exact = __int128(price.raw()) * num.raw() * discount.raw();
-    const __int128 scale = __int128(Fixed::Scale) * Fixed::Scale * 100;
-    return Fixed::fromRaw(int64_t(exact / scale)).rounded(2);
+    const std::optional<int64_t> cut =
+        scaledProduct({price.raw(), num.raw(), discount.raw()}, __int128(Fixed::Scale) * Fixed::Scale * 100);
+    if (!cut) return std::nullopt;
+    const Fixed amount = Fixed::fromRaw(*cut).rounded(2);
+    if (!amount.fitsColumn()) return std::nullopt;
+    return amount;
+}
+
+Fixed lineAmount(Fixed price, Fixed num, Fixed discount)
+{
+    if (const std::optional<Fixed> a = checkedLineAmount(price, num, discount)) return *a;
+    throw std::overflow_error("line amount beyond the amount column");
 }
 
 bool lineFitsColumns(Fixed price, Fixed num, Fixed discount, Fixed hsl, const std::optional<Fixed>& typedAmount)
 {
-    auto real = [](Fixed f) { return static_cast<long double>(f.raw()) / Fixed::Scale; };
-    const long double limit = static_cast<long double>(Fixed::ColumnLimit / Fixed::Scale);
-    auto fits = [limit](long double v) { return v > -limit && v < limit; };
     for (const Fixed f : {price, num, discount, hsl})
         if (!f.fitsColumn()) return false;
     if (typedAmount && !typedAmount->fitsColumn()) return false;
-    return fits(real(price) * real(num) * real(discount) / 100) && fits(real(num) * real(hsl));
+    // The amount at the line's discount and at full price (the bill's gross), and the base quantity.
+    return checkedLineAmount(price, num, discount) && checkedLineAmount(price, num, Fixed(100))
+           && scaledProduct({num.raw(), hsl.raw()}, Fixed::Scale, true);
 }
 
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount)

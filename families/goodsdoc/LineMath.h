@@ -1,21 +1,42 @@
 #pragma once
 #include "platform/db/Fixed.h"
+#include "platform/ui/TypedLines.h"
 #include <optional>
 
 // The arithmetic of a goods-document line, the same on every document.
 namespace goodsdoc {
 
 // price × quantity × discount ÷ 100, half away from zero to the cent. Exact for any inputs the
-// fixed-point type holds: nothing is rounded before the cent.
+// fixed-point type holds: nothing is rounded before the cent. nullopt for an amount beyond what
+// an amount column keeps (fourteen whole places): it is refused, never wrapped.
+std::optional<Fixed> checkedLineAmount(Fixed price, Fixed num, Fixed discount);
+// The same for a line the column check let in; throws std::overflow_error for one it would not.
 Fixed lineAmount(Fixed price, Fixed num, Fixed discount);
 // The price that gives a typed amount: amount × 100 ÷ discount ÷ quantity, to four places.
 // nullopt when the quantity or the discount is 0. The line keeps the typed amount itself: four
 // places of price cannot give back every amount of a large quantity.
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
-// Whether a line's quantity, price, amount and base quantity fit the columns that store them
-// (fourteen whole places). Worked out apart from the fixed type, which a product too large for
-// the columns could overflow.
+// The one column check of a line, at both cash desks and in every document: whether its
+// quantity, price, discount, amount (at its discount and at full price) and base quantity fit the
+// columns that store them (fourteen whole places), worked out exactly.
 bool lineFitsColumns(Fixed price, Fixed num, Fixed discount, Fixed hsl, const std::optional<Fixed>& typedAmount);
+// A typed figure of a line taken through set, and refused with the shared message (the line as
+// it was) when fits says the line could then not be stored: the column check at entry, where the
+// grid shows typed lines (the cash desks).
+template <class Line>
+std::function<QString(Line&, const QString&)> takeWithinColumns(std::function<void(Line&, Fixed)> set,
+                                                                 bool (*fits)(const Line&))
+{
+    return [take = ui::takeNumber<Line>(std::move(set)), fits](Line& l, const QString& t) {
+        const Line before = l;
+        QString refused = take(l, t);
+        if (refused.isEmpty() && !fits(l)) {
+            l = before;
+            refused = ui::notANumber(t.trimmed());
+        }
+        return refused;
+    };
+}
 // The quantity in base units: quantity × base units per unit.
 inline Fixed baseQuantity(Fixed num, Fixed hsl) { return num * hsl; }
 

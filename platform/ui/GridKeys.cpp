@@ -3,6 +3,7 @@
 #include "platform/db/NumberText.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
+#include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedLines.h"
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -610,6 +611,7 @@ void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules)
     edit->setProperty(kKindProperty, kind);
     edit->setProperty(kNoMinusProperty, rules.noMinus);
     edit->installEventFilter(new EditKeyFilter(edit, kind, rules));
+    if (rules.refusesScan) refuseScans(edit);
 }
 
 void installCodeFilter(QLineEdit* edit, const QString& extraChars, int maxLength, bool letters)

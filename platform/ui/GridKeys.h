@@ -45,6 +45,7 @@ struct KeyRules {
     bool editCheck = true;     // editKeyCheck, else keyPressFilter
     bool guardMinus = false;   // the negative-entry switch
     bool noMinus = false;      // a "-" is never taken (a discount, a price, a limit)
+    bool refusesScan = false;  // a count, price, amount or tender: a scan is refused (ScanRule.h)
 };
 void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules);
 

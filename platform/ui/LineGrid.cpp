@@ -219,7 +219,9 @@ public:
             e->setFrame(false);
             bool editCheck = true;
             const int kind = editorKeyKind(col, &editCheck);
-            ui::installKeyFilter(e, kind, editCheck, col.guardMinus);
+            ui::installKeyFilter(e, kind,
+                                 ui::KeyRules{.editCheck = editCheck, .guardMinus = col.guardMinus,
+                                              .refusesScan = col.numeric()});
             return e;
         }
         }
@@ -240,17 +242,6 @@ public:
         } else {
             QStyledItemDelegate::setEditorData(editor, index);
         }
-    }
-
-    // Enter in an editor closes it a moment later through this filter: the grid notes which
-    // editor Enter is closing.
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) m_grid->m_enterEditor = qobject_cast<QWidget*>(o);
-        }
-        return QStyledItemDelegate::eventFilter(o, e);
     }
 
     // An editor closed without a change commits nothing: passing through a value cell must not
@@ -823,7 +814,7 @@ void LineGrid::keyPressEvent(QKeyEvent* e)
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!enterClaimed(false)) enterMove();
+            enterKey(false);
             return;
         case Qt::Key_Insert: insertKey(); return;
         case Qt::Key_Delete: deleteKey(); return;
@@ -846,20 +837,19 @@ void LineGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 {
     GridViewBase::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
     tellCommitted();
-    if (hint == QAbstractItemDelegate::SubmitModelCache) {
-        const bool enter = editor && m_enterEditor == editor;
-        m_enterEditor = nullptr;
-        if (enter && enterClaimed(true)) return;
-        // Enter in an editor commits and moves on, then goes on editing there.
-        enterMove();
-        if (currentIndex().flags() & Qt::ItemIsEditable) edit(currentIndex());
-    }
+    // Only Enter closes an editor so: the delegate commits it and asks for the next item.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) enterKey(true);
 }
 
-bool LineGrid::enterClaimed(bool fromEditor)
+void LineGrid::enterKey(bool fromEditor)
 {
-    if (!m_enterHandler || isReadOnly() || !currentIndex().isValid()) return false;
-    return m_enterHandler(currentLine(), currentField(), fromEditor);
+    // The one road of Enter, editor open or not: the window's handler, else the move (and, from
+    // an editor, editing goes on in the cell moved to).
+    if (m_enterHandler && !isReadOnly() && currentIndex().isValid()
+        && m_enterHandler(currentLine(), currentField(), fromEditor))
+        return;
+    enterMove();
+    if (fromEditor && (currentIndex().flags() & Qt::ItemIsEditable)) edit(currentIndex());
 }
 
 void LineGrid::showSearchBar()

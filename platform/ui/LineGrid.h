@@ -107,7 +107,9 @@ public:
     void setEnterPassesReadOnly(bool on) { m_enterPassesReadOnly = on; }
     // Enter in a cell (fromEditor: its editor was open, and what it held has been taken): a
     // handler that returns true did what Enter means there, so the cursor stays and no editor
-    // opens. The cell is the current one when the handler runs.
+    // opens. The cell is the current one when the handler runs. This is the one road of Enter in
+    // a grid: a window looks a typed code or remark up here, never in a key filter of its own
+    // (which sees an open editor's Enter only sometimes).
     void setEnterHandler(std::function<bool(int line, const QString& field, bool fromEditor)> handler)
     {
         m_enterHandler = std::move(handler);
@@ -174,9 +176,8 @@ private:
     // on: what the window then draws, asks or moves meets no open editor, and the keys typed
     // next go to the cell the change leads to.
     void tellCommitted();
-    bool enterClaimed(bool fromEditor);
+    void enterKey(bool fromEditor);
     QList<std::pair<int, QString>> m_committed;
-    QPointer<QWidget> m_enterEditor;   // the editor Enter was pressed in, about to close
     std::function<bool(int, const QString&, bool)> m_enterHandler;
     std::function<bool(int, const QString&)> m_cellLock;
     bool m_committing = false;

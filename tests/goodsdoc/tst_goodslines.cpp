@@ -1,5 +1,7 @@
 #include "../common/TestHarness.h"
 #include "families/goodsdoc/GoodsLine.h"
+#include "families/goodsdoc/LineMath.h"
+#include <stdexcept>
 
 // The arithmetic of a back-office goods-document line: amounts, base quantities, sale-price
 // pricing with the stock's cost as discount, unit changes, typed amounts and the totals.
@@ -61,6 +63,43 @@ private slots:
 
     // 单价 the sale price of the unit; 折扣% the cost (stock price × rate, else the purchase
     // price) in whole per cent of it; 100 without a sale price.
+    // What a line's columns keep (fourteen whole places) is worked out exactly: a line whose
+    // amount, at its discount or at full price, or whose base quantity would leave them is
+    // refused by the column check, and the arithmetic refuses such an amount rather than wrap.
+    void columnCheckAndRefusedAmounts_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("disc");
+        QTest::addColumn<QString>("hsl");
+        QTest::addColumn<QString>("amount");      // empty: refused
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("the largest amount") << "99999999999999.99" << "1" << "100" << "1" << "99999999999999.99" << true;
+        QTest::newRow("half a cent rounds it beyond") << "99999999999999.995" << "1" << "100" << "1" << "" << false;
+        QTest::newRow("a fourteen-digit count at 33, once wrapped")
+            << "33" << "99999999999999" << "100" << "1" << "" << false;
+        QTest::newRow("beyond even 128 bits") << "99999999999999" << "99999999999999" << "99999999999999" << "1" << ""
+                                              << false;
+        QTest::newRow("negative, the largest") << "-9999999999999.9" << "10" << "100" << "1" << "-99999999999999.00"
+                                               << true;
+        QTest::newRow("fits at 1 %, not at full price") << "5000000000000" << "100" << "1" << "1" << "5000000000000.00"
+                                                        << false;
+        QTest::newRow("base quantity beyond") << "0.01" << "10000000000" << "100" << "10000" << "100000000.00" << false;
+    }
+    void columnCheckAndRefusedAmounts()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, num);
+        QFETCH(QString, disc);
+        QFETCH(QString, hsl);
+        QFETCH(QString, amount);
+        QFETCH(bool, fits);
+        const std::optional<Fixed> got = goodsdoc::checkedLineAmount(fx(price), fx(num), fx(disc));
+        QCOMPARE(got ? got->toString(2) : QString(), amount);
+        QCOMPARE(goodsdoc::lineFitsColumns(fx(price), fx(num), fx(disc), fx(hsl), std::nullopt), fits);
+        if (amount.isEmpty()) QVERIFY_THROWS_EXCEPTION(std::overflow_error, goodsdoc::lineAmount(fx(price), fx(num), fx(disc)));
+    }
+
     void salePricePricing_data()
     {
         QTest::addColumn<QString>("hsl");

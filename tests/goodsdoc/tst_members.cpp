@@ -320,6 +320,7 @@ void seedScanning()
                 "('G2','个',1,3.5,3.5,'6902','0','0')");
     db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G2',10,3.5,35)");
     db::execute("insert into baseremark(codeno, codename) values('01','轻拿轻放')");
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName, Lb, static) values('P1','甲商行','','0')");
 }
 
 // A member's window, active, with warehouse 01 (and 02 as the transfer's other one) typed in.
@@ -665,6 +666,98 @@ private slots:
         QStringList shown;
         for (const QLabel* l : w->StatusBar1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) shown << l->text();
         QCOMPARE(shown, panels);
+    }
+
+    // A second scan typed at full speed while the first one's count is still open is no count:
+    // refused aloud, the first line keeps its 1, the keys are back in the barcode field, and the
+    // same scan then makes its own line. 保存 stores what the screen shows.
+    void scanIntoTheOpenCountIsRefused_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* window : {"TfrmMat_Xchu", "TfrmMat_Xth", "TfrmMat_RK"}) QTest::newRow(window) << window;
+    }
+    void scanIntoTheOpenCountIsRefused()
+    {
+        QFETCH(QString, window);
+        seedScanning();
+        db::execute("update BaseMats_Unit set barcode = '6901234567892' where barcode = '6901'");
+        db::execute("update BaseMats_Unit set barcode = '6901234567908' where barcode = '6902'");
+        qrtest::ScriptedAnswerer a;
+        const auto w = openWithStore(window);
+        QVERIFY(w);
+        if (QLineEdit* supplier = w->codeEdit("sup_no")) qrtest::retype(supplier, "P1");
+        QTest::mouseClick(w->ckb_txm, Qt::LeftButton, {}, QPoint(8, w->ckb_txm->height() / 2));
+        QVERIFY(!w->ckb_txm->isChecked());
+        w->EdtBarcode->setFocus();
+        qrtest::typeAhead(w.get(), "6901234567892\r");
+        qrtest::settle();
+        QVERIFY(qrtest::gridEditor(w->AdvstGrid1));
+        qrtest::typeAhead(w.get(), "6901234567908\r");
+        qrtest::settle();
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].contains(QStringLiteral("条形码")) && a.texts()[0].contains("6901234567908"),
+                 qPrintable(a.texts()[0]));
+        QCOMPARE(lineTexts(*w), QStringList{"G1 1 9.99"});
+        QCOMPARE(QApplication::focusWidget(), w->EdtBarcode);
+        QVERIFY(!qrtest::gridEditor(w->AdvstGrid1));
+        a.clear();
+        qrtest::typeAhead(w.get(), "6901234567908\r");
+        qrtest::settle();
+        if (QLineEdit* open = qrtest::gridEditor(w->AdvstGrid1)) QTest::keyClick(open, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(lineTexts(*w), (QStringList{"G1 1 9.99", "G2 1 3.50"}));
+        if (window != QLatin1String("TfrmMat_RK")) return;
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        qrtest::settle();
+        QCOMPARE(qrtest::rowsText("select matno, num from Mat_RKdt order by matno"), (QStringList{"G1|1.00", "G2|1.00"}));
+    }
+
+    // A scan into a count, price or amount cell the clerk stands on (the transfer's 单价, the
+    // stocktake's count, a receipt's 金额) leaves the cell as it was, said aloud; a figure that
+    // large typed with its point is taken as any number.
+    void scanIntoANumberCellIsRefused_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("transfer 单价") << "TfrmMat_YK" << "price";
+        QTest::newRow("stocktake count") << "TfrmMat_PD" << "num";
+        QTest::newRow("receipt count") << "TfrmMat_RK" << "num";
+        QTest::newRow("receipt 金额") << "TfrmMat_RK" << "almoney";
+        QTest::newRow("sales note 单价") << "TfrmMat_Xchu" << "price";
+    }
+    void scanIntoANumberCellIsRefused()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        seedScanning();
+        qrtest::ScriptedAnswerer a;
+        const auto w = openWithStore(window);
+        QVERIFY(w);
+        if (QLineEdit* supplier = w->codeEdit("sup_no")) qrtest::retype(supplier, "P1");
+        LineGrid* g = w->AdvstGrid1;
+        qrtest::typeDocCell(g, 0, "Matno", "G1");
+        qrtest::typeDocCell(g, 0, "num", "2");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        const QString shown = g->text(0, field);
+        const QStringList before = lineTexts(*w);
+        if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+        g->setFocus();
+        g->setCurrent(0, field);
+        qrtest::typeAhead(w.get(), "6901234567908\r");
+        qrtest::settle();
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].contains(QStringLiteral("条形码")), qPrintable(a.texts()[0]));
+        QCOMPARE(g->text(0, field), shown);
+        QCOMPARE(lineTexts(*w), before);
+        QVERIFY(!qrtest::gridEditor(g));
+        if (w->EdtBarcode->isVisible()) QCOMPARE(QApplication::focusWidget(), w->EdtBarcode);
+        if (window == QLatin1String("TfrmMat_Xchu")) return;
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select " + field + " from " + w->desc().lineTable)),
+                 Fixed::fromString(shown));
     }
 
     // With 单条码 unticked a scan opens its line's count. Ending the count with Enter, as

@@ -234,6 +234,88 @@ private slots:
         QCOMPARE(heard.size(), before);
     }
 
+    // Eight bare digits or more ended with Enter in a number cell or a guarded box are a scan:
+    // refused aloud before the grid, the handler or the box's own Enter sees them, the value as
+    // it was, the keys in the window's barcode field. A text cell (a barcode column) takes them;
+    // a number cell takes them with a point, and seven digits or a sign are a number.
+    void scanIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("field");     // a grid column, or "box"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("EAN-13 into a count") << "qty" << "6901234567892" << true;
+        QTest::newRow("EAN-8 into a price") << "price" << "69012345" << true;
+        QTest::newRow("seven digits") << "qty" << "6901234" << false;
+        QTest::newRow("with its point") << "qty" << "69012345.5" << false;
+        QTest::newRow("with a sign") << "qty" << "-69012345" << false;
+        QTest::newRow("into a code") << "code" << "6901234567892" << false;
+        QTest::newRow("ITF-14 into a box") << "box" << "16901234567899" << true;
+        QTest::newRow("a cash tender") << "box" << "200" << false;
+    }
+    void scanIsNoNumber()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        qrtest::ScriptedAnswerer a;
+        QWidget window;
+        auto* barcode = new QLineEdit(&window);
+        barcode->setObjectName("EdtBarcode");
+        auto* box = new QLineEdit(&window);
+        ui::installKeyFilter(box, 4, ui::KeyRules{.editCheck = false, .refusesScan = true});
+        auto* g = new LineGrid(&window);
+        g->setColumns(lineColumns());
+        g->setGeometry(0, 60, 600, 200);
+        box->move(0, 30);
+        g->setText(0, "code", "A1");
+        g->setText(0, "qty", "2");
+        g->setText(0, "price", "9.99");
+        int confirmed = 0;
+        connect(box, &QLineEdit::returnPressed, box, [&] { ++confirmed; });
+        QStringList heard;
+        g->setEnterHandler([&](int, const QString& f, bool) {
+            heard << f;
+            return false;
+        });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString before;
+        if (field == QLatin1String("box")) {
+            box->setText("1");
+            box->setFocus();
+            box->selectAll();
+            before = "1";
+        } else {
+            before = g->text(0, field);
+            g->setFocus();
+            g->setCurrent(0, field);
+        }
+        // As a scanner types: each key to whatever holds the focus, Enter last.
+        for (const QChar ch : typed) {
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const QString after = field == QLatin1String("box") ? box->text() : g->text(0, field);
+        if (refused) {
+            QCOMPARE(a.texts().size(), 1);
+            QVERIFY2(a.texts()[0].startsWith("\"" + typed + "\" 不是有效的数字") && a.texts()[0].contains("条形码")
+                         && a.texts()[0].contains(typed + ".0"),
+                     qPrintable(a.texts()[0]));
+            QCOMPARE(after, before);
+            QCOMPARE(QApplication::focusWidget(), barcode);
+            QVERIFY(!openEditor(g));
+            QVERIFY(heard.isEmpty());
+            QCOMPARE(confirmed, 0);
+        } else {
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+            QVERIFY(after != before);
+            QCOMPARE(Fixed::fromString(after), Fixed::fromString(typed).rounded(field == QLatin1String("qty") ? 2 : 4));
+        }
+    }
+
     // A locked cell never opens its editor: not by Shift+Tab or Tab from a neighbour, a typed
     // key, F2 or a double-click; the same column on another line does.
     void lockedCellNeverEdits()

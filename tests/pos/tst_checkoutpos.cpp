@@ -346,6 +346,34 @@ private slots:
         QCOMPARE(num("select totalM from Vip_JZMt"), Fixed::fromString("29.97"));
     }
 
+    // A quantity whose line the database could not store is refused as the retail desk and the
+    // documents refuse it (it never wraps into a negative amount); a barcode scanned into the
+    // quantity is refused as a scan. The line keeps its quantity and amount either way.
+    void quantityBeyondTheColumnsIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("fourteen places, wrapping") << "99999999999999.0" << "\"99999999999999.0\" 不是有效的数字,请重新输入！";
+        QTest::newRow("amount just beyond") << "3030303030304.0" << "\"3030303030304.0\" 不是有效的数字,请重新输入！";
+        QTest::newRow("a scan") << "16901234567899" << "条形码";
+    }
+    void quantityBeyondTheColumnsIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X01");
+        d.typeQty(0, "3");
+        QCOMPARE(d.column("alMoney"), QStringList{"99.00"});
+        d.typeQty(0, typed);
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].contains(said), qPrintable(a.texts()[0]));
+        QCOMPARE(d.column("num"), QStringList{"3"});
+        QCOMPARE(d.column("alMoney"), QStringList{"99.00"});
+    }
+
     // F2 with a card: the payment dialog takes 33.00 from the stored value; the bill is saved
     // and audited in one road, the card charged and the desk back at a new bill.
     void settleByCard()

@@ -287,6 +287,117 @@ private slots:
     }
     void cleanup() { core::session().host = nullptr; }
 
+    // A barcode scanned into 现金 is no tender at either desk: refused aloud with its Enter (which
+    // would have confirmed), the box as it was; the cash then typed settles with its change.
+    void scanIsNoTender_data() { eachDesk(); }
+    void scanIsNoTender()
+    {
+        QFETCH(Kind, kind);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        QStringList said;
+        bool pickedByScan = true;
+        QString cashAfter = QStringLiteral("?");
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            z->show();
+            qrtest::typeKeysInto(z->EdtZ_XJ, "6901234567908");
+            QTest::keyClick(z->EdtZ_XJ, Qt::Key_Return);
+            pickedByScan = z->Picked;
+            said = a.texts();
+            cashAfter = z->EdtZ_XJ->text();
+            qrtest::typeKeys(z->EdtZ_XJ, "50");
+            QTest::keyClick(z->EdtZ_XJ, Qt::Key_Return);
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QVERIFY(!pickedByScan);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QStringLiteral("条形码")), qPrintable(said[0]));
+        QCOMPARE(cashAfter, QString());
+        QCOMPARE(qrtest::rowsText("select flag, xjM, zhM from " + d.header()),
+                 QStringList{"1.00|50.00|" + (Fixed(50) - d.saleAmount()).toString(2)});
+    }
+
+    // The key that finally confirms decides the receipt: 不打印 refused for too little cash, then
+    // 确定 with enough, prints; 确定 refused, then 不打印, prints nothing.
+    void confirmingKeyDecidesTheReceipt_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("printed");
+        for (Kind k : {Kind::Retail, Kind::Checkout}) {
+            const QByteArray desk = k == Kind::Retail ? "retail " : "checkout ";
+            QTest::newRow(desk + "F4 refused, F12") << k << int(Qt::Key_F4) << int(Qt::Key_F12) << 1;
+            QTest::newRow(desk + "F12 refused, F4") << k << int(Qt::Key_F12) << int(Qt::Key_F4) << 0;
+        }
+    }
+    void confirmingKeyDecidesTheReceipt()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, printed);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        QStringList refused;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            z->show();
+            qrtest::typeKeysInto(z->EdtZ_XJ, "1");
+            QTest::keyClick(z->EdtZ_XJ, Qt::Key(first));
+            refused = a.texts();
+            qrtest::retype(z->EdtZ_XJ, "100");
+            QTest::keyClick(z->EdtZ_XJ, Qt::Key(second));
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(QStringLiteral("金额不足")), qPrintable(refused[0]));
+        const QString lsh = text("select lsh from " + d.header() + " where flag = '1'");
+        QVERIFY(!lsh.isEmpty());
+        QCOMPARE(count("select isprint from " + d.header() + " where lsh = :l", {{"l", lsh}}), printed);
+    }
+
+    // A site-day already posted refuses the checkout desk's F2 and F8 before any tender, in the
+    // audit's words, as the retail desk refuses a closed month: no dialog, nothing saved, the
+    // bill still on the desk.
+    void postedDayRefusedBeforeTender_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F2") << int(Qt::Key_F2);
+        QTest::newRow("F8") << int(Qt::Key_F8);
+    }
+    void postedDayRefusedBeforeTender()
+    {
+        QFETCH(int, key);
+        db::execute("insert into basecounter_jzday(lsh, orderdate, counterno, countername, flag) "
+                    "values('BJ1', :d, 'S01', '一店', '1')",
+                    {{"d", db::dateText(db::serverNow().date())}});
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Checkout);
+        d.card("V1");
+        d.enterSale();
+        int opened = 0;
+        a.dialogs << [&](QDialog*) {
+            ++opened;
+            return int(QDialog::Rejected);
+        };
+        a.clear();
+        d.key(key);
+        QCOMPARE(a.texts(), QStringList{"该柜台-日期 已经日结转, 不能再消费审核"});
+        QCOMPARE(opened, 0);
+        QCOMPARE(count("select count(*) from Vip_JZMt"), 0);
+        QCOMPARE(d.items(), QStringList{"X01×1"});
+        QCOMPARE(qrtest::rowsText("select CardValue, sjJF from Vip_Cardinfo where card_id='V1'"),
+                 QStringList{"200.00|10.00"});
+    }
+
     // F10: the pick-list of the day's audited bills at the desk's site; F3 steps through them
     // and closing hands back the bill on screen, which the desk shows audited and read-only.
     // Stepping past the last bill to the root hands back nothing.

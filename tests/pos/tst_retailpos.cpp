@@ -174,6 +174,91 @@ private slots:
         answers = nullptr;
     }
 
+    // A barcode scanned into the quantity cell or into F1's 数量 is no count: refused aloud, the
+    // line keeps its quantity, the keys go back to the barcode field (F1: the box shows the
+    // quantity again), and a real count typed next is taken.
+    void scanIsNoCount()
+    {
+        open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        scan("6901");
+        QCOMPARE(lines(), QStringList{"G1×1"});
+        w->AdvstGrid1->setFocus();
+        w->AdvstGrid1->setCurrent(0, "num");
+        qrtest::typeAhead(w.get(), "6901234567892\r");
+        qrtest::settle();
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->texts()[0].contains(QStringLiteral("条形码")), qPrintable(answers->texts()[0]));
+        QCOMPARE(lines(), QStringList{"G1×1"});
+        QCOMPARE(QApplication::focusWidget(), w->EdtBarcode);
+        QVERIFY(!qrtest::gridEditor(w->AdvstGrid1));
+
+        answers->clear();
+        QString shownAfter;
+        answers->dialogs << [&](QDialog* d) {
+            auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+            q->show();
+            q->Edt_Num->setFocus();
+            q->Edt_Num->selectAll();
+            qrtest::typeKeys(q->Edt_Num, "16901234567899");
+            QTest::keyClick(q->Edt_Num, Qt::Key_Return);
+            if (q->Picked) return int(QDialog::Accepted);
+            shownAfter = q->Edt_Num->text();
+            q->Edt_Num->selectAll();
+            qrtest::typeKeys(q->Edt_Num, "2");
+            QTest::keyClick(q->Edt_Num, Qt::Key_Return);
+            return q->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        w->AdvstGrid1->setCurrent(0, "matname");
+        key(Qt::Key_F1);
+        QCOMPARE(shownAfter, QStringLiteral("1"));
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->texts()[0].contains(QStringLiteral("条形码")), qPrintable(answers->texts()[0]));
+        QCOMPARE(lines(), QStringList{"G1×2"});
+    }
+
+    // A remark code typed into 备注 becomes its text on Enter, as in the goods documents: the
+    // editor's Enter and the grid's take the one road. A code without a remark, or Tab, keeps it.
+    void remarkCodeBecomesItsText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("a remark code, Enter") << "01" << "enter" << QStringLiteral("轻拿轻放");
+        QTest::newRow("no such code, Enter") << "09" << "enter" << "09";
+        QTest::newRow("a remark code, Tab") << "01" << "tab" << "01";
+        QTest::newRow("a remark code, Enter again on the closed cell") << "01" << "tab, enter"
+                                                                       << QStringLiteral("轻拿轻放");
+    }
+    void remarkCodeBecomesItsText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(QString, remark);
+        db::execute("insert into baseremark(codeno, codename) values('01','轻拿轻放')");
+        open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        scan("6901");
+        w->AdvstGrid1->setFocus();
+        w->AdvstGrid1->setCurrent(0, "remark");
+        qrtest::typeAhead(w.get(), typed);
+        QLineEdit* e = qrtest::gridEditor(w->AdvstGrid1);
+        QVERIFY(e);
+        QTest::keyClick(e, ending == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Tab);
+        qrtest::settle();
+        if (ending.endsWith(QLatin1String(", enter"))) {
+            if (QLineEdit* open = qrtest::gridEditor(w->AdvstGrid1)) QTest::keyClick(open, Qt::Key_Escape);
+            w->AdvstGrid1->setFocus();
+            w->AdvstGrid1->setCurrent(0, "remark");
+            QTest::keyClick(w->AdvstGrid1, Qt::Key_Return);
+            qrtest::settle();
+        }
+        QCOMPARE(cell(0, "remark"), remark);
+        QVERIFY2(answers->texts().isEmpty(), qPrintable(answers->texts().join('|')));
+    }
+
     void settingsSectionsWrittenWhenMissing()
     {
         // An existing section keeps its keys; a missing key takes its default without being written.

@@ -329,7 +329,8 @@ private slots:
         }
     }
 
-    // F4 refused once keeps the no-receipt choice; a cancelled question leaves the dialog open.
+    // A cancelled question leaves the dialog open with the no-receipt choice pending; the key
+    // that then confirms decides: F12 prints.
     void noReceipt()
     {
         TFrmVip_JZ_Zfjs dlg;
@@ -343,7 +344,7 @@ private slots:
         QCOMPARE(dlg.PrintMark, QStringLiteral("F4"));
         QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
         QVERIFY(dlg.Picked);
-        QCOMPARE(dlg.PrintMark, QString());
+        QCOMPARE(dlg.PrintMark, QStringLiteral("F8"));
     }
 
     // A tender left with too much is refused, emptied and keeps the focus; Enter does not go
