@@ -178,10 +178,10 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
 {
     static const QString set = QStringLiteral(
-        "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + :v, SJjf = SJjf + :p, TotalJF = TotalJF + :e, "
-        "ReturnJF = ReturnJF + :r WHERE card_id = :c");
-    // The money columns are never NULL. Four places are kept; SQLite holds them as binary
-    // fractions.
+        "UPDATE Vip_Cardinfo SET Cardvalue = round(Cardvalue + :v, 4), SJjf = round(SJjf + :p, 4), "
+        "TotalJF = round(TotalJF + :e, 4), ReturnJF = round(ReturnJF + :r, 4) WHERE card_id = :c");
+    // The money columns are never NULL. Four places are kept: SQLite would store the sums as
+    // binary fractions, so each is rounded as it is written.
     static const QString covered = QStringLiteral(
         " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
         "AND SJjf + :pleft >= -0.00005");

@@ -251,6 +251,21 @@ private slots:
                  QStringList{audited.section(" / ", 0, 0).chopped(2) + "|" + audited.section(" / ", 1).chopped(2)});
     }
 
+    // The carry-over stores the closing amounts as mat_kc holds them: 3333.33 less a requisition
+    // typed at 3286.66 is 46.67, not the binary 46.67000000000007 that SQLite's REAL sum gives.
+    void carryOverStoresWholeCents()
+    {
+        carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "1000", "3333.33"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',1000,3.3333,3333.33)");
+        doc(Doc::Requisition, "D1", QDate(2026, 2, 10), "01", {{"G1", "500", "3286.66"}}, "0");
+        QVERIFY(audit({Doc::Requisition, "D1"}, true).ok());
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
+        QCOMPARE(db::scalar("select count(*) from Mat_JZDT a join mat_kc k on k.matno = a.MatNo and k.storeno = '01' "
+                            "where a.lsh <> 'J1' and a.almoney = k.alMoney and a.almoney = 46.67 and a.num = 500")
+                     .toInt(),
+                 1);
+    }
+
     // 01 holds G1 98 pieces worth 326.66 (3.3333 a piece). A return, a requisition or a loss
     // empties the row at an amount below, equal to or above its value; then a receipt of 10 at
     // 3.00 and a sale of 5 at cost. An emptied row is worth nothing: the difference is a stock
