@@ -51,6 +51,7 @@ const Ref kRefs[] = {
     {.kind = Kind::Store, .table = "Mat_PDmt", .column = "storeno"},
     {.kind = Kind::Store, .table = "Mat_YKmt", .column = "storeno"},
     {.kind = Kind::Store, .table = "Mat_YKmt", .column = "StoreRNo"},
+    {.kind = Kind::Store, .table = "Mat_KCTZmt", .column = "storeno"},
 
     {.kind = Kind::Supplier, .table = "Mat_CGmt", .column = "sup_no"},     // purchase orders
     {.kind = Kind::Supplier, .table = "Mat_RKmt", .column = "sup_no"},     // goods receipts
@@ -78,6 +79,7 @@ const Ref kRefs[] = {
     {.kind = Kind::Goods, .table = "Mat_LLdt", .column = "matno"},      // requisitions
     {.kind = Kind::Goods, .table = "Mat_TLdt", .column = "matno"},      // material returns
     {.kind = Kind::Goods, .table = "Mat_JZDT", .column = "matno"},      // month-end carry-over
+    {.kind = Kind::Goods, .table = "Mat_KCTZdt", .column = "matno"},    // stock value adjustments
     {.kind = Kind::Goods, .table = "BaseSetMealMb", .column = "matno"}, // set-meal templates
     {.kind = Kind::Goods, .table = "basecounter_SetMeal", .column = "matno"},   // members' set meals
 

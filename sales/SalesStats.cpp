@@ -10,6 +10,10 @@ using query::Kind;
 
 namespace {
 
+// The cost of a line b: what its audit moved in stock; a line audited before that was recorded
+// counts its cost price.
+const QString kLineCost = QStringLiteral("coalesce(b.cbmoney, coalesce(b.cbprice, b.price) * b.hsnum)");
+
 // A settlement customer (type "5") stands for itself and every party billed to it; any other
 // code for that party alone.
 SqlFragment customer(const QString& partyTable, const QString& code)
@@ -166,9 +170,10 @@ Report memberSalesReport()
                              "b.ColorID", "b.ZUnit", "b.Unit", "b.hsl", "b.price", "b.discount", "b.remark"},
                   .keys = {"b.MatNo", "b.MatName", "b.gg", "b.ColorID", "b.ZUnit", "b.Unit", "b.hsl", "b.price",
                            "b.discount"},
-                  .measures = lineMeasures() + QList<Measure>{{"coalesce(b.cbprice, b.price) * b.hsnum", "cbMoney"},
-                                                              {"b.alMoney - coalesce(b.cbprice, b.price) * b.hsnum",
-                                                               "value"}},
+                  // A line's cost is what its audit moved in stock (cbmoney, in cents): worked out
+                  // again per line it would differ from the stock books and from the summed rows.
+                  .measures = lineMeasures() + QList<Measure>{{kLineCost, "cbMoney"},
+                                                              {"b.alMoney - " + kLineCost, "value"}},
                   .order = {"b.MatNo"}},
         .columnDialog = true,
     };

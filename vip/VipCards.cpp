@@ -7,6 +7,9 @@
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/powerCK.h"
+#include <QRegularExpression>
+#include <limits>
+#include <tuple>
 
 namespace vip::cards {
 
@@ -87,6 +90,18 @@ std::variant<Refusal, BatchRange> batchRange(const MakeForm& f)
     if (f.length.trimmed().isEmpty()) return Refusal{.message = QStringLiteral("卡位数为空，不能存盘！"), .field = FLength};
     if (f.first.trimmed().isEmpty()) return Refusal{.message = QStringLiteral("起始编号为空，不能存盘！"), .field = FFirst};
     if (f.last.trimmed().isEmpty()) return Refusal{.message = QStringLiteral("终止编号为空，不能存盘！"), .field = FLast};
+    // Digits beyond what a serial holds are a number all the same: said so, not taken for empty.
+    const auto beyond = [](const QString& text, const QString& name, MakeField field) -> std::optional<Refusal> {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        const QString t = text.trimmed();
+        if (!digits.match(t).hasMatch() || whole(t) >= 0) return std::nullopt;
+        return Refusal{.message = name + QStringLiteral("不能大于%1，不能存盘！").arg(std::numeric_limits<int>::max()),
+                       .field = field};
+    };
+    for (const auto& [text, name, field] : {std::tuple{f.length, QStringLiteral("卡位数"), FLength},
+                                            std::tuple{f.first, QStringLiteral("起始编号"), FFirst},
+                                            std::tuple{f.last, QStringLiteral("终止编号"), FLast}})
+        if (auto r = beyond(text, name, field)) return *r;
     const int length = whole(f.length), first = whole(f.first), last = whole(f.last);
     if (length < 0) return Refusal{.message = QStringLiteral("卡位数为空，不能存盘！"), .field = FLength};
     if (first < 0) return Refusal{.message = QStringLiteral("起始编号为空，不能存盘！"), .field = FFirst};

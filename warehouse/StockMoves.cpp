@@ -142,6 +142,11 @@ const QList<MoveSource>& moveSources()
         {.kind = MoveKind::RetailBill, .headTable = "mat_xchumt", .lineTable = "mat_xchudt", .storeColumn = "StoreNo",
          .mark = "3", .sign = -1, .group = MoveGroup::Out, .salesSide = true, .sflag = 10,
          .typeText = QStringLiteral("pos零售")},
+        // Written by the stock procedures, no quantity: the value an emptied row, or a row below
+        // nothing, held beyond its documents, so that the documents add up to mat_kc.
+        {.kind = MoveKind::ValueAdjustment, .headTable = "Mat_KCTZmt", .lineTable = "Mat_KCTZdt", .storeColumn = "StoreNo",
+         .sign = 1, .group = MoveGroup::ProfitLoss, .salesSide = false, .sflag = 11,
+         .typeText = QStringLiteral("成本调整")},
     };
     return sources;
 }

@@ -23,6 +23,7 @@ enum class MoveKind {
     SalesNote,          // 出库 mat_xchu, mark 0
     MemberReturn,       // 退库 Mat_Xth
     RetailBill,         // pos零售 mat_xchu, mark 3
+    ValueAdjustment,    // 成本调整 Mat_KCTZ: what an emptied row held beyond its documents
 };
 
 // The monthly report's column pair a kind counts in.

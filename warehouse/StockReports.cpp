@@ -98,8 +98,9 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
 {
     if (db::engine() != db::Engine::PostgreSQL) {
         rows.params.insert("jz_lsh", lsh);
-        if (on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), sum(x.num), "
-                       "sum(x.amount) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
+        // SQLite sums REAL amounts into binary fractions: stored rounded, as mat_kc holds them.
+        if (on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), round(sum(x.num), 4), "
+                       "round(sum(x.amount), 2) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
                        rows.params)
             == 0)
             return {};
@@ -112,7 +113,7 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
                "sum(y.amount) as almoney from (select x.matno, sum(x.num) as num, sum(x.amount) as amount from ("
                + withSettings(on, rows) + ") x group by x.matno) y group by " + codeKey("y.matno"));
     const Closing c = closingOf(on.exec("with l as (insert into Mat_JZDT(lsh, MatNo, num, almoney) select :l, matno, "
-                                        "num, almoney from " + table + " returning num, almoney) "
+                                        "round(num, 4), round(almoney, 2) from " + table + " returning num, almoney) "
                                         "select count(*), sum(num), sum(almoney) from l",
                                         {{"l", lsh}}));
     on.execute("drop table " + table);

@@ -21,20 +21,25 @@ using Runner = db::On;
 struct LineTable {
     const char* procedure;
     const char* name;
+    const char* head;   // the header table: the document's date
     bool lineAmounts;
+    int audit;          // the direction of the audit
     // The direction of the audit whose amount the lines keep in cbmoney (0: none), so that the
     // un-audit moves back exactly that amount, whatever the cost price has become meanwhile.
     int keepsMoved = 0;
 };
 constexpr LineTable kLineTables[] = {
-    {.procedure = "p_matKC_update", .name = "Mat_RKdt", .lineAmounts = true},     // goods receipts
-    {.procedure = "p_matKC_update", .name = "Mat_THdt", .lineAmounts = true},     // purchase returns
-    {.procedure = "p_matKC_update", .name = "Mat_SYdt", .lineAmounts = true},     // profit and loss
-    {.procedure = "p_matKC_update", .name = "Mat_LLdt", .lineAmounts = true},     // requisitions
-    {.procedure = "p_matKC_update", .name = "Mat_TLdt", .lineAmounts = true},     // material returns
-    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .lineAmounts = false, .keepsMoved = -1},  // sales notes, retail bills
-    {.procedure = "p_matXS_update", .name = "Mat_Xthdt", .lineAmounts = false, .keepsMoved = 1},  // member returns
-    {.procedure = "p_matYK_updatekc", .name = "Mat_YKdt", .lineAmounts = false, .keepsMoved = -1},  // transfers
+    {.procedure = "p_matKC_update", .name = "Mat_RKdt", .head = "Mat_RKmt", .lineAmounts = true, .audit = 1},   // goods receipts
+    {.procedure = "p_matKC_update", .name = "Mat_THdt", .head = "Mat_THmt", .lineAmounts = true, .audit = -1},  // purchase returns
+    {.procedure = "p_matKC_update", .name = "Mat_SYdt", .head = "Mat_SYmt", .lineAmounts = true, .audit = 1},   // profit and loss
+    {.procedure = "p_matKC_update", .name = "Mat_LLdt", .head = "Mat_LLmt", .lineAmounts = true, .audit = -1},  // requisitions
+    {.procedure = "p_matKC_update", .name = "Mat_TLdt", .head = "Mat_TLmt", .lineAmounts = true, .audit = 1},   // material returns
+    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .head = "mat_xchumt", .lineAmounts = false, .audit = -1,
+     .keepsMoved = -1},   // sales notes, retail bills
+    {.procedure = "p_matXS_update", .name = "Mat_Xthdt", .head = "Mat_Xthmt", .lineAmounts = false, .audit = 1,
+     .keepsMoved = 1},    // member returns
+    {.procedure = "p_matYK_updatekc", .name = "Mat_YKdt", .head = "Mat_YKmt", .lineAmounts = false, .audit = -1,
+     .keepsMoved = -1},   // transfers
 };
 
 const LineTable& lineTable(const char* procedure, const QString& table)
@@ -203,9 +208,8 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
 
 // Applies one move to a locked row; false when the quantity would fall below zero. The amount
 // moved is whole cents. A move at cost that empties its row gives all the row holds; a move of
-// line amounts moves those amounts and nothing else, even when it empties the row, so that the
-// row stays the sum of its documents' lines (what the stock reports count) and the un-audit
-// gives back exactly what the audit took.
+// line amounts moves those amounts and nothing else, so the un-audit gives back exactly what the
+// audit took. What that leaves in an emptied row settle() takes out.
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
 {
     Fixed value = m.value;
@@ -226,9 +230,33 @@ bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
     }
     r.num += m.qty;
     r.alMoney += value;
-    if (r.num > Fixed()) r.price = r.alMoney / r.num;
     return true;
 }
+
+// A row at quantity 0 is worth nothing and a row never below nothing: what a move leaves beyond
+// that (a line amount above or below the row's value, an un-audit after the cost moved on) is
+// taken out of the row and returned, for the stock value adjustment that keeps the documents
+// adding up to the row. The cost price is the average of what is left; an empty row keeps its
+// last one.
+// Before a move (stored: a row left so by an older version) the price is recomputed only when the
+// row was set right.
+Fixed settle(Row& r, bool stored = false)
+{
+    Fixed out;
+    if ((r.num.isZero() && !r.alMoney.isZero()) || r.alMoney.isNegative()) {
+        out = -r.alMoney;
+        r.alMoney = Fixed();
+    }
+    if (r.num > Fixed() && (!stored || !out.isZero())) r.price = r.alMoney / r.num;
+    return out;
+}
+
+// The stock value adjustments of one posting, per row: those its audit made, which this un-audit
+// takes back, and those settle() makes now.
+struct Adjustments {
+    QMap<Key, Fixed> undone;
+    QMap<Key, Fixed> made;
+};
 
 // The existing rows of a posting as one statement: a row is written once everything of the
 // document has been decided, and held from then on only for the commit.
@@ -264,16 +292,20 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
 // server ends one transaction with an error instead of moving stock twice.
 // rows: the existing rows of the moves, locked. beforeWrite is handed the rows as they will be
 // once every move has passed, before any is written (the lines' record of what moved).
-int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows,
+int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
          const std::function<void(const QMap<Key, Row>&)>& beforeWrite = {})
 {
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
+    for (auto it = moves.begin(); it != moves.end(); ++it) adj.made[it.key()] += settle(rows[it.key()], true);
+    for (auto it = adj.undone.cbegin(); it != adj.undone.cend(); ++it)
+        if (rows.contains(it.key())) rows[it.key()].alMoney -= *it;
     // Out-moves first: a transfer's in-move is worth what its out-move took.
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
+    for (auto it = moves.begin(); it != moves.end(); ++it) adj.made[it.key()] += settle(rows[it.key()]);
     if (beforeWrite) beforeWrite(rows);
 
     QMap<QString, QList<std::pair<Key, Row>>> existing;   // by warehouse
@@ -296,7 +328,10 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows,
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
         Row fresh = rowOf(q, 0);
         q.finish();
+        // Made by another desk meanwhile: this move alone decides what it is worth now.
+        adj.made[k] = settle(fresh, true);
         apply(fresh, *it, rows);
+        adj.made[k] += settle(fresh);
         writeRows(run, {std::pair(k, fresh)});
     }
     return 1;
@@ -350,6 +385,51 @@ void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move
     writeLineAmounts(run, table, amounts);
 }
 
+// The stock value adjustments of the documents: a header per warehouse and posting (Mat_KCTZmt:
+// the document's number, line table and direction, dated as the document) and a line per goods
+// item (Mat_KCTZdt: the amount added to the row, no quantity). The stock reports count them as
+// profit and loss, so the documents still add up to mat_kc; an un-audit takes back its audit's.
+QMap<Key, Fixed> auditAdjustments(const Runner& run, const LineTable& t, const QString& lsh)
+{
+    QMap<Key, Fixed> out;
+    QSqlQuery q = run.exec("select m.storeno, d.Matno, d.almoney from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                           "where m.srclsh = :l and m.srctable = :t and m.sllx = :d",
+                           {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", t.audit}});
+    while (q.next())
+        out[keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed())] += Fixed::fromVariant(q.value(2));
+    q.finish();
+    return out;
+}
+
+void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
+{
+    const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", t.audit}};
+    if (!adj.undone.isEmpty()) {
+        run.execute("delete from Mat_KCTZdt where lsh in (select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t "
+                    "and sllx = :d)", src);
+        run.execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t and sllx = :d", src);
+    }
+    QMap<QString, QList<std::pair<QString, Fixed>>> byStore;
+    for (auto it = adj.made.cbegin(); it != adj.made.cend(); ++it)
+        if (!it->isZero()) byStore[it.key().store] << std::pair(it.key().matno, *it);
+    if (byStore.isEmpty()) return;
+    const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", lsh.trimmed()}});
+    for (auto it = byStore.cbegin(); it != byStore.cend(); ++it) {
+        const int n = run.scalar("select count(*) from Mat_KCTZmt where srclsh = :l and srctable = :t and storeno = :s "
+                                 "and sllx = :d",
+                                 {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"s", it.key()}, {"d", sign}})
+                            .toInt();
+        const QString own = lsh.trimmed() + '-' + it.key() + (sign == t.audit ? "-A" : "-U") + QString::number(n + 1);
+        run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
+                    "values(:o, :day, :s, '1', :l, :t, :d)",
+                    {{"o", own}, {"day", day}, {"s", it.key()}, {"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)},
+                     {"d", sign}});
+        for (const auto& [matno, amount] : *it)
+            run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, almoney, flag) values(:o, :m, 0, 0, :a, '1')",
+                        {{"o", own}, {"m", matno}, {"a", amount.toVariant()}});
+    }
+}
+
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
 {
     for (auto it = moves.begin(); it != moves.end();) {
@@ -393,7 +473,7 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         value = "case when m.qty < 0 then " + out + " else " + in + " end";
     }
     QString sql =
-        QStringLiteral("with l as (select Matno, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
+        QStringLiteral("with l as (select lsh, Matno, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
         + (t.keepsMoved ? "ord, cbmoney" : "NULL ord, CAST(NULL AS numeric) cbmoney") + " from " + QLatin1String(t.name)
         + " where lsh = :lsh),"
           " m as (select Matno matno, sum(hsnum) total, " + sg + " * sum(hsnum) qty, " + sg + " * sum(almoney) val,"
@@ -406,8 +486,15 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
           " from m join k on k.matno = m.matno),"
           " n as (select matno, qty, total, num + qty nn, alMoney + v na,"
           " price, case when qty < 0 then -v else v end moved from c),"
+          // A row to set right (settle()), or an audit's adjustments to take back: step by step.
           " ok as (select (select count(*) from n) = (select count(*) from m)"
-          " and not exists (select 1 from n where qty < 0 and nn < 0) yes),"
+          " and not exists (select 1 from n where qty < 0 and nn < 0)"
+          " and not exists (select 1 from c where alMoney < 0 or (num = 0 and alMoney <> 0))"
+          " and not exists (select 1 from n where na < 0 or (nn = 0 and na <> 0))"
+        + (sign == t.audit ? QString()
+                           : " and not exists (select 1 from Mat_KCTZmt x where x.srclsh in (select lsh from l) and x.srctable = '"
+                    + QLatin1String(t.name) + "' and x.sllx = " + QString::number(t.audit) + ")")
+        + " yes),"
           " u as (update mat_kc t set num = n.nn, alMoney = n.na, price = case when n.nn > 0 then "
         + quotient4("n.na", "n.nn")
         + " else n.price end from n where (select yes from ok) and t.storeno = :s2 and t.matno = n.matno returning 1)";
@@ -458,10 +545,14 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
+    Adjustments adj;
+    if (sign != t.audit) adj.undone = auditAdjustments(run, t, lsh);
     // The lines' record first: the stock rows are the last writes before the commit.
-    return post(run, moves, rows, [&](const QMap<Key, Row>& after) {
+    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
     });
+    if (done == 1) recordAdjustments(run, t, lsh, sign, adj);
+    return done;
 }
 
 // A transfer moves each goods item's net quantity of its lines; whichever warehouse gives (the
@@ -517,7 +608,9 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
-    return post(run, moves, rows, [&](const QMap<Key, Row>& after) {
+    Adjustments adj;
+    if (!audit) adj.undone = auditAdjustments(run, t, lsh);
+    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;
@@ -528,6 +621,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         }
         writeLineAmounts(run, t, amounts);
     });
+    if (done == 1) recordAdjustments(run, t, lsh, sign, adj);
+    return done;
 }
 
 // On the shared connection the call joins the caller's transaction, or makes one of its own.

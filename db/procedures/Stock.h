@@ -24,7 +24,14 @@
 // warehouse (the in warehouse on a negative line) gives at its cost and the other takes that
 // very amount. Every amount posted is whole cents, so a row's alMoney is a sum of cents. The cost
 // price is the moving average alMoney / num (four places) after each move that leaves a
-// quantity; a row emptied of its quantity gives all its amount and keeps its last price.
+// quantity; a row emptied of its quantity keeps its last price.
+//
+// A row at quantity 0 is worth 0 and no row is worth less than 0: what the lines leave beyond
+// that (a line amount above or below the row's value, an un-audit after the cost moved on) is
+// taken out of the row as a stock value adjustment (Mat_KCTZmt / Mat_KCTZdt: the document, its
+// line table and direction, its date, an amount per goods item) that the stock reports count, so
+// the documents still add up to mat_kc. The un-audit of a document takes back the adjustments of
+// its audit and so leaves the row exactly as the audit found it.
 namespace proc {
 
 // The line tables each procedure reads, as the callers name them.

@@ -1,6 +1,7 @@
 #include "db/procedures/VipCards.h"
 #include "db/procedures/Numbering.h"
 #include <QSqlRecord>
+#include <limits>
 
 namespace proc {
 
@@ -13,27 +14,28 @@ int P_vip_zhika(const ZhikaArgs& a, QStringList* taken)
 {
     if (taken) taken->clear();
     if (a.zzbh < a.qsbh) return 0;
-    QStringList numbers;
-    for (int s = a.qsbh; s <= a.zzbh; ++s) numbers << vipCardNumber(a.kaqz.trimmed(), s, a.lsws);
+    const QString prefix = a.kaqz.trimmed();
 
     db::Transaction t;
     // Any number of the range, also one typed by hand between two serials, refuses the batch.
     const QList<QSqlRecord> rows = db::records(
         "select card_id from Vip_Cardinfo where card_id >= :first and card_id <= :last order by card_id",
-        {{"first", numbers.first()}, {"last", numbers.last()}});
+        {{"first", vipCardNumber(prefix, a.qsbh, a.lsws)}, {"last", vipCardNumber(prefix, a.zzbh, a.lsws)}});
     if (!rows.isEmpty()) {
         if (taken)
             for (const QSqlRecord& r : rows) *taken << db::text(r.value(0));
         return 0;
     }
     const QString made = db::dateTimeText(db::serverNow());
-    for (const QString& n : numbers)
+    // Serial by serial, counted wider than the serials: the last one may be the largest an int
+    // holds, and the range is never held in memory as a whole.
+    for (qint64 s = a.qsbh; s <= a.zzbh; ++s)
         db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, Crdate, initje, state, static) "
                     "values(:c, :lb, :zk, :lx, :dt, :init, :state, '0')",
-                    {{"c", n}, {"lb", a.lb.trimmed()}, {"zk", a.zk.toVariant()}, {"lx", a.lx},
-                     {"dt", made}, {"init", a.init.toVariant()}, {"state", a.state}});
+                    {{"c", vipCardNumber(prefix, int(s), a.lsws)}, {"lb", a.lb.trimmed()}, {"zk", a.zk.toVariant()},
+                     {"lx", a.lx}, {"dt", made}, {"init", a.init.toVariant()}, {"state", a.state}});
     t.commit();
-    return int(numbers.size());
+    return int(qMin<qint64>(qint64(a.zzbh) - a.qsbh + 1, std::numeric_limits<int>::max()));
 }
 
 namespace {
@@ -178,10 +180,10 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
 {
     static const QString set = QStringLiteral(
-        "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + :v, SJjf = SJjf + :p, TotalJF = TotalJF + :e, "
-        "ReturnJF = ReturnJF + :r WHERE card_id = :c");
-    // The money columns are never NULL. Four places are kept; SQLite holds them as binary
-    // fractions.
+        "UPDATE Vip_Cardinfo SET Cardvalue = round(Cardvalue + :v, 4), SJjf = round(SJjf + :p, 4), "
+        "TotalJF = round(TotalJF + :e, 4), ReturnJF = round(ReturnJF + :r, 4) WHERE card_id = :c");
+    // The money columns are never NULL. Four places are kept: SQLite would store the sums as
+    // binary fractions, so each is rounded as it is written.
     static const QString covered = QStringLiteral(
         " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
         "AND SJjf + :pleft >= -0.00005");

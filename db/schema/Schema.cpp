@@ -330,6 +330,7 @@ QList<Migration> migrations()
                         "update mat_xchudt set cbmoney = " + toCents("cbmoney") + " where cbmoney <> " + toCents("cbmoney")},
          .columns = {{.table = "Mat_YKdt", .column = "cbmoney", .type = "{NUM}"},
                      {.table = "Mat_Xthdt", .column = "cbmoney", .type = "{NUM}"}}},
+        {.number = 7, .statements = {}},   // stock value adjustments of emptied rows
     };
 }
 

@@ -86,6 +86,18 @@ Part stockSchema()
     document(p, "Mat_PDmt", "Mat_PDdt", kSupplier, {});                            // stocktakes
     document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson, {});                          // requisitions
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
+    // Stock value adjustments, written by the stock procedures: what an emptied row or a row below
+    // nothing held beyond its documents, taken out (a line per goods item, no quantity), with the
+    // document, line table and direction that left it.
+    p.tables << Table{"Mat_KCTZmt",
+                      kHeadCommon + ", srclsh {TEXT} DEFAULT '', srctable {TEXT} DEFAULT '', sllx {INT} NOT NULL DEFAULT 0",
+                      {"CREATE UNIQUE INDEX ux_mat_kctzmt_lsh ON Mat_KCTZmt(lsh)",
+                       "CREATE INDEX ix_mat_kctzmt_src ON Mat_KCTZmt(srclsh)",
+                       "CREATE INDEX ix_mat_kctzmt_store ON Mat_KCTZmt(storeno, orderdate)"},
+                      {}};
+    p.tables << Table{"Mat_KCTZdt", kLineCommon,
+                      {"CREATE INDEX ix_mat_kctzdt_lsh ON Mat_KCTZdt(lsh)", "CREATE INDEX ix_mat_kctzdt_matno ON Mat_KCTZdt(Matno)"},
+                      {}};
     // No stock moves on these two; an order line whose flag is '2' is closed.
     document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests
     // RKnum: the base quantity of the order line that audited receipts took.

@@ -1,4 +1,5 @@
 #include "families/record/PartyRecord.h"
+#include "families/goodsdoc/LineMath.h"
 #include "core/Codes.h"
 #include "core/OperLog.h"
 #include "core/Session.h"
@@ -269,8 +270,8 @@ Fixed convertedQuantity(Fixed num, Fixed hsl) { return num * hsl; }
 
 Fixed lineAmount(Fixed price, Fixed discount, Fixed num)
 {
-    // The hundredth of the discount is taken last, so that a whole discount stays exact.
-    return ((price * discount * num) / kHundred).rounded(2);
+    // The one line rule of the documents and desks: rounded once, from the exact product.
+    return goodsdoc::lineAmount(price, num, discount);
 }
 
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed discount, Fixed num)

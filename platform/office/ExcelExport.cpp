@@ -3,6 +3,8 @@
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include <xlsxwriter.h>
+#include <zip.h>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -37,7 +39,7 @@ struct WaitCursor {
 // One workbook with its formats; closing writes the file.
 class Book {
 public:
-    Book(const QString& path, const QString& title)
+    Book(const QString& path, const QString& title) : m_path(path)
     {
         m_wb = workbook_new(QFile::encodeName(path).constData());
         if (!m_wb) return;
@@ -66,7 +68,7 @@ public:
         const lxw_error e = workbook_close(m_wb);
         m_wb = nullptr;
         if (e != LXW_NO_ERROR && error) *error = QString::fromUtf8(lxw_strerror(e));
-        return e == LXW_NO_ERROR;
+        return e == LXW_NO_ERROR && shortestNumbers(error);
     }
 
     // Rows written from here on sit that many rows lower (titles above a grid).
@@ -116,6 +118,60 @@ public:
     }
 
 private:
+    QString m_path;
+
+    // The writer puts sixteen digits into a number cell, so 90.76 is stored as 90.76000000000001:
+    // each number goes back as the shortest text that reads as the same double, the decimal the
+    // grid showed.
+    bool shortestNumbers(QString* error) const
+    {
+        static const char* const entry = "xl/worksheets/sheet1.xml";
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(m_path).constData(), 0, &err);
+        if (!z) return fail(error);
+        zip_stat_t st;
+        zip_file_t* f = zip_stat(z, entry, 0, &st) == 0 ? zip_fopen(z, entry, 0) : nullptr;
+        QByteArray xml(f ? qsizetype(st.size) : 0, Qt::Uninitialized);
+        const bool read = f && zip_fread(f, xml.data(), st.size) == zip_int64_t(st.size);
+        if (f) zip_fclose(f);
+        if (!read) {
+            zip_discard(z);
+            return fail(error);
+        }
+        // Number cells only: a cell with a type (t="s", a shared string) holds no number.
+        static const QRegularExpression cell(QStringLiteral("(<c r=\"[A-Z]+[0-9]+\"(?: s=\"[0-9]+\")?>)<v>([^<]*)</v>"));
+        const QString in = QString::fromUtf8(xml);
+        QString out;
+        out.reserve(in.size());
+        qsizetype done = 0;
+        for (auto it = cell.globalMatch(in); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            bool ok = false;
+            const double d = m.captured(2).toDouble(&ok);
+            const QString shortest = QString::number(d, 'g', QLocale::FloatingPointShortest);
+            out += QStringView(in).mid(done, m.capturedStart() - done);
+            out += m.captured(1) + QStringLiteral("<v>") + (ok ? shortest : m.captured(2)) + QStringLiteral("</v>");
+            done = m.capturedEnd();
+        }
+        out += QStringView(in).mid(done);
+        const QByteArray patched = out.toUtf8();
+        zip_source_t* src = zip_source_buffer(z, patched.constData(), zip_uint64_t(patched.size()), 0);
+        if (!src || zip_file_add(z, entry, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (src) zip_source_free(src);
+            zip_discard(z);
+            return fail(error);
+        }
+        if (zip_close(z) != 0) {
+            zip_discard(z);
+            return fail(error);
+        }
+        return true;
+    }
+    bool fail(QString* error) const
+    {
+        if (error) *error = QStringLiteral("无法写入文件 %1").arg(m_path);
+        return false;
+    }
     lxw_format* make(bool centred, bool asText)
     {
         lxw_format* f = workbook_add_format(m_wb);
@@ -179,6 +235,15 @@ bool numberOf(const QVariant& v, double& d)
     }
 }
 
+// The number a cell holds as the decimal it shows: a sum added in binary (90.76000000000001) goes
+// out as the 90.76 on screen; a display format that shows fewer places gives what it shows.
+double shownNumber(double d, const QString& shown)
+{
+    bool ok = false;
+    const double s = QString(shown).remove(',').toDouble(&ok);
+    return Fixed::fromDouble(ok ? s : d).toDouble();
+}
+
 // A grid cell as the grid shows it: a number in its display format, anything else as its text.
 // A data cell that shows exactly "0" is an empty cell; a footer keeps its zero.
 void writeValue(Book& b, int row, int col, const QVariant& v, bool numeric, bool asText, const QString& format = {},
@@ -191,7 +256,7 @@ void writeValue(Book& b, int row, int col, const QVariant& v, bool numeric, bool
         b.blank(row, col, b.text());
         return;
     }
-    if (number && !asText) b.number(row, col, d, b.plain());
+    if (number && !asText) b.number(row, col, shownNumber(d, s), b.plain());
     else b.string(row, col, s, b.text());
 }
 

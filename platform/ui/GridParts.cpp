@@ -167,6 +167,14 @@ int FooterStrip::preferredHeight() const
     return fontMetrics().height() + 8;
 }
 
+QString FooterStrip::shownText(int logical) const
+{
+    // Wider than its column, a footer is shortened with "…" as a cell is: right-aligned and
+    // clipped it would drop its leading digits and show a smaller number than it holds.
+    const int room = m_view->horizontalHeader()->sectionSize(logical) - 6;
+    return fontMetrics().elidedText(m_text(logical), Qt::ElideRight, qMax(room, 0));
+}
+
 void FooterStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -181,7 +189,7 @@ void FooterStrip::paintEvent(QPaintEvent*)
         p.drawLine(r.topLeft(), r.topRight());
         p.setPen(palette().color(QPalette::Text));
         const Qt::Alignment al = (m_numeric(logical) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        p.drawText(r.adjusted(3, 0, -3, 0), al, m_text(logical));
+        p.drawText(r.adjusted(3, 0, -3, 0), al, shownText(logical));
     };
     for (int i = 0; i < hdr->count(); ++i) {
         if (hdr->isSectionHidden(i) || (m_frozen && i < m_frozenCount)) continue;

@@ -41,6 +41,8 @@ public:
     FooterStrip(QTableView* view, std::function<QString(int)> text, std::function<bool(int)> numeric);
     void setFrozen(QTableView* frozen, int count) { m_frozen = frozen; m_frozenCount = count; update(); }
     int preferredHeight() const;
+    // The text as drawn in its cell.
+    QString shownText(int logical) const;
 protected:
     void paintEvent(QPaintEvent*) override;
 private:

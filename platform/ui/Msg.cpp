@@ -148,23 +148,24 @@ QString startingPlace(const QString& dir)
     return dir;
 }
 
-// What the operator picked: its folder is where the next dialog starts. A file to be written
-// whose name holds a wildcard is refused: it would be written with that character in its name.
-QString picked(bool save, const QString& file)
+// What the operator picked: its folder is where the next dialog starts.
+QString picked(const QString& file)
 {
-    if (file.isEmpty()) return {};
-    const QString name = QFileInfo(file).fileName();
-    if (save && (name.contains(u'*') || name.contains(u'?'))) {
-        warn(QStringLiteral("文件名中不能有 * 或 ? ,请重新输入!"));
-        return {};
-    }
-    g_lastFolder = QFileInfo(file).absolutePath();
+    if (!file.isEmpty()) g_lastFolder = QFileInfo(file).absolutePath();
     return file;
 }
 
-QString runFileDialog(bool save, const QString& caption, const QString& dir, const QString& filter)
+// A file to be written whose name holds a wildcard would be written with that character in its
+// name: the refusal asks again.
+bool wildcardName(const QString& file)
 {
-    std::unique_ptr<QFileDialog> d(fileDialog(save, caption, startingPlace(dir), filter));
+    const QString name = QFileInfo(file).fileName();
+    return name.contains(u'*') || name.contains(u'?');
+}
+
+QString runFileDialog(bool save, const QString& caption, const QString& place, const QString& filter)
+{
+    std::unique_ptr<QFileDialog> d(fileDialog(save, caption, place, filter));
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return {};
     return d->selectedFiles().first();
 }
@@ -193,14 +194,22 @@ QFileDialog* fileDialog(bool save, const QString& caption, const QString& place,
 
 QString openFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    if (g_answerer) return picked(false, g_answerer->fileName(false, caption, startingPlace(dir), filter));
-    return picked(false, runFileDialog(false, caption, dir, filter));
+    const QString place = startingPlace(dir);
+    return picked(g_answerer ? g_answerer->fileName(false, caption, place, filter)
+                             : runFileDialog(false, caption, place, filter));
 }
 
 QString saveFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    if (g_answerer) return picked(true, g_answerer->fileName(true, caption, startingPlace(dir), filter));
-    return picked(true, runFileDialog(true, caption, dir, filter));
+    QString place = startingPlace(dir);
+    for (;;) {
+        const QString file = g_answerer ? g_answerer->fileName(true, caption, place, filter)
+                                         : runFileDialog(true, caption, place, filter);
+        if (file.isEmpty() || !wildcardName(file)) return picked(file);
+        warn(QStringLiteral("文件名中不能有 * 或 ? ,请重新输入!"));
+        // Back to the dialog, in the same folder with the name as typed.
+        place = file;
+    }
 }
 
 int execDialog(QDialog* dialog)

@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("third of a cent") << "3.3333" << "100" << "1" << "3.33";
         QTest::newRow("discount 0") << "10" << "0" << "5" << "0.00";
         QTest::newRow("returned quantity") << "1.005" << "100" << "-1" << "-1.01";
+        QTest::newRow("rounded once: 0.00495") << "0.33" << "15" << "0.1" << "0.00";
     }
     void lineAmount()
     {

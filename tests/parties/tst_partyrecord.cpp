@@ -740,6 +740,9 @@ private slots:
         QTest::newRow("half cent up") << "0.125" << "100" << "1" << "0.13";
         QTest::newRow("three at 3.3333, 85%") << "3.3333" << "85" << "3" << "8.50";
         QTest::newRow("no discount given counts as 0") << "5" << "" << "2" << "0.00";
+        // 0.00495 rounded once, as the documents and desks round it (not 0.0050, then 0.01).
+        QTest::newRow("0.1 at 0.33, 15%") << "0.33" << "15" << "0.1" << "0.00";
+        QTest::newRow("-0.1 at 0.33, 15%") << "0.33" << "15" << "-0.1" << "0.00";
     }
     void setMealArithmetic()
     {

@@ -454,6 +454,29 @@ private slots:
         QCOMPARE(r.model()->index(1, 2).data().toString(), QString("1,000.25"));
     }
 
+    // A footer wider than its column is shortened as a cell is, with "…" at its end: never by
+    // its leading digits, which would show a smaller number than it holds (12 345 682.64 as
+    // 2345682.64).
+    void narrowFooterIsMarkedNotCut()
+    {
+        ResultGrid g;
+        g.setColumns({{.field = "matno", .title = "编码"},
+                      {.field = "je", .title = "金额", .kind = GridColumn::Number, .format = "0.00", .footer = GridColumn::Sum}});
+        g.setFooterVisible(true);
+        g.setRows({{"G1", 12345678.32}, {"G2", 4.32}});
+        g.resize(500, 200);
+        g.show();
+        const auto* strip = g.findChild<ui::detail::FooterStrip*>("GridFooter");
+        QVERIFY(strip);
+        const QString full = g.footerText(1);
+        QCOMPARE(full, QString("12345682.64"));
+        g.setColumnWidth(1, 50);
+        const QString shown = strip->shownText(1);
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && full.startsWith(shown.chopped(1)), qPrintable(shown));
+        g.setColumnWidth(1, 300);
+        QCOMPARE(strip->shownText(1), full);
+    }
+
     // A click on a title sorts descending, a second click ascending; the current record stays current.
     void sortToggles()
     {

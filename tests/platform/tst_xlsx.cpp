@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <zip.h>
 
 using office::XlsxRange;
 
@@ -36,6 +37,24 @@ class TestXlsx : public QObject {
         QString why;
         if (!office::readXlsx(path, book, &why)) qWarning("%s", qPrintable(why));
         return book.sheets.value(0);
+    }
+
+    // The first sheet's XML as written, to see the text a number cell holds.
+    static QByteArray sheetXml(const QString& path)
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!z) return {};
+        zip_stat_t st;
+        QByteArray out;
+        if (zip_stat(z, "xl/worksheets/sheet1.xml", 0, &st) == 0)
+            if (zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
+                out.resize(qsizetype(st.size));
+                if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size)) out.clear();
+                zip_fclose(f);
+            }
+        zip_discard(z);
+        return out;
     }
 
 private slots:
@@ -128,6 +147,27 @@ private slots:
         DBGridToExcel(&grid, "成本", 0, path);
         QVERIFY(readBack(path).isNumber(1, 2));
         QCOMPARE(readBack(path).value(1, 2).toDouble(), 0.0);
+    }
+
+    // A number goes out as the decimal the grid shows: the footer 90.76 is stored as 90.76, not
+    // as the sixteen digits 90.76000000000001 of its binary value; a cell likewise.
+    void numbersAreStoredAsShown()
+    {
+        using C = GridColumn;
+        ResultGrid grid;
+        grid.setFooterVisible(true);
+        grid.setColumns({{.field = "matno", .title = "编码"},
+                         {.field = "je", .title = "金额", .kind = C::Number, .format = "0.00", .footer = C::Sum},
+                         {.field = "sl", .title = "数量", .kind = C::Number, .footer = C::Sum}});
+        grid.setRows({{"G1", 45.38, 0.1}, {"G2", 45.38, 0.2}});
+        QCOMPARE(grid.footerText(1), QString("90.76"));
+        qrtest::ScriptedAnswerer answers;
+        const QString path = file("cents.xlsx");
+        DBGridToExcel(&grid, "商品月报表", 0, path);
+        const QByteArray xml = sheetXml(path);
+        QVERIFY2(xml.contains("<v>90.76</v>") && xml.contains("<v>45.38</v>") && xml.contains("<v>0.3</v>"), xml.constData());
+        QVERIFY(!xml.contains("0000000"));
+        QVERIFY(readBack(path).value(3, 2).toDouble() == 90.76);
     }
 
     // A grid that numbers its own rows keeps its columns: no second serial column, and its
@@ -325,6 +365,22 @@ private slots:
         }
         QCOMPARE(QDir(chosen.path()).entryList(QDir::Files), QStringList{"a.xlsx"});
         QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // A name with a wildcard is refused with "请重新输入" and the dialog comes back with that name
+    // in its folder; the name typed next is written.
+    void wildcardNameAsksAgain()
+    {
+        qrtest::ScriptedAnswerer a;
+        a.files << file("a*.xlsx") << file("b.xlsx");
+        DBGridToExcel(goodsGrid(), "库存");
+        QCOMPARE(a.dialogDirs.size(), 2);
+        QCOMPARE(a.dialogDirs[1], file("a*.xlsx"));
+        QCOMPARE(a.texts(), (QStringList{"文件名中不能有 * 或 ? ,请重新输入!",
+                                         "已导出到: " + QDir::toNativeSeparators(file("b.xlsx"))}));
+        QVERIFY(QFileInfo::exists(file("b.xlsx")));
+        QVERIFY(!QFileInfo::exists(file("a*.xlsx")));
+        QFile::remove(file("b.xlsx"));
     }
 
     // A failed write is told and opens nothing; no spreadsheet program to open the written

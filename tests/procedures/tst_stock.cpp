@@ -106,7 +106,7 @@ private slots:
 
     // A run of moves on one goods item in warehouse 01: receipts add their amounts and average
     // the price, sales take quantity at that price, a requisition takes its lines' amount (the
-    // row it empties keeps what is left: 125.60 less 116), and the first in-move creates the row.
+    // row it empties is worth nothing and keeps its price), and the first in-move creates the row.
     void movesAverageThePrice()
     {
         struct Step {
@@ -122,9 +122,9 @@ private slots:
             {.table = "Mat_RKdt", .sllx = "1", .qty = 3, .amount = 30, .after = "15.00 11.60 174.00"},
             {.table = "Mat_Xthdt", .sllx = "1", .qty = 1, .amount = 20, .after = "16.00 11.60 185.60"},
             {.table = "Mat_THdt", .sllx = "-1", .qty = 6, .amount = 60, .after = "10.00 12.56 125.60"},
-            {.table = "Mat_LLdt", .sllx = -1, .qty = 10, .amount = 116, .after = "0.00 12.56 9.60"},
-            {.table = "Mat_TLdt", .sllx = "1", .qty = 4, .amount = 50, .after = "4.00 14.90 59.60"},
-            {.table = "Mat_SYdt", .sllx = "1", .qty = -1, .amount = -12.5, .after = "3.00 15.70 47.10"},
+            {.table = "Mat_LLdt", .sllx = -1, .qty = 10, .amount = 116, .after = "0.00 12.56 0.00"},
+            {.table = "Mat_TLdt", .sllx = "1", .qty = 4, .amount = 50, .after = "4.00 12.50 50.00"},
+            {.table = "Mat_SYdt", .sllx = "1", .qty = -1, .amount = -12.5, .after = "3.00 12.50 37.50"},
         };
         QCOMPARE(stockOf("01", "G1"), QString("none"));
         int n = 0;
@@ -135,6 +135,64 @@ private slots:
             QVERIFY2(stockOf("01", "G1") == s.after, qPrintable(lsh + ": " + stockOf("01", "G1")));
         }
         QCOMPARE(db::scalar("select count(*) from mat_kc").toInt(), 1);
+    }
+
+    // A row a move empties is worth nothing and a row is never worth less than nothing: what the
+    // lines leave beyond that is a stock value adjustment of the document, dated as it, which its
+    // un-audit takes back. An un-audit that empties a row after the cost moved on (a receipt at
+    // 5.00 a piece un-audited after the older pieces at 3.00 were sold at the average 4.00) leaves
+    // an adjustment of its own. On PostgreSQL the one statement leaves these to the step-by-step
+    // posting.
+    void emptiedRowIsWorthNothing()
+    {
+        const auto adjustments = [] {
+            QStringList out;
+            for (const QSqlRecord& r : db::records("select m.srclsh, m.storeno, m.sllx, " + db::dialect::castText("m.orderdate")
+                                                   + ", d.Matno, d.hsnum, d.almoney, m.flag from Mat_KCTZmt m "
+                                                     "join Mat_KCTZdt d on d.lsh = m.lsh order by m.lsh"))
+                out << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                   r.value(3).toString().left(10), r.value(4).toString(),
+                                   Fixed::fromVariant(r.value(5)).toString(2), Fixed::fromVariant(r.value(6)).toString(2),
+                                   r.value(7).toString()}
+                           .join(' ');
+            return out;
+        };
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', 'G1', 98, 3.3333, 326.66)");
+        db::execute("insert into Mat_LLmt(lsh, orderdate, storeno, flag) values('L1', '2026-02-10', '01', '1')");
+        addLines("Mat_LLdt", "L1", {{"G1", 98, 400}});
+        if (qrtest::onPostgres()) {
+            db::Transaction t;
+            QSqlQuery q = db::exec(proc::serverPostingStatement("p_matKC_update", "Mat_LLdt", -1),
+                                   {{"lsh", "L1"}, {"s1", "01"}, {"s2", "01"}});
+            QVERIFY(q.next());
+            QVERIFY(!q.value(0).toBool());
+            q.finish();
+            QCOMPARE(stockOf("01", "G1"), QString("98.00 3.33 326.66"));
+        }
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(proc::p_matKC_update("L1", "01", "Mat_LLdt", -1), 1);
+            QCOMPARE(stockOf("01", "G1"), QString("0.00 3.33 0.00"));
+            QCOMPARE(adjustments(), QStringList{"L1 01 -1 2026-02-10 G1 0.00 73.34 1"});
+            QCOMPARE(proc::p_matKC_update("L1", "01", "Mat_LLdt", 1), 1);
+            QCOMPARE(stockOf("01", "G1"), QString("98.00 3.33 326.66"));
+            QCOMPARE(adjustments(), QStringList());
+        }
+
+        setStock("01", "G2", 5, 3);
+        db::execute("insert into Mat_RKmt(lsh, orderdate, storeno, flag) values('R1', '2026-02-11', '01', '1')");
+        addLines("Mat_RKdt", "R1", {{"G2", 5, 25}});
+        addLines("Mat_Xchudt", "S1", {{"G2", 5, 49.95}});
+        QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "1"), 1);
+        QCOMPARE(proc::p_matXS_update("S1", "01", "Mat_Xchudt", -1), 1);
+        QCOMPARE(stockOf("01", "G2"), QString("5.00 4.00 20.00"));
+        QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "-1"), 1);
+        QCOMPARE(stockOf("01", "G2"), QString("0.00 4.00 0.00"));
+        QCOMPARE(adjustments(), QStringList{"R1 01 -1 2026-02-11 G2 0.00 5.00 1"});
+        // Audited again it brings its own amount; what its un-audit adjusted stays.
+        QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "1"), 1);
+        QCOMPARE(stockOf("01", "G2"), QString("5.00 5.00 25.00"));
+        QCOMPARE(adjustments().size(), 1);
+        QCOMPARE(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt(), 0);
     }
 
     // Lines of one goods item in several rows, and its code in another letter case, are one row.

@@ -171,6 +171,40 @@ private slots:
         QVERIFY2(unfooted(g).isEmpty(), qPrintable(unfooted(g)));
     }
 
+    // 会员销售统计 reads the cost the audit recorded, as Pos零售统计 does: a sales note sells all
+    // 3 of GX (worth 10.00) on three lines whose cost price says 4.3333. The audit records 3.33,
+    // 3.33 and 3.34, and those are the costs shown, with 显示明细 and without.
+    void salesCostIsWhatTheAuditTook()
+    {
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('S2', 'GX', 3, 3.3333, 10)");
+        doc("mat_xchumt", "mat_xchudt", "XN9", "0",
+            {{"orderdate", "2026-03-02"}, {"checkdate", "2026-03-02 12:30:00"}, {"storeno", "S2"}, {"custno", "C1"},
+             {"mark", "0"}},
+            {{.matno = "GX", .num = "1", .price = "9.99", .amount = "9.99"},
+             {.matno = "GX", .num = "1", .price = "9.98", .amount = "9.98"},
+             {.matno = "GX", .num = "1", .price = "9.97", .amount = "9.97"}});
+        QCOMPARE(proc::p_matXS_update("XN9", "S2", "mat_xchudt", -1), 1);
+        db::execute("update mat_xchumt set flag = '1' where lsh = 'XN9'");
+
+        auto w = open("TfrmMat_XsQ");
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        for (const bool detail : {true, false}) {
+            setBox(w->option("ckb3"), detail);
+            qrtest::clickTool(w.get(), "BtnQuery");
+            QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+            const ResultGrid* g = w->grid();
+            QStringList costs;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (db::text(g->value(r, "MatNo")) == "GX")
+                    costs << g->column(g->columnOf("cbMoney")).display(g->value(r, "cbMoney")) + " "
+                            + g->column(g->columnOf("value")).display(g->value(r, "value"));
+            costs.sort();
+            QCOMPARE(costs, (QStringList{"3.33 6.65", "3.33 6.66", "3.34 6.63"}));
+            QVERIFY2(unfooted(g).isEmpty(), qPrintable(unfooted(g)));
+        }
+    }
+
     // The model: its options, the detail box that greys the others, the columns of each mode,
     // and 清空.
     void orderStatistics()

@@ -74,6 +74,15 @@ private slots:
         QCOMPARE(count("select count(*) from Vip_Cardinfo"), 3);
     }
 
+    // The last serial an int holds ends the batch: the range is made serial by serial.
+    void batchEndsAtTheLargestSerial()
+    {
+        const auto made = cards::make(batch("U", "11", "2147483645", "2147483647"));
+        QVERIFY(std::holds_alternative<int>(made));
+        QCOMPARE(qrtest::rowsText("select card_id from Vip_Cardinfo order by card_id"),
+                 (QStringList{"U2147483645", "U2147483646", "U2147483647"}));
+    }
+
     void batchNumbersChecked_data()
     {
         QTest::addColumn<QString>("length");
@@ -84,6 +93,9 @@ private slots:
         QTest::newRow("first too wide") << "5" << "123" << "124" << "起始编号数超出，不能存盘！";
         QTest::newRow("last too wide") << "5" << "1" << "123" << "终止编号数超出，不能存盘！";
         QTest::newRow("backwards") << "8" << "5" << "3" << "终止编号不能小于起始编号！";
+        QTest::newRow("last beyond an int") << "11" << "1" << "2147483648" << "终止编号不能大于2147483647，不能存盘！";
+        QTest::newRow("first beyond an int") << "12" << "9999999999" << "1" << "起始编号不能大于2147483647，不能存盘！";
+        QTest::newRow("length beyond an int") << "99999999999" << "1" << "2" << "卡位数不能大于2147483647，不能存盘！";
     }
     void batchNumbersChecked()
     {

@@ -143,6 +143,33 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from Vip_Cardinfo").toInt(), 3);
     }
 
+    // A batch up to the last serial an int holds ends with that card; one serial beyond is
+    // refused with words that say so, the box being filled.
+    void batchAtTheTopOfItsRange()
+    {
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TfrmVip_zhika>("TfrmVip_zhika");
+        const auto typeBatch = [&](const QString& first, const QString& last) {
+            qrtest::clickTool(w.get(), "SpeedButtonAdd");
+            qrtest::retype(w->Edt_lb, "G1");
+            qrtest::retype(w->Edt_kaqz, "U");
+            qrtest::retype(w->Edt_kws, "11");
+            qrtest::retype(w->Edt_qsbh, first);
+            qrtest::retype(w->Edt_zzbh, last);
+            qrtest::clickTool(w.get(), "SpeedButtonSave");
+        };
+        typeBatch("2147483640", "2147483648");
+        QCOMPARE(a.texts(), QStringList{"终止编号不能大于2147483647，不能存盘！"});
+        QCOMPARE(w->EditMode, QString("增加"));
+        qrtest::clickTool(w.get(), "SpeedButtonCancel");
+        a.clear();
+        typeBatch("2147483640", "2147483647");
+        QCOMPARE(a.texts(), QStringList{});
+        QCOMPARE(w->EditMode, QString("浏览"));
+        QCOMPARE(qrtest::rowsText("select min(card_id), max(card_id), count(*) from Vip_Cardinfo"),
+                 QStringList{"U2147483640|U2147483647|8.00"});
+    }
+
     // The find dialog's criteria narrow the list of made cards; issued cards never show.
     void makingWindowFinds()
     {

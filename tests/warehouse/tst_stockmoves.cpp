@@ -197,7 +197,8 @@ private slots:
                 const QString signedAmount = QString(k.qty).startsWith('-') ? "-" + QString(a.amount) : QString(a.amount);
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(k.name, a.name)))
                     << int(k.kind) << QString(k.qty) << signedAmount
-                    << QString((k.out > 0 ? "0.0000" : "2000.0000") + QStringLiteral(" / ") + left.toString());
+                    << QString(k.out > 0 ? QStringLiteral("0.0000 / 0.0000")
+                                         : QStringLiteral("2000.0000 / ") + left.toString());
             }
     }
     void lineAmountsKeepOneFigure()
@@ -248,6 +249,102 @@ private slots:
         QCOMPARE(qrtest::rowsText("select a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
                                   "where b.StoreNo = '01' and b.lsh <> 'J1'"),
                  QStringList{audited.section(" / ", 0, 0).chopped(2) + "|" + audited.section(" / ", 1).chopped(2)});
+    }
+
+    // The carry-over stores the closing amounts as mat_kc holds them: 3333.33 less a requisition
+    // typed at 3286.66 is 46.67, not the binary 46.67000000000007 that SQLite's REAL sum gives.
+    void carryOverStoresWholeCents()
+    {
+        carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "1000", "3333.33"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',1000,3.3333,3333.33)");
+        doc(Doc::Requisition, "D1", QDate(2026, 2, 10), "01", {{"G1", "500", "3286.66"}}, "0");
+        QVERIFY(audit({Doc::Requisition, "D1"}, true).ok());
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
+        QCOMPARE(db::scalar("select count(*) from Mat_JZDT a join mat_kc k on k.matno = a.MatNo and k.storeno = '01' "
+                            "where a.lsh <> 'J1' and a.almoney = k.alMoney and a.almoney = 46.67 and a.num = 500")
+                     .toInt(),
+                 1);
+    }
+
+    // 01 holds G1 98 pieces worth 326.66 (3.3333 a piece). A return, a requisition or a loss
+    // empties the row at an amount below, equal to or above its value; then a receipt of 10 at
+    // 3.00 and a sale of 5 at cost. An emptied row is worth nothing: the difference is a stock
+    // value adjustment that the reports count, so the receipt costs its own price, the sale
+    // takes 5 × 3.00, no price falls below 0 and the reports agree with mat_kc. Each audit is
+    // un-audited and audited again: the un-audit leaves the row as the audit found it.
+    void emptiedRowIsWorthNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("amount");
+        const struct {
+            const char* name;
+            Doc kind;
+            const char* qty;
+        } kinds[] = {{"purchase return", Doc::PurchaseReturn, "98"},
+                     {"requisition", Doc::Requisition, "98"},
+                     {"loss", Doc::ProfitLoss, "-98"}};
+        for (const auto& k : kinds)
+            for (const char* amount : {"280.00", "326.66", "400.00"}) {
+                const bool loss = QString(k.qty).startsWith('-');
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(k.name, amount)))
+                    << int(k.kind) << QString(k.qty) << (loss ? "-" + QString(amount) : QString(amount));
+            }
+    }
+    void emptiedRowIsWorthNothing()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, qty);
+        QFETCH(QString, amount);
+        carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "98", "326.66"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',98,3.3333,326.66)");
+        const QByteArray q = qty.toLatin1(), a = amount.toLatin1();
+        doc(Doc(kind), "D1", QDate(2026, 2, 10), "01", {{"G1", q.constData(), a.constData()}}, "0");
+        doc(Doc::Receipt, "D2", QDate(2026, 2, 11), "01", {{"G1", "10", "30"}}, "0");
+        doc(Doc::SalesNote, "D3", QDate(2026, 2, 12), "01", {{"G1", "5", "49.95", "2.5", "9.99"}}, "0");
+        const auto row = [] {
+            const QList<QSqlRecord> r = db::records("select num, price, alMoney from mat_kc where storeno = '01' and matno = 'G1'");
+            return Fixed::fromVariant(r[0].value(0)).toString() + " " + Fixed::fromVariant(r[0].value(1)).toString() + " "
+                + Fixed::fromVariant(r[0].value(2)).toString();
+        };
+        const auto closing = [] {
+            const db::HeldStmt m = warehouse::monthReport({.store = "01", .from = QDate(2026, 2, 1), .to = QDate(2026, 2, 28)});
+            const QList<QSqlRecord> r = db::records(m.stmt.sql, m.stmt.params);
+            return Fixed::fromVariant(r[0].value("num")).toString() + " / " + Fixed::fromVariant(r[0].value("money")).toString();
+        };
+        struct Step {
+            Pooled d;
+            const char* after;   // num price alMoney
+        };
+        const QList<Step> steps = {{.d = {Doc(kind), "D1"}, .after = "0.0000 3.3333 0.0000"},
+                                   {.d = {Doc::Receipt, "D2"}, .after = "10.0000 3.0000 30.0000"},
+                                   {.d = {Doc::SalesNote, "D3"}, .after = "5.0000 3.0000 15.0000"}};
+        for (const Step& s : steps) {
+            const QString before = row();
+            QVERIFY(audit(s.d, true).ok());
+            QCOMPARE(row(), QString(s.after));
+            QVERIFY(audit(s.d, false).ok());
+            // An emptied row keeps the last cost it knew; what it holds comes back exactly.
+            if (s.d.lsh == "D2") QCOMPARE(row().section(' ', 0, 0) + row().section(' ', 2), before.section(' ', 0, 0) + before.section(' ', 2));
+            else QCOMPARE(row(), before);
+            QVERIFY2(invariantBroken().isEmpty(), qPrintable(s.d.lsh + ": " + invariantBroken()));
+            QVERIFY(audit(s.d, true).ok());
+            QCOMPARE(row(), QString(s.after));
+            QVERIFY2(invariantBroken().isEmpty(), qPrintable(s.d.lsh + ": " + invariantBroken()));
+            QCOMPARE(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt(), 0);
+        }
+        QCOMPARE(Fixed::fromVariant(db::scalar("select cbmoney from mat_xchudt where lsh = 'D3'")).toString(2), QString("15.00"));
+        QCOMPARE(closing(), QString("5.0000 / 15.0000"));
+        // Back in the opposite order: the row as it was, the adjustment gone with its audit.
+        for (int i = int(steps.size()) - 1; i >= 0; --i) QVERIFY(audit(steps[i].d, false).ok());
+        QCOMPARE(row(), QString("98.0000 3.3333 326.6600"));
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt").toInt(), 0);
+        for (const Step& s : steps) QVERIFY(audit(s.d, true).ok());
+        // The month closed stores what the stock holds.
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
+        QCOMPARE(qrtest::rowsText("select a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                                  "where b.StoreNo = '01' and b.lsh <> 'J1'"),
+                 QStringList{"5.00|15.00"});
     }
 };
 

@@ -9,6 +9,7 @@
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
 #include "platform/ui/Layout.h"
+#include "warehouse/StockMoves.h"
 #include "warehouse/StoreDocWindow.h"
 #include "warehouse/UfrmMat_kcCheck.h"
 #include <QComboBox>
@@ -250,6 +251,61 @@ private slots:
         if (y.w->Edthh) QCOMPARE(y.w->Edthh->text(), QStringLiteral("P7"));
         if (y.w->cmbb_PD) QCOMPARE(y.w->cmbb_PD->currentIndex(), 1);
         if (withPerson(kind)) QCOMPARE(y.w->nameEdit("Dept_no")->text(), QStringLiteral("仓储部"));
+    }
+
+    // A requisition of all 50 of G2 (worth 249.75) with its 金额 typed above or below that:
+    // audited, the row is worth nothing, the difference a stock value adjustment of the
+    // document that the stock rule counts; un-audited, the row is exactly as it was.
+    void emptyingRequisitionAtATypedAmount_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("adjusted");
+        QTest::newRow("above the row") << "300" << "50.25";
+        QTest::newRow("below the row") << "200" << "-49.75";
+    }
+    void emptyingRequisitionAtATypedAmount()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, adjusted);
+        const auto row = [] {
+            const QList<QSqlRecord> r = db::records("select num, price, alMoney from mat_kc where storeno = '01' and matno = 'G2'");
+            return Fixed::fromVariant(r[0].value(0)).toString() + " " + Fixed::fromVariant(r[0].value(1)).toString() + " "
+                + Fixed::fromVariant(r[0].value(2)).toString();
+        };
+        const auto closing = [] {
+            const db::Stmt s = warehouse::closingStockStatement();
+            QStringList out;
+            for (const QSqlRecord& r : db::records(s.sql, s.params))
+                if (r.value(0).toString() == "01" && r.value(1).toString() == "G2")
+                    out << Fixed::fromVariant(r.value(2)).toString(2) + " " + Fixed::fromVariant(r.value(3)).toString(2);
+            return out;
+        };
+        // The stock so far as documents: a receipt of what 01 holds of G2.
+        db::execute("insert into Mat_RKmt(lsh, orderdate, storeno, flag) values('R0', '2026-01-05', '01', '1')");
+        db::execute("insert into Mat_RKdt(lsh, Matno, num, hsnum, almoney) values('R0', 'G2', 50, 50, 249.75)");
+        const QString before = row();
+        qrtest::ScriptedAnswerer a;
+        Window x(StoreDocKind::Requisition);
+        x.header();
+        x.cell(0, "Matno", "G2");
+        x.cell(0, "num", "50");
+        x.cell(0, "almoney", amount);
+        x.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
+        QCOMPARE(qrtest::rowsText("select almoney from Mat_LLdt"), QStringList{amount + ".00"});
+        x.click("SpeedButtonCheck");
+        QCOMPARE(a.texts(), (QStringList{"是否确认要审核该单据", "该单据审核成功"}));
+        QCOMPARE(row(), QString("0.0000 4.9950 0.0000"));
+        QCOMPARE(qrtest::rowsText("select d.almoney from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                                  "where d.Matno = 'G2' and m.srctable = 'Mat_LLdt'"),
+                 QStringList{adjusted});
+        QCOMPARE(closing(), QStringList{"0.00 0.00"});
+        a.clear();
+        x.click("SpeedButtonUnCheck");
+        QCOMPARE(a.texts(), (QStringList{"是否确认要反审核该单据", "该单据反审核成功"}));
+        QCOMPARE(row(), before);
+        QCOMPARE(closing(), QStringList{"50.00 249.75"});
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt").toInt(), 0);
     }
 
     // A shortage or a closed month refuses the audit: the window says so, the document stays
