@@ -20,6 +20,9 @@
 // from QR_DB_PASSWORD. The database is made afresh (dropped at the end unless --keep).
 #include "bench/mixed_load.h"
 #include "bench/sale_load_world.h"
+#include <QTemporaryDir>
+#include "platform/db/Paths.h"
+#include "core/InDoubt.h"
 #include "core/Session.h"
 #include "db/procedures/Stock.h"
 #include "db/schema/Schema.h"
@@ -72,7 +75,14 @@ int desk(const QStringList& args)
     setDeskOperator(deskNo);
     QRandomGenerator rng(quint32(deskNo * 7919 + QCoreApplication::applicationPid()));
     DeskStats s;
-    for (int i = 0; i < bills; ++i) sellOne(w, rng, s);
+    // As a desk window does, in a program folder of its own: each bill written ahead to the
+    // file of bills in doubt before its COMMIT goes out, and crossed out after.
+    QTemporaryDir folder;
+    paths::setProgramDir(folder.path());
+    db::Attempt attempt;
+    attempt.setLog(core::doubt::deskLog(QStringLiteral("mat_xchumt"), [] { return QString(); },
+                                        [deskNo] { return QStringLiteral("desk %1").arg(deskNo); }));
+    for (int i = 0; i < bills; ++i) sellOne(w, rng, s, &attempt);
     QJsonArray ms, numbers, errors;
     for (double d : s.auditMs) ms << d;
     for (const QString& n : s.numbers) numbers << n;

@@ -77,14 +77,14 @@ pos::Bill randomBill(const World& w, QRandomGenerator& rng)
     return b;
 }
 
-void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s)
+void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s, db::Attempt* attempt)
 {
     pos::Bill b = randomBill(w, rng);
     shownErrors(s.errors, [&] {
         // The settlement road of the desk: save and audit in one transaction.
         QElapsedTimer t;
         t.start();
-        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, kForm);
+        const pos::SavedAndAudited r = attempt ? pos::saveAndAuditBill(b, kForm, *attempt) : pos::saveAndAuditBill(b, kForm);
         s.auditMs << double(t.nsecsElapsed()) / 1e6;
         if (!r.saved.ok()) {
             s.errors << "save: " + r.saved.message;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/Once.h"
 #include "platform/db/Retry.h"
 #include "platform/db/Fixed.h"
 #include "pos/RetailBill.h"
@@ -54,7 +55,9 @@ void shownErrors(QStringList& errors, F&& action)
 }
 
 // Saves and audits one new bill.
-void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s);
+// attempt: the desk's own, kept as the desk window keeps it (written ahead, see
+// core::doubt::deskLog); none: a passing one per bill.
+void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s, db::Attempt* attempt = nullptr);
 
 // The checks of the database after the desks: each failure is one line; figures go to report.
 struct Checks {

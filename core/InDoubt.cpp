@@ -72,7 +72,22 @@ bool writeDurably(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-bool writeFile(const QList<Entry>& all)
+// Crossing out needs no flush: an entry a power cut brings back is asked for once more and
+// found saved, or forgotten when not.
+bool writeQuickly(const QString& path, const QByteArray& bytes)
+{
+    const QString next = path + ".new";
+    QFile f(next);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool written = f.write(bytes) == bytes.size();
+    f.close();
+    if (written && ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0) return true;
+    QFile::remove(next);
+    return false;
+}
+
+// durable: before a bill goes out, flushed to the disk; else a crossing out.
+bool writeFile(const QList<Entry>& all, bool durable = true)
 {
     const auto line = [](const QString& key, QString value) { return key + '=' + value.replace('\n', ' ') + '\n'; };
     QStringList names;
@@ -83,7 +98,7 @@ bool writeFile(const QList<Entry>& all)
                 line("Database", e.address) + line("Key", e.bill.key) + line("Number", e.bill.number) +
                 line("Content", e.bill.content);
     }
-    const bool ok = writeDurably(journalFile(), text.toUtf8());
+    const bool ok = durable ? writeDurably(journalFile(), text.toUtf8()) : writeQuickly(journalFile(), text.toUtf8());
     if (!ok) qWarning("cannot write %s", qPrintable(journalFile()));
     return ok;
 }
@@ -207,7 +222,7 @@ void forgetDoubted(const QString& desk)
 {
     kept().remove(desk);
     QList<Entry> all = readFile();
-    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all);
+    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all, false);
 }
 
 void resetHeld() { held() = Held{}; }
@@ -243,7 +258,7 @@ bool beforeNextBill(const QString& desk, const QString& content)
         }
         QList<Entry> all = readFile();
         all.removeIf([&](const Entry& x) { return x.bill.key == e.bill.key; });
-        writeFile(all);
+        writeFile(all, false);
         saySavedBefore(number, e.bill.content == content);
         return false;
     }

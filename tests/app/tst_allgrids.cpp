@@ -11,6 +11,7 @@
 // 900 pixels, must finish its layout: a grid that lays itself out without end freezes the program.
 class TestAllGrids : public QObject {
     Q_OBJECT
+    int m_gridRows = 0, m_grids = 0, m_countRows = 0, m_counts = 0;
 
     static bool settles(ui::detail::GridViewBase* g)
     {
@@ -35,6 +36,14 @@ class TestAllGrids : public QObject {
         }
     }
 
+    // One row per window, so that each walk stays far inside the time a test function is given
+    // even on two slow cores.
+    static void eachWindow()
+    {
+        QTest::addColumn<QString>("cls");
+        for (const QString& cls : core::registeredWindows()) QTest::newRow(qPrintable(cls)) << cls;
+    }
+
 private slots:
     void init()
     {
@@ -43,68 +52,73 @@ private slots:
         qrtest::loginAs("Admin");
     }
 
+    void everyGridSettles_data() { eachWindow(); }
     void everyGridSettles()
     {
+        QFETCH(QString, cls);
+        ++m_gridRows;
         qrtest::ScriptedAnswerer answers;
         TFrmMain main;
         main.resize(1200, 960);
         main.show();
-        int grids = 0;
-        for (const QString& cls : core::registeredWindows()) {
-            QWidget* w = core::createWindow(cls, nullptr);
-            if (!w) continue;
-            std::unique_ptr<QWidget> owner(w);
-            w->show();
-            const auto found = w->findChildren<ui::detail::GridViewBase*>();
-            if (found.isEmpty()) continue;
-            w->setUpdatesEnabled(false);
-            for (ui::detail::GridViewBase* g : found) {
-                ++grids;
-                for (int rows = 0; rows <= 40; ++rows) {
-                    fill(g, rows);
-                    for (int h = 150; h <= 900; h += rows % 5 == 0 ? 1 : 7) {
-                        w->resize(std::max(w->width(), 400), h);
-                        if (!settles(g))
-                            QFAIL(qPrintable(QStringLiteral("%1/%2: no rest at %3 rows, height %4")
-                                                 .arg(cls, g->objectName()).arg(rows).arg(h)));
-                    }
+        QWidget* w = core::createWindow(cls, nullptr);
+        if (!w) return;
+        std::unique_ptr<QWidget> owner(w);
+        w->show();
+        const auto found = w->findChildren<ui::detail::GridViewBase*>();
+        if (found.isEmpty()) return;
+        w->setUpdatesEnabled(false);
+        for (ui::detail::GridViewBase* g : found) {
+            ++m_grids;
+            for (int rows = 0; rows <= 40; ++rows) {
+                fill(g, rows);
+                for (int h = 150; h <= 900; h += rows % 5 == 0 ? 1 : 7) {
+                    w->resize(std::max(w->width(), 400), h);
+                    if (!settles(g))
+                        QFAIL(qPrintable(QStringLiteral("%1/%2: no rest at %3 rows, height %4")
+                                             .arg(cls, g->objectName()).arg(rows).arg(h)));
                 }
             }
         }
-        qInfo("%d grids", grids);
-        QVERIFY(grids > 0);
     }
 
     // Every footer that counts the rows shows the count whole in its cell, however narrow the
     // column the window gives it (a 40-pixel 序号 included).
+    void everyFooterCountReadable_data() { eachWindow(); }
     void everyFooterCountReadable()
     {
+        QFETCH(QString, cls);
+        ++m_countRows;
         qrtest::ScriptedAnswerer answers;
-        int counts = 0;
-        for (const QString& cls : core::registeredWindows()) {
-            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
-            if (!w) continue;
-            w->resize(1366, 768);
-            w->show();
-            for (ResultGrid* g : w->findChildren<ResultGrid*>()) {
-                auto* strip = g->findChild<QWidget*>("GridFooter", Qt::FindDirectChildrenOnly);
-                if (!strip || !strip->isVisibleTo(g)) continue;
-                fill(g, 120);
-                for (int c = 0; c < g->columnCount(); ++c) {
-                    if (g->column(c).footer != GridColumn::Count || !g->isColumnVisible(c) || g->columnWidth(c) == 0)
-                        continue;
-                    ++counts;
-                    const QString text = g->footerText(c);
-                    const QString where = QStringLiteral("%1/%2 column %3: \"%4\" in %5 px")
-                                              .arg(cls, g->objectName(), g->column(c).title, text)
-                                              .arg(g->columnWidth(c));
-                    QVERIFY2(text.endsWith(QStringLiteral("120")), qPrintable(where));
-                    QVERIFY2(strip->fontMetrics().horizontalAdvance(text) <= g->columnWidth(c) - 6, qPrintable(where));
-                }
+        std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+        if (!w) return;
+        w->resize(1366, 768);
+        w->show();
+        for (ResultGrid* g : w->findChildren<ResultGrid*>()) {
+            auto* strip = g->findChild<QWidget*>("GridFooter", Qt::FindDirectChildrenOnly);
+            if (!strip || !strip->isVisibleTo(g)) continue;
+            fill(g, 120);
+            for (int c = 0; c < g->columnCount(); ++c) {
+                if (g->column(c).footer != GridColumn::Count || !g->isColumnVisible(c) || g->columnWidth(c) == 0)
+                    continue;
+                ++m_counts;
+                const QString text = g->footerText(c);
+                const QString where = QStringLiteral("%1/%2 column %3: \"%4\" in %5 px")
+                                          .arg(cls, g->objectName(), g->column(c).title, text)
+                                          .arg(g->columnWidth(c));
+                QVERIFY2(text.endsWith(QStringLiteral("120")), qPrintable(where));
+                QVERIFY2(strip->fontMetrics().horizontalAdvance(text) <= g->columnWidth(c) - 6, qPrintable(where));
             }
         }
-        qInfo("%d counts", counts);
-        QVERIFY(counts > 0);
+    }
+
+    // The walks found something to walk (when run whole).
+    void cleanupTestCase()
+    {
+        const int windows = int(core::registeredWindows().size());
+        qInfo("%d grids, %d counts", m_grids, m_counts);
+        if (m_gridRows == windows) QVERIFY(m_grids > 0);
+        if (m_countRows == windows) QVERIFY(m_counts > 0);
     }
 
     // Every window as it opens on a fresh shop, one picture each, to look at after a change.
