@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
@@ -107,6 +108,8 @@ class TestAllBoxes : public QObject {
     {
         for (QLineEdit* e : boxesOf(window, true))
             if (e->validator()) m_faults << where + "/" + e->objectName() + ": a validator of its own";
+        for (const QDateTimeEdit* d : window->findChildren<QDateTimeEdit*>())
+            if (!ui::isDateBox(d)) m_faults << where + "/" + d->objectName() + ": a date box of its own";
         for (QLineEdit* e : boxesOf(window)) {
             const QString name = where + "/" + e->objectName();
             if (e->validator()) continue;
