@@ -385,15 +385,17 @@ std::optional<Refusal> issue(const IssueForm& f)
         if (db::exists("select 1 from Vip_Cardinfo where tel = :t", {{"t", f.tel.trimmed()}}))
             return Refusal{.message = QStringLiteral("手机号已重复！"), .field = ITel};
     }
-    const QString bad = QStringLiteral("日期格式不正确！");
+    // A refusal names its field: the panel holds three dates.
+    const auto bad = [](const QString& field) { return field + QStringLiteral("格式不正确！"); };
     if (f.birthday.trimmed().isEmpty()) return Refusal{.message = QStringLiteral("生日日期不为空！"), .field = IBirthday};
-    if (!isDate(f.birthday)) return Refusal{.message = bad, .field = IBirthday};
+    if (!isDate(f.birthday)) return Refusal{.message = bad(QStringLiteral("出生日期")), .field = IBirthday};
     if (f.beginDt.trimmed().isEmpty()) return Refusal{.message = QStringLiteral("发卡日期不为空！"), .field = IBegin};
-    if (!isDate(f.beginDt)) return Refusal{.message = bad, .field = IBegin};
+    if (!isDate(f.beginDt)) return Refusal{.message = bad(QStringLiteral("发卡日期")), .field = IBegin};
     // A category of 0 months gives cards that do not expire: their last day stays empty.
     if (f.endDt.trimmed().isEmpty() && f.months > 0)
         return Refusal{.message = QStringLiteral("有效日期不为空！"), .field = IEnd};
-    if (!f.endDt.trimmed().isEmpty() && !isDate(f.endDt)) return Refusal{.message = bad, .field = IEnd};
+    if (!f.endDt.trimmed().isEmpty() && !isDate(f.endDt))
+        return Refusal{.message = bad(QStringLiteral("有效日期")), .field = IEnd};
     QString stored;
     if (f.withPassword) {
         if (f.pwd1.trimmed() != f.pwd2.trimmed()) return Refusal{.message = QStringLiteral("密码不一致！"), .field = IPwd2};

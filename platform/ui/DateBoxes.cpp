@@ -282,11 +282,6 @@ public:
     }
 
     bool keyPress(QKeyEvent* k);
-    bool isStep(const QKeyEvent* k) const
-    {
-        return k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp
-            || k->key() == Qt::Key_PageDown;
-    }
     void text(const QString& s);
     void paste();
     bool finish();
@@ -353,7 +348,16 @@ private:
     void typed(QChar c)
     {
         if (m_entry.done) return;
+        const int section = m_entry.at;
         m_entry.type(c);
+        // A section ended: what is typed so far is the box's date while the clerk goes on (a
+        // click on 保存 takes it), quietly; it is checked when the typing ends.
+        if (m_entry.at != section && !m_entry.overflow) {
+            QString refusal;
+            const QDateTime t = value(m_entry, refusal);
+            if (refusal.isEmpty() && t != m_box->dateTime()) take(t);
+            if (!m_active) return;
+        }
         if (wholeApplies()) {
             const Entry w = wholeReading();
             if (w.complete()) {
@@ -402,6 +406,7 @@ private:
         }
         const QString kinds = QStringLiteral("yMdHms");
         bool missing = false;
+        bool impossible = false;
         bool dayTyped = m_visitTyped.contains(u'd');
         for (int i = 0; i < e.count(); ++i) {
             const Section& s = e.sections.at(i);
@@ -412,12 +417,17 @@ private:
             }
             if (isDateKind(s.kind) && (part.isEmpty() || (s.kind == u'y' && part.size() < s.width))) missing = true;
             int n = part.toInt();
+            // A month 13 typed is no date, whatever is still missing.
+            if (!part.isEmpty()
+                && ((s.kind == u'M' && (n < 1 || n > 12)) || (s.kind == u'd' && (n < 1 || n > 31))
+                    || (s.kind == u'H' && n > 23) || ((s.kind == u'm' || s.kind == u's') && n > 59)))
+                impossible = true;
             if (s.kind == u'y' && s.width == 2) n += 2000;
             if (s.kind == u'd') dayTyped = true;
             v[kinds.indexOf(s.kind)] = n;
         }
-        if (missing) {
-            refusal = kNotWhole;
+        if (impossible || missing) {
+            refusal = impossible ? kNoSuchDate : kNotWhole;
             return {};
         }
         // A day not typed follows the month typed: the 31st of a shorter month is its last day.
@@ -550,7 +560,8 @@ bool DateTyping::keyPress(QKeyEvent* k)
         show(m_entry);
         return true;
     }
-    if (c.isPrint()) return true;   // a letter never reaches a date
+    // A letter never reaches a date (with Alt neither); Ctrl+A and Ctrl+C go to the box.
+    if (!t.isEmpty() && t.at(0).isPrint() && !(k->modifiers() & Qt::ControlModifier)) return true;
     // The other editing keys of a text would change the date unseen.
     for (QKeySequence::StandardKey s : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::DeleteEndOfLine,
                                         QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
@@ -737,11 +748,8 @@ void TypedDateBox<Base>::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    // What the rule leaves to the box moves the cursor or opens the calendar; only the step
-    // keys change the date.
-    const QDateTime held = this->dateTime();
+    // What the rule leaves to the box moves the cursor, steps the date or opens the calendar.
     Base::keyPressEvent(e);
-    if (!m_typing->isStep(e) && this->dateTime() != held) this->setDateTime(held);
 }
 
 template <class Base>
@@ -814,11 +822,20 @@ MinuteBox::MinuteBox(QWidget* parent, Blank blank, bool upperBound) : TypedDateB
 
 void setDateBoxToday(std::function<QDate()> today) { todayFn() = std::move(today); }
 
+namespace {
+DateTyping* typingOf(const QDateTimeEdit* box)
+{
+    return box ? static_cast<DateTyping*>(box->findChild<QObject*>(kTypingName, Qt::FindDirectChildrenOnly)) : nullptr;
+}
+}
+
 bool takeTypedDate(QDateTimeEdit* box)
 {
-    auto* typing = box ? box->findChild<QObject*>(kTypingName, Qt::FindDirectChildrenOnly) : nullptr;
-    return !typing || static_cast<DateTyping*>(typing)->finish();
+    DateTyping* typing = typingOf(box);
+    return !typing || typing->finish();
 }
+
+bool isDateBox(const QDateTimeEdit* box) { return typingOf(box) != nullptr; }
 
 QDate dateOf(const QDateTimeEdit* box)
 {

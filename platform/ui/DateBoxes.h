@@ -67,6 +67,8 @@ extern template class TypedDateBox<QDateTimeEdit>;
 void setDateBoxToday(std::function<QDate()> today);
 // Takes what is being typed in a date box of the program; false when refused.
 bool takeTypedDate(QDateTimeEdit* box);
+// Whether the box is one of the program's (made from DateBox or MinuteBox).
+bool isDateBox(const QDateTimeEdit* box);
 // The date of a box; invalid while it is empty.
 QDate dateOf(const QDateTimeEdit* box);
 void clearDate(QDateTimeEdit* box);

@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
@@ -173,6 +174,8 @@ class TestAllBoxes : public QObject {
             if (h == Holds::Date) m_faults << name + ": a date column in a text box";
             else if (!numberKind(ui::keyFilterKind(e))) m_faults << name + ": a number column without the number rules";
         }
+        for (const QDateTimeEdit* d : window->findChildren<QDateTimeEdit*>())
+            if (!ui::isDateBox(d)) m_faults << where + "/" + d->objectName() + ": a date box of its own";
         for (QLineEdit* e : boxesOf(window)) {
             const QString name = where + "/" + e->objectName();
             if (e->validator()) continue;

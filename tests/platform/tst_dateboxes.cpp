@@ -272,6 +272,39 @@ private slots:
         QCOMPARE(w.box->findChild<QLineEdit*>()->text(), shown);
     }
 
+    // What is typed is the box's date as soon as a section ends, before the box is left (a tool
+    // button that takes no focus reads it): a date not possible yet stays as it was until the
+    // typing ends.
+    void valueWhileTyping_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDateTime>("value");
+        const auto at = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); };
+        QTest::newRow("the year") << at(2026, 1, 31) << -2 << "2025" << at(2025, 1, 31);
+        QTest::newRow("the month, an untyped 31st") << at(2026, 1, 31) << -2 << "202602" << at(2026, 2, 28);
+        QTest::newRow("the day at the right end") << at(2026, 1, 5) << -1 << "31" << at(2026, 1, 31);
+        QTest::newRow("the day, not in the month") << at(2026, 4, 5) << -1 << "31" << at(2026, 4, 5);
+        QTest::newRow("a whole date at the right end") << at(2026, 1, 5) << -1 << "20261226" << at(2026, 12, 26);
+        QTest::newRow("Backspace, a digit") << at(2026, 12, 14) << 7 << "\b1" << at(2026, 11, 14);
+    }
+    void valueWhileTyping()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(int, reach);
+        QFETCH(QString, keys);
+        QFETCH(QDateTime, value);
+        qrtest::ScriptedAnswerer a;
+        BoxBetween w(false, start);
+        if (reach == -2) QVERIFY(w.reached());
+        else QVERIFY(w.clickedAt(reach));
+        qrtest::typeIntoDate(keys);
+        QCOMPARE(w.box->dateTime(), value);
+        QCOMPARE(QApplication::focusWidget(), w.box);
+        QVERIFY(a.texts().isEmpty());
+    }
+
     // The menu's paste goes the same way as Ctrl+V.
     void pasteFromTheMenu()
     {

@@ -165,6 +165,20 @@ private slots:
         QCOMPARE(cards::issue(holder("VIP00001", "13812345678"))->message, QString("手机号已重复！"));
     }
 
+    // A date that is no date is refused with the name of its field.
+    void issueNamesTheBadDate()
+    {
+        cards::make(batch("VIP", "8", "1", "3"));
+        for (const auto& [field, message] : {std::pair{"birthday", "出生日期格式不正确！"}, std::pair{"begin", "发卡日期格式不正确！"},
+                                             std::pair{"end", "有效日期格式不正确！"}}) {
+            cards::IssueForm f = holder("VIP00002", "13812345678");
+            QString& date = QString(field) == "birthday" ? f.birthday : QString(field) == "begin" ? f.beginDt : f.endDt;
+            date = "2026-02-30";
+            QCOMPARE(cards::issue(f)->message, QString(message));
+        }
+        QVERIFY(db::exists("select 1 from Vip_Cardinfo where card_id = 'VIP00002' and static = '0'"));
+    }
+
     // Data of an earlier issue (a balance) is never overwritten by the initial amount.
     void issueKeepsAnEarlierBalance()
     {
