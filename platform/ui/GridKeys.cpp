@@ -291,7 +291,8 @@ private:
         else if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) out = key;
         else out = m_rules.editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
         if (out.isNull()) {
-            if (!isDigit(key)) refuse(notANumber(withTyped(edit, key)));
+            // The quote, refused by every box, goes unsaid as ever.
+            if (!isDigit(key) && key != u'\'') refuse(notANumber(withTyped(edit, key)));
             return true;
         }
         // As typed: on to the box, past the filters of its window.
