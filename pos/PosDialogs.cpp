@@ -21,7 +21,7 @@ std::optional<QString> onAccountCustomer(const QString& code)
 std::optional<Fixed> quantityOf(const QString& text)
 {
     // The shop's quantities keep four places: a longer one is refused, never cut.
-    return num::withPlaces(text, 4);
+    return numtext::withPlaces(text, 4);
 }
 
 bool operatorPasswordMatches(const QString& empCode, const QString& typed)

@@ -41,7 +41,7 @@ Fixed Fixed::fromDouble(double d)
 Fixed Fixed::fromString(const QString& text, bool* ok)
 {
     bool read = false;
-    const QString s = num::plain(text, &read);
+    const QString s = numtext::plain(text, &read);
     if (!read) {
         if (ok) *ok = false;
         return Fixed();

@@ -1,7 +1,7 @@
 #include "platform/db/NumberText.h"
 #include <QRegularExpression>
 
-namespace num {
+namespace numtext {
 
 QString plain(const QString& text, bool* ok)
 {

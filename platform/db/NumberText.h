@@ -4,7 +4,7 @@
 #include <optional>
 
 // Numbers as people write them, typed or in a file: the one reading of their commas.
-namespace num {
+namespace numtext {
 
 // The text with its commas resolved: commas before groups of exactly three digits separate the
 // thousands, as a spreadsheet writes them ("1,234.50" is "1234.50"); another lone comma is the

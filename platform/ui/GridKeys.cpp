@@ -238,28 +238,28 @@ private:
             return check(contextOf(edit), raw).isNull();
         }
         if (edit->isReadOnly()) return false;
-        typeKey(edit, foldWidth(typed).at(0));
-        return true;
+        return typeKey(edit, foldWidth(typed).at(0), raw);
     }
 
-    // A key typed, or one character committed by an input method, as the rules say. A code's
-    // key the box cannot take is not typed, as ever.
-    void typeKey(QLineEdit* edit, QChar key)
+    // A key typed, or one character committed by an input method (raw null: it cannot go on to
+    // the box as it came), as the rules say. False: the key goes on to the box (and the filters
+    // of its window) as typed. A code's key the box cannot take is not typed, as ever.
+    bool typeKey(QLineEdit* edit, QChar key, QChar raw = {})
     {
-        if (isControl(key)) return;
-        if (numeric()) {
-            numberKey(edit, key);
-            return;
-        }
+        if (isControl(key)) return true;
+        if (numeric()) return numberKey(edit, key, raw);
         const QChar out = check(contextOf(edit), key);
-        if (!out.isNull()) edit->insert(QString(out));
+        if (out.isNull()) return true;
+        if (out == raw) return false;
+        edit->insert(QString(out));
+        return true;
     }
 
     // A key in a number box. Digits beyond the places the box keeps are not typed, as ever; any
     // other key the box cannot take is refused aloud, since without it the digits around it
     // would close up into another number. A comma is the decimal point until three digits
     // follow it: then it separates the thousands, as the shop writes them.
-    void numberKey(QLineEdit* edit, QChar key)
+    bool numberKey(QLineEdit* edit, QChar key, QChar raw)
     {
         const QString text = edit->text();
         const bool atEnd = !edit->hasSelectedText() && edit->cursorPosition() == text.size();
@@ -267,23 +267,23 @@ private:
         if (!soft) m_soft = -1;
         if (key == u'-' && (m_rules.noMinus || (m_rules.guardMinus && minusRestricted()))) {
             refuse(QStringLiteral("不能输入负数！"));
-            return;
+            return true;
         }
         if (wholeBox() && (key == u'.' || key == u',')) {
             // Dropped without a word, the point would turn 1.5 into 15.
             refuse(QStringLiteral("只能输入整数！"));
-            return;
+            return true;
         }
         if (key == u',') {
             commaKey(edit, text, atEnd);
-            return;
+            return true;
         }
-        if (soft && isDigit(key) && softDigit(edit, text, key)) return;
+        if (soft && isDigit(key) && softDigit(edit, text, key)) return true;
         static const QRegularExpression fullGroup(QStringLiteral("^[^.]*,\\d{3}$"));
         if (!soft && atEnd && isDigit(key) && fullGroup.match(text).hasMatch()) {
             // A thousands group holds three digits.
             refuse(notANumber(text + key));
-            return;
+            return true;
         }
         if (soft && key == u'.' && text.at(m_soft) == u',') m_soft = -1;
         const KeyContext ctx = contextOf(edit);
@@ -292,11 +292,15 @@ private:
         else if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) out = key;
         else out = m_rules.editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
         if (out.isNull()) {
-            if (!isDigit(key)) refuse(notANumber(withTyped(edit, key)));
-            return;
+            // The quote, refused by every box, goes unsaid as ever.
+            if (!isDigit(key) && key != u'\'') refuse(notANumber(withTyped(edit, key)));
+            return true;
         }
+        // As typed: on to the box, past the filters of its window.
+        if (out == raw && m_soft < 0) return false;
         edit->insert(QString(out));
         if (m_soft >= 0) m_softText = edit->text();
+        return true;
     }
 
     void commaKey(QLineEdit* edit, const QString& text, bool atEnd)
@@ -443,7 +447,7 @@ private:
             // text that is no number as a whole is refused, never turned into another number.
             const QString shown = clip.trimmed();
             bool ok = false;
-            const QString t = num::plain(foldWidth(clip).trimmed(), &ok);
+            const QString t = numtext::plain(foldWidth(clip).trimmed(), &ok);
             QString result = edit->text();
             if (edit->hasSelectedText()) result.replace(edit->selectionStart(), edit->selectedText().size(), t);
             else result.insert(edit->cursorPosition(), t);

@@ -269,7 +269,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("read");       // "" when refused
-        QTest::addColumn<int>("places");         // num::withPlaces with these places
+        QTest::addColumn<int>("places");         // numtext::withPlaces with these places
         QTest::addColumn<bool>("fits");
         QTest::newRow("decimal comma") << "1,5" << "1.5000" << 4 << true;
         QTest::newRow("two places after a comma") << "12,50" << "12.5000" << 1 << false;
@@ -298,7 +298,7 @@ private slots:
         bool ok = true;
         const Fixed t = Fixed::fromString(text, &ok);
         QCOMPARE(ok ? t.toString(4) : QString(), read);
-        const std::optional<Fixed> p = num::withPlaces(text, places);
+        const std::optional<Fixed> p = numtext::withPlaces(text, places);
         QCOMPARE(p.has_value(), fits);
         if (fits) QCOMPARE(*p, t);
         QCOMPARE(Fixed::fromGroupedText(text, &ok), t);

@@ -318,7 +318,8 @@ private slots:
         d.key(Qt::Key_F2);
         QCOMPARE(num("select dj from Vip_JZDt"), Fixed::fromString("23.1"));
         QCOMPARE(num("select totalM from Vip_JZMt"), Fixed::fromString("23.1"));
-        QCOMPARE(a.shown.size(), 2);
+        // Then the settlement's own question and the drawer's word.
+        QCOMPARE(a.texts().mid(0, 2), (QStringList{QStringLiteral("折扣必须是0到100之间的数！"), QStringLiteral("不能输入负数！")}));
     }
 
     // A quantity typed at a 9.99 item and a remark reach the held bill's line as the desk shows

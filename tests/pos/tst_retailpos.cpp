@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(answers->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(w->TotalAmount, Fixed::fromString(amount));
         QCOMPARE(Fixed::fromString(cell(0, "discount")), Fixed::fromString(discount));
-        if (!message.isEmpty()) QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
+        if (message.startsWith(QStringLiteral("折扣"))) QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
     }
 
     // A discount typed and not confirmed is taken when the box is left for a scan, or at F2: the
@@ -517,8 +517,8 @@ private slots:
     {
         qrtest::Shop().goods({.matno = "G9", .name = "九九", .unit = "个",
                               .units = {{.unit = "个", .barcode = "6999", .cgprice = Fixed(5),
-                                         .xsprice = Fixed::fromString("9.99")}}});
-        db::execute("update mat_kc set num = 100");
+                                         .xsprice = Fixed::fromString("9.99")}}})
+            .stock({.store = "01", .matno = "G9", .num = Fixed(100), .price = Fixed(5), .amount = Fixed(500)});
         open();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));

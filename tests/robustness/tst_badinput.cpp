@@ -348,11 +348,12 @@ private slots:
         auto* name = w->findChild<QLineEdit*>(m.param ? "Edt_name" : "DBEdit2");
         w->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
         qrtest::clickTool(w.get(), m.param ? "speedbuttonAdd" : "SpeedButtonAdd");
+        // A code box refuses aloud what it cannot take whole.
+        qrtest::ScriptedAnswerer a;
         enter(code, inCode ? bad : Bad{"", "B01", Entry::Keys});
         enter(name, inCode ? Bad{"", "新名称", Entry::InputMethod} : bad);
         const QString codeShown = code->text().trimmed(), nameShown = name->text().trimmed();
 
-        qrtest::ScriptedAnswerer a;
         qrtest::clickTool(w.get(), "SpeedButtonSave");
         QVERIFY(canaryStands());
         const QList<QSqlRecord> added = db::records("select " + m.codeCol + ", " + m.nameCol + " from " + m.table
@@ -687,6 +688,8 @@ private slots:
         }
         a.clear();
         qrtest::clickTool(w.get(), "SpeedButtonSave");
+        // A discount box left with a percentage above 100 says so and goes back to what it held.
+        if (!f.line) shown = box(f.field)->text().trimmed();
         QVERIFY(canaryStands());
         QCOMPARE(rowsOf("mat_kc", "matno"), stockBefore);
         const QList<QSqlRecord> heads = db::records("select * from Mat_LLmt");

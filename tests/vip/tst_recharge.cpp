@@ -599,7 +599,7 @@ private slots:
         texts.removeAll(QStringLiteral("没有设置小票打印！"));
         QCOMPARE(texts, messages);
         QCOMPARE(::balance("V1").format("0.00"), balance);
-        QCOMPARE(rows("select count(*) from Vip_Cz"), messages == QStringList{"充值成功！"} ? 1 : 0);
+        QCOMPARE(rows("select count(*) from Vip_Cz"), messages.contains("充值成功！") ? 1 : 0);
         QVERIFY(::balance("V1") >= Fixed());
     }
 
