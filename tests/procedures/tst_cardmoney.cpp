@@ -86,6 +86,17 @@ private slots:
         QVERIFY(proc::moveCardMoney(db::On(), "V1", back, proc::CardGuard::None));
         QCOMPARE(cardRow("V1"), before);
     }
+
+    // What a move leaves is stored as its four places: 59.99 less 12.34 is 47.65, not the
+    // binary 47.650000000000006 that SQLite's REAL sum would store.
+    void balancesAreStoredToTheirPlaces()
+    {
+        QVERIFY(proc::moveCardMoney(db::On(), "V1", {.value = -fx("12.34"), .points = fx("0.1")}, proc::CardGuard::Issued));
+        QVERIFY(proc::moveCardMoney(db::On(), "V1", {.points = fx("0.2")}, proc::CardGuard::Issued));
+        QCOMPARE(db::scalar("select count(*) from Vip_Cardinfo where card_id = 'V1' and Cardvalue = 47.65 "
+                            "and SJjf = 10.3").toInt(),
+                 1);
+    }
 };
 
 QR_TEST_MAIN(TestCardMoney)

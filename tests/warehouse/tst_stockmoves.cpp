@@ -340,6 +340,14 @@ private slots:
         QCOMPARE(row(), QString("98.0000 3.3333 326.6600"));
         QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt").toInt(), 0);
         for (const Step& s : steps) QVERIFY(audit(s.d, true).ok());
+        // The history detail lists the adjustment under the document's number.
+        const db::Stmt detail = warehouse::historyDetailStatement({.store = "01", .to = QDate(2026, 2, 28)});
+        QStringList adjusted;
+        for (const QSqlRecord& r : db::records(detail.sql, detail.params))
+            if (r.value("stype").toString() == QStringLiteral("成本调整"))
+                adjusted << r.value("lsh").toString() + " " + Fixed::fromVariant(r.value("almoney")).toString(2);
+        const Fixed left = Fixed::fromString(amount).abs() - Fixed::fromString("326.66");
+        QCOMPARE(adjusted, left.isZero() ? QStringList() : QStringList{"D1-01-A1 " + left.toString(2)});
         // The month closed stores what the stock holds.
         QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
         QCOMPARE(qrtest::rowsText("select a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
