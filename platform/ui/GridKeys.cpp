@@ -292,8 +292,9 @@ private:
         else if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) out = key;
         else out = m_rules.editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
         if (out.isNull()) {
-            // The quote, refused by every box, goes unsaid as ever.
-            if (!isDigit(key) && key != u'\'') refuse(notANumber(withTyped(edit, key)));
+            // A sign, a separator or what an input mode typed is said; a Latin letter or the quote,
+            // no character of any number, goes unsaid as ever.
+            if (!isDigit(key) && !isLetter(key) && key != u'\'') refuse(notANumber(withTyped(edit, key)));
             return true;
         }
         // As typed: on to the box, past the filters of its window.

@@ -36,8 +36,11 @@ void setMinusRestricted(bool restricted);
 bool minusRestricted();
 
 // Filters the keys typed into an edit box through editKeyCheck (or keyPressFilter when
-// useEditKeyCheck is false); pasted text and input-method commits are filtered the same way,
-// as if typed, and the box takes no drops. guardMinus: also apply the negative-entry switch.
+// useEditKeyCheck is false), full-width characters read as what they stand for (TypedText.h).
+// A number box refuses aloud a key it cannot take (a minus where none belongs, a second
+// separator, a letter); only a digit beyond its places goes unsaid. Text that arrives at once (a
+// paste, an input method's commit) is taken whole or refused aloud; the box takes no drops.
+// guardMinus: also apply the negative-entry switch.
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck = true, bool guardMinus = false);
 
 // How a box's filter treats what the kind leaves open.

@@ -311,7 +311,9 @@ private slots:
                                                              << noNumber("0,500");
         QTest::newRow("a group too long") << 6 << false << "1,234,5678" << "1,234,567" << "1234567"
                                           << noNumber("1,234,5678");
-        QTest::newRow("a letter") << 4 << true << "1x5" << "15" << "15" << noNumber("1x");
+        QTest::newRow("a letter, as ever") << 4 << true << "1x5" << "15" << "15" << "";
+        QTest::newRow("a Chinese character") << 4 << true << QStringLiteral("1元5") << "15" << "15"
+                                             << noNumber(QStringLiteral("1元"));
         QTest::newRow("a second point") << 6 << false << "1.2.5" << "1.25" << "1.25" << noNumber("1.2.");
         QTest::newRow("a space inside") << 4 << false << "3　0" << "30" << "30" << noNumber("3");
         QTest::newRow("a minus inside") << 4 << true << "5-3" << "53" << "53" << noNumber("5-");

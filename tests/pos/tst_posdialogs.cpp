@@ -222,7 +222,7 @@ private slots:
         QTest::newRow("third decimal kept") << "0.755" << "0.755" << true << "";
         QTest::newRow("four places, the quantity format") << "1.2345" << "1.2345" << true << "";
         QTest::newRow("decimal comma") << "0,5" << "0.5" << true << "";
-        QTest::newRow("letters refused aloud") << "1a2" << "12" << true << "\"1a\" 不是有效的数字,请重新输入！";
+        QTest::newRow("letters dropped") << "1a2" << "12" << true << "";
         QTest::newRow("negative") << "-1" << "-1" << true << "";
         QTest::newRow("empty") << "" << "" << false << "";
         QTest::newRow("a minus alone") << "-" << "-" << false << "";
