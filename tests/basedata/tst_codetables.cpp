@@ -478,15 +478,26 @@ private slots:
         QCOMPARE(win.code()->text(), QString("ab1 2"));
         qrtest::typeKeys(win.code(), "级");
         QCOMPARE(win.code()->text(), QString("ab1 2"));
-        // Pasted and input-method text obeys the same rules.
+        // Pasted and input-method text is taken whole or refused aloud: dropping what the box
+        // cannot take would join the rest into another code.
+        qrtest::ScriptedAnswerer a;
         QGuiApplication::clipboard()->setText("'c.级-3_");
+        QTest::keyClick(win.code(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(win.code()->text(), QString("ab1 2"));
+        QGuiApplication::clipboard()->setText("c-3");
         QTest::keyClick(win.code(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(win.code()->text(), QString("ab1 2c-3"));
         win.code()->clear();
         QInputMethodEvent commit;
         commit.setCommitString("-一级d'4");
         QApplication::sendEvent(win.code(), &commit);
+        QCOMPARE(win.code()->text(), QString());
+        QInputMethodEvent clean;
+        clean.setCommitString("d4");
+        QApplication::sendEvent(win.code(), &clean);
         QCOMPARE(win.code()->text(), QString("d4"));
+        QCOMPARE(a.texts(), (QStringList{"\"'c.级-3_\" 含有该项不能输入的字符,请重新输入！",
+                                         "\"-一级d'4\" 含有该项不能输入的字符,请重新输入！"}));
         // Enter moves on to the next field.
         QTest::keyClick(win.code(), Qt::Key_Return);
         QVERIFY(win.w->focusWidget() == win.name());
