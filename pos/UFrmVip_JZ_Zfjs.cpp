@@ -97,7 +97,7 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
     diyLabel->hide();
     Edt_RenCi = addEdit(pg, 4, 0, QStringLiteral("人数："), "Edt_RenCi", false, &Lbl_RenCi);
     Edt_RenCi->setText("1");
-    ui::installKeyFilter(Edt_RenCi, 2, ui::KeyRules{.noMinus = true});
+    ui::installKeyFilter(Edt_RenCi, 2, ui::KeyRules{.noMinus = true, .refusesScan = true});
     // Amounts to the cent (the points too): a barcode scanned into one is no tender.
     ui::installKeyFilter(EdtZ_FhJF, 2, ui::KeyRules{.noMinus = true, .refusesScan = true});
     for (QLineEdit* e : {EdtZ_XJ, EdtZ_SK, EdtZ_WY, Edt_hyk, EdtZ_ML, EdtZ_DiY})

@@ -299,6 +299,8 @@ private slots:
         QStringList said;
         bool pickedByScan = true;
         QString cashAfter = QStringLiteral("?");
+        QStringList personsSaid{QStringLiteral("?")};
+        bool personsKept = true;
         a.dialogs << [&](QDialog* dlg) {
             auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
             if (!z) return int(QDialog::Rejected);
@@ -308,6 +310,14 @@ private slots:
             pickedByScan = z->Picked;
             said = a.texts();
             cashAfter = z->EdtZ_XJ->text();
+            if (z->Edt_RenCi->isVisible()) {
+                // A scan into 人数 is no count of persons either.
+                const QString persons = z->Edt_RenCi->text();
+                qrtest::typeKeysInto(z->Edt_RenCi, "6901234567908");
+                QTest::keyClick(z->Edt_RenCi, Qt::Key_Return);
+                personsSaid = a.texts().mid(said.size());
+                personsKept = z->Edt_RenCi->text() == persons;
+            }
             qrtest::typeKeys(z->EdtZ_XJ, "50");
             QTest::keyClick(z->EdtZ_XJ, Qt::Key_Return);
             return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -317,6 +327,11 @@ private slots:
         QCOMPARE(said.size(), 1);
         QVERIFY2(said[0].contains(QStringLiteral("条形码")), qPrintable(said[0]));
         QCOMPARE(cashAfter, QString());
+        if (personsSaid != QStringList{QStringLiteral("?")}) {
+            QCOMPARE(personsSaid.size(), 1);
+            QVERIFY2(personsSaid[0].contains(QStringLiteral("条形码")), qPrintable(personsSaid[0]));
+            QVERIFY(personsKept);
+        }
         QCOMPARE(qrtest::rowsText("select flag, xjM, zhM from " + d.header()),
                  QStringList{"1.00|50.00|" + (Fixed(50) - d.saleAmount()).toString(2)});
     }
