@@ -31,6 +31,14 @@ QString amountOf(const MoveSource& s, bool atCost)
     return QStringLiteral("coalesce(a.cbmoney, a.hsnum * coalesce(a.cbprice, a.price))");
 }
 
+// What a kind's lines must be besides audited: the sales bills' mark; an adjustment with an
+// amount (one without records only the price a row had, for its un-audit).
+QString kindCondition(const MoveSource& s, const QString& mark)
+{
+    return (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'")
+        + (s.kind == MoveKind::ValueAdjustment ? QStringLiteral(" and a.almoney <> 0") : QString());
+}
+
 // One kind's select. Table and column names come from the table of kinds only.
 QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail detail, const QString& cond)
 {
@@ -52,7 +60,7 @@ QString branch(const MoveSource& s, const QString& mark, bool atCost, MoveDetail
     return "select " + QString::number(s.sflag) + " as sflag, '" + groupCode(s.group) + "' as grp, b." + s.storeColumn
         + " as storeno, a.Matno as matno, " + finer + ", " + sign + "sum(a.hsnum) as num, " + sign + "sum(" + amount
         + ") as amount from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
-        + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'") + QString(cond).replace("{store}", s.storeColumn)
+        + kindCondition(s, mark) + QString(cond).replace("{store}", s.storeColumn)
         + " group by b." + s.storeColumn + ", a.Matno" + groupFiner;
 }
 
@@ -68,8 +76,7 @@ KeyedSelect keyedSelect(const MoveSource& s, const QString& mark, bool atCost, c
     const QString amount = amountOf(s, atCost);
     return {.grp = groupCode(s.group),
             .from = "from " + s.lineTable + " a join " + s.headTable + " b on a.lsh = b.lsh where b.flag = '1'"
-                + (mark.isEmpty() ? QString() : " and b.mark = '" + mark + "'")
-                + QString(cond).replace("{store}", s.storeColumn),
+                + kindCondition(s, mark) + QString(cond).replace("{store}", s.storeColumn),
             .key = codeKey("a.Matno"),
             .num = sign + "a.hsnum",
             .amount = sign + amount,

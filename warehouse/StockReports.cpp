@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -104,7 +105,16 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
                        rows.params)
             == 0)
             return {};
-        return closingOf(on.exec("select count(*), sum(num), sum(almoney) from Mat_JZDT where lsh = :l", {{"l", lsh}}));
+        // The sums of the lines as they are stored, added exactly (SQLite sums REAL in binary).
+        Closing c;
+        QSqlQuery q = on.exec("select num, almoney from Mat_JZDT where lsh = :l", {{"l", lsh}});
+        while (q.next()) {
+            ++c.lines;
+            c.num += Fixed::fromVariant(q.value(0));
+            c.money += Fixed::fromVariant(q.value(1));
+        }
+        q.finish();
+        return c;
     }
     // PostgreSQL reads the month in parallel for CREATE TABLE … AS but never for INSERT … SELECT;
     // the rows come per line, summed per spelling first so that only those are lower-cased.
@@ -114,7 +124,9 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
                + withSettings(on, rows) + ") x group by x.matno) y group by " + codeKey("y.matno"));
     const Closing c = closingOf(on.exec("with l as (insert into Mat_JZDT(lsh, MatNo, num, almoney) select :l, matno, "
                                         "round(num, 4), round(almoney, 2) from " + table + " returning num, almoney) "
-                                        "select count(*), sum(num), sum(almoney) from l",
+                                        // As text: a numeric read as a number comes through a double.
+                                        "select count(*), " + db::dialect::castText("sum(num)") + ", "
+                                        + db::dialect::castText("sum(almoney)") + " from l",
                                         {{"l", lsh}}));
     on.execute("drop table " + table);
     return c;
@@ -545,6 +557,23 @@ db::Stmt historyDetailStatement(const StockCriteria& c)
             + "where a.orderdate >= :hd_from";
     }
     return {.sql = "select * from (" + sql + ") d order by orderdate, sflag, lsh", .params = rows.params};
+}
+
+DocumentAt adjustmentSource(const QString& adjustmentLsh)
+{
+    const QList<QSqlRecord> r = db::records("select srclsh, srctable from Mat_KCTZmt where lsh = :l",
+                                            {{"l", adjustmentLsh.trimmed()}});
+    if (r.isEmpty() || db::text(r[0].value(0)).isEmpty()) return {};
+    const QString lsh = db::text(r[0].value(0)), table = db::text(r[0].value(1));
+    for (const MoveSource& s : moveSources()) {
+        if (s.documentClass.isEmpty() || s.lineTable.compare(table, Qt::CaseInsensitive) != 0) continue;
+        // Notes and retail bills share their tables: the header's mark tells them apart.
+        if (!s.mark.isEmpty()
+            && db::text(db::scalar("select mark from " + s.headTable + " where lsh = :l", {{"l", lsh}})) != s.mark)
+            continue;
+        return {.documentClass = s.documentClass, .lsh = lsh};
+    }
+    return {};
 }
 
 QString documentClassOfType(const QString& stype)

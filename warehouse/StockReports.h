@@ -92,5 +92,12 @@ HistoryTotals historyTotals(const StockCriteria& c);
 db::Stmt historyDetailStatement(const StockCriteria& c);
 // The window that shows the document of a detail line's type; empty: none.
 QString documentClassOfType(const QString& stype);
+// A 成本调整 line (the adjustment's number): the document whose audit or un-audit made it and
+// the window that shows it; an empty class when none does (a retail bill's, or one whose
+// document was deleted).
+struct DocumentAt {
+    QString documentClass, lsh;
+};
+DocumentAt adjustmentSource(const QString& adjustmentLsh);
 
 }

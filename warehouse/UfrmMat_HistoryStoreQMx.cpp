@@ -43,6 +43,14 @@ void TfrmMat_HistoryStoreQMx::showGrids() { BtnQueryClick(); }
 void TfrmMat_HistoryStoreQMx::DBGridEh2DblClick(int row)
 {
     if (row < 0 || row >= grid()->rowCount()) return;
-    const QString cls = warehouse::documentClassOfType(db::text(grid()->value(row, "stype")));
-    if (!cls.isEmpty()) core::openAtNumber(cls, db::text(grid()->value(row, "lsh")));
+    const QString stype = db::text(grid()->value(row, "stype"));
+    const QString lsh = db::text(grid()->value(row, "lsh"));
+    // An adjustment opens the document that made it.
+    if (stype == warehouse::moveSource(warehouse::MoveKind::ValueAdjustment).typeText) {
+        const warehouse::DocumentAt at = warehouse::adjustmentSource(lsh);
+        if (!at.documentClass.isEmpty()) core::openAtNumber(at.documentClass, at.lsh);
+        return;
+    }
+    const QString cls = warehouse::documentClassOfType(stype);
+    if (!cls.isEmpty()) core::openAtNumber(cls, lsh);
 }

@@ -41,7 +41,7 @@ QueryDesc TfrmMat_MonthReport::descriptor()
 {
     return {.caption = QStringLiteral("商品月报表"),
             .objectName = "frmMat_MonthReport",
-            .columns = monthColumns("money", false),
+            .columns = monthColumns("money", true),
             .frozenColumns = 3,
             .exportTextColumns = 3,
             .criteria = stockCriteria(Boxes{})};
@@ -53,7 +53,7 @@ TfrmMat_MonthReport::TfrmMat_MonthReport(QWidget* parent) : TStockReportForm(des
     connect(Tbtn_JZ, &QToolButton::clicked, this, &TfrmMat_MonthReport::Tbtn_JZClick);
     connect(fromBox(), &QDateEdit::editingFinished, this, &TfrmMat_MonthReport::DTPorderdateExit);
     StatusBar1 = new QLabel(QStringLiteral("结转：全部仓库结转    入库=仓库入库-仓库退货+调拨进-调拨出    "
-                                           "出库=仓库领料+销售出库    退货=仓库退料+客户退货    损益是仓库损益"));
+                                           "出库=仓库领料+销售出库    退货=仓库退料+客户退货    损益=仓库损益+成本调整"));
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setContentsMargins(6, 2, 6, 2);
     static_cast<QVBoxLayout*>(layout())->addWidget(StatusBar1);

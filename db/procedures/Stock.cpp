@@ -2,6 +2,7 @@
 #include "platform/db/Fixed.h"
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <QSqlError>
 #include <functional>
@@ -251,12 +252,37 @@ Fixed settle(Row& r, bool stored = false)
     return out;
 }
 
-// The stock value adjustments of one posting, per row: those its audit made, which this un-audit
-// takes back, and those settle() makes now.
+// The stock value adjustments of one posting, per row: those the opposite posting of the same
+// document made (an un-audit takes back its audit's, an audit again its un-audit's) with the
+// price each row had before it, and those settle() makes now with the price each row had before
+// this one (prior: every row to record, also a row filled from empty without an amount, so that
+// the posting taken back can give an emptied row its price again).
 struct Adjustments {
-    QMap<Key, Fixed> undone;
-    QMap<Key, Fixed> made;
+    bool reverse = false;   // the un-audit direction
+    bool takenBack = false; // the opposite posting left records to delete
+    QMap<Key, Fixed> undone, undonePrice;
+    QMap<Key, Fixed> made, prior;
 };
+
+// A row settle() would set right: left so by an older version.
+bool unsettled(const Row& r) { return (r.num.isZero() && !r.alMoney.isZero()) || r.alMoney.isNegative(); }
+
+// The opposite posting's adjustments taken out of the rows again.
+void takeBack(QMap<Key, Row>& rows, const Adjustments& adj)
+{
+    for (auto it = adj.undone.cbegin(); it != adj.undone.cend(); ++it)
+        if (rows.contains(it.key())) rows[it.key()].alMoney -= *it;
+}
+
+// Out-moves first: a transfer's in-move is worth what its out-move took.
+bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
+{
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return false;
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (!it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return false;
+    return true;
+}
 
 // The existing rows of a posting as one statement: a row is written once everything of the
 // document has been decided, and held from then on only for the commit.
@@ -297,15 +323,33 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
 {
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
-    for (auto it = moves.begin(); it != moves.end(); ++it) adj.made[it.key()] += settle(rows[it.key()], true);
-    for (auto it = adj.undone.cbegin(); it != adj.undone.cend(); ++it)
-        if (rows.contains(it.key())) rows[it.key()].alMoney -= *it;
-    // Out-moves first: a transfer's in-move is worth what its out-move took.
+    const QMap<Key, Row> before = rows;
+    // A row an older version left unsettled is settled before the move, so that what comes in
+    // costs its own price; but an un-audit that brings it back to a sound row (the audit that
+    // left it so, taken back) keeps it as it stands: the row comes back as it was.
+    QSet<QString> kept;
+    if (adj.reverse) {
+        QMap<Key, Row> trial = rows;
+        takeBack(trial, adj);
+        if (applyAll(trial, moves))
+            for (auto it = moves.begin(); it != moves.end(); ++it)
+                if (unsettled(rows[it.key()]) && !unsettled(trial[it.key()])) kept << it.key().folded;
+    }
     for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (!it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return -1;
-    for (auto it = moves.begin(); it != moves.end(); ++it) adj.made[it.key()] += settle(rows[it.key()]);
+        if (!kept.contains(it.key().folded)) adj.made[it.key()] += settle(rows[it.key()], true);
+    takeBack(rows, adj);
+    if (!applyAll(rows, moves)) return -1;
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        const Key& k = it.key();
+        Row& r = rows[k];
+        adj.made[k] += settle(r);
+        // Emptied by taking a posting back: the price the row had before that posting.
+        if (r.num.isZero() && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
+        // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
+        const Row& was = before.value(k);
+        if (!adj.made.value(k).isZero() || (!adj.reverse && was.num.isZero() && !r.num.isZero()))
+            adj.prior[k] = was.exists ? was.price : r.price;
+    }
     if (beforeWrite) beforeWrite(rows);
 
     QMap<QString, QList<std::pair<Key, Row>>> existing;   // by warehouse
@@ -328,10 +372,13 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
         Row fresh = rowOf(q, 0);
         q.finish();
+        const Row was = fresh;
         // Made by another desk meanwhile: this move alone decides what it is worth now.
         adj.made[k] = settle(fresh, true);
         apply(fresh, *it, rows);
         adj.made[k] += settle(fresh);
+        adj.prior.remove(k);
+        if (!adj.made[k].isZero() || (!adj.reverse && was.num.isZero() && !fresh.num.isZero())) adj.prior[k] = was.price;
         writeRows(run, {std::pair(k, fresh)});
     }
     return 1;
@@ -387,31 +434,36 @@ void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move
 
 // The stock value adjustments of the documents: a header per warehouse and posting (Mat_KCTZmt:
 // the document's number, line table and direction, dated as the document) and a line per goods
-// item (Mat_KCTZdt: the amount added to the row, no quantity). The stock reports count them as
-// profit and loss, so the documents still add up to mat_kc; an un-audit takes back its audit's.
-QMap<Key, Fixed> auditAdjustments(const Runner& run, const LineTable& t, const QString& lsh)
+// item (Mat_KCTZdt: the amount added to the row, no quantity, and in price the row's price
+// before the posting). The stock reports count them as profit and loss, so the documents still
+// add up to mat_kc. Each posting takes back those of the document's opposite posting (sllx the
+// other direction): audit, un-audit and audit again leave what one audit leaves.
+void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj)
 {
-    QMap<Key, Fixed> out;
-    QSqlQuery q = run.exec("select m.storeno, d.Matno, d.almoney from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+    adj.reverse = sign != t.audit;
+    QSqlQuery q = run.exec("select m.storeno, d.Matno, d.almoney, d.price from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
                            "where m.srclsh = :l and m.srctable = :t and m.sllx = :d",
-                           {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", t.audit}});
-    while (q.next())
-        out[keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed())] += Fixed::fromVariant(q.value(2));
+                           {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
+    while (q.next()) {
+        const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+        adj.undone[k] += Fixed::fromVariant(q.value(2));
+        adj.undonePrice[k] = Fixed::fromVariant(q.value(3));
+        adj.takenBack = true;
+    }
     q.finish();
-    return out;
 }
 
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
 {
-    const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", t.audit}};
-    if (!adj.undone.isEmpty()) {
+    const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}};
+    if (adj.takenBack) {
         run.execute("delete from Mat_KCTZdt where lsh in (select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t "
                     "and sllx = :d)", src);
         run.execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t and sllx = :d", src);
     }
-    QMap<QString, QList<std::pair<QString, Fixed>>> byStore;
-    for (auto it = adj.made.cbegin(); it != adj.made.cend(); ++it)
-        if (!it->isZero()) byStore[it.key().store] << std::pair(it.key().matno, *it);
+    QMap<QString, QList<std::pair<QString, std::pair<Fixed, Fixed>>>> byStore;
+    for (auto it = adj.prior.cbegin(); it != adj.prior.cend(); ++it)
+        byStore[it.key().store] << std::pair(it.key().matno, std::pair(adj.made.value(it.key()), *it));
     if (byStore.isEmpty()) return;
     const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", lsh.trimmed()}});
     for (auto it = byStore.cbegin(); it != byStore.cend(); ++it) {
@@ -424,9 +476,10 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
                     "values(:o, :day, :s, '1', :l, :t, :d)",
                     {{"o", own}, {"day", day}, {"s", it.key()}, {"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)},
                      {"d", sign}});
-        for (const auto& [matno, amount] : *it)
-            run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, almoney, flag) values(:o, :m, 0, 0, :a, '1')",
-                        {{"o", own}, {"m", matno}, {"a", amount.toVariant()}});
+        for (const auto& [matno, line] : *it)
+            run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) "
+                        "values(:o, :m, 0, 0, :p, :a, '1')",
+                        {{"o", own}, {"m", matno}, {"p", line.second.toVariant()}, {"a", line.first.toVariant()}});
     }
 }
 
@@ -491,9 +544,11 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
           " and not exists (select 1 from n where qty < 0 and nn < 0)"
           " and not exists (select 1 from c where alMoney < 0 or (num = 0 and alMoney <> 0))"
           " and not exists (select 1 from n where na < 0 or (nn = 0 and na <> 0))"
-        + (sign == t.audit ? QString()
-                           : " and not exists (select 1 from Mat_KCTZmt x where x.srclsh in (select lsh from l) and x.srctable = '"
-                    + QLatin1String(t.name) + "' and x.sllx = " + QString::number(t.audit) + ")")
+        // The opposite posting's adjustments to take back, or (an audit) a row filled from empty,
+        // whose price the step-by-step posting records for the un-audit.
+        + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh in (select lsh from l) and x.srctable = '"
+        + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
+        + (sign == t.audit ? " and not exists (select 1 from c where num = 0 and qty > 0)" : "")
         + " yes),"
           " u as (update mat_kc t set num = n.nn, alMoney = n.na, price = case when n.nn > 0 then "
         + quotient4("n.na", "n.nn")
@@ -546,7 +601,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    if (sign != t.audit) adj.undone = auditAdjustments(run, t, lsh);
+    loadTakenBack(run, t, lsh, sign, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
@@ -609,7 +664,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
     Adjustments adj;
-    if (!audit) adj.undone = auditAdjustments(run, t, lsh);
+    loadTakenBack(run, t, lsh, sign, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
@@ -643,6 +698,26 @@ QStringList stockLineTables(const QString& procedure)
     for (const LineTable& t : kLineTables)
         if (procedure == QLatin1String(t.procedure)) out << QString::fromLatin1(t.name);
     return out;
+}
+
+QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh)
+{
+    const LineTable* table = nullptr;
+    for (const LineTable& t : kLineTables)
+        if (lineTable.trimmed().compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) table = &t;
+    if (!table) return {};
+    const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(table->name)}};
+    const QString own = "select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t";
+    const QString renamed = "'TZ-' || " + db::dialect::castText("Mat_KCTZmt.ord");
+    return {{.sql = "delete from Mat_KCTZdt where almoney = 0 and lsh in (" + own + ")", .params = src},
+            {.sql = "delete from Mat_KCTZmt where srclsh = :l and srctable = :t "
+                    "and not exists (select 1 from Mat_KCTZdt d where d.lsh = Mat_KCTZmt.lsh)",
+             .params = src},
+            {.sql = "update Mat_KCTZdt set lsh = (select " + renamed + " from Mat_KCTZmt where Mat_KCTZmt.lsh = Mat_KCTZdt.lsh) "
+                    "where lsh in (" + own + ")",
+             .params = src},
+            {.sql = "update Mat_KCTZmt set lsh = " + renamed + ", srclsh = '', srctable = '' where srclsh = :l and srctable = :t",
+             .params = src}};
 }
 
 QString serverPostingStatement(const QString& procedure, const QString& table, const QVariant& sllx)

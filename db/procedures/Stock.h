@@ -31,7 +31,9 @@
 // taken out of the row as a stock value adjustment (Mat_KCTZmt / Mat_KCTZdt: the document, its
 // line table and direction, its date, an amount per goods item) that the stock reports count, so
 // the documents still add up to mat_kc. The un-audit of a document takes back the adjustments of
-// its audit and so leaves the row exactly as the audit found it.
+// its audit, and an audit again those of its un-audit, so either leaves the row exactly as the
+// other found it, price included. An un-audit that brings a row left unsettled by an older
+// version back to a sound row keeps it as it stands.
 namespace proc {
 
 // The line tables each procedure reads, as the callers name them.
@@ -48,6 +50,11 @@ int p_matXS_update(QSqlDatabase connection, const QString& lsh, const QString& s
                    const QVariant& sllx);
 int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& storeRno,
                      const QVariant& sllx);
+
+// Deleting an un-audited document: the stock value adjustments its un-audit left stay, as the
+// rows still hold them, under a number of their own that names no document; its price records
+// without an amount go. Empty for a table the procedures do not read.
+QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh);
 
 // The one statement a PostgreSQL server runs for p_matKC_update / p_matXS_update of a document
 // in one warehouse (binds :lsh, :s1 and :s2, the warehouse twice); it answers true when it posted,

@@ -2,6 +2,7 @@
 #include "families/goodsdoc/Document.h"
 #include "core/OperLog.h"
 #include "db/procedures/Numbering.h"
+#include "db/procedures/Stock.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
@@ -428,6 +429,7 @@ private:
         }
         QList<db::Stmt> statements{t.logRow("删除", form, lsh, *h)};
         if (!t.lineTable.isEmpty()) statements << db::Stmt{.sql = s.deleteLines, .params = {{"lsh", lsh}}};
+        if (!t.stock.procedure.isEmpty()) statements << proc::adjustmentsOnDelete(t.lineTable, lsh);
         statements << db::Stmt{.sql = s.deleteHead, .params = {{"lsh", lsh}}};
         if (const QString gone = deleteHeld(statements, [&] { return state(d, lsh); });
             !gone.isEmpty())

@@ -141,8 +141,8 @@ private slots:
     // lines leave beyond that is a stock value adjustment of the document, dated as it, which its
     // un-audit takes back. An un-audit that empties a row after the cost moved on (a receipt at
     // 5.00 a piece un-audited after the older pieces at 3.00 were sold at the average 4.00) leaves
-    // an adjustment of its own. On PostgreSQL the one statement leaves these to the step-by-step
-    // posting.
+    // an adjustment of its own, which its audit again takes back. On PostgreSQL the one statement
+    // leaves these to the step-by-step posting.
     void emptiedRowIsWorthNothing()
     {
         const auto adjustments = [] {
@@ -188,10 +188,10 @@ private slots:
         QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "-1"), 1);
         QCOMPARE(stockOf("01", "G2"), QString("0.00 4.00 0.00"));
         QCOMPARE(adjustments(), QStringList{"R1 01 -1 2026-02-11 G2 0.00 5.00 1"});
-        // Audited again it brings its own amount; what its un-audit adjusted stays.
+        // Audited again it takes its un-audit's adjustment back: the row as its first audit left it.
         QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "1"), 1);
-        QCOMPARE(stockOf("01", "G2"), QString("5.00 5.00 25.00"));
-        QCOMPARE(adjustments().size(), 1);
+        QCOMPARE(stockOf("01", "G2"), QString("5.00 4.00 20.00"));
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt where almoney <> 0").toInt(), 0);
         QCOMPARE(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt(), 0);
     }
 

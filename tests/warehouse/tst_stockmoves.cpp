@@ -53,6 +53,24 @@ goodsdoc::Result audit(const Pooled& d, bool on)
     return {};
 }
 
+goodsdoc::Result remove(const Pooled& d)
+{
+    using warehouse::StoreDocKind;
+    switch (d.kind) {
+    case Doc::Receipt: return purchasing::deleteDoc(purchasing::Kind::Receipt, d.lsh);
+    case Doc::PurchaseReturn: return purchasing::deleteDoc(purchasing::Kind::Return, d.lsh);
+    case Doc::Transfer: return warehouse::deleteTransfer(d.lsh);
+    case Doc::Requisition: return warehouse::deleteStoreDoc(StoreDocKind::Requisition, d.lsh);
+    case Doc::MaterialReturn: return warehouse::deleteStoreDoc(StoreDocKind::MaterialReturn, d.lsh);
+    case Doc::ProfitLoss: return warehouse::deleteStoreDoc(StoreDocKind::ProfitLoss, d.lsh);
+    case Doc::Stocktake: return warehouse::deleteStoreDoc(StoreDocKind::Stocktake, d.lsh);
+    case Doc::SalesNote: return sales::deleteSale(sales::SaleKind::DeliveryNote, d.lsh);
+    case Doc::MemberReturn: return sales::deleteSale(sales::SaleKind::MemberReturn, d.lsh);
+    case Doc::RetailBill: return pos::deleteBill(d.lsh, QStringLiteral("零售"));
+    }
+    return {};
+}
+
 // Quantity and amount per "warehouse|goods", rows of neither left out.
 QMap<QString, QString> figures(const QString& sql, const db::Params& p = {})
 {
@@ -263,6 +281,141 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from Mat_JZDT a join mat_kc k on k.matno = a.MatNo and k.storeno = '01' "
                             "where a.lsh <> 'J1' and a.almoney = k.alMoney and a.almoney = 46.67 and a.num = 500")
                      .toInt(),
+                 1);
+    }
+
+    // Documents that empty a row, audited, un-audited, audited again and deleted in a script of
+    // steps ("aR" audits R, "uR" un-audits it, "dR" deletes it). A step marked "=k" leaves every
+    // stock row (num, price, alMoney) and every stock value adjustment exactly as step k left them
+    // (0: the start): an un-audit and the audit after it are each other's exact inverse, whatever
+    // ran before. A deletion moves no stock and leaves no adjustment naming the document; the
+    // reports agree with mat_kc after every step. A start may be a row as the previous version
+    // left it (an emptied row holding a remainder, no adjustment), its document audited.
+    void unAuditIsNeutral_data()
+    {
+        QTest::addColumn<QStringList>("start");     // store matno num price alMoney: carried over, in mat_kc
+        QTest::addColumn<QStringList>("left");      // mat_kc rows the previous version left, over the start
+        QTest::addColumn<QStringList>("docs");      // name kind store qty amount [to]; '*' after the name: audited
+        QTest::addColumn<QString>("script");
+        const QStringList one{"01 G1 1 3.0000 3.00"};
+        const QStringList oneAndEmpty{"01 G1 1 3.0000 3.00", "02 G1 0 3.3300 0"};
+        const QStringList old{"01 G1 98 3.3333 326.66"};
+        const QStringList oldLeft{"01 G1 0 3.3333 -73.34"};
+        QTest::newRow("receipt un-audited after a sale at its cost")
+            << one << QStringList() << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"}
+            << "aR aS uR aR=2 uR=3 aR=2 uS=1 uR=0 aS aR uS uR=0 aR aS uR uS aS=15 aR=14 uS uR=0 aR aS uR dR uS";
+        QTest::newRow("transfer in emptied again")
+            << QStringList{"01 G1 3 4.1667 12.50", "02 G1 0 3.3300 0"} << QStringList()
+            << QStringList{"Y transfer 01 1 0 02", "L loss 02 -1 -4.17"} << "aY uY=0 aY=1 uY=0 aY aL uL=5 uY=0";
+        QTest::newRow("transfer un-audited after its goods were sold")
+            << oneAndEmpty << QStringList()
+            << QStringList{"Y transfer 01 1 0 02", "R receipt 02 1 5.00", "S sale 02 1 9.99"}
+            << "aY aR aS uY aY=3 uY=4 dY uS uR";
+        for (const char* kind : {"requisition 01 1 3.50", "loss 01 -1 -2.00", "return 01 1 3.00", "sale 01 1 9.99"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 empties, a receipt fills").arg(QString(kind).section(' ', 0, 0))))
+                << one << QStringList() << QStringList{"X " + QString(kind), "R receipt 01 1 5.00"}
+                << "aX uX=0 aX=1 aR uR=1 uX=0 aR aX uR dR uX";
+        QTest::newRow("member return un-audited after a receipt and a sale")
+            << QStringList{"01 G1 0 3.0000 0"} << QStringList()
+            << QStringList{"M mreturn 01 1 9.99", "R receipt 01 1 5.00", "S sale 01 1 9.99"}
+            << "aM aR aS uM aM=3 uM=4 aM=3 uS=2 uR=1 uM=0";
+        for (const char* kind : {"return 01 98 400.00", "requisition 01 98 400.00", "loss 01 -98 -400.00"}) {
+            const QString name = QString(kind).section(' ', 0, 0);
+            QTest::newRow(qPrintable(QStringLiteral("%1 the previous version audited").arg(name)))
+                << old << oldLeft << QStringList{"X* " + QString(kind)} << "uX=0 aX uX=0 aX=2";
+            QTest::newRow(qPrintable(QStringLiteral("%1 the previous version audited, a receipt after it").arg(name)))
+                << old << oldLeft << QStringList{"X* " + QString(kind), "R receipt 01 10 30.00"} << "aR uX uR=0 aX";
+        }
+    }
+    void unAuditIsNeutral()
+    {
+        QFETCH(QStringList, start);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, docs);
+        QFETCH(QString, script);
+        const auto stockRow = [](const QString& spec) {
+            const QStringList f = spec.split(' ');
+            db::execute("delete from mat_kc where storeno = :s and matno = :m", {{"s", f[0]}, {"m", f[1]}});
+            db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a)",
+                        {{"s", f[0]}, {"m", f[1]}, {"n", Fixed::fromString(f[2]).toVariant()},
+                         {"p", Fixed::fromString(f[3]).toVariant()}, {"a", Fixed::fromString(f[4]).toVariant()}});
+        };
+        for (const QString& r : start) {
+            const QStringList f = r.split(' ');
+            const QByteArray m = f[1].toLatin1(), n = f[2].toLatin1(), a = f[4].toLatin1();
+            carriedOver("J" + f[0], f[0], QDate(2026, 1, 1), QDate(2026, 1, 31), {{m.constData(), n.constData(), a.constData()}});
+            stockRow(r);
+        }
+        const QMap<QString, Doc> kinds{{"receipt", Doc::Receipt},   {"return", Doc::PurchaseReturn},
+                                       {"transfer", Doc::Transfer}, {"requisition", Doc::Requisition},
+                                       {"loss", Doc::ProfitLoss},   {"sale", Doc::SalesNote},
+                                       {"mreturn", Doc::MemberReturn}};
+        QMap<QString, Pooled> named;
+        int day = 0;
+        for (const QString& d : docs) {
+            const QStringList f = d.split(' ');
+            const QString name = QString(f[0]).remove('*');
+            const Doc kind = kinds.value(f[1]);
+            const QByteArray q = f[3].toLatin1(), a = f[4].toLatin1();
+            const bool sale = kind == Doc::SalesNote || kind == Doc::MemberReturn;
+            doc(kind, name, QDate(2026, 2, 10 + ++day), f[2], {{"G1", q.constData(), a.constData(), sale ? "0" : nullptr}},
+                f[0].endsWith('*') ? "1" : "0", f.value(5));
+            named.insert(name, Pooled{kind, name});
+        }
+        const auto state = [] {
+            QStringList out;
+            for (const QString& r : qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno, matno"))
+                out << "kc " + r;
+            out << qrtest::rowsText("select m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney from Mat_KCTZmt m "
+                                    "join Mat_KCTZdt d on d.lsh = m.lsh where d.almoney <> 0 "
+                                    "order by m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno");
+            return out;
+        };
+        const auto rowsOnly = [](const QStringList& st) {
+            QStringList out;
+            for (const QString& r : st)
+                if (r.startsWith("kc ")) out << r;
+            return out;
+        };
+        QList<QStringList> states{state()};
+        for (const QString& r : left) stockRow(r);
+        QVERIFY2(invariantBroken().isEmpty(), qPrintable("start: " + invariantBroken()));
+        const QStringList steps = script.split(' ');
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString step = steps[i];
+            const Pooled d = named.value(step.mid(1, 1));
+            const QString at = QStringLiteral("step %1 (%2)").arg(i + 1).arg(step);
+            const goodsdoc::Result r = step[0] == 'd' ? remove(d) : audit(d, step[0] == 'a');
+            QVERIFY2(r.ok(), qPrintable(at + ": " + r.message));
+            const QStringList now = state();
+            if (step[0] == 'd') {
+                QCOMPARE(rowsOnly(now), rowsOnly(states.last()));
+                QVERIFY2(db::scalar("select count(*) from Mat_KCTZmt where srclsh = :l or lsh like :p",
+                                    {{"l", d.lsh}, {"p", d.lsh + "-%"}})
+                                 .toInt()
+                             == 0,
+                         qPrintable(at));
+            }
+            if (const int eq = step.indexOf('='); eq > 0)
+                QVERIFY2(now == states.value(step.mid(eq + 1).toInt()),
+                         qPrintable(at + ": " + now.join("; ") + " against " + states.value(step.mid(eq + 1).toInt()).join("; ")));
+            QVERIFY2(invariantBroken().isEmpty(), qPrintable(at + ": " + invariantBroken()));
+            QCOMPARE(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt(), 0);
+            states << now;
+        }
+    }
+
+    // The carry-over's header holds the exact sums of its lines, also where a sum has more
+    // figures than a double keeps (14 whole places and cents).
+    void carryOverHeaderIsTheSumOfItsLines()
+    {
+        carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31),
+                    {{"G1", "1", "98765432101187.27"}, {"G2", "3", "0.01"}});
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
+        QCOMPARE(qrtest::rowsText("select " + db::dialect::castText("b.HjJE") + ", " + db::dialect::castText("b.HjSL")
+                                  + " from Mat_jzmt b where b.lsh <> 'J1' and b.HjJE = (select sum(a.almoney) from "
+                                    "Mat_JZDT a where a.lsh = b.lsh) and b.HjSL = 4")
+                     .size(),
                  1);
     }
 

@@ -8,6 +8,7 @@
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/ResultGrid.h"
+#include "warehouse/StoreDoc.h"
 #include "warehouse/UfrmMat_HistoryStoreQMx.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -274,6 +275,44 @@ private slots:
         qrtest::doubleClick(detail->grid(), detail->grid()->model()->index(2, 1));
         QCOMPARE(host.asked, (QStringList{"TfrmMat_HistoryStoreQMx", "TfrmMat_Xth"}));
         QCOMPARE(host.doc.shown, QStringList{"XT1"});
+        core::session().host = nullptr;
+    }
+
+    // A requisition that takes 01's G1 (11 pieces, 27.50) at 30.00 leaves a stock value
+    // adjustment of 2.50. The monthly report counts it under 损益, says so in its status bar and
+    // sums the closing money in its footer; the history detail lists it as 成本调整, and a
+    // double-click on it opens the requisition in its own window.
+    void adjustmentInTheReports()
+    {
+        doc(Doc::Requisition, "LL9", QDate(2026, 2, 20), "01", {{"G1", "11", "30"}}, "0");
+        QVERIFY(warehouse::auditStoreDoc(warehouse::StoreDocKind::Requisition, "LL9").ok());
+        auto month = open<TQueryForm>("TfrmMat_MonthReport");
+        QVERIFY(month);
+        qrtest::typeKeysInto(month->findChild<QLineEdit*>("Edt_StoreNo"), "01");
+        setDates(month.get(), QDate(2026, 2, 1), QDate(2026, 2, 28));
+        qrtest::clickTool(month.get(), "BtnQuery");
+        QVERIFY(month->findChild<QLabel*>("StatusBar1")->text().contains(QStringLiteral("损益=仓库损益+成本调整")));
+        QCOMPARE(cell(month->grid(), "G1", "money"), Fixed().toString());
+        QCOMPARE(month->grid()->footerText(month->grid()->columnOf("money")), QStringLiteral("10.50"));
+        month.reset();
+
+        Host host;
+        core::session().host = &host;
+        auto w = open<TQueryForm>("TfrmMat_HistoryStoreQ");
+        QVERIFY(w);
+        qrtest::typeKeysInto(w->findChild<QLineEdit*>("Edt_StoreNo"), "01");
+        setDates(w.get(), QDate(2026, 2, 10), QDate(2026, 2, 28));
+        qrtest::clickTool(w.get(), "BtnQuery");
+        qrtest::doubleClick(w->grid(), w->grid()->model()->index(0, 2));
+        auto* detail = qobject_cast<TfrmMat_HistoryStoreQMx*>(host.detail.get());
+        QVERIFY(detail);
+        const int line = int(qrtest::columnTexts(detail->grid(), "stype").indexOf(QStringLiteral("成本调整")));
+        QVERIFY(line >= 0);
+        QCOMPARE(db::text(detail->grid()->value(line, "lsh")), QStringLiteral("LL9-01-A1"));
+        QCOMPARE(Fixed::fromVariant(detail->grid()->value(line, "almoney")).toString(2), QStringLiteral("2.50"));
+        qrtest::doubleClick(detail->grid(), detail->grid()->model()->index(line, 1));
+        QCOMPARE(host.asked, (QStringList{"TfrmMat_HistoryStoreQMx", "TfrmMat_LL"}));
+        QCOMPARE(host.doc.shown, QStringList{"LL9"});
         core::session().host = nullptr;
     }
 
