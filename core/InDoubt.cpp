@@ -4,9 +4,10 @@
 #include "platform/ui/Msg.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+#include <QUuid>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace core::doubt {
@@ -23,17 +24,30 @@ void saySavedBefore(const QString& number, bool sameSale)
                 kBox, ui::Icon::Warning);
 }
 
-// One bill written down in the file: by its attempt's key, with its desk and the database it
-// was tried on (its own name for itself, and the address it was reached by).
+// The earlier bill, found saved, was another sale than the one on screen: the one on screen
+// goes ahead.
+void sayEarlierSaved(const QString& number)
+{
+    ui::message(QStringLiteral("上一张单据 ") + number + QStringLiteral(" 已经保存。"), kBox, ui::Icon::Info);
+}
+
+// One bill written down in the file: by its attempt's key, with its desk, the program folder
+// that tried it and the database it was tried on (its own name for itself, and the address it
+// was reached by).
 struct Entry {
-    QString desk, identity, address;
+    QString desk, till, identity, address;
     DoubtedBill bill;
 };
 
-// Tried on the database the program is connected to now. An entry of an earlier version
-// carries only the address.
+// Written by this program folder: an entry a copied folder brought along is another till's.
+// An entry of an earlier version carries no folder.
+bool mine(const Entry& e) { return e.till.isEmpty() || e.till == tillId(); }
+
+// Tried from this folder on the database the program is connected to now. An entry of an
+// earlier version carries only the address.
 bool ours(const Entry& e)
 {
+    if (!mine(e)) return false;
     return e.identity.isEmpty() ? e.address == db::address() : e.identity == db::identity();
 }
 
@@ -42,7 +56,7 @@ QList<Entry> readFile()
     const ini::PlainIni file(journalFile());
     QList<Entry> out;
     for (const QString& name : file.read("Desks", "List").split(',', Qt::SkipEmptyParts)) {
-        Entry e{.desk = file.read(name, "Desk"), .identity = file.read(name, "Identity"),
+        Entry e{.desk = file.read(name, "Desk"), .till = file.read(name, "Till"), .identity = file.read(name, "Identity"),
                 .address = file.read(name, "Database"),
                 .bill = {.key = file.read(name, "Key"), .number = file.read(name, "Number"),
                          .content = file.read(name, "Content")}};
@@ -53,37 +67,37 @@ QList<Entry> readFile()
     return out;
 }
 
-// Whole, on the disk before it counts: the new file replaces the old one only once written and
-// flushed, and the folder is flushed so that the replacement outlives a power cut.
-bool writeDurably(const QString& path, const QByteArray& bytes)
+// Every file of bills in doubt is written here, whole: the new text goes to a file beside it,
+// is flushed to the disk and only then takes the old one's name, so that a power cut leaves
+// the old file or the new one, never an empty one. durable: the folder is flushed too, so that
+// the replacement itself outlives a power cut (before a bill goes out); a crossing out that a
+// power cut undoes is only asked for once more.
+bool writeWhole(const QString& path, const QByteArray& bytes, bool durable)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray next = name + ".new";
+    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) break;
+        done += n;
+    }
+    const bool flushed = done == bytes.size() && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!flushed || !closed || ::rename(next.constData(), name.constData()) != 0) {
+        ::unlink(next.constData());
         return false;
     }
-    if (!f.commit()) return false;
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (durable) {
+        const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
     return true;
-}
-
-// Crossing out needs no flush: an entry a power cut brings back is asked for once more and
-// found saved, or forgotten when not.
-bool writeQuickly(const QString& path, const QByteArray& bytes)
-{
-    const QString next = path + ".new";
-    QFile f(next);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = f.write(bytes) == bytes.size();
-    f.close();
-    if (written && ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0) return true;
-    QFile::remove(next);
-    return false;
 }
 
 // durable: before a bill goes out, flushed to the disk; else a crossing out.
@@ -94,11 +108,11 @@ bool writeFile(const QList<Entry>& all, bool durable = true)
     for (const Entry& e : all) names << e.bill.key;
     QString text = "[Desks]\n" + line("List", names.join(','));
     for (const Entry& e : all) {
-        text += '[' + e.bill.key + "]\n" + line("Desk", e.desk) + line("Identity", e.identity) +
+        text += '[' + e.bill.key + "]\n" + line("Desk", e.desk) + line("Till", e.till) + line("Identity", e.identity) +
                 line("Database", e.address) + line("Key", e.bill.key) + line("Number", e.bill.number) +
                 line("Content", e.bill.content);
     }
-    const bool ok = durable ? writeDurably(journalFile(), text.toUtf8()) : writeQuickly(journalFile(), text.toUtf8());
+    const bool ok = writeWhole(journalFile(), text.toUtf8(), durable);
     if (!ok) qWarning("cannot write %s", qPrintable(journalFile()));
     return ok;
 }
@@ -133,7 +147,36 @@ QMap<QString, DoubtedBill>& kept()
 
 QString journalFile() { return QFileInfo(datadat::filePath()).absolutePath() + QStringLiteral("/indoubt.ini"); }
 
-bool journalWritable() { return writeFile(readFile()); }
+QString tillFile() { return QFileInfo(datadat::filePath()).absolutePath() + QStringLiteral("/till.id"); }
+
+QString tillId()
+{
+    static QString id, madeFor;
+    const QString dir = QFileInfo(datadat::filePath()).absolutePath();
+    struct stat st {};
+    const QString inode = ::stat(QFile::encodeName(dir).constData(), &st) == 0
+                              ? QString::number(qulonglong(st.st_dev)) + ':' + QString::number(qulonglong(st.st_ino))
+                              : QString();
+    const QString path = QFileInfo(dir).canonicalFilePath();
+    if (madeFor == dir + '|' + inode + '|' + path) return id;
+    madeFor = dir + '|' + inode + '|' + path;
+    const ini::PlainIni file(tillFile());
+    id = file.read("Till", "Id").trimmed();
+    // Made for this folder: where it stands, or moved whole (the same folder by its inode). A
+    // copy stands elsewhere in a folder of its own.
+    const bool here = !id.isEmpty() && (file.read("Till", "Folder") == path || (!inode.isEmpty() && file.read("Till", "Inode") == inode));
+    if (here) return id;
+    id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString text = "[Till]\nId=" + id + "\nFolder=" + path + "\nInode=" + inode + '\n';
+    if (!writeWhole(tillFile(), text.toUtf8(), true)) qWarning("cannot write %s", qPrintable(tillFile()));
+    return id;
+}
+
+bool journalWritable()
+{
+    tillId();
+    return writeFile(readFile());
+}
 
 db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content)
 {
@@ -147,7 +190,7 @@ db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std
 Asked ask(const db::Attempt& a, const NumberOf& numberOf)
 {
     Asked out;
-    out.learned = db::learn([&] {
+    out.learned = db::learn(a.key(), [&] {
         out.number = numberOf(a.key()).trimmed();
         return !out.number.isEmpty();
     });
@@ -214,7 +257,7 @@ bool keepDoubted(const QString& desk, const DoubtedBill& bill)
     // Only this desk's entry on this database changes: another database's stays as it was.
     QList<Entry> all = readFile();
     all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); });
-    all << Entry{.desk = desk, .identity = db::identity(), .address = db::address(), .bill = bill};
+    all << Entry{.desk = desk, .till = tillId(), .identity = db::identity(), .address = db::address(), .bill = bill};
     return writeFile(all);
 }
 
@@ -231,7 +274,7 @@ bool beforeNextBill(const QString& desk, const QString& content)
 {
     if (const std::optional<DoubtedBill> bill = doubted(desk)) {
         QString number;
-        const db::Learned learned = db::learn([&] {
+        const db::Learned learned = db::learn(bill->key, [&] {
             number = numberIn(desk, bill->key).trimmed();
             return !number.isEmpty();
         });
@@ -239,7 +282,13 @@ bool beforeNextBill(const QString& desk, const QString& content)
         case db::Learned::NotDone: forgetDoubted(desk); break;
         case db::Learned::Done:
             forgetDoubted(desk);
-            saySavedBefore(number, bill->content == content);
+            // Another sale: the earlier one stands and this one goes ahead. The same sale again
+            // is saved only once the cashier says it is a second one.
+            if (bill->content != content) {
+                sayEarlierSaved(number);
+                return true;
+            }
+            saySavedBefore(number, true);
             return false;
         case db::Learned::Unknown:
             throw db::DbError(db::DbError::OutcomeUnknown,
@@ -250,7 +299,14 @@ bool beforeNextBill(const QString& desk, const QString& content)
     // Written down on another database, or on this one under another name: asked once a run,
     // and never dropped unless found here.
     for (const Entry& e : readFile()) {
-        if (e.desk != desk || ours(e) || held().notHere.contains(e.bill.key)) continue;
+        if (e.desk != desk || !mine(e) || ours(e) || held().notHere.contains(e.bill.key)) continue;
+        try {
+            db::waitForAttempt(e.bill.key);
+        } catch (const db::DbError& err) {
+            // Still held open here: asked again at the next bill.
+            if (err.kind() == db::DbError::Busy) continue;
+            throw;
+        }
         const QString number = numberIn(desk, e.bill.key).trimmed();
         if (number.isEmpty()) {
             held().notHere.insert(e.bill.key);
@@ -259,7 +315,11 @@ bool beforeNextBill(const QString& desk, const QString& content)
         QList<Entry> all = readFile();
         all.removeIf([&](const Entry& x) { return x.bill.key == e.bill.key; });
         writeFile(all, false);
-        saySavedBefore(number, e.bill.content == content);
+        if (e.bill.content != content) {
+            sayEarlierSaved(number);
+            return true;
+        }
+        saySavedBefore(number, true);
         return false;
     }
     return true;

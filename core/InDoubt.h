@@ -57,6 +57,10 @@ struct DoubtedBill {
 QString journalFile();
 // Whether the file can be written (the program's start checks it).
 bool journalWritable();
+// The program folder's own name, made at its first start and kept beside data.dat with the
+// folder it was made for: the entries of the file are tagged with it, so that a copy of the
+// folder (a new till set up from a working one) leaves the other till's bills alone.
+QString tillId();
 
 // The desk's bill in doubt, from the session, else from the file (a run that ended with it in
 // doubt, or was killed while it waited for the answer); none when the file holds it for another
@@ -76,9 +80,11 @@ db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std
 // is in doubt: the server is asked for it. An entry of that desk written on another database
 // (or on this one reached by another address before its name was kept) is asked for once a
 // run: found here, it is this desk's, said saved as below; else it stays in the file. Not found: forgotten, true (the write goes ahead).
-// Found: forgotten, says that it was saved (and whether the bill on screen is the same sale)
-// and gives false: the bill on screen is written only when the cashier saves it again. The
-// server away: throws the outcome-unknown error, the bill in doubt kept.
+// Found: forgotten and said saved; the bill on screen, another sale, goes ahead (true); the
+// same sale again gives false: it is written only when the cashier saves it again. The server
+// away, or a transaction that may still store its key open past the lock time-out: throws the
+// outcome-unknown error, the bill in doubt kept. Entries another program folder wrote (a copy
+// of this one) are another till's and left alone.
 bool beforeNextBill(const QString& desk, const QString& content);
 
 // The program's start: what the running program held is forgotten; the file is read again.

@@ -6,6 +6,7 @@
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
 #include <QFileInfo>
+#include <QTimer>
 #include <stdexcept>
 
 bool IsAdmin(const QString& empCode) { return empCode.trimmed().compare("Admin", Qt::CaseInsensitive) == 0; }
@@ -70,16 +71,43 @@ ServerClock& ServerClock::instance()
     return c;
 }
 
+namespace {
+// After a failed sync the clock runs on by its own ticks and asks the server again this often
+// until it answers, so that the day the desks take from it follows the server once it is back.
+constexpr int kSyncRetryMs = 30000;
+}
+
 ServerClock::ServerClock()
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &ServerClock::tick);
+    auto* retry = new QTimer(this);
+    retry->setObjectName(QStringLiteral("serverClockRetry"));
+    retry->setSingleShot(true);
+    retry->setInterval(kSyncRetryMs);
+    connect(retry, &QTimer::timeout, this, [this] {
+        try {
+            sync();
+        } catch (const std::exception&) {
+            // sync() has asked for the next try.
+        }
+    });
 }
 
 void ServerClock::sync()
 {
-    m_timer.stop();
-    core::session().ServerTime = db::serverNow();
+    auto* retry = findChild<QTimer*>(QStringLiteral("serverClockRetry"));
+    QDateTime now;
+    try {
+        now = db::serverNow();
+    } catch (...) {
+        // Never stopped by a failure: the local ticks carry it until the server answers.
+        if (!m_timer.isActive()) m_timer.start();
+        if (retry) retry->start();
+        throw;
+    }
+    if (retry) retry->stop();
+    core::session().ServerTime = now;
     m_timer.start();
 }
 

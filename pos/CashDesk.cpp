@@ -91,7 +91,7 @@ bool CashDesk::event(QEvent* e)
     try {
         return QDialog::event(e);
     } catch (const db::DbError& err) {
-        ui::message(err.message(), kBox, ui::Icon::Error);
+        if (!saySavedBillOn(err)) ui::message(err.message(), kBox, ui::Icon::Error);
         if (e->type() == QEvent::Show)
             QMetaObject::invokeMethod(this, [this] { QDialog::done(QDialog::Rejected); }, Qt::QueuedConnection);
         return true;
@@ -103,8 +103,26 @@ bool CashDesk::event(QEvent* e)
 bool CashDesk::eventFilter(QObject* o, QEvent* e)
 {
     bool handled = true;   // an action ended by a database error took its key
-    pos::widgets::guarded([&] { handled = filterEvent(o, e); });
+    pos::widgets::guarded([&] {
+        try {
+            handled = filterEvent(o, e);
+        } catch (const db::DbError& err) {
+            if (!saySavedBillOn(err)) throw;
+            handled = true;
+        }
+    });
     return handled;
+}
+
+bool CashDesk::saySavedBillOn(const db::DbError& e) const
+{
+    if (m_savedNumber.isEmpty()) return false;
+    const bool lost = e.kind() == db::DbError::Connection || e.kind() == db::DbError::OutcomeUnknown;
+    ui::message(m_savedNumber + QStringLiteral(" 已经保存。") +
+                    (lost ? QStringLiteral("与数据库的连接已断开，下一张单据还没有准备好：请等连接恢复后按F5开始下一张。")
+                          : QStringLiteral("下一张单据还没有准备好：请稍后按F5开始下一张。")),
+                kBox, ui::Icon::Warning);
+    return true;
 }
 
 Qt::KeyboardModifiers CashDesk::actionMods(Qt::KeyboardModifiers mods)

@@ -202,6 +202,12 @@ protected:
     bool m_doubted = false;                 // the bill on screen is the one whose attempt is in doubt
     bool m_printWanted = false;             // the settlement asked for its receipt
     bool m_drawerWanted = false;            // the settlement was confirmed in the payment dialog
+    // The bill on screen was saved under this number and the next one is not set up yet (the
+    // server went away after the save): an error met meanwhile names the saved bill and never
+    // calls it undone; F5, Esc and closing drop it without asking. Cleared by the next bill.
+    QString m_savedNumber;
+    // An error met while m_savedNumber is set, said in those words; false when it is not set.
+    bool saySavedBillOn(const db::DbError& e) const;
 
 private:
     CashDeskKind m_kind;

@@ -107,6 +107,7 @@ void TfrmMat_XchuPos::NewBill()
     showHeader();
     if (!sites.isEmpty()) TopStrip->setWelcome(QStringLiteral("欢迎光临 ") + m_bill.custName);
     m_dirty = false;
+    m_savedNumber.clear();
     EdtBarcode->setFocus();
 }
 
@@ -180,7 +181,7 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
 bool TfrmMat_XchuPos::dropUnsaved()
 {
     if (m_doubted) return dropDoubted();
-    if (!m_dirty || audited() || EditMode == kBrowse) return true;
+    if (!m_savedNumber.isEmpty() || !m_dirty || audited() || EditMode == kBrowse) return true;
     bool lines = false;
     for (const Line& l : m_bill.lines) lines = lines || !l.matno.trimmed().isEmpty();
     if (!lines) return true;
@@ -228,6 +229,7 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
         return false;
     }
     m_bill = b;
+    m_savedNumber = b.lsh.trimmed();
     AdvstGrid1->linesChanged();
     showHeader();
     EditMode = kEdit;

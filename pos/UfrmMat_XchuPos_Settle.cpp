@@ -217,6 +217,7 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
     } else {
         LoadBill(lsh);
     }
+    m_savedNumber.clear();
 }
 
 QString TfrmMat_XchuPos::billContent() const

@@ -157,7 +157,7 @@ void TfrmVip_jzPos::CloseDesk() { reject(); }
 bool TfrmVip_jzPos::mayDrop()
 {
     if (m_doubted) return dropDoubted();
-    if (audited() || !m_dirty) return true;
+    if (!m_savedNumber.isEmpty() || audited() || !m_dirty) return true;
     if (std::none_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return l.hasItem(); })) return true;
     return ui::message(QStringLiteral("当前单据的明细尚未保存，确定放弃？"), QStringLiteral("询问框"), ui::Icon::Question,
                        ui::Buttons::YesNo) == ui::Answer::Yes;

@@ -92,6 +92,7 @@ void TfrmVip_jzPos::NewBill()
         Edt_shopid->setReadOnly(true);
     }
     m_dirty = false;
+    m_savedNumber.clear();
 }
 
 void TfrmVip_jzPos::siteChanged()

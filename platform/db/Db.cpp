@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include "platform/db/DbDetail.h"
 #include "platform/db/LockWait.h"
+#include "platform/db/Once.h"
 #include <algorithm>
 #include <optional>
 #include <memory>
@@ -42,6 +43,14 @@ bool g_serverAway = false;
 int g_generation = 0;
 QString g_identity;
 QList<std::function<void()>> g_onRollback;
+// The attempt whose write is under way: each outermost transaction of the shared connection
+// takes its key first (see AttemptKeyHeld).
+QString g_attemptKey;
+std::function<void(bool)> g_aroundCommit;
+// A transaction-level advisory lock on an attempt's key: whoever asks for the key waits until
+// no transaction that could still store it is open. Apart from lockDatabase's keys (the
+// two-number form is a lock space of its own).
+const QString kTakeAttemptKey = QStringLiteral("select pg_advisory_xact_lock(7707, hashtext(:k))");
 void rolledBack()
 {
     const QList<std::function<void()>> hooks = std::exchange(g_onRollback, {});
@@ -130,7 +139,14 @@ QString busyText(const QString& sql, int seconds = g_settings.lockTimeout)
 
 [[noreturn]] void raise(const QSqlError& e, const QString& sql, const QSqlDatabase* own = nullptr)
 {
+    // The driver refuses a statement on a connection it has already closed (the server went
+    // away at an earlier statement) without an error of its own: that is the lost link too.
+    if (e.type() == QSqlError::NoError || e.text().trimmed().isEmpty()) {
+        const bool closed = own ? !own->isOpen() : !isOpen();
+        if (closed) throw DbError(DbError::Connection, kLostText, e.nativeErrorCode(), QStringLiteral("connection closed"));
+    }
     QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (msg.trimmed().isEmpty()) msg = QStringLiteral("数据库没有完成这一步，也没有说明原因。");
     const DbError::Kind kind = kindOf(e, own);
     // The cashier reads what happened and what to do; the driver's words stay for the log.
     if (kind == DbError::Connection) throw DbError(kind, kLostText, e.nativeErrorCode(), msg.trimmed());
@@ -523,8 +539,15 @@ bool endLostSession()
     try {
         QSqlQuery q(connection());
         if (!q.exec(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where pid = %1")
-                        .arg(g_lostPid)))
+                        .arg(g_lostPid))) {
+            // A role that may not end it: what it could still commit is waited for by its key
+            // (waitForAttempt) before anyone asks.
+            if (connection().isOpen() && q.lastError().nativeErrorCode() == QLatin1String("42501")) {
+                g_lostPid = 0;
+                return true;
+            }
             return false;
+        }
         while (q.next()) {}
         if (!q.exec(QStringLiteral("select 1 from pg_stat_activity where pid = %1").arg(g_lostPid))) return false;
         if (q.next()) return false;
@@ -639,7 +662,19 @@ bool reconnectAfterLoss()
     return endLostSession();
 }
 
+AttemptKeyHeld::AttemptKeyHeld(const QString& key) : m_before(std::exchange(g_attemptKey, key)) {}
+AttemptKeyHeld::~AttemptKeyHeld() { g_attemptKey = m_before; }
+
+void waitForAttempt(const QString& key)
+{
+    if (engine() != Engine::PostgreSQL || key.isEmpty()) return;
+    // Waits the session's lock time-out at most; a refusal is the Busy error.
+    exec(QStringLiteral("select pg_advisory_lock(7707, hashtext(:k))"), {{"k", key}});
+    exec(QStringLiteral("select pg_advisory_unlock(7707, hashtext(:k))"), {{"k", key}});
+}
+
 namespace fault {
+void aroundNextCommit(std::function<void(bool committed)> hook) { g_aroundCommit = std::move(hook); }
 void atNextCommit(AtCommit what) { g_atCommit = what; }
 void setServerAway(bool away) { g_serverAway = away; }
 void stopOnKeptLeftOpen(bool on) { g_stopOnKeptLeftOpen = on; }
@@ -728,6 +763,18 @@ Transaction::Transaction()
         m_outer = true;
     }
     ++g_txDepth;
+    if (m_outer && !g_attemptKey.isEmpty() && engine() == Engine::PostgreSQL) {
+        try {
+            kept(kTakeAttemptKey).exec({{"k", g_attemptKey}}).finish();
+        } catch (...) {
+            // No guard to roll back yet: the transaction ends here.
+            g_txDepth = 0;
+            g_txDoomed = false;
+            try { rawExec("ROLLBACK"); } catch (...) {}
+            rolledBack();
+            throw;
+        }
+    }
 }
 
 Transaction::~Transaction()
@@ -759,15 +806,18 @@ void Transaction::commit()
         throw DbError(DbError::Other, QStringLiteral("事务中有一步没有完成,全部操作已回滚！"));
     }
     const fault::AtCommit f = std::exchange(g_atCommit, fault::AtCommit::None);
+    const std::function<void(bool)> around = std::exchange(g_aroundCommit, {});
     try {
         if (f == fault::AtCommit::LostBefore) {
             dropShared();
             throw DbError(DbError::Connection, kLostText);
         }
+        if (around) around(false);
         rawExec("COMMIT");
         stopIfKeptLeftOpen("COMMIT");
         busyWaitOver();
         g_onRollback.clear();
+        if (around) around(true);
         if (f == fault::AtCommit::AnswerLost) {
             dropShared();
             throw DbError(DbError::Connection, kLostText);

@@ -1,4 +1,5 @@
 #include "platform/db/InstanceLock.h"
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,13 +118,28 @@ bool claimDatabaseFile(const QString& file, QString* why)
 
 void releaseDatabaseFile() { release(g_database); }
 
+// Where the lock of a program folder that cannot hold its own lock file (a read-only folder
+// without one) is kept: the user's runtime folder, by the folder's resolved path, so that any
+// path to the same folder meets the same lock.
+static QString lockOutside(const QString& dir)
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) runtime = QDir::tempPath();
+    const QString resolved = QFileInfo(dir).canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(resolved.isEmpty() ? dir : resolved),
+                                                     QCryptographicHash::Sha256).toHex().left(32);
+    return runtime + "/qirui-" + QString::number(qulonglong(::getuid())) + '-' + QString::fromLatin1(hash) + ".lock";
+}
+
 bool claimProgramFolder(const QString& folder, QString* why)
 {
     const QString dir = QDir(folder).absolutePath();
     if (g_folder.fd >= 0 && g_folder.what == dir) return true;
     releaseProgramFolder();
     qint64 holder = 0;
-    switch (claim(dir + "/qirui.lock", g_folder, &holder)) {
+    Claim c = claim(dir + "/qirui.lock", g_folder, &holder);
+    if (c == Claim::NoFile) c = claim(lockOutside(dir), g_folder, &holder);
+    switch (c) {
     case Claim::Held: g_folder.what = dir; return true;
     case Claim::NoFile: return true;
     case Claim::Taken: break;

@@ -11,7 +11,8 @@ void releaseDatabaseFile();
 
 // One program per program folder, on either engine: the bills in doubt of its desks and its
 // settings files beside data.dat are the program's own. Held until the program ends; a folder
-// whose lock file cannot be made (a read-only folder) is not held, and that is no refusal.
+// whose lock file cannot be made (a read-only folder) is held by a lock in the user's runtime
+// folder named after the folder's resolved path; only when neither can be made is it not held.
 bool claimProgramFolder(const QString& folder, QString* why);
 void releaseProgramFolder();
 

@@ -44,7 +44,7 @@ void shortLearnPauses(bool on) { g_shortPauses = on; }
 void duringLearnPause(std::function<void()> hook) { learnPauseHook() = std::move(hook); }
 }
 
-Learned learn(const std::function<bool()>& found)
+Learned learn(const QString& key, const std::function<bool()>& found)
 {
     // A restarting server or a short break in the line is back within seconds.
     for (const int pause : {0, 500, 1500, 3000}) {
@@ -54,8 +54,11 @@ Learned learn(const std::function<bool()>& found)
         }
         if (!reconnectAfterLoss()) continue;
         try {
+            waitForAttempt(key);
             return found() ? Learned::Done : Learned::NotDone;
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // Still held open by a session the server has not ended: not asked again at once.
+            if (e.kind() == DbError::Busy) return Learned::Unknown;
         }
     }
     return Learned::Unknown;

@@ -54,15 +54,36 @@ private:
     AttemptLog m_log;
 };
 
+// While it lives, every outermost transaction of the shared connection takes the key first
+// (PostgreSQL: an advisory lock held until that transaction ends), so that a later asker can
+// wait for any transaction that might still store the key, in this program or one that died
+// with its COMMIT on the way.
+class AttemptKeyHeld {
+public:
+    explicit AttemptKeyHeld(const QString& key);
+    ~AttemptKeyHeld();
+    AttemptKeyHeld(const AttemptKeyHeld&) = delete;
+    AttemptKeyHeld& operator=(const AttemptKeyHeld&) = delete;
+private:
+    QString m_before;
+};
+// Waits (the lock time-out at most) until no open transaction holds the key; DbError::Busy
+// when one still does. Nothing to wait for on SQLite: a dead program's transaction is gone.
+void waitForAttempt(const QString& key);
+
 // Opens the shared connection again (a few tries over some seconds, the lost session ended on
-// the server) and asks found() whether the key is stored.
-Learned learn(const std::function<bool()>& found);
+// the server), waits until no transaction that took the key is open, and asks found() whether
+// the key is stored. A transaction still holding it past the lock time-out leaves it unknown.
+Learned learn(const QString& key, const std::function<bool()>& found);
 
 // Test-only: the pauses between learn()'s tries a tenth as long, and a hook run at each pause
 // (a kill while the desk waits for the server); off in the program.
 namespace fault {
 void shortLearnPauses(bool on);
 void duringLearnPause(std::function<void()> hook);
+// The next outermost COMMIT of the shared connection calls hook(false) just before it goes out
+// and hook(true) once it was answered (a COMMIT held on its way, a link dropped after it).
+void aroundNextCommit(std::function<void(bool committed)> hook);
 }
 
 // The error of an outcome that could not be learned, in the words the user acts on.
@@ -78,7 +99,7 @@ template <class R>
 R once(Attempt& a, const std::function<void(R&)>& write, const std::function<bool()>& found)
 {
     if (a.inDoubt()) {
-        switch (learn(found)) {
+        switch (learn(a.key(), found)) {
         case Learned::Done: {
             R r = std::any_cast<R>(a.what());
             a.settle();
@@ -92,13 +113,14 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
     a.writeAhead();
     R out{};
     try {
+        const AttemptKeyHeld held(a.key());
         write(out);
     } catch (const DbError& e) {
         if (e.kind() != DbError::Connection || !e.atCommit() || inTransaction()) {
             a.settle();
             throw;
         }
-        switch (learn(found)) {
+        switch (learn(a.key(), found)) {
         case Learned::Done: a.settle(); return out;
         case Learned::NotDone: a.settle(); throw;
         case Learned::Unknown:

@@ -41,8 +41,15 @@ int captionWidth(const QWidget& box, const QString& caption)
 void setAnswerer(Answerer* a) { g_answerer = a; }
 Answerer* answerer() { return g_answerer; }
 
-Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons)
+Answer message(const QString& given, const QString& caption, Icon icon, Buttons buttons)
 {
+    // A box that says nothing leaves the user guessing: a failure that brought no words of its
+    // own still says that something went wrong.
+    QString text = given;
+    if (text.trimmed().isEmpty()) {
+        qWarning("a message box without text was asked for (caption \"%s\")", qPrintable(caption));
+        text = QStringLiteral("操作没有成功，系统没有得到具体原因。请再试一次；仍然不行时请联系系统管理员。");
+    }
     if (g_answerer) return g_answerer->message({caption, text, icon, buttons});
     QMessageBox box(parentWindow());
     box.setWindowTitle(caption);

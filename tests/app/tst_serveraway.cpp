@@ -39,6 +39,15 @@ QList<QPointer<QAbstractButton>> buttonsOf(QWidget* w)
     return out;
 }
 
+// What the program's net caught: a database error that left a window's handler uncaught.
+QStringList g_leaks;
+QtMessageHandler g_passOn = nullptr;
+void watchTheNet(QtMsgType type, const QMessageLogContext& ctx, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("left an event handler"))) g_leaks << text;
+    if (g_passOn) g_passOn(type, ctx, text);
+}
+
 // Each button pressed in turn; a window that closed itself ends the round.
 void pressAll(QWidget* w)
 {
@@ -99,24 +108,34 @@ private slots:
                 qrtest::settle();
                 return int(QDialog::Rejected);
             };
+        g_leaks.clear();
         serverGoesAway();
         main.OpenModule(caption, group);
         qrtest::settle();
-        const bool said = std::any_of(answers.shown.cbegin(), answers.shown.cend(),
-                                      [](const ui::Shown& s) { return s.text.contains(kLost); });
+        const auto said = [&] {
+            return std::any_of(answers.shown.cbegin(), answers.shown.cend(),
+                               [](const ui::Shown& s) { return s.text.contains(kLost); });
+        };
         if (modal) {
-            QVERIFY2(shown || said, "the window neither opened nor said why");
-            return;
+            QVERIFY2(shown || said(), "the window neither opened nor said why");
+        } else {
+            auto* mdi = main.findChild<QMdiArea*>();
+            QVERIFY(mdi);
+            QMdiSubWindow* sub = mdi->activeSubWindow();
+            QVERIFY2(sub || said(), "the window neither opened nor said why");
+            if (sub) {
+                const QPointer<QMdiSubWindow> open(sub);
+                pressAll(sub->widget());
+                if (open) open->close();
+                qrtest::settle();
+            }
         }
-        auto* mdi = main.findChild<QMdiArea*>();
-        QVERIFY(mdi);
-        QMdiSubWindow* sub = mdi->activeSubWindow();
-        QVERIFY2(sub || said, "the window neither opened nor said why");
-        if (!sub) return;
-        const QPointer<QMdiSubWindow> open(sub);
-        pressAll(sub->widget());
-        if (open) open->close();
-        qrtest::settle();
+        // Opened, and none of its buttons needed the server: still it says that it is away.
+        QStringList texts;
+        for (const ui::Shown& s : answers.shown) texts << s.text;
+        const QByteArray silent = ("the window said nothing of the lost link: " + texts.join('|')).toUtf8();
+        QVERIFY2(said(), silent.constData());
+        QVERIFY2(g_leaks.isEmpty(), qPrintable(g_leaks.join('\n')));
     }
 };
 
@@ -126,6 +145,7 @@ int main(int argc, char** argv)
     qputenv("QR_FAST_PWHASH", "1");
     // The program's own application: its net for database errors that leave a handler.
     shell::Application app(argc, argv);
+    g_passOn = qInstallMessageHandler(watchTheNet);
     TestServerAway tc;
     return qrtest::runTests(argc, argv, &tc);
 }

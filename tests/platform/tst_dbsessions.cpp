@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QThread>
+#include <optional>
 
 // A desk that holds rows and stops must not hold the others for long: a waiting statement gives
 // up within the lock time-out with a message that says what it waited for, nothing half written,
@@ -30,6 +31,34 @@ private slots:
     {
         qrtest::freshDatabase();
         db::execute("insert into mat_kc(storeno,matno,num,price,alMoney) values('01','G1',7,14.2857,100)");
+    }
+
+    // The driver closed the connection under a transaction (the server went away at one of its
+    // statements): what the transaction runs next, its COMMIT among them, fails as a lost link
+    // with its words, never as an error without text; nothing of it is written.
+    void statementOnAClosedConnectionIsALostLink_data()
+    {
+        QTest::addColumn<bool>("atCommit");
+        QTest::newRow("a statement") << false;
+        QTest::newRow("the commit") << true;
+    }
+    void statementOnAClosedConnectionIsALostLink()
+    {
+        QFETCH(bool, atCommit);
+        std::optional<db::DbError> caught;
+        try {
+            db::Transaction t;
+            db::execute("update mat_kc set num = 8 where matno = 'G1'");
+            db::connection().close();
+            if (!atCommit) db::execute("update mat_kc set num = 9 where matno = 'G1'");
+            t.commit();
+        } catch (const db::DbError& e) {
+            caught = e;
+        }
+        QVERIFY(caught);
+        QCOMPARE(caught->kind(), db::DbError::Connection);
+        QCOMPARE(caught->message(), QStringLiteral("与数据库的连接已断开，本次操作没有完成，请再做一次。"));
+        QCOMPARE(db::scalar("select num from mat_kc where matno = 'G1'").toInt(), 7);
     }
 
     void waitingDeskGivesUpWithinTheLockTimeout()

@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include <QRegularExpression>
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/TitleStrip.h"
@@ -119,6 +120,23 @@ private slots:
         QCOMPARE(ui::message(QStringLiteral("增加成功"), QStringLiteral("提示框"), ui::Icon::Info), ui::Answer::Ok);
         QCOMPARE(title, QString("提示框"));
         QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+    }
+
+    // A box is never empty: a failure that brought no words still says that something went wrong.
+    void emptyMessageSaysSomething_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral(" \n ");
+    }
+    void emptyMessageSaysSomething()
+    {
+        QFETCH(QString, given);
+        qrtest::ScriptedAnswerer answers;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("message box without text"));
+        ui::message(given, QStringLiteral("提示框"), ui::Icon::Error);
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY(answers.texts().first().contains(QStringLiteral("操作没有成功")));
     }
 
     void titleStripFollowsTheHeights()

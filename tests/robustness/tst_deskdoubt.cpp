@@ -18,8 +18,13 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 // The desks after a settlement whose COMMIT answer was lost while the server stayed away: the
 // bill on screen stays as it was tried until the server is asked, nothing changed after it is
@@ -214,6 +219,20 @@ QStringList journalEntries()
 }
 
 const QString kOnlyHere = QStringLiteral("这一次只记在本程序中");
+const QString kSavedAway = QStringLiteral(" 已经保存。与数据库的连接已断开，下一张单据还没有准备好：请等连接恢复后按F5开始下一张。");
+const QString kUnsaved = QStringLiteral("尚未保存");
+
+// A second program on the test's folder and database, run as the test's own binary with args.
+void startChild(QProcess& child, const QStringList& args, const QMap<QString, QString>& more = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QR_CHILD_DB", connectionText(db::settings()));
+    env.insert("QR_CHILD_DIR", qrtest::programDir());
+    for (auto it = more.cbegin(); it != more.cend(); ++it) env.insert(it.key(), it.value());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), args);
+}
 const QString kPromise = QStringLiteral("已经完成的不会再做第二次");
 
 }
@@ -271,6 +290,7 @@ private slots:
     }
     void cleanup()
     {
+        db::fault::aroundNextCommit({});
         delete answers;
         answers = nullptr;
     }
@@ -854,6 +874,180 @@ private slots:
         QCOMPARE(journalEntries(), QStringList{QString(kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt") +
                                                "|QPSQL:1/elsewhere|elsewhere-1"});
     }
+
+    // A desk dies while its COMMIT is still on its way to the server (held in the line, sent
+    // after the program is gone). Started again on the same folder, the same sale settled while
+    // that COMMIT arrives is not booked a second time: the desk waits for it and names the bill.
+    void commitOnItsWayWhenTheDeskDied_data() { eachDesk(); }
+    void commitOnItsWayWhenTheDeskDied()
+    {
+        QFETCH(Kind, kind);
+        if (db::engine() != db::Engine::PostgreSQL)
+            QSKIP("an embedded database's transaction ends with its program");
+        const QString table = kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt";
+        const QString release = QDir(qrtest::programDir()).filePath("release-commit");
+        QProcess child;
+        startChild(child, {"--held-commit-desk", kind == Kind::Retail ? "retail" : "checkout"},
+                   {{"QR_RELEASE_FILE", release}});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(count("select count(*) from " + table), 0);
+        QCOMPARE(journalEntries().size(), 1);
+
+        restartProgram();
+        AnyDesk desk(kind);
+        desk.sale();
+        answers->dialogs << payCash("20");
+        // The held COMMIT reaches the server while this desk settles.
+        std::thread letGo([release] {
+            QThread::msleep(1500);
+            QFile f(release);
+            (void)f.open(QIODevice::WriteOnly);
+        });
+        desk.key(Qt::Key_F2);
+        letGo.join();
+        qrtest::waitForKilledSessions();
+        QCOMPARE(desk.bills(), 1);
+        const QString first = text("select lsh from " + table);
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(first + kSavedBefore + kSameSale), qPrintable(answers->lastText()));
+        QCOMPARE(journalEntries(), QStringList{});
+    }
+
+    // The link drops at the first statement after the settlement's COMMIT went through: the
+    // desk names the saved bill, never says that nothing was done, and F5 or Esc drop it
+    // without calling it unsaved; once the server is back the next bill starts clean.
+    void linkLostAfterTheSave_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("key");
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const int key : {int(Qt::Key_F5), int(Qt::Key_Escape)})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(kind == Kind::Retail ? "retail" : "checkout",
+                                                               key == Qt::Key_F5 ? "F5" : "Esc")))
+                    << kind << key;
+    }
+    void linkLostAfterTheSave()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, key);
+        AnyDesk desk(kind);
+        desk.sale();
+        const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
+        static std::function<void(bool)> atCommit;
+        const QString table = desk.table();
+        atCommit = [table](bool committed) {
+            if (!committed) return;
+            // Another transaction before the bill's (numbers drawn ahead): the bill's is the one.
+            if (count("select count(*) from " + table) == 0) {
+                db::fault::aroundNextCommit(atCommit);
+                return;
+            }
+            db::fault::setServerAway(true);
+            db::connection().close();
+        };
+        db::fault::aroundNextCommit(atCommit);
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        const QStringList atSave = answers->texts();
+        answers->clear();
+        desk.key(key);
+        const QStringList atLeave = answers->texts();
+        const bool closed = !desk.w->isVisible();
+        db::fault::setServerAway(false);
+
+        QCOMPARE(desk.bills(), 1);
+        const QString first = text("select lsh from " + desk.table());
+        QCOMPARE(atSave, QStringList{first + kSavedAway});
+        QVERIFY2(!anyContains(atLeave, kNotDone) && !anyContains(atLeave, kUnsaved), qPrintable(atLeave.join('|')));
+        if (key == Qt::Key_Escape) {
+            QVERIFY(closed);
+            QCOMPARE(atLeave, QStringList{});
+            return;
+        }
+        QCOMPARE(atLeave, QStringList{first + kSavedAway});
+        QCOMPARE(desk.items(), desk.sold());
+        answers->clear();
+        desk.key(Qt::Key_F5);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(desk.items(), QStringList{});
+        QCOMPARE(desk.bills(), 1);
+    }
+
+    // A program folder copied whole (a new till set up from a working one) brings the other
+    // till's bill in doubt along: the copy leaves it alone and settles its own sale.
+    void copiedFolderLeavesTheOtherTillsBill_data() { eachDesk(); }
+    void copiedFolderLeavesTheOtherTillsBill()
+    {
+        QFETCH(Kind, kind);
+        auto desk = std::make_unique<AnyDesk>(kind);
+        desk->sale();
+        {
+            const Faults faults(true);
+            settleInDoubt(*desk);
+            desk.reset();   // killed
+        }
+        QCOMPARE(journalEntries().size(), 1);
+        const QString from = qrtest::programDir();
+        QTemporaryDir copy;
+        QVERIFY(copy.isValid());
+        for (const QString& name : QDir(from).entryList(QDir::Files))
+            QVERIFY(QFile::copy(from + "/" + name, copy.filePath(name)));
+        paths::setProgramDir(copy.path());
+        const auto home = qScopeGuard([&] { paths::setProgramDir(from); });
+        restartProgram();
+
+        AnyDesk again(kind);
+        again.sale();
+        answers->clear();
+        answers->dialogs << payCash("20");
+        again.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(again.bills(), 2);
+        // Still the other till's, in the copy as in its own folder.
+        QCOMPARE(journalEntries().size(), 1);
+    }
+
+    // The crossing out of a saved bill undone by a power cut: the entry is back, and the next
+    // sale (another one) finds the bill saved. It says that the last bill was saved and goes
+    // ahead, not refused.
+    void entryBackAfterAPowerCut_data() { eachDesk(); }
+    void entryBackAfterAPowerCut()
+    {
+        QFETCH(Kind, kind);
+        auto desk = std::make_unique<AnyDesk>(kind);
+        desk->sale();
+        answers->dialogs << payCash("20");
+        desk->key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(journalEntries(), QStringList{});
+        const QString first = text("select lsh from " + desk->table());
+        const QString key = text("select AttemptKey from " + desk->table());
+        QVERIFY(!key.isEmpty());
+        desk.reset();
+        {
+            // As the file stood before the crossing out reached the disk.
+            ini::PlainIni f(core::doubt::journalFile());
+            f.write("Desks", "List", key);
+            f.write(key, "Desk", kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt");
+            f.write(key, "Till", core::doubt::tillId());
+            f.write(key, "Identity", db::identity());
+            f.write(key, "Database", db::address());
+            f.write(key, "Key", key);
+            f.write(key, "Content", "G9×1 = 1.00");
+            QVERIFY(f.save());
+        }
+        restartProgram();
+        AnyDesk again(kind);
+        again.sale();
+        answers->dialogs << payCash("20");
+        again.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{QStringLiteral("上一张单据 ") + first + QStringLiteral(" 已经保存。")});
+        QCOMPARE(again.bills(), 2);
+        QCOMPARE(again.items(), QStringList{});
+        QCOMPARE(journalEntries(), QStringList{});
+        QVERIFY(!QFile::exists(core::doubt::journalFile() + ".new"));
+    }
 };
 
 // Run as "--killed-desk retail|checkout": a second program on the test's folder and database
@@ -878,12 +1072,54 @@ int killedDesk(const QString& which)
     return 4;   // not killed: the wait never came
 }
 
+
+// Run as "--held-commit-desk retail|checkout": a second program on the test's folder and
+// database that settles the desk's sale and dies as its COMMIT goes out; the COMMIT stays on its
+// way (the connection held open by a process of its own) until QR_RELEASE_FILE appears.
+int heldCommitDesk(const QString& which)
+{
+    core::resetSession();
+    paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
+    QString err;
+    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return 3;
+    core::applyStartupSettings();
+    qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+    qrtest::ScriptedAnswerer answers;
+    AnyDesk desk(which == "retail" ? Kind::Retail : Kind::Checkout);
+    desk.sale();
+    answers.dialogs << payCash("20");
+    const QString release = qEnvironmentVariable("QR_RELEASE_FILE");
+    const QString table = which == "retail" ? "mat_xchumt" : "Vip_JZMt";
+    static std::function<void(bool)> atCommit;
+    atCommit = [release, table](bool committed) {
+        if (committed) return;
+        // Another transaction before the bill's (numbers drawn ahead): the bill's is the one.
+        if (!core::doubt::doubted(table)) {
+            db::fault::aroundNextCommit(atCommit);
+            return;
+        }
+        if (::fork() == 0) {
+            for (int i = 0; i < 1200 && !QFile::exists(release); ++i) ::usleep(50000);
+            if (QFile::exists(release)) {
+                QSqlQuery q(db::connection());
+                q.exec("COMMIT");
+            }
+            ::_exit(0);
+        }
+        ::raise(SIGKILL);
+    };
+    db::fault::aroundNextCommit(atCommit);
+    desk.key(Qt::Key_F2);
+    return 4;   // not killed: the COMMIT never came
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QR_FAST_PWHASH", "1");
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--killed-desk") return killedDesk(QString::fromLatin1(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--held-commit-desk") return heldCommitDesk(QString::fromLatin1(argv[2]));
     TestDeskDoubt tc;
     return qrtest::runTests(argc, argv, &tc);
 }

@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/Kills.h"
 #include "platform/db/Paths.h"
 #include "admin/Backup.h"
 #include "db/schema/MenuTable.h"
@@ -13,7 +14,9 @@
 #include <QVBoxLayout>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTimer>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -484,6 +487,39 @@ private slots:
         main->SysTimerTimer();
         QCOMPARE(core::session().ServerTime.date(), db::serverNow().date());
         QCOMPARE(main->TickCount, 1);
+    }
+
+    // A sync that fails (the server away) leaves the clock running on its own ticks, and it
+    // asks again until the server answers: the day the desks take from it follows the server.
+    void clockRunsOnAfterAFailedSync()
+    {
+        ServerClock& clock = ServerClock::instance();
+        auto* retry = clock.findChild<QTimer*>("serverClockRetry");
+        QVERIFY(retry);
+        const int every = retry->interval();
+        const auto back = qScopeGuard([=] {
+            db::fault::setServerAway(false);
+            retry->setInterval(every);
+        });
+        qrtest::serverGoesAway();
+        bool failed = false;
+        try {
+            clock.sync();
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(clock.timer()->isActive());
+        QVERIFY(retry->isActive());
+        core::session().ServerTime = QDateTime(QDate(2027, 1, 1), QTime(23, 59, 59));
+        clock.tick();
+        QCOMPARE(core::session().ServerTime, QDateTime(QDate(2027, 1, 2), QTime(0, 0, 0)));
+
+        db::fault::setServerAway(false);
+        retry->start(10);
+        QTRY_COMPARE(core::session().ServerTime.date(), db::serverNow().date());
+        QVERIFY(clock.timer()->isActive());
+        QVERIFY(!retry->isActive());
     }
 
     void dividerFoldsTheMenuPanelInTheSplitter()
