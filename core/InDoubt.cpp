@@ -1,5 +1,6 @@
 #include "core/InDoubt.h"
 #include "platform/db/DataDat.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
 #include <QFile>
@@ -57,33 +58,14 @@ QList<Entry> readFile()
 // flushed, and the folder is flushed so that the replacement outlives a power cut.
 bool writeDurably(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) return false;
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return nolink::replace(path, bytes, nullptr, true, 0600);
 }
 
 // Crossing out needs no flush: an entry a power cut brings back is asked for once more and
 // found saved, or forgotten when not.
 bool writeQuickly(const QString& path, const QByteArray& bytes)
 {
-    const QString next = path + ".new";
-    QFile f(next);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = f.write(bytes) == bytes.size();
-    f.close();
-    if (written && ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0) return true;
-    QFile::remove(next);
-    return false;
+    return nolink::replace(path, bytes, nullptr, false, 0600);
 }
 
 // durable: before a bill goes out, flushed to the disk; else a crossing out.
