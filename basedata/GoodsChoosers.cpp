@@ -1,4 +1,5 @@
 #include "basedata/GoodsChoosers.h"
+#include "platform/db/Like.h"
 #include "core/powerCK.h"
 
 namespace basedata::goodschoosers {
@@ -24,9 +25,10 @@ SqlFragment codeOrNameContains(const QString& text)
             letters = true;
             c = c.toLower();
         }
-    pattern = "%" + pattern + "%";
-    return {db::dialect::likeNoCase("a.Matno", ":gc_code", letters) + " or "
-                + db::dialect::likeNoCase("a.Matname", ":gc_name", letters),
+    // The text's own %, _ and backslash are characters, as in the query windows.
+    pattern = "%" + db::likeLiteral(pattern) + "%";
+    return {db::dialect::likeNoCase("a.Matno", ":gc_code", letters) + db::likeEscape() + " or "
+                + db::dialect::likeNoCase("a.Matname", ":gc_name", letters) + db::likeEscape(),
             {{"gc_code", pattern}, {"gc_name", pattern}}};
 }
 }

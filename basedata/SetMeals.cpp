@@ -1,4 +1,5 @@
 #include "basedata/SetMeals.h"
+#include "platform/db/Like.h"
 #include "basedata/Goods.h"
 #include "core/Codes.h"
 #include "core/OperLog.h"
@@ -228,9 +229,9 @@ db::Stmt chooserStatement() { return {"select distinct mbno,mbname from BaseSetM
 
 db::Stmt chooserStatement(const QString& code, const QString& name)
 {
-    return {"select distinct mbno,mbname from BaseSetMealMb where mbstatus='0' and mbno like :code and mbname like :name "
-            "order by mbno",
-            {{"code", "%" + code.trimmed() + "%"}, {"name", "%" + name.trimmed() + "%"}}};
+    return {"select distinct mbno,mbname from BaseSetMealMb where mbstatus='0' and mbno like :code" + db::likeEscape()
+                + " and mbname like :name" + db::likeEscape() + " order by mbno",
+            {{"code", "%" + db::likeLiteral(code.trimmed()) + "%"}, {"name", "%" + db::likeLiteral(name.trimmed()) + "%"}}};
 }
 
 }

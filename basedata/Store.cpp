@@ -1,4 +1,5 @@
 #include "basedata/Store.h"
+#include "platform/db/Like.h"
 #include "families/codetable/CodeTable.h"
 #include "families/record/CategoryRecord.h"
 #include "core/Codes.h"
@@ -79,8 +80,9 @@ db::Stmt listStatement(const QString& lb) { return catrecord::listStatement("bas
 db::Stmt chooserStatement(const QString& code, const QString& name, const QString& chooseMode,
                           const QString& inputMode, const std::optional<QString>& type)
 {
-    db::Stmt s{"select storeno,storename from basestore where storeno like :code and storename like :name",
-               {{"code", "%" + code.trimmed() + "%"}, {"name", "%" + name.trimmed() + "%"}}};
+    db::Stmt s{"select storeno,storename from basestore where storeno like :code" + db::likeEscape()
+                   + " and storename like :name" + db::likeEscape(),
+               {{"code", "%" + db::likeLiteral(code.trimmed()) + "%"}, {"name", "%" + db::likeLiteral(name.trimmed()) + "%"}}};
     if (type) {
         s.sql += " and lb = :lb";
         s.params.insert("lb", notNull(*type));

@@ -1,5 +1,6 @@
 #include "core/InDoubt.h"
 #include "platform/db/DataDat.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
 #include <QFile>
@@ -74,30 +75,7 @@ QList<Entry> readFile()
 // power cut undoes is only asked for once more.
 bool writeWhole(const QString& path, const QByteArray& bytes, bool durable)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray next = name + ".new";
-    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0) break;
-        done += n;
-    }
-    const bool flushed = done == bytes.size() && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!flushed || !closed || ::rename(next.constData(), name.constData()) != 0) {
-        ::unlink(next.constData());
-        return false;
-    }
-    if (durable) {
-        const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-    return true;
+    return nolink::replace(path, bytes, nullptr, durable, 0600);
 }
 
 // durable: before a bill goes out, flushed to the disk; else a crossing out.

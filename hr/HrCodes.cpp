@@ -1,4 +1,5 @@
 #include "hr/HrCodes.h"
+#include "platform/db/Like.h"
 
 namespace hr {
 
@@ -61,8 +62,8 @@ ListChooserDesc chooserDesc(CodeList list)
 db::Stmt chooserList(CodeList list, const QString& code, const QString& name)
 {
     return {"select code, codename from " + codeList(list).view
-                + " where code like '%' || :code || '%' and codename like '%' || :name || '%' order by code",
-            {{"code", code.trimmed()}, {"name", name.trimmed()}}};
+                + " where code like :code" + db::likeEscape() + " and codename like :name" + db::likeEscape() + " order by code",
+            {{"code", "%" + db::likeLiteral(code.trimmed()) + "%"}, {"name", "%" + db::likeLiteral(name.trimmed()) + "%"}}};
 }
 
 QString codeName(CodeList list, const QString& code)

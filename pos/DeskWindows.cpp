@@ -23,7 +23,10 @@ void openWindow(QWidget* desk, const QString& className, const QString& title,
     if (core::WindowHost* h = core::host())
         if (QWidget* open = h->setChildForm(className)) exitForm(open);
     std::unique_ptr<QWidget> w(core::createWindow(className, nullptr));
-    if (!w) return;
+    if (!w) {   // registered: the operator was not granted it
+        ui::message(QStringLiteral("您不具备\"%1\"权限!！").arg(title), QStringLiteral("提示"), ui::Icon::Warning);
+        return;
+    }
     if (preset) preset(w.get());
     if (auto* d = qobject_cast<QDialog*>(w.get())) {
         d->setWindowState(Qt::WindowMaximized);

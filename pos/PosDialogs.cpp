@@ -1,7 +1,7 @@
 #include "pos/PosDialogs.h"
 #include "platform/db/Db.h"
 #include "platform/db/NumberText.h"
-#include "platform/db/Password.h"
+#include "db/procedures/OperatorPasswords.h"
 
 namespace pos::dialogs {
 
@@ -26,10 +26,7 @@ std::optional<Fixed> quantityOf(const QString& text)
 
 bool operatorPasswordMatches(const QString& empCode, const QString& typed)
 {
-    const QVariant stored =
-        db::scalar("select Emp_Pwd from Dict_Employee where Emp_code = :c", {{"c", empCode.trimmed()}});
-    if (!stored.isValid()) return false;
-    return pwd::verify(db::text(stored), typed);
+    return !proc::matchingPasswordHash(empCode, typed).isEmpty();
 }
 
 }

@@ -1,5 +1,6 @@
 #include "pos/UFrmPosLockS.h"
 #include "pos/PosDialogs.h"
+#include "core/Guesses.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/Msg.h"
@@ -28,11 +29,17 @@ void TFrmPosLockS::showEvent(QShowEvent* e)
 
 void TFrmPosLockS::Edit2Enter()
 {
+    if (const QString wait = core::guesses::waitBeforeTry(); !wait.isEmpty()) {
+        ui::message(wait, QStringLiteral("提示"), ui::Icon::Info);
+        return;
+    }
     if (pos::dialogs::operatorPasswordMatches(Edit1->text(), Edit2->text())) {
+        core::guesses::succeeded();
         Picked = true;
         accept();
         return;
     }
+    core::guesses::failed(windowTitle(), Edit1->text().trimmed());
     ui::message(QStringLiteral("口令错误！"), QStringLiteral("错误"), ui::Icon::Error);
 }
 

@@ -67,7 +67,11 @@ bool menuCaptionGranted(const QString& empCode, const QString& caption)
 
 QString storedPassword(const QString& empCode)
 {
-    return db::text(db::scalar("select Emp_pwd from dict_employee where Emp_code = :emp", {{"emp", empCode}}));
+    try {
+        return db::text(db::scalar("select Emp_pwd from dict_employee where Emp_code = :emp", {{"emp", empCode}}));
+    } catch (const db::DbError&) {
+        return {};   // a desk's database user may not read it
+    }
 }
 
 bool serverPasswordSet() { return !db::settings().password.isEmpty(); }

@@ -1,4 +1,5 @@
 #include "shell/Login.h"
+#include "db/procedures/OperatorPasswords.h"
 #include "platform/db/Db.h"
 #include "platform/db/Password.h"
 
@@ -9,7 +10,7 @@ LoginLookUp findLoginOperator(const QString& code)
     LoginLookUp out;
     try {
         const QList<QSqlRecord> rows =
-            db::records("select Emp_Code,Emp_Name,Emp_Pwd,RoleCode,Dept_No From Dict_Employee where Emp_code=:Emp_code "
+            db::records("select Emp_Code,Emp_Name,RoleCode,Dept_No From Dict_Employee where Emp_code=:Emp_code "
                         "and Static='0' and (counterno='' or counterno is null) ",
                         {{"Emp_code", code}});
         if (rows.isEmpty()) {
@@ -19,7 +20,6 @@ LoginLookUp findLoginOperator(const QString& code)
         const QSqlRecord& r = rows.first();
         out.user.Emp_Code = db::text(r.value("Emp_Code"));
         out.user.Emp_Name = db::text(r.value("Emp_Name"));
-        out.user.Emp_Pwd = db::text(r.value("Emp_Pwd"));
         out.user.RoleCode = db::text(r.value("RoleCode"));
         out.user.dept_no = db::text(r.value("Dept_No"));
         out.result = LoginLookUp::Found;
@@ -30,5 +30,13 @@ LoginLookUp findLoginOperator(const QString& code)
 }
 
 bool passwordMatches(const QString& storedHash, const QString& typed) { return pwd::verify(storedHash, typed); }
+
+bool logInWith(TCurrUser& user, const QString& typed)
+{
+    const QString h = proc::matchingPasswordHash(user.Emp_Code, typed);
+    if (h.isEmpty()) return false;
+    user.Emp_Pwd = h;
+    return true;
+}
 
 }

@@ -7,11 +7,15 @@ namespace shell {
 
 struct LoginLookUp {
     enum Result { Found, Unknown, Failed } result = Failed;   // Failed: the database did not answer
-    TCurrUser user;                                            // Found: the operator, its stored hash
+    TCurrUser user;                                            // Found: the operator, no hash yet
 };
 
 // The operator of that code who may log in here: enabled and not a cash desk's own account.
 LoginLookUp findLoginOperator(const QString& code);
+
+// The typed password against the operator's stored password; true puts the stored hash into
+// user (the screen lock checks against it).
+bool logInWith(TCurrUser& user, const QString& typed);
 
 // The typed password against a stored hash.
 bool passwordMatches(const QString& storedHash, const QString& typed);

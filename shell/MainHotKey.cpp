@@ -117,7 +117,10 @@ bool MainHotKey(QKeyEvent* e, const HotKeyHooks& hooks)
         ui::message(QStringLiteral("版本日期：") + core::session().UserMode.VerDate, QStringLiteral("提示"), ui::Icon::Error);
         return true;
     case Qt::Key_B:
-        if (!allowed(hooks, HotKeyAction::Backup)) return true;
+        if (!allowed(hooks, HotKeyAction::Backup)) {
+            ui::message(QStringLiteral("您不具备\"数据备份\"权限!！"), QStringLiteral("提示"), ui::Icon::Warning);
+            return true;
+        }
         if (ui::ask(QStringLiteral("是否备份数据库"), Caption)) DoBackup(core::session().ServerInfo.DbName.trimmed(), 0, 0);
         return true;
     case Qt::Key_P:

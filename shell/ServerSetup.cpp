@@ -198,11 +198,25 @@ QString createDatabase(const db::ConnSettings& s)
     return {};
 }
 
+// What a desk's user may only read: the operators, their rights and data scope, the menu the
+// rights name, the month-end carry-over (which also closes the month to documents) and the
+// schema's version. Operators and rights are kept, and the carry-over made, on the owner's
+// computer; a desk changes its operator's own password through the functions of the schema.
+const QStringList kDeskReadOnly = {"operator",    "oper_matlb", "oper_counter", "oper_lshdt", "oper_fhlx",
+                                   "oper_brand",  "modules",    "mat_jzmt",     "mat_jzdt",   "qr_schema"};
+// The operation log takes new rows only.
+const QString kDeskAppendOnly = QStringLiteral("t_operlog");
+// Operators: every column but the password's hash may be read; a change of an employee's name
+// or department follows into his account.
+const QString kOperators = QStringLiteral("dict_employee");
+const QStringList kOperatorsWritable = {"emp_name", "dept_no"};
+
 const QString kNoTableRights = QStringLiteral("用户 %1 没有使用数据库 %2 中本系统的表的权限,请由数据库管理员授予该用户"
                                               "本系统各表的 SELECT、INSERT、UPDATE、DELETE 权限和各序列的 USAGE 权限！");
 
 // This program's tables, views and sequences of the current schema that the user may not use as
-// a desk does; the first few names, "…" after them when there are more.
+// a desk does (all row rights, or those a desk's role is narrowed to); the first few names,
+// "…" after them when there are more.
 QString missingRights()
 {
     QStringList names;
@@ -210,10 +224,15 @@ QString missingRights()
              "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
              "where n.nspname = current_schema() and ("
              " (c.relkind in ('r','p') and not (has_table_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
-             "   and has_table_privilege(c.oid,'UPDATE') and has_table_privilege(c.oid,'DELETE')))"
+             "   and has_table_privilege(c.oid,'UPDATE') and has_table_privilege(c.oid,'DELETE'))"
+             "  and not (c.relname = any(:readOnly) and has_any_column_privilege(c.oid,'SELECT')"
+             "   and not has_table_privilege(c.oid,'INSERT') and not has_table_privilege(c.oid,'DELETE'))"
+             "  and not (c.relname = :appendOnly and has_table_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
+             "   and not has_table_privilege(c.oid,'UPDATE') and not has_table_privilege(c.oid,'DELETE')))"
              " or (c.relkind in ('v','m') and not has_table_privilege(c.oid,'SELECT'))"
              " or (c.relkind = 'S' and not has_sequence_privilege(c.oid,'USAGE'))) "
-             "order by c.relname limit 6"))
+             "order by c.relname limit 6",
+             {{"readOnly", "{" + (kDeskReadOnly + QStringList{kOperators}).join(',') + "}"}, {"appendOnly", kDeskAppendOnly}}))
         names << db::text(r.value(0));
     if (names.size() > 5) names.last() = QStringLiteral("…");
     return names.join(QStringLiteral(", "));
@@ -257,7 +276,7 @@ const QString kExtension = QStringLiteral("citext");
 QString installRefused(const db::ConnSettings& s, const std::exception& failure)
 {
     const auto* e = dynamic_cast<const db::DbError*>(&failure);
-    const QString text = e ? e->message() : QString::fromStdString(failure.what());
+    const QString text = e ? (e->detail().isEmpty() ? e->message() : e->detail()) : QString::fromStdString(failure.what());
     if (!e || e->nativeCode() != QLatin1String("42501")) return QStringLiteral("建立数据库的表时出错: %1").arg(text);
     try {
         // The extension comes first: when it is still missing, it was what failed.
@@ -280,17 +299,38 @@ const QRegularExpression& identifierPattern()
     return identifier;
 }
 
-// The rights a desk works with; those on tables and sequences the owner makes later (a newer
-// program's first start) follow by default.
-QStringList deskGrants(const QString& database, const QString& role)
+// The rights a desk works with, run again over older, wider ones; those on tables and
+// sequences the owner makes later (a newer program's first start) follow by default.
+// operatorColumns: the readable columns of the operators' table.
+QStringList deskGrants(const QString& database, const QString& role, const QStringList& operatorColumns)
 {
     const QString r = quoteIdentifier(role);
-    return {"GRANT CONNECT, TEMPORARY ON DATABASE " + quoteIdentifier(database) + " TO " + r,
-            "GRANT USAGE ON SCHEMA public TO " + r,
-            "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + r,
-            "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + r,
-            "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO " + r,
-            "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO " + r};
+    QStringList out = {"GRANT CONNECT, TEMPORARY ON DATABASE " + quoteIdentifier(database) + " TO " + r,
+                       "GRANT USAGE ON SCHEMA public TO " + r,
+                       "REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + r,
+                       "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + r,
+                       "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + r,
+                       "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO " + r,
+                       "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO " + r};
+    out << "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON " + kDeskReadOnly.join(", ") + " FROM " + r;
+    out << "REVOKE UPDATE, DELETE, TRUNCATE ON " + kDeskAppendOnly + " FROM " + r;
+    out << "REVOKE ALL ON " + kOperators + " FROM " + r;
+    QStringList readable;
+    for (const QString& c : operatorColumns) readable << quoteIdentifier(c);
+    out << "GRANT SELECT (" + readable.join(", ") + ") ON " + kOperators + " TO " + r;
+    out << "GRANT UPDATE (" + kOperatorsWritable.join(", ") + ") ON " + kOperators + " TO " + r;
+    return out;
+}
+
+QStringList operatorColumnsForDesks()
+{
+    QStringList out;
+    for (const QSqlRecord& r : db::records("select column_name from information_schema.columns "
+                                           "where table_schema = current_schema() and table_name = :t "
+                                           "and column_name <> 'emp_pwd' order by ordinal_position",
+                                           {{"t", kOperators}}))
+        out << db::text(r.value(0));
+    return out;
 }
 
 // On the open database, as its owner: the desk role made when missing, then its grants.
@@ -299,7 +339,10 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
     const QString r = quoteIdentifier(desk.user);
     const QString howTo = QStringLiteral("请由数据库管理员执行 CREATE ROLE %1 LOGIN PASSWORD '…'; 后再运行本命令,"
                                          "或给用户 %2 CREATEROLE 权限！").arg(r, s.user);
+    // Narrowing the owner would take his own tables from him.
+    if (desk.user == s.user) return QStringLiteral("收银台用户 %1 不能是表的所有者本人！").arg(desk.user);
     try {
+        db::Transaction t;
         if (!db::exists("select 1 from pg_roles where rolname = :r", {{"r", desk.user}})) {
             if (!db::scalar("select rolcreaterole or rolsuper from pg_roles where rolname = current_user").toBool())
                 return QStringLiteral("用户 %1 没有建立数据库用户的权限: ").arg(s.user) + howTo;
@@ -308,7 +351,10 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
             db::execute(db::text(db::scalar("select format('CREATE ROLE %I LOGIN PASSWORD %L', cast(:r as text), cast(:p as text))",
                                             {{"r", desk.user}, {"p", desk.password}})));
         }
-        for (const QString& grant : deskGrants(s.database, desk.user)) db::execute(grant);
+        // An older server lacks the password functions the narrowed role needs.
+        schema::createFunctions();
+        for (const QString& grant : deskGrants(s.database, desk.user, operatorColumnsForDesks())) db::execute(grant);
+        t.commit();
     } catch (const db::DbError& e) {
         if (e.nativeCode() == QLatin1String("42501"))
             return QStringLiteral("用户 %1 无法建立或授权收银台用户 %2: ").arg(s.user, desk.user) + howTo;
@@ -342,6 +388,13 @@ QString initServer(const db::ConnSettings& s, const DeskRole& desk)
             dropDatabase(s);
             return QStringLiteral("无法打开新建的数据库 %1！").arg(s.database);
         }
+    } else if (!desk.user.isEmpty() && schema::contents() == schema::Contents::Ours) {
+        // Run again on the owner's computer: the desk role's rights are set anew (an older
+        // server's wider ones narrowed), the tables left as they are.
+        error = readContents(s, schema::Contents::Ours);
+        if (error.isEmpty()) error = makeDeskRole(s, desk);
+        db::close();
+        return error.isEmpty() ? writeDataDat(s) : error;
     } else {
         error = readContents(s, schema::Contents::Empty);
         if (!error.isEmpty()) {
@@ -371,7 +424,9 @@ QString initServer(const db::ConnSettings& s, const DeskRole& desk)
     return error;
 }
 
-QString joinServer(const db::ConnSettings& s)
+// With a desk role, s is the owner, who makes the desk's own login role (or narrows one made
+// beforehand); data.dat then names that role.
+QString joinServer(const db::ConnSettings& s, const DeskRole& desk)
 {
     bool missing = false;
     QString error = openTarget(s, &missing);
@@ -381,8 +436,16 @@ QString joinServer(const db::ConnSettings& s)
         return QStringLiteral("服务器上没有数据库 %1,请先用 --init-server 建立！").arg(s.database);
     }
     error = readContents(s, schema::Contents::Ours);
+    if (error.isEmpty() && !desk.user.isEmpty()) error = makeDeskRole(s, desk);
     db::close();
-    return error.isEmpty() ? writeDataDat(s) : error;
+    if (!error.isEmpty()) return error;
+    if (desk.user.isEmpty()) return writeDataDat(s);
+    db::ConnSettings own = s;
+    own.user = desk.user;
+    own.password = desk.password;
+    // A role made beforehand keeps its own password: the one given must open it.
+    if (const Login l = tryLogin(own); !l.ok) return loginRefused(own, l);
+    return writeDataDat(own);
 }
 
 // The password of user from the first of variables that is set, else asked on the terminal;
@@ -447,7 +510,7 @@ bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* er
 {
     if (args.size() != 3) {
         *error = QStringLiteral("用法: qirui --init-server 主机[:端口] 数据库 用户 [收银台用户]\n"
-                                "      qirui --join-server 主机[:端口] 数据库 用户\n"
+                                "      qirui --join-server 主机[:端口] 数据库 用户 [本收银台的用户]\n"
                                 "密码取自环境变量 QR_DB_PASSWORD,没有时在终端输入。");
         return false;
     }
@@ -492,7 +555,7 @@ QString deskRoleRefused(const QString& name)
 
 QString setUpServer(ServerCommand command, const db::ConnSettings& s, const DeskRole& desk)
 {
-    return command == ServerCommand::Init ? initServer(s, desk) : joinServer(s);
+    return command == ServerCommand::Init ? initServer(s, desk) : joinServer(s, desk);
 }
 
 namespace {
@@ -519,14 +582,14 @@ int runServerCommand(ServerCommand command, const QStringList& args)
     QString error;
     QStringList rest = args;
     DeskRole desk;
-    if (command == ServerCommand::Init && rest.size() == 4) desk.user = rest.takeLast().trimmed();
+    if (rest.size() == 4) desk.user = rest.takeLast().trimmed();
     if (!parseServerArgs(rest, &s, &error)) {
         say(stderr, error);
         return 2;
     }
     // A further desk usually joins with the desk role, whose password the shop keeps in
     // QR_DESK_PASSWORD.
-    const QStringList ownVariables = command == ServerCommand::Join
+    const QStringList ownVariables = command == ServerCommand::Join && args.size() == 3
                                          ? QStringList{"QR_DB_PASSWORD", "QR_DESK_PASSWORD"}
                                          : QStringList{"QR_DB_PASSWORD"};
     const auto missing = [](const QString& user, const QStringList& variables) {
@@ -551,6 +614,11 @@ int runServerCommand(ServerCommand command, const QStringList& args)
     if (!error.isEmpty()) {
         say(stderr, error);
         return 1;
+    }
+    if (command == ServerCommand::Join && !desk.user.isEmpty()) {
+        say(stdout, QStringLiteral("已在服务器 %1 的数据库 %2 上为本收银台设好用户 %3,连接文件已写入 %4。")
+                        .arg(address(s), s.database, desk.user, datadat::filePath()));
+        return 0;
     }
     say(stdout, (command == ServerCommand::Init ? QStringLiteral("已在服务器 %1 上建好数据库 %2,连接文件已写入 %3。")
                                                 : QStringLiteral("已检查服务器 %1 上的数据库 %2,连接文件已写入 %3。"))

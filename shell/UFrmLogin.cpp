@@ -145,7 +145,7 @@ void TFrmLogin::BBtnOkClick()
         m_showingName = false;
         return;
     }
-    if (!shell::passwordMatches(m_row->Emp_Pwd, Edpassword->text())) {
+    if (!shell::logInWith(*m_row, Edpassword->text())) {
         ui::message(QStringLiteral("口令错误！"), QStringLiteral("错误"), ui::Icon::Error);
         fail();
         Edpassword->clear();

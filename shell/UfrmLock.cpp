@@ -1,6 +1,7 @@
 #include "shell/UfrmLock.h"
 #include "shell/Login.h"
 #include "platform/ui/Msg.h"
+#include "core/Guesses.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
 #include <QHBoxLayout>
@@ -56,12 +57,18 @@ bool TfrmLock::eventFilter(QObject* obj, QEvent* ev)
 
 void TfrmLock::btnUnLockClick()
 {
+    if (const QString wait = core::guesses::waitBeforeTry(); !wait.isEmpty()) {
+        ui::message(wait, QStringLiteral("提示"), ui::Icon::Info);
+        return;
+    }
     // The stored hash can only be matched exactly.
     if (shell::passwordMatches(core::session().CurrUser.Emp_Pwd, Edit1->text())) {
+        core::guesses::succeeded();
         emit unlocked();
         if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) parentWidget()->close();
         else close();
     } else {
+        core::guesses::failed(windowTitle(), core::session().CurrUser.Emp_Code);
         ui::message(QStringLiteral("解锁密码错误"), QStringLiteral("提示"), ui::Icon::Info);
     }
 }

@@ -116,13 +116,6 @@ bool columnExists(const QString& table, const QString& column)
                       {{"t", table}, {"c", column}});
 }
 
-void createFunctions()
-{
-    if (db::engine() != db::Engine::PostgreSQL) return;   // SQLite: registered on every open
-    db::execute("CREATE EXTENSION IF NOT EXISTS citext");
-    db::execute("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp(0) AS "
-                "'SELECT CAST(clock_timestamp() AS timestamp(0))' LANGUAGE sql VOLATILE");
-}
 
 QString createAdmin()
 {
@@ -158,6 +151,30 @@ NewerSchema::NewerSchema(int installed, int program)
     : std::runtime_error(QStringLiteral("数据库的版本(%1)比本程序的版本(%2)新,请先把本机的程序升级到新版本！")
                              .arg(installed).arg(program).toStdString())
 {
+}
+
+void createFunctions()
+{
+    if (db::engine() != db::Engine::PostgreSQL) return;   // SQLite: registered on every open
+    db::execute("CREATE EXTENSION IF NOT EXISTS citext");
+    db::execute("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp(0) AS "
+                "'SELECT CAST(clock_timestamp() AS timestamp(0))' LANGUAGE sql VOLATILE");
+    // The operators' passwords for a desk's user, which may not read Emp_Pwd: the hash's salt,
+    // a comparison with a hash made from it, and a swap that holds only while the old hash is
+    // stored. They run as the tables' owner.
+    const QString definer = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS ";
+    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_salt(code citext) RETURNS text" + definer +
+                "$f$ DECLARE h text; BEGIN"
+                " SELECT CAST(Emp_Pwd AS text) INTO h FROM dict_employee WHERE Emp_Code = code;"
+                " IF h IS NULL OR left(h, 10) <> '$argon2id$' THEN RETURN NULL; END IF;"
+                " RETURN substring(h from '^(.*[$])'); END $f$");
+    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_check(code citext, h text) RETURNS boolean" + definer +
+                "$f$ BEGIN RETURN EXISTS (SELECT 1 FROM dict_employee WHERE Emp_Code = code AND CAST(Emp_Pwd AS text) = h); END $f$");
+    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_change(code citext, old_h text, new_h text) RETURNS boolean" + definer +
+                "$f$ BEGIN"
+                " IF new_h IS NULL OR left(new_h, 10) <> '$argon2id$' THEN RETURN false; END IF;"
+                " UPDATE dict_employee SET Emp_Pwd = new_h WHERE Emp_Code = code AND CAST(Emp_Pwd AS text) = old_h;"
+                " RETURN FOUND; END $f$");
 }
 
 namespace {

@@ -75,6 +75,10 @@ public:
     NewerSchema(int installed, int program);
 };
 
+// PostgreSQL: the extension and the functions the tables and the desks' users need; again
+// whenever the schema is installed or upgraded, and when a desk role's rights are set.
+void createFunctions();
+
 // Installs or upgrades the open database under the database-wide lock: creates missing
 // tables, runs the migrations above the installed version, rebuilds the views. Returns the
 // password given to a newly created "Admin" (empty when the operator existed already).

@@ -1,4 +1,7 @@
 #include "platform/db/DataDat.h"
+#include "platform/db/NoLink.h"
+#include <fcntl.h>
+#include <unistd.h>
 #include "platform/db/Paths.h"
 #include "platform/db/Scrambler.h"
 #include <QDir>
@@ -61,10 +64,13 @@ Status read(const QString& path, const QString& section, db::ConnSettings* out)
 bool write(const QString& path, const db::ConnSettings& s)
 {
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // A planted link would carry the password to its target: refused.
+    if (nolink::isLink(path)) return false;
     // Private before the values go in: the rewrite keeps the mode of the file it replaces.
     if (!QFileInfo::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return false;
+        const int fd = nolink::open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) return false;
+        ::close(fd);
     }
     if (!QFile::setPermissions(path, ownerOnly)) return false;
     {

@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include "platform/db/NoLink.h"
 #include <QFileInfo>
 #include "platform/db/DbDetail.h"
 #include "platform/db/LockWait.h"
@@ -19,6 +20,8 @@
 #include <QSqlError>
 #include <QUuid>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 namespace {
@@ -159,6 +162,12 @@ QString busyText(const QString& sql, int seconds = g_settings.lockTimeout)
         throw DbError(kind,
                       QStringLiteral("数据库%1秒内没有做完本次操作，已经取消，没有保存任何内容，请再做一次。")
                           .arg(g_settings.statementTimeout),
+                      e.nativeErrorCode(), msg.trimmed());
+    // A desk's own database user may not change operators, rights, the log or a carry-over.
+    if (engine() == Engine::PostgreSQL && e.nativeErrorCode() == QLatin1String("42501"))
+        throw DbError(kind,
+                      QStringLiteral("本机登录数据库的用户没有这项操作的权限: 操作员、权限和月结只能在服务器所有者的电脑上修改,"
+                                     "操作日志不能修改或删除。本次操作没有完成。"),
                       e.nativeErrorCode(), msg.trimmed());
     throw DbError(kind, msg, e.nativeErrorCode());
 }
@@ -399,6 +408,13 @@ bool open(const ConnSettings& s, QString* error)
     g_engine = s.driver == "QSQLITE" ? Engine::SQLite : Engine::PostgreSQL;
     QSqlDatabase d = QSqlDatabase::addDatabase(s.driver, ConnName);
     configure(d, s);
+    // The file holds the operators' hashes and the whole business: this account's alone. SQLite
+    // gives its journal and WAL the mode of the database file.
+    if (g_engine == Engine::SQLite && !s.database.isEmpty() && !s.database.startsWith(':')
+        && !s.database.startsWith(QLatin1String("file:")) && !QFileInfo::exists(s.database)) {
+        const int fd = nolink::open(s.database, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     if (!d.open()) {
         if (error) *error = d.lastError().text();
         return false;

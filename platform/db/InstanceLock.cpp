@@ -1,4 +1,5 @@
 #include "platform/db/InstanceLock.h"
+#include "platform/db/NoLink.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ qint64 runningHolder(int fd)
     return pid;
 }
 
-enum class Claim { Held, Taken, NoFile };
+enum class Claim { Held, Taken, NoFile, Link };
 
 // Locks path for this process. Taken: another running process holds it (*holder its process
 // when it is known).
@@ -60,12 +61,14 @@ Claim claim(const QString& path, Held& out, qint64* holder)
     const QByteArray name = QFile::encodeName(path);
     for (int tries = 0; tries < 5; ++tries) {
         bool writable = true;
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        int fd = nolink::open(path, O_RDWR | O_CREAT, 0600);
+        if (fd < 0 && errno == ELOOP) return Claim::Link;
         if (fd < 0) {
             // A read-only folder or file: the lock works on a file opened for reading too.
             writable = false;
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            fd = nolink::open(path, O_RDONLY);
         }
+        if (fd < 0 && errno == ELOOP) return Claim::Link;
         if (fd < 0) return Claim::NoFile;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             *holder = runningHolder(fd);
@@ -110,6 +113,9 @@ bool claimDatabaseFile(const QString& file, QString* why)
                               : QStringLiteral("数据库文件 %1 已被本机另一个程序打开。请先关闭那个程序，再启动本程序。")
                                     .arg(canonical);
         return false;
+    case Claim::Link:
+        if (why) *why = nolink::linkRefused(canonical + ".lock");
+        return false;
     case Claim::NoFile: break;
     }
     if (why) *why = QStringLiteral("无法在 %1 所在的文件夹建立锁文件，请检查该文件夹的权限。").arg(canonical);
@@ -142,6 +148,9 @@ bool claimProgramFolder(const QString& folder, QString* why)
     switch (c) {
     case Claim::Held: g_folder.what = dir; return true;
     case Claim::NoFile: return true;
+    case Claim::Link:
+        if (why) *why = nolink::linkRefused(dir + "/qirui.lock");
+        return false;
     case Claim::Taken: break;
     }
     if (why)

@@ -1,4 +1,5 @@
 #include "platform/db/PlainIni.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/Gbk.h"
 #include <QFile>
 #include <QSaveFile>
@@ -67,10 +68,7 @@ bool PlainIni::save() const
         if (s.real) text += s.header + '\n';
         for (const Line& l : s.lines) text += (l.isKey ? l.key + '=' + l.value : l.raw) + '\n';
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    return nolink::replace(m_path, text.toUtf8());
 }
 
 void PlainIni::load()

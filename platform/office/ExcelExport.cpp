@@ -1,4 +1,5 @@
 #include "platform/office/ExcelExport.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/Fixed.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -39,9 +40,12 @@ struct WaitCursor {
 // One workbook with its formats; closing writes the file.
 class Book {
 public:
-    Book(const QString& path, const QString& title) : m_path(path)
+    // Written under a random name beside path and put in its place when whole, so that no link
+    // planted at path is followed.
+    Book(const QString& path, const QString& title) : m_final(path), m_path(nolink::temporaryBeside(path))
     {
-        m_wb = workbook_new(QFile::encodeName(path).constData());
+        if (m_path.isEmpty()) return;
+        m_wb = workbook_new(QFile::encodeName(m_path).constData());
         if (!m_wb) return;
         m_sheet = workbook_add_worksheet(m_wb, nullptr);
         m_title = title.toUtf8();
@@ -55,6 +59,7 @@ public:
     ~Book()
     {
         if (m_wb) workbook_close(m_wb);
+        if (!m_path.isEmpty() && !m_moved) QFile::remove(m_path);
     }
     bool ok() const { return m_wb && m_sheet; }
     lxw_worksheet* sheet() const { return m_sheet; }
@@ -68,7 +73,9 @@ public:
         const lxw_error e = workbook_close(m_wb);
         m_wb = nullptr;
         if (e != LXW_NO_ERROR && error) *error = QString::fromUtf8(lxw_strerror(e));
-        return e == LXW_NO_ERROR && shortestNumbers(error);
+        if (e != LXW_NO_ERROR || !shortestNumbers(error)) return false;
+        m_moved = nolink::moveInto(m_path, m_final, error);
+        return m_moved;
     }
 
     // Rows written from here on sit that many rows lower (titles above a grid).
@@ -118,7 +125,9 @@ public:
     }
 
 private:
-    QString m_path;
+    QString m_final;
+    QString m_path;   // the file being written
+    bool m_moved = false;
 
     // The writer puts sixteen digits into a number cell, so 90.76 is stored as 90.76000000000001:
     // each number goes back as the shortest text that reads as the same double, the decimal the
@@ -169,7 +178,7 @@ private:
     }
     bool fail(QString* error) const
     {
-        if (error) *error = QStringLiteral("无法写入文件 %1").arg(m_path);
+        if (error) *error = QStringLiteral("无法写入文件 %1").arg(m_final);
         return false;
     }
     lxw_format* make(bool centred, bool asText)

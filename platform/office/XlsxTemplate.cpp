@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <list>
 #include <map>
@@ -534,12 +536,38 @@ bool XlsxTemplate::save(const QString& path)
     return true;
 }
 
+namespace {
+// A folder only this account can enter: another one could read or swap a filled document
+// between its writing and its printing.
+bool ownedPrivately(const QString& dir)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+        && (st.st_mode & 077) == 0;
+}
+
+// "qirui-print" in the user's runtime folder (itself the user's alone); else, once per run,
+// a folder of a random name and mode 0700 in the temporary folder.
+QString printFolder()
+{
+    static QString made;
+    if (!made.isEmpty() && ownedPrivately(made)) return made;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && ownedPrivately(runtime)) {
+        const QString dir = runtime + QStringLiteral("/qirui-print");
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+        if (ownedPrivately(dir)) return made = dir;
+    }
+    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/qirui-print-XXXXXX"));
+    if (::mkdtemp(name.data())) return made = QFile::decodeName(name);
+    return {};
+}
+}
+
 QString filledCopyPath(const QString& base)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    dir += QStringLiteral("/qirui-print");
-    QDir().mkpath(dir);
+    const QString dir = printFolder();
+    if (dir.isEmpty()) return {};
     // Copies of earlier days are done with: the folder does not grow without end.
     const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
     for (const QFileInfo& old : QDir(dir).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))

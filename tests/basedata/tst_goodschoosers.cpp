@@ -2,6 +2,9 @@
 #include "tests/common/WindowDriver.h"
 #include "basedata/UfrmBMatDuoQ.h"
 #include "basedata/UfrmBMatsQ.h"
+#include "basedata/Choosers.h"
+#include "basedata/GoodsChoosers.h"
+#include "basedata/Store.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
@@ -119,6 +122,58 @@ private slots:
             QCOMPARE(q->grid()->rowCount(), 0);
             QTest::keyClick(q, Qt::Key_Escape);
         });
+    }
+
+    // "%", "_" and "\" typed into a chooser are characters, as in the query windows, on both
+    // engines: the goods chooser typed into, and the statements of the other base-data choosers.
+    void wildcardCharactersAreLiteral_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("goods");
+        QTest::addColumn<QStringList>("byCode");   // the other choosers, the text typed as a code
+        QTest::addColumn<QStringList>("byName");   // and as a name
+        const QStringList all{"P%1", "PX4", "P\\3", "P_2"};   // in the order sort() gives
+        QTest::newRow("percent") << "%" << QStringList{"P%1"} << QStringList{"P%1"} << QStringList{"P%1"};
+        QTest::newRow("underscore") << "_" << QStringList{"P_2"} << QStringList{"P_2"} << QStringList{"P_2"};
+        QTest::newRow("backslash") << "\\" << QStringList{"P\\3"} << QStringList{"P\\3"} << QStringList{"P\\3"};
+        QTest::newRow("underscore after a letter") << "P_" << QStringList{"P_2"} << QStringList{"P_2"} << QStringList{};
+        QTest::newRow("percent in a name") << QStringLiteral("9.99%") << QStringList{"P%1"} << QStringList{}
+                                           << QStringList{"P%1"};
+        QTest::newRow("plain part") << "p" << all << all << QStringList{};
+    }
+    void wildcardCharactersAreLiteral()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, goods);
+        QFETCH(QStringList, byCode);
+        QFETCH(QStringList, byName);
+        const QList<QStringList> rows{{"P%1", QStringLiteral("折扣9.99%")}, {"P_2", QStringLiteral("A_B")},
+                                      {"P\\3", QStringLiteral("路径\\甲")}, {"PX4", QStringLiteral("普通")}};
+        for (const QStringList& r : rows) {
+            db::execute("insert into BaseMats(Matno,Matname,xiaolb,unit,Status) values(:m,:n,'A','瓶','0')",
+                        {{"m", r[0]}, {"n", r[1]}});
+            db::execute("insert into basestore(storeno,storename,flag) values(:m,:n,'1')", {{"m", r[0]}, {"n", r[1]}});
+            db::execute("insert into baseremark(codeno,codename) values(:m,:n)", {{"m", r[0]}, {"n", r[1]}});
+        }
+        TfrmBMatsQ q;
+        q.ChooseMode = "all";
+        qrtest::runModal(&q, [&] {
+            typeInto(q.Edt_Matno, typed);
+            QStringList listed = codes(q.grid());
+            listed.sort();   // the engines order these characters apart
+            QCOMPARE(listed, goods);
+            QTest::keyClick(&q, Qt::Key_Escape);
+        });
+        const auto listed = [](const db::Stmt& s) {
+            QStringList out;
+            for (const QSqlRecord& r : db::records(s.sql, s.params)) out << db::text(r.value(0));
+            out.sort();
+            return out;
+        };
+        QCOMPARE(listed(basedata::store::chooserStatement(typed, "", "", "")), byCode);
+        QCOMPARE(listed(basedata::store::chooserStatement("", typed, "", "")), byName);
+        QCOMPARE(listed(basedata::choosers::remarks(typed, "")), byCode);
+        QCOMPARE(listed(basedata::choosers::remarks("", typed)), byName);
     }
 
     // The tree of either chooser leaves out the categories outside the operator's scope, in

@@ -857,6 +857,40 @@ private slots:
         QCOMPARE(d.mode(), QStringLiteral("增加"));
     }
 
+    // F9 and F11 of an operator not granted the window: told so, nothing opens, the bill stays.
+    void cardWindowsWithoutTheRight_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("title");
+        for (Kind k : {Kind::Retail, Kind::Checkout}) {
+            const QByteArray d = k == Kind::Retail ? "retail " : "checkout ";
+            QTest::newRow(d + "F9") << k << int(Qt::Key_F9) << "TfrmVip_JFTJ" << "VIP积分统计";
+            QTest::newRow(d + "F11") << k << int(Qt::Key_F11) << "TfrmVip_CZ" << "会员充值";
+        }
+    }
+    void cardWindowsWithoutTheRight()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, key);
+        QFETCH(QString, className);
+        QFETCH(QString, title);
+        if (!core::isRegistered(className)) QSKIP("the window is not built");
+        db::execute("delete from Operator where Emp_Code = 'C1' and SN in (select SN from Modules where Frm_ID = :c)",
+                    {{"c", className}});
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList items = d.items();
+        d.key(key);
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("您不具备\"%1\"权限!！").arg(title)});
+        QCOMPARE(a.shown.first().caption, QStringLiteral("提示"));
+        QVERIFY(a.dialogTitles.isEmpty());
+        QCOMPARE(d.items(), items);
+        QCOMPARE(d.mode(), QStringLiteral("增加"));
+    }
+
     // A database error in the middle of the cashier's work (here the connection gone) ends that
     // one action with its message, whichever way it came in: Enter in the card field, a key,
     // its button. The desk stays open with the lines and the typed card number.

@@ -5,6 +5,9 @@
 #include "admin/UFrmSys_gxPwd.h"
 #include "core/UMyUtils.h"
 #include "shell/UfrmLock.h"
+#include "core/Guesses.h"
+#include "pos/UFrmPosLockS.h"
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using qrtest::ScriptedAnswerer;
@@ -205,6 +208,81 @@ private slots:
         lock.Edit1->setText("abc");
         QTest::keyClick(lock.Edit1, Qt::Key_Return);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // Every window that takes the password at a locked desk: three failures are free, then
+    // each next try waits, longer after each further failure, the right password too; every
+    // failure is in the operation log under the window's caption.
+    void lockedDeskWaitsAfterAFewFailures_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("wrongText");
+        QTest::newRow("screen lock") << QStringLiteral("您已经加锁") << QStringLiteral("解锁密码错误");
+        QTest::newRow("password change") << QStringLiteral("修改口令") << QStringLiteral("口令错误，不能修改口令！");
+        QTest::newRow("desk lock") << QStringLiteral("Pos 锁屏") << QStringLiteral("口令错误！");
+    }
+    void lockedDeskWaitsAfterAFewFailures()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, wrongText);
+        addOperator("u1", "张三", "abc");
+        qrtest::loginAs("u1", QStringLiteral("张三"));
+        core::session().CurrUser.Emp_Pwd = db::scalar("select Emp_Pwd from dict_employee where Emp_Code='u1'").toString();
+        qint64 now = 1000000;
+        core::guesses::reset();
+        core::guesses::setClock([&now] { return now; });
+        auto cleanUp = qScopeGuard([] { core::guesses::reset(); });
+        ScriptedAnswerer a;
+        TfrmLock lock;
+        TFrmSys_gxPwd change;
+        TFrmPosLockS desk;
+        QSignalSpy unlocked(&lock, &TfrmLock::unlocked);
+        QWidget* window = caption == lock.windowTitle() ? static_cast<QWidget*>(&lock)
+                        : caption == change.windowTitle() ? static_cast<QWidget*>(&change) : &desk;
+        QCOMPARE(window->windowTitle(), caption);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto type = [&](const QString& password) {
+            a.shown.clear();
+            if (window == &lock) {
+                lock.Edit1->clear();
+                QTest::keyClicks(lock.Edit1, password);
+                QTest::keyClick(lock.Edit1, Qt::Key_Return);
+            } else if (window == &change) {
+                change.Edt_oldpwd->clear();
+                change.Edt_newpwd->clear();
+                QTest::keyClicks(change.Edt_oldpwd, password);
+                QTest::keyClicks(change.Edt_newpwd, password);
+                change.BtnSave->click();
+            } else {
+                desk.Edit2->clear();
+                QTest::keyClicks(desk.Edit2, password);
+                QTest::keyClick(desk.Edit2, Qt::Key_Return);
+            }
+            return a.shown.isEmpty() ? QString() : a.lastText();
+        };
+        const auto logged = [&] {
+            return db::scalar("select count(*) from T_Operlog where Oper = :o and Formname = :f and lsh = 'u1'",
+                              {{"o", QStringLiteral("密码错误")}, {"f", caption}}).toInt();
+        };
+        for (int i = 1; i <= 3; ++i) QCOMPARE(type("bad"), wrongText);
+        QCOMPARE(type("abc"), QStringLiteral("密码已经连续输错 3 次,请 5 秒后再试。"));
+        QCOMPARE(unlocked.count(), 0);
+        QCOMPARE(desk.result(), 0);
+        QCOMPARE(logged(), 3);
+        now += 4000;
+        QCOMPARE(type("bad"), QStringLiteral("密码已经连续输错 3 次,请 1 秒后再试。"));
+        now += 1000;
+        QCOMPARE(type("bad"), wrongText);
+        QCOMPARE(type("abc"), QStringLiteral("密码已经连续输错 4 次,请 10 秒后再试。"));
+        QCOMPARE(logged(), 4);
+        now += 10000;
+        const QString right = type("abc");
+        if (window == &lock) QCOMPARE(unlocked.count(), 1);
+        else if (window == &change) QCOMPARE(right, QStringLiteral("口令修改成功！"));
+        else QCOMPARE(desk.result(), int(QDialog::Accepted));
+        // a right password starts the count over
+        QCOMPARE(core::guesses::waitBeforeTry(), QString());
     }
 
     void passwordChange()

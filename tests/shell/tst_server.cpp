@@ -9,6 +9,11 @@
 #include "core/UMyUtils.h"
 #include "core/Session.h"
 #include "pos/RetailBill.h"
+#include "admin/Password.h"
+#include "db/procedures/OperatorPasswords.h"
+#include "platform/db/Password.h"
+#include "warehouse/StockReports.h"
+#include <QSqlQuery>
 #include "tests/common/Shop.h"
 #include <QDir>
 #include <QProcess>
@@ -198,6 +203,54 @@ class TestServer : public QObject {
         QCOMPARE(core::session().CurrUser.Emp_Code, QString("Admin"));
     }
 
+    // Goods G1 (9.99 a piece) with 10 in stock at warehouse 01, sold at site S01.
+    static void seedShop()
+    {
+        qrtest::Shop()
+            .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+            .store("01", "总仓")
+            .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                    .units = {{.unit = "个", .barcode = "6901", .xsprice = Fixed::fromString("9.99")}}})
+            .stock({.store = "01", .matno = "G1", .num = Fixed(10), .price = Fixed(3), .amount = Fixed(30)});
+    }
+
+    // A retail bill of 1.5 pieces of G1, saved and audited on the session's connection.
+    static void sellOneAndAHalf()
+    {
+        pos::Bill b{.orderdate = QDate::currentDate(), .storeNo = "01", .storeName = "总仓", .custNo = "S01",
+                    .custName = "一店", .man = "Admin", .manName = "系统管理员"};
+        b.lines = {pos::BillLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
+                                 .price = Fixed::fromString("9.99"), .num = Fixed::fromString("1.5"), .cbprice = Fixed(3)}};
+        b.tenders.cash = Fixed(20);
+        b.fkMoney = Fixed::fromString("14.99");
+        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, QStringLiteral("Pos零售"));
+        QVERIFY2(r.saved.ok() && r.audited.ok(), qPrintable(r.saved.message + r.audited.message));
+    }
+
+    // A statement run with a desk's credentials on a connection of its own: the SQLSTATE of the
+    // server's refusal (empty when it ran) and the first value.
+    std::pair<QString, QVariant> asDesk(const QString& database, const QString& role, const QString& password,
+                                        const QString& sql)
+    {
+        std::pair<QString, QVariant> out;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", "desk_credentials");
+            d.setHostName(m_server.host);
+            d.setPort(m_server.port);
+            d.setUserName(role);
+            d.setPassword(password);
+            d.setDatabaseName(database);
+            if (!d.open()) return {"no login: " + d.lastError().text(), {}};
+            QSqlQuery q(d);
+            if (!q.exec(sql)) out.first = q.lastError().nativeErrorCode();
+            else if (q.next()) out.second = q.value(0);
+            q.finish();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase("desk_credentials");
+        return out;
+    }
+
     static int freePort()
     {
         QTcpServer s;
@@ -275,10 +328,12 @@ private slots:
         QSqlDatabase::database("tst_server_full", false).close();
         QSqlDatabase::removeDatabase("tst_server_full");
         closeAdmin();
-        for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks"})
+        for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks",
+                                 "_guard"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
         for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full, m_desk, m_boss})
             admin("DROP ROLE IF EXISTS " + role);
+        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill"}) admin("DROP ROLE IF EXISTS " + m_tag + desk);
         closeAdmin();
     }
 
@@ -400,20 +455,8 @@ private slots:
         QVERIFY(!QFile::exists(fourth + "/data.dat"));
         startAndLogIn(desk, adminPwd, m_desk);
 
-        qrtest::Shop()
-            .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
-            .store("01", "总仓")
-            .goods({.matno = "G1", .name = "可乐", .unit = "个",
-                    .units = {{.unit = "个", .barcode = "6901", .xsprice = Fixed::fromString("9.99")}}})
-            .stock({.store = "01", .matno = "G1", .num = Fixed(10), .price = Fixed(3), .amount = Fixed(30)});
-        pos::Bill b{.orderdate = QDate::currentDate(), .storeNo = "01", .storeName = "总仓", .custNo = "S01",
-                    .custName = "一店", .man = "Admin", .manName = "系统管理员"};
-        b.lines = {pos::BillLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
-                                 .price = Fixed::fromString("9.99"), .num = Fixed::fromString("1.5"), .cbprice = Fixed(3)}};
-        b.tenders.cash = Fixed(20);
-        b.fkMoney = Fixed::fromString("14.99");
-        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, QStringLiteral("Pos零售"));
-        QVERIFY2(r.saved.ok() && r.audited.ok(), qPrintable(r.saved.message + r.audited.message));
+        seedShop();
+        sellOneAndAHalf();
         QCOMPARE(db::scalar("select count(*) from mat_xchumt where flag = '1'").toInt(), 1);
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed::fromString("8.5"));
 
@@ -426,6 +469,114 @@ private slots:
                 QCOMPARE(e.nativeCode(), QString("42501"));
             }
         }
+    }
+
+    // The rights the program grants hold at the server: with a desk's own credentials (a role
+    // per desk that --join-server makes with the owner, or an older server's desk role with
+    // every row right, narrowed by --init-server run again) no operator, right, log row or
+    // carry-over changes, nor another desk's role; sales with their audit and a cashier's own
+    // password change work at the desks, the carry-over on the owner's computer.
+    void deskCredentialsHoldNoMoreThanTheProgramGrants()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const QString database = m_tag + "_guard";
+        const QString group = m_tag + "_till", till1 = group + "1", till2 = group + "2", old = m_tag + "_oldtill";
+        QProcessEnvironment env = childEnvironment(m_ownerPwd);
+        env.insert("QR_DESK_PASSWORD", "Till#0");
+        const QString owners = newDesk();
+        const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, group}, env);
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        const QString adminPwd =
+            init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
+
+        QStringList desks;
+        for (const QString& role : {till1, till2}) {
+            QProcessEnvironment e = childEnvironment(m_ownerPwd);
+            e.insert("QR_DESK_PASSWORD", "Pw_" + role);
+            const QString desk = newDesk();
+            const Run join = run(desk, {"--join-server", serverAddress(), database, m_boss, role}, e);
+            QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err + join.out));
+            db::ConnSettings s;
+            QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
+            QCOMPARE(s.user, role);
+            QCOMPARE(s.password, "Pw_" + role);
+            desks << desk;
+        }
+        admin("CREATE ROLE " + old + " LOGIN PASSWORD 'Old#1'");
+        admin("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + old, database);
+        admin("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + old, database);
+        QProcessEnvironment again = childEnvironment(m_ownerPwd);
+        again.insert("QR_DESK_PASSWORD", "Old#1");
+        const Run rerun = run(owners, {"--init-server", serverAddress(), database, m_boss, old}, again);
+        QVERIFY2(rerun.finished && rerun.exitCode == 0, qPrintable(rerun.err + rerun.out));
+        admin("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,static,counterno) values('C1','收银员',:v,'0','')",
+              database, pwd::hash("Old#9"));
+        admin("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) values('J0', '01', '2020-01-01', '2020-01-31', '')",
+              database);
+
+        const QString someHash = pwd::hash("mine");
+        const QList<std::pair<QString, QString>> statements{
+            {"password", "UPDATE dict_employee SET Emp_Pwd = '" + someHash + "' WHERE Emp_Code = 'Admin'"},
+            {"rights", "UPDATE dict_employee SET RoleCode = 'R1', static = '0' WHERE Emp_Code = 'C1'"},
+            {"the hashes", "SELECT Emp_Pwd FROM dict_employee WHERE Emp_Code = 'Admin'"},
+            {"a new operator", "INSERT INTO dict_employee(Emp_Code, Emp_Name, static) VALUES ('X1', 'x', '0')"},
+            {"a menu right", "INSERT INTO operator(syscode, Emp_Code, SN) VALUES ('1', 'C1', '101')"},
+            {"a button right", "UPDATE operator SET AddNo = '1'"},
+            {"a data scope", "INSERT INTO oper_matlb(syscode, Emp_Code, LbNO) VALUES ('1', 'C1', '01')"},
+            {"the log changed", "UPDATE t_operlog SET Oper = 'x'"},
+            {"the log deleted", "DELETE FROM t_operlog"},
+            {"a carry-over undone", "DELETE FROM mat_jzmt"},
+            {"a carry-over made", "INSERT INTO mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) "
+                                  "VALUES ('J9', '01', '2020-02-01', '2020-02-29', '')"},
+            {"the menu", "UPDATE modules SET Frm_ID = 'x'"},
+        };
+        const QList<std::pair<QString, QString>> credentials{{till1, "Pw_" + till1}, {old, "Old#1"}};
+        for (const auto& [role, password] : credentials) {
+            for (const auto& [what, sql] : statements)
+                QVERIFY2(asDesk(database, role, password, sql).first == "42501", qPrintable(role + ": " + what));
+            // another desk's role, and the role the desks were made from
+            for (const QString& other : {till2, group, role == old ? till1 : old})
+                QVERIFY2(asDesk(database, role, password, "ALTER ROLE " + other + " PASSWORD 'x'").first == "42501",
+                         qPrintable(role + " alters " + other));
+            // a swap of Admin's password needs the hash, which no desk may read
+            const auto swap = asDesk(database, role, password,
+                                     "select qr_pwd_change('Admin', 'guess', '" + someHash + "')");
+            QCOMPARE(swap.first, QString());
+            QCOMPARE(swap.second.toBool(), false);
+            // the log takes new rows
+            QCOMPARE(asDesk(database, role, password, "INSERT INTO t_operlog(Emp_code, Oper) VALUES ('C1', 'x')").first,
+                     QString());
+        }
+        QCOMPARE(admin("select count(*) from dict_employee", database).toInt(), 2);
+        QCOMPARE(admin("select count(*) from mat_jzmt", database).toInt(), 1);
+
+        // A sale at each desk (the bill audited); the cashier's own password at the first.
+        startAndLogIn(desks[0], adminPwd, till1);
+        seedShop();
+        sellOneAndAHalf();
+        QVERIFY(!admin::changePassword("C1", "Old#8", "New#1").changed);
+        QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed);
+        QVERIFY(!proc::matchingPasswordHash("C1", "New#1").isEmpty());
+        QVERIFY(proc::matchingPasswordHash("C1", "Old#9").isEmpty());
+        // the carry-over is refused at a desk, in words
+        try {
+            warehouse::carryOver("01", "总仓", QDate::currentDate().addDays(1 - QDate::currentDate().day()),
+                                 QDate::currentDate(), {.code = "Admin", .name = "系统管理员"});
+            QFAIL("a desk carried over");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.nativeCode(), QString("42501"));
+            QVERIFY2(e.message().contains(QStringLiteral("服务器所有者的电脑")), qPrintable(e.message()));
+        }
+        startAndLogIn(desks[1], adminPwd, till2);
+        sellOneAndAHalf();
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt where flag = '1'").toInt(), 2);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(7));
+
+        startAndLogIn(owners, adminPwd, m_boss);
+        const warehouse::StockAction a = warehouse::carryOver(
+            "01", "总仓", QDate::currentDate().addDays(1 - QDate::currentDate().day()), QDate::currentDate(),
+            {.code = "Admin", .name = "系统管理员"});
+        QVERIFY2(a.done, qPrintable(a.message));
     }
 
     // A user that may not create databases installs into an empty one the administrator made

@@ -289,7 +289,9 @@ private slots:
         core::session().CurrUser.Emp_Code = "0002";   // no menu rights
         db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('0002', '李四')");
         QVERIFY(key(Qt::Key_B));
-        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("您不具备\"数据备份\"权限!！")});
+        QCOMPARE(a.shown.first().caption, QStringLiteral("提示"));
+        a.clear();
 
         // granted the menu entry "数据备份": asked, and No does nothing
         db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', '0002', SN from Modules where Frm_Name = '数据备份'");

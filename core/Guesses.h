@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Passwords typed at a locked desk (the screen lock, the password change, the desk's lock):
+// the first few failures cost nothing, then each further try waits twice as long as the one
+// before, and every failure is written to the operation log. One count for the program, so
+// moving from one of these windows to another starts nothing over; a right password does.
+namespace core::guesses {
+
+constexpr int kFreeFailures = 3;
+
+// Empty when a password may be checked now; else what to tell (the seconds still to wait).
+QString waitBeforeTry();
+// The typed password was wrong: counted and logged ("密码错误", the window's caption, the code).
+void failed(const QString& formName, const QString& empCode);
+void succeeded();
+
+// How long the next try waits after this many failures, in seconds.
+int waitAfter(int failures);
+
+// Tests: the clock in milliseconds, and a fresh count.
+void setClock(std::function<qint64()> nowMs);
+void reset();
+
+}
