@@ -16,6 +16,7 @@
 #include "families/query/CriteriaBoxes.h"
 #include "families/tree/TreeHelpers.h"
 #include "platform/office/ExcelExport.h"
+#include "platform/ui/ScanRule.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
@@ -114,6 +115,7 @@ TfrmBaseEmployee::TfrmBaseEmployee(QWidget* parent) : TRecordFrame(QStringLitera
     Edt_name = edit("Edt_name");
     Edt_cardid = edit("Edt_cardid");
     ui::installKeyFilter(Edt_cardid, 2);
+    ui::holdsSerial(Edt_cardid);
     Edt_sex = new QComboBox(Panel3);
     Edt_sex->setObjectName("Edt_sex");
     Edt_sex->addItem(QString());

@@ -84,19 +84,24 @@ QStringList activeStores()
     return out;
 }
 
+std::optional<BarcodeHit> unitBarcode(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    // The condition on the empty barcode lets the partial barcode index answer.
+    QSqlQuery& q = db::kept("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1")
+                       .exec({{"b", t}});
+    std::optional<BarcodeHit> hit;
+    if (q.next()) hit = BarcodeHit{.kind = BarcodeHit::One, .matno = db::text(q.value(0)), .unit = db::text(q.value(1))};
+    q.finish();
+    return hit;
+}
+
 BarcodeHit findByBarcode(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return {};
-    // The condition on the empty barcode lets the partial barcode index answer.
-    QSqlQuery& q = db::kept("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1")
-                       .exec({{"b", t}});
-    if (q.next()) {
-        const BarcodeHit hit{.kind = BarcodeHit::One, .matno = db::text(q.value(0)), .unit = db::text(q.value(1))};
-        q.finish();
-        return hit;
-    }
-    q.finish();
+    if (const auto hit = unitBarcode(t)) return *hit;
     // Wildcards typed by the cashier count as text.
     QString pattern = t;
     pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");

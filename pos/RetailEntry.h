@@ -36,6 +36,8 @@ struct BarcodeHit {
 };
 // A barcode of any unit; else goods whose code or name holds the text (One gives the base unit).
 BarcodeHit findByBarcode(const QString& text);
+// The goods and unit of a unit's barcode, the whole text only.
+std::optional<BarcodeHit> unitBarcode(const QString& text);
 // The same at the till: a barcode found comes back in one round trip with the goods' base-unit
 // row (within the goods scope) and its stock in the warehouse, and the look-ups of that goods
 // item that the scan runs next (baseUnitLine, stock) take them from there instead of the

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/ScanRule.h"
+#include "pos/RetailEntry.h"
 #include "platform/ui/TypedText.h"
 #include <QSplitter>
 #include <QToolButton>
@@ -62,6 +64,8 @@ void TfrmMat_XchuPos::buildUi()
     AdvstGrid1->setFooterVisible(true);
     AdvstGrid1->setAutoNewLine(false);
     AdvstGrid1->setFirstField("matno");
+    // A barcode typed into a remark is a scan meant for the barcode field.
+    ui::scanIntoBarcode(AdvstGrid1, "remark", [](const QString& t) { return pos::entry::unitBarcode(t).has_value(); });
     AdvstGrid1->setWidthKey(kind().form + "!@#AdvstGrid1");
     connect(AdvstGrid1, &LineGrid::cellChanged, this,
             guardedSlot([this](int row, const QString& f) { AdvstGrid1SetEditText(row, f); }));

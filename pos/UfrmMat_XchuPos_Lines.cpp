@@ -78,6 +78,9 @@ bool TfrmMat_XchuPos::confirmWholeDiscount(bool always)
 bool TfrmMat_XchuPos::lookUpGoods(int row)
 {
     Line& l = m_bill.lines[row];
+    // A barcode typed or scanned into the code cell stands for its goods, as in the barcode field.
+    if (!l.matno.trimmed().isEmpty() && !entry::baseUnitLine(l.matno.trimmed(), m_goodsScope))
+        if (const auto hit = entry::unitBarcode(l.matno)) l.matno = hit->matno;
     const QString code = l.matno.trimmed();
     if (const int other = pos::sameGoodsLine(m_bill.lines, code, row, SdfsFlag); other >= 0) {
         l.matno.clear();

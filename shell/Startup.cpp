@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ScanRule.h"
 #include "shell/UFrmLogin.h"
 #include "shell/UFrmMain.h"
 #include "shell/Ufrm_Spalsh.h"
@@ -47,6 +48,8 @@ int runProgram(QApplication& app)
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("【启睿超市收银系统】"));
     ui::installChineseTranslations();
+    // A scanner is known by its pace as well as by what it types.
+    ui::watchScanBursts();
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
     QApplication::setFont(f);

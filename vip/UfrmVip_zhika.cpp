@@ -1,4 +1,5 @@
 #include "vip/UfrmVip_zhika.h"
+#include "platform/ui/ScanRule.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/TypedText.h"
 #include "vip/CardWindows.h"
@@ -96,6 +97,8 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     Edt_crdate = addEdit(QStringLiteral("制单日期："), "Edt_crdate");
     Edt_discount = addEdit(QStringLiteral("   折 扣%："), "Edt_discount");
     for (QLineEdit* e : {Edt_kws, Edt_qsbh, Edt_zzbh}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
+    // Card serials: a long number there is the serial meant.
+    for (QLineEdit* e : {Edt_qsbh, Edt_zzbh}) ui::holdsSerial(e);
     ui::installKeyFilter(Edt_discount, 2, ui::KeyRules{.noMinus = true});
     ui::percentBox(Edt_discount);
     ui::installKeyFilter(Edt_initje, 4, false);

@@ -616,7 +616,9 @@ void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules)
     edit->setProperty(kKindProperty, kind);
     edit->setProperty(kNoMinusProperty, rules.noMinus);
     edit->installEventFilter(new EditKeyFilter(edit, kind, rules));
-    if (rules.refusesScan) refuseScans(edit);
+    // A number box holds a count, a price, an amount, a tender or persons: never a scan.
+    const int base = kind >= 20 ? kind - 20 : kind;
+    if (rules.refusesScan || (base >= 2 && base <= 7)) refuseScans(edit);
 }
 
 void installCodeFilter(QLineEdit* edit, const QString& extraChars, int maxLength, bool letters)

@@ -1,21 +1,38 @@
 #include "platform/ui/ScanRule.h"
+#include "platform/ui/GridKeys.h"
+#include "platform/ui/KeyBursts.h"
+#include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/TypedLines.h"
+#include "platform/ui/TypedText.h"
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <algorithm>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <memory>
 
 namespace ui {
 
 namespace {
 
 constexpr const char* kGuarded = "qrRefusesScan";
-constexpr const char* kBefore = "qrScanBefore";   // the box's text before this visit's keys
+constexpr const char* kSerial = "qrHoldsSerial";
+constexpr const char* kBefore = "qrScanBefore";     // the box's value when this entry began
+constexpr const char* kTyped = "qrScanTyped";       // the clerk changed the text in this entry
+constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept
+constexpr const char* kRunBefore = "qrBurstBefore"; // the box's text before a run of fast keys
 constexpr int kShortestBarcode = 8;
-constexpr int kWholePlaces = 14;                  // what numeric(18,4) keeps
+
+bool isBarcodeBox(const QObject* box)
+{
+    return box && box->objectName() == QLatin1String("EdtBarcode");
+}
 
 // The barcode field of the window the box is in: the nearest one up the box's parents, not
 // beyond its window or its document's sub-window (another document's field is not this one's).
@@ -37,70 +54,394 @@ QAbstractItemView* viewOf(QLineEdit* box)
     return view && view->viewport() == viewport ? view : nullptr;
 }
 
-void refuse(QLineEdit* box)
+bool isEnding(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab; }
+
+// Keys that end an entry by leaving it for a command of the window: function keys and Ctrl/Alt
+// combinations other than those that edit the text.
+bool isCommand(const QKeyEvent* k)
 {
-    const QString scanned = box->text().trimmed();
-    QLineEdit* barcode = barcodeField(box);
-    if (QAbstractItemView* view = viewOf(box)) {
-        // The cell keeps its value: its editor goes without committing.
-        if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex()))
-            emit d->closeEditor(box, QAbstractItemDelegate::RevertModelCache);
-    } else {
-        box->setText(box->property(kBefore).toString());
-        box->selectAll();
-    }
-    if (barcode) barcode->setFocus();
-    ui::message(scanRefusal(scanned), QStringLiteral("提示框"), ui::Icon::Warning);
-    if (barcode) barcode->setFocus();
+    if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35) return true;
+    if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    static const QList<int> editing{Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z, Qt::Key_Y, Qt::Key_Insert,
+                                    Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace,
+                                    Qt::Key_Delete, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift};
+    return !editing.contains(k->key());
 }
 
-// Sees the keys of every guarded box before the box, its window's filters and its grid do:
-// a window's Enter (a dialog's confirmation, a grid's commit) must not take the scan first.
+QString printable(const QKeyEvent* k)
+{
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return {};
+    const QString t = k->text();
+    return t.size() == 1 && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127 ? t : QString();
+}
+
+void beginEntry(QLineEdit* box)
+{
+    box->setProperty(kBefore, box->text());
+    box->setProperty(kTyped, false);
+    box->setProperty(kView, QVariant());
+}
+
+// Why the entry cannot stand: empty when it can.
+QString verdict(QLineEdit* box)
+{
+    if (box->isReadOnly() || !(box->property(kTyped).toBool() || box->isModified())) return {};
+    const QVariant view = box->property(kView);
+    const QString typed = foldWidth(view.isValid() ? view.toString() : box->text()).trimmed();
+    if (looksLikeScan(typed)) return scanRefusal(typed);
+    // A digit the box could not keep is not dropped without a word.
+    if (view.isValid()) return notANumber(typed);
+    return {};
+}
+
 class ScanGuard : public QObject {
 public:
     using QObject::QObject;
+
+    void setClock(KeyClock clock)
+    {
+        if (!clock) {
+            auto timer = std::make_shared<QElapsedTimer>();
+            timer->start();
+            clock = [timer] { return timer->elapsed(); };
+        }
+        m_bursts = std::make_unique<KeyBursts>(std::move(clock));
+    }
+    void stopBursts() { m_bursts.reset(); }
+
+    // Refused aloud: the box's value back (a grid editor closed without committing), the keys
+    // (and the burst, when there was one) in the barcode field. later: the words wait until the
+    // focus change under way is over.
+    void refuse(QLineEdit* box, const QString& why, const QString& burst = {}, bool later = false)
+    {
+        const QScopedValueRollback busy(m_busy, true);
+        QPointer<QLineEdit> barcode = barcodeField(box);
+        if (QAbstractItemView* view = viewOf(box)) {
+            if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex()))
+                emit d->closeEditor(box, QAbstractItemDelegate::RevertModelCache);
+        } else {
+            box->setText(box->property(kBefore).toString());
+            box->selectAll();
+        }
+        beginEntry(box);
+        if (barcode && !burst.isEmpty()) {
+            barcode->setText(burst);
+            barcode->selectAll();
+        }
+        auto say = [why, barcode] {
+            if (barcode) barcode->setFocus();
+            ui::message(why, QStringLiteral("提示框"), ui::Icon::Warning);
+            if (barcode) barcode->setFocus();
+        };
+        if (later) QTimer::singleShot(0, this, say);
+        else say();
+    }
+
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        const QEvent::Type t = e->type();
-        if (t != QEvent::KeyPress && t != QEvent::FocusIn && t != QEvent::FocusOut) return false;
-        auto* box = qobject_cast<QLineEdit*>(o);
-        if (!box || !box->property(kGuarded).toBool()) return false;
-        if (t != QEvent::KeyPress) {
-            box->setProperty(kBefore, QVariant());
+        if (m_busy) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress: return keyPress(o, static_cast<QKeyEvent*>(e));
+        case QEvent::ShortcutOverride: return shortcutOverride(o, static_cast<QKeyEvent*>(e));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (m_eatPress) {
+                m_eatPress = false;
+                m_eatRelease = true;
+                return true;
+            }
+            return mousePress(o);
+        case QEvent::MouseButtonRelease:
+            if (!m_eatRelease) return false;
+            m_eatRelease = false;
+            return true;
+        case QEvent::FocusIn: {
+            auto* box = qobject_cast<QLineEdit*>(o);
+            if (!box || !(refusesScans(box) || m_bursts)) return false;
+            if (refusesScans(box)) beginEntry(box);
+            // First in line again: a window's own filter must not act on a scan before the rule.
+            QTimer::singleShot(0, this, [this] {
+                if (qApp) qApp->installEventFilter(this);
+            });
             return false;
         }
-        if (!box->property(kBefore).isValid()) box->setProperty(kBefore, box->text());
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
-        if (box->isReadOnly() || !looksLikeScan(box->text())) return false;
-        refuse(box);
+        case QEvent::FocusOut: return focusOut(o, static_cast<QFocusEvent*>(e));
+        default: return false;
+        }
+    }
+
+private:
+    bool keyPress(QObject* o, QKeyEvent* k)
+    {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box) return false;
+        if (m_eatKey == k->key()) {
+            m_eatKey = 0;
+            return true;
+        }
+        const QString typed = printable(k);
+        if (m_bursts && !k->isAutoRepeat()) {
+            if (!typed.isEmpty()) {
+                if (m_bursts->typed(box, typed.at(0))) box->setProperty(kRunBefore, box->text());
+            } else if (isEnding(k->key())) {
+                const QString burst = m_bursts->ended(box);
+                if (!burst.isEmpty() && scanned(box, burst, k)) return true;
+            } else if (k->key() != Qt::Key_Shift) {
+                m_bursts->other();
+            }
+        }
+        if (isEnding(k->key()) && !box->isReadOnly() && barcodeCell(box)) return true;
+        if (!refusesScans(box) || box->isReadOnly()) return false;
+        if (!box->isModified() && !box->property(kTyped).toBool()) box->setProperty(kBefore, box->text());
+        const bool grid = viewOf(box) != nullptr;
+        const int key = k->key();
+        if (isEnding(key) || (grid && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown))) {
+            const QString why = verdict(box);
+            if (why.isEmpty()) {
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) beginEntry(box);   // confirmed as it stands
+                return false;
+            }
+            refuse(box, why);
+            return true;
+        }
+        if (typed.isEmpty()) {
+            if (key == Qt::Key_Backspace || key == Qt::Key_Delete || k->matches(QKeySequence::Paste)
+                || k->matches(QKeySequence::Cut))
+                box->setProperty(kTyped, true);
+            return false;
+        }
+        box->setProperty(kTyped, true);
+        const QString digit = foldWidth(typed);
+        if (!digit.at(0).isDigit()) return false;
+        // A digit goes on to the box here, so that one the box cannot keep is known.
+        const QString before = box->text();
+        const bool selected = box->hasSelectedText();
+        const int at = box->cursorPosition();
+        std::unique_ptr<QKeyEvent> copy(k->clone());
+        {
+            const QScopedValueRollback busy(m_busy, true);
+            QCoreApplication::sendEvent(box, copy.get());
+        }
+        // Only a place beyond the box's: other keys the filter refuses, it refuses aloud itself.
+        const int point = int(before.indexOf(u'.'));
+        if (!selected && box->text() == before && point >= 0 && at > point) {
+            const QVariant v = box->property(kView);
+            QString view = v.isValid() ? v.toString() : before;
+            view.insert(std::min<int>(at + int(view.size() - before.size()), int(view.size())), digit);
+            box->setProperty(kView, view);
+        }
         return true;
     }
+
+    // A burst ended by key in box: true when dealt with here.
+    bool scanned(QLineEdit* box, const QString& burst, QKeyEvent* k)
+    {
+        if (isBarcodeBox(box)) {
+            if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return false;
+            // A scanner that ends with Tab: the scan is looked up as Enter would.
+            sendEnter(box);
+            return true;
+        }
+        if (box->isReadOnly()) return false;
+        if (refusesScans(box)) {
+            refuse(box, scanRefusal(burst.trimmed()), burst.trimmed());
+            return true;
+        }
+        // Free text on a window that scans into its barcode field: the scan is scanned there.
+        const int kind = keyFilterKind(box);
+        QWidget* holder = box->parentWidget();
+        const bool part = holder && (holder->inherits("QAbstractSpinBox") || holder->inherits("QComboBox"));
+        const bool freeText = !part && (kind == -1 || kind == 1 || kind == 21 || kind == 29);
+        if (!freeText || !barcodeField(box)) return false;
+        toBarcode(box, burst.trimmed(), box->property(kRunBefore).toString());
+        return true;
+    }
+
+    // The scan goes to the window's barcode field and is looked up there; the box or cell keeps
+    // what it held.
+    void toBarcode(QLineEdit* box, const QString& scan, const QString& before)
+    {
+        QPointer<QLineEdit> barcode = barcodeField(box);
+        if (!barcode) return;
+        {
+            const QScopedValueRollback busy(m_busy, true);
+            if (QAbstractItemView* view = viewOf(box)) {
+                if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex()))
+                    emit d->closeEditor(box, QAbstractItemDelegate::RevertModelCache);
+            } else {
+                box->setText(before);
+            }
+            barcode->setFocus();
+            barcode->setText(scan);
+        }
+        if (barcode) sendEnter(barcode);
+    }
+
+    // A barcode typed in a cell that hands barcodes to the barcode field (scanIntoBarcode).
+    bool barcodeCell(QLineEdit* box)
+    {
+        auto* grid = qobject_cast<LineGrid*>(viewOf(box));
+        if (!grid || !m_cells.contains(grid)) return false;
+        const Cells& c = m_cells[grid];
+        const QString t = foldWidth(box->text()).trimmed();
+        static const QRegularExpression digits(QStringLiteral("^\\d{8,}$"));
+        if (grid->currentField() != c.field || !digits.match(t).hasMatch() || !c.isBarcode(t)) return false;
+        toBarcode(box, t, {});
+        return true;
+    }
+
+public:
+    struct Cells {
+        QString field;
+        std::function<bool(const QString&)> isBarcode;
+    };
+    void addCells(LineGrid* grid, Cells cells)
+    {
+        if (!m_cells.contains(grid)) connect(grid, &QObject::destroyed, this, [this, grid] { m_cells.remove(grid); });
+        m_cells.insert(grid, std::move(cells));
+    }
+
+private:
+
+    void sendEnter(QLineEdit* box)
+    {
+        const QScopedValueRollback busy(m_busy, true);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(box, &press);
+        if (box) QCoreApplication::sendEvent(box, &release);
+    }
+
+    // A window's key (F2, Ctrl+P, a desk key) while a scan stands in the box: refused before the
+    // window's shortcut runs, and the key goes no further.
+    bool shortcutOverride(QObject* o, QKeyEvent* k)
+    {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box || !refusesScans(box) || !isCommand(k)) return false;
+        const QString why = verdict(box);
+        if (why.isEmpty()) return false;
+        refuse(box, why);
+        m_eatKey = k->key();
+        QTimer::singleShot(0, this, [this] { m_eatKey = 0; });
+        k->accept();
+        return true;
+    }
+
+    // A click elsewhere (a tool button, another box, another cell) while a scan stands in the
+    // focused box: refused, and the click does nothing.
+    bool mousePress(QObject* o)
+    {
+        auto* target = qobject_cast<QWidget*>(o);
+        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!target || !box || !refusesScans(box) || target == box || box->isAncestorOf(target)
+            || target->window() != box->window())
+            return false;
+        const QString why = verdict(box);
+        if (why.isEmpty()) return false;
+        refuse(box, why);
+        m_eatRelease = true;
+        QTimer::singleShot(0, this, [this] { m_eatRelease = false; });
+        return true;
+    }
+
+    bool focusOut(QObject* o, QFocusEvent* f)
+    {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box || !refusesScans(box) || !box->isVisible()) return false;
+        const Qt::FocusReason r = f->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason) return false;
+        const QString why = verdict(box);
+        if (why.isEmpty()) return false;
+        // The click that took the focus away does nothing either.
+        if (r == Qt::MouseFocusReason) {
+            m_eatPress = true;
+            QTimer::singleShot(0, this, [this] { m_eatPress = false; });
+        }
+        refuse(box, why, {}, true);
+        return false;
+    }
+
+    QHash<const QObject*, Cells> m_cells;
+    std::unique_ptr<KeyBursts> m_bursts;
+    bool m_busy = false;
+    bool m_eatPress = false;
+    bool m_eatRelease = false;
+    int m_eatKey = 0;
 };
+
+ScanGuard* guard()
+{
+    static QPointer<ScanGuard> g;
+    if (!g && qApp) {
+        g = new ScanGuard(qApp);
+        qApp->installEventFilter(g);
+    }
+    return g;
+}
 
 } // namespace
 
 bool looksLikeScan(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.size() < kShortestBarcode || t.size() > kWholePlaces) return false;
-    return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+    QString t = foldWidth(text).trimmed();
+    if (t.startsWith(u'-') || t.startsWith(u'+')) t.remove(0, 1);
+    static const QRegularExpression shape(QStringLiteral("^(\\d*)(\\.(\\d*))?$"));
+    const auto m = shape.match(t);
+    if (!m.hasMatch()) return false;
+    if (m.capturedLength(2) == 0) return m.capturedLength(1) >= kShortestBarcode;
+    return m.capturedLength(3) >= kShortestBarcode;
 }
 
 QString scanRefusal(const QString& text)
 {
-    return "\"" + text + "\" 不是有效的数字：像是扫描的条形码，请在条形码栏扫描；"
-           "真有这么大的数，请带小数点输入（如 " + text + ".0）！";
+    const QString t = text.trimmed();
+    QString why = "\"" + t + "\" 不是有效的数字：像是扫描的条形码，请在条形码栏扫描";
+    if (!t.contains(u'.')) why += "；真有这么大的数，请带小数点输入（如 " + t + ".0）";
+    return why + "！";
 }
 
 void refuseScans(QLineEdit* box)
 {
-    if (!box || !qApp) return;
-    static QPointer<ScanGuard> guard;
-    if (!guard) guard = new ScanGuard(qApp);
+    if (!box || !guard()) return;
     // Installed again, it sees the keys before any window filter installed since.
-    qApp->installEventFilter(guard);
+    qApp->installEventFilter(guard());
     box->setProperty(kGuarded, true);
+}
+
+void holdsSerial(QLineEdit* box)
+{
+    if (box) box->setProperty(kSerial, true);
+}
+
+bool refusesScans(const QLineEdit* box)
+{
+    return box && box->property(kGuarded).toBool() && !box->property(kSerial).toBool();
+}
+
+bool refuseIfScan(QLineEdit* box)
+{
+    if (!box || !refusesScans(box) || !guard()) return false;
+    const QString why = verdict(box);
+    if (why.isEmpty()) return false;
+    guard()->refuse(box, why);
+    return true;
+}
+
+void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)
+{
+    if (grid && guard()) guard()->addCells(grid, {field, std::move(isBarcode)});
+}
+
+void watchScanBursts(KeyClock clock)
+{
+    if (!guard()) return;
+    guard()->setClock(std::move(clock));
+    qApp->installEventFilter(guard());
+}
+
+void stopWatchingScanBursts()
+{
+    if (guard()) guard()->stopBursts();
 }
 
 } // namespace ui

@@ -760,6 +760,59 @@ private slots:
                  Fixed::fromString(shown));
     }
 
+    // A scan into a receipt's count ended by any road (Tab, a click on the remark, 保存, F2,
+    // Enter after a sign, a point or leading zeros): refused aloud once, the count as before;
+    // 保存 then stores the count the screen showed.
+    void scanIntoACountEndedAnyWay_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("ending");
+        const QString scan = QStringLiteral("6901234567908");
+        QTest::newRow("Tab") << scan << "tab";
+        QTest::newRow("a click on 备注") << scan << "click";
+        QTest::newRow("保存") << scan << "save";
+        QTest::newRow("minus") << "-" + scan << "enter";
+        QTest::newRow("2.5 first") << "2.5" + scan << "enter";
+        QTest::newRow("18 digits") << "000000001234567890" << "enter";
+        QTest::newRow("EAN-8, Tab") << "69012345" << "tab";
+    }
+    void scanIntoACountEndedAnyWay()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, ending);
+        seedScanning();
+        qrtest::ScriptedAnswerer a;
+        const auto w = openWithStore("TfrmMat_RK");
+        QVERIFY(w);
+        if (QLineEdit* supplier = w->codeEdit("sup_no")) qrtest::retype(supplier, "P1");
+        LineGrid* g = w->AdvstGrid1;
+        qrtest::typeDocCell(g, 0, "Matno", "G1");
+        qrtest::typeDocCell(g, 0, "num", "2");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        g->setFocus();
+        g->setCurrent(0, "num");
+        g->edit(g->currentIndex());
+        QLineEdit* editor = qrtest::gridEditor(g);
+        QVERIFY(editor);
+        editor->selectAll();
+        qrtest::typeKeys(editor, keys);
+        if (ending == QLatin1String("tab")) QTest::keyClick(editor, Qt::Key_Tab);
+        else if (ending == QLatin1String("enter")) QTest::keyClick(editor, Qt::Key_Return);
+        else if (ending == QLatin1String("save")) qrtest::clickTool(w.get(), "SpeedButtonSave");
+        else QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, g->columnOf("remark"))).center());
+        qrtest::settle();
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].contains(QStringLiteral("条形码")), qPrintable(a.texts()[0]));
+        QCOMPARE(lineTexts(*w), QStringList{"G1 2 19.98"});
+        QCOMPARE(db::scalar("select count(*) from Mat_RKmt").toInt(), 0);
+        if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(qrtest::rowsText("select matno, num from Mat_RKdt"), QStringList{"G1|2.00"});
+    }
+
     // With 单条码 unticked a scan opens its line's count. Ending the count with Enter, as
     // proposed or typed, hands the keys back to the barcode field: the next scan, typed at once,
     // makes the next line and nothing reaches 金额. Tab keeps its grid meaning: on to 金额, where

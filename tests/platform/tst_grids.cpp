@@ -237,7 +237,8 @@ private slots:
     // Eight bare digits or more ended with Enter in a number cell or a guarded box are a scan:
     // refused aloud before the grid, the handler or the box's own Enter sees them, the value as
     // it was, the keys in the window's barcode field. A text cell (a barcode column) takes them;
-    // a number cell takes them with a point, and seven digits or a sign are a number.
+    // a number cell takes them with a point, and seven digits are a number; a sign before a
+    // scan is still a scan.
     void scanIsNoNumber_data()
     {
         QTest::addColumn<QString>("field");     // a grid column, or "box"
@@ -247,7 +248,7 @@ private slots:
         QTest::newRow("EAN-8 into a price") << "price" << "69012345" << true;
         QTest::newRow("seven digits") << "qty" << "6901234" << false;
         QTest::newRow("with its point") << "qty" << "69012345.5" << false;
-        QTest::newRow("with a sign") << "qty" << "-69012345" << false;
+        QTest::newRow("with a sign") << "qty" << "-69012345" << true;
         QTest::newRow("into a code") << "code" << "6901234567892" << false;
         QTest::newRow("ITF-14 into a box") << "box" << "16901234567899" << true;
         QTest::newRow("a cash tender") << "box" << "200" << false;

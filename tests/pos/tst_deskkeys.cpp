@@ -7,6 +7,7 @@
 #include "platform/db/Password.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
+#include "platform/ui/ScanRule.h"
 #include "pos/CheckoutReceipt.h"
 #include "pos/CheckoutTiles.h"
 #include "pos/PosWidgets.h"
@@ -285,7 +286,11 @@ private slots:
         }
         qrtest::loginAs("C1", QStringLiteral("收银员"));
     }
-    void cleanup() { core::session().host = nullptr; }
+    void cleanup()
+    {
+        core::session().host = nullptr;
+        ui::stopWatchingScanBursts();
+    }
 
     // A barcode scanned into 现金 is no tender at either desk: refused aloud with its Enter (which
     // would have confirmed), the box as it was; the cash then typed settles with its change.
@@ -334,6 +339,198 @@ private slots:
         }
         QCOMPARE(qrtest::rowsText("select flag, xjM, zhM from " + d.header()),
                  QStringList{"1.00|50.00|" + (Fixed(50) - d.saleAmount()).toString(2)});
+    }
+
+    // A scan in a count or price cell ended by any road a cashier takes (Tab, the desk's F2, a
+    // click elsewhere, Enter after a sign, a point or leading zeros): refused aloud once, the cell
+    // as before, no bill settled; the sale then settles with what the screen held.
+    void scanEndedAnyWayInACell_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("ending");
+        const QString scan = QStringLiteral("6901234567892");
+        for (Kind k : {Kind::Retail, Kind::Checkout}) {
+            const QByteArray desk = k == Kind::Retail ? "retail " : "checkout ";
+            QTest::newRow(desk + "count, Tab") << k << "num" << scan << "tab";
+            QTest::newRow(desk + "count, F2") << k << "num" << scan << "f2";
+            QTest::newRow(desk + "count, a click on the card number") << k << "num" << scan << "click";
+            QTest::newRow(desk + "count, minus") << k << "num" << "-" + scan << "enter";
+            QTest::newRow(desk + "count, 2.5") << k << "num" << "2.5" + scan << "enter";
+            QTest::newRow(desk + "count, 18 digits") << k << "num" << "000000001234567890" << "enter";
+            QTest::newRow(desk + "count, EAN-8, F2") << k << "num" << "69012345" << "f2";
+        }
+        QTest::newRow("retail price, Tab") << Kind::Retail << "price" << scan << "tab";
+        QTest::newRow("retail amount, F2") << Kind::Retail << "almoney" << scan << "f2";
+    }
+    void scanEndedAnyWayInACell()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, ending);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        LineGrid* g = d.grid();
+        const QString before = g->text(0, field);
+        const QStringList items = d.items();
+        g->setFocus();
+        g->setCurrent(0, field);
+        QTest::keyClick(g, keys.at(0).toLatin1());
+        QLineEdit* editor = qrtest::gridEditor(g);
+        QVERIFY(editor);
+        qrtest::typeKeys(editor, keys.mid(1));
+        // Had the scan been taken, F2 would have settled it.
+        a.dialogs << pay(false);
+        if (ending == QLatin1String("tab")) QTest::keyClick(editor, Qt::Key_Tab);
+        else if (ending == QLatin1String("f2")) QTest::keyClick(editor, Qt::Key_F2);
+        else if (ending == QLatin1String("click")) QTest::mouseClick(d.cardEdit(), Qt::LeftButton);
+        else QTest::keyClick(editor, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].contains(QStringLiteral("条形码")), qPrintable(a.texts()[0]));
+        QCOMPARE(g->text(0, field), before);
+        QCOMPARE(d.items(), items);
+        QVERIFY(!qrtest::gridEditor(g));
+        QCOMPARE(count("select count(*) from " + d.header()), 0);
+        a.clear();
+        a.dialogs.clear();
+        a.dialogs << pay(false);
+        d.key(Qt::Key_F2);
+        QVERIFY2(a.dialogs.isEmpty(), "F2 opened no payment");
+        QCOMPARE(Fixed::fromVariant(db::scalar("select " + field + " from " + d.lines())), Fixed::fromString(before));
+    }
+
+    // A scan into 现金 ended by Tab, a click on 银行卡 or the confirming F12, after a sign or a
+    // point: refused aloud, 现金 as it was, the dialog open; the cash then typed settles.
+    void scanIntoCashEndedAnyWay_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("ending");
+        const QString scan = QStringLiteral("6901234567908");
+        for (Kind k : {Kind::Retail, Kind::Checkout}) {
+            const QByteArray desk = k == Kind::Retail ? "retail " : "checkout ";
+            QTest::newRow(desk + "Tab") << k << scan << "tab";
+            QTest::newRow(desk + "a click on 银行卡") << k << scan << "click";
+            QTest::newRow(desk + "F12") << k << scan << "f12";
+            QTest::newRow(desk + "minus, Tab") << k << "-" + scan << "tab";
+            QTest::newRow(desk + "10.5, Tab") << k << "10.5" + scan << "tab";
+        }
+    }
+    void scanIntoCashEndedAnyWay()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, keys);
+        QFETCH(QString, ending);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        QStringList said;
+        QString cashAfter = QStringLiteral("?");
+        bool pickedByScan = true;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            z->show();
+            qrtest::typeKeysInto(z->EdtZ_XJ, keys);
+            if (ending == QLatin1String("tab")) QTest::keyClick(z->EdtZ_XJ, Qt::Key_Tab);
+            else if (ending == QLatin1String("f12")) QTest::keyClick(z->EdtZ_XJ, Qt::Key_F12);
+            else QTest::mouseClick(z->EdtZ_SK, Qt::LeftButton);
+            qrtest::settle();
+            pickedByScan = z->Picked;
+            said = a.texts();
+            cashAfter = z->EdtZ_XJ->text();
+            z->EdtZ_XJ->setFocus();
+            qrtest::typeKeys(z->EdtZ_XJ, "50");
+            QTest::keyClick(z->EdtZ_XJ, Qt::Key_Return);
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QVERIFY(!pickedByScan);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QStringLiteral("条形码")), qPrintable(said[0]));
+        QCOMPARE(cashAfter, QString());
+        QCOMPARE(qrtest::rowsText("select xjM, zhM from " + d.header()),
+                 QStringList{"50.00|" + (Fixed(50) - d.saleAmount()).toString(2)});
+    }
+
+    // 挂账's 人数 takes no scan: refused as a scan at F12 (not "人数要大于1"), 人数 as it was; the
+    // bill then goes on account for one person.
+    void scanIntoOnAccountPersons()
+    {
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Retail);
+        d.enterSale();
+        QStringList said;
+        QString personsAfter;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* g = qobject_cast<TfrmVip_Jz_Gz*>(dlg);
+            if (!g) return int(QDialog::Rejected);
+            g->show();
+            g->Edt_gzno->setText("K1");
+            qrtest::retype(g->Edt_RenCi, "6901234567908");
+            QTest::keyClick(g->Edt_RenCi, Qt::Key_F12);
+            qrtest::settle();
+            said = a.texts();
+            personsAfter = g->Edt_RenCi->text();
+            if (!g->Picked) g->BBtn_printNOClick();
+            return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F8);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QStringLiteral("条形码")), qPrintable(said[0]));
+        QCOMPARE(personsAfter, QStringLiteral("1"));
+        QCOMPARE(text("select RenCi from mat_xchumt"), QStringLiteral("1"));
+    }
+
+    // The retail desk's code and remark cells take a barcode as the barcode field does: typed
+    // into the code cell it is the goods it labels; typed into a remark it sells its goods and
+    // the remark stays as it was. At a scanner's pace a scan into the count, ended by Tab, is
+    // refused and waits in the barcode field, where Tab ends a scan as Enter does.
+    void retailCellsTakeABarcode()
+    {
+        const QString scan = QStringLiteral("6901234567892");
+        qrtest::Shop().goods({.matno = "G2", .name = "雪碧", .unit = "瓶",
+                              .units = {{.unit = "瓶", .barcode = scan, .cgprice = Fixed(2), .xsprice = Fixed(4)}}});
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Retail);
+        d.enterSale();
+        LineGrid* g = d.grid();
+        qrtest::typeCell(g, 1, "matno", scan);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(g->text(1, "matno"), QStringLiteral("G2"));
+        QCOMPARE(g->text(1, "matname"), QStringLiteral("雪碧"));
+        qrtest::typeCell(g, 0, "remark", scan);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(g->text(0, "remark"), QString());
+        QCOMPARE(g->number(1, "num"), Fixed(1));
+
+        ui::watchScanBursts([now = qint64(0)]() mutable { return now += 4; });
+        const QString count = g->text(0, "num");
+        g->setFocus();
+        g->setCurrent(0, "num");
+        QTest::keyClick(g, scan.at(0).toLatin1());
+        QLineEdit* editor = qrtest::gridEditor(g);
+        QVERIFY(editor);
+        qrtest::typeKeys(editor, scan.mid(1));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        qrtest::settle();
+        QCOMPARE(a.texts().size(), 1);
+        QCOMPARE(g->text(0, "num"), count);
+        QCOMPARE(d.retail()->EdtBarcode->text(), scan);
+        QCOMPARE(QApplication::focusWidget(), d.retail()->EdtBarcode);
+        a.clear();
+        d.retail()->EdtBarcode->clear();
+        qrtest::typeKeys(d.retail()->EdtBarcode, scan);
+        QTest::keyClick(d.retail()->EdtBarcode, Qt::Key_Tab);
+        qrtest::settle();
+        ui::stopWatchingScanBursts();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(g->number(1, "num"), Fixed(2));
+        QCOMPARE(g->number(0, "num"), Fixed::fromString(count));
     }
 
     // The key that finally confirms decides the receipt: 不打印 refused for too little cash, then

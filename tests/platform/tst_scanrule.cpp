@@ -1,0 +1,336 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "platform/ui/GridKeys.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/ScanRule.h"
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// A scan in a box or cell that holds a number is refused however the entry ends, and a scanner
+// is known by its pace. The bench is a window as the rule meets it: a barcode field, a tender box
+// holding 1.00, a free-text box, a code box, a line grid (quantity, price, remark), a tool button
+// 保存 and the window's key F2.
+namespace {
+
+const QString kScan = QStringLiteral("6901234567892");
+
+struct Bench {
+    QWidget window;
+    QLineEdit* barcode = new QLineEdit(&window);
+    QLineEdit* box = new QLineEdit(&window);
+    QLineEdit* text = new QLineEdit(&window);
+    QLineEdit* code = new QLineEdit(&window);
+    LineGrid* grid = new LineGrid(&window);
+    QToolButton* save = new QToolButton(&window);
+    int saved = 0, keyed = 0, looked = 0;
+    QStringList lookedUp;
+
+    Bench()
+    {
+        barcode->setObjectName("EdtBarcode");
+        box->setObjectName("EdtZ_XJ");
+        text->setObjectName("Edtremark");
+        code->setObjectName("Edt_code");
+        save->setText(QStringLiteral("保存"));
+        ui::installKeyFilter(box, 4, false);
+        ui::installCodeFilter(code);
+        grid->setColumns({{.field = "qty", .title = QStringLiteral("数量"), .kind = GridColumn::Number, .decimals = 2},
+                          {.field = "price", .title = QStringLiteral("单价"), .kind = GridColumn::Number, .decimals = 4},
+                          {.field = "remark", .title = QStringLiteral("备注")}});
+        grid->setText(0, "qty", "2");
+        grid->setText(0, "price", "9.99");
+        grid->setText(0, "remark", QStringLiteral("少冰"));
+        box->setText("1.00");
+        text->setText(QStringLiteral("备注"));
+        auto* lay = new QVBoxLayout(&window);
+        for (QWidget* w : std::initializer_list<QWidget*>{barcode, box, text, code, grid, save}) lay->addWidget(w);
+        // Both commit an open cell first, as a window's save does.
+        QObject::connect(save, &QToolButton::clicked, &window, [this] {
+            commitCell();
+            ++saved;
+        });
+        auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), &window);
+        QObject::connect(f2, &QShortcut::activated, &window, [this] {
+            commitCell();
+            ++keyed;
+        });
+        QObject::connect(barcode, &QLineEdit::returnPressed, &window, [this] {
+            ++looked;
+            lookedUp << barcode->text();
+        });
+        window.resize(600, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    void commitCell()
+    {
+        if (qrtest::gridEditor(grid)) grid->setFocus();
+    }
+
+    // The keys typed into the box or the grid's cell (field), the focus where they go.
+    void type(const QString& where, const QString& keys)
+    {
+        if (where == QLatin1String("box")) {
+            box->setFocus();
+            box->selectAll();
+        } else {
+            grid->setFocus();
+            grid->setCurrent(0, where);
+        }
+        for (const QChar ch : keys) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    }
+
+    void end(const QString& how)
+    {
+        QWidget* f = QApplication::focusWidget();
+        if (how == QLatin1String("enter")) QTest::keyClick(f, Qt::Key_Return);
+        else if (how == QLatin1String("tab")) QTest::keyClick(f, Qt::Key_Tab);
+        else if (how == QLatin1String("backtab")) QTest::keyClick(f, Qt::Key_Backtab);
+        else if (how == QLatin1String("click")) QTest::mouseClick(text, Qt::LeftButton);
+        else if (how == QLatin1String("tool")) QTest::mouseClick(save, Qt::LeftButton);
+        else if (how == QLatin1String("f2")) QTest::keyClick(f, Qt::Key_F2);
+        qrtest::settle();
+    }
+
+    QString value(const QString& where) const { return where == QLatin1String("box") ? box->text() : grid->text(0, where); }
+};
+
+const QStringList kEndings{"enter", "tab", "backtab", "click", "tool", "f2"};
+
+} // namespace
+
+class TestScanRule : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ui::stopWatchingScanBursts(); }
+
+    // Each shape of a scan × each way an entry ends, in a tender box and in number cells: refused
+    // aloud once, the value before the entry kept, the cell's editor closed, neither 保存 nor F2
+    // run, the keyboard in the barcode field. A digit beyond the box's places is refused as well.
+    void scanRefusedWhateverEndsIt_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("said");      // the text the refusal quotes
+        QTest::addColumn<bool>("barcodeWord");  // the refusal names the barcode field
+        struct Input {
+            const char* name;
+            QString typed, said;
+            bool scan;
+        };
+        const QList<Input> inputs{
+            {"EAN-13", kScan, kScan, true},
+            {"EAN-8", "69012345", "69012345", true},
+            {"minus before", "-" + kScan, "-" + kScan, true},
+            {"2.5 before", "2.5" + kScan, "2.56" + kScan.mid(1), true},
+            {"18 digits, leading zeros", "000000001234567890", "000000001234567890", true},
+            {"a digit beyond the places", "1.239", "1.239", false},
+        };
+        for (const QString& where : {QStringLiteral("box"), QStringLiteral("qty")})
+            for (const Input& in : inputs)
+                for (const QString& how : kEndings)
+                    QTest::newRow(qPrintable(where + " " + in.name + " " + how)) << where << in.typed << how << in.said << in.scan;
+        // A price keeps four places: "2.5" and a scan is still more than it keeps.
+        QTest::newRow("price 2.5 before tab") << "price" << "2.5" + kScan << "tab" << "2.5690" + kScan.mid(3) << true;
+    }
+    void scanRefusedWhateverEndsIt()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(QString, said);
+        QFETCH(bool, barcodeWord);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        const QString before = b.value(where);
+        b.type(where, typed);
+        b.end(ending);
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].startsWith("\"" + said + "\" 不是有效的数字"), qPrintable(a.texts()[0]));
+        QCOMPARE(a.texts()[0].contains(QStringLiteral("条形码")), barcodeWord);
+        QCOMPARE(b.value(where), before);
+        QVERIFY(!qrtest::gridEditor(b.grid));
+        QCOMPARE(b.saved, 0);
+        QCOMPARE(b.keyed, 0);
+        QCOMPARE(QApplication::focusWidget(), b.barcode);
+    }
+
+    // What a shop types is still taken, however the entry ends: a large number with its point,
+    // seven digits, a sign on a number, a price's four places.
+    void numbersTakenWhateverEndsIt_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("value");
+        for (const QString& how : kEndings) {
+            QTest::newRow(qPrintable("large with its point " + how)) << "box" << "12345678.0" << how << "12345678.0";
+            QTest::newRow(qPrintable("seven digits " + how)) << "qty" << "6901234" << how << "6901234.00";
+            QTest::newRow(qPrintable("a return " + how)) << "qty" << "-1.5" << how << "-1.50";
+            QTest::newRow(qPrintable("four places " + how)) << "price" << "2.5699" << how << "2.5699";
+        }
+    }
+    void numbersTakenWhateverEndsIt()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(QString, value);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        b.type(where, typed);
+        b.end(ending);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        if (where == QLatin1String("box")) QCOMPARE(b.box->text(), value);
+        else QCOMPARE(Fixed::fromString(b.grid->text(0, where)), Fixed::fromString(value));
+        QCOMPARE(b.saved, ending == QLatin1String("tool") ? 1 : 0);
+        QCOMPARE(b.keyed, ending == QLatin1String("f2") ? 1 : 0);
+    }
+
+    // A commit step of a window's own asks the rule: a scan standing in a box or an open cell is
+    // refused there (the box as before, the cell's editor closed), a number is left to the step.
+    void commitStepAsksTheRule()
+    {
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        b.type("box", kScan);
+        QVERIFY(ui::refuseIfScan(b.box));
+        QCOMPARE(b.box->text(), QStringLiteral("1.00"));
+        b.type("qty", "-" + kScan);
+        QLineEdit* editor = qrtest::gridEditor(b.grid);
+        QVERIFY(editor);
+        QVERIFY(ui::refuseIfScan(editor));
+        qrtest::settle();
+        QVERIFY(!qrtest::gridEditor(b.grid));
+        QCOMPARE(b.grid->text(0, "qty"), QStringLiteral("2"));
+        QCOMPARE(a.texts().size(), 2);
+        b.type("box", "12.5");
+        QVERIFY(!ui::refuseIfScan(b.box));
+        QCOMPARE(b.box->text(), QStringLiteral("12.5"));
+        QCOMPARE(a.texts().size(), 2);
+    }
+
+    // A whole-number box that holds a serial takes eight digits; one that holds a count does not.
+    void serialsAreNumbers()
+    {
+        qrtest::ScriptedAnswerer a;
+        QWidget w;
+        auto* serial = new QLineEdit(&w);
+        auto* count = new QLineEdit(&w);
+        for (QLineEdit* e : {serial, count}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
+        ui::holdsSerial(serial);
+        w.show();
+        for (QLineEdit* e : {serial, count}) {
+            e->setFocus();
+            QTest::keyClicks(e, "20260001");
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+        QCOMPARE(serial->text(), QStringLiteral("20260001"));
+        QCOMPARE(count->text(), QString());
+        QCOMPARE(a.texts().size(), 1);
+    }
+
+    // A barcode typed into a remark cell that hands barcodes on is looked up in the barcode field,
+    // the remark as it was; a text that is no barcode (a telephone number) is the remark.
+    void remarkHandsBarcodesOn_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QStringList>("looked");
+        QTest::newRow("barcode, Enter") << kScan << "enter" << QStringLiteral("少冰") << QStringList{kScan};
+        QTest::newRow("barcode, Tab") << kScan << "tab" << QStringLiteral("少冰") << QStringList{kScan};
+        QTest::newRow("telephone") << "13812345678" << "enter" << "13812345678" << QStringList{};
+    }
+    void remarkHandsBarcodesOn()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(QString, remark);
+        QFETCH(QStringList, looked);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        ui::scanIntoBarcode(b.grid, "remark", [](const QString& t) { return t == kScan; });
+        b.type("remark", typed);
+        b.end(ending);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(b.grid->text(0, "remark"), remark);
+        QCOMPARE(b.lookedUp, looked);
+    }
+
+    // At a scanner's pace (keys 4 ms apart on the test's clock) a burst into a number box or cell
+    // is refused whatever ends it, even with a point in it, and lands in the barcode field; into
+    // free text it is looked up in the barcode field, the text kept; into the barcode field Tab
+    // ends it as Enter does; a code box takes it. At a hand's pace (150 ms) the shape rule alone.
+    void scannerPace_data()
+    {
+        QTest::addColumn<QString>("where");     // box, qty, text, code, barcode
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("kept");      // the box's or cell's text afterwards
+        QTest::addColumn<QStringList>("looked");
+        QTest::addColumn<QString>("inBarcode");
+        const QStringList none;
+        for (const QString& how : {QStringLiteral("enter"), QStringLiteral("tab")}) {
+            QTest::newRow(qPrintable("burst into a tender, " + how)) << "box" << 4 << kScan << how << true << "1.00" << none << kScan;
+            QTest::newRow(qPrintable("burst into a count, " + how)) << "qty" << 4 << kScan << how << true << "2" << none << kScan;
+            QTest::newRow(qPrintable("burst into free text, " + how))
+                << "text" << 4 << kScan << how << false << QStringLiteral("备注") << QStringList{kScan} << kScan;
+            QTest::newRow(qPrintable("burst into the barcode field, " + how))
+                << "barcode" << 4 << kScan << how << false << kScan << QStringList{kScan} << kScan;
+            QTest::newRow(qPrintable("burst into a code box, " + how)) << "code" << 4 << "A1234567" << how << false << "A1234567" << none << "";
+        }
+        QTest::newRow("a burst with a point") << "box" << 4 << "1234567.89" << "tab" << true << "1.00" << none << "1234567.89";
+        QTest::newRow("hand: a large number") << "box" << 150 << "12345678.0" << "tab" << false << "12345678.0" << none << "";
+        QTest::newRow("hand: digits into free text") << "text" << 150 << kScan << "tab" << false << kScan << none << "";
+        QTest::newRow("hand: the barcode field, Tab") << "barcode" << 150 << kScan << "tab" << false << kScan << none << kScan;
+        QTest::newRow("burst too short") << "text" << 4 << "1234567" << "enter" << false << "1234567" << none << "";
+    }
+    void scannerPace()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, gap);
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(bool, refused);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, looked);
+        QFETCH(QString, inBarcode);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        ui::watchScanBursts([gap, now = qint64(0)]() mutable { return now += gap; });
+        QLineEdit* target = where == QLatin1String("text") ? b.text
+                            : where == QLatin1String("code") ? b.code
+                            : where == QLatin1String("barcode") ? b.barcode
+                                                                : nullptr;
+        if (target) {
+            target->setFocus();
+            target->selectAll();
+            for (const QChar ch : typed) QTest::keyClick(target, ch.toLatin1());
+        } else {
+            b.type(where, typed);
+        }
+        b.end(ending);
+        if (refused) {
+            QCOMPARE(a.texts().size(), 1);
+            QVERIFY2(a.texts()[0].contains(QStringLiteral("条形码")), qPrintable(a.texts()[0]));
+            QCOMPARE(QApplication::focusWidget(), b.barcode);
+        } else {
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        }
+        QCOMPARE(target ? target->text() : b.value(where), kept);
+        QCOMPARE(b.lookedUp, looked);
+        QCOMPARE(b.barcode->text(), inBarcode);
+        QVERIFY(!qrtest::gridEditor(b.grid));
+    }
+};
+
+QR_TEST_MAIN(TestScanRule)
+#include "tst_scanrule.moc"
