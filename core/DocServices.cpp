@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "platform/db/Db.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/TypedText.h"
 #include <QApplication>
 #include <QDialog>
 #include <memory>
@@ -55,7 +56,8 @@ std::optional<DocTables> documentTables(const QString& lineTable, const QString&
 
 std::optional<BarcodeUnit> matByBarcode(const QString& barcode, const QString& storeNo)
 {
-    const QString code = barcode.trimmed();
+    // Typed in a Chinese input mode, a barcode comes full width: read as what it stands for.
+    const QString code = ui::foldWidth(barcode).trimmed();
     if (code.isEmpty()) return std::nullopt;
     // barcode <> '' lets both engines use the unique index of the non-empty barcodes.
     // Prepared once: a scanner sends one look-up after another.

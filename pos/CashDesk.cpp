@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "platform/db/Paths.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
 #include "pos/PosWidgets.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
@@ -133,19 +135,31 @@ Qt::KeyboardModifiers CashDesk::actionMods(Qt::KeyboardModifiers mods)
 bool CashDesk::pressKey(int key, Qt::KeyboardModifiers mods)
 {
     mods = actionMods(mods);
-    for (const DeskKey& k : m_keys)
-        if (k.key == key && k.mods == mods) return k.run();
+    for (const DeskKey& k : m_keys) {
+        if (k.key != key || k.mods != mods) continue;
+        if (k.commits && !commitTyped()) return true;
+        return k.run();
+    }
     return false;
 }
 
-CashDesk::CardKey CashDesk::cardKey(const QKeyEvent* k)
+bool CashDesk::commitTyped()
 {
-    if (k->key() == Qt::Key_Backspace) return CardKey::Types;
-    if (k->key() == Qt::Key_Tab) return CardKey::Other;
-    const QString t = k->text();
-    if (t.isEmpty() || !t.at(0).isPrint()) return CardKey::Other;
-    const QChar c = t.at(0);
-    return c == '-' || (c.unicode() < 128 && c.isLetterOrNumber()) ? CardKey::Types : CardKey::Refused;
+    if (!AdvstGrid1->commitOpenEditor()) return false;
+    if (Edt_zdiscount->isReadOnly() || !discountPending()) return true;
+    // The box judges it as at Enter; the desk takes what passes.
+    m_discountTaken = false;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(Edt_zdiscount, &enter);
+    return m_discountTaken;
+}
+
+void CashDesk::cardBox(std::function<void()> typed)
+{
+    ui::installCodeFilter(Edt_Card_id, QStringLiteral("-"), 30);
+    connect(Edt_Card_id, &QLineEdit::textEdited, this, [this, typed] {
+        if (!Edt_Card_id->isReadOnly()) typed();
+    });
 }
 
 // ---- the attempt in doubt ----

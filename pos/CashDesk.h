@@ -83,6 +83,7 @@ protected:
         int key;
         Qt::KeyboardModifiers mods;
         std::function<bool()> run;          // false: the key goes on to the widget
+        bool commits = true;                // what is still being typed is taken first (all but closing)
     };
     // An action that takes its key whatever it does.
     static std::function<bool()> taking(std::function<void()> f)
@@ -96,10 +97,16 @@ protected:
     QList<DeskKey> m_keys;
     static Qt::KeyboardModifiers actionMods(Qt::KeyboardModifiers mods);
     bool pressKey(int key, Qt::KeyboardModifiers mods);
-    // A key typed into the card number: a character a card number refuses (taken away), one
-    // that changes the number (Backspace, '-', an ASCII letter or digit), or any other key.
-    enum class CardKey { Refused, Types, Other };
-    static CardKey cardKey(const QKeyEvent* k);
+    // Before a desk key reads the bill, what is still being typed is taken through its own
+    // rules, as Enter takes it: a figure in a cell's editor, and a discount typed into the
+    // discount box and not yet taken. False when refused (said aloud): the key does nothing.
+    bool commitTyped();
+    // The discount box holds text other than the percentage the desk took last.
+    virtual bool discountPending() const = 0;
+    bool m_discountTaken = false;           // the discount box's Enter was taken by the desk
+    // The card number box on the shared code rule (full-width read, anything else refused
+    // aloud); typing into it (any edit by the cashier) calls typed.
+    void cardBox(std::function<void()> typed);
     // A row of the bottom strip: a button named as the system names it, doing what its key does.
     struct StripButton {
         const char* name;

@@ -77,14 +77,13 @@ QString operatorSite(const QString& empCode)
                                {{"e", empCode.trimmed()}}));
 }
 
-Fixed discountPercent(const QString& field)
+std::optional<Fixed> discountPercent(const QString& field)
 {
     if (field.trimmed().isEmpty()) return Fixed(100);
     bool ok = false;
     const Fixed f = Fixed::fromString(field.trimmed(), &ok);
-    if (!ok) return Fixed();
-    // A percentage outside 0-100 is no discount: it never raises a price.
-    return f.isNegative() || f > Fixed(100) ? Fixed(100) : f;
+    if (!ok || f.isNegative() || f > Fixed(100)) return std::nullopt;
+    return f;
 }
 
 Fixed tilePrice(const Tile& tile, bool discountOn, Fixed percent)

@@ -45,8 +45,9 @@ QList<Tile> siteTiles(const QString& counterNo);
 // The first site of the operator in oper_counter, empty for "admin" or an operator without one.
 QString operatorSite(const QString& empCode);
 
-// The percentage of the "折扣%：" field: 100 when empty or outside 0-100, 0 when not a number.
-Fixed discountPercent(const QString& field);
+// The percentage of the "折扣%：" field: 100 when empty; none when the text is no number or one
+// outside 0-100 (never a free line, never a raised price).
+std::optional<Fixed> discountPercent(const QString& field);
 
 // A tile's price on the bill: discounted to the cent while "打折" is ticked, unless the item has
 // a special price.

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -126,6 +128,30 @@ QString FooterLineGrid::footerCell(int c) const
 {
     if (c == 0) return QStringLiteral("合计:");
     return m_footer.value(fieldOf(c));
+}
+
+NameLabel::NameLabel(QWidget* parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize NameLabel::sizeHint() const
+{
+    // As wide as a name of eight characters; never the name's own width.
+    return {fontMetrics().horizontalAdvance(QString(8, QChar(0x5F20))), QLabel::sizeHint().height()};
+}
+
+QSize NameLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+QString NameLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width()));
+}
+
+void NameLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
 }
 
 }

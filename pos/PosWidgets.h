@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QHash>
+#include <QLabel>
 #include <QTreeWidget>
 #include <functional>
 #include <type_traits>
@@ -85,6 +86,22 @@ protected:
 
 private:
     QHash<QString, QString> m_footer;
+};
+
+// A member's name where a desk or its dialog shows it: the label's size never follows the
+// name (a long one would widen the window past the screen); a name wider than the label is
+// shown cut with "…". text() stays the whole name.
+class NameLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit NameLabel(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The text as painted at the label's width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 }

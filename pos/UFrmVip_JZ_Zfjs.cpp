@@ -1,4 +1,5 @@
 #include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/PosWidgets.h"
 #include "core/WindowRegistry.h"
 #include "core/Pickers.h"
 #include "platform/ui/GridKeys.h"
@@ -25,9 +26,9 @@ Fixed amount(const QLineEdit* e) { return amountOf(e->text()).value_or(Fixed());
 // The change as money: "0.01", never ".01".
 constexpr const char* kChangeFmt = "0.00";
 
-QLabel* bigLabel(QWidget* parent, const char* name, int points, const QString& color)
+QLabel* bigLabel(QWidget* parent, const char* name, int points, const QString& color, bool aName = false)
 {
-    auto* l = new QLabel(parent);
+    auto* l = aName ? new pos::widgets::NameLabel(parent) : new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     QFont f = l->font();
     f.setPointSize(points);
@@ -59,7 +60,7 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
     auto* cg = new QGridLayout(cardBox);
     EdtCard_id = addEdit(cg, 0, 0, QStringLiteral("会员卡号："), "EdtCard_id");
     ui::installCodeFilter(EdtCard_id, QStringLiteral("-"), 30);
-    StaticText_cd_name = bigLabel(cardBox, "StaticText_cd_name", 13, "#0000c0");
+    StaticText_cd_name = bigLabel(cardBox, "StaticText_cd_name", 13, "#0000c0", true);
     cg->addWidget(StaticText_cd_name, 0, 2, 1, 2);
     EdtCard_Ymoney = addEdit(cg, 1, 0, QStringLiteral("卡余额："), "EdtCard_Ymoney", true);
     Edt_jf = addEdit(cg, 1, 1, QStringLiteral("积  分："), "Edt_jf", true);

@@ -75,7 +75,7 @@ public:
     bool FindGoodsByBarcode(const QString& text, QString& matNo, QString& unit);
     void EdtBarcodeEnter();
     void CardEnter();
-    void CardTyped();                       // a key that unloads a shown card
+    void CardTyped();                       // an edit that unloads a shown card
     void DeleteLine();
     bool CheckBill();
     // With audited, the audit follows in the same transaction and its result lands there.
@@ -116,7 +116,6 @@ private:
     bool handleKey(QKeyEvent* k);
     bool gridKey(QKeyEvent* k);
     void gridEnter(int row, const QString& field, bool fromEditor);
-    bool cardKey(QKeyEvent* k);
     // The goods of the code on a line, looked up; false when the code was refused.
     bool lookUpGoods(int row);
     void linesChanged();
@@ -132,9 +131,11 @@ private:
     // The whole sale's discount, typed; the field shows it.
     Fixed wholeDiscount() const;
     void setWholeDiscount(Fixed discount);
-    bool takeWholeDiscount(const QString& typed);
-    // The discount the box shows becomes the bill's (always: again, as Enter does) or is refused
-    // aloud; false when refused.
+    // The percentage the box shows (empty: 100); none when the text is no percentage.
+    std::optional<Fixed> typedWholeDiscount() const;
+    bool discountPending() const override;
+    // The discount the box shows, passed by its own rule at Enter or when left, becomes the
+    // bill's (always: again, as Enter does); false when it is none.
     bool confirmWholeDiscount(bool always);
     void setSite(const QString& code);
     void unloadCard();

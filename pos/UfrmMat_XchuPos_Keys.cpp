@@ -19,8 +19,8 @@ void TfrmMat_XchuPos::bindKeys()
         {Qt::Key_F3, {}, taking([this] { HoldBill(); })},
         {Qt::Key_F4, {}, taking([this] { CancelHeldBill(); })},
         {Qt::Key_F5, {}, taking([this] { if (dropUnsaved()) NewBill(); })},
-        {Qt::Key_F6, {}, taking([this] { reject(); })},
-        {Qt::Key_Escape, {}, taking([this] { reject(); })},
+        {Qt::Key_F6, {}, taking([this] { reject(); }), false},
+        {Qt::Key_Escape, {}, taking([this] { reject(); }), false},
         {Qt::Key_F7, {}, taking([this] { openSettingsFile(); })},
         {Qt::Key_F8, {}, taking([this] { SettleOnAccount(); })},
         {Qt::Key_F9, {}, taking([this] { OpenStandalone("TfrmVip_JFTJ", QStringLiteral("VIP积分统计")); })},
@@ -92,28 +92,13 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
         if (!refusedInDoubt()) EdtBarcodeEnter();
         return true;
     }
-    if (o == Edt_zdiscount && enter) {
-        if (!confirmWholeDiscount(true)) Edt_zdiscount->selectAll();
-        return true;
-    }
-    if (o == Edt_Card_id) return cardKey(k);
-    if (o == AdvstGrid1) return gridKey(k);
-    return false;
-}
-
-bool TfrmMat_XchuPos::cardKey(QKeyEvent* k)
-{
-    if (!editable()) return false;
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+    // Enter in the discount box goes to the box's own rule first (see the box's returnPressed).
+    if (o == Edt_Card_id && enter && editable()) {
         if (m_card.loaded()) EdtBarcode->setFocus();
         else CardEnter();
         return true;
     }
-    switch (CashDesk::cardKey(k)) {
-    case CardKey::Refused: return true;
-    case CardKey::Types: CardTyped(); return false;
-    case CardKey::Other: return false;
-    }
+    if (o == AdvstGrid1) return gridKey(k);
     return false;
 }
 

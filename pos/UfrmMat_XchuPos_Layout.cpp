@@ -223,15 +223,22 @@ QWidget* TfrmMat_XchuPos::buildEntryStrip()
     // A percentage from 0 to 100 with two decimals at most (a card's discount may have them).
     ui::installKeyFilter(Edt_zdiscount, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
     ui::percentBox(Edt_zdiscount);
-    connect(Edt_zdiscount, &QLineEdit::textEdited, this, [this](const QString& t) { takeWholeDiscount(t); });
+    // Enter the box's rule let through: the discount goes to every line.
+    connect(Edt_zdiscount, &QLineEdit::returnPressed, this, [this] {
+        pos::widgets::guarded([this] {
+            m_discountTaken = confirmWholeDiscount(true);
+            if (!m_discountTaken) Edt_zdiscount->selectAll();
+        });
+    });
     // Left for another field (a scan) the box's discount is taken, as Enter takes it.
     connect(Edt_zdiscount, &QLineEdit::editingFinished, this, [this] {
         if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly()) confirmWholeDiscount(false);
     });
+    cardBox([this] { CardTyped(); });
     connect(Edt_Card_id, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_filling) m_bill.cardId = t.trimmed();
     });
-    StaticText_cd_name = new QLabel(p);
+    StaticText_cd_name = new pos::widgets::NameLabel(p);
     StaticText_cd_name->setObjectName("StaticText_cd_name");
     StaticText_cd_name->setFont(f);
     h->addWidget(label("条形码："));

@@ -4,6 +4,7 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/TypedText.h"
 #include "pos/PosWidgets.h"
 #include "pos/RetailEntry.h"
 #include "pos/RetailLines.h"
@@ -43,35 +44,33 @@ void TfrmMat_XchuPos::setWholeDiscount(Fixed d)
     Edt_zdiscount->setText(d.format("0.##"));
 }
 
-bool TfrmMat_XchuPos::takeWholeDiscount(const QString& typed)
+std::optional<Fixed> TfrmMat_XchuPos::typedWholeDiscount() const
 {
     // A bill without a typed discount stands at 100.
-    if (typed.trimmed().isEmpty()) {
-        m_discount = m_bill.zdiscount = Fixed(100);
-        return true;
-    }
+    const QString typed = Edt_zdiscount->text().trimmed();
+    if (typed.isEmpty()) return Fixed(100);
     bool ok = false;
-    const Fixed d = Fixed::fromString(typed.trimmed(), &ok);
-    // A percentage outside 0-100 is no discount: the one last applied stands.
-    if (!ok || d < Fixed(0) || d > Fixed(100)) {
-        m_discount = m_bill.zdiscount = m_discountApplied;
-        return false;
-    }
-    m_discount = m_bill.zdiscount = d;
-    return true;
+    const Fixed d = Fixed::fromString(typed, &ok);
+    if (!ok || d < Fixed(0) || d > Fixed(100)) return std::nullopt;
+    return d;
 }
+
+bool TfrmMat_XchuPos::discountPending() const { return typedWholeDiscount() != std::optional(m_discountApplied); }
 
 bool TfrmMat_XchuPos::confirmWholeDiscount(bool always)
 {
-    const QString typed = Edt_zdiscount->text();
-    if (!takeWholeDiscount(typed)) {
+    // The box's own rule judged the text before: what reaches here that is no percentage never
+    // becomes one (no free bill from a lone point), and the discount last applied stands.
+    const std::optional<Fixed> d = typedWholeDiscount();
+    if (!d) {
         ui::message(QStringLiteral("折扣必须是0到100之间的数！"), QStringLiteral("提示框"), ui::Icon::Warning);
         setWholeDiscount(m_discountApplied);
         return false;
     }
-    if (!always && wholeDiscount() == m_discountApplied) return true;
-    m_discountApplied = wholeDiscount();
-    if (!typed.trimmed().isEmpty()) ApplyTotalDiscount();
+    m_discount = m_bill.zdiscount = *d;
+    if (!always && *d == m_discountApplied) return true;
+    m_discountApplied = *d;
+    if (!Edt_zdiscount->text().trimmed().isEmpty()) ApplyTotalDiscount();
     return true;
 }
 
@@ -162,8 +161,10 @@ void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
     Sg2->showLine(AdvstGrid1, m_bill.lines[row], m_bill.storeNo);
 }
 
-bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& text, QString& matNo, QString& unit)
+bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& typed, QString& matNo, QString& unit)
 {
+    // Typed in a Chinese input mode, a barcode comes full width: read as what it stands for.
+    const QString text = ui::foldWidth(typed);
     matNo.clear();
     unit.clear();
     const entry::BarcodeHit hit = entry::findByBarcode(text, Edt_storeno->text(), m_goodsScope);

@@ -136,7 +136,7 @@ bool TfrmMat_XchuPos::monthOpen() const
 void TfrmMat_XchuPos::Settle()
 {
     // After an un-audit the bill shown in browse state settles as it is.
-    if (!confirmWholeDiscount(false) || !settleable() || !CheckBill() || !monthOpen()) return;
+    if (!settleable() || !CheckBill() || !monthOpen()) return;
     resetCardFunds();
     if (!m_bill.cardId.isEmpty()) {
         if (const auto c = entry::settlementCard(m_bill.cardId)) {
@@ -178,7 +178,7 @@ void TfrmMat_XchuPos::Settle()
 
 void TfrmMat_XchuPos::SettleOnAccount()
 {
-    if (!confirmWholeDiscount(false) || !settleable() || !CheckBill() || !monthOpen()) return;
+    if (!settleable() || !CheckBill() || !monthOpen()) return;
     takeFunds(m_card, settle::Card{});
     m_bill.pwdFlag = QStringLiteral("0");
     if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {

@@ -79,6 +79,7 @@ protected:
     void doubtedSaved(const QString& number) override;
     QString billNumber() const override { return m_bill.lsh.trimmed(); }
     QString billContent() const override;
+    bool discountPending() const override;
 
 private:
     static ui::TypedLines<pos::checkout::Line>::Columns lineColumns();
@@ -96,6 +97,9 @@ private:
     void siteChanged();
     void quantityChanged();
     void setAudited(bool on);
+    // 折扣% as its box shows it, passed by the box's own rule, becomes the desk's; what is no
+    // percentage is refused aloud and the box shows the one taken before. False when refused.
+    bool takePercent();
     bool checkBill();
     // False (and said) when the bill's site-day is posted: the audit would refuse the bill.
     bool dayOpen() const;
@@ -121,4 +125,5 @@ private:
     QString m_tileSite;                     // the site whose tiles are shown
     bool m_loading = false;
     bool m_shown = false;
+    Fixed m_percent = Fixed(100);           // 折扣% as last taken from its box
 };

@@ -219,17 +219,32 @@ void TfrmVip_jzPos::TileClick(const Tile& tile)
         AdvstGrid1->setCurrent(found, "num");
         return;
     }
-    const int row = addTile(m_bill.lines, tile, ckb_zk->isChecked(), discountPercent(Edt_zdiscount->text()));
+    const int row = addTile(m_bill.lines, tile, ckb_zk->isChecked(), m_percent);
     m_dirty = true;
     AdvstGrid1->linesChanged();
     showTotals();
     AdvstGrid1->setCurrent(row, "num");
 }
 
+bool TfrmVip_jzPos::discountPending() const { return discountPercent(Edt_zdiscount->text()) != std::optional(m_percent); }
+
+bool TfrmVip_jzPos::takePercent()
+{
+    const std::optional<Fixed> p = discountPercent(Edt_zdiscount->text());
+    if (!p) {
+        ui::message(QStringLiteral("折扣必须是0到100之间的数！"), kBox, ui::Icon::Warning);
+        Edt_zdiscount->setText(m_percent.format("0.##"));
+        Edt_zdiscount->selectAll();
+        return false;
+    }
+    m_percent = *p;
+    return true;
+}
+
 void TfrmVip_jzPos::ApplyTotalDiscount()
 {
     if (audited() || m_doubted) return;
-    applyTotalDiscount(m_bill.lines, PageControl1->pages(), ckb_zk->isChecked(), discountPercent(Edt_zdiscount->text()));
+    applyTotalDiscount(m_bill.lines, PageControl1->pages(), ckb_zk->isChecked(), m_percent);
     AdvstGrid1->linesChanged();
     showTotals();
 }

@@ -21,8 +21,8 @@ void TfrmVip_jzPos::bindKeys()
         {Qt::Key_F3, {}, taking([this] { HoldBill(); })},
         {Qt::Key_F4, {}, taking([this] { CancelHeld(); })},
         {Qt::Key_F5, {}, taking([this] { if (mayDrop()) NewBill(); })},
-        {Qt::Key_F6, {}, taking([this] { CloseDesk(); })},
-        {Qt::Key_Escape, {}, taking([this] { CloseDesk(); })},
+        {Qt::Key_F6, {}, taking([this] { CloseDesk(); }), false},
+        {Qt::Key_Escape, {}, taking([this] { CloseDesk(); }), false},
         {Qt::Key_F7, {}, taking([this] { OpenSettings(); })},
         {Qt::Key_F8, {}, taking([this] { SettleOnAccount(); })},
         {Qt::Key_F9, {}, taking([this] { CardWindow("TfrmVip_JFTJ", QStringLiteral("VIP积分统计")); })},
@@ -51,23 +51,9 @@ bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
         QTimer::singleShot(0, this, [this] { showTotals(); });
         return false;
     }
-    if (o == Edt_Card_id) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            CardEnter();
-            return true;
-        }
-        switch (cardKey(k)) {
-        case CardKey::Refused: return true;
-        case CardKey::Other: return QDialog::eventFilter(o, e);
-        case CardKey::Types:
-            if (!Edt_Card_id->isReadOnly() && m_card.loaded()) {
-                // Typing over a shown member forgets it; the card number is edited as typed.
-                m_card.cdName.clear();
-                m_card.cdNo.clear();
-                StaticText_cd_name->clear();
-            }
-            break;
-        }
+    if (o == Edt_Card_id && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        CardEnter();
+        return true;
     }
     return QDialog::eventFilter(o, e);
 }

@@ -36,7 +36,14 @@ void TfrmVip_jzPos::buildUi()
     Edt_Card_id = new QLineEdit(head);
     Edt_Card_id->setObjectName("Edt_Card_id");
     Edt_Card_id->setMinimumWidth(140);
-    StaticText_cd_name = new QLabel(head);
+    cardBox([this] {
+        // Typing over a shown member forgets it; the card number is edited as typed.
+        if (!m_card.loaded()) return;
+        m_card.cdName.clear();
+        m_card.cdNo.clear();
+        StaticText_cd_name->clear();
+    });
+    StaticText_cd_name = new pos::widgets::NameLabel(head);
     StaticText_cd_name->setObjectName("StaticText_cd_name");
     QFont big = StaticText_cd_name->font();
     big.setPointSize(18);
@@ -177,10 +184,16 @@ void TfrmVip_jzPos::buildUi()
     connect(Edt_shopid, &QLineEdit::textChanged, this, guardedSlot([this] { siteChanged(); }));
     connect(ckb_zk, &QCheckBox::clicked, this, guardedSlot([this] {
         if (ckb_zk->isChecked() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("70");
+        takePercent();
         ApplyTotalDiscount();
     }));
+    // Enter the box's own rule let through; the box left takes the percentage for the tiles to come.
     connect(Edt_zdiscount, &QLineEdit::returnPressed, this, guardedSlot([this] {
-        if (ckb_zk->isChecked()) ApplyTotalDiscount();
+        m_discountTaken = takePercent();
+        if (m_discountTaken && ckb_zk->isChecked()) ApplyTotalDiscount();
+    }));
+    connect(Edt_zdiscount, &QLineEdit::editingFinished, this, guardedSlot([this] {
+        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && discountPending()) takePercent();
     }));
     connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int, const QString& f) {
         if (f.compare("num", Qt::CaseInsensitive) == 0) quantityChanged();

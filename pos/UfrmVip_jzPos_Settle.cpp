@@ -10,7 +10,6 @@
 #include "pos/DeskWindows.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
-#include <QAbstractItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -85,13 +84,8 @@ void TfrmVip_jzPos::resetCardFunds()
 
 bool TfrmVip_jzPos::checkBill()
 {
-    // A quantity still in the cell's editor counts.
-    for (QLineEdit* e : AdvstGrid1->viewport()->findChildren<QLineEdit*>()) {
-        if (!e->isVisible()) continue;
-        QMetaObject::invokeMethod(AdvstGrid1, "commitData", Q_ARG(QWidget*, e));
-        QMetaObject::invokeMethod(AdvstGrid1, "closeEditor", Q_ARG(QWidget*, e),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
+    // A quantity still in the cell's editor counts, through the cell's own rules.
+    if (!AdvstGrid1->commitOpenEditor()) return false;
     collectBill();
     const std::optional<pos::BillProblem> p = pos::checkout::checkBill(m_bill);
     if (!p) return true;

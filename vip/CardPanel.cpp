@@ -22,6 +22,9 @@ CardPanel::CardPanel(Mode mode, const QString& siteLabel, QWidget* parent) : QWi
     GroupBox1->setObjectName("GroupBox1");
     auto* gl = new QHBoxLayout(GroupBox1);
     Edt_kh = field("Edt_kh", true);
+    // A card number as every card box takes it: full width read, anything else refused aloud.
+    ui::installCodeFilter(Edt_kh, QStringLiteral("-"), 30);
+    Edt_kh->installEventFilter(this);   // Enter (the look-up) reaches the panel first
     Edt_fkd = field("Edt_fkd", true);
     Edt_fkdna = field("Edt_fkdna", false);
     gl->addWidget(new QLabel(QStringLiteral("卡  号："), GroupBox1));

@@ -4,6 +4,7 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ScanRule.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -265,6 +266,7 @@ public:
                 bool ok = false;
                 const Fixed f = Fixed::fromString(typed, &ok);
                 if (!ok || f.rounded(0) != f) {
+                    ++m_grid->m_refusals;
                     ui::message(ui::notANumber(typed), QStringLiteral("提示框"), ui::Icon::Warning);
                     return;
                 }
@@ -364,7 +366,10 @@ bool LineGrid::takeText(int line, int d, const QString& text)
     const ui::Taken t = m_source->take(line, d, text);
     const QModelIndex index = m_model->index(line, d + (m_serial ? 1 : 0));
     emit m_model->dataChanged(index, index);
-    if (!t.refusal.isEmpty()) ui::message(t.refusal, QStringLiteral("提示框"), ui::Icon::Warning);
+    if (!t.refusal.isEmpty()) {
+        ++m_refusals;
+        ui::message(t.refusal, QStringLiteral("提示框"), ui::Icon::Warning);
+    }
     if (!t.changed) return false;
     refreshFooter();
     if (m_committing) m_committed << std::make_pair(line, m_columns.at(d).field);
@@ -977,4 +982,31 @@ GridSnapshot LineGrid::snapshot() const
         }
     }
     return s;
+}
+
+bool LineGrid::commitOpenEditor()
+{
+    if (state() != EditingState) return true;
+    QWidget* editor = nullptr;
+    for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) editor = w;
+    if (!editor) return true;
+    const int d = declared(currentIndex().column());
+    if (auto* line = qobject_cast<QLineEdit*>(editor);
+        line && line->isModified() && d >= 0 && m_columns.at(d).numeric() && ui::looksLikeScan(line->text())) {
+        // A scan in a count, price or amount: the cell keeps its value, the keys go back to the
+        // window's barcode field, as at Enter.
+        const QString scanned = line->text().trimmed();
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        auto* barcode = window()->findChild<QLineEdit*>(QStringLiteral("EdtBarcode"));
+        if (barcode && !(barcode->isVisible() && barcode->isEnabled() && !barcode->isReadOnly())) barcode = nullptr;
+        if (barcode) barcode->setFocus();
+        ui::message(ui::scanRefusal(scanned), QStringLiteral("提示框"), ui::Icon::Warning);
+        if (barcode) barcode->setFocus();
+        return false;
+    }
+    const int before = m_refusals;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return m_refusals == before;
 }

@@ -205,4 +205,13 @@ private:
     QWidget* m_searchBar = nullptr;
     QLineEdit* m_searchEdit = nullptr;
     QString m_highlight;
+
+public:
+    // An editor still open in a cell is committed through the cell's own rules, as Enter commits
+    // it (the scan rule and the column check included), and closed where it stands; false when
+    // the cell refused it, said aloud, the cell keeping its value. True when none is open.
+    bool commitOpenEditor();
+
+private:
+    int m_refusals = 0;   // refusals said by commits, for commitOpenEditor to tell
 };

@@ -146,8 +146,31 @@ private slots:
         QFETCH(bool, discountOn);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        const Fixed p = ck::tilePrice(tile("X", price, special), discountOn, ck::discountPercent(field));
+        const Fixed p = ck::tilePrice(tile("X", price, special), discountOn, *ck::discountPercent(field));
         QCOMPARE(p.toString(2), expected);
+    }
+
+    // 折扣% as typed: text that is no number, or a number outside 0-100, is no percentage (never
+    // 0 %, which would price every line at nothing, nor 100 % in its place).
+    void typedPercent_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("percent");     // empty: none
+        QTest::newRow("empty") << "" << "100";
+        QTest::newRow("whole") << "70" << "70";
+        QTest::newRow("decimal") << " 87.5 " << "87.5";
+        QTest::newRow("zero") << "0" << "0";
+        QTest::newRow("a lone point") << "." << "";
+        QTest::newRow("above 100") << "150" << "";
+        QTest::newRow("below 0") << "-5" << "";
+        QTest::newRow("letters") << "7O" << "";
+    }
+    void typedPercent()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, percent);
+        const std::optional<Fixed> p = ck::discountPercent(field);
+        QCOMPARE(p ? p->format("0.##") : QString(), percent);
     }
 
     // Re-pricing the bill: ordinary lines follow the tiles, special-price lines and lines of
@@ -162,13 +185,13 @@ private slots:
         lines << line("Z", "旧项目", Fixed(5), Fixed(1));
         lines[0].num = Fixed(3);
 
-        ck::applyTotalDiscount(lines, tiles, true, ck::discountPercent("70"));
+        ck::applyTotalDiscount(lines, tiles, true, *ck::discountPercent("70"));
         QStringList got;
         for (const ck::Line& l : lines) got << l.dj.toString(2) + "x" + l.num.toString(0) + "=" + l.amount().toString(2);
         QCOMPARE(got, QStringList({"23.10x3=69.30", "9.99x1=9.99", "0.04x1=0.04", "5.00x1=5.00"}));
         QCOMPARE(ck::totals(lines).amount.toString(2), QString("84.33"));
 
-        ck::applyTotalDiscount(lines, tiles, false, ck::discountPercent("70"));
+        ck::applyTotalDiscount(lines, tiles, false, *ck::discountPercent("70"));
         QCOMPARE(lines[0].dj, Fixed(33));
         QCOMPARE(lines[2].dj, Fixed::fromString("0.05"));
         QCOMPARE(ck::totals(lines).amount.toString(2), QString("114.04"));

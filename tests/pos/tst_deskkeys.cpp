@@ -1111,6 +1111,242 @@ private slots:
         QCOMPARE(d.items(), items);
         QCOMPARE(d.cardEdit()->text(), QString("V1"));
     }
+
+    // ---- what is still being typed when a key reads the bill ----
+
+    // A figure still in a cell's editor when F2, F8 or F3 is pressed is taken through the cell's
+    // own rules first: the dialog asks for what is stored, to the cent. A scan or a fraction the
+    // cell refuses stops the key: said once, nothing asked or saved, the cell as it was.
+    void typedFigureIsCharged_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("charged");     // empty: refused
+        QTest::addColumn<QString>("said");        // part of the refusal
+        QTest::newRow("retail count, F2") << Kind::Retail << "num" << "3" << int(Qt::Key_F2) << "9.00" << "";
+        QTest::newRow("retail price, F2") << Kind::Retail << "price" << "9.99" << int(Qt::Key_F2) << "19.98" << "";
+        QTest::newRow("retail count, F8") << Kind::Retail << "num" << "1.5" << int(Qt::Key_F8) << "4.50" << "";
+        QTest::newRow("retail count, F3") << Kind::Retail << "num" << "3" << int(Qt::Key_F3) << "9.00" << "";
+        QTest::newRow("retail scan in the count, F2")
+            << Kind::Retail << "num" << "69012345" << int(Qt::Key_F2) << "" << QStringLiteral("条形码");
+        QTest::newRow("checkout count, F2") << Kind::Checkout << "num" << "3" << int(Qt::Key_F2) << "99.00" << "";
+        QTest::newRow("checkout count, F8") << Kind::Checkout << "num" << "2" << int(Qt::Key_F8) << "66.00" << "";
+        QTest::newRow("checkout scan in the count, F2")
+            << Kind::Checkout << "num" << "69012345" << int(Qt::Key_F2) << "" << QStringLiteral("条形码");
+        QTest::newRow("checkout fraction in a whole count, F2")
+            << Kind::Checkout << "num" << "1.5" << int(Qt::Key_F2) << "" << "1.5";
+    }
+    void typedFigureIsCharged()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, charged);
+        QFETCH(QString, said);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList before = d.items();
+        LineGrid* g = d.grid();
+        g->setFocus();
+        g->setCurrent(0, field);
+        g->edit(g->currentIndex());
+        QLineEdit* e = qrtest::gridEditor(g);
+        QVERIFY(e);
+        e->selectAll();
+        qrtest::typeKeys(e, typed);
+        QString asked;
+        bool asks = false;
+        a.dialogs << [&](QDialog* dlg) {
+            asks = true;
+            if (auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg)) asked = z->EdtYS->text();
+            if (auto* gz = qobject_cast<TfrmVip_Jz_Gz*>(dlg)) asked = gz->EdtYS->text();
+            return key == Qt::Key_F2 ? pay(false)(dlg) : onAccount()(dlg);
+        };
+        QTest::keyClick(e, Qt::Key(key));
+        qrtest::settle();
+        const QString stored = "select totalM from " + d.header();
+        const QString lines = "select sum(" + QString(d.isRetail() ? "almoney" : "alMoney") + ") from " + d.lines();
+        if (charged.isEmpty()) {
+            QVERIFY(!asks);
+            QCOMPARE(a.texts().size(), 1);
+            QVERIFY2(a.texts()[0].contains(said), qPrintable(a.texts()[0]));
+            QCOMPARE(count("select count(*) from " + d.header()), 0);
+            QCOMPARE(d.items(), before);
+            return;
+        }
+        if (key != Qt::Key_F3) QCOMPARE(asked, charged);
+        QCOMPARE(Fixed::fromVariant(db::scalar(d.isRetail() && key == Qt::Key_F3 ? "select hjje from mat_xchumt" : stored))
+                     .toString(2),
+                 charged);
+        QCOMPARE(Fixed::fromVariant(db::scalar(lines)).toString(2), charged);
+        if (d.isRetail() && key != Qt::Key_F3 && field == "num")
+            QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")),
+                     Fixed(100) - Fixed::fromString(typed));
+    }
+
+    // The card number as typed, whatever the input mode: full-width letters and digits are read as
+    // what they stand for, never dropped (VIP1 is another member's card), at both desks.
+    void cardTypedFullWidth_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("holder");
+        for (const Kind k : {Kind::Retail, Kind::Checkout}) {
+            const QString desk = k == Kind::Retail ? "retail, " : "checkout, ";
+            QTest::newRow(qPrintable(desk + "one full-width digit")) << k << QStringLiteral("VIP０1") << "VIP01" << "王五";
+            QTest::newRow(qPrintable(desk + "two full-width digits")) << k << QStringLiteral("VIP０１") << "VIP01" << "王五";
+            QTest::newRow(qPrintable(desk + "full-width letters")) << k << QStringLiteral("ｖｉｐ01") << "VIP01" << "王五";
+            QTest::newRow(qPrintable(desk + "the other card")) << k << "vip1" << "VIP1" << "赵六";
+        }
+    }
+    void cardTypedFullWidth()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, card);
+        QFETCH(QString, holder);
+        qrtest::Shop()
+            .card({.cardId = "VIP01", .cdNo = "201", .cdName = QStringLiteral("王五"), .balance = Fixed(50)})
+            .card({.cardId = "VIP1", .cdNo = "202", .cdName = QStringLiteral("赵六"), .balance = Fixed(50)});
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.cardEdit()->setFocus();
+        qrtest::typeKeys(d.cardEdit(), typed);
+        QCOMPARE(d.cardEdit()->text(), card);
+        QTest::keyClick(d.cardEdit(), Qt::Key_Return);
+        qrtest::settle();
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('|')));
+        const QLabel* name = d.isRetail() ? d.retail()->StaticText_cd_name : d.checkout()->StaticText_cd_name;
+        QVERIFY2(name->text().startsWith(holder), qPrintable(name->text()));
+    }
+
+    // A barcode typed in a Chinese input mode comes full width: it is the goods' barcode.
+    void fullWidthBarcodeScans()
+    {
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Retail);
+        d.retail()->EdtBarcode->setFocus();
+        qrtest::typeKeys(d.retail()->EdtBarcode, QStringLiteral("６９０１"));
+        QTest::keyClick(d.retail()->EdtBarcode, Qt::Key_Return);
+        qrtest::settle();
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(d.items(), QStringList{"G1×1"});
+    }
+
+    // One percent rule for the discount boxes of both desks: a percentage outside 0-100 or text
+    // that is no number is refused once, and the bill keeps the discount last applied (never the
+    // one the box held when the cashier entered it, never 0 %); F2 charges what the lines show.
+    // "\n" ends a typing with Enter, "~" leaves the cashier in the box (F2 follows there), else
+    // the box is left for another field.
+    void discountBoxOneRule_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QStringList>("typings");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("charged");
+        QTest::addColumn<int>("said");            // refusals said; -1: not counted
+        // Retail: G1 3.00 × 2. Checkout: X01 33.00 with 打折 (70) ticked first.
+        QTest::newRow("retail, 150 after 85 and 90") << Kind::Retail << QStringList{"85\n", "90\n", "150\n"} << "90" << "5.40" << 1;
+        QTest::newRow("retail, 150 left with the mouse") << Kind::Retail << QStringList{"85\n", "90\n", "150"} << "90" << "5.40" << -1;
+        QTest::newRow("retail, a lone point") << Kind::Retail << QStringList{"90\n", ".\n"} << "90" << "5.40" << 1;
+        QTest::newRow("retail, 95.5 then F2 in the box") << Kind::Retail << QStringList{"95.5~"} << "95.5" << "5.73" << 0;
+        QTest::newRow("checkout, 150 after 85 and 90") << Kind::Checkout << QStringList{"85\n", "90\n", "150\n"} << "90" << "29.70" << 1;
+        QTest::newRow("checkout, a lone point") << Kind::Checkout << QStringList{".\n"} << "70" << "23.10" << 1;
+        QTest::newRow("checkout, a lone point left") << Kind::Checkout << QStringList{"."} << "70" << "23.10" << -1;
+    }
+    void discountBoxOneRule()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QStringList, typings);
+        QFETCH(QString, box);
+        QFETCH(QString, charged);
+        QFETCH(int, said);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        QLineEdit* z = d.isRetail() ? d.retail()->Edt_zdiscount : d.checkout()->Edt_zdiscount;
+        if (!d.isRetail()) {
+            QTest::mouseClick(d.checkout()->ckb_zk, Qt::LeftButton);
+            qrtest::settle();
+        }
+        for (QString t : typings) {
+            z->setFocus();
+            QTest::keyClick(z, Qt::Key_A, Qt::ControlModifier);
+            const bool enter = t.endsWith('\n'), stay = t.endsWith('~');
+            t.chop(enter || stay ? 1 : 0);
+            qrtest::typeKeys(z, t);
+            if (enter) QTest::keyClick(z, Qt::Key_Return);
+            else if (!stay) (d.isRetail() ? static_cast<QWidget*>(d.retail()->EdtBarcode) : d.checkout()->Edtremark)->setFocus();
+            qrtest::settle();
+        }
+        if (said >= 0) {
+            QCOMPARE(a.texts().size(), said);
+            for (const QString& m : a.texts()) QCOMPARE(m, QStringLiteral("折扣必须是0到100之间的数！"));
+        }
+        if (said != 0) QCOMPARE(z->text(), box);
+        a.clear();
+        QString asked;
+        a.dialogs << [&](QDialog* dlg) {
+            if (auto* p = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg)) asked = p->EdtYS->text();
+            return pay(false)(dlg);
+        };
+        // F2 where the cashier is: in the box when a typing was not ended.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d.w.get(), Qt::Key_F2);
+        qrtest::settle();
+        QVERIFY2(!a.texts().join('|').contains(QStringLiteral("折扣")), qPrintable(a.texts().join('|')));
+        if (!d.isRetail()) QCOMPARE(z->text(), box);   // the retail desk starts a new bill at 100
+        QCOMPARE(asked, charged);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select totalM from " + d.header())).toString(2), charged);
+    }
+
+    // A member's name of any length never widens the desk or the payment dialog: it is cut with
+    // "…" where it is shown, and the dialog's buttons stay inside it.
+    void longNameKeepsTheSize_data() { eachDesk(); }
+    void longNameKeepsTheSize()
+    {
+        QFETCH(Kind, kind);
+        qrtest::Shop().card({.cardId = "L500", .cdNo = "500", .cdName = QString(500, QChar(0x957F)), .balance = Fixed(50)});
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QSize deskSize = d.w->size();
+        d.card("L500");
+        QCOMPARE(d.w->size(), deskSize);
+        auto shown = [](const QLabel* l) {
+            const auto* n = qobject_cast<const pos::widgets::NameLabel*>(l);
+            return n ? n->shownText() : l->text();
+        };
+        const QLabel* name = d.isRetail() ? d.retail()->StaticText_cd_name : d.checkout()->StaticText_cd_name;
+        QVERIFY2(shown(name).endsWith(QStringLiteral("…")), qPrintable(shown(name)));
+        QSize dialogSize;
+        bool buttonsInside = false;
+        QString dialogName;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            z->show();
+            qrtest::settle();
+            dialogSize = z->size();
+            dialogName = shown(z->StaticText_cd_name);
+            buttonsInside = true;
+            for (QWidget* b : {static_cast<QWidget*>(z->Button1), static_cast<QWidget*>(z->BtnPrintNo),
+                               static_cast<QWidget*>(z->BtnXFQcancle)})
+                buttonsInside = buttonsInside && z->rect().contains(QRect(b->mapTo(z, QPoint(0, 0)), b->size()));
+            z->BtnXFQcancleClick();
+            return int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QVERIFY(dialogSize.isValid());
+        QVERIFY2(dialogSize.width() <= 700, qPrintable(QString::number(dialogSize.width())));
+        QVERIFY(buttonsInside);
+        QVERIFY2(dialogName.endsWith(QStringLiteral("…")), qPrintable(dialogName));
+        QCOMPARE(d.w->size(), deskSize);
+    }
 };
 
 QR_TEST_MAIN(TestDeskKeys)

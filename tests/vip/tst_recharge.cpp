@@ -714,6 +714,17 @@ private slots:
         QCOMPARE(w->operTime().isEmpty(), !message.isEmpty());
     }
 
+    // A card number typed in a Chinese input mode is the card it stands for.
+    void windowReadsAFullWidthCard()
+    {
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), QStringLiteral("Ｖ１"));
+        QCOMPARE(a.texts(), QStringList{});
+        QCOMPARE(w->Edt_kah->text(), QString("V1"));
+        QCOMPARE(w->Panel->Edt_cardid->text(), QString("V1"));
+    }
+
     // A card refused after another was shown leaves nothing to recharge.
     void windowRefusedReadDropsTheCardShown()
     {

@@ -1,0 +1,534 @@
+#include "../common/TestHarness.h"
+#include "../common/Shop.h"
+#include "../common/WindowDriver.h"
+#include "core/Session.h"
+#include "platform/db/Paths.h"
+#include "platform/db/PlainIni.h"
+#include "platform/devices/TextReceipt.h"
+#include "pos/CheckoutReceipt.h"
+#include "pos/CheckoutTiles.h"
+#include "pos/PosWidgets.h"
+#include "pos/RetailEntry.h"
+#include "pos/RetailReceipt.h"
+#include "pos/UFrmVip_JZ_Zfjs.h"
+#include "pos/UfrmMat_XchuPos.h"
+#include "pos/UfrmVip_Jz_Gz.h"
+#include "pos/UfrmVip_Jz_xgNum.h"
+#include "pos/UfrmVip_jzPos.h"
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QRandomGenerator>
+#include <memory>
+#include <random>
+
+// Both desks driven by a random walk of a cashier's keys and clicks through many bills: scans,
+// tiles, figures typed into cells ended by Enter, Tab, a click or nothing at all, F1, the
+// discount boxes, member cards, refusals, holds and recalls, returns, and F2/F8/F3/F5 at any
+// moment. After each bill the desk must have charged exactly what it stored. The seed is
+// printed with any failure; QR_DESK_WALK_SEED replays it, QR_DESK_WALK_BILLS sets the bills
+// per desk.
+namespace {
+
+// Site S01 with warehouse 01. Goods G1 咖啡 9.99, G2 面包 1.25, G3 牛奶 20.99 with costs that do
+// not divide evenly; service items X01 洗车 33.00, X02 打蜡 9.99, X03 擦鞋 0.05. Card V1 of 张三
+// (90 %) and V2 of 李四 (100 %), each with 100000.00; on-account customer K1.
+void seed()
+{
+    auto fx = [](const char* t) { return Fixed::fromString(t); };
+    qrtest::Shop()
+        .store("01", "总仓")
+        .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+        .goods({.matno = "G1", .name = "咖啡", .unit = "杯",
+                .units = {{.unit = "杯", .barcode = "6901", .cgprice = Fixed(5), .xsprice = fx("9.99")}}})
+        .goods({.matno = "G2", .name = "面包", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6902", .cgprice = fx("0.5"), .xsprice = fx("1.25")}}})
+        .goods({.matno = "G3", .name = "牛奶", .unit = "盒",
+                .units = {{.unit = "盒", .barcode = "6903", .cgprice = Fixed(14), .xsprice = fx("20.99")}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100000), .price = fx("3.3333"), .amount = fx("333333.33")})
+        .stock({.store = "01", .matno = "G2", .num = Fixed(100000), .price = fx("0.3333"), .amount = fx("33333.33")})
+        .stock({.store = "01", .matno = "G3", .num = Fixed(100000), .price = fx("14.1428"), .amount = fx("1414285.71")})
+        .serviceItem({.site = "S01", .code = "X01", .name = "洗车", .price = Fixed(33), .sort = 1})
+        .serviceItem({.site = "S01", .code = "X02", .name = "打蜡", .price = fx("9.99"), .sort = 2})
+        .serviceItem({.site = "S01", .code = "X03", .name = "擦鞋", .price = fx("0.05"), .sort = 3})
+        .cardCategory({.lb = "L1", .name = "金卡", .avgjf = Fixed(1)})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .discount = Fixed(90), .balance = Fixed(100000)})
+        .card({.cardId = "V2", .cdNo = "102", .cdName = "李四", .discount = Fixed(100), .balance = Fixed(100000)})
+        .onAccountCustomer("K1", "挂账甲");
+    for (const char* code : {"X01", "X02", "X03"})
+        db::execute("insert into xm_info(xm_no, xm_name, dj) select XM_no, XM_name, dj from basecounter_xm where XM_no = :x",
+                    {{"x", QString::fromLatin1(code)}});
+    // Receipts go to a file, the drawer's pulse to another.
+    ini::PlainIni d(paths::inBin(core::session().UserPath.SysDataIni));
+    d.write("INPUTPORT", "TicketPdf", QDir(qrtest::programDir()).filePath("receipt.pdf"));
+    d.write("INPUTPORT", "DrawerPort", QDir(qrtest::programDir()).filePath("drawer.bin"));
+    d.save();
+}
+
+Fixed money(const QString& sql, const db::Params& p = {}) { return Fixed::fromVariant(db::scalar(sql, p)); }
+
+QSet<QString> auditedBills(const QString& header)
+{
+    QSet<QString> out;
+    for (const QString& r : qrtest::rowsText("select lsh from " + header + " where flag = '1'")) out << r;
+    return out;
+}
+
+QHash<QString, Fixed> stock()
+{
+    QHash<QString, Fixed> out;
+    for (const QSqlRecord& r : db::records("select matno, num from mat_kc where storeno = '01'"))
+        out[db::text(r.value(0))] = Fixed::fromVariant(r.value(1));
+    return out;
+}
+
+QHash<QString, Fixed> cardBalances()
+{
+    QHash<QString, Fixed> out;
+    for (const QSqlRecord& r : db::records("select card_id, CardValue from Vip_Cardinfo"))
+        out[db::text(r.value(0))] = Fixed::fromVariant(r.value(1));
+    return out;
+}
+
+quint32 walkSeed()
+{
+    bool ok = false;
+    const quint32 s = qEnvironmentVariable("QR_DESK_WALK_SEED").toUInt(&ok);
+    return ok ? s : QRandomGenerator::global()->generate();
+}
+
+int billsPerDesk()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QR_DESK_WALK_BILLS", &ok);
+    return ok && n > 0 ? n : 150;
+}
+
+// One desk under the walk. The cashier's keys go where the focus is, as a keyboard's do.
+class Walker {
+public:
+    Walker(QDialog* desk, LineGrid* grid, bool retail, quint32 seed)
+        : m_desk(desk), m_grid(grid), m_retail(retail), m_seed(seed), m_rng(seed)
+    {
+    }
+
+    qrtest::ScriptedAnswerer answers;
+    QStringList log;                          // what the current bill went through
+    QString failure;                          // the first check that failed, with the walk's story
+
+    int below(int n) { return int(m_rng() % quint32(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    QString any(const QStringList& l) { return l.at(below(int(l.size()))); }
+
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* to = QApplication::focusWidget();
+        if (!to || to->window() != m_desk) to = m_desk;
+        QTest::keyClick(to, Qt::Key(key), mods);
+        qrtest::settle();
+    }
+
+    // A figure typed into a cell, its editor opened on the cell, ended by Enter, Tab, a click on
+    // another cell of the line, or not at all (what follows ends it).
+    void typeIntoCell(int row, const QString& field, const QString& text)
+    {
+        if (row < 0 || row >= m_grid->lineCount()) return;
+        // An editor left open commits as the cursor moves (Escape would close the desk).
+        m_grid->setFocus();
+        m_grid->setCurrent(row, field);
+        m_grid->edit(m_grid->currentIndex());
+        QLineEdit* e = qrtest::gridEditor(m_grid);
+        if (!e) return;
+        e->selectAll();
+        qrtest::typeKeys(e, text);
+        const int ending = below(4);
+        log << QString("cell %1 %2 '%3' %4").arg(row).arg(field, text, QStringList{"Enter", "Tab", "open", "click"}[ending]);
+        if (ending == 0) QTest::keyClick(e, Qt::Key_Return);
+        else if (ending == 1) QTest::keyClick(e, Qt::Key_Tab);
+        else if (ending == 3) {
+            const QModelIndex at = m_grid->model()->index(row, m_grid->columnOf(m_retail ? "remark" : "Remark"));
+            QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(at).center());
+        }
+        qrtest::settle();
+    }
+
+    void typeInto(QLineEdit* box, const QString& text, bool enter)
+    {
+        box->setFocus();
+        box->selectAll();
+        qrtest::typeKeys(box, text);
+        if (enter) QTest::keyClick(box, Qt::Key_Return);
+        qrtest::settle();
+    }
+
+    // Rows that hold an item.
+    QList<int> itemRows(const QString& codeField) const
+    {
+        QList<int> rows;
+        for (int r = 0; r < m_grid->lineCount(); ++r)
+            if (!m_grid->text(r, codeField).trimmed().isEmpty()) rows << r;
+        return rows;
+    }
+
+    // The payment dialog answered with one of its tenders; asked gets what it asked for.
+    std::function<int(QDialog*)> payment(QString* asked)
+    {
+        return [this, asked](QDialog* d) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+            if (!z) return int(QDialog::Rejected);
+            z->show();
+            qrtest::settle();
+            const Fixed due = Fixed::fromString(z->EdtYS->text());
+            const bool card = !z->StaticText_cd_name->text().isEmpty() && !z->Edt_hyk->isReadOnly();
+            const int how = below(6);
+            const QString all = due.toString(2);
+            log << "pay " + all + " by " + QStringList{"cash", "more cash", "bank card", "online", "card", "mixed"}[how];
+            if (due > Fixed()) {
+                if (how == 1) qrtest::typeKeysInto(z->EdtZ_XJ, (due + Fixed(7)).rounded(0).toString(0));
+                else if (how == 2) qrtest::typeKeysInto(z->EdtZ_SK, all);
+                else if (how == 3) qrtest::typeKeysInto(z->EdtZ_WY, all);
+                else if (how == 4 && card) qrtest::typeKeysInto(z->Edt_hyk, all);
+                else if (how == 5 && due > Fixed(1)) {
+                    qrtest::typeKeysInto(z->EdtZ_SK, "1");
+                    qrtest::typeKeysInto(z->EdtZ_XJ, (due - Fixed(1)).toString(2));
+                } else {
+                    qrtest::typeKeysInto(z->EdtZ_XJ, all);
+                }
+            }
+            *asked = z->EdtYS->text();
+            chance(50) ? z->Button1Click() : z->BtnPrintNoClick();
+            if (!z->Picked) {
+                log << "payment refused: " + answers.lastText();
+                z->BtnXFQcancleClick();
+            }
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    }
+
+    std::function<int(QDialog*)> onAccount(QString* asked)
+    {
+        return [this, asked](QDialog* d) {
+            auto* g = qobject_cast<TfrmVip_Jz_Gz*>(d);
+            if (!g) return int(QDialog::Rejected);
+            *asked = g->EdtYS->text();
+            log << "on account " + *asked;
+            g->Edt_gzno->setText("K1");
+            chance(50) ? g->BBtn_OKClick() : g->BBtn_printNOClick();
+            return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    }
+
+    // The bill saved and audited by the last settlement against what the desk asked for.
+    void checkSettled(const QString& header, const QString& lsh, const QString& asked, bool onAccountSale,
+                      const QHash<QString, Fixed>& stockBefore, const QHash<QString, Fixed>& cardsBefore)
+    {
+        const db::Params p{{"l", lsh}};
+        const QString lines = m_retail ? "mat_xchudt" : "Vip_JZDt";
+        const Fixed total = money("select totalM from " + header + " where lsh = :l", p);
+        const Fixed sumLines = money("select coalesce(sum(almoney), 0) from " + lines + " where lsh = :l", p);
+        expect(total.toString(2) == asked, "asked " + asked + ", stored totalM " + total.toString(2));
+        expect(sumLines.rounded(2) == total, "lines " + sumLines.toString(2) + " against totalM " + total.toString(2));
+        const QStringList t = qrtest::rowsText("select xjM, zhM, paidM, hyCardM, wyCardM, cardM, jffhje, diyongM, "
+                                               "molingM, gzM, Card_id from " + header + " where lsh = :l", p)
+                                  .value(0)
+                                  .split('|');
+        auto f = [&](int i) { return Fixed::fromString(t.value(i)); };
+        expect(f(0) - f(1) == f(2), "cash " + t.value(0) + " less change " + t.value(1) + " is not paidM " + t.value(2));
+        const Fixed tendered = f(2) + f(3) + f(4) + f(5) + f(6) + f(7) + f(8) + f(9);
+        expect(tendered == total, "tenders " + tendered.toString(2) + " against totalM " + total.toString(2));
+        if (onAccountSale) expect(f(9) == total, "on account " + t.value(9));
+        // The card moved by its tender, no other card moved.
+        const QHash<QString, Fixed> cards = cardBalances();
+        for (auto it = cards.begin(); it != cards.end(); ++it) {
+            const Fixed moved = cardsBefore.value(it.key()) - it.value();
+            const Fixed want = it.key().compare(t.value(10), Qt::CaseInsensitive) == 0 ? f(5) : Fixed();
+            expect(moved == want, "card " + it.key() + " moved " + moved.toString(2) + ", tender " + want.toString(2));
+        }
+        // The receipt's 本单 is the stored total.
+        QString receipt;
+        if (m_retail) {
+            if (const auto loaded = pos::entry::loadBill(lsh))
+                receipt = devices::receiptLines(pos::retailReceipt(loaded->bill, pos::ticketLook(), loaded->checkDate, 1,
+                                                                   QDateTime::currentDateTime()))
+                              .join('\n');
+        } else if (const auto b = pos::checkout::loadBill(lsh)) {
+            receipt = devices::receiptLines(
+                          pos::checkout::checkoutReceipt(*b, pos::ticketLook(), QString(), 1, QDateTime::currentDateTime()))
+                          .join('\n');
+        }
+        expect(receipt.contains("本单 " + total.format("0.00")), "receipt without 本单 " + total.toString(2) + ":\n" + receipt);
+        if (!m_retail) return;
+        // Stock moved by the stored lines.
+        QHash<QString, Fixed> sold;
+        for (const QSqlRecord& r : db::records("select matno, num from mat_xchudt where lsh = :l", p))
+            sold[db::text(r.value(0))] += Fixed::fromVariant(r.value(1));
+        const QHash<QString, Fixed> after = stock();
+        for (const QString& m : {QString("G1"), QString("G2"), QString("G3")})
+            expect(stockBefore.value(m) - after.value(m) == sold.value(m),
+                   "stock of " + m + " moved " + (stockBefore.value(m) - after.value(m)).toString(4) + ", lines " +
+                       sold.value(m).toString(4));
+    }
+
+    // QR_DESK_WALK_TELL=1: each bill's steps and what the desk said, as the walk goes.
+    void story() const
+    {
+        if (qEnvironmentVariableIsSet("QR_DESK_WALK_TELL"))
+            qInfo().noquote() << log.join(" / ") << "|| said:" << answers.texts().join(" | ");
+    }
+
+    void expect(bool ok, const QString& what)
+    {
+        if (ok || !failure.isEmpty()) return;
+        failure = QString("seed %1 (QR_DESK_WALK_SEED=%1 replays it): %2\nthe bill: %3").arg(m_seed).arg(what, log.join(" / "));
+    }
+
+private:
+    QDialog* m_desk;
+    LineGrid* m_grid;
+    bool m_retail;
+    quint32 m_seed;
+    std::mt19937 m_rng;
+};
+
+}
+
+class TestDeskWalk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        // The session as the program sets it at start-up, display formats included.
+        core::applyStartupSettings();
+        core::session().Switches.SdfsFlag = "0";
+        try {
+            seed();
+        } catch (const db::DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+    void cleanup() { core::applyStartupSettings(); }
+
+    void retailDesk()
+    {
+        const quint32 s = walkSeed();
+        std::unique_ptr<TfrmMat_XchuPos> w(qobject_cast<TfrmMat_XchuPos*>(core::createWindow("TfrmMat_XchuPos")));
+        QVERIFY(w);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        qrtest::settle();
+        Walker k(w.get(), w->AdvstGrid1, true, s);
+        const int bills = billsPerDesk();
+        int settled = 0;
+        for (int bill = 0; bill < bills && k.failure.isEmpty(); ++bill) {
+            k.log.clear();
+            k.answers.clear();
+            for (int step = 2 + k.below(7); step > 0; --step) {
+                const QList<int> rows = k.itemRows("matno");
+                switch (rows.isEmpty() ? 0 : k.below(11)) {
+                case 0:
+                case 1:
+                case 2: {
+                    const QString code = k.chance(5) ? QString("6999") : k.any({"6901", "6902", "6903"});
+                    k.log << "scan " + code;
+                    k.typeInto(w->EdtBarcode, code, true);
+                    break;
+                }
+                case 3:
+                case 4:
+                    k.typeIntoCell(rows.at(k.below(int(rows.size()))), k.any({"num", "num", "price", "almoney"}),
+                                   k.any({"1", "2", "3", "1.5", "0.5", "9.99", "-1", "69012345", "7", "0.333"}));
+                    break;
+                case 5: {
+                    const int row = rows.at(k.below(int(rows.size())));
+                    const QString q = k.any({"2", "1.5", "4", "0.25"});
+                    k.log << QString("F1 on %1: %2").arg(row).arg(q);
+                    w->AdvstGrid1->setCurrent(row, "matname");
+                    k.answers.dialogs << [q](QDialog* d) {
+                        auto* n = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+                        if (!n) return int(QDialog::Rejected);
+                        n->Edt_Num->selectAll();
+                        qrtest::typeKeys(n->Edt_Num, q);
+                        n->BBtn_OKClick();
+                        return n->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                    };
+                    k.press(Qt::Key_F1);
+                    break;
+                }
+                case 6: {
+                    const QString d = k.any({"85", "90", "100", "150", ".", "95.5"});
+                    const bool enter = k.chance(60);
+                    k.log << "总折扣 " + d + (enter ? " Enter" : "");
+                    k.typeInto(w->Edt_zdiscount, d, enter);
+                    break;
+                }
+                case 7:
+                    if (k.chance(30) && !w->Edt_Card_id->text().isEmpty()) {
+                        k.log << "card Backspace";
+                        w->Edt_Card_id->setFocus();
+                        QTest::keyClick(w->Edt_Card_id, Qt::Key_Backspace);
+                    } else {
+                        const QString c = k.any({"V1", "V2", "v1"});
+                        k.log << "card " + c;
+                        k.typeInto(w->Edt_Card_id, c, true);
+                    }
+                    break;
+                case 8:
+                    k.log << "F3, Ctrl+Q";
+                    k.press(Qt::Key_F3);
+                    k.press(Qt::Key_Q, Qt::ControlModifier);
+                    break;
+                case 9:
+                    k.log << "Delete";
+                    w->AdvstGrid1->setFocus();
+                    w->AdvstGrid1->setCurrent(rows.at(k.below(int(rows.size()))), "matname");
+                    QTest::keyClick(w->AdvstGrid1, Qt::Key_Delete);
+                    qrtest::settle();
+                    break;
+                default:
+                    // A key that reads the bill at any moment, nothing asked of it.
+                    k.log << "F12";
+                    k.press(Qt::Key_F12);
+                    break;
+                }
+                QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
+            }
+            const QSet<QString> before = auditedBills("mat_xchumt");
+            const auto stockBefore = stock();
+            const auto cardsBefore = cardBalances();
+            QString asked;
+            k.answers.dialogs.clear();   // a dialog a step expected and its key did not open
+            const int end = k.below(10);
+            const bool onAccount = end >= 6 && end <= 7;
+            if (end <= 5) k.answers.dialogs << k.payment(&asked);
+            else if (onAccount) k.answers.dialogs << k.onAccount(&asked);
+            k.log << QStringList{"F2", "F8", "F3", "F5"}[end <= 5 ? 0 : onAccount ? 1 : end == 8 ? 2 : 3];
+            k.press(end <= 5 ? Qt::Key_F2 : onAccount ? Qt::Key_F8 : end == 8 ? Qt::Key_F3 : Qt::Key_F5);
+            QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
+            const QSet<QString> made = auditedBills("mat_xchumt") - before;
+            k.expect(made.size() <= 1, "more than one bill audited");
+            if (made.size() == 1) {
+                ++settled;
+                k.checkSettled("mat_xchumt", *made.begin(), asked, onAccount, stockBefore, cardsBefore);
+            }
+            // Whatever is left on the desk goes before the next bill.
+            k.story();
+            if (!k.itemRows("matno").isEmpty() || w->audited()) k.press(Qt::Key_F5);
+        }
+        QVERIFY2(k.failure.isEmpty(), qPrintable(k.failure));
+        QVERIFY2(settled > bills / 4, qPrintable(QString("seed %1: only %2 bills settled").arg(s).arg(settled)));
+        w->hide();
+    }
+
+    void checkoutDesk()
+    {
+        const quint32 s = walkSeed();
+        std::unique_ptr<TfrmVip_jzPos> w(qobject_cast<TfrmVip_jzPos*>(core::createWindow("TfrmVip_jzPos")));
+        QVERIFY(w);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        qrtest::settle();
+        Walker k(w.get(), w->AdvstGrid1, false, s);
+        // Admin has no site of its own: the cashier types it at each bill.
+        auto clickTile = [&](const QString& code) {
+            for (QListWidget* l : {w->PageControl1->AdvLV1, w->PageControl1->AdvLV2, w->PageControl1->AdvLV3})
+                for (int i = 0; i < l->count(); ++i)
+                    if (CheckoutTiles::tileOf(l->item(i)).xmNo == code) {
+                        w->PageControl1->setCurrentWidget(l);
+                        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center());
+                        qrtest::settle();
+                        return;
+                    }
+        };
+        const int bills = billsPerDesk();
+        int settled = 0;
+        for (int bill = 0; bill < bills && k.failure.isEmpty(); ++bill) {
+            k.log.clear();
+            k.answers.clear();
+            if (w->Edt_shopName->text().isEmpty()) {
+                k.log << "site S01";
+                k.typeInto(w->Edt_shopid, "S01", true);
+            }
+            for (int step = 2 + k.below(7); step > 0; --step) {
+                const QList<int> rows = k.itemRows("XM_no");
+                switch (rows.isEmpty() ? 0 : k.below(10)) {
+                case 0:
+                case 1:
+                case 2: {
+                    const QString code = k.any({"X01", "X02", "X03"});
+                    k.log << "tile " + code;
+                    clickTile(code);
+                    break;
+                }
+                case 3:
+                case 4:
+                    k.typeIntoCell(rows.at(k.below(int(rows.size()))), "num",
+                                   k.any({"1", "2", "3", "1.5", "-1", "69012345", "12", "0"}));
+                    break;
+                case 5: {
+                    const int how = k.below(3);
+                    if (how == 0) {
+                        k.log << "打折";
+                        QTest::mouseClick(w->ckb_zk, Qt::LeftButton);
+                        qrtest::settle();
+                    } else {
+                        const QString d = k.any({"85", "70", "100", "150", ".", "95.5"});
+                        k.log << "折扣% " + d + (how == 1 ? " Enter" : "");
+                        k.typeInto(w->Edt_zdiscount, d, how == 1);
+                    }
+                    break;
+                }
+                case 6: {
+                    const QString c = k.any({"V1", "V2", "v2"});
+                    k.log << "card " + c;
+                    k.typeInto(w->Edt_Card_id, c, true);
+                    break;
+                }
+                case 7:
+                    k.log << "F3, Ctrl+Q";
+                    k.press(Qt::Key_F3);
+                    k.press(Qt::Key_Q, Qt::ControlModifier);
+                    break;
+                case 8:
+                    k.log << "Delete";
+                    w->AdvstGrid1->setFocus();
+                    w->AdvstGrid1->setCurrent(rows.at(k.below(int(rows.size()))), "XM_name");
+                    QTest::keyClick(w->AdvstGrid1, Qt::Key_Delete);
+                    qrtest::settle();
+                    break;
+                default:
+                    k.log << "F1";
+                    k.press(Qt::Key_F1);
+                    break;
+                }
+                QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
+            }
+            const QSet<QString> before = auditedBills("Vip_JZMt");
+            const auto cardsBefore = cardBalances();
+            QString asked;
+            k.answers.dialogs.clear();   // a dialog a step expected and its key did not open
+            const int end = k.below(10);
+            const bool onAccount = end >= 6 && end <= 7;
+            if (end <= 5) k.answers.dialogs << k.payment(&asked);
+            else if (onAccount) k.answers.dialogs << k.onAccount(&asked);
+            k.log << QStringList{"F2", "F8", "F3", "F5"}[end <= 5 ? 0 : onAccount ? 1 : end == 8 ? 2 : 3];
+            k.press(end <= 5 ? Qt::Key_F2 : onAccount ? Qt::Key_F8 : end == 8 ? Qt::Key_F3 : Qt::Key_F5);
+            QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
+            const QSet<QString> made = auditedBills("Vip_JZMt") - before;
+            k.expect(made.size() <= 1, "more than one bill audited");
+            if (made.size() == 1) {
+                ++settled;
+                k.checkSettled("Vip_JZMt", *made.begin(), asked, onAccount, {}, cardsBefore);
+            }
+            k.story();
+            if (!k.itemRows("XM_no").isEmpty() || w->audited()) k.press(Qt::Key_F5);
+        }
+        QVERIFY2(k.failure.isEmpty(), qPrintable(k.failure));
+        QVERIFY2(settled > bills / 4, qPrintable(QString("seed %1: only %2 bills settled").arg(s).arg(settled)));
+        w->hide();
+    }
+};
+
+QR_TEST_MAIN(TestDeskWalk)
+#include "tst_deskwalk.moc"
