@@ -8,7 +8,7 @@
 // moving from one of these windows to another starts nothing over; a right password does.
 namespace core::guesses {
 
-constexpr int kFreeFailures = 3;
+constexpr int kFreeFailures = 4;   // as many as the login allows
 
 // Empty when a password may be checked now; else what to tell (the seconds still to wait).
 QString waitBeforeTry();

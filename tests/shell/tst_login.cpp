@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    // Every window that takes the password at a locked desk: three failures are free, then
+    // Every window that takes the password at a locked desk: four failures are free, then
     // each next try waits, longer after each further failure, the right password too; every
     // failure is in the operation log under the window's caption.
     void lockedDeskWaitsAfterAFewFailures_data()
@@ -265,17 +265,17 @@ private slots:
             return db::scalar("select count(*) from T_Operlog where Oper = :o and Formname = :f and lsh = 'u1'",
                               {{"o", QStringLiteral("密码错误")}, {"f", caption}}).toInt();
         };
-        for (int i = 1; i <= 3; ++i) QCOMPARE(type("bad"), wrongText);
-        QCOMPARE(type("abc"), QStringLiteral("密码已经连续输错 3 次,请 5 秒后再试。"));
+        for (int i = 1; i <= 4; ++i) QCOMPARE(type("bad"), wrongText);
+        QCOMPARE(type("abc"), QStringLiteral("密码已经连续输错 4 次,请 5 秒后再试。"));
         QCOMPARE(unlocked.count(), 0);
         QCOMPARE(desk.result(), 0);
-        QCOMPARE(logged(), 3);
+        QCOMPARE(logged(), 4);
         now += 4000;
-        QCOMPARE(type("bad"), QStringLiteral("密码已经连续输错 3 次,请 1 秒后再试。"));
+        QCOMPARE(type("bad"), QStringLiteral("密码已经连续输错 4 次,请 1 秒后再试。"));
         now += 1000;
         QCOMPARE(type("bad"), wrongText);
-        QCOMPARE(type("abc"), QStringLiteral("密码已经连续输错 4 次,请 10 秒后再试。"));
-        QCOMPARE(logged(), 4);
+        QCOMPARE(type("abc"), QStringLiteral("密码已经连续输错 5 次,请 10 秒后再试。"));
+        QCOMPARE(logged(), 5);
         now += 10000;
         const QString right = type("abc");
         if (window == &lock) QCOMPARE(unlocked.count(), 1);
