@@ -484,6 +484,8 @@ private:
     QChar check(const KeyContext& ctx, QChar key) const
     {
         if (!m_codeChars.isNull()) {
+            // Backspace edits a code as any text.
+            if (key == u'\b') return key;
             if (isLetter(key)) return m_letters ? key.toUpper() : QChar();
             if (isDigit(key)) return key;
             // As with every code: "-" never begins one.
