@@ -1,248 +1,28 @@
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/DateEntry.h"
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <optional>
+#include <QWheelEvent>
 
 namespace ui {
 
-// The typing rule's parts, named so that the box's typing object may hold them.
-namespace datetyping {
-
-const QString kNoSuchDate = QStringLiteral("输入的日期不存在,请重新输入！");
-const QString kNotWhole = QStringLiteral("输入的日期不完整,请重新输入！");
-const QDate kNoDate(1899, 12, 30);
-const char* const kTypingName = "qrDateTyping";
-
-std::function<QDate()>& todayFn()
-{
-    static std::function<QDate()> f;
-    return f;
-}
-
-bool isSeparator(QChar c) { return c == u'-' || c == u'/' || c == u'.' || c == u':' || c == u' '; }
-bool isDateDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isDateKind(QChar kind) { return kind == u'y' || kind == u'M' || kind == u'd'; }
-
-// One number of a display format: its letter (y M d H m s) and how many digits it takes.
-struct Section {
-    QChar kind;
-    int width;
-};
-
-// The sections of a format made of numbers and separators, and the literal text before each
-// section and after the last. Empty for any other format (a month's name, AM/PM): Qt edits those.
-bool sectionsOf(const QString& format, QList<Section>& sections, QStringList& literals)
-{
-    sections.clear();
-    literals = {QString()};
-    for (int i = 0; i < format.size();) {
-        const QChar c = format.at(i);
-        if (!c.isLetter()) {
-            if (c == u'\'') return false;
-            literals.last() += c;
-            ++i;
-            continue;
-        }
-        int n = 1;
-        while (i + n < format.size() && format.at(i + n) == c) ++n;
-        i += n;
-        const QChar kind = c == u'h' ? u'H' : c;
-        const bool number = (kind == u'y' && (n == 2 || n == 4))
-            || (QStringLiteral("MdHms").contains(kind) && n <= 2);
-        if (!number) return false;
-        sections << Section{kind, kind == u'y' ? n : 2};
-        literals << QString();
-    }
-    return !sections.isEmpty();
-}
-
-int sectionValue(QChar kind, const QDateTime& t)
-{
-    switch (kind.unicode()) {
-    case u'y': return t.date().year();
-    case u'M': return t.date().month();
-    case u'd': return t.date().day();
-    case u'H': return t.time().hour();
-    case u'm': return t.time().minute();
-    default: return t.time().second();
-    }
-}
-
-QString sectionText(const Section& s, const QDateTime& t)
-{
-    const int v = sectionValue(s.kind, t);
-    return QString::number(s.kind == u'y' && s.width == 2 ? v % 100 : v).rightJustified(s.width, u'0');
-}
-
-// A box that shows its lowest value as a blank text holds no date.
-bool isBlank(const QDateTimeEdit* box)
-{
-    return !box->specialValueText().isEmpty() && box->dateTime() == box->minimumDateTime();
-}
-
-int sectionStart(int i, const QList<Section>& sections, const QStringList& literals)
-{
-    int at = 0;
-    for (int j = 0; j < i; ++j) at += int(literals.at(j).size()) + sections.at(j).width;
-    return at + int(literals.at(i).size());
-}
-
-int sectionAt(int pos, const QList<Section>& sections, const QStringList& literals)
-{
-    for (int i = 0; i < sections.size(); ++i)
-        if (pos <= sectionStart(i, sections, literals) + sections.at(i).width) return i;
-    return int(sections.size()) - 1;
-}
-
-// What the clerk is typing into the box: each section's digits and where the next one goes.
-struct Entry {
-    QList<Section> sections;
-    QStringList literals;
-    QStringList parts;          // each section's digits: typed, or the box's own
-    QList<bool> typed;          // the section was typed or erased in
-    int start = 0;              // the section the typing began in
-    int at = 0;                 // the section being typed; past the last: every one is filled
-    int offset = 0;             // where in that section's digits the next one goes
-    bool fresh = true;          // the next digit starts the section anew
-    bool justEnded = false;     // the section before ended by filling up: a separator is redundant
-    bool blank = false;         // typed over nothing: untyped sections hold nothing
-    bool touched = false;
-    bool erased = false;        // Backspace or Delete inside: the digits are edits, not a whole date
-    bool overflow = false;      // digits came after the last section
-    bool done = false;          // checked and taken: further digits are ignored
-    QString raw;                // the digits and separators as typed
-    QDateTime before;           // the box's value when the typing began
-
-    int count() const { return int(sections.size()); }
-    bool complete() const { return at >= count(); }
-
-    void endSection(bool filled)
-    {
-        if (parts.at(at).isEmpty() && blank) return;
-        ++at;
-        offset = 0;
-        fresh = true;
-        justEnded = filled;
-    }
-
-    void digit(QChar c)
-    {
-        if (complete()) {
-            overflow = true;
-            return;
-        }
-        QString& part = parts[at];
-        if (fresh) {
-            part.clear();
-            offset = 0;
-        }
-        fresh = false;
-        justEnded = false;
-        touched = true;
-        typed[at] = true;
-        part.insert(std::clamp(offset, 0, int(part.size())), c);
-        ++offset;
-        const Section s = sections.at(at);
-        // A first digit no second one could follow (month 2, hour 3) ends its section at once.
-        const int first = part.at(0).digitValue();
-        const bool cannotGrow = part.size() == 1
-            && ((s.kind == u'M' && first > 1) || (s.kind == u'd' && first > 3) || (s.kind == u'H' && first > 2)
-                || ((s.kind == u'm' || s.kind == u's') && first > 5));
-        if (part.size() >= s.width || cannotGrow) endSection(true);
-    }
-
-    void separator()
-    {
-        if (complete()) return;
-        if (!fresh) endSection(false);
-        else if (justEnded) justEnded = false;
-        else if (!blank) endSection(false);   // typed over nothing yet: on to the next section
-    }
-
-    void type(QChar c)
-    {
-        raw += c;
-        if (isDateDigit(c)) digit(c);
-        else separator();
-    }
-
-    // Backspace (back) or Delete at the cursor, as in any text.
-    void erase(bool back)
-    {
-        done = false;
-        touched = true;
-        erased = true;
-        justEnded = false;
-        if (complete()) {
-            if (!back) return;
-            at = count() - 1;
-            offset = int(parts.at(at).size());
-        }
-        if (back) {
-            if (offset <= 0) {
-                if (at == 0) return;
-                --at;
-                offset = int(parts.at(at).size());
-            }
-            fresh = false;
-            if (offset <= 0) return;
-            parts[at].remove(--offset, 1);
-        } else {
-            fresh = false;
-            if (offset >= parts.at(at).size()) {
-                if (at + 1 >= count()) return;
-                ++at;
-                offset = 0;
-            }
-            parts[at].remove(offset, 1);
-        }
-        typed[at] = true;
-    }
-
-    void clearSection()
-    {
-        touched = true;
-        erased = true;
-        parts[at].clear();
-        typed[at] = true;
-        offset = 0;
-        fresh = false;
-    }
-
-    bool allEmpty() const
-    {
-        for (const QString& p : parts)
-            if (!p.isEmpty()) return false;
-        return true;
-    }
-
-    // Every part of the date typed, the year in full.
-    bool wholeDate() const
-    {
-        for (int i = 0; i < count(); ++i) {
-            const Section& s = sections.at(i);
-            if (!isDateKind(s.kind)) continue;
-            if (!typed.at(i) || parts.at(i).isEmpty()) return false;
-            if (s.kind == u'y' && parts.at(i).size() < s.width) return false;
-        }
-        return true;
-    }
-};
-
-}
-
 using namespace datetyping;
 
-// The typing of one box; a child of the box, made by it.
+// The typing of one box; a child of the box, made by it. An entry is the keys typed since the
+// clerk began typing at a place; it ends with Enter, Tab, another key, a click anywhere, the
+// focus leaving or a paste. The keys are read as one value after each of them, and the box shows
+// and holds that value; where they name none yet, the box shows them and holds what it held
+// before. When the entry ends, the value is taken or refused aloud with the box put back.
 class DateTyping : public QObject {
 public:
     DateTyping(QDateTimeEdit* box, QLineEdit* line) : QObject(box), m_box(box), m_line(line)
@@ -255,8 +35,13 @@ public:
 
     void watchCalendar()
     {
-        if (m_box->calendarPopup() && m_box->calendarWidget()) m_box->calendarWidget()->installEventFilter(this);
+        if (m_box->calendarPopup() && m_box->calendarWidget()) {
+            m_calendar = m_box->calendarWidget();
+            m_calendar->installEventFilter(this);
+        }
     }
+
+    void setUpperBound() { m_dayBound = QTime(23, 59); }
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
@@ -268,10 +53,23 @@ public:
                 finish();
             } else if (ev->type() == QEvent::MouseButtonRelease) {
                 return static_cast<QMouseEvent*>(ev)->button() == Qt::MiddleButton;
+            } else if (ev->type() == QEvent::InputMethod) {
+                const QString commit = static_cast<QInputMethodEvent*>(ev)->commitString();
+                text(commit, commit.size() > 1);
+                return true;
             }
             return false;
         }
-        if (ev->type() == QEvent::Show) openOnToday(static_cast<QCalendarWidget*>(obj));
+        if (obj == m_calendar) {
+            if (ev->type() == QEvent::Show) openOnToday(static_cast<QCalendarWidget*>(obj));
+            return false;
+        }
+        // A click elsewhere, on a tool button that takes no focus too, ends the entry first; a
+        // refused one is all the click does.
+        if (m_active && ev->type() == QEvent::MouseButtonPress && obj->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(obj);
+            if (w != m_box && !m_box->isAncestorOf(w)) return !finish();
+        }
         return false;
     }
 
@@ -282,12 +80,19 @@ public:
     }
 
     bool keyPress(QKeyEvent* k);
-    void text(const QString& s);
+    void text(const QString& s, bool aloud);
     void paste();
     bool finish();
     void contextMenu(QContextMenuEvent* e);
 
 private:
+    struct Start {
+        QDateTime before;       // the box's value when the entry began
+        bool blank = false;     // typed over nothing (an empty box, or its whole text selected)
+        int section = 0;        // where the cursor stood
+        int offset = 0;
+    };
+
     void openOnToday(QCalendarWidget* cal)
     {
         if (!isBlank(m_box)) return;
@@ -301,108 +106,109 @@ private:
 
     bool begin(bool wholeText = false)
     {
-        Entry e;
-        if (!sectionsOf(m_box->displayFormat(), e.sections, e.literals)) return false;
-        e.before = m_box->dateTime();
-        const bool whole = wholeText
+        QList<Section> sections;
+        QStringList literals;
+        if (!sectionsOf(m_box->displayFormat(), sections, literals)) return false;
+        Start s;
+        s.before = m_box->dateTime();
+        s.blank = wholeText || isBlank(m_box)
             || (m_line->hasSelectedText() && m_line->selectedText().size() >= m_line->text().size());
-        e.blank = isBlank(m_box) || whole;
-        for (const Section& s : e.sections) {
-            e.parts << (e.blank ? QString() : sectionText(s, e.before));
-            e.typed << false;
-        }
-        if (!e.blank) {
+        if (!s.blank) {
             const int pos = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
-            e.at = e.start = sectionAt(pos, e.sections, e.literals);
-            e.offset = std::clamp(pos - sectionStart(e.at, e.sections, e.literals), 0, e.sections.at(e.at).width);
+            s.section = sectionAt(pos, sections, literals);
+            s.offset = std::clamp(pos - sectionStart(s.section, sections, literals), 0, sections.at(s.section).width);
         }
-        m_entry = e;
+        m_start = s;
+        m_keys.clear();
+        m_done = false;
         m_active = true;
+        qApp->installEventFilter(this);
         return true;
     }
 
-    // The typing read from the first section on: a whole date typed after a click in the day.
-    bool wholeApplies() const { return m_entry.start > 0 && !m_entry.erased && !m_entry.blank; }
-    Entry wholeReading() const
+    void end()
     {
-        Entry w = m_entry;
-        w.start = w.at = w.offset = 0;
-        w.fresh = true;
-        w.justEnded = w.overflow = w.touched = false;
-        w.raw.clear();
-        for (int i = 0; i < w.count(); ++i) {
-            w.parts[i] = sectionText(w.sections.at(i), w.before);
-            w.typed[i] = false;
-        }
-        for (QChar c : m_entry.raw) w.type(c);
-        return w;
-    }
-    // When the typing ends: a whole date typed anywhere is that date.
-    void settle()
-    {
-        if (!wholeApplies()) return;
-        const Entry w = wholeReading();
-        if (w.wholeDate() && !w.overflow) m_entry = w;
+        m_active = false;
+        m_keys.clear();
+        qApp->removeEventFilter(this);
     }
 
-    void typed(QChar c)
+    // The keys read from section `from` on, over the box as it was when the entry began.
+    Entry replay(int from) const
     {
-        if (m_entry.done) return;
-        const int section = m_entry.at;
-        m_entry.type(c);
-        // A section ended: what is typed so far is the box's date while the clerk goes on (a
-        // click on 保存 takes it), quietly; it is checked when the typing ends.
-        if (m_entry.at != section && !m_entry.overflow) {
-            QString refusal;
-            const QDateTime t = value(m_entry, refusal);
-            if (refusal.isEmpty() && t != m_box->dateTime()) take(t);
-            if (!m_active) return;
+        Entry e;
+        sectionsOf(m_box->displayFormat(), e.sections, e.literals);
+        e.blank = m_start.blank;
+        for (const Section& s : e.sections) {
+            e.parts << (e.blank ? QString() : sectionText(s, m_start.before));
+            e.typed << false;
         }
-        if (wholeApplies()) {
-            const Entry w = wholeReading();
-            if (w.complete()) {
-                m_entry = w;
-                checkNow();
-                return;
-            }
-            if (m_entry.overflow) {
-                show(w);
-                return;
-            }
-        } else if (m_entry.complete() && (m_entry.start == 0 || m_entry.blank)) {
-            checkNow();
-            return;
+        if (!e.blank) {
+            e.from = e.at = from;
+            e.offset = from == m_start.section ? m_start.offset : 0;
         }
-        show(m_entry);
+        for (QChar c : m_keys) e.key(c);
+        return e;
     }
 
-    // Every section typed: the date is checked now, and later digits are ignored.
-    void checkNow()
+    int sectionOf(QChar kind) const
     {
-        QString refusal;
-        const QDateTime t = value(m_entry, refusal);
-        if (!refusal.isEmpty()) {
-            refuse(refusal);
-            return;
+        QList<Section> sections;
+        QStringList literals;
+        sectionsOf(m_box->displayFormat(), sections, literals);
+        for (int i = 0; i < sections.size(); ++i)
+            if (sections.at(i).kind == kind) return i;
+        return -1;
+    }
+
+    // What the keys typed so far name. Read from where the cursor stood, unless they say more:
+    // a time with a colon is the time wherever it was typed; a whole date is that date; digits
+    // past the last section are read back into the sections before the cursor's, ending full in
+    // it (1120 at the day: November 20).
+    Entry reading() const
+    {
+        Entry left = replay(m_start.section);
+        if (left.erased || m_start.blank) return marked(left);
+        const int hour = sectionOf(u'H');
+        if (hour >= 0 && m_keys.contains(u':')) {
+            QList<int> order{hour};
+            for (int k = 0; k < hour; ++k) order << k;
+            for (int k : order) {
+                const Entry r = replay(k);
+                if (!r.overflow && r.colonEnded == hour) return marked(r);
+            }
         }
-        take(t);
-        // The window may have moved on when the date changed.
-        if (!m_active) return;
-        m_entry.done = true;
-        show(m_entry);
+        if (m_start.section > 0) {
+            const Entry whole = replay(0);
+            if (whole.wholeDate() && !whole.overflow) return marked(whole);
+            if (left.overflow)
+                for (int k = m_start.section - 1; k >= 0; --k) {
+                    const Entry r = replay(k);
+                    bool all = !r.overflow && r.at > m_start.section;
+                    for (int i = k; all && i <= m_start.section; ++i) all = r.typed.at(i);
+                    if (all) return r;
+                }
+        }
+        return marked(left);
+    }
+
+    // A date typed whole without a time covers the day as the empty box's does.
+    static Entry marked(Entry e)
+    {
+        e.wholeDay = e.from == 0 && !e.erased && e.wholeDate() && !e.anyTyped(false);
+        return e;
     }
 
     // The value the entry names, or the message that refuses it.
     QDateTime value(const Entry& e, QString& refusal) const
     {
-        // Sections not typed keep what the box holds now (the window may have set a time).
-        const bool wasBlank = isBlank(m_box);
-        const QDateTime now = wasBlank ? e.before : m_box->dateTime();
-        int v[6] = {now.date().year(), now.date().month(), now.date().day(), 0, 0, 0};
-        if (!wasBlank) {
-            v[3] = now.time().hour();
-            v[4] = now.time().minute();
-            v[5] = now.time().second();
+        const QDateTime was = m_start.before;
+        int v[6] = {was.date().year(), was.date().month(), was.date().day(), was.time().hour(), was.time().minute(),
+                    was.time().second()};
+        if (e.blank || e.wholeDay) {
+            v[3] = m_dayBound.hour();
+            v[4] = m_dayBound.minute();
+            v[5] = 0;
         }
         const QString kinds = QStringLiteral("yMdHms");
         bool missing = false;
@@ -445,40 +251,75 @@ private:
         return t;
     }
 
-    void take(const QDateTime& t)
+    // What the entry names: nothing typed, the box as it was; everything erased in a box that
+    // may be empty, no date; else the value typed.
+    QDateTime named(const Entry& e, QString& refusal) const
     {
-        for (int i = 0; i < m_entry.count(); ++i)
-            if (m_entry.typed.at(i)) m_visitTyped += m_entry.sections.at(i).kind;
-        // A date box keeps its own time of day.
+        if (!e.touched) return m_start.before;
+        if (e.allEmpty() && !m_box->specialValueText().isEmpty()) return m_box->minimumDateTime();
+        return value(e, refusal);
+    }
+
+    // A date box keeps its own time of day.
+    void set(const QDateTime& t)
+    {
+        if (t == m_box->dateTime()) return;
         if (m_box->displayedSections() & QDateTimeEdit::TimeSections_Mask) m_box->setDateTime(t);
         else m_box->setDate(t.date());
     }
 
-    // Back to what the box held when the clerk came into it.
-    void refuse(const QString& message)
+    void remember(const Entry& e)
     {
-        m_active = false;
-        m_entry = {};
-        m_visitTyped.clear();
-        m_box->setDateTime(m_kept.isValid() ? m_kept : m_box->dateTime());
-        restoreText();
-        ui::message(message, QStringLiteral("提示框"), ui::Icon::Warning);
+        for (int i = 0; i < e.count(); ++i)
+            if (e.typed.at(i)) m_visitTyped += e.sections.at(i).kind;
     }
 
-    // Shows what is being typed: every section, or for a date typed over nothing those so far.
-    void show(const Entry& e)
+    // After a key: the box shows and holds what the keys name, or shows the keys and holds what
+    // it held before. A date typed from its first section to its last is checked at once.
+    void present()
     {
-        if (e.sections.isEmpty()) return;
+        const Entry e = reading();
+        QString refusal;
+        const QDateTime t = named(e, refusal);
+        if (e.complete() && e.from == 0 && !e.erased) {
+            if (!refusal.isEmpty()) {
+                refuse(refusal);
+                return;
+            }
+            remember(e);
+            m_done = true;
+        }
+        // The window may move on when the date changes.
+        set(refusal.isEmpty() ? t : m_start.before);
+        if (!m_active) return;
+        if (refusal.isEmpty()) showValue(e);
+        else showKeys(e);
+    }
+
+    void showValue(const Entry& e)
+    {
+        QList<int> widths;
+        for (const Section& s : e.sections) widths << s.width;
+        const QString shown = shownText();
+        show(shown, e.complete() || isBlank(m_box) ? int(shown.size()) : e.cursor(widths));
+    }
+
+    // The keys as typed: every section, or for a date typed over nothing those so far.
+    void showKeys(const Entry& e)
+    {
         QString text;
-        int cursor = 0;
+        QList<int> widths;
         for (int i = 0; i < e.count(); ++i) {
-            if (e.blank && i > e.at) break;
+            widths << int(e.parts.at(i).size());
+            if (e.blank && i > e.at) continue;
             text += e.literals.at(i) + e.parts.at(i);
-            if (i == e.at) cursor = int(text.size()) - int(e.parts.at(i).size()) + (e.fresh ? int(e.parts.at(i).size()) : e.offset);
         }
         if (!e.blank || e.complete()) text += e.literals.last();
-        if (e.complete()) cursor = int(text.size());
-        if (e.blank && e.fresh && !e.complete()) cursor = int(text.size());
+        show(text, e.blank && e.fresh ? int(text.size()) : std::min(e.cursor(widths), int(text.size())));
+    }
+
+    void show(const QString& text, int cursor)
+    {
         const QSignalBlocker quiet(m_line);
         m_line->setText(text);
         m_line->setCursorPosition(cursor);
@@ -487,13 +328,31 @@ private:
         m_cursor = m_line->cursorPosition();
     }
 
+    QString shownText() const
+    {
+        return isBlank(m_box) ? m_box->specialValueText() : m_box->dateTime().toString(m_box->displayFormat());
+    }
+
     void restoreText()
     {
-        const QString shown = isBlank(m_box) ? m_box->specialValueText() : m_box->dateTime().toString(m_box->displayFormat());
+        const QString shown = shownText();
         if (m_line->text() == shown) return;
         const QSignalBlocker quiet(m_line);
         m_line->setText(shown);
         m_line->setCursorPosition(int(shown.size()));
+    }
+
+    // Back to what the box held when the clerk came into it.
+    void refuse(const QString& message)
+    {
+        const QDateTime back = m_kept.isValid() ? m_kept : m_start.before;
+        end();
+        m_visitTyped.clear();
+        m_box->setDateTime(back);
+        restoreText();
+        // What the clerk types next replaces the whole date.
+        if (m_box->hasFocus()) m_line->selectAll();
+        ui::message(message, QStringLiteral("提示框"), ui::Icon::Warning);
     }
 
     // The cursor or the text changed since the typing last showed them (a section selected, the
@@ -512,13 +371,27 @@ private:
         m_line->setSelection(sectionStart(i, sections, literals), sections.at(i).width);
     }
 
+    void add(QChar c)
+    {
+        if (!m_active && !begin()) return;
+        // A date typed whole is checked: further digits are not typed; an erased one is edited.
+        if (m_done && (isDateDigit(c) || isSeparator(c))) return;
+        m_done = false;
+        m_keys += c;
+        present();
+    }
+
     bool tab(bool forward);
     bool leave(bool forward);
 
     QDateTimeEdit* m_box;
     QLineEdit* m_line;
-    Entry m_entry;
+    QPointer<QCalendarWidget> m_calendar;
     bool m_active = false;
+    bool m_done = false;
+    Start m_start;
+    QString m_keys;
+    QTime m_dayBound{0, 0};     // the time of a day typed without one
     QDateTime m_kept;           // the box's value when the clerk came into it
     QString m_visitTyped;       // the kinds of section typed since then
     QString m_shown;
@@ -527,7 +400,8 @@ private:
 
 bool DateTyping::keyPress(QKeyEvent* k)
 {
-    if (m_active && moved()) finish();
+    // A refused entry takes the key with it.
+    if (m_active && moved() && !finish()) return true;
     const int key = k->key();
     // Shift (for ':'), Control and the like alone are no typing and end none.
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
@@ -540,10 +414,8 @@ bool DateTyping::keyPress(QKeyEvent* k)
     }
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return tab(key == Qt::Key_Tab);
     const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    const QString t = k->text();
-    const QChar c = t.size() == 1 && plain ? t.at(0) : QChar();
-    if (isDateDigit(c) || isSeparator(c)) {
-        text(c);
+    if (plain && !k->text().isEmpty() && k->text().at(0).isPrint()) {
+        text(k->text(), false);
         return true;
     }
     const bool erasing = key == Qt::Key_Backspace || key == Qt::Key_Delete || k->matches(QKeySequence::Cut);
@@ -554,14 +426,11 @@ bool DateTyping::keyPress(QKeyEvent* k)
         const bool selected = m_line->hasSelectedText();
         const bool whole = selected && m_line->selectedText().size() >= m_line->text().size();
         if (!m_active && !begin()) return true;
-        if (whole) m_entry.touched = true;
-        else if (selected) m_entry.clearSection();
-        else m_entry.erase(key == Qt::Key_Backspace);
-        show(m_entry);
+        add(whole ? kTouch : selected ? kClear : key == Qt::Key_Backspace ? kBack : kDelete);
         return true;
     }
     // A letter never reaches a date (with Alt neither); Ctrl+A and Ctrl+C go to the box.
-    if (!t.isEmpty() && t.at(0).isPrint() && !(k->modifiers() & Qt::ControlModifier)) return true;
+    if (!k->text().isEmpty() && k->text().at(0).isPrint() && !(k->modifiers() & Qt::ControlModifier)) return true;
     // The other editing keys of a text would change the date unseen.
     for (QKeySequence::StandardKey s : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::DeleteEndOfLine,
                                         QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
@@ -573,13 +442,22 @@ bool DateTyping::keyPress(QKeyEvent* k)
     return !taken && (key == Qt::Key_Return || key == Qt::Key_Enter);
 }
 
-void DateTyping::text(const QString& s)
+// Typed or committed by an input method, read as a Chinese input mode means it. A Latin letter
+// or the quote never reaches a date, as in every box; any other sign would close the digits up
+// into another date, so the entry is refused aloud.
+void DateTyping::text(const QString& s, bool aloud)
 {
     if (m_box->isReadOnly() || !m_box->isEnabled()) return;
-    for (QChar c : s) {
-        if (!isDateDigit(c) && !isSeparator(c)) continue;
-        if (!m_active && !begin()) return;
-        typed(c);
+    for (QChar c : folded(s)) {
+        if (isDateDigit(c) || isSeparator(c)) {
+            add(c);
+        } else if (!aloud && ((c.isLetter() && c.unicode() < 0x80) || c == u'\'')) {
+            continue;
+        } else if (c.isPrint()) {
+            if (!m_active) begin();
+            refuse(kNotRead);
+            return;
+        }
     }
 }
 
@@ -587,57 +465,43 @@ void DateTyping::text(const QString& s)
 void DateTyping::paste()
 {
     if (m_box->isReadOnly() || !m_box->isEnabled()) return;
-    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    const QString text = folded(QGuiApplication::clipboard()->text()).trimmed();
     if (text.isEmpty()) return;
     if (m_active && !finish()) return;
     if (!begin(true)) return;
     for (QChar c : text) {
-        if ((!isDateDigit(c) && !isSeparator(c)) || (isDateDigit(c) && m_entry.complete())) {
-            refuse(kNoSuchDate);
+        if (!isDateDigit(c) && !isSeparator(c)) {
+            refuse(kNotRead);
             return;
         }
-        m_entry.type(c);
+        m_keys += c;
     }
-    if (m_entry.complete()) {
-        checkNow();
-        finish();
-    } else if (finish()) {
-        restoreText();
+    if (replay(0).overflow) {
+        refuse(kNotRead);
+        return;
     }
+    present();
+    if (finish()) restoreText();
 }
 
 // Takes what was typed; false when it names no date (the clerk was told).
 bool DateTyping::finish()
 {
     if (!m_active) return true;
-    settle();
-    const Entry e = m_entry;
-    if (!e.touched || e.done) {
-        m_active = false;
-        m_entry = {};
-        restoreText();
-        return true;
-    }
-    if (e.allEmpty() && !m_box->specialValueText().isEmpty()) {
-        // Everything erased in a box that may be empty: it is.
-        m_active = false;
-        m_entry = {};
-        m_box->setDateTime(m_box->minimumDateTime());
-        restoreText();
-        return true;
-    }
+    const Entry e = reading();
+    const bool done = m_done;
+    end();
     QString refusal;
-    const QDateTime t = value(e, refusal);
+    const QDateTime t = done ? m_box->dateTime() : named(e, refusal);
     if (!refusal.isEmpty()) {
         refuse(refusal);
         return false;
     }
-    take(t);
-    m_active = false;
-    m_entry = {};
+    remember(e);
+    set(t);
     restoreText();
     // Up and Down step the section the clerk was typing in.
-    if (m_box->hasFocus()) selectSection(std::min(e.at, e.count() - 1));
+    if (!done && e.touched && m_box->hasFocus() && !isBlank(m_box)) selectSection(std::min(e.at, e.count() - 1));
     return true;
 }
 
@@ -650,8 +514,7 @@ bool DateTyping::tab(bool forward)
     const int n = int(sections.size());
     int current = 0;
     if (m_active) {
-        settle();
-        const Entry& e = m_entry;
+        const Entry e = reading();
         // A section that ended (filled up, or at a separator) already moved the entry on.
         current = forward && e.fresh && e.touched && e.at > 0 ? e.at - 1 : std::min(e.at, n - 1);
         if (!finish()) return true;
@@ -711,6 +574,8 @@ TypedDateBox<Base>::TypedDateBox(QWidget* parent) : Base(parent), m_typing(new D
 {
     this->setCalendarPopup(true);
     m_typing->watchCalendar();
+    // The wheel over a form scrolls it: a box is changed only by a clerk who is in it.
+    this->setFocusPolicy(Qt::StrongFocus);
 }
 
 template <class Base>
@@ -722,14 +587,45 @@ bool TypedDateBox<Base>::takeTyped()
     return m_typing->finish();
 }
 
+namespace {
+// A key that is not typing into the box: the window's keys (F2, Ctrl+S, Alt+letters) end the
+// entry before they act.
+bool windowKey(const QKeyEvent* k)
+{
+    const int key = k->key();
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_AltGr)
+        return false;
+    const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods) {
+        for (QKeySequence::StandardKey s : {QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Cut,
+                                            QKeySequence::SelectAll, QKeySequence::Undo})
+            if (k->matches(s)) return false;
+        return true;
+    }
+    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+}
+}
+
 template <class Base>
 bool TypedDateBox<Base>::event(QEvent* e)
 {
-    // Tab reaches the box's focus chain before its key handler: the rule sees it first.
+    // What an input method commits reaches the rule, whatever the spin box would do with it.
+    if (e->type() == QEvent::InputMethod) {
+        inputMethodEvent(static_cast<QInputMethodEvent*>(e));
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
+        // Tab reaches the box's focus chain before its key handler: the rule sees it first.
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && m_typing->keyPress(k)) {
             k->accept();
+            return true;
+        }
+    } else if (e->type() == QEvent::ShortcutOverride && windowKey(static_cast<QKeyEvent*>(e))) {
+        // Refused, the key does nothing more.
+        if (!m_typing->finish()) {
+            e->accept();
             return true;
         }
     }
@@ -775,9 +671,19 @@ void TypedDateBox<Base>::mousePressEvent(QMouseEvent* e)
 }
 
 template <class Base>
+void TypedDateBox<Base>::wheelEvent(QWheelEvent* e)
+{
+    if (!this->hasFocus() || !m_typing->finish()) {
+        e->ignore();
+        return;
+    }
+    Base::wheelEvent(e);
+}
+
+template <class Base>
 void TypedDateBox<Base>::inputMethodEvent(QInputMethodEvent* e)
 {
-    m_typing->text(e->commitString());
+    m_typing->text(e->commitString(), e->commitString().size() > 1);
     e->accept();
 }
 
@@ -797,6 +703,11 @@ void allowBlank(QDateTimeEdit* d)
     d->setSpecialValueText(QStringLiteral(" "));
     d->setDateTime(d->minimumDateTime());
 }
+
+DateTyping* typingOf(const QDateTimeEdit* box)
+{
+    return box ? static_cast<DateTyping*>(box->findChild<QObject*>(kTypingName, Qt::FindDirectChildrenOnly)) : nullptr;
+}
 }
 
 DateBox::DateBox(QWidget* parent, Blank blank) : TypedDateBox<QDateEdit>(parent)
@@ -810,6 +721,7 @@ MinuteBox::MinuteBox(QWidget* parent, Blank blank, bool upperBound) : TypedDateB
     setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (blank == Blank::Allowed) allowBlank(this);
     if (!upperBound) return;
+    typingOf(this)->setUpperBound();
     // Only the step from empty to a day: a time set afterwards, 00:00 included, stays.
     auto wasEmpty = std::make_shared<bool>(blank == Blank::Allowed);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this, wasEmpty](const QDateTime& t) {
@@ -821,13 +733,6 @@ MinuteBox::MinuteBox(QWidget* parent, Blank blank, bool upperBound) : TypedDateB
 }
 
 void setDateBoxToday(std::function<QDate()> today) { todayFn() = std::move(today); }
-
-namespace {
-DateTyping* typingOf(const QDateTimeEdit* box)
-{
-    return box ? static_cast<DateTyping*>(box->findChild<QObject*>(kTypingName, Qt::FindDirectChildrenOnly)) : nullptr;
-}
-}
 
 bool takeTypedDate(QDateTimeEdit* box)
 {

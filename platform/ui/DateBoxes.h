@@ -9,20 +9,27 @@ class DateTyping;
 
 // The one date box of the program: every date and minute box, a grid's date cell included, is
 // made from it, and takes what the clerk types, erases or pastes one way.
-// - Digits fill the sections of the shown format; a section ends when it is full or at a
-//   separator ("-", ":", "/", ".", a space), so "20261226" and "2026-12-26" are the same date.
-// - Typing into a section replaces it; after Backspace or Delete the digits go where the cursor
-//   stands, as in any text.
-// - A whole date typed is that date wherever the cursor stood (a click at the right end of the
-//   box puts it in the day); an empty box, or one whose whole text is selected, takes it too.
-// - The date is checked once, when every section has been typed or the typing ends (Tab, Enter,
-//   another key, a click, leaving the box). A date that does not exist, or one typed only in
-//   part, is refused with a message and the box goes back to what it held when the clerk came
-//   into it. A day the clerk did not type never makes a date impossible: it becomes the last
-//   day of the month typed (2024-02-29, year typed 2025: 2025-02-28).
+// - An entry is the keys typed since the clerk began typing at a place; it ends with Enter, Tab,
+//   another key, a click anywhere (a tool button too), the focus leaving or a paste. After each
+//   key the box shows and holds what the keys name, or, while they name no date yet, shows them
+//   and holds what it held; when the entry ends the value shown is kept, or the clerk is told
+//   and the box goes back to what it held when the clerk came into it.
+// - Digits fill the sections of the shown format from the one under the cursor; a section ends
+//   when it is full or at a separator ("-", ":", "/", ".", a space), so "20261226" and
+//   "2026-12-26" are the same date. Typing into a section replaces it; after Backspace or Delete
+//   the digits go where the cursor stands, as in any text.
+// - The keys say more than the place: a time with a colon is the time wherever it is typed; a
+//   whole date is that date (in a minute box from 00:00, or to 23:59 in an upper bound, as in
+//   an empty box); digits past the last section are read back into those before it, ending full
+//   in the cursor's ("1120" at the day: November 20).
+// - What a Chinese input mode types ("１", "。", "－", "、") stands for the digit or separator it
+//   looks like; Latin letters are not typed; any other sign is refused aloud.
+// - A date that does not exist, or one typed only in part, is refused. A day the clerk did not
+//   type never makes a date impossible: it becomes the last day of the month typed.
 // - A pasted text (Ctrl+V, Shift+Insert, the menu) is typed over the whole date, its spaces and
-//   line ends trimmed; anything but a date is refused.
-// - A key the rule does not handle never changes the date (Up, Down and the page keys step it).
+//   line ends trimmed; a text that is not written as a date is refused with words that say so.
+// - A key the rule does not handle never changes the date (Up, Down and the page keys step it);
+//   the wheel steps it only while the clerk is in the box, and otherwise scrolls the form.
 // - The calendar of an empty box opens on today with today selected.
 template <class Base>
 class TypedDateBox : public Base {
@@ -38,6 +45,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 

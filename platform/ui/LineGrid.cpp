@@ -794,11 +794,15 @@ void pasteIntoCell(LineGrid* g)
     const QModelIndex i = g->currentIndex();
     if (!i.isValid() || !(i.flags() & Qt::ItemIsEditable)) return;
     g->edit(i);
-    for (QLineEdit* editor : g->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
-        if (!editor->isVisible()) continue;
-        editor->selectAll();
+    for (QWidget* editor : g->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        auto* date = qobject_cast<QDateTimeEdit*>(editor);
+        if (!editor->isVisible() || (!line && !date)) continue;
+        if (line) line->selectAll();
         QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
         QApplication::sendEvent(editor, &paste);
+        // A date pasted is whole: the cell holds it at once.
+        if (date) emit g->itemDelegate()->commitData(editor);
         return;
     }
 }

@@ -1,14 +1,17 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/DateKeys.h"
 #include "platform/ui/DateBoxes.h"
+#include "platform/ui/LineGrid.h"
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QInputMethodEvent>
 
 // The date box as a clerk types into it: the orders a date can be typed in, into an empty box or
 // over one, and what the box keeps or refuses.
@@ -16,6 +19,7 @@ namespace {
 
 const QString kNoSuchDate = QStringLiteral("输入的日期不存在,请重新输入！");
 const QString kNotWhole = QStringLiteral("输入的日期不完整,请重新输入！");
+const QString kNotRead = QStringLiteral("输入的日期格式无法识别,请按年-月-日输入！");
 const QDate kEmpty(1899, 12, 30);
 const QDate kToday(2026, 12, 14);
 
@@ -32,8 +36,10 @@ QDateTimeEdit* makeBox(QWidget* top, bool minutes, const QDateTime& start, bool 
 
 // Types keys into the focused box: "{tab}" and "{btab}" move between its sections, "{home}",
 // "{end}", "{enter}", "{bs}" (Backspace), "{del}" (Delete), "{all}" (Ctrl+A, the whole text
-// selected), "{paste}" (Ctrl+V), "{spaste}" (Shift+Insert) and "{undo}" act as their keys; the
-// rest is typed, ':' with the Shift press a keyboard sends before it.
+// selected), "{paste}" (Ctrl+V), "{spaste}" (Shift+Insert) and "{undo}" act as their keys;
+// "{im:TEXT}" is TEXT committed at once by an input method; the rest is typed, ':' with the
+// Shift press a keyboard sends before it, a character of a Chinese input mode as the key that
+// carries it.
 void typeInto(QWidget* box, const QString& keys)
 {
     static const QList<std::pair<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>>> named{
@@ -53,7 +59,19 @@ void typeInto(QWidget* box, const QString& keys)
                 break;
             }
         if (done) continue;
-        qrtest::typeDateChar(keys.at(i));
+        if (keys.mid(i).startsWith("{im:")) {
+            const int close = int(keys.indexOf(u'}', i));
+            QInputMethodEvent commit;
+            commit.setCommitString(keys.mid(i + 4, close - i - 4));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+            i = close + 1;
+            continue;
+        }
+        if (keys.at(i).unicode() > 0x7f)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(keys.at(i)),
+                                Qt::NoModifier);
+        else
+            qrtest::typeDateChar(keys.at(i));
         ++i;
     }
     Q_UNUSED(box);
@@ -245,10 +263,62 @@ private slots:
         QTest::newRow("paste, no such day") << 0 << at(2026, 3, 5) << tab << "2026-02-30" << "{paste}" << at(2026, 3, 5)
                                             << kNoSuchDate;
         QTest::newRow("paste, not a date") << 0 << at(2026, 3, 5) << tab << "abc" << "{paste}" << at(2026, 3, 5)
-                                           << kNoSuchDate;
+                                           << kNotRead;
         QTest::newRow("paste, in part") << 0 << none << tab << "2026-12" << "{paste}" << none << kNotWhole;
         QTest::newRow("paste, a time") << 1 << none << tab << "2026-12-14 21:24\n" << "{paste}"
                                        << at(2026, 12, 14, 21, 24) << QString();
+        // What the keys say is read wherever they were typed: a time with a colon, a whole date,
+        // four digits at the day.
+        QTest::newRow("time at the right end") << 1 << at(2026, 12, 14) << rightEnd << QString() << "21:24{tab}"
+                                               << at(2026, 12, 14, 21, 24) << QString();
+        QTest::newRow("time at the right end, Enter") << 2 << at(2026, 12, 14, 23, 59) << rightEnd << QString()
+                                                      << "21:24{enter}" << at(2026, 12, 14, 21, 24) << QString();
+        QTest::newRow("time typed in the day") << 1 << at(2026, 12, 14) << 9 << QString() << "21:05{tab}"
+                                               << at(2026, 12, 14, 21, 5) << QString();
+        QTest::newRow("time typed in the year") << 1 << at(2026, 12, 14) << 2 << QString() << "9:30{tab}"
+                                                << at(2026, 12, 14, 9, 30) << QString();
+        QTest::newRow("time in the minutes, no such hour") << 1 << at(2026, 12, 14, 8, 5) << rightEnd << QString()
+                                                           << "25:10{tab}" << at(2026, 12, 14, 8, 5) << kNoSuchDate;
+        QTest::newRow("a day and a time in the day") << 1 << at(2026, 12, 14) << 9 << QString() << "16 21:05{tab}"
+                                                     << at(2026, 12, 16, 21, 5) << QString();
+        QTest::newRow("upper bound, right end, a whole date") << 2 << at(2026, 12, 1, 23, 59) << rightEnd << QString()
+                                                              << "2026-12-14{tab}" << at(2026, 12, 14, 23, 59)
+                                                              << QString();
+        QTest::newRow("right end, month and day") << 0 << at(2026, 1, 31) << rightEnd << QString() << "1120{tab}"
+                                                  << at(2026, 11, 20) << QString();
+        QTest::newRow("right end, month and day, Enter") << 0 << at(2026, 1, 31) << rightEnd << QString()
+                                                         << "0229{enter}" << at(2026, 1, 31) << kNoSuchDate;
+        QTest::newRow("minute box, right end, four digits") << 1 << at(2026, 12, 14) << rightEnd << QString()
+                                                            << "1120{tab}" << at(2026, 12, 14, 11, 20) << QString();
+        // A whole date over a filled minute box covers the day as over an empty one.
+        QTest::newRow("lower bound, a whole date over a time") << 1 << at(2026, 12, 1, 8, 5) << tab << QString()
+                                                               << "20261214{tab}" << at(2026, 12, 14) << QString();
+        QTest::newRow("upper bound, a whole date over a time") << 2 << at(2026, 12, 1, 8, 5) << rightEnd << QString()
+                                                               << "2026-12-14{tab}" << at(2026, 12, 14, 23, 59)
+                                                               << QString();
+        QTest::newRow("the year alone keeps the time") << 1 << at(2026, 12, 1, 8, 5) << tab << QString()
+                                                       << "2025{tab}" << at(2025, 12, 1, 8, 5) << QString();
+        QTest::newRow("paste, written in words") << 0 << at(2026, 3, 5) << tab << QStringLiteral("2026年12月26日")
+                                                 << "{paste}" << at(2026, 3, 5) << kNotRead;
+        QTest::newRow("paste, a time into a date box") << 0 << at(2026, 3, 5) << tab << "2026-12-26 10:00"
+                                                       << "{paste}" << at(2026, 3, 5) << kNotRead;
+        // What a Chinese input mode types, as keys or committed at once.
+        QTest::newRow("full stops of a Chinese input mode") << 0 << none << tab << QString()
+                                                            << QStringLiteral("2026。1。25{tab}") << at(2026, 1, 25)
+                                                            << QString();
+        QTest::newRow("enumeration commas") << 0 << none << tab << QString() << QStringLiteral("2026、1、12{tab}")
+                                            << at(2026, 1, 12) << QString();
+        QTest::newRow("full-width minus") << 0 << at(2026, 3, 5) << rightEnd << QString()
+                                          << QStringLiteral("2026－1－25{tab}") << at(2026, 1, 25) << QString();
+        QTest::newRow("full-width digits") << 0 << at(2026, 3, 5) << tab << QString()
+                                           << QStringLiteral("２０２６１２２６{tab}") << at(2026, 12, 26) << QString();
+        QTest::newRow("committed at once") << 0 << none << tab << QString()
+                                           << QStringLiteral("{im:２０２６。１２。２６}{tab}") << at(2026, 12, 26)
+                                           << QString();
+        QTest::newRow("committed words") << 0 << at(2026, 3, 5) << tab << QString() << QStringLiteral("{im:2026年}{tab}")
+                                         << at(2026, 3, 5) << kNotRead;
+        QTest::newRow("a sign no date has") << 0 << at(2026, 3, 5) << tab << QString() << "2026,{tab}"
+                                            << at(2026, 3, 5) << kNotRead;
     }
     void typedAnywhere()
     {
@@ -303,6 +373,118 @@ private slots:
         QCOMPARE(w.box->dateTime(), value);
         QCOMPARE(QApplication::focusWidget(), w.box);
         QVERIFY(a.texts().isEmpty());
+    }
+
+    // A paste on a grid's date cell that is only selected goes into the cell through the date
+    // rule: a date is the cell's at once, anything else is refused with the cell as it was.
+    void pasteOnASelectedGridCell_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<bool>("shiftInsert");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Ctrl+V") << "2029-09-09" << false << "2029-09-09" << QString();
+        QTest::newRow("Shift+Insert, a line end") << "2029-09-09\r\n" << true << "2029-09-09" << QString();
+        QTest::newRow("Ctrl+V, full width") << QStringLiteral("２０２９。９。９") << false << "2029-09-09" << QString();
+        QTest::newRow("no such day") << "2029-02-30" << false << "2026-03-05" << kNoSuchDate;
+        QTest::newRow("written in words") << QStringLiteral("2029年9月9日") << true << "2026-03-05" << kNotRead;
+    }
+    void pasteOnASelectedGridCell()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(bool, shiftInsert);
+        QFETCH(QString, cell);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        QWidget top;
+        auto* g = new LineGrid(&top);
+        g->setColumns({{.field = "code", .title = "编号", .width = 80},
+                       {.field = "Edate", .title = "到期日期", .kind = GridColumn::Date, .width = 100}});
+        g->setGeometry(0, 0, 400, 150);
+        g->setText(0, "code", "A1");
+        g->setText(0, "Edate", "2026-03-05");
+        top.show();
+        top.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        g->setFocus();
+        g->setCurrent(0, "Edate");
+        QGuiApplication::clipboard()->setText(clipboard);
+        if (shiftInsert) QTest::keyClick(g, Qt::Key_Insert, Qt::ShiftModifier);
+        else QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(g->text(0, "Edate"), cell);
+        QCOMPARE(a.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        // Leaving the cell keeps it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(g->text(0, "Edate"), cell);
+    }
+
+    // The wheel over a date box the clerk is not in leaves the date and goes on to the form (it
+    // scrolls); in the box it steps the date.
+    void wheelOverABox()
+    {
+        qrtest::ScriptedAnswerer a;
+        QWidget top;
+        auto* other = new QLineEdit(&top);
+        auto* box = makeBox(&top, false, QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
+        box->move(0, 40);
+        top.show();
+        top.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        other->setFocus();
+        // Whether the box kept the wheel to itself.
+        const auto wheel = [&] {
+            const QPoint p(box->width() / 2, box->height() / 2);
+            QWheelEvent ev(p, box->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &ev);
+            return ev.isAccepted();
+        };
+        for (int i = 0; i < 3; ++i) QVERIFY(!wheel());
+        QCOMPARE(box->date(), QDate(2026, 1, 31));
+        QCOMPARE(QApplication::focusWidget(), other);
+        // In the box the wheel steps it.
+        box->setFocus();
+        QVERIFY(wheel());
+        QVERIFY(box->date() != QDate(2026, 1, 31));
+        QVERIFY(a.texts().isEmpty());
+    }
+
+    // A tool button that takes no focus ends the typing: it reads what the box shows, or the
+    // typing is refused and the click does nothing more.
+    void toolButtonEndsTheTyping_data()
+    {
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("read");      // invalid: the click did nothing
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one digit in the day") << -1 << "7" << QDate(2026, 3, 7) << QString();
+        QTest::newRow("month and day at the right end") << -1 << "1120" << QDate(2026, 11, 20) << QString();
+        QTest::newRow("no such day in April") << 6 << "4" << QDate(2026, 4, 30) << QString();
+        QTest::newRow("a date in part") << -2 << "{all}2026-1" << QDate() << kNotWhole;
+    }
+    void toolButtonEndsTheTyping()
+    {
+        QFETCH(int, reach);
+        QFETCH(QString, keys);
+        QFETCH(QDate, read);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        BoxBetween w(false, QDateTime(QDate(2026, 3, 31), QTime(0, 0)));
+        auto* tool = new QToolButton(&w.top);
+        tool->move(200, 0);
+        tool->show();
+        QDate seen;
+        connect(tool, &QToolButton::clicked, tool, [&] { seen = w.box->date(); });
+        if (reach == -2) QVERIFY(w.reached());
+        else QVERIFY(w.clickedAt(reach));
+        typeInto(w.box, keys);
+        const QString shown = w.box->findChild<QLineEdit*>()->text();
+        QTest::mouseClick(tool, Qt::LeftButton);
+        QCOMPARE(seen, read);
+        QCOMPARE(a.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (read.isValid()) QCOMPARE(shown, read.toString("yyyy-MM-dd"));
+        else QCOMPARE(w.box->date(), QDate(2026, 3, 31));
+        QCOMPARE(QApplication::focusWidget(), w.box);
     }
 
     // The menu's paste goes the same way as Ctrl+V.
