@@ -58,8 +58,8 @@ private:
 // the server) and asks found() whether the key is stored.
 Learned learn(const std::function<bool()>& found);
 
-// Test-only: the pauses between learn()'s tries a tenth as long, and a hook run at each pause
-// (a kill while the desk waits for the server); off in the program.
+// Fault hooks, for tests only (off in the program): the pauses between learn()'s tries a tenth
+// as long, and a hook run at each pause (a kill while the desk waits for the server).
 namespace fault {
 void shortLearnPauses(bool on);
 void duringLearnPause(std::function<void()> hook);
