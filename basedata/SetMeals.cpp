@@ -1,5 +1,6 @@
 #include "basedata/SetMeals.h"
 #include "platform/db/Like.h"
+#include "families/goodsdoc/LineMath.h"
 #include "basedata/Goods.h"
 #include "core/Codes.h"
 #include "core/OperLog.h"
@@ -61,6 +62,18 @@ bool takeAmount(Line& l)
     l.almoney = l.zkmoney = amount;
     l.price = *price;
     return true;
+}
+
+bool fitsColumns(const Line& l, bool amountTyped)
+{
+    if (!l.cbprice.storable()) return false;
+    if (!amountTyped || l.num.isZero())
+        return goodsdoc::lineFitsColumns(l.price, l.num, l.discount, l.hsl, std::nullopt);
+    const Fixed amount = l.almoney.rounded(2);
+    // A zero discount keeps the price (takeAmount says so); any other must give one.
+    const auto price = priceForAmount(amount, l.discount, l.num);
+    if (!price && !l.discount.isZero()) return false;
+    return goodsdoc::lineFitsColumns(price.value_or(l.price), l.num, l.discount, l.hsl, amount);
 }
 
 void takeGoods(Line& l, const Goods& g)

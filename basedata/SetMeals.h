@@ -73,6 +73,9 @@ void recompute(Line& line);
 // An amount typed: the price that gives it, the amounts to the cent. False when the discount
 // is 0 and no price gives it: the line keeps its own amount, computed again.
 bool takeAmount(Line& line);
+// Whether the line, worked out again after a figure was typed (its amount, when amountTyped),
+// fits the columns that store it.
+bool fitsColumns(const Line& line, bool amountTyped);
 
 // The other line (index) with the goods code, trimmed and without regard to case; with units
 // (useCgUnit) only a line that also has the same unit counts. -1 when none.

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "families/goodsdoc/DocLookups.h"
+#include "families/goodsdoc/LineMath.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
 #include <QCheckBox>
@@ -18,16 +19,22 @@ using Lines = ui::TypedLines<Line>;
 
 namespace {
 
-// A number of a line; a line without goods shows none that is 0.
+bool fitsWorkedOut(const Line& l) { return sm::fitsColumns(l, false); }
+bool fitsAmountTyped(const Line& l) { return sm::fitsColumns(l, true); }
+
+// A number of a line; a line without goods shows none that is 0. A figure that would leave the
+// line beyond its columns is refused as typed, the line unchanged.
 ui::LineColumn<Line> number(const GridColumn& g, Fixed Line::*member, std::function<QString(Fixed)> format,
-                            bool dropMinus = false)
+                            bool dropMinus = false, bool (*fits)(const Line&) = fitsWorkedOut)
 {
     ui::LineColumn<Line> c = ui::numberColumn<Line>(g, member, format);
     c.show = [member, format](const Line& l) {
         return !l.hasGoods() && (l.*member).isZero() ? QString() : format(l.*member);
     };
     // A price or discount is never negative: the minus is dropped.
-    if (c.take && dropMinus) c.take = ui::takeNumber<Line>([member](Line& l, Fixed v) { l.*member = v.abs(); });
+    if (c.take)
+        c.take = goodsdoc::takeWithinColumns<Line>(
+            [member, dropMinus](Line& l, Fixed v) { l.*member = dropMinus ? v.abs() : v; }, fits);
     return c;
 }
 
@@ -52,7 +59,7 @@ Lines::Columns lineColumns(const QList<GridColumn>& grid)
         else if (f == "discount") out << number(g, &Line::discount, plain, true);
         else if (f == "num") out << number(g, &Line::num, plain);
         else if (f == "zkmoney") out << number(g, &Line::zkmoney, cents);
-        else if (f == "almoney") out << number(g, &Line::almoney, cents);
+        else if (f == "almoney") out << number(g, &Line::almoney, cents, false, fitsAmountTyped);
         else if (f == "cbprice") out << number(g, &Line::cbprice, plain);
         else if (f == "hsnum")
             out << ui::LineColumn<Line>{

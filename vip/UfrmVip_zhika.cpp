@@ -9,9 +9,15 @@
 #include "families/tree/TreeHelpers.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <climits>
+#include <optional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -108,6 +114,19 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
         if (c && m_state != EditState::Browse) Edt_discount->setText(c->zk.format(QStringLiteral("0.##")));
     });
     setStatusText(2, QStringLiteral("折扣%:0-100"));
+
+    // Over the card panel while a batch is made; the bar shows how far it is.
+    PnlShow = ui::makeBusyPanel(Panel3);
+    PnlShow->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    PnlShow->setGeometry(20, 80, 320, 86);
+    PnlShow->setContentsMargins(0, 8, 0, 0);
+    PrgMake = new QProgressBar(PnlShow);
+    PrgMake->setObjectName("PrgMake");
+    PrgMake->setGeometry(10, 32, 220, 22);
+    auto* close = new QPushButton(QStringLiteral("关闭"), PnlShow);
+    close->setObjectName("BtnPnlShowClose");
+    close->setGeometry(240, 32, 70, 24);
+    connect(close, &QPushButton::clicked, PnlShow, &QWidget::hide);
 
     setState(EditState::Browse);
     LoadTree();
@@ -256,8 +275,29 @@ void TfrmVip_zhika::SpeedButtonSaveClick()
         if (m_state == EditState::Edit) {
             if (auto r = cards::update(ShownOrd, f, m_caption)) return refuse(*r);
         } else {
-            const auto made = cards::make(f);
+            std::optional<ui::Busy> busy;
+            const cards::BatchHooks hooks{
+                .confirmLarge = [](qint64 n) {
+                    return ui::message(QStringLiteral("本次将制作%1张卡，多于一次制卡的通常数量（%2张），是否继续？")
+                                           .arg(n)
+                                           .arg(cards::kPlausibleBatch),
+                                       QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::YesNo)
+                           == ui::Answer::Yes;
+                },
+                .progress = [this, &busy](qint64 made, qint64 total) {
+                    // A batch over before its first report is no long batch: no panel.
+                    if (!busy && made == total) return;
+                    if (!busy) {
+                        PrgMake->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+                        busy.emplace(PnlShow);
+                    }
+                    PrgMake->setValue(int(std::min<qint64>(made, INT_MAX)));
+                    // Painted while the batch runs; the clerk's keys and clicks wait for its end.
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                }};
+            const auto made = cards::make(f, hooks);
             if (const auto* r = std::get_if<core::Refusal>(&made)) return refuse(*r);
+            if (std::get<int>(made) == 0) return;
             ShownOrd = std::get<int>(made);
         }
     } catch (const db::DbError& e) {

@@ -4,6 +4,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QProgressBar;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -33,6 +35,8 @@ public:
     QLineEdit* Edt_initje = nullptr;
     QLineEdit* Edt_crdate = nullptr;
     QLineEdit* Edt_discount = nullptr;
+    QLabel* PnlShow = nullptr;              // 正在处理数据 over the card panel during a batch
+    QProgressBar* PrgMake = nullptr;
     int ShownOrd = 0;                       // the card the panel shows
     SqlFragment FindWhere;
 

@@ -104,6 +104,8 @@ std::variant<Refusal, BatchRange> batchRange(const MakeForm& f)
         if (auto r = beyond(text, name, field)) return *r;
     const int length = whole(f.length), first = whole(f.first), last = whole(f.last);
     if (length < 0) return Refusal{.message = QStringLiteral("卡位数为空，不能存盘！"), .field = FLength};
+    if (length > proc::kCardNumberWidth)
+        return Refusal{.message = QStringLiteral("卡位数不能大于%1，不能存盘！").arg(proc::kCardNumberWidth), .field = FLength};
     if (first < 0) return Refusal{.message = QStringLiteral("起始编号为空，不能存盘！"), .field = FFirst};
     if (last < 0) return Refusal{.message = QStringLiteral("终止编号为空，不能存盘！"), .field = FLast};
     if (length < prefix.size() + QString::number(first).size())
@@ -114,10 +116,11 @@ std::variant<Refusal, BatchRange> batchRange(const MakeForm& f)
     const int width = length - int(prefix.size());
     return BatchRange{.first = proc::vipCardNumber(prefix, first, width),
                       .last = proc::vipCardNumber(prefix, last, width),
-                      .width = width};
+                      .width = width,
+                      .cards = qint64(last) - first + 1};
 }
 
-std::variant<Refusal, int> make(const MakeForm& f)
+std::variant<Refusal, int> make(const MakeForm& f, const BatchHooks& hooks)
 {
     if (auto r = checkCommon(f)) return *r;
     const Fixed zk = *discountOf(f);
@@ -136,6 +139,7 @@ std::variant<Refusal, int> make(const MakeForm& f)
     if (const auto* r = std::get_if<Refusal>(&range)) return *r;
     const BatchRange& b = std::get<BatchRange>(range);
     const int width = b.width;
+    if (b.cards > kPlausibleBatch && hooks.confirmLarge && !hooks.confirmLarge(b.cards)) return 0;
     const int made = proc::P_vip_zhika({.kaqz = f.prefix.trimmed(),
                                         .qsbh = whole(f.first),
                                         .zzbh = whole(f.last),
@@ -144,7 +148,8 @@ std::variant<Refusal, int> make(const MakeForm& f)
                                         .zk = zk,
                                         .lx = f.kind,
                                         .init = amountOf(f),
-                                        .state = stateOf(f)});
+                                        .state = stateOf(f),
+                                        .progress = hooks.progress});
     if (made == 0) return Refusal{.message = QStringLiteral("批量制单中存在编码重复，不能存盘！"), .field = FPrefix};
     return db::scalar("select ord from Vip_Cardinfo where card_id = :c", {{"c", b.first}}).toInt();
 }

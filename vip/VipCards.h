@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include <QDate>
 #include <QSqlRecord>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -26,13 +27,24 @@ struct MakeForm {
 // The field a refusal of the making names.
 enum MakeField { FCardId, FCategory, FPrefix, FLength, FFirst, FLast, FDiscount };
 
+// More cards than a shop orders at once (a large chain issues fewer in years): a batch beyond
+// it is asked about first. 30 s a million on a desk computer, so about 3 s at this size.
+constexpr qint64 kPlausibleBatch = 100000;
+// What a batch asks of the window: whether to go on with that many cards (none: go on), and
+// how far the making is.
+struct BatchHooks {
+    std::function<bool(qint64 cards)> confirmLarge;
+    std::function<void(qint64 made, qint64 total)> progress;
+};
 // Adds one card or a batch in one transaction. The key (ord) of the card to show afterwards:
-// the single card, or the batch's first card; a refusal writes nothing.
-std::variant<core::Refusal, int> make(const MakeForm& f);
+// the single card, or the batch's first card; a refusal writes nothing; 0 when a large batch
+// was not confirmed.
+std::variant<core::Refusal, int> make(const MakeForm& f, const BatchHooks& hooks = {});
 // The batch range and serial width a batch form asks for, or the refusal of its numbers.
 struct BatchRange {
     QString first, last;
     int width = 0;
+    qint64 cards = 0;
 };
 std::variant<core::Refusal, BatchRange> batchRange(const MakeForm& f);
 // Changes category, discount, kind and amount of a card not yet issued; never its number.

@@ -5,6 +5,11 @@
 
 namespace proc {
 
+namespace {
+// Cards made between two reports of a batch's progress.
+constexpr qint64 kProgressStep = 500;
+}
+
 QString vipCardNumber(const QString& prefix, int serial, int width)
 {
     return prefix + QString::number(serial).rightJustified(width, QLatin1Char('0'));
@@ -29,12 +34,16 @@ int P_vip_zhika(const ZhikaArgs& a, QStringList* taken)
     const QString made = db::dateTimeText(db::serverNow());
     // Serial by serial, counted wider than the serials: the last one may be the largest an int
     // holds, and the range is never held in memory as a whole.
-    for (qint64 s = a.qsbh; s <= a.zzbh; ++s)
+    const qint64 total = qint64(a.zzbh) - a.qsbh + 1;
+    for (qint64 s = a.qsbh; s <= a.zzbh; ++s) {
         db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, Crdate, initje, state, static) "
                     "values(:c, :lb, :zk, :lx, :dt, :init, :state, '0')",
                     {{"c", vipCardNumber(prefix, int(s), a.lsws)}, {"lb", a.lb.trimmed()}, {"zk", a.zk.toVariant()},
                      {"lx", a.lx}, {"dt", made}, {"init", a.init.toVariant()}, {"state", a.state}});
+        if (a.progress && (s - a.qsbh + 1) % kProgressStep == 0) a.progress(s - a.qsbh + 1, total);
+    }
     t.commit();
+    if (a.progress) a.progress(total, total);
     return int(qMin<qint64>(qint64(a.zzbh) - a.qsbh + 1, std::numeric_limits<int>::max()));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/Fixed.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The procedures that make member cards and change their status, holder and money. Each runs
 // in one transaction (the caller's when there is one), changes a card only from the status
@@ -20,7 +21,11 @@ struct ZhikaArgs {
     QString lx = QStringLiteral("1");   // kind
     Fixed init;         // initial amount
     QString state = QStringLiteral("0");
+    // Told now and then how many of the batch are made, and at the end.
+    std::function<void(qint64 made, qint64 total)> progress;
 };
+// The longest card number: what the card reports and the other card windows keep of it.
+constexpr int kCardNumberWidth = 30;
 // prefix + serial left-padded with "0" to width.
 QString vipCardNumber(const QString& prefix, int serial, int width);
 // Inserts one card (status "0", made now) per serial. All or nothing: when any number of the

@@ -125,8 +125,8 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
             else if (field == QLatin1String("discount")) l.setDiscount(v.rounded(discountPlaces()));
             else if (field == QLatin1String("num")) l.setNum(v);
             else if (field == QLatin1String("almoney")) typeAmount(l, v.rounded(2), m_doc.head.zdiscount);
-            // A line the database could not store is refused here, not at the save.
-            if (!lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount)) {
+            // A line (or header total) the database could not store is refused here, not at the save.
+            if (!linesFitColumns(m_doc.lines)) {
                 l = before;
                 drawLine(i);
                 ui::message(ui::notANumber(text), kBox, ui::Icon::Warning);
@@ -254,7 +254,16 @@ void GoodsDocForm::scan()
         row = scanTarget(m_doc.lines, matno, unit.isEmpty() ? QString() : unit, oneLinePerGoods(m_desc));
         if (row < 0 && unit.isEmpty() && oneLinePerGoods(m_desc)) row = duplicateOf(m_doc.lines, -1, matno);
         if (row >= 0) {
-            m_doc.lines[row].setNum(m_doc.lines[row].num + Fixed(1));
+            GoodsLine& l = m_doc.lines[row];
+            const GoodsLine before = l;
+            l.setNum(l.num + Fixed(1));
+            if (!linesFitColumns(m_doc.lines)) {
+                // One more piece would leave the columns: the count stays.
+                l = before;
+                EdtBarcode->clear();
+                ui::message(ui::notANumber((before.num + Fixed(1)).format("0.####")), kBox, ui::Icon::Warning);
+                return;
+            }
         } else {
             if (m_doc.lines.isEmpty() || m_doc.lines.last().hasCode()) m_doc.lines.append(GoodsLine{});
             row = int(m_doc.lines.size()) - 1;
@@ -313,7 +322,14 @@ void GoodsDocForm::changeQuantity()
         ui::message("\"" + v.trimmed() + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
         return;
     }
-    m_doc.lines[i].setNum(n);
+    GoodsLine& l = m_doc.lines[i];
+    const GoodsLine before = l;
+    l.setNum(n);
+    if (!linesFitColumns(m_doc.lines)) {
+        l = before;
+        ui::message(ui::notANumber(v.trimmed()), kBox, ui::Icon::Warning);
+        return;
+    }
     drawLine(i);
 }
 

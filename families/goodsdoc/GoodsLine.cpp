@@ -50,6 +50,18 @@ GoodsTotals totals(const QList<GoodsLine>& lines)
     return t;
 }
 
+bool linesFitColumns(const QList<GoodsLine>& lines)
+{
+    for (const GoodsLine& l : lines)
+        if (l.hasGoods() && !lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount)) return false;
+    try {
+        const GoodsTotals t = totals(lines);
+        return totalsFitColumns({t.qty, t.amount, t.gross});
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+}
+
 std::optional<Problem> checkLines(const QList<GoodsLine>& lines)
 {
     for (int i = 0; i < lines.size(); ++i) {

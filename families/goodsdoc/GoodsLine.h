@@ -67,6 +67,8 @@ struct GoodsTotals {
     Fixed qty, amount, gross;
 };
 GoodsTotals totals(const QList<GoodsLine>& lines);
+// Whether every line and the header's totals fit the columns that store them.
+bool linesFitColumns(const QList<GoodsLine>& lines);
 
 // The header values every goods document binds, whatever its kind: its number and day, its
 // maker, remark and whole discount, the totals of its lines, and its production numbers where

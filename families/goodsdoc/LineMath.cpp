@@ -42,17 +42,38 @@ Fixed lineAmount(Fixed price, Fixed num, Fixed discount)
 bool lineFitsColumns(Fixed price, Fixed num, Fixed discount, Fixed hsl, const std::optional<Fixed>& typedAmount)
 {
     for (const Fixed f : {price, num, discount, hsl})
-        if (!f.fitsColumn()) return false;
-    if (typedAmount && !typedAmount->fitsColumn()) return false;
+        if (!f.storable()) return false;
+    if (typedAmount) {
+        if (!typedAmount->storable()) return false;
+        // The price the amount gives is stored too; none only for a zero count or discount.
+        if (!num.isZero() && !discount.isZero() && !priceForAmount(*typedAmount, num, discount)) return false;
+    }
     // The amount at the line's discount and at full price (the bill's gross), and the base quantity.
-    return checkedLineAmount(price, num, discount) && checkedLineAmount(price, num, Fixed(100))
-           && scaledProduct({num.raw(), hsl.raw()}, Fixed::Scale, true);
+    const std::optional<Fixed> amount = checkedLineAmount(price, num, discount);
+    const std::optional<Fixed> gross = checkedLineAmount(price, num, Fixed(100));
+    const std::optional<int64_t> base = scaledProduct({num.raw(), hsl.raw()}, Fixed::Scale, true);
+    return amount && amount->storable() && gross && gross->storable() && base && Fixed::fromRaw(*base).storable();
+}
+
+bool totalsFitColumns(std::initializer_list<Fixed> totals)
+{
+    for (const Fixed t : totals)
+        if (!t.storable()) return false;
+    return true;
 }
 
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount)
 {
     if (num.isZero() || discount.isZero()) return std::nullopt;
-    return (amount * Fixed(100) / discount / num).rounded(4);
+    // amount × 100 ÷ (discount × quantity) in one exact division, rounded once to four places:
+    // the raw amount times 10^10 stays below 2^127, the divisor below 10^36.
+    const __int128 exact = __int128(amount.raw()) * 100 * Fixed::Scale * Fixed::Scale;
+    const __int128 divisor = __int128(discount.raw()) * num.raw();
+    const __int128 a = exact < 0 ? -exact : exact, b = divisor < 0 ? -divisor : divisor;
+    __int128 q = a / b;
+    if (2 * (a % b) >= b) ++q;
+    if (q >= Fixed::ColumnLimit) return std::nullopt;
+    return Fixed::fromRaw(int64_t((exact < 0) != (divisor < 0) ? -q : q));
 }
 
 }

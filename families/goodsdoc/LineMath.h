@@ -13,13 +13,17 @@ std::optional<Fixed> checkedLineAmount(Fixed price, Fixed num, Fixed discount);
 // The same for a line the column check let in; throws std::overflow_error for one it would not.
 Fixed lineAmount(Fixed price, Fixed num, Fixed discount);
 // The price that gives a typed amount: amount × 100 ÷ discount ÷ quantity, to four places.
-// nullopt when the quantity or the discount is 0. The line keeps the typed amount itself: four
-// places of price cannot give back every amount of a large quantity.
+// nullopt when the quantity or the discount is 0, or for a price beyond the column. The line
+// keeps the typed amount itself: four places of price cannot give back every amount of a large
+// quantity.
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
 // The one column check of a line, at both cash desks and in every document: whether its
 // quantity, price, discount, amount (at its discount and at full price) and base quantity fit the
-// columns that store them (fourteen whole places), worked out exactly.
+// columns that store them (fourteen whole places, and what SQLite's REAL gives back), worked out
+// exactly; a typed amount also needs the price that gives it.
 bool lineFitsColumns(Fixed price, Fixed num, Fixed discount, Fixed hsl, const std::optional<Fixed>& typedAmount);
+// Whether a header's totals fit their columns as a line's figures do.
+bool totalsFitColumns(std::initializer_list<Fixed> totals);
 // A typed figure of a line taken through set, and refused with the shared message (the line as
 // it was) when fits says the line could then not be stored: the column check at entry, where the
 // grid shows typed lines (the cash desks).

@@ -2,6 +2,8 @@
 #include "core/Session.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/TypedLines.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -105,6 +107,9 @@ PartyChildGrids::PartyChildGrids(const QString& widthKeyPrefix, const QList<Chil
     ms->addWidget(DBEdt_SetMealNo);
     ms->addWidget(Edt_setmealName, 1);
     connect(AdvGrid_setMeal, &LineGrid::cellChanged, this, &PartyChildGrids::setMealCellChanged);
+    // Lines put in or taken out move the others: what each showed moves with them.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(AdvGrid_setMeal->model(), signal, this, [this] { m_mealKept = lines(Child::SetMeal); });
 
     // The weekdays lie across: the columns are the days, the rows their fields.
     AdvGrid_psDate = new QTableWidget(3, 8, this);
@@ -302,7 +307,8 @@ partyrecord::Children PartyChildGrids::children() const
 
 void PartyChildGrids::CalcSetMealTotals()
 {
-    const partyrecord::SetMealTotals t = partyrecord::setMealTotals(lines(Child::SetMeal));
+    m_mealKept = lines(Child::SetMeal);
+    const partyrecord::SetMealTotals t = partyrecord::setMealTotals(m_mealKept);
     Edt_SetmealHjsl->setText(t.hsnum.format(kQuantity));
     Edt_SetmealHjje->setText(t.almoney.format(kQuantity));
 }
@@ -321,8 +327,24 @@ void PartyChildGrids::fillFromTemplate(const QList<Line>& templateLines)
 void PartyChildGrids::setMealCellChanged(int line, const QString& field)
 {
     if (m_inArithmetic) return;
-    m_inArithmetic = true;
     LineGrid* g = AdvGrid_setMeal;
+    const bool figure = field == QLatin1String("price") || field == QLatin1String("discount")
+                        || field == QLatin1String("num") || field == QLatin1String("almoney");
+    const QString typed = g->text(line, field).trimmed();
+    // Refused aloud; the line shows again what it held.
+    const auto refuse = [&] {
+        m_inArithmetic = true;
+        const partyrecord::Line kept = m_mealKept.value(line);
+        for (const QString& col : partyrecord::childColumns(Child::SetMeal)) {
+            if (g->columnOf(col) < 0) continue;
+            if (const auto v = kept.values.find(col); v != kept.values.end()) g->setValue(line, col, *v, kept.cells.value(col));
+            else g->setText(line, col, kept.cells.value(col));
+        }
+        m_inArithmetic = false;
+        ui::message(ui::notANumber(typed), QStringLiteral("提示框"), ui::Icon::Warning);
+    };
+    if (figure && !partyrecord::setMealLineFits(lines(Child::SetMeal).value(line), field)) return refuse();
+    m_inArithmetic = true;
     // The value behind a cell, else what was typed into it; results go in as values.
     auto n = [&](const char* f) {
         const auto v = g->value(line, f);
@@ -347,6 +369,8 @@ void PartyChildGrids::setMealCellChanged(int line, const QString& field)
             g->setValue(line, "price", *price, price->format(priceFmt));
     }
     m_inArithmetic = false;
+    // The totals are stored with the party: they fit their columns as a line does.
+    if (figure && !partyrecord::setMealTotalsFit(lines(Child::SetMeal))) return refuse();
     CalcSetMealTotals();
 }
 

@@ -50,6 +50,8 @@ protected:
 private:
     LineGrid* grid(partyrecord::Child c) const;
     void setMealCellChanged(int line, const QString& field);
+    // The set meal as it stood after its last accepted change: a refused figure is put back from it.
+    QList<partyrecord::Line> m_mealKept;
     bool m_editable = false;
     bool m_inArithmetic = false;
 };

@@ -276,14 +276,41 @@ Fixed lineAmount(Fixed price, Fixed discount, Fixed num)
 
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed discount, Fixed num)
 {
-    if (discount.isZero() || num.isZero()) return std::nullopt;
-    return (amount * kHundred / discount / num).rounded(4);
+    return goodsdoc::priceForAmount(amount, num, discount);
+}
+
+bool setMealLineFits(const Line& l, const QString& typed)
+{
+    const QString t = l.cell(typed);
+    bool ok = t.isEmpty();
+    if (!ok) Fixed::fromString(t, &ok);
+    if (!ok) return false;
+    const Fixed num = l.number("num"), hsl = l.number("hsl");
+    Fixed price = l.number("price"), discount = l.number("discount");
+    std::optional<Fixed> amount;
+    if (typed == QLatin1String("almoney") && !num.isZero()) {
+        // As the grid takes it: an empty discount is full price, the price follows the amount.
+        amount = l.number("almoney").rounded(2);
+        if (l.cell("discount").isEmpty()) discount = kHundred;
+        if (const auto p = priceForAmount(*amount, discount, num)) price = *p;
+    }
+    return goodsdoc::lineFitsColumns(price, num, discount, hsl, amount);
 }
 
 std::optional<Fixed> quantityForRate(Fixed hsnum, Fixed hsl)
 {
     if (hsl.isZero()) return std::nullopt;
     return hsnum / hsl;
+}
+
+bool setMealTotalsFit(const QList<Line>& lines)
+{
+    try {
+        const SetMealTotals t = setMealTotals(lines);
+        return goodsdoc::totalsFitColumns({t.num, t.hsnum, t.zkmoney, t.almoney});
+    } catch (const std::overflow_error&) {
+        return false;
+    }
 }
 
 SetMealTotals setMealTotals(const QList<Line>& lines)

@@ -101,11 +101,17 @@ Fixed convertedQuantity(Fixed num, Fixed hsl);
 Fixed lineAmount(Fixed price, Fixed discount, Fixed num);
 std::optional<Fixed> priceForAmount(Fixed amount, Fixed discount, Fixed num);
 std::optional<Fixed> quantityForRate(Fixed hsnum, Fixed hsl);
+// Whether a set-meal line, with a figure just typed into `typed`, can be worked out and stored:
+// the figure a number, and the line's price (from a typed amount too), quantity and amounts
+// within the columns that keep them.
+bool setMealLineFits(const Line& line, const QString& typed);
 struct SetMealTotals {
     Fixed num, hsnum, zkmoney, almoney;
 };
 // CalcSetMealTotals: over the lines with a goods code, the stored (cent) amounts added.
 SetMealTotals setMealTotals(const QList<Line>& lines);
+// Whether those totals fit the columns that store them.
+bool setMealTotalsFit(const QList<Line>& lines);
 // CalcPauseDayTotals: the days of the requests that have a number.
 Fixed pauseDayTotal(const QList<Line>& requests);
 

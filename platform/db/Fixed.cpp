@@ -9,15 +9,31 @@
 namespace {
 int64_t pow10(int n) { int64_t p = 1; while (n-- > 0) p *= 10; return p; }
 
-// a / b rounded half away from zero
+// a / b rounded half away from zero; |a| and |b| stay below 2^126 here, so nothing wraps.
 __int128 divRound(__int128 a, __int128 b)
 {
     bool neg = (a < 0) != (b < 0);
     if (a < 0) a = -a;
     if (b < 0) b = -b;
-    __int128 q = (a + b / 2) / b;
+    __int128 q = a / b;
+    if (2 * (a % b) >= b) ++q;
     return neg ? -q : q;
 }
+
+int64_t narrowed(__int128 v)
+{
+    if (v > INT64_MAX || v < INT64_MIN) throw FixedOverflow();
+    return int64_t(v);
+}
+}
+
+void Fixed::overflow() { throw FixedOverflow(); }
+
+bool Fixed::storable() const
+{
+    if (!fitsColumn()) return false;
+    if (!db::isOpen() || db::engine() != db::Engine::SQLite) return true;
+    return fromDouble(toDouble()) == *this;
 }
 
 Fixed Fixed::fromDouble(double d)
@@ -106,7 +122,7 @@ Fixed Fixed::fromVariant(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return fromRaw(v.toLongLong() * Scale);
+        return fromRaw(narrowed(__int128(v.toLongLong()) * Scale));
     default:
         if (v.canConvert<Fixed>() && v.typeId() == qMetaTypeId<Fixed>()) return v.value<Fixed>();
         return fromString(v.toString());
@@ -120,7 +136,7 @@ Fixed Fixed::rounded(int decimals) const
     if (decimals >= 4) return *this;
     if (decimals < 0) decimals = 0;
     int64_t unit = pow10(4 - decimals);
-    return fromRaw(int64_t(divRound(m_raw, unit)) * unit);
+    return fromRaw(narrowed(divRound(m_raw, unit) * unit));
 }
 
 Fixed Fixed::truncated(int decimals) const
@@ -136,7 +152,7 @@ QString Fixed::toString(int decimals) const
     if (decimals > 4) decimals = 4;
     if (decimals < 0) decimals = 0;
     Fixed r = rounded(decimals);
-    int64_t a = r.m_raw < 0 ? -r.m_raw : r.m_raw;
+    const uint64_t a = r.m_raw < 0 ? 0 - uint64_t(r.m_raw) : uint64_t(r.m_raw);
     QString s = QString::number(a / Scale);
     if (decimals > 0) {
         QString f = QString::number(a % Scale).rightJustified(4, '0').left(decimals);
@@ -177,11 +193,11 @@ QString Fixed::format(const QString& fmtIn) const
 
 Fixed Fixed::operator*(Fixed o) const
 {
-    return fromRaw(int64_t(divRound(__int128(m_raw) * o.m_raw, Scale)));
+    return fromRaw(narrowed(divRound(__int128(m_raw) * o.m_raw, Scale)));
 }
 
 Fixed Fixed::operator/(Fixed o) const
 {
     if (o.m_raw == 0) throw std::domain_error("division by zero");
-    return fromRaw(int64_t(divRound(__int128(m_raw) * Scale, o.m_raw)));
+    return fromRaw(narrowed(divRound(__int128(m_raw) * Scale, o.m_raw)));
 }

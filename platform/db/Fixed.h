@@ -3,6 +3,13 @@
 #include <QVariant>
 #include <cstdint>
 #include <compare>
+#include <stdexcept>
+
+// A result that 64 bits of ten-thousandths cannot hold exactly: refused, never wrapped.
+class FixedOverflow : public std::overflow_error {
+public:
+    FixedOverflow() : std::overflow_error("figure beyond what the fixed-point type holds") {}
+};
 
 // Money, prices and quantities: a 64-bit integer of ten-thousandths, so that totals,
 // discounts, change and card balances add up exactly.
@@ -39,19 +46,39 @@ public:
     bool isZero() const { return m_raw == 0; }
     // What an amount, price or quantity column (numeric(18,4)) keeps: fourteen whole places.
     bool fitsColumn() const { return m_raw > -ColumnLimit && m_raw < ColumnLimit; }
+    // fitsColumn, and the open database gives it back as it was: SQLite keeps a REAL, which
+    // holds fewer than sixteen digits (a fourteen-digit price with four places is not kept).
+    bool storable() const;
     bool isNegative() const { return m_raw < 0; }
-    Fixed abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+    Fixed abs() const { return m_raw < 0 ? -*this : *this; }
 
-    Fixed operator-() const { return fromRaw(-m_raw); }
-    Fixed operator+(Fixed o) const { return fromRaw(m_raw + o.m_raw); }
-    Fixed operator-(Fixed o) const { return fromRaw(m_raw - o.m_raw); }
+    // Every operation gives the exact result (the product and quotient rounded to four places)
+    // or throws FixedOverflow.
+    Fixed operator-() const
+    {
+        if (m_raw == INT64_MIN) overflow();
+        return fromRaw(-m_raw);
+    }
+    Fixed operator+(Fixed o) const
+    {
+        int64_t r;
+        if (__builtin_add_overflow(m_raw, o.m_raw, &r)) overflow();
+        return fromRaw(r);
+    }
+    Fixed operator-(Fixed o) const
+    {
+        int64_t r;
+        if (__builtin_sub_overflow(m_raw, o.m_raw, &r)) overflow();
+        return fromRaw(r);
+    }
     Fixed operator*(Fixed o) const;   // rounded to four places
-    Fixed operator/(Fixed o) const;   // rounded to four places; throws on zero
-    Fixed& operator+=(Fixed o) { m_raw += o.m_raw; return *this; }
-    Fixed& operator-=(Fixed o) { m_raw -= o.m_raw; return *this; }
+    Fixed operator/(Fixed o) const;   // rounded to four places; throws std::domain_error on zero
+    Fixed& operator+=(Fixed o) { return *this = *this + o; }
+    Fixed& operator-=(Fixed o) { return *this = *this - o; }
     auto operator<=>(const Fixed&) const = default;
 
 private:
+    [[noreturn]] static void overflow();
     static Fixed fromPlainText(const QString& s, bool* ok);
     int64_t m_raw = 0;
 };

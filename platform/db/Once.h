@@ -76,8 +76,8 @@ void waitForAttempt(const QString& key);
 // the key is stored. A transaction still holding it past the lock time-out leaves it unknown.
 Learned learn(const QString& key, const std::function<bool()>& found);
 
-// Test-only: the pauses between learn()'s tries a tenth as long, and a hook run at each pause
-// (a kill while the desk waits for the server); off in the program.
+// Fault hooks, for tests only (off in the program): the pauses between learn()'s tries a tenth
+// as long, and a hook run at each pause (a kill while the desk waits for the server).
 namespace fault {
 void shortLearnPauses(bool on);
 void duringLearnPause(std::function<void()> hook);

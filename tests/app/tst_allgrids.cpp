@@ -62,11 +62,12 @@ private slots:
         main.resize(1200, 960);
         main.show();
         QWidget* w = core::createWindow(cls, nullptr);
-        if (!w) return;
+        QVERIFY2(w, "the window was not made");
         std::unique_ptr<QWidget> owner(w);
         w->show();
         const auto found = w->findChildren<ui::detail::GridViewBase*>();
-        if (found.isEmpty()) return;
+        // Said by the row itself, so that a walk over nothing shows in any run, whole or not.
+        if (found.isEmpty()) QSKIP("no grid in this window");
         w->setUpdatesEnabled(false);
         for (ui::detail::GridViewBase* g : found) {
             ++m_grids;
@@ -91,9 +92,10 @@ private slots:
         ++m_countRows;
         qrtest::ScriptedAnswerer answers;
         std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
-        if (!w) return;
+        QVERIFY2(w, "the window was not made");
         w->resize(1366, 768);
         w->show();
+        const int countsBefore = m_counts;
         for (ResultGrid* g : w->findChildren<ResultGrid*>()) {
             auto* strip = g->findChild<QWidget*>("GridFooter", Qt::FindDirectChildrenOnly);
             if (!strip || !strip->isVisibleTo(g)) continue;
@@ -110,6 +112,7 @@ private slots:
                 QVERIFY2(strip->fontMetrics().horizontalAdvance(text) <= g->columnWidth(c) - 6, qPrintable(where));
             }
         }
+        if (m_counts == countsBefore) QSKIP("no counting footer in this window");
     }
 
     // The walks found something to walk (when run whole).

@@ -352,6 +352,80 @@ private slots:
             QCOMPARE(Fixed::fromVariant(db::scalar("select max(v) from tfix where v=:v", {{"v", QVariant::fromValue(f)}})), f);
         }
     }
+
+    // Every operation of the fixed-point type gives the exact result or refuses: nothing wraps
+    // past 64 bits, whatever the operands.
+    void fixedArithmeticIsExactOrRefused_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<qint64>("a");      // raw ten-thousandths
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<QString>("result");  // empty: refused
+        const qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+        QTest::newRow("sum at the top") << "+" << max - 1 << qint64(1) << "922337203685477.5807";
+        QTest::newRow("sum past the top") << "+" << max << qint64(1) << "";
+        QTest::newRow("difference past the bottom") << "-" << min << qint64(1) << "";
+        QTest::newRow("the bottom negated") << "neg" << min << qint64(0) << "";
+        QTest::newRow("the bottom made positive") << "abs" << min << qint64(0) << "";
+        QTest::newRow("a product in range") << "*" << qint64(99999999999999) * 10000 << qint64(10000) << "99999999999999.0000";
+        QTest::newRow("a product past 64 bits, once wrapped")
+            << "*" << qint64(99999999999999) * 10000 + 9900 << qint64(1000000) << "";
+        QTest::newRow("a quotient past 64 bits") << "/" << qint64(99999999999999) * 10000 << qint64(1) << "";
+        QTest::newRow("a quotient rounded half away") << "/" << qint64(-10000) << qint64(60000) << "-0.1667";
+        QTest::newRow("rounded up past the top") << "round0" << max << qint64(0) << "";
+    }
+    void fixedArithmeticIsExactOrRefused()
+    {
+        QFETCH(QString, op);
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QFETCH(QString, result);
+        const Fixed x = Fixed::fromRaw(a), y = Fixed::fromRaw(b);
+        const auto run = [&] {
+            if (op == "+") return x + y;
+            if (op == "-") return x - y;
+            if (op == "*") return x * y;
+            if (op == "/") return x / y;
+            if (op == "neg") return -x;
+            if (op == "abs") return x.abs();
+            return x.rounded(0);
+        };
+        if (result.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(FixedOverflow, run());
+            return;
+        }
+        QCOMPARE(run().toString(4), result);
+    }
+
+    // On SQLite an amount column is a REAL: a figure it cannot give back exactly does not fit
+    // the column there; PostgreSQL keeps every figure of fourteen whole places.
+    void storableAsTheEngineKeepsIt_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("onSqlite");
+        QTest::addColumn<bool>("onPostgres");
+        QTest::newRow("fourteen whole places") << "99999999999999" << true << true;
+        QTest::newRow("fourteen whole places and four") << "12345678901234.5678" << false << true;
+        QTest::newRow("the largest amount") << "99999999999999.99" << false << true;
+        QTest::newRow("twelve and four") << "999999999999.9999" << false << true;
+        QTest::newRow("a price of four places") << "12345678.9999" << true << true;
+        QTest::newRow("beyond the column") << "-100000000000000" << false << false;
+    }
+    void storableAsTheEngineKeepsIt()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, onSqlite);
+        QFETCH(bool, onPostgres);
+        // Fifteen whole places are no number as text: the figure is made from its raw value.
+        const Fixed f = value.size() > 15 && !value.contains('.') ? -Fixed::fromRaw(Fixed::ColumnLimit) : Fixed::fromString(value);
+        const bool storable = db::engine() == db::Engine::SQLite ? onSqlite : onPostgres;
+        QCOMPARE(f.storable(), storable);
+        if (!storable) return;
+        // What fits is what comes back.
+        db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
+        db::execute("insert into tfix(v) values(:v)", {{"v", QVariant::fromValue(f)}});
+        QCOMPARE(Fixed::fromVariant(db::scalar("select v from tfix")), f);
+    }
 };
 
 QR_TEST_MAIN(TestDb)

@@ -13,7 +13,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -105,32 +107,29 @@ private slots:
     }
 
     // A lock names a program that is running, or it is no lock: a program that ended when its
-    // folder had become read-only leaves its lock file behind, and the next start takes it.
+    // folder had become read-only leaves its lock file behind, and the next start takes it. The
+    // programs run without the right to pass over file modes (root's too), so the read-only
+    // folder alone keeps the file, whoever runs the test.
     void lockLeftBehindLocksNothing()
     {
-        if (::geteuid() != 0) QSKIP("the programs run as another user here");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
-                                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+        const auto mode = [&](QFileDevice::Permissions p) { return QFile::setPermissions(dir.path(), p); };
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        const auto writable = qScopeGuard([&] { mode(readOnly | QFileDevice::WriteOwner); });
         const QString file = dir.filePath("qirui.db");
         QProcess first;
-        first.start(QCoreApplication::applicationFilePath(), {"--claim-as-nobody", file, "hold"});
+        first.start(QCoreApplication::applicationFilePath(), {"--claim-bound", file, "hold"});
         QVERIFY(first.waitForReadyRead(20000));
         QCOMPARE(first.readLine().trimmed(), QByteArray("held"));
         // The folder becomes read-only while the program runs: it cannot remove its lock file.
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
-        const auto writable = qScopeGuard([&] {
-            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        });
+        QVERIFY(mode(readOnly));
         first.write("\n");
         QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitCode(), 0);
-        QVERIFY(QFile::exists(file + ".lock"));
+        QVERIFY2(QFile::exists(file + ".lock"), "the lock file went: the folder did not keep it");
         QProcess next;
-        next.start(QCoreApplication::applicationFilePath(), {"--claim-as-nobody", file});
+        next.start(QCoreApplication::applicationFilePath(), {"--claim-bound", file});
         QVERIFY(next.waitForFinished(20000));
         QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
     }
@@ -153,12 +152,27 @@ private slots:
     }
 };
 
-// Run as "--claim-as-nobody FILE [hold]": a program of another user that takes the database
+// Drops the rights to pass over file modes from what this program may use (root holds them;
+// anyone else has nothing to drop): its folder's mode then binds it as it binds any user.
+bool dropModeOverride()
+{
+    __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        data[CAP_TO_INDEX(cap)].permitted &= ~CAP_TO_MASK(cap);
+        data[CAP_TO_INDEX(cap)].inheritable &= ~CAP_TO_MASK(cap);
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Run as "--claim-bound FILE [hold]": a program bound by file modes that takes the database
 // file; with hold it keeps it until a line comes on its input, then ends as a program does.
-int claimAsNobody(int argc, char** argv)
+int claimBound(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 5;
+    if (!dropModeOverride()) return 5;
     QString why;
     if (!db::claimDatabaseFile(QString::fromLocal8Bit(argv[2]), &why)) {
         fprintf(stderr, "%s\n", why.toUtf8().constData());
@@ -177,7 +191,7 @@ int claimAsNobody(int argc, char** argv)
 // Run as "--claim FILE": the second program, which tries to take the database file.
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && QByteArray(argv[1]) == "--claim-as-nobody") return claimAsNobody(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--claim-bound") return claimBound(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--claim") {
         QCoreApplication app(argc, argv);
         QString why;

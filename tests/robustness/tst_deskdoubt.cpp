@@ -14,6 +14,7 @@
 #include "vip/UfrmVip_CZ.h"
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -576,15 +577,30 @@ private slots:
     // In doubt, a retry while the server is still away says again that the outcome is unknown,
     // never that it was not done; once back it names the saved bill. A bill that could not be
     // sent at all says that it was not done, and is saved once the server is back.
-    void retryWhileAwayStaysUnknown_data() { eachDesk(); }
+    // The rows wait a tenth as long through the fault hook; one waits as the program does
+    // (0.5 + 1.5 + 3 s between the tries).
+    void retryWhileAwayStaysUnknown_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("realWait");
+        QTest::newRow("retail") << Kind::Retail << false;
+        QTest::newRow("checkout") << Kind::Checkout << false;
+        QTest::newRow("retail, the program's own wait") << Kind::Retail << true;
+    }
     void retryWhileAwayStaysUnknown()
     {
         QFETCH(Kind, kind);
+        QFETCH(bool, realWait);
+        if (realWait) db::fault::shortLearnPauses(false);
         AnyDesk desk(kind);
         desk.sale();
         {
             const Faults faults(true);
+            QElapsedTimer waited;
+            waited.start();
             settleInDoubt(desk);
+            if (realWait) QVERIFY2(waited.elapsed() >= 5000, qPrintable(QString::number(waited.elapsed())));
+            else QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
             desk.key(Qt::Key_F2);
             QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
             QVERIFY2(!anyContains(answers->texts(), kNotDone), qPrintable(answers->texts().join('|')));

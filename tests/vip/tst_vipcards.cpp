@@ -96,6 +96,7 @@ private slots:
         QTest::newRow("last beyond an int") << "11" << "1" << "2147483648" << "终止编号不能大于2147483647，不能存盘！";
         QTest::newRow("first beyond an int") << "12" << "9999999999" << "1" << "起始编号不能大于2147483647，不能存盘！";
         QTest::newRow("length beyond an int") << "99999999999" << "1" << "2" << "卡位数不能大于2147483647，不能存盘！";
+        QTest::newRow("length beyond the card number") << "31" << "1" << "2" << "卡位数不能大于30，不能存盘！";
     }
     void batchNumbersChecked()
     {

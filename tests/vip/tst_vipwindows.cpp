@@ -12,6 +12,8 @@
 #include "vip/UFrmVip_TFDzgSet.h"
 #include "vip/UfrmVip_TFd.h"
 #include "vip/UfrmVip_zhika.h"
+#include <QLabel>
+#include <QProgressBar>
 #include "vip/UFrmVipzhika_Find.h"
 #include "core/CardPassword.h"
 #include <QCheckBox>
@@ -101,6 +103,63 @@ private slots:
     {
         qrtest::freshDatabaseAsAdmin();
         seed();
+    }
+
+    // 卡位数 within the card number's thirty characters; a long batch shows the processing panel
+    // over the card panel, its bar moving up to the batch's size; one beyond what a shop orders
+    // at once is asked about first, and No writes nothing and keeps the window adding.
+    void makingWindowBatchSizes_data()
+    {
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<int>("made");
+        QTest::addColumn<int>("shownUpTo");     // the bar's last value while the panel showed; 0: never shown
+        const QString asked = QStringLiteral("本次将制作100001张卡，多于一次制卡的通常数量（100000张），是否继续？");
+        QTest::newRow("length of the column") << "30" << "3" << int(ui::Answer::Ok) << QStringList{} << 3 << 0;
+        QTest::newRow("length beyond the column")
+            << "31" << "3" << int(ui::Answer::Ok) << QStringList{QStringLiteral("卡位数不能大于30，不能存盘！")} << 0 << 0;
+        QTest::newRow("ten million characters")
+            << "10000000" << "2" << int(ui::Answer::Ok) << QStringList{QStringLiteral("卡位数不能大于30，不能存盘！")} << 0 << 0;
+        QTest::newRow("a long batch") << "8" << "1200" << int(ui::Answer::Ok) << QStringList{} << 1200 << 1200;
+        QTest::newRow("beyond a shop's order, not made") << "10" << "100001" << int(ui::Answer::No) << QStringList{asked} << 0 << 0;
+    }
+    void makingWindowBatchSizes()
+    {
+        QFETCH(QString, length);
+        QFETCH(QString, last);
+        QFETCH(int, answer);
+        QFETCH(QStringList, said);
+        QFETCH(int, made);
+        QFETCH(int, shownUpTo);
+        qrtest::ScriptedAnswerer a;
+        a.answers << ui::Answer(answer);
+        auto w = open<TfrmVip_zhika>("TfrmVip_zhika");
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        qrtest::retype(w->Edt_lb, "G1");
+        qrtest::retype(w->Edt_kaqz, "VIP");
+        qrtest::retype(w->Edt_kws, length);
+        qrtest::retype(w->Edt_qsbh, "1");
+        qrtest::retype(w->Edt_zzbh, last);
+        auto* bar = w->findChild<QProgressBar*>("PrgMake");
+        auto* panel = w->findChild<QLabel*>("PnlShow");
+        QVERIFY(bar && panel);
+        int seen = 0, steps = 0;
+        connect(bar, &QProgressBar::valueChanged, this, [&](int v) {
+            if (!panel->isVisible()) return;
+            seen = v;
+            ++steps;
+        });
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), said);
+        QCOMPARE(db::scalar("select count(*) from Vip_Cardinfo").toInt(), made);
+        QCOMPARE(seen, shownUpTo);
+        if (shownUpTo > 0) QVERIFY2(steps > 1, "the bar never moved while the batch ran");
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(w->EditMode, made > 0 ? QString("浏览") : QString("增加"));
+        if (made > 0)
+            QCOMPARE(w->Edt_cardid->text(), "VIP" + QString("1").rightJustified(length.toInt() - 3, '0'));
     }
 
     // A batch typed into the making window: three cards, the panel on the first one, the

@@ -1,0 +1,363 @@
+#include "../common/TestHarness.h"
+#include "../common/Shop.h"
+#include "../common/WindowDriver.h"
+#include "tests/pos/DeskDriver.h"
+#include "basedata/UfrmBaseSetMealMb.h"
+#include "core/Session.h"
+#include "core/WindowRegistry.h"
+#include "families/goodsdoc/GoodsDocForm.h"
+#include "families/record/PartyChildGrids.h"
+#include "families/record/PartyRecordForm.h"
+#include "platform/ui/LineGrid.h"
+#include "pos/UfrmVip_Jz_xgNum.h"
+#include "db/schema/MenuTable.h"
+#include <QLineEdit>
+
+// Every road a figure takes into a line refuses one its columns cannot keep, aloud and with the
+// line as it was, and takes one they can exactly: a quantity typed into a cell or through F1, a
+// typed 金额 (the price then follows), at both desks, in the goods documents and in the two
+// set-meal grids. The columns keep fourteen whole places; on SQLite only what its REAL gives back.
+namespace {
+
+enum class Road {
+    DocCell, DocF1, StocktakeF1, DocAmount,
+    RetailCell, RetailF1, RetailAmount,
+    CheckoutCell,
+    TemplateCell, TemplateAmount,
+    MemberCell, MemberAmount
+};
+
+bool typesAmount(Road r)
+{
+    return r == Road::DocAmount || r == Road::RetailAmount || r == Road::TemplateAmount || r == Road::MemberAmount;
+}
+
+// The line before the figure: 100.00 a piece, 1 piece (a quantity typed over it) or 1234567890
+// pieces (an amount typed over it). Figures carry a point: bare digits of a barcode's length are
+// refused as a scan.
+const QString kPieces = QStringLiteral("1234567890.0");
+
+// G9 at 100.00 (purchase and sale), 100 in stock at 100.00; site S01 sells X09 at 99999999.99
+// (the checkout desk counts whole pieces, and a count of 8 to 14 digits is refused as a scan);
+// member M1's set meal holds one G9 line.
+void seed()
+{
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+        .store("01", "总仓")
+        .goods({.matno = "G9", .name = "大米", .unit = "袋",
+                .units = {{.unit = "袋", .barcode = "6909", .cgprice = Fixed(100), .xsprice = Fixed(100)}}})
+        .stock({.store = "01", .matno = "G9", .num = Fixed(100), .price = Fixed(100), .amount = Fixed(10000)});
+    db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                "values('S01','X09','包场',99999999.99,0,1,1)");
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName, static) values('P1','甲商行','0')");
+    db::execute("insert into basequyu(CodeNo, CodeName, ParentID) values('01', '城区', '')");
+    db::execute("insert into basecounterlb(lb, lbname, ParentID) values('L1', '家庭', '')");
+    db::execute("insert into baseCounterLevel(lev, levName) values('V1', '金卡')");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Quyu, Lb, D_Level, Stype, BDate, Edate) "
+                "values('M1', '老王', '01', 'L1', 'V1', '4', '2024-01-01', '2099-12-31')");
+    db::execute("insert into basecounter_SetMeal(counterno, matno, matname, zunit, unit, hsl, price, discount, num, "
+                "hsnum, zkmoney, almoney) values('M1', 'G9', '大米', '袋', '袋', 1, 100, 100, 1, 1, 100, 100)");
+}
+
+// The figures of a line as the window holds them: quantity, price and amount.
+struct Figures {
+    Fixed num, price, amount;
+    bool operator==(const Figures&) const = default;
+};
+char* toString(const Figures& f)
+{
+    return qstrdup(qPrintable(QStringLiteral("%1 × %2 = %3").arg(f.num.toString(4), f.price.toString(4), f.amount.toString(4))));
+}
+
+// A window on one road: the line made ready, the figure typed, the line read back.
+struct LineRoad {
+    std::function<void()> ready;
+    std::function<void(const QString&)> type;
+    std::function<Figures()> line;
+    std::function<void()> close;
+};
+
+Fixed cellNumber(LineGrid* g, const QString& field)
+{
+    if (const auto v = g->value(0, field)) return *v;
+    return Fixed::fromString(g->text(0, field));
+}
+
+// A grid's first line typed into as a clerk types: the cell's editor, the keys, Enter.
+void typeIn(LineGrid* g, const QString& field, const QString& text)
+{
+    qrtest::typeDocCell(g, 0, field, text);
+}
+
+}
+
+Q_DECLARE_METATYPE(Road)
+
+class TestLineLimits : public QObject {
+    Q_OBJECT
+    qrtest::ScriptedAnswerer* answers = nullptr;
+    std::unique_ptr<QWidget> window;
+
+    // F1's dialog at the retail desk, typed into.
+    static std::function<int(QDialog*)> deskQuantity(const QString& keys)
+    {
+        return [keys](QDialog* d) {
+            auto* q = qobject_cast<TfrmVip_Jz_xgNum*>(d);
+            if (!q) return int(QDialog::Rejected);
+            q->show();
+            q->Edt_Num->setFocus();
+            q->Edt_Num->selectAll();
+            qrtest::typeKeys(q->Edt_Num, keys);
+            QTest::keyClick(q->Edt_Num, Qt::Key_Return);
+            return q->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    }
+
+    template <class W>
+    W* open(const QString& className)
+    {
+        window.reset(core::createWindow(className));
+        auto* w = qobject_cast<W*>(window.get());
+        if (!w) return nullptr;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1300, 720);
+        w->show();
+        qrtest::settle();
+        return w;
+    }
+
+    // A goods document (the receipt, or the stocktake) with one G9 line.
+    LineRoad document(Road r)
+    {
+        const bool stocktake = r == Road::StocktakeF1;
+        const menu::MenuEntry* e = stocktake ? menu::resolveMenu(QStringLiteral("商品盘点单"), QStringLiteral("商品管理")) : nullptr;
+        auto* w = open<GoodsDocForm>(stocktake ? QString::fromLatin1(e ? e->className : "") : QStringLiteral("TfrmMat_RK"));
+        if (!w) return {};
+        LineGrid* g = w->AdvstGrid1;
+        const auto head = [w](const QString& column, const QString& text) {
+            if (QLineEdit* b = w->codeEdit(column)) qrtest::retype(b, text);
+        };
+        LineRoad out;
+        out.ready = [=] {
+            if (!stocktake) head("sup_no", "P1");
+            head("storeno", "01");
+            typeIn(g, "Matno", "G9");
+            typeIn(g, "num", typesAmount(r) ? kPieces : QStringLiteral("1"));
+        };
+        out.type = [=, this](const QString& figure) {
+            if (r == Road::DocAmount) return typeIn(g, "almoney", figure);
+            answers->inputs << std::optional<QString>(figure);
+            g->setFocus();
+            g->setCurrent(0, "num");
+            QTest::keyClick(g, Qt::Key_F1);
+            qrtest::settle();
+        };
+        out.line = [w] {
+            const goodsdoc::GoodsLine& l = w->document().lines.at(0);
+            return Figures{l.num, l.price, l.almoney()};
+        };
+        out.close = [w, r, this] {
+            // What the window holds is what is stored, on either engine.
+            answers->clear();
+            qrtest::clickTool(w, "SpeedButtonSave");
+            QVERIFY2(answers->shown.isEmpty(), qPrintable(answers->texts().join('|')));
+            const goodsdoc::GoodsLine& l = w->document().lines.at(0);
+            const QString table = r == Road::StocktakeF1 ? "Mat_PDdt" : "Mat_RKdt";
+            const QSqlRecord row = db::records("select num, price, almoney from " + table).value(0);
+            QCOMPARE((Figures{Fixed::fromVariant(row.value(0)), Fixed::fromVariant(row.value(1)),
+                              Fixed::fromVariant(row.value(2))}),
+                     (Figures{l.num, l.price, l.almoney()}));
+        };
+        return out;
+    }
+
+    LineRoad retailDesk(Road r)
+    {
+        auto* w = open<TfrmMat_XchuPos>("TfrmMat_XchuPos");
+        if (!w) return {};
+        LineGrid* g = w->AdvstGrid1;
+        LineRoad out;
+        out.ready = [=] {
+            qrtest::retype(w->EdtBarcode, "6909");
+            QTest::keyClick(w->EdtBarcode, Qt::Key_Return);
+            qrtest::settle();
+            if (typesAmount(r)) typeIn(g, "num", kPieces);
+        };
+        out.type = [=, this](const QString& figure) {
+            if (r == Road::RetailCell) return typeIn(g, "num", figure);
+            if (r == Road::RetailAmount) return typeIn(g, "almoney", figure);
+            answers->dialogs << deskQuantity(figure);
+            g->setCurrent(0, "matname");
+            QTest::keyClick(w->EdtBarcode, Qt::Key_F1);
+            qrtest::settle();
+        };
+        out.line = [g] { return Figures{cellNumber(g, "num"), cellNumber(g, "price"), cellNumber(g, "almoney")}; };
+        return out;
+    }
+
+    LineRoad checkoutDesk()
+    {
+        // The desk sells at the site of its cashier.
+        db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1','收银员')");
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
+        db::execute("insert into Operator(syscode, Emp_Code, SN) select '1', 'C1', SN from Modules "
+                    "where Frm_ID = 'TfrmVip_jzPos'");
+        qrtest::loginAs("C1", QStringLiteral("收银员"));
+        auto* w = open<TfrmVip_jzPos>("TfrmVip_jzPos");
+        if (!w) return {};
+        LineGrid* g = w->AdvstGrid1;
+        LineRoad out;
+        out.ready = [w] { qrtest::clickTile(w, "X09"); };
+        out.type = [g](const QString& figure) {
+            // The first key opens the cell: F2 settles the bill at this desk.
+            if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+            g->setFocus();
+            g->setCurrent(0, "num");
+            QTest::keyClick(g, figure.at(0).toLatin1());
+            QLineEdit* e = qrtest::gridEditor(g);
+            QVERIFY(e);
+            qrtest::typeKeys(e, figure.mid(1));
+            QTest::keyClick(e, Qt::Key_Return);
+            qrtest::settle();
+        };
+        out.line = [g] { return Figures{cellNumber(g, "num"), cellNumber(g, "dj"), cellNumber(g, "alMoney")}; };
+        return out;
+    }
+
+    LineRoad setMealTemplate(Road r)
+    {
+        auto* w = open<TfrmBaseSetMealMb>("TfrmBaseSetMealMb");
+        if (!w) return {};
+        LineGrid* g = w->AdvstGrid1;
+        LineRoad out;
+        out.ready = [=] {
+            qrtest::clickTool(w, "SpeedButtonAdd");
+            qrtest::typeCell(g, 0, "matno", "G9");
+            qrtest::typeCell(g, 0, "num", typesAmount(r) ? kPieces : QStringLiteral("1"));
+        };
+        out.type = [=](const QString& figure) {
+            qrtest::typeCell(g, 0, r == Road::TemplateAmount ? "almoney" : "num", figure);
+        };
+        out.line = [g] { return Figures{cellNumber(g, "num"), cellNumber(g, "price"), cellNumber(g, "almoney")}; };
+        return out;
+    }
+
+    LineRoad memberSetMeal(Road r)
+    {
+        auto* w = open<TPartyRecordForm>("TfrmBaseCustomer");
+        if (!w) return {};
+        LineGrid* g = w->PageControl1->AdvGrid_setMeal;
+        LineRoad out;
+        out.ready = [=] {
+            w->ShowMember(db::scalar("select ord from BaseCounter where CounterNo = 'M1'"));
+            qrtest::clickTool(w, "SpeedButtonEdit");
+            for (int i = 0; i < w->PageControl1->count(); ++i)
+                if (w->PageControl1->widget(i)->isAncestorOf(g)) w->PageControl1->setCurrentIndex(i);
+            if (typesAmount(r)) qrtest::typeCell(g, 0, "num", kPieces);
+        };
+        out.type = [=](const QString& figure) {
+            qrtest::typeCell(g, 0, r == Road::MemberAmount ? "almoney" : "num", figure);
+        };
+        out.line = [g] { return Figures{cellNumber(g, "num"), cellNumber(g, "price"), cellNumber(g, "almoney")}; };
+        return out;
+    }
+
+    LineRoad roadOf(Road r)
+    {
+        switch (r) {
+        case Road::DocCell: case Road::DocF1: case Road::StocktakeF1: case Road::DocAmount: return document(r);
+        case Road::RetailCell: case Road::RetailF1: case Road::RetailAmount: return retailDesk(r);
+        case Road::CheckoutCell: return checkoutDesk();
+        case Road::TemplateCell: case Road::TemplateAmount: return setMealTemplate(r);
+        case Road::MemberCell: case Road::MemberAmount: return memberSetMeal(r);
+        }
+        return {};
+    }
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabaseAsAdmin();
+        core::applyStartupSettings();
+        seed();
+        answers = new qrtest::ScriptedAnswerer;
+    }
+    void cleanup()
+    {
+        window.reset();
+        delete answers;
+        answers = nullptr;
+    }
+
+    // Road × {just inside the column, just beyond, far beyond, with four places}. A quantity
+    // over 100.00 a piece; an amount over 1234567890 pieces, whose price is then the exact
+    // quotient to four places (81000.0000 for 99999999999000.00, where the amount times 100
+    // once wrapped past 64 bits).
+    void everyRoadKeepsToTheColumns_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("num");       // the line afterwards; empty: refused, unchanged
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("sqliteHolds");  // false: the REAL of SQLite cannot keep it
+        const bool sqlite = !qrtest::onPostgres();
+        const std::pair<Road, const char*> roads[] = {
+            {Road::DocCell, "商品入库单 数量"},       {Road::DocF1, "商品入库单 F1"},
+            {Road::StocktakeF1, "商品盘点单 F1"},     {Road::DocAmount, "商品入库单 金额"},
+            {Road::RetailCell, "Pos零售 数量"},       {Road::RetailF1, "Pos零售 F1"},
+            {Road::RetailAmount, "Pos零售 金额"},     {Road::CheckoutCell, "Pos收银 数量"},
+            {Road::TemplateCell, "套餐组模板 数量"},  {Road::TemplateAmount, "套餐组模板 金额"},
+            {Road::MemberCell, "客户套餐 数量"},      {Road::MemberAmount, "客户套餐 金额"}};
+        for (const auto& [road, name] : roads) {
+            const auto row = [&, road = road, name = name](const char* figure, const QString& typed, const QString& num,
+                                                           const QString& price, const QString& amount, bool real) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(name), figure)))
+                    << road << typed << (real || !sqlite ? num : QString()) << price << amount << real;
+            };
+            if (road == Road::CheckoutCell) {
+                // Whole pieces of an item's own price: no fourth place to type.
+                row("just inside", "1000000", "1000000", "99999999.99", "99999999990000", true);
+                row("just beyond", "1000001", "", "", "", true);
+                row("far beyond", "9999999", "", "", "", true);
+            } else if (typesAmount(road)) {
+                row("just inside", "99999999999000.00", kPieces, "81000", "99999999999000", true);
+                row("just beyond", "100000000000000", "", "", "", true);
+                row("far beyond", "99999999999999999", "", "", "", true);
+                row("four places", "12345678901234.5678", kPieces, "10000", "12345678901234.57", false);
+            } else {
+                row("just inside", "999999999999.99", "999999999999.99", "100", "99999999999999", true);
+                row("just beyond", "1000000000000.0", "", "", "", true);
+                row("far beyond", "9999999999999.5", "", "", "", true);
+                row("four places", "999999999999.9999", "999999999999.9999", "100", "99999999999999.99", false);
+            }
+        }
+    }
+    void everyRoadKeepsToTheColumns()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, typed);
+        QFETCH(QString, num);
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        LineRoad x = roadOf(road);
+        QVERIFY2(x.ready, "the window did not open");
+        x.ready();
+        QVERIFY2(answers->shown.isEmpty(), qPrintable(answers->texts().join('|')));
+        const Figures before = x.line();
+        x.type(typed);
+        if (num.isEmpty()) {
+            QCOMPARE(answers->texts().size(), 1);
+            QVERIFY2(answers->lastText().contains(QStringLiteral("不是有效的数字")), qPrintable(answers->lastText()));
+            QCOMPARE(x.line(), before);
+            return;
+        }
+        QVERIFY2(answers->shown.isEmpty(), qPrintable(answers->texts().join('|')));
+        QCOMPARE(x.line(), (Figures{Fixed::fromString(num), Fixed::fromString(price), Fixed::fromString(amount)}));
+        if (x.close) x.close();
+    }
+};
+
+QR_TEST_MAIN(TestLineLimits)
+#include "tst_linelimits.moc"
