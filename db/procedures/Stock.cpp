@@ -539,7 +539,7 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
           " from m join k on k.matno = m.matno),"
           " n as (select matno, qty, total, num + qty nn, alMoney + v na,"
           " price, case when qty < 0 then -v else v end moved from c),"
-          // A row to set right (settle()), or an audit's adjustments to take back: step by step.
+          // A row to set right (settle()), or adjustments to take back: step by step.
           " ok as (select (select count(*) from n) = (select count(*) from m)"
           " and not exists (select 1 from n where qty < 0 and nn < 0)"
           " and not exists (select 1 from c where alMoney < 0 or (num = 0 and alMoney <> 0))"
