@@ -161,6 +161,46 @@ public:
         qrtest::settle();
     }
 
+    // F2 (any tender), F8, F3 or F5 ends the bill; a bill audited by it is checked against what
+    // the desk asked for. True when one was.
+    bool endBill(const QString& header)
+    {
+        const QSet<QString> before = auditedBills(header);
+        const auto stockBefore = m_retail ? stock() : QHash<QString, Fixed>{};
+        const auto cardsBefore = cardBalances();
+        QString asked;
+        answers.dialogs.clear();   // a dialog a step expected and its key did not open
+        const int end = below(10);
+        const bool onAccountSale = end >= 6 && end <= 7;
+        if (end <= 5) answers.dialogs << payment(&asked);
+        else if (onAccountSale) answers.dialogs << onAccount(&asked);
+        log << QStringList{"F2", "F8", "F3", "F5"}[end <= 5 ? 0 : onAccountSale ? 1 : end == 8 ? 2 : 3];
+        press(end <= 5 ? Qt::Key_F2 : onAccountSale ? Qt::Key_F8 : end == 8 ? Qt::Key_F3 : Qt::Key_F5);
+        expect(m_desk->isVisible(), "the desk closed");
+        const QSet<QString> made = auditedBills(header) - before;
+        expect(made.size() <= 1, "more than one bill audited");
+        if (made.size() != 1) return false;
+        checkSettled(header, *made.begin(), asked, onAccountSale, stockBefore, cardsBefore);
+        return true;
+    }
+
+    // Delete on one of the rows.
+    void deleteLine(const QList<int>& rows, const QString& field)
+    {
+        log << "Delete";
+        m_grid->setFocus();
+        m_grid->setCurrent(rows.at(below(int(rows.size()))), field);
+        QTest::keyClick(m_grid, Qt::Key_Delete);
+        qrtest::settle();
+    }
+
+    void holdAndRecall()
+    {
+        log << "F3, Ctrl+Q";
+        press(Qt::Key_F3);
+        press(Qt::Key_Q, Qt::ControlModifier);
+    }
+
     // Rows that hold an item.
     QList<int> itemRows(const QString& codeField) const
     {
@@ -375,16 +415,10 @@ private slots:
                     }
                     break;
                 case 8:
-                    k.log << "F3, Ctrl+Q";
-                    k.press(Qt::Key_F3);
-                    k.press(Qt::Key_Q, Qt::ControlModifier);
+                    k.holdAndRecall();
                     break;
                 case 9:
-                    k.log << "Delete";
-                    w->AdvstGrid1->setFocus();
-                    w->AdvstGrid1->setCurrent(rows.at(k.below(int(rows.size()))), "matname");
-                    QTest::keyClick(w->AdvstGrid1, Qt::Key_Delete);
-                    qrtest::settle();
+                    k.deleteLine(rows, "matname");
                     break;
                 default:
                     // A key that reads the bill at any moment, nothing asked of it.
@@ -394,24 +428,7 @@ private slots:
                 }
                 QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
             }
-            const QSet<QString> before = auditedBills("mat_xchumt");
-            const auto stockBefore = stock();
-            const auto cardsBefore = cardBalances();
-            QString asked;
-            k.answers.dialogs.clear();   // a dialog a step expected and its key did not open
-            const int end = k.below(10);
-            const bool onAccount = end >= 6 && end <= 7;
-            if (end <= 5) k.answers.dialogs << k.payment(&asked);
-            else if (onAccount) k.answers.dialogs << k.onAccount(&asked);
-            k.log << QStringList{"F2", "F8", "F3", "F5"}[end <= 5 ? 0 : onAccount ? 1 : end == 8 ? 2 : 3];
-            k.press(end <= 5 ? Qt::Key_F2 : onAccount ? Qt::Key_F8 : end == 8 ? Qt::Key_F3 : Qt::Key_F5);
-            QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
-            const QSet<QString> made = auditedBills("mat_xchumt") - before;
-            k.expect(made.size() <= 1, "more than one bill audited");
-            if (made.size() == 1) {
-                ++settled;
-                k.checkSettled("mat_xchumt", *made.begin(), asked, onAccount, stockBefore, cardsBefore);
-            }
+            if (k.endBill("mat_xchumt")) ++settled;
             // Whatever is left on the desk goes before the next bill.
             k.story();
             if (!k.itemRows("matno").isEmpty() || w->audited()) k.press(Qt::Key_F5);
@@ -486,16 +503,10 @@ private slots:
                     break;
                 }
                 case 7:
-                    k.log << "F3, Ctrl+Q";
-                    k.press(Qt::Key_F3);
-                    k.press(Qt::Key_Q, Qt::ControlModifier);
+                    k.holdAndRecall();
                     break;
                 case 8:
-                    k.log << "Delete";
-                    w->AdvstGrid1->setFocus();
-                    w->AdvstGrid1->setCurrent(rows.at(k.below(int(rows.size()))), "XM_name");
-                    QTest::keyClick(w->AdvstGrid1, Qt::Key_Delete);
-                    qrtest::settle();
+                    k.deleteLine(rows, "XM_name");
                     break;
                 default:
                     k.log << "F1";
@@ -504,23 +515,7 @@ private slots:
                 }
                 QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
             }
-            const QSet<QString> before = auditedBills("Vip_JZMt");
-            const auto cardsBefore = cardBalances();
-            QString asked;
-            k.answers.dialogs.clear();   // a dialog a step expected and its key did not open
-            const int end = k.below(10);
-            const bool onAccount = end >= 6 && end <= 7;
-            if (end <= 5) k.answers.dialogs << k.payment(&asked);
-            else if (onAccount) k.answers.dialogs << k.onAccount(&asked);
-            k.log << QStringList{"F2", "F8", "F3", "F5"}[end <= 5 ? 0 : onAccount ? 1 : end == 8 ? 2 : 3];
-            k.press(end <= 5 ? Qt::Key_F2 : onAccount ? Qt::Key_F8 : end == 8 ? Qt::Key_F3 : Qt::Key_F5);
-            QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
-            const QSet<QString> made = auditedBills("Vip_JZMt") - before;
-            k.expect(made.size() <= 1, "more than one bill audited");
-            if (made.size() == 1) {
-                ++settled;
-                k.checkSettled("Vip_JZMt", *made.begin(), asked, onAccount, {}, cardsBefore);
-            }
+            if (k.endBill("Vip_JZMt")) ++settled;
             k.story();
             if (!k.itemRows("XM_no").isEmpty() || w->audited()) k.press(Qt::Key_F5);
         }
