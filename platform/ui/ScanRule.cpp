@@ -3,7 +3,6 @@
 #include "platform/ui/KeyBursts.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -25,7 +24,8 @@ constexpr const char* kGuarded = "qrRefusesScan";
 constexpr const char* kSerial = "qrHoldsSerial";
 constexpr const char* kBefore = "qrScanBefore";     // the box's value when this entry began
 constexpr const char* kTyped = "qrScanTyped";       // the clerk changed the text in this entry
-constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept
+constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept:
+                                                    // "2.5" and a scan is a scan, not 2.56
 constexpr const char* kRunBefore = "qrBurstBefore"; // the box's text before a run of fast keys
 constexpr int kShortestBarcode = 8;
 
@@ -88,10 +88,7 @@ QString verdict(QLineEdit* box)
     if (box->isReadOnly() || !(box->property(kTyped).toBool() || box->isModified())) return {};
     const QVariant view = box->property(kView);
     const QString typed = foldWidth(view.isValid() ? view.toString() : box->text()).trimmed();
-    if (looksLikeScan(typed)) return scanRefusal(typed);
-    // A digit the box could not keep is not dropped without a word.
-    if (view.isValid()) return notANumber(typed);
-    return {};
+    return looksLikeScan(typed) ? scanRefusal(typed) : QString();
 }
 
 class ScanGuard : public QObject {
@@ -192,10 +189,13 @@ private:
         }
         if (isEnding(k->key()) && !box->isReadOnly() && barcodeCell(box)) return true;
         if (!refusesScans(box) || box->isReadOnly()) return false;
+        m_lastTyped = box;
         if (!box->isModified() && !box->property(kTyped).toBool()) box->setProperty(kBefore, box->text());
         const bool grid = viewOf(box) != nullptr;
         const int key = k->key();
-        if (isEnding(key) || (grid && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown))) {
+        // A window's key that reached the box without its shortcut pass (another window had
+        // the keyboard's focus) ends the entry as well.
+        if (isCommand(k) || isEnding(key) || (grid && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown))) {
             const QString why = verdict(box);
             if (why.isEmpty()) {
                 if (key == Qt::Key_Return || key == Qt::Key_Enter) beginEntry(box);   // confirmed as it stands
@@ -332,8 +332,12 @@ private:
     bool mousePress(QObject* o)
     {
         auto* target = qobject_cast<QWidget*>(o);
+        if (!target) return false;
+        // The box last typed into: the focus may have moved with the click already, or be in
+        // another window (a dialog shown but not yet active).
         auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!target || !box || !refusesScans(box) || target == box || box->isAncestorOf(target)
+        if (!box || !refusesScans(box)) box = m_lastTyped;
+        if (!box || !refusesScans(box) || !box->isVisible() || target == box || box->isAncestorOf(target)
             || target->window() != box->window())
             return false;
         const QString why = verdict(box);
@@ -362,6 +366,7 @@ private:
     }
 
     QHash<const QObject*, Cells> m_cells;
+    QPointer<QLineEdit> m_lastTyped;
     std::unique_ptr<KeyBursts> m_bursts;
     bool m_busy = false;
     bool m_eatPress = false;

@@ -35,8 +35,8 @@ void holdsSerial(QLineEdit* box);
 // Whether the rule watches the box.
 bool refusesScans(const QLineEdit* box);
 // For a road that ends an entry where the rule cannot see it (a window's own commit step): when
-// the box's entry is a scan, or dropped a digit it could not keep, it is refused aloud here (a
-// grid editor closed without committing, a box given back its value) and the result is true.
+// the box's entry is a scan (digits the box could not keep counted as typed), it is refused aloud
+// here (a grid editor closed without committing, a box given back its value) and the result is true.
 bool refuseIfScan(QLineEdit* box);
 
 // A grid column where a barcode typed as it stands is meant for the window's barcode field (a
