@@ -134,11 +134,23 @@ public:
         else say();
     }
 
+    bool refuseNow(QLineEdit* box)
+    {
+        settlePending();
+        const QString why = verdict(box);
+        if (why.isEmpty()) return false;
+        refuse(box, why);
+        return true;
+    }
+
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (m_busy) return false;
         switch (e->type()) {
         case QEvent::KeyPress: return keyPress(o, static_cast<QKeyEvent*>(e));
+        case QEvent::KeyRelease:
+            settlePending();
+            return false;
         case QEvent::ShortcutOverride: return shortcutOverride(o, static_cast<QKeyEvent*>(e));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -170,9 +182,10 @@ public:
 private:
     bool keyPress(QObject* o, QKeyEvent* k)
     {
+        settlePending();
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box) return false;
-        if (m_eatKey == k->key()) {
+        if (m_eatKey != 0 && m_eatKey == k->key()) {
             m_eatKey = 0;
             return true;
         }
@@ -213,24 +226,27 @@ private:
         box->setProperty(kTyped, true);
         const QString digit = foldWidth(typed);
         if (!digit.at(0).isDigit()) return false;
-        // A digit goes on to the box here, so that one the box cannot keep is known.
-        const QString before = box->text();
-        const bool selected = box->hasSelectedText();
-        const int at = box->cursorPosition();
-        std::unique_ptr<QKeyEvent> copy(k->clone());
-        {
-            const QScopedValueRollback busy(m_busy, true);
-            QCoreApplication::sendEvent(box, copy.get());
-        }
-        // Only a place beyond the box's: other keys the filter refuses, it refuses aloud itself.
-        const int point = int(before.indexOf(u'.'));
-        if (!selected && box->text() == before && point >= 0 && at > point) {
-            const QVariant v = box->property(kView);
-            QString view = v.isValid() ? v.toString() : before;
-            view.insert(std::min<int>(at + int(view.size() - before.size()), int(view.size())), digit);
-            box->setProperty(kView, view);
-        }
-        return true;
+        // Whether the box kept the digit is seen once it has had the key (at its release).
+        m_pending = {box, box->text(), box->cursorPosition(), box->hasSelectedText(), digit};
+        return false;
+    }
+
+    // A digit the box did not keep, beyond its places or its length, still counts as typed.
+    void settlePending()
+    {
+        if (!m_pending.box) return;
+        QLineEdit* box = m_pending.box;
+        const Pending p = m_pending;
+        m_pending = {};
+        // Only a place beyond the box's or a digit beyond its length: other keys the filter
+        // refuses, it refuses aloud itself.
+        const int point = int(p.before.indexOf(u'.'));
+        const bool full = p.before.size() >= box->maxLength();
+        if (p.selected || box->text() != p.before || !((point >= 0 && p.at > point) || full)) return;
+        const QVariant v = box->property(kView);
+        QString view = v.isValid() ? v.toString() : p.before;
+        view.insert(std::min<int>(p.at + int(view.size() - p.before.size()), int(view.size())), p.digit);
+        box->setProperty(kView, view);
     }
 
     // A burst ended by key in box: true when dealt with here.
@@ -316,6 +332,7 @@ private:
     // window's shortcut runs, and the key goes no further.
     bool shortcutOverride(QObject* o, QKeyEvent* k)
     {
+        settlePending();
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box || !refusesScans(box) || !isCommand(k)) return false;
         const QString why = verdict(box);
@@ -331,6 +348,7 @@ private:
     // focused box: refused, and the click does nothing.
     bool mousePress(QObject* o)
     {
+        settlePending();
         auto* target = qobject_cast<QWidget*>(o);
         if (!target) return false;
         // The box last typed into: the focus may have moved with the click already, or be in
@@ -350,6 +368,7 @@ private:
 
     bool focusOut(QObject* o, QFocusEvent* f)
     {
+        settlePending();
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box || !refusesScans(box) || !box->isVisible()) return false;
         const Qt::FocusReason r = f->reason();
@@ -367,6 +386,13 @@ private:
 
     QHash<const QObject*, Cells> m_cells;
     QPointer<QLineEdit> m_lastTyped;
+    struct Pending {
+        QPointer<QLineEdit> box;
+        QString before;
+        int at = 0;
+        bool selected = false;
+        QString digit;
+    } m_pending;
     std::unique_ptr<KeyBursts> m_bursts;
     bool m_busy = false;
     bool m_eatPress = false;
@@ -425,11 +451,7 @@ bool refusesScans(const QLineEdit* box)
 
 bool refuseIfScan(QLineEdit* box)
 {
-    if (!box || !refusesScans(box) || !guard()) return false;
-    const QString why = verdict(box);
-    if (why.isEmpty()) return false;
-    guard()->refuse(box, why);
-    return true;
+    return box && refusesScans(box) && guard() && guard()->refuseNow(box);
 }
 
 void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)
