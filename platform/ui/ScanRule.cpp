@@ -28,6 +28,7 @@ constexpr const char* kView = "qrScanView";         // the text as typed, digits
                                                     // "2.5" and a scan is a scan, not 2.56
 constexpr const char* kRunBefore = "qrBurstBefore"; // the box's text before a run of fast keys
 constexpr int kShortestBarcode = 8;
+constexpr int kWholePlaces = 14;                    // what numeric(18,4) keeps
 
 bool isBarcodeBox(const QObject* box)
 {
@@ -224,14 +225,13 @@ private:
             return false;
         }
         box->setProperty(kTyped, true);
-        const QString digit = foldWidth(typed);
-        if (!digit.at(0).isDigit()) return false;
-        // Whether the box kept the digit is seen once it has had the key (at its release).
-        m_pending = {box, box->text(), box->cursorPosition(), box->hasSelectedText(), digit};
+        // Whether the box kept the key is seen once it has had it (at its release).
+        m_pending = {box, box->text(), box->cursorPosition(), box->hasSelectedText(), foldWidth(typed)};
         return false;
     }
 
-    // A digit the box did not keep, beyond its places or its length, still counts as typed.
+    // A digit the box did not keep (beyond its places or its length), or a sign or point it
+    // refused, still counts as typed: "2.5" and a scan is no figure in any box.
     void settlePending()
     {
         if (!m_pending.box) return;
@@ -240,10 +240,18 @@ private:
         m_pending = {};
         // Only a place beyond the box's or a digit beyond its length: other keys the filter
         // refuses, it refuses aloud itself.
+        const QVariant v = box->property(kView);
+        if (p.selected) return;
+        if (box->text() != p.before) {
+            // Kept: the text as typed follows it.
+            if (v.isValid() && p.at == p.before.size()) box->setProperty(kView, v.toString() + p.digit);
+            return;
+        }
+        const QChar c = p.digit.at(0);
         const int point = int(p.before.indexOf(u'.'));
         const bool full = p.before.size() >= box->maxLength();
-        if (p.selected || box->text() != p.before || !((point >= 0 && p.at > point) || full)) return;
-        const QVariant v = box->property(kView);
+        const bool sign = c == u'.' || c == u'-' || c == u',';
+        if (!(sign || (c.isDigit() && ((point >= 0 && p.at > point) || full)))) return;
         QString view = v.isValid() ? v.toString() : p.before;
         view.insert(std::min<int>(p.at + int(view.size() - p.before.size()), int(view.size())), p.digit);
         box->setProperty(kView, view);
@@ -419,7 +427,11 @@ bool looksLikeScan(const QString& text)
     static const QRegularExpression shape(QStringLiteral("^(\\d*)(\\.(\\d*))?$"));
     const auto m = shape.match(t);
     if (!m.hasMatch()) return false;
-    if (m.capturedLength(2) == 0) return m.capturedLength(1) >= kShortestBarcode;
+    // Beyond fourteen whole places a number box refuses the text as no number itself, unless
+    // leading zeros would bring it within them.
+    const QString whole = m.captured(1);
+    if (m.capturedLength(2) == 0)
+        return whole.size() >= kShortestBarcode && (whole.size() <= kWholePlaces || whole.startsWith(u'0'));
     return m.capturedLength(3) >= kShortestBarcode;
 }
 

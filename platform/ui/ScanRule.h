@@ -21,8 +21,9 @@ class QLineEdit;
 // and for what is typed at a hand's pace.
 namespace ui {
 
-// Eight digits or more with no point, a sign before them or not, leading zeros or not; or more
-// than seven digits after a point, which no box keeps ("2.5" typed and a scan after it).
+// Eight to fourteen digits with no point, a sign before them or not, or more with leading zeros
+// (which would not count as places); or more than seven digits after a point, which no box keeps
+// ("2.5" typed and a scan after it). Longer texts the number boxes refuse as no number.
 bool looksLikeScan(const QString& text);
 // What the clerk is told.
 QString scanRefusal(const QString& text);
