@@ -3,7 +3,6 @@
 #include "platform/ui/KeyBursts.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -25,9 +24,11 @@ constexpr const char* kGuarded = "qrRefusesScan";
 constexpr const char* kSerial = "qrHoldsSerial";
 constexpr const char* kBefore = "qrScanBefore";     // the box's value when this entry began
 constexpr const char* kTyped = "qrScanTyped";       // the clerk changed the text in this entry
-constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept
+constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept:
+                                                    // "2.5" and a scan is a scan, not 2.56
 constexpr const char* kRunBefore = "qrBurstBefore"; // the box's text before a run of fast keys
 constexpr int kShortestBarcode = 8;
+constexpr int kWholePlaces = 14;                    // what numeric(18,4) keeps
 
 bool isBarcodeBox(const QObject* box)
 {
@@ -88,10 +89,7 @@ QString verdict(QLineEdit* box)
     if (box->isReadOnly() || !(box->property(kTyped).toBool() || box->isModified())) return {};
     const QVariant view = box->property(kView);
     const QString typed = foldWidth(view.isValid() ? view.toString() : box->text()).trimmed();
-    if (looksLikeScan(typed)) return scanRefusal(typed);
-    // A digit the box could not keep is not dropped without a word.
-    if (view.isValid()) return notANumber(typed);
-    return {};
+    return looksLikeScan(typed) ? scanRefusal(typed) : QString();
 }
 
 class ScanGuard : public QObject {
@@ -137,11 +135,23 @@ public:
         else say();
     }
 
+    bool refuseNow(QLineEdit* box)
+    {
+        settlePending();
+        const QString why = verdict(box);
+        if (why.isEmpty()) return false;
+        refuse(box, why);
+        return true;
+    }
+
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (m_busy) return false;
         switch (e->type()) {
         case QEvent::KeyPress: return keyPress(o, static_cast<QKeyEvent*>(e));
+        case QEvent::KeyRelease:
+            settlePending();
+            return false;
         case QEvent::ShortcutOverride: return shortcutOverride(o, static_cast<QKeyEvent*>(e));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -173,9 +183,10 @@ public:
 private:
     bool keyPress(QObject* o, QKeyEvent* k)
     {
+        settlePending();
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box) return false;
-        if (m_eatKey == k->key()) {
+        if (m_eatKey != 0 && m_eatKey == k->key()) {
             m_eatKey = 0;
             return true;
         }
@@ -192,10 +203,13 @@ private:
         }
         if (isEnding(k->key()) && !box->isReadOnly() && barcodeCell(box)) return true;
         if (!refusesScans(box) || box->isReadOnly()) return false;
+        m_lastTyped = box;
         if (!box->isModified() && !box->property(kTyped).toBool()) box->setProperty(kBefore, box->text());
         const bool grid = viewOf(box) != nullptr;
         const int key = k->key();
-        if (isEnding(key) || (grid && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown))) {
+        // A window's key that reached the box without its shortcut pass (another window had
+        // the keyboard's focus) ends the entry as well.
+        if (isCommand(k) || isEnding(key) || (grid && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown))) {
             const QString why = verdict(box);
             if (why.isEmpty()) {
                 if (key == Qt::Key_Return || key == Qt::Key_Enter) beginEntry(box);   // confirmed as it stands
@@ -211,26 +225,36 @@ private:
             return false;
         }
         box->setProperty(kTyped, true);
-        const QString digit = foldWidth(typed);
-        if (!digit.at(0).isDigit()) return false;
-        // A digit goes on to the box here, so that one the box cannot keep is known.
-        const QString before = box->text();
-        const bool selected = box->hasSelectedText();
-        const int at = box->cursorPosition();
-        std::unique_ptr<QKeyEvent> copy(k->clone());
-        {
-            const QScopedValueRollback busy(m_busy, true);
-            QCoreApplication::sendEvent(box, copy.get());
+        // Whether the box kept the key is seen once it has had it (at its release).
+        m_pending = {box, box->text(), box->cursorPosition(), box->hasSelectedText(), foldWidth(typed)};
+        return false;
+    }
+
+    // A digit the box did not keep (beyond its places or its length), or a sign or point it
+    // refused, still counts as typed: "2.5" and a scan is no figure in any box.
+    void settlePending()
+    {
+        if (!m_pending.box) return;
+        QLineEdit* box = m_pending.box;
+        const Pending p = m_pending;
+        m_pending = {};
+        // Only a place beyond the box's or a digit beyond its length: other keys the filter
+        // refuses, it refuses aloud itself.
+        const QVariant v = box->property(kView);
+        if (p.selected) return;
+        if (box->text() != p.before) {
+            // Kept: the text as typed follows it.
+            if (v.isValid() && p.at == p.before.size()) box->setProperty(kView, v.toString() + p.digit);
+            return;
         }
-        // Only a place beyond the box's: other keys the filter refuses, it refuses aloud itself.
-        const int point = int(before.indexOf(u'.'));
-        if (!selected && box->text() == before && point >= 0 && at > point) {
-            const QVariant v = box->property(kView);
-            QString view = v.isValid() ? v.toString() : before;
-            view.insert(std::min<int>(at + int(view.size() - before.size()), int(view.size())), digit);
-            box->setProperty(kView, view);
-        }
-        return true;
+        const QChar c = p.digit.at(0);
+        const int point = int(p.before.indexOf(u'.'));
+        const bool full = p.before.size() >= box->maxLength();
+        const bool sign = c == u'.' || c == u'-' || c == u',';
+        if (!(sign || (c.isDigit() && ((point >= 0 && p.at > point) || full)))) return;
+        QString view = v.isValid() ? v.toString() : p.before;
+        view.insert(std::min<int>(p.at + int(view.size() - p.before.size()), int(view.size())), p.digit);
+        box->setProperty(kView, view);
     }
 
     // A burst ended by key in box: true when dealt with here.
@@ -316,6 +340,7 @@ private:
     // window's shortcut runs, and the key goes no further.
     bool shortcutOverride(QObject* o, QKeyEvent* k)
     {
+        settlePending();
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box || !refusesScans(box) || !isCommand(k)) return false;
         const QString why = verdict(box);
@@ -331,9 +356,14 @@ private:
     // focused box: refused, and the click does nothing.
     bool mousePress(QObject* o)
     {
+        settlePending();
         auto* target = qobject_cast<QWidget*>(o);
+        if (!target) return false;
+        // The box last typed into: the focus may have moved with the click already, or be in
+        // another window (a dialog shown but not yet active).
         auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!target || !box || !refusesScans(box) || target == box || box->isAncestorOf(target)
+        if (!box || !refusesScans(box)) box = m_lastTyped;
+        if (!box || !refusesScans(box) || !box->isVisible() || target == box || box->isAncestorOf(target)
             || target->window() != box->window())
             return false;
         const QString why = verdict(box);
@@ -346,6 +376,7 @@ private:
 
     bool focusOut(QObject* o, QFocusEvent* f)
     {
+        settlePending();
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box || !refusesScans(box) || !box->isVisible()) return false;
         const Qt::FocusReason r = f->reason();
@@ -362,6 +393,14 @@ private:
     }
 
     QHash<const QObject*, Cells> m_cells;
+    QPointer<QLineEdit> m_lastTyped;
+    struct Pending {
+        QPointer<QLineEdit> box;
+        QString before;
+        int at = 0;
+        bool selected = false;
+        QString digit;
+    } m_pending;
     std::unique_ptr<KeyBursts> m_bursts;
     bool m_busy = false;
     bool m_eatPress = false;
@@ -388,7 +427,11 @@ bool looksLikeScan(const QString& text)
     static const QRegularExpression shape(QStringLiteral("^(\\d*)(\\.(\\d*))?$"));
     const auto m = shape.match(t);
     if (!m.hasMatch()) return false;
-    if (m.capturedLength(2) == 0) return m.capturedLength(1) >= kShortestBarcode;
+    // Beyond fourteen whole places a number box refuses the text as no number itself, unless
+    // leading zeros would bring it within them.
+    const QString whole = m.captured(1);
+    if (m.capturedLength(2) == 0)
+        return whole.size() >= kShortestBarcode && (whole.size() <= kWholePlaces || whole.startsWith(u'0'));
     return m.capturedLength(3) >= kShortestBarcode;
 }
 
@@ -420,11 +463,7 @@ bool refusesScans(const QLineEdit* box)
 
 bool refuseIfScan(QLineEdit* box)
 {
-    if (!box || !refusesScans(box) || !guard()) return false;
-    const QString why = verdict(box);
-    if (why.isEmpty()) return false;
-    guard()->refuse(box, why);
-    return true;
+    return box && refusesScans(box) && guard() && guard()->refuseNow(box);
 }
 
 void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)

@@ -21,8 +21,9 @@ class QLineEdit;
 // and for what is typed at a hand's pace.
 namespace ui {
 
-// Eight digits or more with no point, a sign before them or not, leading zeros or not; or more
-// than seven digits after a point, which no box keeps ("2.5" typed and a scan after it).
+// Eight to fourteen digits with no point, a sign before them or not, or more with leading zeros
+// (which would not count as places); or more than seven digits after a point, which no box keeps
+// ("2.5" typed and a scan after it). Longer texts the number boxes refuse as no number.
 bool looksLikeScan(const QString& text);
 // What the clerk is told.
 QString scanRefusal(const QString& text);
@@ -35,8 +36,8 @@ void holdsSerial(QLineEdit* box);
 // Whether the rule watches the box.
 bool refusesScans(const QLineEdit* box);
 // For a road that ends an entry where the rule cannot see it (a window's own commit step): when
-// the box's entry is a scan, or dropped a digit it could not keep, it is refused aloud here (a
-// grid editor closed without committing, a box given back its value) and the result is true.
+// the box's entry is a scan (digits the box could not keep counted as typed), it is refused aloud
+// here (a grid editor closed without committing, a box given back its value) and the result is true.
 bool refuseIfScan(QLineEdit* box);
 
 // A grid column where a barcode typed as it stands is meant for the window's barcode field (a

@@ -110,7 +110,7 @@ private slots:
 
     // Each shape of a scan × each way an entry ends, in a tender box and in number cells: refused
     // aloud once, the value before the entry kept, the cell's editor closed, neither 保存 nor F2
-    // run, the keyboard in the barcode field. A digit beyond the box's places is refused as well.
+    // run, the keyboard in the barcode field. Digits of a scan beyond the box's places count.
     void scanRefusedWhateverEndsIt_data()
     {
         QTest::addColumn<QString>("where");
@@ -129,7 +129,6 @@ private slots:
             {"minus before", "-" + kScan, "-" + kScan, true},
             {"2.5 before", "2.5" + kScan, "2.56" + kScan.mid(1), true},
             {"18 digits, leading zeros", "000000001234567890", "000000001234567890", true},
-            {"a digit beyond the places", "1.239", "1.239", false},
         };
         for (const QString& where : {QStringLiteral("box"), QStringLiteral("qty")})
             for (const Input& in : inputs)

@@ -389,8 +389,9 @@ private slots:
         else if (ending == QLatin1String("click")) QTest::mouseClick(d.cardEdit(), Qt::LeftButton);
         else QTest::keyClick(editor, Qt::Key_Return);
         qrtest::settle();
-        QCOMPARE(a.texts().size(), 1);
-        QVERIFY2(a.texts()[0].contains(QStringLiteral("条形码")), qPrintable(a.texts()[0]));
+        // A count that takes no minus says so first.
+        QVERIFY(!a.texts().isEmpty() && a.texts().size() <= (keys.startsWith('-') ? 2 : 1));
+        QVERIFY2(a.texts().last().contains(QStringLiteral("条形码")), qPrintable(a.texts().join('|')));
         QCOMPARE(g->text(0, field), before);
         QCOMPARE(d.items(), items);
         QVERIFY(!qrtest::gridEditor(g));
@@ -435,6 +436,8 @@ private slots:
             auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
             if (!z) return int(QDialog::Rejected);
             z->show();
+            z->activateWindow();
+            if (!QTest::qWaitForWindowActive(z)) return int(QDialog::Rejected);
             qrtest::typeKeysInto(z->EdtZ_XJ, keys);
             if (ending == QLatin1String("tab")) QTest::keyClick(z->EdtZ_XJ, Qt::Key_Tab);
             else if (ending == QLatin1String("f12")) QTest::keyClick(z->EdtZ_XJ, Qt::Key_F12);
@@ -499,11 +502,11 @@ private slots:
         Desk d(Kind::Retail);
         d.enterSale();
         LineGrid* g = d.grid();
-        qrtest::typeCell(g, 1, "matno", scan);
+        qrtest::typeDocCell(g, 1, "matno", scan);
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
         QCOMPARE(g->text(1, "matno"), QStringLiteral("G2"));
         QCOMPARE(g->text(1, "matname"), QStringLiteral("雪碧"));
-        qrtest::typeCell(g, 0, "remark", scan);
+        qrtest::typeDocCell(g, 0, "remark", scan);
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
         QCOMPARE(g->text(0, "remark"), QString());
         QCOMPARE(g->number(1, "num"), Fixed(1));
