@@ -119,6 +119,7 @@ private:
             s.offset = std::clamp(pos - sectionStart(s.section, sections, literals), 0, sections.at(s.section).width);
         }
         m_start = s;
+        m_lastSet = s.before;
         m_keys.clear();
         m_done = false;
         m_active = true;
@@ -291,6 +292,7 @@ private:
         }
         // The window may move on when the date changes.
         set(refusal.isEmpty() ? t : m_start.before);
+        m_lastSet = m_box->dateTime();
         if (!m_active) return;
         if (refusal.isEmpty()) showValue(e);
         else showKeys(e);
@@ -392,6 +394,7 @@ private:
     Start m_start;
     QString m_keys;
     QTime m_dayBound{0, 0};     // the time of a day typed without one
+    QDateTime m_lastSet;        // what the entry last made the box hold
     QDateTime m_kept;           // the box's value when the clerk came into it
     QString m_visitTyped;       // the kinds of section typed since then
     QString m_shown;
@@ -491,6 +494,11 @@ bool DateTyping::finish()
     const Entry e = reading();
     const bool done = m_done;
     end();
+    // The window set the box meanwhile (emptied it, proposed a date): that stands.
+    if (!done && m_box->dateTime() != m_lastSet) {
+        restoreText();
+        return true;
+    }
     QString refusal;
     const QDateTime t = done ? m_box->dateTime() : named(e, refusal);
     if (!refusal.isEmpty()) {
