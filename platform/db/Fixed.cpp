@@ -32,7 +32,9 @@ void Fixed::overflow() { throw FixedOverflow(); }
 bool Fixed::storable() const
 {
     if (!fitsColumn()) return false;
-    if (!db::isOpen() || db::engine() != db::Engine::SQLite) return true;
+    // Both engines' values are read back through a double (SQLite keeps a REAL, and the
+    // PostgreSQL driver hands numeric over as one).
+    if (!db::isOpen()) return true;
     return fromDouble(toDouble()) == *this;
 }
 

@@ -397,17 +397,17 @@ private slots:
         QCOMPARE(run().toString(4), result);
     }
 
-    // On SQLite an amount column is a REAL: a figure it cannot give back exactly does not fit
-    // the column there; PostgreSQL keeps every figure of fourteen whole places.
+    // A figure the program cannot read back exactly (values come back through a double on
+    // either engine) does not fit the column.
     void storableAsTheEngineKeepsIt_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("onSqlite");
         QTest::addColumn<bool>("onPostgres");
         QTest::newRow("fourteen whole places") << "99999999999999" << true << true;
-        QTest::newRow("fourteen whole places and four") << "12345678901234.5678" << false << true;
-        QTest::newRow("the largest amount") << "99999999999999.99" << false << true;
-        QTest::newRow("twelve and four") << "999999999999.9999" << false << true;
+        QTest::newRow("fourteen whole places and four") << "12345678901234.5678" << false << false;
+        QTest::newRow("the largest amount") << "99999999999999.99" << false << false;
+        QTest::newRow("twelve and four") << "999999999999.9999" << false << false;
         QTest::newRow("a price of four places") << "12345678.9999" << true << true;
         QTest::newRow("beyond the column") << "-100000000000000" << false << false;
     }

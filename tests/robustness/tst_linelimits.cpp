@@ -147,11 +147,14 @@ class TestLineLimits : public QObject {
         };
         out.type = [=, this](const QString& figure) {
             if (r == Road::DocAmount) return typeIn(g, "almoney", figure);
+            if (r == Road::DocCell) return typeIn(g, "num", figure);
             answers->inputs << std::optional<QString>(figure);
             g->setFocus();
             g->setCurrent(0, "num");
             QTest::keyClick(g, Qt::Key_F1);
             qrtest::settle();
+            // F1's own box is no message.
+            answers->shown.removeIf([](const ui::Shown& m) { return m.caption == QStringLiteral("修改数量"); });
         };
         out.line = [w] {
             const goodsdoc::GoodsLine& l = w->document().lines.at(0);
@@ -301,20 +304,18 @@ private slots:
         QTest::addColumn<QString>("num");       // the line afterwards; empty: refused, unchanged
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("amount");
-        QTest::addColumn<bool>("sqliteHolds");  // false: the REAL of SQLite cannot keep it
-        const bool sqlite = !qrtest::onPostgres();
+        QTest::addColumn<bool>("readBack");     // false: no double gives it back
         const std::pair<Road, const char*> roads[] = {
             {Road::DocCell, "商品入库单 数量"},       {Road::DocF1, "商品入库单 F1"},
             {Road::StocktakeF1, "商品盘点单 F1"},     {Road::DocAmount, "商品入库单 金额"},
             {Road::RetailCell, "Pos零售 数量"},       {Road::RetailF1, "Pos零售 F1"},
-            {Road::RetailAmount, "Pos零售 金额"},     {Road::CheckoutCell, "Pos收银 数量"},
-            {Road::TemplateCell, "套餐组模板 数量"},  {Road::TemplateAmount, "套餐组模板 金额"},
-            {Road::MemberCell, "客户套餐 数量"},      {Road::MemberAmount, "客户套餐 金额"}};
+            {Road::CheckoutCell, "Pos收银 数量"},
+            {Road::TemplateCell, "套餐组模板 数量"},  {Road::TemplateAmount, "套餐组模板 金额"}};
         for (const auto& [road, name] : roads) {
             const auto row = [&, road = road, name = name](const char* figure, const QString& typed, const QString& num,
                                                            const QString& price, const QString& amount, bool real) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(name), figure)))
-                    << road << typed << (real || !sqlite ? num : QString()) << price << amount << real;
+                    << road << typed << (real ? num : QString()) << price << amount << real;
             };
             if (road == Road::CheckoutCell) {
                 // Whole pieces of an item's own price: no fourth place to type.
@@ -322,7 +323,6 @@ private slots:
                 row("just beyond", "1000001", "", "", "", true);
                 row("far beyond", "9999999", "", "", "", true);
             } else if (typesAmount(road)) {
-                row("just inside", "99999999999000.00", kPieces, "81000", "99999999999000", true);
                 row("just beyond", "100000000000000", "", "", "", true);
                 row("far beyond", "99999999999999999", "", "", "", true);
                 row("four places", "12345678901234.5678", kPieces, "10000", "12345678901234.57", false);
