@@ -19,15 +19,24 @@ using Lines = ui::TypedLines<Line>;
 namespace {
 
 // A number of a line; a line without goods shows none that is 0.
+enum class Range { Any, NotNegative, Percent };
 ui::LineColumn<Line> number(const GridColumn& g, Fixed Line::*member, std::function<QString(Fixed)> format,
-                            bool dropMinus = false)
+                            Range range = Range::Any)
 {
     ui::LineColumn<Line> c = ui::numberColumn<Line>(g, member, format);
     c.show = [member, format](const Line& l) {
         return !l.hasGoods() && (l.*member).isZero() ? QString() : format(l.*member);
     };
-    // A price or discount is never negative: the minus is dropped.
-    if (c.take && dropMinus) c.take = ui::takeNumber<Line>([member](Line& l, Fixed v) { l.*member = v.abs(); });
+    // A price is never negative and a discount lies within 0-100: anything else is refused aloud.
+    if (c.take && range != Range::Any)
+        c.take = [member, range](Line& l, const QString& t) -> QString {
+            const auto v = ui::typedNumber(t);
+            if (!v) return ui::notANumber(t.trimmed());
+            if (*v < Fixed(0)) return QStringLiteral("不能输入负数！");
+            if (range == Range::Percent && *v > Fixed(100)) return QStringLiteral("折扣必须是0到100之间的数！");
+            l.*member = *v;
+            return {};
+        };
     return c;
 }
 
@@ -48,8 +57,8 @@ Lines::Columns lineColumns(const QList<GridColumn>& grid)
         else if (f == "unit") out << ui::textColumn<Line>(g, &Line::unit);
         else if (f == "remark") out << ui::textColumn<Line>(g, &Line::remark);
         else if (f == "hsl") out << number(g, &Line::hsl, plain);
-        else if (f == "price") out << number(g, &Line::price, price, true);
-        else if (f == "discount") out << number(g, &Line::discount, plain, true);
+        else if (f == "price") out << number(g, &Line::price, price, Range::NotNegative);
+        else if (f == "discount") out << number(g, &Line::discount, plain, Range::Percent);
         else if (f == "num") out << number(g, &Line::num, plain);
         else if (f == "zkmoney") out << number(g, &Line::zkmoney, cents);
         else if (f == "almoney") out << number(g, &Line::almoney, cents);

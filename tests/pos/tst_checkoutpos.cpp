@@ -283,7 +283,7 @@ private slots:
     }
 
     // 折扣% takes 0 to 100, as every discount box: 150 is refused aloud when it is taken (Enter,
-    // 打折) and the box goes back to what it held; a minus is refused as it is typed. X01 at
+    // 打折) and the box goes back to what it held; so is a minus, the value put back selected. X01 at
     // 33.00 is saved at 70 %, never raised.
     void discountOutsideTheRangeRefused()
     {
@@ -300,9 +300,11 @@ private slots:
         QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
         d.w->Edt_zdiscount->selectAll();
         qrtest::typeKeys(d.w->Edt_zdiscount, QStringLiteral("－5"));
+        QTest::keyClick(d.w->Edt_zdiscount, Qt::Key_Return);
         QCOMPARE(a.lastText(), QStringLiteral("不能输入负数！"));
-        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("5"));
-        d.w->Edt_zdiscount->selectAll();
+        QCOMPARE(a.shown.size(), 2);
+        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
+        QCOMPARE(d.w->Edt_zdiscount->selectedText(), QStringLiteral("70"));
         qrtest::typeKeys(d.w->Edt_zdiscount, QStringLiteral("７０"));
         QTest::keyClick(d.w->Edt_zdiscount, Qt::Key_Return);
         qrtest::settle();
