@@ -3,6 +3,7 @@
 #include "basedata/UfrmbaseMatsLbQ.h"
 #include "families/chooser/Pick.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
@@ -410,7 +411,7 @@ bool TfrmBaseMats::eventFilter(QObject* o, QEvent* e)
 {
     if (AdvStringGrid1 && o == AdvStringGrid1->viewport() && e->type() == QEvent::ChildAdded
         && kUnitNumbers.contains(AdvStringGrid1->currentField()))
-        static_cast<QChildEvent*>(e)->child()->installEventFilter(new NoMinus(static_cast<QChildEvent*>(e)->child()));
+        ui::refuseMinus(static_cast<QChildEvent*>(e)->child());   // a unit's price or rate
     // While a cell is edited its keys go to the editor, so these reach the grid only between cells.
     if (AdvStringGrid1 && o == AdvStringGrid1 && isDelete(e)) {
         // Lines are inserted and removed only while adding or editing, and a unit in use stays.

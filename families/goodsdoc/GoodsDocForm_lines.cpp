@@ -2,7 +2,7 @@
 #include "core/DocServices.h"
 #include "core/Pickers.h"
 #include "families/goodsdoc/DocLookups.h"
-#include "platform/ui/GridKeys.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"

@@ -1,4 +1,5 @@
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/TypedText.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/Msg.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 #include <QPointer>
 #include <QClipboard>
 #include <QDialog>
@@ -156,6 +158,7 @@ QString cleanLine(const QString& text)
 
 } // namespace
 
+// One line as cleanLine leaves it, the ends trimmed.
 QString oneLine(const QString& text) { return cleanLine(text).trimmed(); }
 
 namespace {
@@ -184,54 +187,27 @@ QString pastedLine(const QString& text)
     return cleanLine(t);
 }
 
-// What a number box's text reads as where its entry ends: the text the box then shows, or why
-// it is refused.
-using Verdict = NumberReading;
-
-Verdict judgeNumber(const QString& typed, int places, bool whole, bool noMinus, bool percent)
-{
-    const QString shown = typed.trimmed();
-    if (shown.isEmpty()) return {};
-    const QString folded = foldWidth(shown);
-    if (noMinus && folded.contains(u'-')) return {{}, QStringLiteral("不能输入负数！")};
-    bool ok = false;
-    const QString t = numtext::plain(folded, &ok);
-    static const QRegularExpression form(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!ok || !form.match(t).hasMatch()) return {{}, notANumber(shown)};
-    const int point = t.indexOf(u'.');
-    const int wholeDigits = int((point < 0 ? t.size() : point) - (t.startsWith(u'-') ? 1 : 0));
-    const Fixed v = Fixed::fromString(t, &ok);
-    if (!ok || wholeDigits > NumberWholeDigits) return {{}, notANumber(shown)};
-    if (whole && v.rounded(0) != v) return {{}, places < 0 ? QStringLiteral("只能输入整数！") : notANumber(shown)};
-    if (!whole && point >= 0 && t.size() - point - 1 > places)
-        return {{}, notANumber(shown)};
-    if (percent && (v < Fixed(0) || v > Fixed(100))) return {{}, QStringLiteral("折扣必须是0到100之间的数！")};
-    return {t, {}};
-}
-
-class EditKeyFilter;
-QHash<const QLineEdit*, EditKeyFilter*>& gatedBoxes()
-{
-    static QHash<const QLineEdit*, EditKeyFilter*> boxes;
-    return boxes;
-}
-void watchEntryEnds();
-
 class EditKeyFilter : public QObject {
 public:
     EditKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules, const QString& codeChars = {})
-        : QObject(edit), m_edit(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars), m_entered(edit->text())
+        : QObject(edit), m_edit(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars), m_entered(edit->text()),
+          m_shown(edit->text())
     {
         if (!numeric()) return;
-        gatedBoxes().insert(edit, this);
-        watchEntryEnds();
-        // What the program puts into the box (a value shown, a line opened) is what an entry
-        // begins from; what the clerk types marks the box modified.
+        detail::gate(edit, [this] { return endEntry(); });
+        // An entry begins with the clerk's first edit, from what the box showed before it; what
+        // the program puts into the box (a value shown, a line opened, the box cleared) is no entry.
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) {
-            if (!m_edit->isModified()) m_entered = t;
+            m_before = std::exchange(m_shown, t);
         });
+        // Qt tells the edit before or after the change, as its release has it.
+        connect(edit, &QLineEdit::textEdited, this,
+                [this](const QString& t) { beginEntry(m_shown == t ? m_before : m_shown); });
     }
-    ~EditKeyFilter() override { gatedBoxes().remove(m_edit); }
+    ~EditKeyFilter() override
+    {
+        if (numeric()) detail::ungate(m_edit);
+    }
 
     void setLetters(bool letters) { m_letters = letters; }
 
@@ -241,8 +217,8 @@ public:
     bool endEntry()
     {
         QLineEdit* edit = m_edit;
-        if (edit->isReadOnly() || edit->text() == m_entered) return true;
-        const Verdict v = judge(edit->text());
+        if (!std::exchange(m_inEntry, false) || edit->isReadOnly() || edit->text() == m_entered) return true;
+        const NumberReading v = judge(edit->text());
         if (!v.refusal.isEmpty()) {
             putBack();
             refuse(v.refusal);
@@ -253,7 +229,6 @@ public:
             edit->setText(v.text);
             edit->setModified(modified);
         }
-        m_entered = edit->text();
         return true;
     }
 
@@ -277,11 +252,12 @@ public:
     }
 
 private:
-    Verdict judge(const QString& text) const
+    NumberReading judge(const QString& text) const
     {
         const bool noMinus = refusesMinus();
         const bool whole = base() == 2;
-        return judgeNumber(text, whole ? (m_kind == 2 ? -1 : 0) : decimals(), whole, noMinus, percent(m_edit));
+        return readNumber(text, NumberRule{.places = whole ? 0 : decimals(), .whole = whole, .noMinus = noMinus,
+                                           .percent = percent(m_edit), .saysWhole = m_kind == 2});
     }
 
     bool refusesMinus() const
@@ -289,8 +265,14 @@ private:
         return m_rules.noMinus || m_edit->property(kNoMinusProperty).toBool() || (m_rules.guardMinus && minusRestricted());
     }
 
+    void beginEntry(const QString& before)
+    {
+        if (!std::exchange(m_inEntry, true)) m_entered = before;
+    }
+
     void putBack()
     {
+        m_inEntry = false;
         m_edit->setText(m_entered);
         m_edit->selectAll();
     }
@@ -308,6 +290,8 @@ private:
         if (ke->key() == Qt::Key_Delete || edit->isReadOnly()) return false;
         const QChar raw = typed.at(0);
         if (plain()) {
+            // Enter, Backspace and the like are the box's; only an unseen character is mended.
+            if (isControl(raw)) return false;
             const QString clean = cleanLine(typed);
             if (clean == typed) return false;
             edit->insert(clean);
@@ -337,6 +321,7 @@ private:
         }
         if (out.isNull()) return true;
         if (out == raw) return false;
+        if (numeric()) beginEntry(edit->text());
         edit->insert(QString(out));
         return true;
     }
@@ -411,6 +396,7 @@ private:
             // A number is pasted whole or not at all, the box's text with it read as one number
             // (its range as a percentage is judged where the entry ends); refused, the entry is
             // void.
+            beginEntry(edit->text());
             const QString t = foldWidth(clip).trimmed();
             QString result = edit->text();
             if (edit->hasSelectedText()) result.replace(edit->selectionStart(), edit->selectedText().size(), t);
@@ -418,7 +404,7 @@ private:
             const bool noMinus = refusesMinus();
             // A whole-number cell takes a fraction in and refuses it where the entry ends.
             const int places = m_kind == 22 ? NoLimit : base() == 2 ? 0 : decimals();
-            const Verdict v = judgeNumber(result, places, m_kind == 2, false, false);
+            const NumberReading v = readNumber(result, NumberRule{.places = places, .whole = m_kind == 2});
             if (t.isEmpty() || !v.refusal.isEmpty() || (noMinus && t.contains(u'-'))) {
                 putBack();
                 refuse(notANumber(clip.trimmed()));
@@ -504,117 +490,13 @@ private:
     QString m_codeChars;   // a code box's characters besides letters and digits; null otherwise
     bool m_letters = true;
     bool m_forwarding = false;
-    QString m_entered;     // what the box held when the entry began, or the value last taken
+    QString m_entered;     // what the box held when the entry began
+    QString m_shown;       // the box's text, and before its last change
+    QString m_before;
+    bool m_inEntry = false;
 };
-
-// Keys that edit the text in the box and so do not end an entry.
-bool editingKey(const QKeyEvent* ke)
-{
-    const auto mods = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    switch (ke->key()) {
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
-    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Left:
-    case Qt::Key_Right: case Qt::Key_Insert: case Qt::Key_Escape:
-        return !(mods & Qt::AltModifier);
-    default: break;
-    }
-    if (mods == Qt::ControlModifier)
-        return QList<int>{Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_Z, Qt::Key_Y}.contains(ke->key());
-    return mods == Qt::NoModifier && !ke->text().isEmpty() && !isControl(ke->text().at(0));
-}
-
-// Where an entry ends, seen before the box, its window or its grid sees it: a key that is no
-// editing key (Enter, Tab, an arrow up or down, a desk key, a window's shortcut), a click
-// anywhere but in the box, the focus leaving it. A refused entry keeps the key or the click from
-// going on: the clerk stays in the box.
-class EntryEnds : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* obj, QEvent* ev) override
-    {
-        switch (ev->type()) {
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress: {
-            auto* ke = static_cast<QKeyEvent*>(ev);
-            EditKeyFilter* box = gatedBoxes().value(qobject_cast<QLineEdit*>(obj));
-            if (!box) return false;
-            if (ev->type() == QEvent::KeyPress && m_swallow == ke->key()) {
-                m_swallow = NoKey;
-                return true;
-            }
-            if (editingKey(ke) || box->endEntry()) return false;
-            if (ev->type() == QEvent::ShortcutOverride) {
-                ke->accept();
-                m_swallow = ke->key();
-            }
-            return true;
-        }
-        case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick: {
-            // Seen first at the window, before the click moves the focus.
-            auto* target = qobject_cast<QWidget*>(obj);
-            if (obj->isWindowType())
-                target = QApplication::widgetAt(static_cast<QMouseEvent*>(ev)->globalPosition().toPoint());
-            else if (QPointer<QLineEdit> back = std::exchange(m_refocus, nullptr)) {
-                // A click delivered straight to a widget moved the focus first, and the box
-                // refused as it lost it: the clerk stays in the box and the click goes nowhere.
-                back->setFocus(Qt::OtherFocusReason);
-                back->selectAll();
-                return true;
-            }
-            return !clickEnds(target);
-        }
-        case QEvent::FocusOut: {
-            const auto reason = static_cast<QFocusEvent*>(ev)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-            // A box going with its window (hidden, closed) is not judged: nothing is taken from it.
-            auto* edit = qobject_cast<QLineEdit*>(obj);
-            if (EditKeyFilter* box = gatedBoxes().value(edit); box && edit->isVisible() && !box->endEntry()
-                && reason == Qt::MouseFocusReason)
-                m_refocus = edit;
-            return false;
-        }
-        default: return false;
-        }
-    }
-
-private:
-    // True when the click may go on: it lands in the box, or its entry is taken.
-    static bool clickEnds(QWidget* target)
-    {
-        auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        EditKeyFilter* box = gatedBoxes().value(focus);
-        if (!box || !target || target == focus || focus->isAncestorOf(target)) return true;
-        if (target->window()->windowType() == Qt::Popup) return true;
-        return box->endEntry();
-    }
-
-    static constexpr int NoKey = -1;
-    int m_swallow = NoKey;   // a key whose press is kept from the box after its shortcut was refused
-    QPointer<QLineEdit> m_refocus;
-};
-
-void watchEntryEnds()
-{
-    static QPointer<EntryEnds> watch;
-    if (watch || !qApp) return;
-    watch = new EntryEnds(qApp);
-    qApp->installEventFilter(watch);
-}
 
 } // namespace
-
-NumberReading readNumber(const QString& typed, int places, bool whole, bool noMinus)
-{
-    return judgeNumber(typed, whole ? 0 : places, whole, noMinus, false);
-}
-
-bool endEntry(QLineEdit* box)
-{
-    EditKeyFilter* f = gatedBoxes().value(box);
-    return !f || f->endEntry();
-}
-
-bool endFocusedEntry() { return endEntry(qobject_cast<QLineEdit*>(QApplication::focusWidget())); }
 
 namespace {
 
@@ -686,7 +568,7 @@ void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules)
     if (!edit) return;
     edit->setAcceptDrops(false);
     edit->setProperty(kKindProperty, kind);
-    edit->setProperty(kNoMinusProperty, rules.noMinus);
+    edit->setProperty(kNoMinusProperty, rules.noMinus || edit->property(kNoMinusProperty).toBool());
     edit->installEventFilter(new EditKeyFilter(edit, kind, rules));
     if (rules.refusesScan) refuseScans(edit);
 }
@@ -703,9 +585,9 @@ void installCodeFilter(QLineEdit* edit, const QString& extraChars, int maxLength
     edit->installEventFilter(filter);
 }
 
-void refuseMinus(QLineEdit* edit)
+void refuseMinus(QObject* box)
 {
-    if (edit) edit->setProperty(kNoMinusProperty, true);
+    if (box) box->setProperty(kNoMinusProperty, true);
 }
 
 void percentBox(QLineEdit* edit)

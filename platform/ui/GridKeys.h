@@ -37,12 +37,9 @@ bool minusRestricted();
 
 // Filters the keys typed into an edit box through editKeyCheck (or keyPressFilter when
 // useEditKeyCheck is false), full-width characters read as what they stand for (TypedText.h).
-// A number box judges its whole text once, where the entry ends (Enter, Tab, an arrow up or down,
-// a desk key or shortcut, a click elsewhere, the focus leaving): the text is read as one number,
-// which the box then shows and holds, or refused aloud with what the box held before the entry put
-// back and selected. While typing it drops only what is no character of any number (a letter, the
-// quote) and a digit beyond its places. Text that arrives at once (a paste, an input method's
-// commit) is taken whole or refused aloud; the box takes no drops.
+// A number box refuses aloud a key it cannot take (a minus where none belongs, a second
+// separator, a letter); only a digit beyond its places goes unsaid. Text that arrives at once (a
+// paste, an input method's commit) is taken whole or refused aloud; the box takes no drops.
 // guardMinus: also apply the negative-entry switch.
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck = true, bool guardMinus = false);
 
@@ -54,23 +51,6 @@ struct KeyRules {
     bool refusesScan = false;  // a count, price, amount or tender: a scan is refused (ScanRule.h)
 };
 void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules);
-
-// Typed text read as every number box reads it where its entry ends (full width folded, commas as
-// the shop writes them): the number as text, or the refusal to say. A text with more places than
-// allowed is refused, never rounded; whole: a whole number. An empty text reads as empty.
-struct NumberReading {
-    QString text;
-    QString refusal;
-};
-NumberReading readNumber(const QString& typed, int places, bool whole = false, bool noMinus = false);
-
-// A number box already under the filter that takes no minus from now on (refused aloud).
-void refuseMinus(QLineEdit* edit);
-
-// Ends the number box's entry now, as a key or click that ends it would (for a road that reads the
-// box without one); true when taken or when there is nothing to judge, false when refused.
-bool endEntry(QLineEdit* box);
-bool endFocusedEntry();
 
 // A code box: letters (taken as capitals; none when letters is false), digits and the extra
 // characters, at most maxLength of them; a paste beyond that is refused aloud, never cut.

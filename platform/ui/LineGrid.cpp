@@ -1,4 +1,5 @@
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/GridKeys.h"

@@ -11,18 +11,16 @@ namespace ui {
 // number and code box reads typed, committed and pasted text through it.
 QString foldWidth(const QString& text);
 
-// One-line text: a control character (a tab, a line break, NEL), a line or paragraph separator
-// and a no-break space become a plain space, zero-width characters go; the ends trimmed.
+// One-line text: a control character (a tab, a line break) becomes a space; the ends trimmed.
 QString oneLine(const QString& text);
 
 // Every one-line box of the application takes a paste or an input method's commit with its line
 // breaks and tabs as spaces (the boxes of the key filters do so themselves). Installed once.
 void guardOneLineBoxes();
 
-// A discount percentage box (one on the shared number filter): where its entry ends, text that is
-// no number or a percentage outside 0-100 ("折扣必须是0到100之间的数！") is refused aloud, and
-// the box goes back to what it held before the entry (the value last taken). The one rule of
-// every discount box.
+// A discount percentage box (one on the shared number filter): a percentage outside 0-100 is
+// refused aloud ("折扣必须是0到100之间的数！") at Enter and when the box is left, and the box goes
+// back to what it held when the clerk entered it. The one rule of every discount box.
 void percentBox(QLineEdit* edit);
 
 }

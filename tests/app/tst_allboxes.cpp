@@ -2,6 +2,7 @@
 #include "tests/common/WindowDriver.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/EntryGate.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"

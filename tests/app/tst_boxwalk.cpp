@@ -2,6 +2,8 @@
 #include "tests/common/WindowDriver.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/LineGrid.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/TypedText.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
@@ -66,7 +68,6 @@ public:
     void walkWindow(const QString& where, QWidget* w)
     {
         QList<QLineEdit*> boxes = boxesOf(w);
-        if (boxes.isEmpty()) return;
         auto* tool = new QToolButton(w);
         tool->setObjectName("walkTool");
         tool->setGeometry(0, 0, 8, 8);
@@ -74,6 +75,7 @@ public:
         auto* shortcut = new QAction(w);
         shortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
         w->addAction(shortcut);
+        walkCells(where, w, tool);
         for (int n = 0; n < 2 && !boxes.isEmpty(); ++n) {
             QPointer<QLineEdit> box = boxes.takeAt(m_rng.bounded(int(boxes.size())));
             for (int i = 0; i < 3 && box && box->isVisible() && box->isEnabled() && !box->isReadOnly(); ++i)
@@ -82,16 +84,51 @@ public:
     }
 
 private:
+    // A number cell of each line grid of the window, on its first line: the keys go to the cell's
+    // editor; what the line holds is checked against what the editor showed.
+    void walkCells(const QString& where, QWidget* w, QToolButton* tool)
+    {
+        for (LineGrid* g : w->findChildren<LineGrid*>()) {
+            if (!g->isVisibleTo(w) || !g->isEnabled() || g->lineCount() == 0) continue;
+            QStringList fields;
+            for (const GridColumn& c : g->columns())
+                if (c.numeric() && c.visible && !c.readOnly && c.width > 0) fields << c.field;
+            if (fields.isEmpty()) continue;
+            const QString field = fields.at(m_rng.bounded(int(fields.size())));
+            for (int i = 0; i < 2; ++i) {
+                if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+                g->setFocus();
+                g->setCurrent(0, field);
+                g->edit(g->currentIndex());
+                QLineEdit* editor = qrtest::gridEditor(g);
+                if (!editor) break;
+                const Fixed before = g->number(0, field);
+                m_a.clear();
+                entry(where + "/" + g->objectName() + "." + field, w, editor, tool,
+                      [g, field] { return g->number(0, field); }, before);
+                if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+                m_a.clear();
+            }
+        }
+    }
+
     void entry(const QString& where, QWidget* w, QPointer<QLineEdit> box, QToolButton* tool)
     {
-        ++entries;
-        const QString name = where + "/" + box->objectName();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2 + m_rng.bounded(std::max(1, box->width() - 4)), box->height() / 2));
         qrtest::settle();
         if (!box || !box->hasFocus() || !m_a.shown.isEmpty()) {
             m_a.clear();
             return;
         }
+        entry(where + "/" + box->objectName(), w, box, tool, {}, Fixed());
+    }
+
+    // One entry into the box; cell: what the line behind a grid cell holds (the editor closes as
+    // the entry ends), with its value before.
+    void entry(const QString& name, QWidget* w, QPointer<QLineEdit> box, QToolButton* tool,
+               const std::function<Fixed()>& cell, Fixed cellBefore)
+    {
+        ++entries;
         const QString before = box->text();
         QStringList did;
         for (int k = 1 + m_rng.bounded(8); k > 0 && box; --k) {
@@ -124,11 +161,30 @@ private:
         }
         if (!box) return;
         const QString shown = box->text();
+        const bool number = numberKind(ui::keyFilterKind(box));
         const bool pasteRefused = !m_a.shown.isEmpty();
         QString road = "paste";
         if (!pasteRefused) road = end(w, box, tool);
         qrtest::settle();
         const QString trail = name + " [" + did.join(' ') + "] " + road + ": ";
+        if (cell) {
+            bool shared = false, other = false;
+            for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
+            const int said = int(m_a.shown.size());
+            m_a.clear();
+            if (other || (road == "paste" && !shared)) return;
+            if (shared) {
+                ++refusals;
+                if (said > 1) faults << trail + QString::number(said) + " messages for one entry";
+                if (cell() != cellBefore) faults << trail + "refused, yet the line holds " + cell().toString(4);
+                return;
+            }
+            bool ok = false;
+            const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
+            if (!ok || cell() != (read.isEmpty() ? Fixed() : Fixed::fromString(read)))
+                faults << trail + "showed \"" + shown + "\", the line holds " + cell().toString(4) + " without a word";
+            return;
+        }
         if (!box) return;
         bool shared = false, other = false;
         for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
@@ -142,7 +198,7 @@ private:
             return;
         }
         const QString held = box->text();
-        if (numberKind(ui::keyFilterKind(box))) {
+        if (number) {
             bool ok = false;
             const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
             bool heldOk = false;

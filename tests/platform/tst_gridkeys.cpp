@@ -446,6 +446,10 @@ private slots:
     void oneLineBoxes()
     {
         QCOMPARE(ui::oneLine(QStringLiteral(" 可乐\t大瓶\r\n")), QStringLiteral("可乐 大瓶"));
+        // What a web page or a spreadsheet leaves unseen: line and paragraph separators, NEL and
+        // the no-break spaces become a space, the zero-width characters go.
+        const QString unseen = QString::fromUtf16(u"可\u2028乐\u0085大\u2029瓶\u00A01\u202F2\u200B3\uFEFF4\u200D");
+        QCOMPARE(ui::oneLine(unseen), QStringLiteral("可 乐 大 瓶 1 234"));
         ui::guardOneLineBoxes();
         qrtest::ScriptedAnswerer a;
         QWidget top;
@@ -461,6 +465,13 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("可乐 大瓶a b"));
         QTest::keyClicks(edit, "'x");
         QCOMPARE(edit->text(), QStringLiteral("可乐 大瓶a b'x"));
+        edit->clear();
+        QGuiApplication::clipboard()->setText(unseen);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("可 乐 大 瓶 1 234"));
+        QKeyEvent nbsp(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0xA0)));
+        QApplication::sendEvent(edit, &nbsp);
+        QCOMPARE(edit->text(), QStringLiteral("可 乐 大 瓶 1 234 "));
         QCOMPARE(ui::keyFilterKind(edit), -1);
         QVERIFY(a.shown.isEmpty());
     }

@@ -274,16 +274,19 @@ private slots:
         QVERIFY(!dlg.isVisible());
     }
 
-    // An operator who may not type a minus cannot make a quantity negative here either.
+    // An operator who may not type a minus cannot make a quantity negative here either: refused
+    // aloud where the entry ends, the quantity as it was.
     void quantityMinusRestricted()
     {
         qrtest::ScriptedAnswerer a;
         ui::setMinusRestricted(true);
         TfrmVip_Jz_xgNum dlg;
         dlg.show();
+        const QString before = dlg.Edt_Num->text();
         qrtest::retype(dlg.Edt_Num, "-2");
+        QTest::keyClick(dlg.Edt_Num, Qt::Key_Return);
         ui::setMinusRestricted(false);
-        QCOMPARE(dlg.Edt_Num->text(), QStringLiteral("2"));
+        QCOMPARE(dlg.Edt_Num->text(), before);
         QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
     }
 
