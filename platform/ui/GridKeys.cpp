@@ -193,7 +193,7 @@ public:
         : QObject(edit), m_edit(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars), m_entered(edit->text()),
           m_shown(edit->text())
     {
-        if (!numeric()) return;
+        if (plain()) return;
         detail::gate(edit, [this] { return endEntry(); });
         // An entry begins with the clerk's first edit, from what the box showed before it; what
         // the program puts into the box (a value shown, a line opened, the box cleared) is no entry.
@@ -206,7 +206,7 @@ public:
     }
     ~EditKeyFilter() override
     {
-        if (numeric()) detail::ungate(m_edit);
+        if (!plain()) detail::ungate(m_edit);
     }
 
     void setLetters(bool letters) { m_letters = letters; }
@@ -217,7 +217,9 @@ public:
     bool endEntry()
     {
         QLineEdit* edit = m_edit;
-        if (!std::exchange(m_inEntry, false) || edit->isReadOnly() || edit->text() == m_entered) return true;
+        // A code is judged key by key and paste by paste; its entry only ends here.
+        if (!std::exchange(m_inEntry, false) || !numeric() || edit->isReadOnly() || edit->text() == m_entered)
+            return true;
         const NumberReading v = judge(edit->text());
         if (!v.refusal.isEmpty()) {
             putBack();
@@ -321,7 +323,7 @@ private:
         }
         if (out.isNull()) return true;
         if (out == raw) return false;
-        if (numeric()) beginEntry(edit->text());
+        beginEntry(edit->text());
         edit->insert(QString(out));
         return true;
     }
@@ -423,6 +425,11 @@ private:
         const QString t = code() ? foldWidth(clip).trimmed() : pastedLine(clip);
         const QString kept = allowed(edit, t);
         if (kept.size() != t.size()) {
+            // Refused, the entry is void, as in a number box.
+            if (!plain()) {
+                beginEntry(edit->text());
+                putBack();
+            }
             refuse(notTaken(clip.trimmed()));
             return;
         }

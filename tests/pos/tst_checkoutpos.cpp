@@ -160,13 +160,13 @@ private slots:
         QVERIFY(a.shown.isEmpty());
     }
 
-    // FhlxLevel "1" for a cashier: the quantity cell swallows a typed minus sign; without the
+    // FhlxLevel "1" for a cashier: the quantity cell refuses a typed minus sign; without the
     // restriction the sign is taken and the check names the negative quantity.
     void quantityMinusSign_data()
     {
         QTest::addColumn<bool>("restricted");
         QTest::addColumn<QString>("qty");
-        QTest::newRow("restricted") << true << "5";
+        QTest::newRow("restricted, refused and the line kept") << true << "1";
         QTest::newRow("allowed") << false << "-5";
     }
     void quantityMinusSign()
@@ -339,6 +339,9 @@ private slots:
         QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 不是有效的数字,请重新输入！"});
         QCOMPARE(d.column("num"), QStringList{"3"});
         QCOMPARE(d.grid()->footerText("alMoney"), QStringLiteral("29.97"));
+        // The cashier is still in the cell, its 3 put back: she takes it with Enter.
+        if (QLineEdit* e = qrtest::gridEditor(d.grid())) QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
         d.typeCell(0, "Remark", "A12");
         a.clear();
         a.answers << ui::Answer::Ok;

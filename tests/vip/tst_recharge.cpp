@@ -571,10 +571,13 @@ private slots:
         QTest::newRow("admin, below zero") << "ADMIN" << "" << "-80" << "" << "-80" << below << "50.00";
         QTest::newRow("admin, gift takes it below") << "Admin" << "" << "10" << "-60.01" << "10" << below << "50.00";
         QTest::newRow("admin, lowers") << "Admin" << "" << "-30" << "" << "-30" << done << "20.00";
-        QTest::newRow("twenty digits") << "c1" << "" << "99999999999999999999" << "" << "99999999999999999999"
-                                       << QStringList{"充值金额不是有效的金额！"} << "50.00";
+        // Refused where the entry ends, the box as it was (empty).
+        QTest::newRow("twenty digits") << "c1" << "" << "99999999999999999999" << "" << ""
+                                       << QStringList{"\"99999999999999999999\" 不是有效的数字,请重新输入！", empty}
+                                       << "50.00";
         QTest::newRow("twenty-digit gift") << "Admin" << "" << "1" << "12345678901234567890" << "1"
-                                           << QStringList{"赠送金额不是有效的金额！"} << "50.00";
+                                           << QStringList{"\"12345678901234567890\" 不是有效的数字,请重新输入！", done[0]}
+                                           << "51.00";
     }
     void windowMinusSignAndBalance()
     {
