@@ -3,6 +3,7 @@
 #include "basedata/UfrmbaseMatsLbQ.h"
 #include "families/chooser/Pick.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
@@ -32,18 +33,6 @@ const QString kTick = QStringLiteral("√");
 constexpr int kPageRows = 500;      // rows of the list read at a time
 const QStringList kUnitNumbers{"hsl", "cgprice", "xsprice", "pfprice", "pfprice2", "pfprice3"};
 
-// Prices and rates are never negative: the minus key is swallowed before the number filter.
-class NoMinus : public QObject {
-public:
-    using QObject::QObject;
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == QLatin1String("-")) return true;
-        return QObject::eventFilter(o, e);
-    }
-};
-
 bool isDelete(const QEvent* e)
 {
     if (e->type() != QEvent::KeyPress) return false;
@@ -55,7 +44,7 @@ bool isDelete(const QEvent* e)
 
 CardRecordDesc<Item> TfrmBaseMats::descriptor()
 {
-    // Prices: digits and the decimals the settings allow; never a minus (NoMinus, below).
+    // Prices: digits and the decimals the settings allow; never a minus (refused aloud, below).
     const int priceKind = 2 + std::clamp(core::session().SysSet.PriceDec, 0, 4);
     return {
         .record = {
@@ -142,7 +131,7 @@ TfrmBaseMats::TfrmBaseMats(QWidget* parent)
     Edt_remark = cardEdit("Edt_remark");
     ckb_state = cardMark("ckb_state");
     for (QLineEdit* e : {Edt_cgprice, Edt_xsprice, Edt_pfPrice, Edt_pfPrice2, Edt_pfPrice3})
-        e->installEventFilter(new NoMinus(e));
+        ui::refuseMinus(e);   // a price is never negative
     buildUnitGrid();
     // The card and its unit grid take the larger share beside the two-column list.
     body()->setStretchFactor(0, 2);
@@ -422,7 +411,7 @@ bool TfrmBaseMats::eventFilter(QObject* o, QEvent* e)
 {
     if (AdvStringGrid1 && o == AdvStringGrid1->viewport() && e->type() == QEvent::ChildAdded
         && kUnitNumbers.contains(AdvStringGrid1->currentField()))
-        static_cast<QChildEvent*>(e)->child()->installEventFilter(new NoMinus(static_cast<QChildEvent*>(e)->child()));
+        ui::refuseMinus(static_cast<QChildEvent*>(e)->child());   // a unit's price or rate
     // While a cell is edited its keys go to the editor, so these reach the grid only between cells.
     if (AdvStringGrid1 && o == AdvStringGrid1 && isDelete(e)) {
         // Lines are inserted and removed only while adding or editing, and a unit in use stays.

@@ -24,17 +24,27 @@ bool fitsAmountTyped(const Line& l) { return sm::fitsColumns(l, true); }
 
 // A number of a line; a line without goods shows none that is 0. A figure that would leave the
 // line beyond its columns is refused as typed, the line unchanged.
+enum class Range { Any, NotNegative, Percent };
 ui::LineColumn<Line> number(const GridColumn& g, Fixed Line::*member, std::function<QString(Fixed)> format,
-                            bool dropMinus = false, bool (*fits)(const Line&) = fitsWorkedOut)
+                            Range range = Range::Any, bool (*fits)(const Line&) = fitsWorkedOut)
 {
     ui::LineColumn<Line> c = ui::numberColumn<Line>(g, member, format);
     c.show = [member, format](const Line& l) {
         return !l.hasGoods() && (l.*member).isZero() ? QString() : format(l.*member);
     };
-    // A price or discount is never negative: the minus is dropped.
-    if (c.take)
-        c.take = goodsdoc::takeWithinColumns<Line>(
-            [member, dropMinus](Line& l, Fixed v) { l.*member = dropMinus ? v.abs() : v; }, fits);
+    // A price is never negative and a discount lies within 0-100: anything else is refused aloud.
+    if (c.take) {
+        auto within = goodsdoc::takeWithinColumns<Line>([member](Line& l, Fixed v) { l.*member = v; }, fits);
+        c.take = [within, range](Line& l, const QString& t) -> QString {
+            if (range != Range::Any) {
+                const auto v = ui::typedNumber(t);
+                if (!v) return ui::notANumber(t.trimmed());
+                if (*v < Fixed(0)) return QStringLiteral("不能输入负数！");
+                if (range == Range::Percent && *v > Fixed(100)) return QStringLiteral("折扣必须是0到100之间的数！");
+            }
+            return within(l, t);
+        };
+    }
     return c;
 }
 
@@ -55,11 +65,11 @@ Lines::Columns lineColumns(const QList<GridColumn>& grid)
         else if (f == "unit") out << ui::textColumn<Line>(g, &Line::unit);
         else if (f == "remark") out << ui::textColumn<Line>(g, &Line::remark);
         else if (f == "hsl") out << number(g, &Line::hsl, plain);
-        else if (f == "price") out << number(g, &Line::price, price, true);
-        else if (f == "discount") out << number(g, &Line::discount, plain, true);
+        else if (f == "price") out << number(g, &Line::price, price, Range::NotNegative);
+        else if (f == "discount") out << number(g, &Line::discount, plain, Range::Percent);
         else if (f == "num") out << number(g, &Line::num, plain);
         else if (f == "zkmoney") out << number(g, &Line::zkmoney, cents);
-        else if (f == "almoney") out << number(g, &Line::almoney, cents, false, fitsAmountTyped);
+        else if (f == "almoney") out << number(g, &Line::almoney, cents, Range::Any, fitsAmountTyped);
         else if (f == "cbprice") out << number(g, &Line::cbprice, plain);
         else if (f == "hsnum")
             out << ui::LineColumn<Line>{

@@ -135,7 +135,6 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
     Edt_zdiscount = new QLineEdit(this);
     Edt_zdiscount->setObjectName("Edt_zdiscount");
     Edt_zdiscount->setFixedWidth(50);
-    Edt_zdiscount->setMaxLength(3);
     ui::installKeyFilter(Edt_zdiscount, 2, ui::KeyRules{.noMinus = true});
     ui::percentBox(Edt_zdiscount);
     g->addWidget(Edt_zdiscount, row, 5);

@@ -2,6 +2,7 @@
 #include "core/DocServices.h"
 #include "core/Pickers.h"
 #include "families/goodsdoc/DocLookups.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
@@ -316,15 +317,16 @@ void GoodsDocForm::changeQuantity()
         ui::message(ui::scanRefusal(v.trimmed()), kBox, ui::Icon::Warning);
         return;
     }
-    bool ok = false;
-    const Fixed n = Fixed::fromString(v.trimmed(), &ok);
-    if (!ok || (gifts() && n.rounded(0) != n)) {
-        ui::message("\"" + v.trimmed() + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
+    // Read as the quantity cell reads it: more places than the column keeps are refused, not rounded.
+    const ui::NumberReading r = ui::readNumber(v, std::clamp(sys().NumDec, 0, 4), gifts());
+    if (!r.refusal.isEmpty() || r.text.isEmpty()) {
+        ui::message(r.text.isEmpty() && r.refusal.isEmpty() ? ui::notANumber(v.trimmed()) : r.refusal, kBox,
+                    ui::Icon::Warning);
         return;
     }
     GoodsLine& l = m_doc.lines[i];
     const GoodsLine before = l;
-    l.setNum(n);
+    l.setNum(Fixed::fromString(r.text));
     if (!linesFitColumns(m_doc.lines)) {
         l = before;
         ui::message(ui::notANumber(v.trimmed()), kBox, ui::Icon::Warning);

@@ -1,4 +1,5 @@
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/TypedText.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/Msg.h"
@@ -6,9 +7,12 @@
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedLines.h"
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QHash>
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 #include <QPointer>
 #include <QClipboard>
 #include <QDialog>
@@ -130,20 +134,38 @@ QString foldWidth(const QString& text)
     return out;
 }
 
-QString oneLine(const QString& text)
+namespace {
+
+// Characters a spreadsheet or a web page leaves in one line of text that no clerk can see: line
+// and paragraph separators and the no-break spaces become a plain space, the zero-width ones go.
+bool isZeroWidth(char16_t u) { return u == 0x200B || u == 0x200C || u == 0x200D || u == 0x2060 || u == 0xFEFF; }
+bool isSpaceLike(char16_t u)
 {
-    QString t = text;
-    for (QChar& c : t)
-        if (isControl(c)) c = u' ';
-    return t.trimmed();
+    return u < 32 || u == 127 || (u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0xA0 || u == 0x2007
+        || u == 0x202F;
 }
+
+QString cleanLine(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isZeroWidth(c.unicode())) continue;
+        out += isSpaceLike(c.unicode()) ? QChar(u' ') : c;
+    }
+    return out;
+}
+
+} // namespace
+
+// One line as cleanLine leaves it, the ends trimmed.
+QString oneLine(const QString& text) { return cleanLine(text).trimmed(); }
 
 namespace {
 
 // The rules hold for whatever reaches the box, not only for single keys: a paste (keys,
-// context menu, middle button) and an input method's commit. Text that arrives at once is taken
-// whole or refused aloud: a character dropped from it would join its neighbours into another
-// number or code. What a Chinese input mode types is first read as what it stands for.
+// context menu, middle button) and an input method's commit. What a Chinese input mode types is
+// first read as what it stands for.
 constexpr const char* kKindProperty = "qrKeyKind";
 constexpr const char* kNoMinusProperty = "qrNoMinus";
 constexpr const char* kPercentProperty = "qrPercent";
@@ -155,26 +177,62 @@ void refuse(const QString& text) { ui::message(text, kCaption, ui::Icon::Warning
 
 QString notTaken(const QString& text) { return "\"" + text + "\" 含有该项不能输入的字符,请重新输入！"; }
 
-// Pasted into one line: the line breaks at its ends go, any other control character becomes a
-// space (a tab between two words keeps them apart).
+// Pasted into one line: the line breaks at its ends go, the rest as cleanLine says (a tab between
+// two words keeps them apart).
 QString pastedLine(const QString& text)
 {
     QString t = text;
     while (!t.isEmpty() && (t.back() == u'\n' || t.back() == u'\r')) t.chop(1);
     while (!t.isEmpty() && (t.front() == u'\n' || t.front() == u'\r')) t.remove(0, 1);
-    for (QChar& c : t)
-        if (isControl(c)) c = u' ';
-    return t;
+    return cleanLine(t);
 }
 
 class EditKeyFilter : public QObject {
 public:
     EditKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules, const QString& codeChars = {})
-        : QObject(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars)
+        : QObject(edit), m_edit(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars), m_entered(edit->text()),
+          m_shown(edit->text())
     {
+        if (plain()) return;
+        detail::gate(edit, [this] { return endEntry(); });
+        // An entry begins with the clerk's first edit, from what the box showed before it; what
+        // the program puts into the box (a value shown, a line opened, the box cleared) is no entry.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) {
+            m_before = std::exchange(m_shown, t);
+        });
+        // Qt tells the edit before or after the change, as its release has it.
+        connect(edit, &QLineEdit::textEdited, this,
+                [this](const QString& t) { beginEntry(m_shown == t ? m_before : m_shown); });
+    }
+    ~EditKeyFilter() override
+    {
+        if (!plain()) detail::ungate(m_edit);
     }
 
     void setLetters(bool letters) { m_letters = letters; }
+
+    // The one judgement of the box's text where an entry ends. Taken: the box shows the number as
+    // read and holds it. Refused: said once, and the box goes back to what it held before the
+    // entry, selected. False when refused.
+    bool endEntry()
+    {
+        QLineEdit* edit = m_edit;
+        // A code is judged key by key and paste by paste; its entry only ends here.
+        if (!std::exchange(m_inEntry, false) || !numeric() || edit->isReadOnly() || edit->text() == m_entered)
+            return true;
+        const NumberReading v = judge(edit->text());
+        if (!v.refusal.isEmpty()) {
+            putBack();
+            refuse(v.refusal);
+            return false;
+        }
+        if (v.text != edit->text()) {
+            const bool modified = edit->isModified();
+            edit->setText(v.text);
+            edit->setModified(modified);
+        }
+        return true;
+    }
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
@@ -183,16 +241,6 @@ public:
         case QEvent::KeyPress: return keyPress(edit, static_cast<QKeyEvent*>(ev));
         case QEvent::InputMethod: return inputMethod(edit, static_cast<QInputMethodEvent*>(ev));
         case QEvent::ContextMenu: return contextMenu(edit, static_cast<QContextMenuEvent*>(ev));
-        case QEvent::FocusIn:
-            m_entered = edit->text();
-            m_haveEntered = true;
-            return false;
-        case QEvent::FocusOut:
-            m_soft = -1;
-            // A percentage outside 0-100 is not left behind in the box.
-            if (percent(edit) && !edit->isReadOnly() && !withinPercent(edit->text())) edit->setText(m_entered);
-            m_haveEntered = false;
-            return false;
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(ev);
             if (me->button() != Qt::MiddleButton || edit->isReadOnly() || !QGuiApplication::clipboard()->supportsSelection())
@@ -206,162 +254,86 @@ public:
     }
 
 private:
+    NumberReading judge(const QString& text) const
+    {
+        const bool noMinus = refusesMinus();
+        const bool whole = base() == 2;
+        return readNumber(text, NumberRule{.places = whole ? 0 : decimals(), .whole = whole, .noMinus = noMinus,
+                                           .percent = percent(m_edit), .saysWhole = m_kind == 2});
+    }
+
+    bool refusesMinus() const
+    {
+        return m_rules.noMinus || m_edit->property(kNoMinusProperty).toBool() || (m_rules.guardMinus && minusRestricted());
+    }
+
+    void beginEntry(const QString& before)
+    {
+        if (!std::exchange(m_inEntry, true)) m_entered = before;
+    }
+
+    void putBack()
+    {
+        m_inEntry = false;
+        m_edit->setText(m_entered);
+        m_edit->selectAll();
+    }
+
     bool keyPress(QLineEdit* edit, QKeyEvent* ke)
     {
-        // What the box held before the clerk's first key (a box filled by the window and typed
-        // into without a focus change of its own).
-        if (!m_haveEntered) {
-            m_entered = edit->text();
-            m_haveEntered = true;
-        }
         if (ke->matches(QKeySequence::Paste)) {
             if (edit->isReadOnly()) return false;
             paste(edit, QGuiApplication::clipboard()->text());
             return true;
         }
-        if (plain()) return false;
-        if (percent(edit) && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !edit->isReadOnly()
-            && !withinPercent(edit->text())) {
-            edit->setText(m_entered);
-            edit->selectAll();
-            return true;
-        }
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) m_entered = edit->text();
-        // Delete is an editing key like Backspace, whatever text the platform gives it.
-        if (ke->key() == Qt::Key_Delete) return false;
         const QString typed = ke->text();
         if (typed.size() != 1 || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+        // Delete is an editing key like Backspace, whatever text the platform gives it.
+        if (ke->key() == Qt::Key_Delete || edit->isReadOnly()) return false;
         const QChar raw = typed.at(0);
+        if (plain()) {
+            // Enter, Backspace and the like are the box's; only an unseen character is mended.
+            if (isControl(raw)) return false;
+            const QString clean = cleanLine(typed);
+            if (clean == typed) return false;
+            edit->insert(clean);
+            return true;
+        }
         if (isControl(raw)) {
             // Backspace, Tab, Enter and Escape as the kind says; other control keys are the box's.
             if (!QStringView(u"\b\t\r\x1b").contains(raw)) return false;
             return check(contextOf(edit), raw).isNull();
         }
-        if (edit->isReadOnly()) return false;
         return typeKey(edit, foldWidth(typed).at(0), raw);
     }
 
     // A key typed, or one character committed by an input method (raw null: it cannot go on to
-    // the box as it came), as the rules say. False: the key goes on to the box (and the filters
-    // of its window) as typed. A code's key the box cannot take is not typed, as ever.
+    // the box as it came). False: the key goes on to the box as typed.
     bool typeKey(QLineEdit* edit, QChar key, QChar raw = {})
     {
         if (isControl(key)) return true;
-        if (numeric()) return numberKey(edit, key, raw);
-        const QChar out = check(contextOf(edit), key);
+        QChar out;
+        if (numeric()) {
+            // A number is judged whole where its entry ends; only what is no character of any
+            // number goes unsaid here (a letter, the quote), and a digit beyond the places.
+            if (isLetter(key) || key == u'\'') return true;
+            out = isDigit(key) && !digitFits(contextOf(edit)) ? QChar() : key;
+        } else {
+            out = check(contextOf(edit), key);
+        }
         if (out.isNull()) return true;
         if (out == raw) return false;
+        beginEntry(edit->text());
         edit->insert(QString(out));
         return true;
     }
 
-    // A key in a number box. Digits beyond the places the box keeps are not typed, as ever; any
-    // other key the box cannot take is refused aloud, since without it the digits around it
-    // would close up into another number. A comma is the decimal point until three digits
-    // follow it: then it separates the thousands, as the shop writes them.
-    bool numberKey(QLineEdit* edit, QChar key, QChar raw)
+    // The places after a point already typed are full (a whole number takes any digit: its
+    // fraction is refused as a whole).
+    bool digitFits(const KeyContext& c) const
     {
-        const QString text = edit->text();
-        const bool atEnd = !edit->hasSelectedText() && edit->cursorPosition() == text.size();
-        const bool soft = m_soft >= 0 && atEnd && text == m_softText;
-        if (!soft) m_soft = -1;
-        if (key == u'-' && (m_rules.noMinus || (m_rules.guardMinus && minusRestricted()))) {
-            refuse(QStringLiteral("不能输入负数！"));
-            return true;
-        }
-        if (wholeBox() && (key == u'.' || key == u',')) {
-            // Dropped without a word, the point would turn 1.5 into 15.
-            refuse(QStringLiteral("只能输入整数！"));
-            return true;
-        }
-        if (key == u',') {
-            commaKey(edit, text, atEnd);
-            return true;
-        }
-        if (soft && isDigit(key) && softDigit(edit, text, key)) return true;
-        static const QRegularExpression fullGroup(QStringLiteral("^[^.]*,\\d{3}$"));
-        if (!soft && atEnd && isDigit(key) && fullGroup.match(text).hasMatch()) {
-            // A thousands group holds three digits.
-            refuse(notANumber(text + key));
-            return true;
-        }
-        if (soft && key == u'.' && text.at(m_soft) == u',') m_soft = -1;
-        const KeyContext ctx = contextOf(edit);
-        QChar out;
-        if (wholeCell() && key == u'.') out = ctx.text.contains(u'.') ? QChar() : key;
-        else if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) out = key;
-        else out = m_rules.editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
-        if (out.isNull()) {
-            // A sign, a separator or what an input mode typed is said; a Latin letter or the quote,
-            // no character of any number, goes unsaid as ever.
-            if (!isDigit(key) && !isLetter(key) && key != u'\'') refuse(notANumber(withTyped(edit, key)));
-            return true;
-        }
-        // As typed: on to the box, past the filters of its window.
-        if (out == raw && m_soft < 0) return false;
-        edit->insert(QString(out));
-        if (m_soft >= 0) m_softText = edit->text();
-        return true;
-    }
-
-    void commaKey(QLineEdit* edit, const QString& text, bool atEnd)
-    {
-        static const QRegularExpression groups(QStringLiteral("^-?[1-9]\\d{0,2}(,\\d{3})+$"));
-        if (atEnd && !text.contains(u'.') && !text.contains(u',') && !text.trimmed().isEmpty()) {
-            if (check(contextOf(edit), u'.').isNull()) {
-                refuse(notANumber(text + u','));
-                return;
-            }
-            m_soft = int(text.size());
-            edit->insert(QStringLiteral("."));
-            m_softText = edit->text();
-            return;
-        }
-        if (atEnd && groups.match(text).hasMatch()) {
-            m_soft = -1;
-            edit->insert(QStringLiteral(","));
-            return;
-        }
-        if (!atEnd && !text.contains(u'.') && !text.contains(u',')) {
-            // Inside the digits a comma can only be the point.
-            const QChar out = check(contextOf(edit), u'.');
-            if (!out.isNull()) {
-                edit->insert(QString(out));
-                return;
-            }
-        }
-        refuse(notANumber(withTyped(edit, u',')));
-    }
-
-    // A digit after a comma typed at the end: the third makes the comma a thousands separator
-    // (refused as unclear where the digits before it are no first group), a fourth makes it the
-    // decimal point again. True when the digit was dealt with here.
-    bool softDigit(QLineEdit* edit, const QString& text, QChar key)
-    {
-        static const QRegularExpression firstGroup(QStringLiteral("^-?[1-9]\\d{0,2}$"));
-        const QString head = text.left(m_soft);
-        const QString digits = text.mid(m_soft + 1) + key;
-        QString next;
-        if (text.at(m_soft) == u'.' && digits.size() == 3) {
-            if (!firstGroup.match(head).hasMatch()) {
-                refuse(notANumber(head + u',' + digits));
-                return true;
-            }
-            next = head + u',' + digits;
-        } else if (text.at(m_soft) == u',' && digits.size() == 4) {
-            next = head + u'.' + digits;
-            const int places = decimals();
-            if (places < 4) {
-                refuse(notANumber(head + u',' + digits));
-                return true;
-            }
-        } else {
-            return false;
-        }
-        edit->setText(next);
-        edit->setModified(true);
-        m_softText = next;
-        return true;
+        if (base() == 2 || c.text.contains(u',')) return true;
+        return !numberRules(c, u'1', decimals(), false).isNull();
     }
 
     int decimals() const
@@ -371,29 +343,11 @@ private:
         return b - 2;
     }
 
-    bool withinPercent(const QString& text) const
-    {
-        bool ok = false;
-        const Fixed v = Fixed::fromString(text, &ok);
-        if (!ok || (v >= Fixed(0) && v <= Fixed(100))) return true;
-        refuse(QStringLiteral("折扣必须是0到100之间的数！"));
-        return false;
-    }
-
-    // The box's text with key typed at the cursor (over the selection).
-    static QString withTyped(QLineEdit* edit, QChar key)
-    {
-        QString t = edit->text();
-        if (edit->hasSelectedText()) t.replace(edit->selectionStart(), edit->selectedText().size(), key);
-        else t.insert(edit->cursorPosition(), key);
-        return t.trimmed();
-    }
-
     bool inputMethod(QLineEdit* edit, QInputMethodEvent* ie)
     {
         if (m_forwarding || ie->commitString().isEmpty()) return false;
         const QString commit = ie->commitString();
-        if (plain() && std::none_of(commit.begin(), commit.end(), isControl)) return false;
+        if (plain() && cleanLine(commit) == commit) return false;
         // The rest of the event (what is being composed) still reaches the box.
         QInputMethodEvent rest(ie->preeditString(), ie->attributes());
         {
@@ -401,7 +355,7 @@ private:
             QCoreApplication::sendEvent(edit, &rest);
         }
         if (edit->isReadOnly()) return true;
-        if (commit.size() == 1) typeKey(edit, foldWidth(commit).at(0));
+        if (commit.size() == 1 && !plain()) typeKey(edit, foldWidth(commit).at(0));
         else paste(edit, commit);
         return true;
     }
@@ -436,28 +390,34 @@ private:
     bool code() const { return !m_codeChars.isNull() || (!plain() && base() >= 0 && base() <= 1); }
     bool plain() const { return m_kind == PlainLine; }
     static bool percent(const QLineEdit* edit) { return edit->property(kPercentProperty).toBool(); }
-    bool wholeBox() const { return m_kind == 2; }
-    bool wholeCell() const { return m_kind == 22; }
 
     // Text arriving at once: taken whole at the cursor (over the selection) or refused aloud.
     void paste(QLineEdit* edit, const QString& clip)
     {
-        m_soft = -1;
         if (numeric()) {
-            // A number is pasted whole or not at all: its commas read as the shop writes them, and
-            // text that is no number as a whole is refused, never turned into another number.
-            const QString shown = clip.trimmed();
-            bool ok = false;
-            const QString t = numtext::plain(foldWidth(clip).trimmed(), &ok);
+            // A number is pasted whole or not at all, the box's text with it read as one number
+            // (its range as a percentage is judged where the entry ends); refused, the entry is
+            // void.
+            beginEntry(edit->text());
+            const QString t = foldWidth(clip).trimmed();
             QString result = edit->text();
             if (edit->hasSelectedText()) result.replace(edit->selectionStart(), edit->selectedText().size(), t);
             else result.insert(edit->cursorPosition(), t);
-            if (ok) Fixed::fromString(result.trimmed(), &ok);
-            if (t.isEmpty() || allowed(edit, t) != t || !ok) {
-                refuse(notANumber(shown));
+            const bool noMinus = refusesMinus();
+            // A whole-number cell takes a fraction in and refuses it where the entry ends.
+            const int places = m_kind == 22 ? NoLimit : base() == 2 ? 0 : decimals();
+            const NumberReading v = readNumber(result, NumberRule{.places = places, .whole = m_kind == 2});
+            if (t.isEmpty() || !v.refusal.isEmpty() || (noMinus && t.contains(u'-'))) {
+                putBack();
+                refuse(notANumber(clip.trimmed()));
                 return;
             }
-            if (!beyondLength(edit, t)) edit->insert(t);
+            if (beyondLength(edit, t)) return;
+            edit->insert(t);
+            if (edit->text() != v.text) {
+                edit->setText(v.text);
+                edit->setModified(true);
+            }
             return;
         }
         // A code is taken as the shop's keyboard would type it (full width read, ends trimmed); in
@@ -465,6 +425,11 @@ private:
         const QString t = code() ? foldWidth(clip).trimmed() : pastedLine(clip);
         const QString kept = allowed(edit, t);
         if (kept.size() != t.size()) {
+            // Refused, the entry is void, as in a number box.
+            if (!plain()) {
+                beginEntry(edit->text());
+                putBack();
+            }
             refuse(notTaken(clip.trimmed()));
             return;
         }
@@ -493,11 +458,6 @@ private:
             return m_codeChars.contains(key) ? key : QChar();
         }
         if (plain()) return key;
-        if (m_rules.noMinus && key == u'-') return {};
-        if (m_rules.guardMinus && key == u'-' && minusRestricted()) return {};
-        // A point in a whole-number cell reaches the cell, which refuses the fraction as a whole.
-        if (wholeCell() && key == u'.') return ctx.text.contains(u'.') ? QChar() : key;
-        if (wholeCell() && isDigit(key) && ctx.text.contains(u'.')) return key;
         return m_rules.editCheck ? editKeyCheck(m_kind, ctx, key) : keyPressFilter(m_kind, ctx, key);
     }
 
@@ -533,15 +493,16 @@ private:
         return c;
     }
 
+    QLineEdit* m_edit;
     int m_kind;
     KeyRules m_rules;
     QString m_codeChars;   // a code box's characters besides letters and digits; null otherwise
     bool m_letters = true;
     bool m_forwarding = false;
-    int m_soft = -1;       // where a comma typed at the end stands, while it may still group thousands
-    QString m_softText;    // the box's text when it was typed; another text ends it
-    QString m_entered;     // the box's text when the clerk entered it, or last confirmed it by Enter
-    bool m_haveEntered = false;
+    QString m_entered;     // what the box held when the entry began
+    QString m_shown;       // the box's text, and before its last change
+    QString m_before;
+    bool m_inEntry = false;
 };
 
 } // namespace
@@ -616,7 +577,7 @@ void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules)
     if (!edit) return;
     edit->setAcceptDrops(false);
     edit->setProperty(kKindProperty, kind);
-    edit->setProperty(kNoMinusProperty, rules.noMinus);
+    edit->setProperty(kNoMinusProperty, rules.noMinus || edit->property(kNoMinusProperty).toBool());
     edit->installEventFilter(new EditKeyFilter(edit, kind, rules));
     // A number box holds a count, a price, an amount, a tender or persons: never a scan.
     const int base = kind >= 20 ? kind - 20 : kind;
@@ -633,6 +594,11 @@ void installCodeFilter(QLineEdit* edit, const QString& extraChars, int maxLength
     auto* filter = new EditKeyFilter(edit, 0, KeyRules{}, extraChars.isNull() ? QString("") : extraChars);
     filter->setLetters(letters);
     edit->installEventFilter(filter);
+}
+
+void refuseMinus(QObject* box)
+{
+    if (box) box->setProperty(kNoMinusProperty, true);
 }
 
 void percentBox(QLineEdit* edit)

@@ -1,4 +1,5 @@
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/GridKeys.h"
@@ -258,19 +259,13 @@ public:
         } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
             if (c->currentText() != editor->property(kShown).toString()) model->setData(index, c->currentText(), Qt::EditRole);
         } else if (auto* l = qobject_cast<QLineEdit*>(editor)) {
-            const QString typed = l->text().trimmed();
             if (!l->isModified()) return;
-            if (valueCell(index) && typed == index.data(Qt::EditRole).toString().trimmed()) return;
-            if (wholeNumbers(index) && !typed.isEmpty()) {
-                // The whole-number key rule lets the point through: the fraction is refused here.
-                bool ok = false;
-                const Fixed f = Fixed::fromString(typed, &ok);
-                if (!ok || f.rounded(0) != f) {
-                    ++m_grid->m_refusals;
-                    ui::message(ui::notANumber(typed), QStringLiteral("提示框"), ui::Icon::Warning);
-                    return;
-                }
+            if (!ui::endEntry(l)) {
+                ++m_grid->m_refusals;
+                return;
             }
+            const QString typed = l->text().trimmed();
+            if (valueCell(index) && typed == index.data(Qt::EditRole).toString().trimmed()) return;
             model->setData(index, l->text(), Qt::EditRole);
         }
     }
@@ -281,13 +276,6 @@ private:
     {
         const int d = m_grid->declared(index.column());
         return d >= 0 && m_grid->m_columns.at(d).numeric();
-    }
-    bool wholeNumbers(const QModelIndex& index) const
-    {
-        const int d = m_grid->declared(index.column());
-        if (d < 0) return false;
-        bool editCheck = true;
-        return editorKeyKind(m_grid->m_columns.at(d), &editCheck) == 22;
     }
     LineGrid* m_grid;
 };

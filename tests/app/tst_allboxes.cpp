@@ -2,6 +2,7 @@
 #include "tests/common/WindowDriver.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/EntryGate.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
@@ -16,8 +17,8 @@
 #include <QValidator>
 
 // Every edit box of every window, the two desks among them, as it stands when the window opens
-// and after 增加: a number box takes what the clerk types as the number typed or refuses it
-// aloud, a code box refuses a paste longer than it keeps, and no box keeps a filter of its own.
+// and after 增加: where its entry ends a number box holds what the clerk typed as the number typed
+// or refuses it aloud and holds what it held, a code box refuses a paste longer than it keeps, and no box keeps a filter of its own.
 // A box is known by what it holds, the column behind its name, not by the filter it carries: a
 // box over a number column without the shared number rules, or a date column held in a text box,
 // is a fault.
@@ -125,6 +126,8 @@ void enter(QLineEdit* e, const Input& in)
         QGuiApplication::clipboard()->setText(in.text);
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
     }
+    // Where the entry ends the box shows what it holds.
+    ui::endEntry(e);
 }
 
 // What is wrong with the box after the input: empty when it took the number typed or said no.
@@ -136,7 +139,8 @@ QString verdict(QLineEdit* e, const Input& in, const QString& before, bool said)
     if (in.text == "12,50" || in.text == QStringLiteral("１２。５")) {
         bool ok = false;
         const Fixed v = Fixed::fromString(t, &ok);
-        if (said || (decimals >= 1 && ok && v == Fixed::fromString("12.5"))) return {};
+        if (said) return e->text() == before ? QString() : "changed to \"" + t + "\" with a refusal";
+        if (decimals >= 1 && ok && v == Fixed::fromString("12.5") && (t == "12.5" || t == "12.50")) return {};
         return "took \"" + t + "\" silently";
     }
     if (in.text == "1,234") {
@@ -146,9 +150,10 @@ QString verdict(QLineEdit* e, const Input& in, const QString& before, bool said)
         return "took \"" + t + "\"" + (said ? " with a refusal" : " silently");
     }
     if (in.text == "-3") {
-        if (ui::keyFilterRefusesMinus(e)) return t.contains(u'-') ? "took a minus" : QString();
-        // A box whose window drops the minus, as its Part says, keeps the 3.
-        return said || t == "-3" || t == "3" ? QString() : "took \"" + t + "\" silently";
+        // Taken as typed, or refused aloud with the box as it was: never a minus dropped unsaid.
+        if (said) return e->text() == before ? QString() : "changed to \"" + t + "\" with a refusal";
+        if (ui::keyFilterRefusesMinus(e)) return "took \"" + t + "\" without a word";
+        return t == "-3" ? QString() : "took \"" + t + "\" silently";
     }
     // Pasted text that is no number, or more digits than any column keeps: refused aloud.
     if (!said) return "took the paste silently as \"" + t.left(20) + "\"";

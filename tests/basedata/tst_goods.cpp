@@ -362,8 +362,10 @@ private slots:
         win.type(win.w->Edt_unit, "瓶");
         win.type(win.w->Edt_xsprice, QString(20, '9'));
         win.click("SpeedButtonSave");
-        QCOMPARE(a.texts(), QStringList{"销售价不是有效的数字，不能存盘！"});
+        // Refused where the entry ends (the click on 保存), the box as it was, the clerk in it.
+        QCOMPARE(a.texts(), QStringList{"\"" + QString(20, '9') + "\" 不是有效的数字,请重新输入！"});
         QCOMPARE(win.w->focusWidget(), static_cast<QWidget*>(win.w->Edt_xsprice));
+        a.clear();
         win.type(win.w->Edt_xsprice, "9.99");
         win.lines({"箱|12"});
         win.grid()->setText(0, "xsprice", QString(20, '9'));
@@ -386,8 +388,15 @@ private slots:
         GoodsWindow win;
         win.click("SpeedButtonAdd");
         win.type(win.w->Edt_cgprice, "-1.23456");
-        QCOMPARE(win.w->Edt_cgprice->text(), QString("1.2345"));
+        QTest::keyClick(win.w->Edt_cgprice, Qt::Key_Tab);
+        QCOMPARE(win.w->Edt_cgprice->text(), QString());
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
+        a.clear();
         win.lines({"箱|-12", "盒|6"});
+        // The rate's minus is refused aloud where its entry ends; typed again without it.
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
+        a.clear();
+        win.cell(0, "hsl", "12");
         QCOMPARE(win.grid()->text(0, "hsl"), QString("12"));
         win.clickLastLine();
         QCOMPARE(win.grid()->lineCount(), 3);

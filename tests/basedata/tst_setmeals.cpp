@@ -286,6 +286,44 @@ private slots:
         QCOMPARE(stored("001"), QString("M01 1 9.99 95 1.5 1.5 14.24 14.24 2.1"));
     }
 
+    // A price is never negative and a discount lies within 0-100: anything else is refused aloud
+    // and the line keeps its value, never a minus dropped to take the number's size.
+    void pricesAndDiscountsInTheirRange_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString noMinus = QStringLiteral("不能输入负数！");
+        QTest::newRow("price -5") << "price" << "-5" << noMinus;
+        QTest::newRow("price －５, as an input mode types") << "price" << QStringLiteral("－５") << noMinus;
+        QTest::newRow("discount -5") << "discount" << "-5" << noMinus;
+        QTest::newRow("discount 150") << "discount" << "150" << QStringLiteral("折扣必须是0到100之间的数！");
+        QTest::newRow("discount 100 taken") << "discount" << "100" << "";
+    }
+    void pricesAndDiscountsInTheirRange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.click("SpeedButtonAdd");
+        qrtest::retype(win.w->Edt_Mbname, "早餐");
+        win.typeLine(0, "M01", "1.5");
+        win.typeCell(0, "price", "9.99");
+        win.typeCell(0, "discount", "95");
+        a.clear();
+        win.typeCell(0, field, typed);
+        QCOMPARE(a.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(win.grid()->text(0, "price"), QString("9.99"));
+        QCOMPARE(win.grid()->text(0, "discount"), message.isEmpty() ? typed : QString("95"));
+        a.clear();
+        win.click("SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(stored("001"), message.isEmpty() ? QString("M01 1 9.99 100 1.5 1.5 14.99 14.99 2.1")
+                                                  : QString("M01 1 9.99 95 1.5 1.5 14.24 14.24 2.1"));
+    }
+
     // The goods multi-chooser, reached by its request type from a double click on a code cell,
     // fills the lines from that one on; a pick another line holds stops there with its message.
     void pickedGoodsFillTheLines()

@@ -289,7 +289,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("paste");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");      // the box after the entry
+        QTest::addColumn<QString>("shown");      // the box where the entry ends (Tab)
         QTest::addColumn<QString>("message");    // part of the message shown at entry; "" for none
         for (const Member& m : {kMember, kSettlement}) {
             const QString n = QString::fromLatin1(m.className) + " ";
@@ -298,12 +298,12 @@ private slots:
                                                                         << "";
             QTest::newRow(qPrintable(n + "quota pasted no number")) << m << "DBEdt_quota" << true << "1.2x5" << ""
                                                                      << QStringLiteral("不是有效的数字");
-            QTest::newRow(qPrintable(n + "quota typed minus")) << m << "DBEdt_quota" << false << "-3" << "3"
+            QTest::newRow(qPrintable(n + "quota typed minus")) << m << "DBEdt_quota" << false << "-3" << ""
                                                                 << QStringLiteral("不能输入负数！");
             QTest::newRow(qPrintable(n + "quota typed in a Chinese input mode"))
                 << m << "DBEdt_quota" << false << QStringLiteral("８００。5") << "800.5" << "";
             QTest::newRow(qPrintable(n + "quota typed with thousands")) << m << "DBEdt_quota" << false << "1,234.50"
-                                                                         << "1,234.50" << "";
+                                                                         << "1234.50" << "";
             QTest::newRow(qPrintable(n + "quota pasted with thousands")) << m << "DBEdt_quota" << true << "1,234"
                                                                           << "1234" << "";
             QTest::newRow(qPrintable(n + "code pasted too long")) << m << "DBEdt_no" << true << QString(10000, u'1')
@@ -332,6 +332,8 @@ private slots:
         } else {
             qrtest::typeKeys(box, text);
         }
+        // The entry ends as the clerk leaves the box.
+        QTest::keyClick(box, Qt::Key_Tab);
         QCOMPARE(box->text(), shown);
         QCOMPARE(a.shown.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty()) QVERIFY2(a.lastText().contains(message), qPrintable(a.lastText().left(60)));

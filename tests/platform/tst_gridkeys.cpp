@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QToolButton>
+#include <QAction>
 
 // The key filters as tables: (kind, text, selection start, selection length, key) -> typed key.
 class TestGridKeys : public QObject {
@@ -121,8 +123,11 @@ private slots:
         amount.clear();
         ui::setMinusRestricted(true);
         QTest::keyClicks(&amount, "-5");
+        QCOMPARE(amount.text(), QString("-5"));
+        QVERIFY(a.texts().isEmpty());
+        QTest::keyClick(&amount, Qt::Key_Return);
         ui::setMinusRestricted(false);
-        QCOMPARE(amount.text(), QString("5"));
+        QCOMPARE(amount.text(), QString());
         QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
     }
 
@@ -243,7 +248,8 @@ private slots:
     }
 
     // A Chinese input mode types through the input method, a character at a time: full-width
-    // digits, "。" for the point and "－" are what they stand for, in every number box.
+    // digits, "。" for the point and "－" are what they stand for, in every number box, read so
+    // where the entry ends.
     void inputMethodTyping_data()
     {
         QTest::addColumn<QString>("committed");
@@ -269,56 +275,62 @@ private slots:
             commit.setCommitString(QString(c));
             QApplication::sendEvent(&e, &commit);
         }
+        QTest::keyClick(&e, Qt::Key_Return);
         QCOMPARE(e.text(), text);
         QCOMPARE(a.texts(), QStringList());
         // Typed as keys in full-width mode, the same.
         e.clear();
         qrtest::typeKeys(&e, committed);
+        QTest::keyClick(&e, Qt::Key_Return);
         QCOMPARE(e.text(), text);
         QCOMPARE(a.texts(), QStringList());
     }
 
-    // Keys typed into a number box. A comma is the decimal point until three digits follow it,
-    // which make it a thousands separator as the shop writes them ("1,234"); a point in a
-    // whole-number box, a minus where none belongs, a letter, a space or a second separator is
-    // refused aloud, never dropped so that the digits around it close up. Digits beyond the
-    // places are not typed, as ever.
+    // Keys typed into a number box, the entry ended by Enter. The whole text is read once: commas
+    // as the shop writes them ("1,234", "12,50"), full-width digits and "。"; a point in a
+    // whole-number box, a minus where none belongs, a space, a Chinese character, a second
+    // separator or a comma that is neither is refused aloud and the box holds what it held (here
+    // nothing), never the digits around it closed up. A letter is not typed and digits beyond
+    // the places are not typed, as ever.
     void numberKeysTyped_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("editCheck");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("value");       // what the text reads as; "" for none
         QTest::addColumn<QString>("message");     // the one message shown; "" for none
         const QString whole = QStringLiteral("只能输入整数！");
         auto noNumber = [](const QString& t) { return "\"" + t + "\" 不是有效的数字,请重新输入！"; };
-        QTest::newRow("money") << 4 << true << "1,5" << "1.5" << "1.5" << "";
-        QTest::newRow("price, key filter") << 6 << false << "12,50" << "12.50" << "12.5" << "";
-        QTest::newRow("second separator") << 4 << true << "1.2,5" << "1.25" << "1.25" << noNumber("1.2,");
-        QTest::newRow("grid money cell") << 24 << false << "9,99" << "9.99" << "9.99" << "";
-        QTest::newRow("free text keeps the comma") << 29 << false << "a,b" << "a,b" << "" << "";
-        QTest::newRow("whole-number box") << 2 << true << "1.5" << "15" << "15" << whole;
-        QTest::newRow("whole-number box, comma") << 2 << false << "1,5" << "15" << "15" << whole;
-        QTest::newRow("thousands, four places") << 6 << false << "1,234" << "1,234" << "1234" << "";
-        QTest::newRow("thousands, three places") << 25 << false << "1,234" << "1,234" << "1234" << "";
-        QTest::newRow("thousands and cents") << 4 << true << "1,234.50" << "1,234.50" << "1234.5" << "";
-        QTest::newRow("two groups") << 24 << false << "12,345,678" << "12,345,678" << "12345678" << "";
-        QTest::newRow("four places after a comma") << 6 << false << "1,2345" << "1.2345" << "1.2345" << "";
-        QTest::newRow("four places after a comma, two kept") << 4 << true << "1,2345" << "1,234" << "1234"
-                                                             << noNumber("1,2345");
-        QTest::newRow("a comma before three digits after 0") << 6 << false << "0,500" << "0.50" << "0.5"
-                                                             << noNumber("0,500");
-        QTest::newRow("a group too long") << 6 << false << "1,234,5678" << "1,234,567" << "1234567"
-                                          << noNumber("1,234,5678");
-        QTest::newRow("a letter, as ever") << 4 << true << "1x5" << "15" << "15" << "";
-        QTest::newRow("a Chinese character") << 4 << true << QStringLiteral("1元5") << "15" << "15"
-                                             << noNumber(QStringLiteral("1元"));
-        QTest::newRow("a second point") << 6 << false << "1.2.5" << "1.25" << "1.25" << noNumber("1.2.");
-        QTest::newRow("a space inside") << 4 << false << "3　0" << "30" << "30" << noNumber("3");
-        QTest::newRow("a minus inside") << 4 << true << "5-3" << "53" << "53" << noNumber("5-");
-        QTest::newRow("full-width digits") << 4 << true << "１０。５" << "10.5" << "10.5" << "";
-        QTest::newRow("a third place, silently") << 4 << false << "9.999" << "9.99" << "9.99" << "";
+        QTest::newRow("money") << 4 << true << "1,5" << "1.5" << "";
+        QTest::newRow("price, key filter") << 6 << false << "12,50" << "12.50" << "";
+        QTest::newRow("second separator") << 4 << true << "1.2,5" << "" << noNumber("1.2,5");
+        QTest::newRow("grid money cell") << 24 << false << "9,99" << "9.99" << "";
+        QTest::newRow("free text keeps the comma") << 29 << false << "a,b" << "a,b" << "";
+        QTest::newRow("whole-number box") << 2 << true << "1.5" << "" << whole;
+        QTest::newRow("whole-number box, comma") << 2 << false << "1,5" << "" << whole;
+        QTest::newRow("whole-number cell") << 22 << false << "1.5" << "" << noNumber("1.5");
+        QTest::newRow("thousands, four places") << 6 << false << "1,234" << "1234" << "";
+        QTest::newRow("thousands, three places") << 25 << false << "1,234" << "1234" << "";
+        QTest::newRow("thousands and cents") << 4 << true << "1,234.50" << "1234.50" << "";
+        QTest::newRow("two groups") << 24 << false << "12,345,678" << "12345678" << "";
+        QTest::newRow("four places after a comma") << 6 << false << "1,2345" << "1.2345" << "";
+        QTest::newRow("four places after a comma, two kept") << 4 << true << "1,2345" << "" << noNumber("1,2345");
+        QTest::newRow("a comma before three digits after 0") << 6 << false << "0,500" << "" << noNumber("0,500");
+        QTest::newRow("a quantity, 1234,567") << 25 << false << "1234,567" << "" << noNumber("1234,567");
+        QTest::newRow("a group too long") << 6 << false << "1,234,5678" << "" << noNumber("1,234,5678");
+        QTest::newRow("a letter, as ever") << 4 << true << "1x5" << "15" << "";
+        QTest::newRow("a Chinese character") << 4 << true << QStringLiteral("1元5") << "" << noNumber(QStringLiteral("1元5"));
+        QTest::newRow("a second point") << 6 << false << "1.2.5" << "" << noNumber("1.2.5");
+        QTest::newRow("a space inside") << 4 << false << "3　0" << "" << noNumber("3 0");
+        QTest::newRow("a minus inside") << 4 << true << "5-3" << "" << noNumber("5-3");
+        QTest::newRow("a lone point") << 4 << true << "." << "" << noNumber(".");
+        QTest::newRow("a lone minus") << 4 << true << "-" << "" << noNumber("-");
+        QTest::newRow("separators of an input mode") << 4 << true << QStringLiteral("1、2") << ""
+                                                     << noNumber(QStringLiteral("1、2"));
+        QTest::newRow("a colon") << 6 << false << "12:30" << "" << noNumber("12:30");
+        QTest::newRow("full-width digits") << 4 << true << "１０。５" << "10.5" << "";
+        QTest::newRow("a third place, silently") << 4 << false << "9.999" << "9.99" << "";
+        QTest::newRow("fifteen whole places") << 6 << false << "123456789012345" << "" << noNumber("123456789012345");
     }
     void numberKeysTyped()
     {
@@ -326,15 +338,92 @@ private slots:
         QFETCH(bool, editCheck);
         QFETCH(QString, keys);
         QFETCH(QString, text);
-        QFETCH(QString, value);
         QFETCH(QString, message);
         qrtest::ScriptedAnswerer a;
         QLineEdit e;
         ui::installKeyFilter(&e, kind, editCheck);
         qrtest::typeKeys(&e, keys);
+        QCOMPARE(a.texts(), QStringList());
+        QTest::keyClick(&e, Qt::Key_Return);
         QCOMPARE(e.text(), text);
         QCOMPARE(a.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        if (!value.isEmpty()) QCOMPARE(Fixed::fromString(e.text()), Fixed::fromString(value));
+        if (!message.isEmpty()) QCOMPARE(e.selectedText(), e.text());
+    }
+
+    // Every road that ends an entry judges the box once: Enter, Tab, an arrow down, a desk key, a
+    // shortcut of the window, a click on a tool button or another box, the focus taken away. A
+    // refusal keeps the key or the click from going on; the box holds the value last taken.
+    void everyEndingJudges_data()
+    {
+        QTest::addColumn<QString>("ending");
+        for (const char* e : {"Enter", "Tab", "Down", "F2", "shortcut", "tool button", "other box", "focus taken"})
+            QTest::newRow(e) << QString(e);
+    }
+    void everyEndingJudges()
+    {
+        QFETCH(QString, ending);
+        qrtest::ScriptedAnswerer a;
+        QWidget top;
+        auto* box = new QLineEdit(&top);
+        auto* other = new QLineEdit(&top);
+        other->move(0, 40);
+        auto* tool = new QToolButton(&top);
+        tool->move(0, 80);
+        int clicked = 0, shortcuts = 0;
+        QObject::connect(tool, &QToolButton::clicked, [&] { ++clicked; });
+        auto* act = new QAction(&top);
+        act->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        top.addAction(act);
+        QObject::connect(act, &QAction::triggered, [&] { ++shortcuts; });
+        ui::installKeyFilter(box, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
+        ui::percentBox(box);
+        box->setText("90");
+        top.show();
+        top.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        auto end = [&] {
+            if (ending == "Enter") QTest::keyClick(box, Qt::Key_Return);
+            else if (ending == "Tab") QTest::keyClick(box, Qt::Key_Tab);
+            else if (ending == "Down") QTest::keyClick(box, Qt::Key_Down);
+            else if (ending == "F2") QTest::keyClick(box, Qt::Key_F2);
+            else if (ending == "shortcut") QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+            else if (ending == "tool button") QTest::mouseClick(tool, Qt::LeftButton);
+            else if (ending == "other box") QTest::mouseClick(other, Qt::LeftButton);
+            else other->setFocus();
+        };
+        const bool keeps = ending != "focus taken";
+        // Each text typed over what the box shows: taken, refused as no number, refused as out of
+        // range, refused as negative, taken with its comma read.
+        const QList<std::tuple<QString, QString, QString>> steps{
+            {"80", "80", ""},
+            {".", "80", QStringLiteral("不是有效的数字")},
+            {"150", "80", QStringLiteral("折扣必须是0到100之间的数！")},
+            {QStringLiteral("－5"), "80", QStringLiteral("不能输入负数！")},
+            {"92,5", "92.5", ""},
+        };
+        int refusals = 0, taken = 0;
+        for (const auto& [typed, shown, said] : steps) {
+            box->setFocus();
+            box->selectAll();
+            a.clear();
+            qrtest::typeKeys(box, typed);
+            end();
+            qrtest::settle();
+            QVERIFY2(a.shown.size() == (said.isEmpty() ? 0 : 1), qPrintable(typed + ": " + a.texts().join('|')));
+            if (!said.isEmpty()) QVERIFY2(a.lastText().contains(said), qPrintable(a.lastText()));
+            QCOMPARE(box->text(), shown);
+            if (said.isEmpty()) ++taken;
+            else {
+                ++refusals;
+                if (keeps) {
+                    QVERIFY(box->hasFocus());
+                    QCOMPARE(box->selectedText(), shown);
+                }
+            }
+        }
+        if (ending == "tool button") QCOMPARE(clicked, taken);
+        if (ending == "shortcut") QCOMPARE(shortcuts, taken);
+        QCOMPARE(refusals, 3);
     }
 
     // Delete takes the character after the cursor in every box, a number box too.
@@ -357,6 +446,10 @@ private slots:
     void oneLineBoxes()
     {
         QCOMPARE(ui::oneLine(QStringLiteral(" 可乐\t大瓶\r\n")), QStringLiteral("可乐 大瓶"));
+        // What a web page or a spreadsheet leaves unseen: line and paragraph separators, NEL and
+        // the no-break spaces become a space, the zero-width characters go.
+        const QString unseen = QString::fromUtf16(u"可\u2028乐\u0085大\u2029瓶\u00A01\u202F2\u200B3\uFEFF4\u200D");
+        QCOMPARE(ui::oneLine(unseen), QStringLiteral("可 乐 大 瓶 1 234"));
         ui::guardOneLineBoxes();
         qrtest::ScriptedAnswerer a;
         QWidget top;
@@ -372,6 +465,13 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("可乐 大瓶a b"));
         QTest::keyClicks(edit, "'x");
         QCOMPARE(edit->text(), QStringLiteral("可乐 大瓶a b'x"));
+        edit->clear();
+        QGuiApplication::clipboard()->setText(unseen);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("可 乐 大 瓶 1 234"));
+        QKeyEvent nbsp(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0xA0)));
+        QApplication::sendEvent(edit, &nbsp);
+        QCOMPARE(edit->text(), QStringLiteral("可 乐 大 瓶 1 234 "));
         QCOMPARE(ui::keyFilterKind(edit), -1);
         QVERIFY(a.shown.isEmpty());
     }
@@ -457,9 +557,9 @@ private slots:
                                                      << tooLong;
         QTest::newRow("digits and points") << -2 << false << 0 << ".5.5a-1" << "" << ".5.51" << "";
         QTest::newRow("digits and points, paste refused") << -2 << false << 0 << "" << "1x.2" << "" << notTaken;
-        QTest::newRow("minus refused where none is allowed") << 4 << true << 0 << "-3" << "" << "3"
+        QTest::newRow("minus refused where none is allowed") << 4 << true << 0 << "-3" << "" << ""
                                                              << QStringLiteral("不能输入负数！");
-        QTest::newRow("full-width minus refused") << 4 << true << 0 << "－3" << "" << "3" << QStringLiteral("不能输入负数！");
+        QTest::newRow("full-width minus refused") << 4 << true << 0 << "－3" << "" << "" << QStringLiteral("不能输入负数！");
         QTest::newRow("pasted minus refused aloud") << 4 << true << 0 << "" << "-3" << "" << noNumber;
         QTest::newRow("minus where allowed") << 4 << false << 0 << "-3" << "" << "-3" << "";
         QTest::newRow("fourteen whole places") << 6 << false << 0 << "12345678901234.5" << "" << "12345678901234.5"
@@ -470,7 +570,9 @@ private slots:
         QTest::newRow("decimal comma pasted") << 4 << true << 0 << "" << "12,50" << "12.50" << "";
         QTest::newRow("discount typed") << -3 << true << 0 << "92,5" << "" << "92.5" << "";
         QTest::newRow("discount of 100") << -3 << true << 0 << "100" << "" << "100" << "";
-        QTest::newRow("discount minus") << -3 << true << 0 << "-5" << "" << "5" << QStringLiteral("不能输入负数！");
+        QTest::newRow("discount minus") << -3 << true << 0 << "-5" << "" << "" << QStringLiteral("不能输入负数！");
+        QTest::newRow("discount, a lone point") << -3 << true << 0 << "." << "" << "" << noNumber;
+        QTest::newRow("discount, no number pasted") << -3 << true << 0 << "" << "x" << "" << noNumber;
     }
     void sharedBoxRules()
     {
@@ -498,6 +600,8 @@ private slots:
             e.end(false);
             QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
         }
+        // Where the entry ends (a refused paste has ended it).
+        QTest::keyClick(&e, Qt::Key_Return);
         QCOMPARE(e.text(), text);
         QCOMPARE(a.shown.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty()) QVERIFY2(a.lastText().contains(message), qPrintable(a.lastText().left(80)));

@@ -160,13 +160,13 @@ private slots:
         QVERIFY(a.shown.isEmpty());
     }
 
-    // FhlxLevel "1" for a cashier: the quantity cell swallows a typed minus sign; without the
+    // FhlxLevel "1" for a cashier: the quantity cell refuses a typed minus sign; without the
     // restriction the sign is taken and the check names the negative quantity.
     void quantityMinusSign_data()
     {
         QTest::addColumn<bool>("restricted");
         QTest::addColumn<QString>("qty");
-        QTest::newRow("restricted") << true << "5";
+        QTest::newRow("restricted, refused and the line kept") << true << "1";
         QTest::newRow("allowed") << false << "-5";
     }
     void quantityMinusSign()
@@ -283,7 +283,7 @@ private slots:
     }
 
     // 折扣% takes 0 to 100, as every discount box: 150 is refused aloud when it is taken (Enter,
-    // 打折) and the box goes back to what it held; a minus is refused as it is typed. X01 at
+    // 打折) and the box goes back to what it held; so is a minus, the value put back selected. X01 at
     // 33.00 is saved at 70 %, never raised.
     void discountOutsideTheRangeRefused()
     {
@@ -300,9 +300,11 @@ private slots:
         QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
         d.w->Edt_zdiscount->selectAll();
         qrtest::typeKeys(d.w->Edt_zdiscount, QStringLiteral("－5"));
+        QTest::keyClick(d.w->Edt_zdiscount, Qt::Key_Return);
         QCOMPARE(a.lastText(), QStringLiteral("不能输入负数！"));
-        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("5"));
-        d.w->Edt_zdiscount->selectAll();
+        QCOMPARE(a.shown.size(), 2);
+        QCOMPARE(d.w->Edt_zdiscount->text(), QStringLiteral("70"));
+        QCOMPARE(d.w->Edt_zdiscount->selectedText(), QStringLiteral("70"));
         qrtest::typeKeys(d.w->Edt_zdiscount, QStringLiteral("７０"));
         QTest::keyClick(d.w->Edt_zdiscount, Qt::Key_Return);
         qrtest::settle();
@@ -337,6 +339,9 @@ private slots:
         QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 不是有效的数字,请重新输入！"});
         QCOMPARE(d.column("num"), QStringList{"3"});
         QCOMPARE(d.grid()->footerText("alMoney"), QStringLiteral("29.97"));
+        // The cashier is still in the cell, its 3 put back: she takes it with Enter.
+        if (QLineEdit* e = qrtest::gridEditor(d.grid())) QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
         d.typeCell(0, "Remark", "A12");
         a.clear();
         a.answers << ui::Answer::Ok;

@@ -216,17 +216,17 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");      // what the edit holds after the keys
         QTest::addColumn<bool>("picked");
-        QTest::addColumn<QString>("refusal");   // said as the keys are typed; "" for none
+        QTest::addColumn<QString>("refusal");   // said where the entry ends (Enter), the dialog's own check then not reached
         QTest::newRow("whole") << "3" << "3" << true << "";
         QTest::newRow("two decimals") << "2.5" << "2.5" << true << "";
         QTest::newRow("third decimal kept") << "0.755" << "0.755" << true << "";
         QTest::newRow("four places, the quantity format") << "1.2345" << "1.2345" << true << "";
-        QTest::newRow("decimal comma") << "0,5" << "0.5" << true << "";
+        QTest::newRow("decimal comma") << "0,5" << "0,5" << true << "";
         QTest::newRow("letters dropped") << "1a2" << "12" << true << "";
         QTest::newRow("negative") << "-1" << "-1" << true << "";
         QTest::newRow("empty") << "" << "" << false << "";
-        QTest::newRow("a minus alone") << "-" << "-" << false << "";
-        QTest::newRow("a point alone") << "." << "." << false << "";
+        QTest::newRow("a minus alone") << "-" << "-" << false << QStringLiteral("\"-\" 不是有效的数字,请重新输入！");
+        QTest::newRow("a point alone") << "." << "." << false << QStringLiteral("\".\" 不是有效的数字,请重新输入！");
         QTest::newRow("thousands") << "1,234" << "1,234" << true << "";
         QTest::newRow("a Chinese input mode") << QStringLiteral("２。５") << "2.5" << true << "";
     }
@@ -251,7 +251,7 @@ private slots:
         QTest::keyClick(dlg.Edt_Num, Qt::Key_Return);
         QCOMPARE(dlg.Picked, picked);
         QStringList said = refusal.isEmpty() ? QStringList{} : QStringList{refusal};
-        if (!picked) said << "数量必须是数字,请重输";
+        if (!picked && refusal.isEmpty()) said << "数量必须是数字,请重输";
         QCOMPARE(a.texts(), said);
         QCOMPARE(dlg.isVisible(), !picked);
     }
@@ -274,16 +274,19 @@ private slots:
         QVERIFY(!dlg.isVisible());
     }
 
-    // An operator who may not type a minus cannot make a quantity negative here either.
+    // An operator who may not type a minus cannot make a quantity negative here either: refused
+    // aloud where the entry ends, the quantity as it was.
     void quantityMinusRestricted()
     {
         qrtest::ScriptedAnswerer a;
         ui::setMinusRestricted(true);
         TfrmVip_Jz_xgNum dlg;
         dlg.show();
+        const QString before = dlg.Edt_Num->text();
         qrtest::retype(dlg.Edt_Num, "-2");
+        QTest::keyClick(dlg.Edt_Num, Qt::Key_Return);
         ui::setMinusRestricted(false);
-        QCOMPARE(dlg.Edt_Num->text(), QStringLiteral("2"));
+        QCOMPARE(dlg.Edt_Num->text(), before);
         QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
     }
 

@@ -485,7 +485,7 @@ private slots:
         QTest::newRow("a point") << "92.5" << "92.5" << "9.24" << "";
         QTest::newRow("whole") << "80" << "80" << "7.99" << "";
         QTest::newRow("above 100") << "925" << "100" << "9.99" << QStringLiteral("折扣必须是0到100之间的数！");
-        QTest::newRow("a minus is not typed") << "-5" << "5" << "0.50" << QStringLiteral("不能输入负数！");
+        QTest::newRow("a minus refused, the entry void") << "-5" << "100" << "9.99" << QStringLiteral("不能输入负数！");
         QTest::newRow("full width, as a Chinese input mode types") << QStringLiteral("９２。５") << "92.5" << "9.24" << "";
         QTest::newRow("zero") << "0" << "0" << "0.00" << "";
     }
@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(answers->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(w->TotalAmount, Fixed::fromString(amount));
         QCOMPARE(Fixed::fromString(cell(0, "discount")), Fixed::fromString(discount));
-        if (message.startsWith(QStringLiteral("折扣"))) QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
+        if (!message.isEmpty()) QCOMPARE(w->Edt_zdiscount->text(), QString("100"));
     }
 
     // A discount typed and not confirmed is taken when the box is left for a scan, or at F2: the

@@ -837,6 +837,60 @@ private slots:
         QCOMPARE(Fixed::fromString(parts[0]).format("0.####") + "|" + parts[1], stored);
     }
 
+    // F1 修改数量 reads the quantity as every number box does: full width and "。" folded, commas
+    // as the shop writes them; more places than the quantity keeps, or a form that is no plain
+    // number, is refused aloud and the line keeps its 1.5, never rounded or read another way.
+    void changeQuantityAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("５。５, as an input mode types") << QStringLiteral("５。５") << "5.5" << false;
+        QTest::newRow("a decimal comma") << "2,5" << "2.5" << false;
+        QTest::newRow("1.23456, too many places") << "1.23456" << "1.5" << true;
+        QTest::newRow("0.00004, too many places") << "0.00004" << "1.5" << true;
+        QTest::newRow("1e2") << "1e2" << "1.5" << true;
+        QTest::newRow("0,500") << "0,500" << "1.5" << true;
+    }
+    void changeQuantityAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, num);
+        QFETCH(bool, refused);
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_RK> x;
+        typeCell(x.grid(), 0, "Matno", "G1");
+        typeCell(x.grid(), 0, "num", "1.5");
+        a.clear();
+        a.inputs << typed;
+        x.grid()->setFocus();
+        x.grid()->setCurrent(0, "num");
+        QTest::keyClick(x.grid(), Qt::Key_F1);
+        qrtest::settle();
+        QStringList said;
+        for (const ui::Shown& m : a.shown)
+            if (m.caption != QStringLiteral("修改数量")) said << m.text;
+        QCOMPARE(said, refused ? QStringList{"\"" + typed + "\" 不是有效的数字,请重新输入！"} : QStringList());
+        QCOMPARE(x.w->document().lines.at(0).num, Fixed::fromString(num));
+    }
+
+    // 总折扣 takes 0 to 100: a fourth digit makes 1000, refused aloud, and the document keeps
+    // the supplier's 95.
+    void totalDiscountFourthDigit()
+    {
+        qrtest::ScriptedAnswerer a;
+        Window<TfrmMat_RK> x;
+        QCOMPARE(x.w->Edt_zdiscount->text(), QStringLiteral("95"));
+        QTest::mouseClick(x.w->Edt_zdiscount, Qt::LeftButton);
+        x.w->Edt_zdiscount->selectAll();
+        qrtest::typeKeys(x.w->Edt_zdiscount, "1000");
+        QCOMPARE(x.w->Edt_zdiscount->text(), QStringLiteral("1000"));
+        QTest::keyClick(x.w->Edt_zdiscount, Qt::Key_Return);
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("折扣必须是0到100之间的数！")});
+        QCOMPARE(x.w->Edt_zdiscount->text(), QStringLiteral("95"));
+        QCOMPARE(x.w->document().head.zdiscount, Fixed(95));
+    }
+
     // The request's and the order's own sheets: the cells their layouts name, the lines as
     // they are with the totals row numbered after them, no titles written over the template's.
     void fixedPrintLayouts_data()

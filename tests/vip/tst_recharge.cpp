@@ -156,16 +156,20 @@ void readCard(TfrmVip_CZ* w, const QString& card)
 // The cashier's inputs after a card read: pay method, Enter, amount, Enter, gift, Enter, site.
 void fillRecharge(TfrmVip_CZ* w, const QString& pay, const QString& amount, const QString& gift, const QString& site)
 {
+    // Enter moves on; after a refusal the clerk is still in the box and clicks the next one.
+    auto next = [](QWidget* from, QWidget* to) {
+        QTest::keyClick(from, Qt::Key_Return);
+        if (!to->hasFocus()) QTest::mouseClick(to, Qt::LeftButton);
+        QVERIFY(to->hasFocus());
+    };
     w->DBlcPayno->setFocus();
     w->DBlcPayno->setCurrentIndex(w->DBlcPayno->findData(pay));
     QTest::keyClick(w->DBlcPayno, Qt::Key_Return);
     QVERIFY(w->Edt_addje->hasFocus());
     qrtest::typeKeys(w->Edt_addje, amount);
-    QTest::keyClick(w->Edt_addje, Qt::Key_Return);
-    QVERIFY(w->Edt_zsje->hasFocus());
+    next(w->Edt_addje, w->Edt_zsje);
     qrtest::typeKeys(w->Edt_zsje, gift);
-    QTest::keyClick(w->Edt_zsje, Qt::Key_Return);
-    QVERIFY(w->EdtDept_no->hasFocus());
+    next(w->Edt_zsje, w->EdtDept_no);
     w->EdtDept_no->selectAll();
     qrtest::typeKeys(w->EdtDept_no, site);
 }
@@ -540,8 +544,8 @@ private slots:
         shot(w.get(), "TfrmVip_CZ-history");
     }
 
-    // The minus sign and the balance. A cashier of level "1" cannot type "-": "-80" arrives as
-    // 80. Admin and a cashier of level "2" can, yet no recharge takes 50.00 below zero; a
+    // The minus sign and the balance. A cashier of level "1" cannot type "-": "-80" is refused
+    // aloud where the entry ends and the box holds what it held. Admin and a cashier of level "2" can, yet no recharge takes 50.00 below zero; a
     // number of twenty digits is refused, never written as 0.
     void windowMinusSignAndBalance_data()
     {
@@ -555,10 +559,11 @@ private slots:
         const QStringList done{"充值成功！"};
         const QStringList below{"充值后卡余额不能小于0，未做任何操作！"};
         const QString noMinus = QStringLiteral("不能输入负数！");
-        QTest::newRow("cashier, minus refused") << "c1" << "" << "-80" << "" << "80" << QStringList{noMinus, done[0]}
-                                                << "130.00";
-        QTest::newRow("cashier level 1, gift too") << "c1" << "1" << "-80" << "-5" << "80"
-                                                   << QStringList{noMinus, noMinus, done[0]} << "135.00";
+        const QString empty = QStringLiteral("充值金额不为空！");
+        QTest::newRow("cashier, minus refused") << "c1" << "" << "-80" << "" << "" << QStringList{noMinus, empty}
+                                                << "50.00";
+        QTest::newRow("cashier level 1, gift too") << "c1" << "1" << "-80" << "-5" << ""
+                                                   << QStringList{noMinus, noMinus, empty} << "50.00";
         QTest::newRow("full width, as a Chinese input mode types") << "Admin" << "" << QStringLiteral("1０0")
                                                                    << QStringLiteral("5。5") << "100" << done << "155.50";
         QTest::newRow("cashier level 2, below zero") << "c1" << "2" << "-80" << "" << "-80" << below << "50.00";
@@ -566,10 +571,13 @@ private slots:
         QTest::newRow("admin, below zero") << "ADMIN" << "" << "-80" << "" << "-80" << below << "50.00";
         QTest::newRow("admin, gift takes it below") << "Admin" << "" << "10" << "-60.01" << "10" << below << "50.00";
         QTest::newRow("admin, lowers") << "Admin" << "" << "-30" << "" << "-30" << done << "20.00";
-        QTest::newRow("twenty digits") << "c1" << "" << "99999999999999999999" << "" << "99999999999999999999"
-                                       << QStringList{"充值金额不是有效的金额！"} << "50.00";
+        // Refused where the entry ends, the box as it was (empty).
+        QTest::newRow("twenty digits") << "c1" << "" << "99999999999999999999" << "" << ""
+                                       << QStringList{"\"99999999999999999999\" 不是有效的数字,请重新输入！", empty}
+                                       << "50.00";
         QTest::newRow("twenty-digit gift") << "Admin" << "" << "1" << "12345678901234567890" << "1"
-                                           << QStringList{"赠送金额不是有效的金额！"} << "50.00";
+                                           << QStringList{"\"12345678901234567890\" 不是有效的数字,请重新输入！", done[0]}
+                                           << "51.00";
     }
     void windowMinusSignAndBalance()
     {

@@ -285,7 +285,8 @@ private slots:
     }
 
     // The category's 折扣% is a discount box as every other: a decimal comma typed is its point,
-    // shown so, a minus is refused aloud, a percentage above 100 is refused when saved.
+    // shown so where the entry ends, a minus is refused aloud there (the box as it was), a
+    // percentage above 100 is refused when saved.
     void categoryDiscountAsTyped()
     {
         qrtest::ScriptedAnswerer a;
@@ -294,9 +295,16 @@ private slots:
         FIND(QLineEdit, name, w.get(), "DBEdit2");
         FIND(QLineEdit, zk, w.get(), "DBEdit3");
         qrtest::retype(name, "银卡");
+        const QString before = zk->text();
         qrtest::retype(zk, "-92,5");
-        QCOMPARE(zk->text(), QStringLiteral("92.5"));
+        QTest::keyClick(zk, Qt::Key_Return);
+        QCOMPARE(zk->text(), before);
         QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
+        a.clear();
+        qrtest::retype(zk, "92,5");
+        QTest::keyClick(zk, Qt::Key_Return);
+        QCOMPARE(zk->text(), QStringLiteral("92.5"));
+        QVERIFY(a.texts().isEmpty());
         a.clear();
         qrtest::retype(zk, "150");
         qrtest::clickTool(w.get(), "SpeedButtonSave");

@@ -590,10 +590,13 @@ private slots:
         QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
         x.header();
         x.cell(0, "Matno", "G1");
+        // Refused where the entry ends, the line as it was.
+        const Fixed num = x.line(0).num;
         x.cell(0, "num", "-1.5");
-        QCOMPARE(x.line(0).num, Fixed::fromString(guarded ? "1.5" : "-1.5"));
+        QCOMPARE(x.line(0).num, guarded ? num : Fixed::fromString("-1.5"));
+        const QString amount = x.grid()->text(0, "almoney");
         x.cell(0, "almoney", "-9.99");
-        QCOMPARE(x.grid()->text(0, "almoney"), QString(guarded ? "9.99" : "-9.99"));
+        QCOMPARE(x.grid()->text(0, "almoney"), guarded ? amount : QString("-9.99"));
         // Refused aloud, never dropped without a word.
         QCOMPARE(a.texts().count(QStringLiteral("不能输入负数！")), guarded ? 2 : 0);
     }

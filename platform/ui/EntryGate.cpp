@@ -1,0 +1,175 @@
+#include "platform/ui/EntryGate.h"
+#include "platform/db/Fixed.h"
+#include "platform/db/NumberText.h"
+#include "platform/ui/GridKeys.h"
+#include "platform/ui/TypedLines.h"
+#include "platform/ui/TypedText.h"
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <utility>
+
+namespace ui {
+
+NumberReading readNumber(const QString& typed, const NumberRule& rule)
+{
+    const QString shown = typed.trimmed();
+    if (shown.isEmpty()) return {};
+    const QString folded = foldWidth(shown);
+    if (rule.noMinus && folded.contains(u'-')) return {{}, QStringLiteral("不能输入负数！")};
+    bool ok = false;
+    const QString t = numtext::plain(folded, &ok);
+    static const QRegularExpression form(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!ok || !form.match(t).hasMatch()) return {{}, notANumber(shown)};
+    const int point = int(t.indexOf(u'.'));
+    const int wholeDigits = int((point < 0 ? t.size() : point) - (t.startsWith(u'-') ? 1 : 0));
+    const Fixed v = Fixed::fromString(t, &ok);
+    if (!ok || wholeDigits > NumberWholeDigits) return {{}, notANumber(shown)};
+    if (rule.whole && v.rounded(0) != v)
+        return {{}, rule.saysWhole ? QStringLiteral("只能输入整数！") : notANumber(shown)};
+    if (!rule.whole && point >= 0 && t.size() - point - 1 > rule.places) return {{}, notANumber(shown)};
+    if (rule.percent && (v < Fixed(0) || v > Fixed(100))) return {{}, QStringLiteral("折扣必须是0到100之间的数！")};
+    return {t, {}};
+}
+
+NumberReading readNumber(const QString& typed, int places, bool whole, bool noMinus)
+{
+    return readNumber(typed, NumberRule{.places = places, .whole = whole, .noMinus = noMinus});
+}
+
+namespace {
+
+using EndEntry = std::function<bool()>;
+
+QHash<const QLineEdit*, EndEntry>& gatedBoxes()
+{
+    static QHash<const QLineEdit*, EndEntry> boxes;
+    return boxes;
+}
+
+// The judgement of a box under the gate (empty for another widget), as a copy: the message it
+// may show runs an event loop in which boxes come and go.
+EndEntry gated(const QLineEdit* box) { return box ? gatedBoxes().value(box) : EndEntry(); }
+
+bool controlChar(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
+
+// Keys that edit the text in the box and so do not end an entry.
+bool editingKey(const QKeyEvent* ke)
+{
+    const auto mods = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (ke->key()) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Left:
+    case Qt::Key_Right: case Qt::Key_Insert: case Qt::Key_Escape:
+        return !(mods & Qt::AltModifier);
+    default: break;
+    }
+    if (mods == Qt::ControlModifier)
+        return QList<int>{Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_Z, Qt::Key_Y}.contains(ke->key());
+    return mods == Qt::NoModifier && !ke->text().isEmpty() && !controlChar(ke->text().at(0));
+}
+
+// Where an entry ends, seen before the box, its window or its grid sees it: a key that is no
+// editing key (Enter, Tab, an arrow up or down, a desk key, a window's shortcut), a click
+// anywhere but in the box, the focus leaving it. A refused entry keeps the key or the click from
+// going on: the clerk stays in the box.
+class EntryEnds : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        switch (ev->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(ev);
+            const EndEntry box = gated(qobject_cast<QLineEdit*>(obj));
+            if (!box) return false;
+            if (ev->type() == QEvent::KeyPress && m_swallow == ke->key()) {
+                m_swallow = NoKey;
+                return true;
+            }
+            if (editingKey(ke) || box()) return false;
+            if (ev->type() == QEvent::ShortcutOverride) {
+                ke->accept();
+                m_swallow = ke->key();
+            }
+            return true;
+        }
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick: {
+            // Seen first at the window, before the click moves the focus.
+            auto* target = qobject_cast<QWidget*>(obj);
+            if (obj->isWindowType())
+                target = QApplication::widgetAt(static_cast<QMouseEvent*>(ev)->globalPosition().toPoint());
+            else if (QPointer<QLineEdit> back = std::exchange(m_refocus, nullptr)) {
+                // A click delivered straight to a widget moved the focus first, and the box
+                // refused as it lost it: the clerk stays in the box and the click goes nowhere.
+                back->setFocus(Qt::OtherFocusReason);
+                back->selectAll();
+                return true;
+            }
+            return !clickEnds(target);
+        }
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent*>(ev)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+            // A box going with its window (hidden, closed) is not judged: nothing is taken from it.
+            auto* edit = qobject_cast<QLineEdit*>(obj);
+            if (const EndEntry box = gated(edit); box && edit->isVisible() && !box()
+                && reason == Qt::MouseFocusReason)
+                m_refocus = edit;
+            return false;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    // True when the click may go on: it lands in the box, or its entry is taken.
+    static bool clickEnds(QWidget* target)
+    {
+        auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        const EndEntry box = gated(focus);
+        if (!box || !target || target == focus || focus->isAncestorOf(target)) return true;
+        if (target->window()->windowType() == Qt::Popup) return true;
+        return box();
+    }
+
+    static constexpr int NoKey = -1;
+    int m_swallow = NoKey;   // a key whose press is kept from the box after its shortcut was refused
+    QPointer<QLineEdit> m_refocus;
+};
+
+void watchEntryEnds()
+{
+    static QPointer<EntryEnds> watch;
+    if (watch || !qApp) return;
+    watch = new EntryEnds(qApp);
+    qApp->installEventFilter(watch);
+}
+
+} // namespace
+
+namespace detail {
+
+void gate(QLineEdit* box, std::function<bool()> endEntry)
+{
+    gatedBoxes().insert(box, std::move(endEntry));
+    watchEntryEnds();
+}
+
+void ungate(QLineEdit* box) { gatedBoxes().remove(box); }
+
+} // namespace detail
+
+bool endEntry(QLineEdit* box)
+{
+    const EndEntry end = gated(box);
+    return !end || end();
+}
+
+bool endFocusedEntry() { return endEntry(qobject_cast<QLineEdit*>(QApplication::focusWidget())); }
+
+} // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+class QObject;
+
+// Where the entry of a number box ends (Enter, Tab, an arrow up or down, a desk key or shortcut, a
+// click elsewhere, the focus leaving), its whole text is judged once: read as one number, which
+// the box then shows and holds, or refused aloud with what the box held before the entry put back
+// and selected. While typing the box drops only what is no character of any number (a letter, the
+// quote) and a digit beyond its places (GridKeys.h).
+namespace ui {
+
+// Typed text read as every number box reads it where its entry ends (full width folded, commas as
+// the shop writes them): the number as text, or the refusal to say. A text with more places than
+// allowed is refused, never rounded; whole: a whole number. An empty text reads as empty.
+struct NumberReading {
+    QString text;
+    QString refusal;
+};
+struct NumberRule {
+    int places = 4;
+    bool whole = false;
+    bool noMinus = false;
+    bool percent = false;      // 0 to 100
+    bool saysWhole = false;    // a fraction in a whole number is told as such, not as no number
+};
+NumberReading readNumber(const QString& typed, const NumberRule& rule);
+NumberReading readNumber(const QString& typed, int places, bool whole = false, bool noMinus = false);
+
+// A number box (or a grid's editor as it is made) that takes no minus (refused aloud).
+void refuseMinus(QObject* box);
+
+// Ends the number box's entry now, as a key or click that ends it would (for a road that reads the
+// box without one); true when taken or when there is nothing to judge, false when refused.
+bool endEntry(QLineEdit* box);
+bool endFocusedEntry();
+
+namespace detail {
+// The key filter puts each number box under the gate with the judgement that ends its entry.
+void gate(QLineEdit* box, std::function<bool()> endEntry);
+void ungate(QLineEdit* box);
+}
+
+}
