@@ -103,8 +103,9 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     Edt_crdate = addEdit(QStringLiteral("制单日期："), "Edt_crdate");
     Edt_discount = addEdit(QStringLiteral("   折 扣%："), "Edt_discount");
     for (QLineEdit* e : {Edt_kws, Edt_qsbh, Edt_zzbh}) ui::installKeyFilter(e, 2, ui::KeyRules{.noMinus = true});
-    // Card serials: a long number there is the serial meant.
-    for (QLineEdit* e : {Edt_qsbh, Edt_zzbh}) ui::holdsSerial(e);
+    // Card serials, and the length of the number they make: a long number there is what was
+    // meant (a length beyond the column is refused at the save with its own words).
+    for (QLineEdit* e : {Edt_kws, Edt_qsbh, Edt_zzbh}) ui::holdsSerial(e);
     ui::installKeyFilter(Edt_discount, 2, ui::KeyRules{.noMinus = true});
     ui::percentBox(Edt_discount);
     ui::installKeyFilter(Edt_initje, 4, false);

@@ -217,13 +217,21 @@ public:
     bool endEntry()
     {
         QLineEdit* edit = m_edit;
+        // A scan is told as a scan, whatever else its text would be refused as (too long, a sign
+        // before it): the rule has its word before the number is read. A cell's editor is being
+        // committed here and cannot be closed under it: there only the words are the rule's.
+        if (numeric() && m_kind < 20 && refuseIfScan(edit)) {
+            m_inEntry = false;
+            return false;
+        }
         // A code is judged key by key and paste by paste; its entry only ends here.
         if (!std::exchange(m_inEntry, false) || !numeric() || edit->isReadOnly() || edit->text() == m_entered)
             return true;
         const NumberReading v = judge(edit->text());
         if (!v.refusal.isEmpty()) {
+            const QString typed = edit->text().trimmed();
             putBack();
-            refuse(v.refusal);
+            refuse(refusesScans(edit) && looksLikeScan(typed) ? scanRefusal(typed) : v.refusal);
             return false;
         }
         if (v.text != edit->text()) {

@@ -137,6 +137,8 @@ public:
 
     bool refuseNow(QLineEdit* box)
     {
+        // Asked again while a refusal is being said (the focus moving under its message).
+        if (m_busy) return false;
         settlePending();
         const QString why = verdict(box);
         if (why.isEmpty()) return false;
