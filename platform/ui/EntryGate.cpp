@@ -2,6 +2,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
 #include <QApplication>
@@ -91,7 +92,7 @@ public:
                 m_swallow = NoKey;
                 return true;
             }
-            if (editingKey(ke) || box()) return false;
+            if (editingKey(ke) || judged(static_cast<QLineEdit*>(obj), box)) return false;
             if (ev->type() == QEvent::ShortcutOverride) {
                 ke->accept();
                 m_swallow = ke->key();
@@ -134,6 +135,14 @@ private:
         const EndEntry box = gated(focus);
         if (!box || !target || target == focus || focus->isAncestorOf(target)) return true;
         if (target->window()->windowType() == Qt::Popup) return true;
+        return judged(focus, box);
+    }
+
+    // A scan is said as a scan, whatever else the number reading would refuse it as: the rule
+    // says it as the key or the click reaches the box (a cell's editor closed uncommitted).
+    static bool judged(QLineEdit* edit, const EndEntry& box)
+    {
+        if (refusesScans(edit) && looksLikeScan(edit->text())) return true;
         return box();
     }
 

@@ -224,6 +224,10 @@ public:
             m_inEntry = false;
             return false;
         }
+        if (numeric() && m_kind >= 20 && refusesScans(edit) && looksLikeScan(edit->text())) {
+            m_inEntry = false;
+            return false;
+        }
         // A code is judged key by key and paste by paste; its entry only ends here.
         if (!std::exchange(m_inEntry, false) || !numeric() || edit->isReadOnly() || edit->text() == m_entered)
             return true;
@@ -236,8 +240,11 @@ public:
         }
         if (v.text != edit->text()) {
             const bool modified = edit->isModified();
+            const bool scan = looksLikeScan(edit->text());
             edit->setText(v.text);
             edit->setModified(modified);
+            // "12,345,678" read as 12345678 is the number typed, not a scan.
+            if (!scan) scanEntryTaken(edit);
         }
         return true;
     }

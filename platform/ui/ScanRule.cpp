@@ -468,6 +468,11 @@ bool refuseIfScan(QLineEdit* box)
     return box && refusesScans(box) && guard() && guard()->refuseNow(box);
 }
 
+void scanEntryTaken(QLineEdit* box)
+{
+    if (box && refusesScans(box)) beginEntry(box);
+}
+
 void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)
 {
     if (grid && guard()) guard()->addCells(grid, {field, std::move(isBarcode)});
