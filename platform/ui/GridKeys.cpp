@@ -240,11 +240,11 @@ public:
         }
         if (v.text != edit->text()) {
             const bool modified = edit->isModified();
-            const bool scan = looksLikeScan(edit->text());
+            const QString typed = edit->text();
             edit->setText(v.text);
             edit->setModified(modified);
             // "12,345,678" read as 12345678 is the number typed, not a scan.
-            if (!scan) scanEntryTaken(edit);
+            scanEntryTaken(edit, typed);
         }
         return true;
     }

@@ -468,9 +468,9 @@ bool refuseIfScan(QLineEdit* box)
     return box && refusesScans(box) && guard() && guard()->refuseNow(box);
 }
 
-void scanEntryTaken(QLineEdit* box)
+void scanEntryTaken(QLineEdit* box, const QString& typed)
 {
-    if (box && refusesScans(box)) beginEntry(box);
+    if (box && refusesScans(box)) box->setProperty(kView, typed);
 }
 
 void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)

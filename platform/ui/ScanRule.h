@@ -39,9 +39,9 @@ bool refusesScans(const QLineEdit* box);
 // the box's entry is a scan (digits the box could not keep counted as typed), it is refused aloud
 // here (a grid editor closed without committing, a box given back its value) and the result is true.
 bool refuseIfScan(QLineEdit* box);
-// The box's entry was read and taken as a number where it ended (a text that is no scan, shown
-// as its reading): what the box now shows is the number, not a new entry to judge.
-void scanEntryTaken(QLineEdit* box);
+// The box's entry was read and taken as a number where it ended, the box now showing its reading
+// ("12,345,678" as 12345678): the rule goes on judging the entry as typed.
+void scanEntryTaken(QLineEdit* box, const QString& typed);
 
 // A grid column where a barcode typed as it stands is meant for the window's barcode field (a
 // remark): at Enter or Tab a text of eight digits or more that isBarcode knows is looked up there,

@@ -38,7 +38,7 @@ const QList<Road>& roads()
 }
 
 // Boxes whose whole number names something: a long number there is typed, not scanned.
-const QStringList kSerials{"TfrmVip_zhika/Edt_qsbh", "TfrmVip_zhika/Edt_zzbh", "TfrmBaseEmployee/Edt_cardid"};
+const QStringList kSerials{"TfrmVip_zhika/Edt_kws", "TfrmVip_zhika/Edt_qsbh", "TfrmVip_zhika/Edt_zzbh", "TfrmBaseEmployee/Edt_cardid"};
 
 bool numberKind(int kind)
 {
