@@ -120,8 +120,9 @@ private slots:
         QTest::newRow("length of the column") << "30" << "3" << int(ui::Answer::Ok) << QStringList{} << 3 << 0;
         QTest::newRow("length beyond the column")
             << "31" << "3" << int(ui::Answer::Ok) << QStringList{QStringLiteral("卡位数不能大于30，不能存盘！")} << 0 << 0;
-        QTest::newRow("ten million characters")
-            << "10000000" << "2" << int(ui::Answer::Ok) << QStringList{QStringLiteral("卡位数不能大于30，不能存盘！")} << 0 << 0;
+        // Eight digits or more read as a barcode scanned into the box: refused as such before this rule.
+        QTest::newRow("a million characters")
+            << "1000000" << "2" << int(ui::Answer::Ok) << QStringList{QStringLiteral("卡位数不能大于30，不能存盘！")} << 0 << 0;
         QTest::newRow("a long batch") << "8" << "1200" << int(ui::Answer::Ok) << QStringList{} << 1200 << 1200;
         QTest::newRow("beyond a shop's order, not made") << "10" << "100001" << int(ui::Answer::No) << QStringList{asked} << 0 << 0;
     }
