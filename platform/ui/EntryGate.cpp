@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <utility>
 
 namespace ui {
@@ -113,6 +114,14 @@ public:
             }
             return !clickEnds(target);
         }
+        case QEvent::FocusIn:
+            // First in line again: a window's own key filter (a desk's keys) must not act on a
+            // key whose entry the gate refuses.
+            if (gated(qobject_cast<QLineEdit*>(obj)))
+                QTimer::singleShot(0, this, [this] {
+                    if (qApp) qApp->installEventFilter(this);
+                });
+            return false;
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(ev)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;

@@ -440,11 +440,8 @@ private:
         const QString t = code() ? foldWidth(clip).trimmed() : pastedLine(clip);
         const QString kept = allowed(edit, t);
         if (kept.size() != t.size()) {
-            // Refused, the entry is void, as in a number box.
-            if (!plain()) {
-                beginEntry(edit->text());
-                putBack();
-            }
+            // A code is judged key by key and paste by paste: refused, the paste leaves the box
+            // as it was before it.
             refuse(notTaken(clip.trimmed()));
             return;
         }

@@ -203,8 +203,9 @@ private:
         if (shared) {
             ++refusals;
             if (said > 1) faults << trail + QString::number(said) + " messages for one entry";
-            // A paste longer than the box is refused and the box left as it was before it.
-            if (box->text() != before && !(road == "paste" && box->text() == prePaste && longPaste)) faults << trail + "refused, yet holds \"" + box->text() + "\" (was \"" + before + "\")";
+            // A paste longer than the box, or into a code (judged paste by paste), is refused and
+            // the box left as it was before it.
+            if (box->text() != before && !(road == "paste" && box->text() == prePaste && (longPaste || !number))) faults << trail + "refused, yet holds \"" + box->text() + "\" (was \"" + before + "\")";
             return;
         }
         const QString held = box->text();

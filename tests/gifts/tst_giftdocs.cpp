@@ -283,7 +283,8 @@ private slots:
         qrtest::settle();
         QCOMPARE(a.texts(), QStringList{"\"1.5\" 不是有效的数字,请重新输入！"});
         QCOMPARE(x.w->document().lines.at(0).num, Fixed(1));
-        QCOMPARE(g->currentField(), QStringLiteral("remark"));
+        // Refused, the clerk stays in the cell to type the count again.
+        QCOMPARE(g->currentField(), QStringLiteral("num"));
         if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
         x.cell(0, "num", "2");
         QCOMPARE(g->text(0, "almoney"), QStringLiteral("19.98"));

@@ -51,7 +51,8 @@ void click(QWidget* form, const char* name)
 {
     auto* b = qrtest::find<QToolButton>(form, name);
     QVERIFY(b->isEnabled());
-    b->click();
+    // With the mouse, as a clerk does: the click ends the entry of the box being typed in.
+    QTest::mouseClick(b, Qt::LeftButton);
     QCoreApplication::processEvents();
 }
 
@@ -199,9 +200,8 @@ private slots:
         QCOMPARE(qrtest::find<QLineEdit>(&w, "Edtpay_name")->text(), QString("转账"));
         QCOMPARE(qrtest::find<QLineEdit>(&w, "EdtBank")->text(), QString("工商银行"));
         QVERIFY(qrtest::find<QLineEdit>(&w, "EdtBank")->isReadOnly());
-        type(&w, "Edt_Inmoney", "1-2.3.45");
+        type(&w, "Edt_Inmoney", "12.345");
         QCOMPARE(qrtest::find<QLineEdit>(&w, "Edt_Inmoney")->text(), QString("12.34"));   // two places at most
-        type(&w, "Edt_Inmoney", "-");
         type(&w, "Edt_BillNO", "PJ-9");
 
         LineGrid* g = w.AdvstGrid1;
@@ -217,9 +217,10 @@ private slots:
         QCOMPARE(w.Edt_Fkmoney->text(), QString("40.50"));
         QCOMPARE(g->footerText("je"), QString("40.50"));
 
-        // A garbled amount is refused, nothing written.
+        // A garbled amount is refused where its entry ends (the save ends it), nothing written.
+        type(&w, "Edt_Inmoney", "-");
         click(&w, "SpeedButtonSave");
-        QCOMPARE(answers.lastText(), QString("付款金额 输入错误,请输入数字!"));
+        QCOMPARE(answers.lastText(), QString("\"-\" 不是有效的数字,请重新输入！"));
         QCOMPARE(db::scalar("select count(*) from sup_imoney").toInt(), 0);
         QCOMPARE(w.EditMode, QString("增加"));
 

@@ -254,8 +254,10 @@ private slots:
     }
 
     // The amounts take a number with at most two places, so that what is saved is what is shown;
-    // 转入金额 of the deposit slip drops the minus key, 存款额 keeps it in front. A paste is taken
-    // whole or refused with a word, never cut to another number.
+    // 转入金额 of the deposit slip takes no minus, 存款额 keeps it in front. Where the entry ends
+    // (Tab) the text is read whole: a minus inside or a second point is refused aloud and the box
+    // holds what it held, never the digits closed up. A paste is taken whole or refused with a
+    // word, never cut to another number.
     void amountKeys_data()
     {
         QTest::addColumn<QString>("document");
@@ -263,12 +265,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("paste");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("slip 转入 minus") << "TfrmBaseCounter_zzd" << "Edt_zr" << "-12.345" << false << "12.34";
+        QTest::newRow("slip 转入 minus") << "TfrmBaseCounter_zzd" << "Edt_zr" << "-12.345" << false << "";
         QTest::newRow("slip 转入 pasted") << "TfrmBaseCounter_zzd" << "Edt_zr" << "12.345" << true << "";
         QTest::newRow("slip 转入 pasted minus") << "TfrmBaseCounter_zzd" << "Edt_zr" << "-5" << true << "";
         QTest::newRow("slip 存款额 minus") << "TfrmBaseCounter_zzd" << "Edt_zc" << "-12.345" << false << "-12.34";
-        QTest::newRow("slip 存款额 inner minus") << "TfrmBaseCounter_zzd" << "Edt_zc" << "1-5" << false << "15";
-        QTest::newRow("payment letters") << "TfrmSup_inmoney" << "Edt_Inmoney" << "1a-2.3.45" << false << "12.34";
+        QTest::newRow("slip 存款额 inner minus") << "TfrmBaseCounter_zzd" << "Edt_zc" << "1-5" << false << "";
+        QTest::newRow("payment letters") << "TfrmSup_inmoney" << "Edt_Inmoney" << "1a2.345" << false << "12.34";
+        QTest::newRow("payment second point") << "TfrmSup_inmoney" << "Edt_Inmoney" << "1a-2.3.45" << false << "";
         QTest::newRow("payment discount") << "TfrmSup_inmoney" << "Edt_yhMoney" << "-0.999" << false << "-0.99";
         QTest::newRow("receipt pasted") << "TfrmCust_inmoney" << "Edt_Inmoney" << "9.999" << true << "";
         QTest::newRow("receipt pasted comma") << "TfrmCust_inmoney" << "Edt_Inmoney" << "9,99" << true << "9.99";
@@ -292,6 +295,10 @@ private slots:
             QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         } else {
             qrtest::typeKeys(e, typed);
+            QTest::keyClick(e, Qt::Key_Tab);
+            // Refused where the entry ends: said once.
+            if (shown.isEmpty()) QCOMPARE(a.texts().size(), 1);
+            else QCOMPARE(a.texts(), QStringList());
         }
         QCOMPARE(e->text(), shown);
         // A pasted minus where the box takes none is dropped as its key is; other pastes are said.

@@ -8,6 +8,7 @@
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
 #include "platform/ui/ScanRule.h"
+#include "platform/ui/TypedLines.h"
 #include "pos/CheckoutReceipt.h"
 #include "pos/CheckoutTiles.h"
 #include "pos/PosWidgets.h"
@@ -1253,6 +1254,7 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("charged");
         QTest::addColumn<int>("said");            // refusals said; -1: not counted
+        // What is no number is said as such, a figure outside 0-100 as no percentage.
         // Retail: G1 3.00 × 2. Checkout: X01 33.00 with 打折 (70) ticked first.
         QTest::newRow("retail, 150 after 85 and 90") << Kind::Retail << QStringList{"85\n", "90\n", "150\n"} << "90" << "5.40" << 1;
         QTest::newRow("retail, 150 left with the mouse") << Kind::Retail << QStringList{"85\n", "90\n", "150"} << "90" << "5.40" << -1;
@@ -1289,7 +1291,9 @@ private slots:
         }
         if (said >= 0) {
             QCOMPARE(a.texts().size(), said);
-            for (const QString& m : a.texts()) QCOMPARE(m, QStringLiteral("折扣必须是0到100之间的数！"));
+            const bool point = typings.last().startsWith(u'.');
+            for (const QString& m : a.texts())
+                QCOMPARE(m, point ? ui::notANumber(".") : QStringLiteral("折扣必须是0到100之间的数！"));
         }
         if (said != 0) QCOMPARE(z->text(), box);
         a.clear();

@@ -264,10 +264,15 @@ private slots:
         Window y;
         y.stores("02", "01");
         typeDocCell(y.grid(), 0, "Matno", "G1");
+        // Without the right a minus is refused where the entry ends, the line as it was.
+        const Fixed num = y.line(0).num;
+        const QString amount = y.grid()->text(0, "almoney");
+        a.clear();
         typeDocCell(y.grid(), 0, "num", "-2");
-        QCOMPARE(y.line(0).num, Fixed(2));
+        QCOMPARE(y.line(0).num, num);
         typeDocCell(y.grid(), 0, "almoney", "-9.99");
-        QCOMPARE(y.grid()->text(0, "almoney"), QStringLiteral("9.99"));
+        QCOMPARE(y.grid()->text(0, "almoney"), amount);
+        QCOMPARE(a.texts().count(QStringLiteral("不能输入负数！")), 2);
     }
 
     // 取消 of a new transfer shows the newest one, ready to browse, print and audit; 取消 of an edit
