@@ -151,6 +151,9 @@ TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
         QMetaObject::invokeMethod(this, [this, line, field] { cellEdited(line, field); }, Qt::QueuedConnection);
     });
     AdvstGrid1->setEnterHandler([this](int line, const QString& field, bool) { return enterInCell(line, field); });
+    // A figure typed on a line before its goods would go nowhere: its cells open once it has them.
+    AdvstGrid1->lockFiguresWithout(
+        [this](int line) { return line < 0 || line >= m_lines.size() || m_lines[line].hasGoods(); });
     connect(AdvstGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (m_state == EditState::Browse) return;
         const int last = AdvstGrid1->lineCount() - 1;

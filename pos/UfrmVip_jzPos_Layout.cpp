@@ -110,6 +110,9 @@ void TfrmVip_jzPos::buildUi()
     AdvstGrid1->setFooterVisible(true);
     AdvstGrid1->setAutoNewLine(false);
     AdvstGrid1->setFirstField("XM_name");
+    // A count typed on a line before its item would be charged for nothing: it opens with the item.
+    AdvstGrid1->lockFiguresWithout(
+        [this](int line) { return line < 0 || line >= m_bill.lines.size() || m_bill.lines[line].hasItem(); });
     AdvstGrid1->setLineTable("Vip_JZDt");
     AdvstGrid1->setWidthKey(kind().form + "!@#AdvstGrid1");
     TreeView1 = new pos::widgets::HeldBillTree(QStringLiteral("【结算挂单列表】"), Splitter1);

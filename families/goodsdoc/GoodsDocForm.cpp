@@ -44,6 +44,10 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     AdvstGrid1->setFirstField("Matno");
     AdvstGrid1->setLineTable(m_desc.lineTable);
     AdvstGrid1->setWidthKey(widthKey());
+    // A figure typed on a line before its goods would go nowhere: its cells open once the line
+    // has goods.
+    AdvstGrid1->lockFiguresWithout(
+        [this](int line) { return line < 0 || line >= m_doc.lines.size() || m_doc.lines[line].hasGoods(); });
     outer->addWidget(AdvstGrid1, 1);
 
     // Hidden code, the label under the serial, one column under each grid column.

@@ -68,6 +68,9 @@ void LightDocForm::buildFees(QVBoxLayout* outer)
     AdvstGrid1->setFooterVisible(true);
     AdvstGrid1->setAutoNewLine(false);
     AdvstGrid1->setFirstField(kFeeCode);
+    // An amount counts only on a line with its fee item: the cell opens once it has one.
+    AdvstGrid1->lockFiguresWithout(
+        [this](int line) { return line < 0 || line >= m_doc.lines.size() || m_doc.lines[line].counts(); });
     AdvstGrid1->installEventFilter(this);
     outer->addWidget(AdvstGrid1, 1);
     connect(AdvstGrid1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { CalcTotals(); });

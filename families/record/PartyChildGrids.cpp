@@ -180,6 +180,8 @@ PartyChildGrids::PartyChildGrids(const QString& widthKeyPrefix, const QList<Chil
                            text("Remark", "备 注", 92)},
                           this);
     AdvGrid_XM->setLineTable("basecounter_xm");
+    // A price or a place typed on a line before its item would go nowhere.
+    AdvGrid_XM->lockFiguresWithout([this](int line) { return !AdvGrid_XM->text(line, "XM_no").trimmed().isEmpty(); });
 
     const QList<QPair<Child, QWidget*>> pages{
         {Child::SetMeal, page(mealStrip, AdvGrid_setMeal)},

@@ -190,19 +190,17 @@ QString pastedLine(const QString& text)
 class EditKeyFilter : public QObject {
 public:
     EditKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules, const QString& codeChars = {})
-        : QObject(edit), m_edit(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars), m_entered(edit->text()),
-          m_shown(edit->text())
+        : QObject(edit), m_edit(edit), m_kind(kind), m_rules(rules), m_codeChars(codeChars), m_held(edit->text())
     {
         if (plain()) return;
         detail::gate(edit, [this] { return endEntry(); });
-        // An entry begins with the clerk's first edit, from what the box showed before it; what
-        // the program puts into the box (a value shown, a line opened, the box cleared) is no entry.
+        // What the program puts into the box (a value shown, a line opened, the box cleared, a
+        // scan given back) is what the box holds; the clerk's edits are judged where they end.
+        // Qt tells an edit of the clerk's (textEdited) just before its change.
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_clerkEdit = true; });
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) {
-            m_before = std::exchange(m_shown, t);
+            if (!std::exchange(m_clerkEdit, false) && !m_ownChange) m_held = t;
         });
-        // Qt tells the edit before or after the change, as its release has it.
-        connect(edit, &QLineEdit::textEdited, this,
-                [this](const QString& t) { beginEntry(m_shown == t ? m_before : m_shown); });
     }
     ~EditKeyFilter() override
     {
@@ -220,17 +218,10 @@ public:
         // A scan is told as a scan, whatever else its text would be refused as (too long, a sign
         // before it): the rule has its word before the number is read. A cell's editor is being
         // committed here and cannot be closed under it: there only the words are the rule's.
-        if (numeric() && m_kind < 20 && refuseIfScan(edit)) {
-            m_inEntry = false;
-            return false;
-        }
-        if (numeric() && m_kind >= 20 && refusesScans(edit) && looksLikeScan(edit->text())) {
-            m_inEntry = false;
-            return false;
-        }
+        if (numeric() && m_kind < 20 && refuseIfScan(edit)) return false;
+        if (numeric() && m_kind >= 20 && refusesScans(edit) && looksLikeScan(edit->text())) return false;
         // A code is judged key by key and paste by paste; its entry only ends here.
-        if (!std::exchange(m_inEntry, false) || !numeric() || edit->isReadOnly() || edit->text() == m_entered)
-            return true;
+        if (!numeric() || edit->isReadOnly() || edit->text() == m_held) return true;
         const NumberReading v = judge(edit->text());
         if (!v.refusal.isEmpty()) {
             const QString typed = edit->text().trimmed();
@@ -241,11 +232,15 @@ public:
         if (v.text != edit->text()) {
             const bool modified = edit->isModified();
             const QString typed = edit->text();
-            edit->setText(v.text);
+            {
+                const QScopedValueRollback own(m_ownChange, true);
+                edit->setText(v.text);
+            }
             edit->setModified(modified);
             // "12,345,678" read as 12345678 is the number typed, not a scan.
             scanEntryTaken(edit, typed);
         }
+        m_held = edit->text();
         return true;
     }
 
@@ -282,15 +277,10 @@ private:
         return m_rules.noMinus || m_edit->property(kNoMinusProperty).toBool() || (m_rules.guardMinus && minusRestricted());
     }
 
-    void beginEntry(const QString& before)
-    {
-        if (!std::exchange(m_inEntry, true)) m_entered = before;
-    }
-
+    // The entry is void: the box shows what it held before it, selected.
     void putBack()
     {
-        m_inEntry = false;
-        m_edit->setText(m_entered);
+        m_edit->setText(m_held);
         m_edit->selectAll();
     }
 
@@ -338,7 +328,6 @@ private:
         }
         if (out.isNull()) return true;
         if (out == raw) return false;
-        beginEntry(edit->text());
         edit->insert(QString(out));
         return true;
     }
@@ -413,7 +402,6 @@ private:
             // A number is pasted whole or not at all, the box's text with it read as one number
             // (its range as a percentage is judged where the entry ends); refused, the entry is
             // void.
-            beginEntry(edit->text());
             const QString t = foldWidth(clip).trimmed();
             QString result = edit->text();
             if (edit->hasSelectedText()) result.replace(edit->selectionStart(), edit->selectedText().size(), t);
@@ -430,6 +418,7 @@ private:
             if (beyondLength(edit, t)) return;
             edit->insert(t);
             if (edit->text() != v.text) {
+                const QScopedValueRollback own(m_ownChange, true);
                 edit->setText(v.text);
                 edit->setModified(true);
             }
@@ -511,10 +500,9 @@ private:
     QString m_codeChars;   // a code box's characters besides letters and digits; null otherwise
     bool m_letters = true;
     bool m_forwarding = false;
-    QString m_entered;     // what the box held when the entry began
-    QString m_shown;       // the box's text, and before its last change
-    QString m_before;
-    bool m_inEntry = false;
+    QString m_held;        // what the box holds: the value last taken or shown by the program
+    bool m_ownChange = false;
+    bool m_clerkEdit = false;
 };
 
 } // namespace

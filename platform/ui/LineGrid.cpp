@@ -976,6 +976,15 @@ GridSnapshot LineGrid::snapshot() const
     return s;
 }
 
+void LineGrid::lockFiguresWithout(std::function<bool(int line)> hasKey)
+{
+    setCellLock([this, hasKey = std::move(hasKey)](int line, const QString& field) {
+        for (const GridColumn& c : m_columns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0) return c.numeric() && !hasKey(line);
+        return false;
+    });
+}
+
 bool LineGrid::commitOpenEditor()
 {
     if (state() != EditingState) return true;

@@ -116,6 +116,9 @@ public:
     }
     // A locked cell never opens an editor, however it is reached (click, key, Tab, Shift+Tab).
     void setCellLock(std::function<bool(int line, const QString& field)> locked) { m_cellLock = std::move(locked); }
+    // A figure typed on a line before the line has what it counts (its goods, its item) would go
+    // nowhere: the number cells of such a line stay locked until it has it.
+    void lockFiguresWithout(std::function<bool(int line)> hasKey);
     // One Enter step; adds a line when on the last line with the first column filled.
     bool enterMove();
 

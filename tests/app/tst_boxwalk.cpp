@@ -76,9 +76,8 @@ public:
         auto* shortcut = new QAction(w);
         shortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
         w->addAction(shortcut);
-        // The number cells of the line grids, walked on asking: a line without goods still drops
-        // a number typed into it without a word in several windows.
-        if (qEnvironmentVariableIsSet("QR_WALK_CELLS")) walkCells(where, w, tool);
+        // The number cells of the line grids.
+        walkCells(where, w, tool);
         for (int n = 0; n < 2 && !boxes.isEmpty(); ++n) {
             QPointer<QLineEdit> box = boxes.takeAt(m_rng.bounded(int(boxes.size())));
             for (int i = 0; i < 3 && box && box->isVisible() && box->isEnabled() && !box->isReadOnly(); ++i)
@@ -108,7 +107,13 @@ private:
                 const Fixed before = g->number(0, field);
                 m_a.clear();
                 entry(where + "/" + g->objectName() + "." + field, w, editor, tool,
-                      [g, field] { return g->number(0, field); }, before);
+                      [g, field] {
+                          // A window's own key or tool button takes an editor left open first, as
+                          // the documents and the desks do.
+                          g->commitOpenEditor();
+                          return g->number(0, field);
+                      },
+                      before);
                 if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
                 m_a.clear();
             }
