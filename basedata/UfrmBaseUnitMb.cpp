@@ -22,8 +22,12 @@ Lines::Columns lineColumns(const QList<GridColumn>& grid)
     ui::LineColumn<Line> rate = ui::numberColumn<Line>(grid.at(1), &Line::hsl, [](Fixed f) { return f.format("0.####"); });
     // A line without a unit shows no rate until one is typed.
     rate.show = [](const Line& l) { return l.unit.trimmed().isEmpty() && l.hsl.isZero() ? QString() : l.hsl.format("0.####"); };
-    // A rate is never negative: the minus is dropped.
-    rate.take = ui::takeNumber<Line>([](Line& l, Fixed v) { l.hsl = v.abs(); });
+    // A rate is never negative: a minus is refused aloud, never dropped into another rate.
+    const auto take = ui::takeNumber<Line>([](Line& l, Fixed v) { l.hsl = v; });
+    rate.take = [take](Line& l, const QString& t) -> QString {
+        if (const auto v = ui::typedNumber(t); v && *v < Fixed(0)) return QStringLiteral("不能输入负数！");
+        return take(l, t);
+    };
     return {ui::textColumn<Line>(grid.at(0), &Line::unit), rate,
             {.grid = grid.at(2), .show = [](const Line& l) { return l.base ? kBaseMark : QString(); }}};
 }

@@ -155,7 +155,11 @@ private slots:
         win.enterLine(0, "个", "1", true);
         QTest::keyClick(win.grid(), Qt::Key_Return);   // past the last column: a new line
         QCOMPARE(win.grid()->lineCount(), 2);
+        // A rate is never negative: a minus is refused aloud, not dropped after it was shown.
         win.enterLine(1, "箱", "-12.5");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
+        a.clear();
+        win.typeCell(1, "hsl", "12.5");
         QCOMPARE(win.grid()->text(1, "hsl"), QString("12.5"));
         QCOMPARE(win.grid()->footerText("hsl"), QString("2"));
         win.click("SpeedButtonSave");
@@ -264,6 +268,10 @@ private slots:
             win.typeCell(1, "hsl", typed);
             QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" 不是有效的数字,请重新输入！"});
         }
+        QCOMPARE(win.grid()->text(1, "hsl"), QString("0.4999"));
+        a.clear();
+        win.typeCell(1, "hsl", "-2");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
         QCOMPARE(win.grid()->text(1, "hsl"), QString("0.4999"));
         a.clear();
         win.click("SpeedButtonSave");
