@@ -82,7 +82,8 @@ protected:
     bool discountPending() const override;
 
 private:
-    static ui::TypedLines<pos::checkout::Line>::Columns lineColumns();
+    // The columns of the bill's lines; a quantity that would leave the bill beyond its columns is refused.
+    static ui::TypedLines<pos::checkout::Line>::Columns lineColumns(const QList<pos::checkout::Line>* bill);
     void buildUi();
     void bindKeys();
     void readSettings();

@@ -102,7 +102,7 @@ void TfrmVip_jzPos::buildUi()
     AdvstGrid1 = new pos::widgets::FooterLineGrid(Splitter1);
     AdvstGrid1->setObjectName("AdvstGrid1");
     // The grid shows the bill's own lines; what is typed goes into them.
-    m_lines = std::make_unique<ui::TypedLines<Line>>(&m_bill.lines, lineColumns(),
+    m_lines = std::make_unique<ui::TypedLines<Line>>(&m_bill.lines, lineColumns(&m_bill.lines),
                                       ui::TypedLines<Line>::Keys{.get = [](const Line& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
                                                   .set = [](Line& l, const QVariant& k) { l.ord = k.toLongLong(); }});
     m_lines->setLocked([this] { return locked(); });
