@@ -292,23 +292,39 @@ class TestLineLimits : public QObject {
         return out;
     }
 
+    // Every member window hides its page control: no one types into a member's set meal, whose
+    // lines come from the database or a template. The grid is given the figure as the program's
+    // own roads give it, and its check must hold as a typed one does.
     LineRoad memberSetMeal(Road r)
     {
         auto* w = open<TPartyRecordForm>("TfrmBaseCustomer");
         if (!w) return {};
         LineGrid* g = w->PageControl1->AdvGrid_setMeal;
+        const auto give = [g](const QString& field, const QString& figure) {
+            g->setText(0, field, figure);
+            qrtest::settle();
+        };
         LineRoad out;
         out.ready = [=] {
             w->ShowMember(db::scalar("select ord from BaseCounter where CounterNo = 'M1'"));
             qrtest::clickTool(w, "SpeedButtonEdit");
-            for (int i = 0; i < w->PageControl1->count(); ++i)
-                if (w->PageControl1->widget(i)->isAncestorOf(g)) w->PageControl1->setCurrentIndex(i);
-            if (typesAmount(r)) qrtest::typeCell(g, 0, "num", kPieces);
+            if (typesAmount(r)) give("num", kPieces);
         };
-        out.type = [=](const QString& figure) {
-            qrtest::typeCell(g, 0, r == Road::MemberAmount ? "almoney" : "num", figure);
-        };
+        out.type = [=](const QString& figure) { give(r == Road::MemberAmount ? "almoney" : "num", figure); };
         out.line = [g] { return Figures{cellNumber(g, "num"), cellNumber(g, "price"), cellNumber(g, "almoney")}; };
+        out.close = [w, g, this] {
+            // What the grid holds is what is stored, and the member's total with it.
+            answers->clear();
+            qrtest::clickTool(w, "SpeedButtonSave");
+            QCOMPARE(answers->texts(), QStringList{QStringLiteral("修改成功")});
+            const QSqlRecord row = db::records("select num, price, almoney from basecounter_SetMeal").value(0);
+            const Figures held{cellNumber(g, "num"), cellNumber(g, "price"), cellNumber(g, "almoney")};
+            QCOMPARE((Figures{Fixed::fromVariant(row.value(0)), Fixed::fromVariant(row.value(1)),
+                              Fixed::fromVariant(row.value(2))}),
+                     held);
+            QCOMPARE(Fixed::fromVariant(db::scalar("select setMealHjje from BaseCounter where CounterNo = 'M1'")),
+                     held.amount);
+        };
         return out;
     }
 
