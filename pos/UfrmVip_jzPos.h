@@ -65,7 +65,8 @@ public:
     void ResumeBill(const QString& lsh);    // a held-bill node
     bool LoadBill(const QString& lsh);
     void LoadHeldBills();
-    void ApplyTotalDiscount();
+    // False (said, the lines as they were) when the prices it puts back leave the bill beyond its columns.
+    bool ApplyTotalDiscount();
     void TileClick(const pos::checkout::Tile& tile);
     void CardEnter();                       // Enter in the card number
     void CardChoose();                      // double-click in the card number

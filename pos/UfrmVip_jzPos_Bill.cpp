@@ -248,18 +248,18 @@ bool TfrmVip_jzPos::takePercent()
     return true;
 }
 
-void TfrmVip_jzPos::ApplyTotalDiscount()
+bool TfrmVip_jzPos::ApplyTotalDiscount()
 {
-    if (audited() || m_doubted) return;
+    if (audited() || m_doubted) return true;
     const QList<Line> before = m_bill.lines;
     applyTotalDiscount(m_bill.lines, PageControl1->pages(), ckb_zk->isChecked(), m_percent);
-    if (lineBeyondColumns(m_bill.lines) >= 0) {
-        // The prices put back would leave the bill beyond its columns: the lines keep theirs.
-        m_bill.lines = before;
-        ui::message(pos::kBillFull, kBox, ui::Icon::Warning);
-    }
+    const bool fits = lineBeyondColumns(m_bill.lines) < 0;
+    // The prices put back would leave the bill beyond its columns: the lines keep theirs.
+    if (!fits) m_bill.lines = before;
     AdvstGrid1->linesChanged();
     showTotals();
+    if (!fits) ui::message(pos::kBillFull, kBox, ui::Icon::Warning);
+    return fits;
 }
 
 // ---- hold, cancel, un-audit ----

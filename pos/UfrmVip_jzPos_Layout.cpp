@@ -185,12 +185,17 @@ void TfrmVip_jzPos::buildUi()
     connect(ckb_zk, &QCheckBox::clicked, this, guardedSlot([this] {
         if (ckb_zk->isChecked() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("70");
         takePercent();
-        ApplyTotalDiscount();
+        // Refused, the box shows again how the lines are priced.
+        if (!ApplyTotalDiscount()) ckb_zk->setChecked(!ckb_zk->isChecked());
     }));
     // Enter the box's own rule let through; the box left takes the percentage for the tiles to come.
     connect(Edt_zdiscount, &QLineEdit::returnPressed, this, guardedSlot([this] {
+        const Fixed was = m_percent;
         m_discountTaken = takePercent();
-        if (m_discountTaken && ckb_zk->isChecked()) ApplyTotalDiscount();
+        if (m_discountTaken && ckb_zk->isChecked() && !ApplyTotalDiscount()) {
+            m_percent = was;
+            Edt_zdiscount->setText(was.format("0.##"));
+        }
     }));
     connect(Edt_zdiscount, &QLineEdit::editingFinished, this, guardedSlot([this] {
         if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && discountPending()) takePercent();

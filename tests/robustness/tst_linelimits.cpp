@@ -389,6 +389,8 @@ private slots:
             } else if (typesAmount(road)) {
                 // The price it gives is exact, and so is the gross (price × count) it leaves.
                 row("just inside", "99999999090000.00", kPieces, "81000", "99999999090000", true);
+                // 81000.0007 a piece: the gross it leaves, 99999999954197.52, reads back as …197.5156.
+                row("price not exact", "99999999999000.00", "", "", "", true);
                 row("just beyond", "100000000000000", "", "", "", true);
                 row("far beyond", "99999999999999999", "", "", "", true);
                 row("four places", "12345678901234.5678", kPieces, "10000", "12345678901234.57", false);
@@ -428,7 +430,7 @@ private slots:
     // not: the step that makes them overflow, a count or amount typed, a scan, a tile or the
     // discount taken off, is refused aloud and the bill stays as it was; one just inside is taken.
     // Steps: "scan CODE", "num ROW FIGURE", "amount ROW FIGURE", "tile CODE", "zk PERCENT" (打折
-    // ticked at it), "unzk"; the last one is judged.
+    // ticked at it), "unzk", "pct PERCENT" (typed while ticked); the last one is judged.
     void billTotalsKeepToTheColumns_data()
     {
         QTest::addColumn<bool>("checkout");
@@ -461,6 +463,8 @@ private slots:
             << true << QStringList{"tile X09", "num 0 1000000", "tile X09"} << full << "99999999990000";
         QTest::newRow("Pos收银 打折 taken off")
             << true << QStringList{"zk 50", "tile X05", "num 0 3", "unzk"} << full << "90000000000000";
+        QTest::newRow("Pos收银 打折 raised to 100")
+            << true << QStringList{"zk 50", "tile X05", "num 0 3", "pct 100"} << full << "90000000000000";
     }
     void billTotalsKeepToTheColumns()
     {
@@ -495,6 +499,10 @@ private slots:
             } else if (p[0] == "unzk") {
                 QTest::mouseClick(desk->ckb_zk, Qt::LeftButton);
                 qrtest::settle();
+            } else if (p[0] == "pct") {
+                qrtest::retype(desk->Edt_zdiscount, p[1]);
+                QTest::keyClick(desk->Edt_zdiscount, Qt::Key_Return);
+                qrtest::settle();
             }
         };
         for (const QString& step : steps.mid(0, steps.size() - 1)) run(step);
@@ -508,6 +516,11 @@ private slots:
         } else {
             QCOMPARE(answers->texts(), QStringList{refusal});
             QCOMPARE(shownLines(g, fields), before);
+        }
+        // A discount refused leaves 打折 and its percentage as the lines are priced.
+        if (desk && steps.first() == "zk 50") {
+            QVERIFY(desk->ckb_zk->isChecked());
+            QCOMPARE(desk->Edt_zdiscount->text(), QStringLiteral("50"));
         }
         Fixed sum;
         for (int r = 0; r < g->lineCount(); ++r) sum += g->number(r, fields.last());
