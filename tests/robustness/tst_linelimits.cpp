@@ -429,7 +429,7 @@ private slots:
     // A bill at either desk whose lines each fit but whose totals (stored in its header) would
     // not: the step that makes them overflow, a count or amount typed, a scan, a tile or the
     // discount taken off, is refused aloud and the bill stays as it was; one just inside is taken.
-    // Steps: "scan CODE", "num ROW FIGURE", "amount ROW FIGURE", "tile CODE", "zk PERCENT" (打折
+    // Steps: "scan CODE", "code ROW CODE" (typed into the line's code cell), "num ROW FIGURE", "amount ROW FIGURE", "tile CODE", "zk PERCENT" (打折
     // ticked at it), "unzk", "pct PERCENT" (typed while ticked); the last one is judged.
     void billTotalsKeepToTheColumns_data()
     {
@@ -451,6 +451,10 @@ private slots:
             << false << QStringList{"scan 6908", "num 0 1.5", "scan 6909"} << QString() << "90000000000100";
         QTest::newRow("Pos零售 scan, new line, just beyond")
             << false << QStringList{"scan 6908", "num 0 1.5", "scan 6907"} << full << "90000000000000";
+        QTest::newRow("Pos零售 code typed over a count")
+            << false << QStringList{"num 0 2.0", "code 0 G8"} << full << "0";
+        QTest::newRow("Pos零售 code typed over a count, inside")
+            << false << QStringList{"num 0 1.5", "code 0 G8"} << QString() << "90000000000000";
         QTest::newRow("Pos收银 数量, second line, just inside")
             << true << QStringList{"tile X09", "num 0 1000000", "tile X07", "num 1 9999"} << QString()
             << "99999999999999";
@@ -489,6 +493,8 @@ private slots:
                 qrtest::clickTile(desk, p[1]);     // asked whether to add one more: yes
             } else if (p[0] == "num" && desk) {
                 typeCheckoutCount(g, p[1].toInt(), p[2]);
+            } else if (p[0] == "code") {
+                typeRetailCell(g, p[1].toInt(), "matno", p[2]);
             } else if (p[0] == "num" || p[0] == "amount") {
                 typeRetailCell(g, p[1].toInt(), p[0] == "num" ? "num" : "almoney", p[2]);
             } else if (p[0] == "zk") {
