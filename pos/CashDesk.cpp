@@ -82,6 +82,9 @@ void CashDesk::releaseGrid()
 {
     qApp->removeEventFilter(this);
     AdvstGrid1->disconnect(this);
+    // A desk deleted while its discount box has the focus: the box loses it as the window goes,
+    // and its handlers must not run on the part of the desk already gone.
+    if (Edt_zdiscount) Edt_zdiscount->disconnect(this);
     // Dropping the lines moves the current cell: the desk must not look up that cell's goods
     // (with the server away that would leave a box behind the closed desk).
     if (AdvstGrid1->selectionModel()) AdvstGrid1->selectionModel()->disconnect(this);

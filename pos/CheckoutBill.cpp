@@ -17,15 +17,30 @@ Fixed Line::amount() const
     return lineAmount(dj, num, Fixed(100));
 }
 
+static void addItemLine(Totals& t, const Line& l)
+{
+    t.qty += l.num;
+    t.amount += l.amount();
+}
+
 Totals totals(const QList<Line>& lines)
 {
     Totals t;
-    for (const Line& l : lines) {
-        if (!l.hasItem()) continue;
-        t.qty += l.num;
-        t.amount += l.amount();
-    }
+    for (const Line& l : lines)
+        if (l.hasItem()) addItemLine(t, l);
     return t;
+}
+
+bool lineFits(const Line& line)
+{
+    return goodsdoc::lineFitsColumns(line.dj, line.num, Fixed(100), Fixed(1), std::nullopt);
+}
+
+int lineBeyondColumns(const QList<Line>& lines)
+{
+    return goodsdoc::lineBeyondColumns<Line, Totals>(
+        lines, [](const Line& l) { return l.hasItem(); }, lineFits, addItemLine,
+        [](const Totals& t) { return goodsdoc::totalsFitColumns({t.qty, t.amount}); });
 }
 
 std::optional<BillProblem> checkBill(const Bill& b)
@@ -51,6 +66,8 @@ std::optional<BillProblem> checkBill(const Bill& b)
         if (b.lines[i].num.isZero()) return problem(noQty, "num", i);
     }
     if (!any) return problem(noQty, "num", 0);
+    // What the entry refused line by line, and what "打折" taken off raised since.
+    if (const int i = lineBeyondColumns(b.lines); i >= 0) return problem(beyondColumns(i), "num", i);
     return std::nullopt;
 }
 

@@ -35,6 +35,12 @@ struct Totals {
     Fixed amount;                   // sum of the line amounts
 };
 Totals totals(const QList<Line>& lines);
+// Whether the line's quantity, price and amount fit the columns that store them: the column
+// check of the retail desk and the goods documents.
+bool lineFits(const Line& line);
+// The line at which the bill leaves the columns that store it (a line by itself, or the line
+// whose sum with the lines before it leaves the header's totals); -1 when it can be stored.
+int lineBeyondColumns(const QList<Line>& lines);
 
 struct Bill {
     QString lsh;                    // empty until the first save

@@ -124,11 +124,6 @@ void applyTotalDiscount(QList<Line>& lines, const TilePages& tiles, bool discoun
     }
 }
 
-bool lineFits(const Line& line)
-{
-    return goodsdoc::lineFitsColumns(line.dj, line.num, Fixed(100), Fixed(1), std::nullopt);
-}
-
 void removeLine(Bill& bill, int row)
 {
     if (row < 0 || row >= bill.lines.size()) return;

@@ -66,10 +66,6 @@ int addTile(QList<Line>& lines, const Tile& tile, bool discountOn, Fixed percent
 // stay; amounts follow from price and quantity.
 void applyTotalDiscount(QList<Line>& lines, const TilePages& tiles, bool discountOn, Fixed percent);
 
-// Whether the line's quantity, price and amount fit the columns that store them: the column
-// check of the retail desk and the goods documents.
-bool lineFits(const Line& line);
-
 // Removing a line: the only line is emptied, any other is taken off; a saved line's ord goes to
 // bill.removedOrds so that the next save deletes it.
 void removeLine(Bill& bill, int row);

@@ -51,17 +51,37 @@ int addScan(QList<BillLine>& lines, const BillLine& scanned, const QString& sdfs
     return int(lines.size()) - 1;
 }
 
+static void addBillLine(Totals& t, const BillLine& l)
+{
+    t.qty += l.num;
+    t.baseQty += l.hsnum();
+    t.amount += l.amount();
+    t.gross += lineAmount(l.price, l.num, Fixed(100));
+}
+
 Totals totals(const QList<BillLine>& lines)
 {
     Totals t;
-    for (const BillLine& l : lines) {
-        if (!l.hasGoods()) continue;
-        t.qty += l.num;
-        t.baseQty += l.hsnum();
-        t.amount += l.amount();
-        t.gross += lineAmount(l.price, l.num, Fixed(100));
-    }
+    for (const BillLine& l : lines)
+        if (l.hasGoods()) addBillLine(t, l);
     return t;
+}
+
+bool lineFits(const BillLine& l)
+{
+    return goodsdoc::lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount);
+}
+
+int lineBeyondColumns(const QList<BillLine>& lines)
+{
+    return goodsdoc::lineBeyondColumns<BillLine, Totals>(
+        lines, [](const BillLine& l) { return l.hasGoods(); }, lineFits, addBillLine,
+        [](const Totals& t) { return goodsdoc::totalsFitColumns({t.qty, t.baseQty, t.amount, t.gross}); });
+}
+
+QString beyondColumns(int line)
+{
+    return "第" + QString::number(line + 1) + "行数值超出范围,不能保存!";
 }
 
 // ---- tenders ----
@@ -133,6 +153,8 @@ std::optional<BillProblem> checkBill(const Bill& b)
         if (l.unit.trimmed().isEmpty()) return problem("第" + serial + "行与单位为空,不能保存!", "unit", i);
         if (l.hsl.isZero()) return problem("第" + serial + "行与换算率不能为0或空,不能保存!", "hsl", i);
     }
+    // What the entry refused line by line, and what a whole discount raised since.
+    if (const int i = lineBeyondColumns(b.lines); i >= 0) return problem(beyondColumns(i), "num", i);
     if (anyNegative(b.tenders)) return problem(kNegative, "tenders");
     return std::nullopt;
 }

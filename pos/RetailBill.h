@@ -63,6 +63,16 @@ struct Totals {
     Fixed gross;                    // sum of price × quantity, to the cent per line
 };
 Totals totals(const QList<BillLine>& lines);
+// Whether the line fits the columns that store it (the documents' column check).
+bool lineFits(const BillLine& line);
+// The line at which the bill leaves the columns that store it: the first line that does not fit
+// by itself, or, when the bill's totals do not fit, the first line whose sum with the lines
+// before it does not. -1 when the bill can be stored.
+int lineBeyondColumns(const QList<BillLine>& lines);
+// What a desk says of a bill that leaves its columns at that line (from 0).
+QString beyondColumns(int line);
+// What a desk says of a scan, a pick, a tile or a discount that would leave the bill beyond its columns.
+inline const QString kBillFull = QStringLiteral("本单合计超出范围,操作没有完成！");
 
 // ---- tenders ----
 

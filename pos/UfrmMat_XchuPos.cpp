@@ -29,15 +29,16 @@ using Lines = ui::TypedLines<Line>;
 // A number of a goods line, shown in its format; a line without goods shows none. Typed text
 // goes into the line through set (none: read-only).
 ui::LineColumn<Line> number(GridColumn grid, Fixed (*get)(const Line&), void (*set)(Line&, Fixed),
-                            QString (*format)(Fixed))
+                            QString (*format)(Fixed), const QList<Line>* bill = nullptr)
 {
     ui::LineColumn<Line> c{.grid = grid,
                            .show = [get, format](const Line& l) { return l.hasGoods() ? format(get(l)) : QString(); },
                            .number = get};
-    // A line the database could not store is refused here, not at the save.
+    // A line, or a bill's totals, the database could not store is refused here, not at the save:
+    // the line typed into is one of the bill's.
     if (set)
-        c.take = goodsdoc::takeWithinColumns<Line>(set, [](const Line& l) {
-            return goodsdoc::lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount);
+        c.take = goodsdoc::takeWithinColumns<Line>(set, [bill](const Line& l) {
+            return pos::lineFits(l) && (!bill || pos::lineBeyondColumns(*bill) < 0);
         });
     return c;
 }
@@ -48,7 +49,7 @@ QString plainText(Fixed v) { return v.format("0.####"); }
 
 }
 
-Lines::Columns TfrmMat_XchuPos::lineColumns(bool cg)
+Lines::Columns TfrmMat_XchuPos::lineColumns(bool cg, const QList<Line>* bill)
 {
     auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
     return {
@@ -61,18 +62,18 @@ Lines::Columns TfrmMat_XchuPos::lineColumns(bool cg)
         number({.field = "hsl", .title = "换算率", .visible = cg, .readOnly = true},
                [](const Line& l) { return l.hsl; }, nullptr, plainText),
         number({.field = "price", .title = "单价", .kind = GridColumn::Number, .decimals = sys().PriceDec, .width = 80},
-               [](const Line& l) { return l.price; }, pos::setPrice, priceText),
+               [](const Line& l) { return l.price; }, pos::setPrice, priceText, bill),
         number({.field = "discount", .title = "折扣%", .kind = GridColumn::Integer, .width = 60},
-               [](const Line& l) { return l.discount; }, pos::setDiscount, plainText),
+               [](const Line& l) { return l.discount; }, pos::setDiscount, plainText, bill),
         number({.field = "num", .title = "数量", .kind = GridColumn::Number, .decimals = sys().NumDec, .width = 70},
-               [](const Line& l) { return l.num; }, pos::setQuantity, quantityText),
+               [](const Line& l) { return l.num; }, pos::setQuantity, quantityText, bill),
         number({.field = "hsnum", .title = "换算数", .visible = cg, .readOnly = true},
                [](const Line& l) { return l.hsnum(); }, nullptr, plainText),
         number({.field = "zkmoney", .title = "折扣金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec,
                 .width = 80, .readOnly = true},
                [](const Line& l) { return l.amount(); }, nullptr, money),
         number({.field = "almoney", .title = "金额", .kind = GridColumn::Number, .decimals = sys().MoneyDec, .width = 80},
-               [](const Line& l) { return l.amount(); }, pos::setAmount, money),
+               [](const Line& l) { return l.amount(); }, pos::setAmount, money, bill),
         number({.field = "cbprice", .title = "成本价", .kind = GridColumn::Number, .decimals = sys().PriceDec,
                 .visible = false},
                [](const Line& l) { return l.cbprice; }, [](Line& l, Fixed v) { l.cbprice = v; }, priceText),

@@ -107,7 +107,8 @@ protected:
     QString billContent() const override;
 
 private:
-    static ui::TypedLines<pos::BillLine>::Columns lineColumns(bool cg);
+    // The columns of the bill's lines; a figure that would leave the bill beyond its columns is refused.
+    static ui::TypedLines<pos::BillLine>::Columns lineColumns(bool cg, const QList<pos::BillLine>* bill);
     void buildUi();
     QWidget* buildHeader();
     QWidget* buildEntryStrip();
@@ -122,7 +123,8 @@ private:
     void showHeader();
     // The screen of an empty bill; nothing read from the server.
     void clearScreen();
-    void applyDiscount(Fixed discount, const QList<int>& keep);
+    // False (said, the lines as they were) when the amounts it raises leave the bill beyond its columns.
+    bool applyDiscount(Fixed discount, const QList<int>& keep);
     // A card's discount re-prices the bill only when it differs from the bill's; lines whose
     // discount was typed apart keep it unless the cashier agrees.
     void repriceForCard(Fixed cardDiscount);

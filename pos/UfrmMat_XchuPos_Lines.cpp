@@ -69,8 +69,12 @@ bool TfrmMat_XchuPos::confirmWholeDiscount(bool always)
     }
     m_discount = m_bill.zdiscount = *d;
     if (!always && *d == m_discountApplied) return true;
+    const Fixed was = m_discountApplied;
     m_discountApplied = *d;
-    if (!Edt_zdiscount->text().trimmed().isEmpty()) ApplyTotalDiscount();
+    if (!applyDiscount(*d, {})) {
+        setWholeDiscount(was);
+        return false;
+    }
     return true;
 }
 
@@ -106,7 +110,17 @@ void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
     m_dirty = true;
     // The typed value is in the line already; what follows from it is the goods of a code.
     // Goods typed on the last line leave an empty one after it, as a scan does.
-    if (f == QLatin1String("matno") && lookUpGoods(row) && row == lastRow()) m_bill.lines << Line{};
+    if (f == QLatin1String("matno") && lookUpGoods(row)) {
+        if (pos::lineBeyondColumns(m_bill.lines) >= 0) {
+            // The goods at their price, over a count typed before, would leave the bill beyond its columns.
+            m_bill.lines[row].matno.clear();
+            pos::clearGoods(m_bill.lines[row], true);
+            linesChanged();
+            ui::message(pos::kBillFull, QStringLiteral("提示框"), ui::Icon::Warning);
+            return;
+        }
+        if (row == lastRow()) m_bill.lines << Line{};
+    }
     linesChanged();
 }
 
@@ -126,15 +140,26 @@ void TfrmMat_XchuPos::CalcTotals()
 
 void TfrmMat_XchuPos::ApplyTotalDiscount() { applyDiscount(wholeDiscount(), {}); }
 
-void TfrmMat_XchuPos::applyDiscount(Fixed d, const QList<int>& keep)
+bool TfrmMat_XchuPos::applyDiscount(Fixed d, const QList<int>& keep)
 {
-    if (!editable() || Edt_zdiscount->text().trimmed().isEmpty()) return;
+    if (!editable() || Edt_zdiscount->text().trimmed().isEmpty()) return true;
+    const QList<Line> before = m_bill.lines;
+    bool changed = false;
     for (int r = 0; r < m_bill.lines.size(); ++r) {
         if (m_bill.lines[r].matno.trimmed().isEmpty() || keep.contains(r)) continue;
         pos::setDiscount(m_bill.lines[r], d);
-        m_dirty = true;
+        changed = true;
     }
+    if (pos::lineBeyondColumns(m_bill.lines) >= 0) {
+        // A raised discount would leave the bill beyond its columns: the lines keep theirs.
+        m_bill.lines = before;
+        linesChanged();
+        ui::message(pos::kBillFull, QStringLiteral("提示框"), ui::Icon::Warning);
+        return false;
+    }
+    m_dirty = m_dirty || changed;
     linesChanged();
+    return true;
 }
 
 void TfrmMat_XchuPos::repriceForCard(Fixed cardDiscount)
@@ -152,7 +177,7 @@ void TfrmMat_XchuPos::repriceForCard(Fixed cardDiscount)
                == ui::Answer::Yes)
         own.clear();
     setWholeDiscount(cardDiscount);
-    applyDiscount(cardDiscount, own);
+    if (!applyDiscount(cardDiscount, own)) setWholeDiscount(old);
 }
 
 void TfrmMat_XchuPos::AdvstGrid1ClickCell(int row)
@@ -225,8 +250,16 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
         const auto st = entry::stock(matNo, m_bill.storeNo);
         pos::takeGoods(scanned, *base, wholeDiscount(), st ? std::optional<Fixed>(st->price) : std::nullopt);
     }
-    m_dirty = true;
+    const QList<Line> before = m_bill.lines;
     const int r = pos::addScan(m_bill.lines, scanned, SdfsFlag);
+    if (pos::lineBeyondColumns(m_bill.lines) >= 0) {
+        // One more piece, or one more line, would leave the bill beyond its columns.
+        m_bill.lines = before;
+        EdtBarcode->clear();
+        ui::message(pos::kBillFull, QStringLiteral("提示"), ui::Icon::Warning);
+        return;
+    }
+    m_dirty = true;
     // A new line leaves an empty one after it for a code typed in the grid.
     if (!repeated) m_bill.lines << Line{};
     linesChanged();
@@ -251,6 +284,7 @@ void TfrmMat_XchuPos::AddGoodsLines()
                                                         .text = m_bill.lines.value(start).matno.trimmed()},
                                    this);
     if (!picked) return;
+    const QList<Line> before = m_bill.lines;
     int row = start;
     for (const QString& code : picked->codes) {
         if (code.isEmpty()) continue;
@@ -266,6 +300,13 @@ void TfrmMat_XchuPos::AddGoodsLines()
         m_dirty = true;
         if (lookUpGoods(row) && m_bill.lines[row].num.isZero()) pos::setQuantity(m_bill.lines[row], Fixed(1));
         ++row;
+    }
+    if (pos::lineBeyondColumns(m_bill.lines) >= 0) {
+        // The goods picked would leave the bill beyond its columns: none of them is taken.
+        m_bill.lines = before;
+        linesChanged();
+        ui::message(pos::kBillFull, QStringLiteral("提示框"), ui::Icon::Warning);
+        return;
     }
     linesChanged();
 }

@@ -35,16 +35,18 @@ QString quantityText(Fixed v) { return v.format(core::session().SysSet.NumFmt); 
 
 }
 
-Lines::Columns TfrmVip_jzPos::lineColumns()
+Lines::Columns TfrmVip_jzPos::lineColumns(const QList<Line>* bill)
 {
     auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
     ui::LineColumn<Line> num =
         number({.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Integer, .format = "0",
                 .width = 64, .keyKind = 22, .guardMinus = true},
                [](const Line& l) { return l.num; }, quantityText);
-    // The retail desk's and the documents' column check: a line the database could not store
-    // is refused as it is typed.
-    num.take = goodsdoc::takeWithinColumns<Line>([](Line& l, Fixed v) { l.num = v; }, lineFits);
+    // The retail desk's and the documents' column check: a line, or a bill's totals, the database
+    // could not store is refused as it is typed (the line typed into is one of the bill's).
+    num.take = goodsdoc::takeWithinColumns<Line>([](Line& l, Fixed v) { l.num = v; }, [bill](const Line& l) {
+        return lineFits(l) && lineBeyondColumns(*bill) < 0;
+    });
     return {
         text({.field = "XM_no", .title = QStringLiteral("代码"), .width = 0, .visible = false, .readOnly = true}, &Line::xmNo),
         text({.field = "XM_name", .title = QStringLiteral("项目"), .width = 84, .readOnly = true}, &Line::xmName),

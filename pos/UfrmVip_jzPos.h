@@ -65,7 +65,8 @@ public:
     void ResumeBill(const QString& lsh);    // a held-bill node
     bool LoadBill(const QString& lsh);
     void LoadHeldBills();
-    void ApplyTotalDiscount();
+    // False (said, the lines as they were) when the prices it puts back leave the bill beyond its columns.
+    bool ApplyTotalDiscount();
     void TileClick(const pos::checkout::Tile& tile);
     void CardEnter();                       // Enter in the card number
     void CardChoose();                      // double-click in the card number
@@ -82,7 +83,8 @@ protected:
     bool discountPending() const override;
 
 private:
-    static ui::TypedLines<pos::checkout::Line>::Columns lineColumns();
+    // The columns of the bill's lines; a quantity that would leave the bill beyond its columns is refused.
+    static ui::TypedLines<pos::checkout::Line>::Columns lineColumns(const QList<pos::checkout::Line>* bill);
     void buildUi();
     void bindKeys();
     void readSettings();

@@ -210,16 +210,23 @@ void TfrmVip_jzPos::TileClick(const Tile& tile)
 {
     if (refusedInDoubt() || locked() || tile.xmNo.isEmpty()) return;
     const int found = findLine(m_bill.lines, tile.xmNo);
+    if (found >= 0 && ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question,
+                                  ui::Buttons::YesNo) == ui::Answer::No)
+        return;
+    const QList<Line> before = m_bill.lines;
+    const int row = found >= 0 ? found : addTile(m_bill.lines, tile, ckb_zk->isChecked(), m_percent);
+    if (found >= 0) m_bill.lines[found].num += Fixed(1);
+    if (lineBeyondColumns(m_bill.lines) >= 0) {
+        // One more, or one more line, would leave the bill beyond its columns.
+        m_bill.lines = before;
+        ui::message(pos::kBillFull, kBox, ui::Icon::Warning);
+        return;
+    }
     if (found >= 0) {
-        if (ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question, ui::Buttons::YesNo) ==
-            ui::Answer::No)
-            return;
-        m_bill.lines[found].num += Fixed(1);
         quantityChanged();
         AdvstGrid1->setCurrent(found, "num");
         return;
     }
-    const int row = addTile(m_bill.lines, tile, ckb_zk->isChecked(), m_percent);
     m_dirty = true;
     AdvstGrid1->linesChanged();
     showTotals();
@@ -241,12 +248,18 @@ bool TfrmVip_jzPos::takePercent()
     return true;
 }
 
-void TfrmVip_jzPos::ApplyTotalDiscount()
+bool TfrmVip_jzPos::ApplyTotalDiscount()
 {
-    if (audited() || m_doubted) return;
+    if (audited() || m_doubted) return true;
+    const QList<Line> before = m_bill.lines;
     applyTotalDiscount(m_bill.lines, PageControl1->pages(), ckb_zk->isChecked(), m_percent);
+    const bool fits = lineBeyondColumns(m_bill.lines) < 0;
+    // The prices put back would leave the bill beyond its columns: the lines keep theirs.
+    if (!fits) m_bill.lines = before;
     AdvstGrid1->linesChanged();
     showTotals();
+    if (!fits) ui::message(pos::kBillFull, kBox, ui::Icon::Warning);
+    return fits;
 }
 
 // ---- hold, cancel, un-audit ----

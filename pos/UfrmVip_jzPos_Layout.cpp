@@ -102,7 +102,7 @@ void TfrmVip_jzPos::buildUi()
     AdvstGrid1 = new pos::widgets::FooterLineGrid(Splitter1);
     AdvstGrid1->setObjectName("AdvstGrid1");
     // The grid shows the bill's own lines; what is typed goes into them.
-    m_lines = std::make_unique<ui::TypedLines<Line>>(&m_bill.lines, lineColumns(),
+    m_lines = std::make_unique<ui::TypedLines<Line>>(&m_bill.lines, lineColumns(&m_bill.lines),
                                       ui::TypedLines<Line>::Keys{.get = [](const Line& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
                                                   .set = [](Line& l, const QVariant& k) { l.ord = k.toLongLong(); }});
     m_lines->setLocked([this] { return locked(); });
@@ -188,12 +188,17 @@ void TfrmVip_jzPos::buildUi()
     connect(ckb_zk, &QCheckBox::clicked, this, guardedSlot([this] {
         if (ckb_zk->isChecked() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("70");
         takePercent();
-        ApplyTotalDiscount();
+        // Refused, the box shows again how the lines are priced.
+        if (!ApplyTotalDiscount()) ckb_zk->setChecked(!ckb_zk->isChecked());
     }));
     // Enter the box's own rule let through; the box left takes the percentage for the tiles to come.
     connect(Edt_zdiscount, &QLineEdit::returnPressed, this, guardedSlot([this] {
+        const Fixed was = m_percent;
         m_discountTaken = takePercent();
-        if (m_discountTaken && ckb_zk->isChecked()) ApplyTotalDiscount();
+        if (m_discountTaken && ckb_zk->isChecked() && !ApplyTotalDiscount()) {
+            m_percent = was;
+            Edt_zdiscount->setText(was.format("0.##"));
+        }
     }));
     connect(Edt_zdiscount, &QLineEdit::editingFinished, this, guardedSlot([this] {
         if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && discountPending()) takePercent();

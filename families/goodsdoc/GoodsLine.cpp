@@ -38,28 +38,30 @@ void setAllDiscounts(QList<GoodsLine>& lines, Fixed discount)
         if (l.hasCode()) l.setDiscount(discount.rounded(0));
 }
 
+namespace {
+void addGoodsLine(GoodsTotals& t, const GoodsLine& l)
+{
+    t.qty += l.num;
+    t.amount += l.almoney();
+    t.gross += lineAmount(l.price, l.num, Fixed(100));
+}
+}
+
 GoodsTotals totals(const QList<GoodsLine>& lines)
 {
     GoodsTotals t;
-    for (const GoodsLine& l : lines) {
-        if (!l.hasGoods()) continue;
-        t.qty += l.num;
-        t.amount += l.almoney();
-        t.gross += lineAmount(l.price, l.num, Fixed(100));
-    }
+    for (const GoodsLine& l : lines)
+        if (l.hasGoods()) addGoodsLine(t, l);
     return t;
 }
 
 bool linesFitColumns(const QList<GoodsLine>& lines)
 {
-    for (const GoodsLine& l : lines)
-        if (l.hasGoods() && !lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount)) return false;
-    try {
-        const GoodsTotals t = totals(lines);
-        return totalsFitColumns({t.qty, t.amount, t.gross});
-    } catch (const std::overflow_error&) {
-        return false;
-    }
+    return lineBeyondColumns<GoodsLine, GoodsTotals>(
+               lines, [](const GoodsLine& l) { return l.hasGoods(); },
+               [](const GoodsLine& l) { return lineFitsColumns(l.price, l.num, l.discount, l.hsl, l.typedAmount); },
+               addGoodsLine, [](const GoodsTotals& t) { return totalsFitColumns({t.qty, t.amount, t.gross}); })
+           < 0;
 }
 
 std::optional<Problem> checkLines(const QList<GoodsLine>& lines)

@@ -2,6 +2,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/ui/TypedLines.h"
 #include <optional>
+#include <stdexcept>
 
 // The arithmetic of a goods-document line, the same on every document.
 namespace goodsdoc {
@@ -24,12 +25,33 @@ std::optional<Fixed> priceForAmount(Fixed amount, Fixed num, Fixed discount);
 bool lineFitsColumns(Fixed price, Fixed num, Fixed discount, Fixed hsl, const std::optional<Fixed>& typedAmount);
 // Whether a header's totals fit their columns as a line's figures do.
 bool totalsFitColumns(std::initializer_list<Fixed> totals);
+// The line at which a bill or document leaves the columns that store it: the first counted line
+// that does not fit by itself, or, when the totals (add, summed over the counted lines) do not
+// fit, the first line whose sum with the lines before it does not. -1 when it can be stored.
+template <class Line, class Sums, class Counts, class Fits, class Add, class SumsFit>
+int lineBeyondColumns(const QList<Line>& lines, Counts counts, Fits fits, Add add, SumsFit sumsFit)
+{
+    Sums sums{};
+    int beyond = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (!counts(l)) continue;
+        if (!fits(l)) return i;
+        try {
+            add(sums, l);
+        } catch (const std::overflow_error&) {
+            return beyond >= 0 ? beyond : i;
+        }
+        if (beyond < 0 && !sumsFit(sums)) beyond = i;
+    }
+    return sumsFit(sums) ? -1 : beyond;
+}
 // A typed figure of a line taken through set, and refused with the shared message (the line as
 // it was) when fits says the line could then not be stored: the column check at entry, where the
 // grid shows typed lines (the cash desks).
 template <class Line>
 std::function<QString(Line&, const QString&)> takeWithinColumns(std::function<void(Line&, Fixed)> set,
-                                                                 bool (*fits)(const Line&))
+                                                                 std::function<bool(const Line&)> fits)
 {
     return [take = ui::takeNumber<Line>(std::move(set)), fits](Line& l, const QString& t) {
         const Line before = l;

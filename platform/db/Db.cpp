@@ -891,7 +891,7 @@ void runInTransaction(const QList<Stmt>& statements)
 QVariant bindFixed(Fixed f)
 {
     if (engine() == Engine::PostgreSQL) return f.toString(4);
-    return f.toDouble();
+    return nearestDouble(f);
 }
 
 // Written by hand: the format parser of QDate::toString costs more than the statement it binds for.

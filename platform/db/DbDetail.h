@@ -13,3 +13,8 @@ void registerPreGroup(sqlite3* h);
 // A bound value as both engines take it (dates as text, Fixed by engine).
 QVariant prepareValue(const QVariant& v);
 }
+
+class Fixed;
+// The double nearest the figure, rounded once: what SQLite's REAL keeps of it, and what the
+// engines' drivers read back. (Fixed::toDouble rounds twice above 2^53 ten-thousandths.)
+double nearestDouble(Fixed f);

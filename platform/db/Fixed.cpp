@@ -1,5 +1,6 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/Db.h"
+#include "platform/db/DbDetail.h"
 #include "platform/db/NumberText.h"
 #include <algorithm>
 #include <charconv>
@@ -29,13 +30,25 @@ int64_t narrowed(__int128 v)
 
 void Fixed::overflow() { throw FixedOverflow(); }
 
+double nearestDouble(Fixed f)
+{
+    // Below 2^53 both operands are exact and the division rounds once; above, the decimal text
+    // is read, rounded once (60000000000100 is kept as it is, not as …099.9922).
+    constexpr int64_t exact = int64_t(1) << 53;
+    if (f.raw() > -exact && f.raw() < exact) return double(f.raw()) / Fixed::Scale;
+    const QByteArray text = f.toString(4).toLatin1();
+    double d = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), d);
+    return d;
+}
+
 bool Fixed::storable() const
 {
     if (!fitsColumn()) return false;
     // Both engines' values are read back through a double (SQLite keeps a REAL, and the
     // PostgreSQL driver hands numeric over as one).
     if (!db::isOpen()) return true;
-    return fromDouble(toDouble()) == *this;
+    return fromDouble(nearestDouble(*this)) == *this;
 }
 
 Fixed Fixed::fromDouble(double d)

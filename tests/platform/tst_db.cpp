@@ -407,7 +407,9 @@ private slots:
         QTest::newRow("fourteen whole places") << "99999999999999" << true << true;
         QTest::newRow("fourteen whole places and four") << "12345678901234.5678" << false << false;
         QTest::newRow("the largest amount") << "99999999999999.99" << false << false;
-        QTest::newRow("twelve and four") << "999999999999.9999" << false << false;
+        // Beyond 2^53 ten-thousandths a figure is bound as the double nearest it, rounded once.
+        QTest::newRow("twelve and four") << "999999999999.9999" << true << true;
+        QTest::newRow("fourteen whole places, many ten-thousandths") << "60000000000100" << true << true;
         QTest::newRow("a price of four places") << "12345678.9999" << true << true;
         QTest::newRow("beyond the column") << "-100000000000000" << false << false;
     }
