@@ -333,6 +333,9 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("%1 after an un-audited receipt undone and redone").arg(QString(kind).section(' ', 0, 0))))
                 << one << QStringList() << QStringList{"R receipt 01 1 5.00", "X " + QString(kind)}
                 << "aR aX uR uX aX=3 aR=2 uX uR=0 aR aX uR uX dR aX uX=0";
+        QTest::newRow("sale holding an un-audited receipt's remainder deleted")
+            << one << QStringList() << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"}
+            << "aR aS uR uS=0 dS aR=1 uR=0";
         QTest::newRow("receipt un-audited before two documents after it")
             << QStringList{"01 G1 2 3.0000 6.00"} << QStringList()
             << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99", "L loss 01 -1 -4.50", "Q requisition 01 1 1.00"}
