@@ -285,7 +285,7 @@ private slots:
     }
 
     // Documents that empty a row, audited, un-audited, audited again and deleted in a script of
-    // steps ("aR" audits R, "uR" un-audits it, "dR" deletes it). A step marked "=k" leaves every
+    // steps ("aR" audits R, "uR" un-audits it, "dR" deletes it, "eR" makes its lines G2's). A step marked "=k" leaves every
     // stock row (num, price, alMoney) and every stock value adjustment exactly as step k left them
     // (0: the start): an un-audit and the audit after it are each other's exact inverse, whatever
     // ran before. A deletion moves no stock and leaves no adjustment naming the document; the
@@ -336,6 +336,11 @@ private slots:
         QTest::newRow("sale holding an un-audited receipt's remainder deleted")
             << one << QStringList() << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"}
             << "aR aS uR uS=0 dS aR=1 uR=0";
+        // Edited while un-audited to move another goods item: its remainder on the first becomes
+        // the sale's own.
+        QTest::newRow("receipt edited to other goods after its un-audit")
+            << QStringList{"01 G1 1 3.0000 3.00", "01 G2 0 5.0000 0"} << QStringList()
+            << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"} << "aR aS uR eR aR uS uR=0";
         QTest::newRow("receipt un-audited before two documents after it")
             << QStringList{"01 G1 2 3.0000 6.00"} << QStringList()
             << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99", "L loss 01 -1 -4.50", "Q requisition 01 1 1.00"}
@@ -373,11 +378,18 @@ private slots:
                         {{"s", f[0]}, {"m", f[1]}, {"n", Fixed::fromString(f[2]).toVariant()},
                          {"p", Fixed::fromString(f[3]).toVariant()}, {"a", Fixed::fromString(f[4]).toVariant()}});
         };
+        // One carry-over per warehouse with its rows.
+        QMap<QString, QList<QByteArray>> carried;
         for (const QString& r : start) {
             const QStringList f = r.split(' ');
-            const QByteArray m = f[1].toLatin1(), n = f[2].toLatin1(), a = f[4].toLatin1();
-            carriedOver("J" + f[0], f[0], QDate(2026, 1, 1), QDate(2026, 1, 31), {{m.constData(), n.constData(), a.constData()}});
+            carried[f[0]] << f[1].toLatin1() << f[2].toLatin1() << f[4].toLatin1();
             stockRow(r);
+        }
+        for (auto it = carried.cbegin(); it != carried.cend(); ++it) {
+            QList<Closing> lines;
+            for (int i = 0; i + 2 < it->size(); i += 3)
+                lines << Closing{QString::fromLatin1((*it)[i]), (*it)[i + 1].constData(), (*it)[i + 2].constData()};
+            carriedOver("J" + it.key(), it.key(), QDate(2026, 1, 1), QDate(2026, 1, 31), lines);
         }
         const QMap<QString, Doc> kinds{{"receipt", Doc::Receipt},   {"return", Doc::PurchaseReturn},
                                        {"transfer", Doc::Transfer}, {"requisition", Doc::Requisition},
@@ -418,7 +430,11 @@ private slots:
             const QString step = steps[i];
             const Pooled d = named.value(step.mid(1, 1));
             const QString at = QStringLiteral("step %1 (%2)").arg(i + 1).arg(step);
-            const goodsdoc::Result r = step[0] == 'd' ? remove(d) : audit(d, step[0] == 'a');
+            if (step[0] == 'e')
+                db::execute("update " + lineTable(d.kind) + " set Matno = 'G2' where lsh = :l", {{"l", d.lsh}});
+            const goodsdoc::Result r = step[0] == 'e' ? goodsdoc::Result{}
+                                       : step[0] == 'd' ? remove(d)
+                                                        : audit(d, step[0] == 'a');
             QVERIFY2(r.ok(), qPrintable(at + ": " + r.message));
             const QStringList now = state();
             if (step[0] == 'd') {
