@@ -262,6 +262,19 @@ struct Adjustments {
     bool takenBack = false; // the opposite posting left records to delete
     QMap<Key, Fixed> undone, undonePrice;
     QMap<Key, Fixed> made, prior;
+    QMap<Key, Fixed> priceBefore;   // each moved row's price before this posting
+    // Another document's un-audit remainder filed under this one (see loadTakenBack()).
+    struct Filed {
+        Key key;
+        Fixed amount, price;
+        QString unlsh, untable;
+        QVariant day;
+    };
+    QList<Filed> toHold, toRefile;
+    // An audit's: the records its un-audit filed under other documents, taken back with the
+    // others; those of a row the document no longer moves (edited since) are left to the
+    // document they are filed under.
+    QSet<QString> carriedBack, carriedLeft;
 };
 
 // A row settle() would set right: left so by an older version.
@@ -324,6 +337,7 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
     const QMap<Key, Row> before = rows;
+    for (auto it = moves.begin(); it != moves.end(); ++it) adj.priceBefore[it.key()] = before.value(it.key()).price;
     // A row an older version left unsettled is settled before the move, so that what comes in
     // costs its own price; but an un-audit that brings it back to a sound row (the audit that
     // left it so, taken back) keeps it as it stands: the row comes back as it was.
@@ -438,19 +452,114 @@ void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move
 // before the posting). The stock reports count them as profit and loss, so the documents still
 // add up to mat_kc. Each posting takes back those of the document's opposite posting (sllx the
 // other direction): audit, un-audit and audit again leave what one audit leaves.
-void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj)
+// An un-audit's remainder comes from what moved after the document's audit (a sale at the cost
+// it raised, an amount typed): it is filed under an audited document that moves the row
+// (unlsh/untable name the un-audited one), so that undoing that one takes it back too and undoing
+// every document, in any order, leaves the rows as they were carried over. The un-audit of the
+// document it is filed under keeps it aside uncounted (flag '0', held), so that its audit again
+// brings it back as it was. The un-audited document's next audit takes it back wherever it is.
+void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+                   Adjustments& adj)
 {
     adj.reverse = sign != t.audit;
-    QSqlQuery q = run.exec("select m.storeno, d.Matno, d.almoney, d.price from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
-                           "where m.srclsh = :l and m.srctable = :t and m.sllx = :d",
-                           {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
+    const QString table = QString::fromLatin1(t.name);
+    QString sql = "select m.storeno, d.Matno, d.almoney, d.price, m.lsh, case when m.srclsh = :l0 and m.srctable = :t0 "
+                  "then 1 else 0 end, m.flag, coalesce(m.unlsh, ''), m.untable, d.zkMoney, m.orderdate "
+                  "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                  "where (m.srclsh = :l and m.srctable = :t and m.sllx = :d)";
+    db::Params p{{"l0", lsh.trimmed()}, {"t0", table}, {"l", lsh.trimmed()}, {"t", table}, {"d", -sign}};
+    if (!adj.reverse) {
+        sql += " or (m.unlsh = :l2 and m.untable = :t2)";
+        p.insert("l2", lsh.trimmed());
+        p.insert("t2", table);
+    }
+    QSqlQuery q = run.exec(sql, p);
     while (q.next()) {
         const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
-        adj.undone[k] += Fixed::fromVariant(q.value(2));
-        adj.undonePrice[k] = Fixed::fromVariant(q.value(3));
+        const Fixed amount = Fixed::fromVariant(q.value(2)), price = Fixed::fromVariant(q.value(3));
+        const bool counted = q.value(6).toString().trimmed() == QLatin1String("1");
+        const QString unlsh = q.value(7).toString().trimmed();
+        if (q.value(5).toInt() == 0) {
+            // Left by this document's un-audit under another: gone with it, taken out of the row
+            // where it is counted; for a row the document no longer moves, the other's own.
+            if (!moves.contains(k)) {
+                adj.carriedLeft << q.value(4).toString();
+                continue;
+            }
+            adj.carriedBack << q.value(4).toString();
+            if (!counted) continue;
+            adj.undone[k] += amount;
+            adj.undonePrice[k] = price;
+            continue;
+        }
         adj.takenBack = true;
+        if (unlsh.isEmpty()) {   // this document's own
+            adj.undone[k] += amount;
+            adj.undonePrice[k] = price;
+        } else if (counted) {    // an un-audit: another's filed here, held until the audit again
+            adj.undone[k] += amount;
+            adj.toHold << Adjustments::Filed{.key = k, .amount = amount, .price = price, .unlsh = unlsh,
+                                             .untable = q.value(8).toString(), .day = q.value(10)};
+        } else {                 // the audit again: back in the row, counted as before
+            adj.undone[k] -= amount;
+            adj.undonePrice[k] = price;
+            adj.toRefile << Adjustments::Filed{.key = k, .amount = amount, .price = Fixed::fromVariant(q.value(9)),
+                                               .unlsh = unlsh, .untable = q.value(8).toString(), .day = q.value(10)};
+        }
     }
     q.finish();
+}
+
+// The audited document a remainder of this un-audit is filed under: the last audited one whose
+// lines move the row (a transfer's on either side), this one aside.
+struct Carrier {
+    QString lsh;
+    const LineTable* table = nullptr;
+    QDate day;
+};
+std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row)
+{
+    static const QString sql = [] {
+        QStringList parts;
+        QSet<QString> seen;
+        for (const LineTable& t : kLineTables) {
+            if (seen.contains(QLatin1String(t.name))) continue;
+            seen << QLatin1String(t.name);
+            const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
+            parts << QStringLiteral("select h.lsh, '%1' tbl, h.orderdate od, h.checkdate cd from %2 h where h.flag = '1' and ")
+                             .arg(QLatin1String(t.name), QLatin1String(t.head))
+                    + (transfer ? "(h.storeno = :s or h.storeRno = :s) and h.storeno <> h.storeRno" : "h.storeno = :s")
+                    + " and h.lsh in (select d.lsh from " + QLatin1String(t.name)
+                    + " d where d.Matno = :m group by d.lsh having sum(d.hsnum) <> 0)"
+                    + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name));
+        }
+        return "select lsh, tbl, od from (" + parts.join(" union all ")
+            + ") c order by case when cd is null then 0 else 1 end desc, cd desc, lsh desc limit 1";
+    }();
+    QSqlQuery q = run.exec(sql, {{"s", row.store}, {"m", row.matno}, {"x", lsh.trimmed()},
+                                 {"xt", QString::fromLatin1(self.name)}});
+    std::optional<Carrier> out;
+    if (q.next())
+        for (const LineTable& t : kLineTables)
+            if (q.value(1).toString() == QLatin1String(t.name)) {
+                out = Carrier{.lsh = q.value(0).toString().trimmed(), .table = &t, .day = db::toDate(q.value(2))};
+                break;
+            }
+    q.finish();
+    return out;
+}
+
+// A header number of the document's records not yet taken: records filed under it for other
+// documents go one by one.
+QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx)
+{
+    const QString stem = lsh.trimmed() + '-' + store + (sllx == t.audit ? "-A" : "-U");
+    int n = run.scalar("select count(*) from Mat_KCTZmt where srclsh = :l and srctable = :t and storeno = :s and sllx = :d",
+                       {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"s", store}, {"d", sllx}})
+                .toInt();
+    while (run.scalar("select count(*) from Mat_KCTZmt where lsh = :o", {{"o", stem + QString::number(n + 1)}}).toInt() > 0)
+        ++n;
+    return stem + QString::number(n + 1);
 }
 
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
@@ -461,20 +570,67 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
                     "and sllx = :d)", src);
         run.execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t and sllx = :d", src);
     }
+    for (const QString& h : adj.carriedLeft)
+        run.execute("update Mat_KCTZmt set unlsh = '', untable = '' where lsh = :h", {{"h", h}});
+    for (const QString& h : adj.carriedBack) {
+        run.execute("delete from Mat_KCTZdt where lsh = :h", {{"h", h}});
+        run.execute("delete from Mat_KCTZmt where lsh = :h", {{"h", h}});
+    }
+    // price: the row's price before the posting, for the posting that takes it back; kept: a
+    // held record's price as filed, for the audit that files it again.
+    struct Record {
+        QString store, srclsh;
+        const LineTable* src;
+        int sllx;
+        bool counted;
+        QString unlsh, untable;
+        QVariant day;
+        QString matno;
+        Fixed amount, price, kept;
+    };
+    const auto write = [&](const Record& r) {
+        const QString own = freeNumber(run, r.srclsh, *r.src, r.store, r.sllx);
+        run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
+                    "values(:o, :day, :s, :f, :l, :t, :d, :u, :ut)",
+                    {{"o", own}, {"day", r.day}, {"s", r.store}, {"f", r.counted ? "1" : "0"}, {"l", r.srclsh},
+                     {"t", QString::fromLatin1(r.src->name)}, {"d", r.sllx}, {"u", r.unlsh}, {"ut", r.untable}});
+        run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
+                    "values(:o, :m, 0, 0, :p, :a, :k, :f)",
+                    {{"o", own}, {"m", r.matno}, {"p", r.price.toVariant()}, {"a", r.amount.toVariant()},
+                     {"k", r.kept.toVariant()}, {"f", r.counted ? "1" : "0"}});
+    };
+    const QString self = lsh.trimmed();
+    for (const Adjustments::Filed& f : adj.toHold)
+        write({.store = f.key.store, .srclsh = self, .src = &t, .sllx = sign, .counted = false, .unlsh = f.unlsh,
+               .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount,
+               .price = adj.priceBefore.value(f.key), .kept = f.price});
+    for (const Adjustments::Filed& f : adj.toRefile)
+        write({.store = f.key.store, .srclsh = self, .src = &t, .sllx = sign, .counted = true, .unlsh = f.unlsh,
+               .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount, .price = f.price});
+    if (adj.prior.isEmpty()) return;
+    const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", self}});
     QMap<QString, QList<std::pair<QString, std::pair<Fixed, Fixed>>>> byStore;
-    for (auto it = adj.prior.cbegin(); it != adj.prior.cend(); ++it)
-        byStore[it.key().store] << std::pair(it.key().matno, std::pair(adj.made.value(it.key()), *it));
-    if (byStore.isEmpty()) return;
-    const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", lsh.trimmed()}});
+    for (auto it = adj.prior.cbegin(); it != adj.prior.cend(); ++it) {
+        const Fixed made = adj.made.value(it.key());
+        if (adj.reverse && !made.isZero())
+            if (const std::optional<Carrier> c = carrierOf(run, t, lsh, it.key())) {
+                // Dated as the later of the two: that period stays open as long as either
+                // document's next step can take it back.
+                const QDate own = db::toDate(day);
+                write({.store = it.key().store, .srclsh = c->lsh, .src = c->table, .sllx = c->table->audit,
+                       .counted = true, .unlsh = self, .untable = QString::fromLatin1(t.name),
+                       .day = c->day.isValid() && (!own.isValid() || c->day > own) ? QVariant(db::dateText(c->day)) : day,
+                       .matno = it.key().matno, .amount = made, .price = *it});
+                continue;
+            }
+        byStore[it.key().store] << std::pair(it.key().matno, std::pair(made, *it));
+    }
+    // The document's own: a header per warehouse.
     for (auto it = byStore.cbegin(); it != byStore.cend(); ++it) {
-        const int n = run.scalar("select count(*) from Mat_KCTZmt where srclsh = :l and srctable = :t and storeno = :s "
-                                 "and sllx = :d",
-                                 {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"s", it.key()}, {"d", sign}})
-                            .toInt();
-        const QString own = lsh.trimmed() + '-' + it.key() + (sign == t.audit ? "-A" : "-U") + QString::number(n + 1);
+        const QString own = freeNumber(run, self, t, it.key(), sign);
         run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
                     "values(:o, :day, :s, '1', :l, :t, :d)",
-                    {{"o", own}, {"day", day}, {"s", it.key()}, {"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)},
+                    {{"o", own}, {"day", day}, {"s", it.key()}, {"l", self}, {"t", QString::fromLatin1(t.name)},
                      {"d", sign}});
         for (const auto& [matno, line] : *it)
             run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) "
@@ -548,6 +704,10 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         // whose price the step-by-step posting records for the un-audit.
         + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh in (select lsh from l) and x.srctable = '"
         + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
+        // An audit: what its un-audit filed under other documents.
+        + (sign == t.audit ? " and not exists (select 1 from Mat_KCTZmt x where x.unlsh in (select lsh from l) and x.untable = '"
+                                 + QLatin1String(t.name) + "')"
+                           : QString())
         + (sign == t.audit ? " and not exists (select 1 from c where num = 0 and qty > 0)" : "")
         + " yes),"
           " u as (update mat_kc t set num = n.nn, alMoney = n.na, price = case when n.nn > 0 then "
@@ -601,7 +761,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    loadTakenBack(run, t, lsh, sign, adj);
+    loadTakenBack(run, t, lsh, sign, moves, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
@@ -664,7 +824,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
     Adjustments adj;
-    loadTakenBack(run, t, lsh, sign, adj);
+    loadTakenBack(run, t, lsh, sign, moves, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
@@ -709,7 +869,14 @@ QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh
     const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(table->name)}};
     const QString own = "select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t";
     const QString renamed = "'TZ-' || " + db::dialect::castText("Mat_KCTZmt.ord");
-    return {{.sql = "delete from Mat_KCTZdt where almoney = 0 and lsh in (" + own + ")", .params = src},
+    const QString held = "select lsh from Mat_KCTZmt where flag = '0' and ((srclsh = :l and srctable = :t) "
+                         "or (unlsh = :l and untable = :t))";
+    return {// Its own held aside and its remainders held by others go; those counted under documents
+            // still audited become theirs.
+            {.sql = "delete from Mat_KCTZdt where lsh in (" + held + ")", .params = src},
+            {.sql = "delete from Mat_KCTZmt where lsh in (" + held + ")", .params = src},
+            {.sql = "update Mat_KCTZmt set unlsh = '', untable = '' where unlsh = :l and untable = :t", .params = src},
+            {.sql = "delete from Mat_KCTZdt where almoney = 0 and lsh in (" + own + ")", .params = src},
             {.sql = "delete from Mat_KCTZmt where srclsh = :l and srctable = :t "
                     "and not exists (select 1 from Mat_KCTZdt d where d.lsh = Mat_KCTZmt.lsh)",
              .params = src},

@@ -32,8 +32,11 @@
 // line table and direction, its date, an amount per goods item) that the stock reports count, so
 // the documents still add up to mat_kc. The un-audit of a document takes back the adjustments of
 // its audit, and an audit again those of its un-audit, so either leaves the row exactly as the
-// other found it, price included. An un-audit that brings a row left unsettled by an older
-// version back to a sound row keeps it as it stands.
+// other found it, price included. What an un-audit leaves is filed under the last audited
+// document that moves the row (what moved after the audit caused it), so that undoing that one
+// takes it back too: undone in any order, the documents leave the rows as they found them. An
+// un-audit that brings a row left unsettled by an older version back to a sound row keeps it as
+// it stands.
 namespace proc {
 
 // The line tables each procedure reads, as the callers name them.
@@ -52,8 +55,9 @@ int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString&
                      const QVariant& sllx);
 
 // Deleting an un-audited document: the stock value adjustments its un-audit left stay, as the
-// rows still hold them, under a number of their own that names no document; its price records
-// without an amount go. Empty for a table the procedures do not read.
+// rows still hold them: those filed under audited documents as theirs, the others under a number
+// of their own that names no document; its price records without an amount go. Empty for a
+// table the procedures do not read.
 QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh);
 
 // The one statement a PostgreSQL server runs for p_matKC_update / p_matXS_update of a document

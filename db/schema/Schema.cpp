@@ -348,6 +348,10 @@ QList<Migration> migrations()
          .columns = {{.table = "Mat_YKdt", .column = "cbmoney", .type = "{NUM}"},
                      {.table = "Mat_Xthdt", .column = "cbmoney", .type = "{NUM}"}}},
         {.number = 7, .statements = {}},   // stock value adjustments of emptied rows
+        {.number = 8,   // an un-audit's stock value adjustment filed under a document still audited
+         .statements = {"CREATE INDEX IF NOT EXISTS ix_mat_kctzmt_un ON Mat_KCTZmt(unlsh)"},
+         .columns = {{.table = "Mat_KCTZmt", .column = "unlsh", .type = "{TEXT} DEFAULT ''"},
+                     {.table = "Mat_KCTZmt", .column = "untable", .type = "{TEXT} DEFAULT ''"}}},
     };
 }
 

@@ -88,11 +88,14 @@ Part stockSchema()
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
     // Stock value adjustments, written by the stock procedures: what an emptied row or a row below
     // nothing held beyond its documents, taken out (a line per goods item, no quantity), with the
-    // document, line table and direction that left it.
+    // document, line table and direction that left it. unlsh/untable: the document whose un-audit
+    // left it on the audited document it is filed under; that document's next audit takes it back.
     p.tables << Table{"Mat_KCTZmt",
-                      kHeadCommon + ", srclsh {TEXT} DEFAULT '', srctable {TEXT} DEFAULT '', sllx {INT} NOT NULL DEFAULT 0",
+                      kHeadCommon + ", srclsh {TEXT} DEFAULT '', srctable {TEXT} DEFAULT '', sllx {INT} NOT NULL DEFAULT 0"
+                          ", unlsh {TEXT} DEFAULT '', untable {TEXT} DEFAULT ''",
                       {"CREATE UNIQUE INDEX ux_mat_kctzmt_lsh ON Mat_KCTZmt(lsh)",
                        "CREATE INDEX ix_mat_kctzmt_src ON Mat_KCTZmt(srclsh)",
+                       "CREATE INDEX ix_mat_kctzmt_un ON Mat_KCTZmt(unlsh)",
                        "CREATE INDEX ix_mat_kctzmt_store ON Mat_KCTZmt(storeno, orderdate)"},
                       {}};
     p.tables << Table{"Mat_KCTZdt", kLineCommon,

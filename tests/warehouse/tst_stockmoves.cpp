@@ -285,7 +285,7 @@ private slots:
     }
 
     // Documents that empty a row, audited, un-audited, audited again and deleted in a script of
-    // steps ("aR" audits R, "uR" un-audits it, "dR" deletes it). A step marked "=k" leaves every
+    // steps ("aR" audits R, "uR" un-audits it, "dR" deletes it, "eR" makes its lines G2's). A step marked "=k" leaves every
     // stock row (num, price, alMoney) and every stock value adjustment exactly as step k left them
     // (0: the start): an un-audit and the audit after it are each other's exact inverse, whatever
     // ran before. A deletion moves no stock and leaves no adjustment naming the document; the
@@ -319,6 +319,44 @@ private slots:
             << QStringList{"01 G1 0 3.0000 0"} << QStringList()
             << QStringList{"M mreturn 01 1 9.99", "R receipt 01 1 5.00", "S sale 01 1 9.99"}
             << "aM aR aS uM aM=3 uM=4 aM=3 uS=2 uR=1 uM=0";
+        // Not in reverse order: the receipt is un-audited while a document that moved after it
+        // stays audited, so the un-audit empties the row with a remainder. Undone in any order the
+        // row comes back to the carry-over with no adjustment left; deleting the receipt first
+        // too; audited again the receipt finds the row as it left it.
+        for (const char* kind : {"sale 01 1 9.99", "requisition 01 1 3.50", "loss 01 -1 -3.50", "return 01 1 2.00"})
+            QTest::newRow(qPrintable(QStringLiteral("receipt un-audited before the %1 after it").arg(QString(kind).section(' ', 0, 0))))
+                << one << QStringList() << QStringList{"R receipt 01 1 5.00", "X " + QString(kind)}
+                << "aR aX uR uX=0 aR aX uR aR=6 uX=5 uR=0 aR aX uR dR uX=0";
+        // The document that holds the receipt's remainder un-audited and audited again while the
+        // receipt stays un-audited: the remainder is held aside uncounted, then back as it was.
+        for (const char* kind : {"sale 01 1 9.99", "requisition 01 1 3.50", "return 01 1 2.00"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 after an un-audited receipt undone and redone").arg(QString(kind).section(' ', 0, 0))))
+                << one << QStringList() << QStringList{"R receipt 01 1 5.00", "X " + QString(kind)}
+                << "aR aX uR uX aX=3 aR=2 uX uR=0 aR aX uR uX dR aX uX=0";
+        QTest::newRow("sale holding an un-audited receipt's remainder deleted")
+            << one << QStringList() << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"}
+            << "aR aS uR uS=0 dS aR=1 uR=0";
+        // Edited while un-audited to move another goods item: its remainder on the first becomes
+        // the sale's own.
+        QTest::newRow("receipt edited to other goods after its un-audit")
+            << QStringList{"01 G1 1 3.0000 3.00", "01 G2 0 5.0000 0"} << QStringList()
+            << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"} << "aR aS uR eR aR uS uR=0";
+        QTest::newRow("receipt un-audited before two documents after it")
+            << QStringList{"01 G1 2 3.0000 6.00"} << QStringList()
+            << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99", "L loss 01 -1 -4.50", "Q requisition 01 1 1.00"}
+            << "aR aS aL uR uL uS=0 aR aS aL uR aR=9 uS uL uR=0 aR aS aQ uR uS uQ=0 aR aS aL uR dR uL uS=0";
+        QTest::newRow("transfer out un-audited before what was sold in")
+            << oneAndEmpty << QStringList()
+            << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
+            << "aR aY aS uY uS uR=0 aR aY aS uY aY=9 uS uY uR=0 aR aY aS uY dY uS uR=0";
+        QTest::newRow("receipt un-audited before a transfer out after it")
+            << oneAndEmpty << QStringList()
+            << QStringList{"R receipt 01 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
+            << "aR aY uR uY=0 aR aY aS uR aR=7 uS uY uR=0 aR aY uR dR uY=0";
+        QTest::newRow("transfer after an un-audited receipt undone and redone")
+            << oneAndEmpty << QStringList()
+            << QStringList{"R receipt 01 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
+            << "aR aY uR uY aY=3 aR=2 aS uR uS uY aY aS=8 aR=7 uS uR uY=0";
         for (const char* kind : {"return 01 98 400.00", "requisition 01 98 400.00", "loss 01 -98 -400.00"}) {
             const QString name = QString(kind).section(' ', 0, 0);
             QTest::newRow(qPrintable(QStringLiteral("%1 the previous version audited").arg(name)))
@@ -340,11 +378,18 @@ private slots:
                         {{"s", f[0]}, {"m", f[1]}, {"n", Fixed::fromString(f[2]).toVariant()},
                          {"p", Fixed::fromString(f[3]).toVariant()}, {"a", Fixed::fromString(f[4]).toVariant()}});
         };
+        // One carry-over per warehouse with its rows.
+        QMap<QString, QList<QByteArray>> carried;
         for (const QString& r : start) {
             const QStringList f = r.split(' ');
-            const QByteArray m = f[1].toLatin1(), n = f[2].toLatin1(), a = f[4].toLatin1();
-            carriedOver("J" + f[0], f[0], QDate(2026, 1, 1), QDate(2026, 1, 31), {{m.constData(), n.constData(), a.constData()}});
+            carried[f[0]] << f[1].toLatin1() << f[2].toLatin1() << f[4].toLatin1();
             stockRow(r);
+        }
+        for (auto it = carried.cbegin(); it != carried.cend(); ++it) {
+            QList<Closing> lines;
+            for (int i = 0; i + 2 < it->size(); i += 3)
+                lines << Closing{QString::fromLatin1((*it)[i]), (*it)[i + 1].constData(), (*it)[i + 2].constData()};
+            carriedOver("J" + it.key(), it.key(), QDate(2026, 1, 1), QDate(2026, 1, 31), lines);
         }
         const QMap<QString, Doc> kinds{{"receipt", Doc::Receipt},   {"return", Doc::PurchaseReturn},
                                        {"transfer", Doc::Transfer}, {"requisition", Doc::Requisition},
@@ -367,7 +412,7 @@ private slots:
             for (const QString& r : qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno, matno"))
                 out << "kc " + r;
             out << qrtest::rowsText("select m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney from Mat_KCTZmt m "
-                                    "join Mat_KCTZdt d on d.lsh = m.lsh where d.almoney <> 0 "
+                                    "join Mat_KCTZdt d on d.lsh = m.lsh where d.almoney <> 0 and m.flag = '1' "
                                     "order by m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno");
             return out;
         };
@@ -385,13 +430,17 @@ private slots:
             const QString step = steps[i];
             const Pooled d = named.value(step.mid(1, 1));
             const QString at = QStringLiteral("step %1 (%2)").arg(i + 1).arg(step);
-            const goodsdoc::Result r = step[0] == 'd' ? remove(d) : audit(d, step[0] == 'a');
+            if (step[0] == 'e')
+                db::execute("update " + lineTable(d.kind) + " set Matno = 'G2' where lsh = :l", {{"l", d.lsh}});
+            const goodsdoc::Result r = step[0] == 'e' ? goodsdoc::Result{}
+                                       : step[0] == 'd' ? remove(d)
+                                                        : audit(d, step[0] == 'a');
             QVERIFY2(r.ok(), qPrintable(at + ": " + r.message));
             const QStringList now = state();
             if (step[0] == 'd') {
                 QCOMPARE(rowsOnly(now), rowsOnly(states.last()));
-                QVERIFY2(db::scalar("select count(*) from Mat_KCTZmt where srclsh = :l or lsh like :p",
-                                    {{"l", d.lsh}, {"p", d.lsh + "-%"}})
+                QVERIFY2(db::scalar("select count(*) from Mat_KCTZmt where srclsh = :l or unlsh = :u or lsh like :p",
+                                    {{"l", d.lsh}, {"u", d.lsh}, {"p", d.lsh + "-%"}})
                                  .toInt()
                              == 0,
                          qPrintable(at));
