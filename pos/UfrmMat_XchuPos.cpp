@@ -26,13 +26,16 @@ QString money(Fixed f) { return f.format(sys().MoneyFmt); }
 using Line = pos::BillLine;
 using Lines = ui::TypedLines<Line>;
 
-// A number of a goods line, shown in its format; a line without goods shows none. Typed text
+// A number of a goods line, shown in its format; a line without goods shows only a figure typed
+// into it (a count typed before its code stays with the line). Typed text
 // goes into the line through set (none: read-only).
 ui::LineColumn<Line> number(GridColumn grid, Fixed (*get)(const Line&), void (*set)(Line&, Fixed),
                             QString (*format)(Fixed), const QList<Line>* bill = nullptr)
 {
     ui::LineColumn<Line> c{.grid = grid,
-                           .show = [get, format](const Line& l) { return l.hasGoods() ? format(get(l)) : QString(); },
+                           .show = [get, format](const Line& l) {
+                               return l.hasGoods() || !get(l).isZero() ? format(get(l)) : QString();
+                           },
                            .number = get};
     // A line, or a bill's totals, the database could not store is refused here, not at the save:
     // the line typed into is one of the bill's.

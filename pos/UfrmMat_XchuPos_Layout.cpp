@@ -64,8 +64,6 @@ void TfrmMat_XchuPos::buildUi()
     AdvstGrid1->setFooterVisible(true);
     AdvstGrid1->setAutoNewLine(false);
     AdvstGrid1->setFirstField("matno");
-    AdvstGrid1->lockFiguresWithout(
-        [this](int line) { return line < 0 || line >= m_bill.lines.size() || m_bill.lines[line].hasGoods(); });
     // A barcode typed into a remark is a scan meant for the barcode field.
     ui::scanIntoBarcode(AdvstGrid1, "remark", [](const QString& t) { return pos::entry::unitBarcode(t).has_value(); });
     AdvstGrid1->setWidthKey(kind().form + "!@#AdvstGrid1");
