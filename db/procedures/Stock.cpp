@@ -263,6 +263,10 @@ struct Adjustments {
     QMap<Key, Fixed> undone, undonePrice;
     QMap<Key, Fixed> made, prior;
     QMap<Key, Fixed> priceBefore;   // each moved row's price before this posting
+    // A row's price before it was filled from empty, from the records without an amount this
+    // posting takes back (base); on an un-audit that price handed on to an audited document that
+    // moves the row (carried), so that whichever un-audit empties the row last gives it back.
+    QMap<Key, Fixed> base, carried;
     // Another document's un-audit remainder filed under this one (see loadTakenBack()).
     struct Filed {
         Key key;
@@ -357,10 +361,14 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         const Key& k = it.key();
         Row& r = rows[k];
         adj.made[k] += settle(r);
-        // Emptied by taking a posting back: the price the row had before that posting.
-        if (r.num.isZero() && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
-        // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
         const Row& was = before.value(k);
+        // Emptied by taking a posting back: the price the row had before it was filled, else
+        // before that posting.
+        if (r.num.isZero() && adj.base.contains(k)) r.price = adj.base.value(k);
+        else if (r.num.isZero() && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
+        // Still moved by an audited document, the row was filled from that price.
+        if (adj.reverse && adj.base.contains(k)) adj.carried[k] = adj.base.value(k);
+        // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
         if (!adj.made.value(k).isZero() || (!adj.reverse && was.num.isZero() && !r.num.isZero()))
             adj.prior[k] = was.exists ? was.price : r.price;
     }
@@ -481,8 +489,9 @@ void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, in
         const QString unlsh = q.value(7).toString().trimmed();
         if (q.value(5).toInt() == 0) {
             // Left by this document's un-audit under another: gone with it, taken out of the row
-            // where it is counted; for a row the document no longer moves, the other's own.
-            if (!moves.contains(k)) {
+            // where it is counted; for a row the document no longer moves, and a price without an
+            // amount (the other fills the row ahead of this one now), the other's own.
+            if (!moves.contains(k) || amount.isZero()) {
                 adj.carriedLeft << q.value(4).toString();
                 continue;
             }
@@ -493,6 +502,7 @@ void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, in
             continue;
         }
         adj.takenBack = true;
+        if (amount.isZero()) adj.base[k] = unlsh.isEmpty() || counted ? price : Fixed::fromVariant(q.value(9));
         if (unlsh.isEmpty()) {   // this document's own
             adj.undone[k] += amount;
             adj.undonePrice[k] = price;
@@ -607,22 +617,36 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
     for (const Adjustments::Filed& f : adj.toRefile)
         write({.store = f.key.store, .srclsh = self, .src = &t, .sllx = sign, .counted = true, .unlsh = f.unlsh,
                .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount, .price = f.price});
-    if (adj.prior.isEmpty()) return;
+    if (adj.prior.isEmpty() && adj.carried.isEmpty()) return;
     const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", self}});
+    // Filed under the audited document that moves the row; false when there is none.
+    const auto fileUnderCarrier = [&](const Key& k, Fixed amount, Fixed price) {
+        const std::optional<Carrier> c = carrierOf(run, t, lsh, k);
+        if (!c) return false;
+        // A price before the row was filled: the one the carrier holds already is the earlier.
+        if (amount.isZero()
+            && run.scalar("select count(*) from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh where m.srclsh = :l "
+                          "and m.srctable = :t and m.sllx = :d and m.storeno = :s and d.Matno = :m and d.almoney = 0 "
+                          "and m.flag = '1'",
+                          {{"l", c->lsh}, {"t", QString::fromLatin1(c->table->name)}, {"d", c->table->audit},
+                           {"s", k.store}, {"m", k.matno}})
+                       .toInt()
+                   > 0)
+            return true;
+        // Dated as the later of the two: that period stays open as long as either document's
+        // next step can take it back.
+        const QDate own = db::toDate(day);
+        write({.store = k.store, .srclsh = c->lsh, .src = c->table, .sllx = c->table->audit, .counted = true,
+               .unlsh = self, .untable = QString::fromLatin1(t.name),
+               .day = c->day.isValid() && (!own.isValid() || c->day > own) ? QVariant(db::dateText(c->day)) : day,
+               .matno = k.matno, .amount = amount, .price = price});
+        return true;
+    };
+    for (auto it = adj.carried.cbegin(); it != adj.carried.cend(); ++it) fileUnderCarrier(it.key(), Fixed(), *it);
     QMap<QString, QList<std::pair<QString, std::pair<Fixed, Fixed>>>> byStore;
     for (auto it = adj.prior.cbegin(); it != adj.prior.cend(); ++it) {
         const Fixed made = adj.made.value(it.key());
-        if (adj.reverse && !made.isZero())
-            if (const std::optional<Carrier> c = carrierOf(run, t, lsh, it.key())) {
-                // Dated as the later of the two: that period stays open as long as either
-                // document's next step can take it back.
-                const QDate own = db::toDate(day);
-                write({.store = it.key().store, .srclsh = c->lsh, .src = c->table, .sllx = c->table->audit,
-                       .counted = true, .unlsh = self, .untable = QString::fromLatin1(t.name),
-                       .day = c->day.isValid() && (!own.isValid() || c->day > own) ? QVariant(db::dateText(c->day)) : day,
-                       .matno = it.key().matno, .amount = made, .price = *it});
-                continue;
-            }
+        if (adj.reverse && !made.isZero() && fileUnderCarrier(it.key(), made, *it)) continue;
         byStore[it.key().store] << std::pair(it.key().matno, std::pair(made, *it));
     }
     // The document's own: a header per warehouse.

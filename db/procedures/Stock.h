@@ -34,7 +34,9 @@
 // its audit, and an audit again those of its un-audit, so either leaves the row exactly as the
 // other found it, price included. What an un-audit leaves is filed under the last audited
 // document that moves the row (what moved after the audit caused it), so that undoing that one
-// takes it back too: undone in any order, the documents leave the rows as they found them. An
+// takes it back too: undone in any order, the documents leave the rows as they found them. So
+// goes a row's price from before a document filled it from empty, when that document is un-audited
+// while an audited one still moves the row: the un-audit that empties the row last gives it back. An
 // un-audit that brings a row left unsettled by an older version back to a sound row keeps it as
 // it stands.
 namespace proc {

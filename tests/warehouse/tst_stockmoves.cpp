@@ -357,6 +357,15 @@ private slots:
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 01 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
             << "aR aY uR uY aY=3 aR=2 aS uR uS uY aY aS=8 aR=7 uS uR uY=0";
+        // The document that filled an empty row un-audited while another keeps it filled: the row
+        // emptied later by any document comes back to the price it had before either moved it.
+        QTest::newRow("receipt into an empty row un-audited before a transfer in after it")
+            << oneAndEmpty << QStringList() << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02"}
+            << "aR aY uR uY=0 aR aY uR aR=6 uY uR=0 aY aR uY uR=0 aR aY uR dR uY=0";
+        QTest::newRow("receipt into an empty row un-audited before a transfer in and a sale")
+            << oneAndEmpty << QStringList()
+            << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
+            << "aR aY aS uR uS uY=0 aR aY aS uS uR uY=0 aR aY uR aS uS uY=0 aR aY aS uY uS uR=0";
         for (const char* kind : {"return 01 98 400.00", "requisition 01 98 400.00", "loss 01 -98 -400.00"}) {
             const QString name = QString(kind).section(' ', 0, 0);
             QTest::newRow(qPrintable(QStringLiteral("%1 the previous version audited").arg(name)))
