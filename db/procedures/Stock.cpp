@@ -279,6 +279,9 @@ struct Adjustments {
     // others; those of a row the document no longer moves (edited since) are left to the
     // document they are filed under.
     QSet<QString> carriedBack, carriedLeft;
+    // An un-audit's: the price a row it empties would hold had the document never been audited
+    // (nothing when that cannot be told).
+    std::function<std::optional<Fixed>(const Key&, Fixed pending)> emptiedPrice;
 };
 
 // A row settle() would set right: left so by an older version.
@@ -361,11 +364,16 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         const Key& k = it.key();
         Row& r = rows[k];
         adj.made[k] += settle(r);
-        const Row& was = before.value(k);
-        // Emptied by taking a posting back: the price the row had before it was filled, else
-        // before that posting.
-        if (r.num.isZero() && adj.base.contains(k)) r.price = adj.base.value(k);
-        else if (r.num.isZero() && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
+        const Row was = before.value(k);
+        // Emptied by an un-audit: the price the remaining documents leave in the row; else the
+        // price the row had before it was filled, else before that posting.
+        const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed()
+            ? adj.emptiedPrice(k, adj.made.value(k))
+            : std::nullopt;
+        // An audit that empties the row leaves the price it had before the move.
+        if (left) r.price = *left;
+        else if (r.num.isZero() && adj.reverse && adj.base.contains(k)) r.price = adj.base.value(k);
+        else if (r.num.isZero() && adj.reverse && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
         // Still moved by an audited document, the row was filled from that price.
         if (adj.reverse && adj.base.contains(k)) adj.carried[k] = adj.base.value(k);
         // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
@@ -543,8 +551,10 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
                     + " d where d.Matno = :m group by d.lsh having sum(d.hsnum) <> 0)"
                     + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name));
         }
+        // Audits are stamped with their day: within a day the later document date is taken as the
+        // later audit.
         return "select lsh, tbl, od from (" + parts.join(" union all ")
-            + ") c order by case when cd is null then 0 else 1 end desc, cd desc, lsh desc limit 1";
+            + ") c order by case when cd is null then 0 else 1 end desc, cd desc, od desc, lsh desc limit 1";
     }();
     QSqlQuery q = run.exec(sql, {{"s", row.store}, {"m", row.matno}, {"x", lsh.trimmed()},
                                  {"xt", QString::fromLatin1(self.name)}});
@@ -557,6 +567,51 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
             }
     q.finish();
     return out;
+}
+
+// The price a row emptied by an un-audit holds: the one it had before the last document still
+// audited that moves it emptied it, as that document's move and the adjustments filed under it
+// (this un-audit's remainder, pending, goes there too) tell; so that the un-audit and audit again
+// of that document leave the price as it is. Nothing when that document did not take the row's
+// last pieces or its record is missing.
+std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                     Fixed pending)
+{
+    const std::optional<Carrier> c = carrierOf(run, self, lsh, row);
+    if (!c) return std::nullopt;
+    const LineTable& t = *c->table;
+    const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
+    QSqlQuery q = run.exec(QStringLiteral("select sum(d.hsnum), sum(d.%1), count(%2), count(*)%3 from %4 d join %5 h on h.lsh = d.lsh "
+                                          "where d.lsh = :l and d.Matno = :m")
+                               .arg(t.lineAmounts ? "almoney" : "cbmoney", t.lineAmounts ? "*" : "d.cbmoney",
+                                    transfer ? ", max(case when h.storeno = :s then 1 else 0 end)" : "",
+                                    QLatin1String(t.name), QLatin1String(t.head)),
+                           transfer ? db::Params{{"l", c->lsh}, {"m", row.matno}, {"s", row.store}}
+                                    : db::Params{{"l", c->lsh}, {"m", row.matno}});
+    if (!q.next() || q.value(2).toInt() != q.value(3).toInt()) {
+        q.finish();
+        return std::nullopt;
+    }
+    Fixed qty = Fixed::fromVariant(q.value(0)), value = Fixed::fromVariant(q.value(1));
+    if (transfer) {
+        // Recorded from the out warehouse's side.
+        if (q.value(4).toInt() == 1) {
+            qty = -qty;
+            value = -value;
+        }
+    } else {
+        qty = qty * Fixed(t.audit);
+        value = value * Fixed(t.audit);
+    }
+    q.finish();
+    const Fixed filed = Fixed::fromVariant(
+        run.scalar("select coalesce(sum(d.almoney), 0) from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
+                   "where m.srclsh = :l and m.srctable = :t and m.sllx = :d and m.flag = '1' and m.storeno = :s "
+                   "and d.Matno = :m",
+                   {{"l", c->lsh}, {"t", QString::fromLatin1(t.name)}, {"d", t.audit}, {"s", row.store}, {"m", row.matno}}));
+    const Fixed held = -(value + filed + pending);
+    if (!qty.isNegative() || held.isNegative()) return std::nullopt;
+    return held / -qty;
 }
 
 // A header number of the document's records not yet taken: records filed under it for other
@@ -732,7 +787,9 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         + (sign == t.audit ? " and not exists (select 1 from Mat_KCTZmt x where x.unlsh in (select lsh from l) and x.untable = '"
                                  + QLatin1String(t.name) + "')"
                            : QString())
-        + (sign == t.audit ? " and not exists (select 1 from c where num = 0 and qty > 0)" : "")
+        + (sign == t.audit ? " and not exists (select 1 from c where num = 0 and qty > 0)"
+                           // An un-audit that empties a row: its price is found step by step.
+                           : " and not exists (select 1 from n where nn = 0)")
         + " yes),"
           " u as (update mat_kc t set num = n.nn, alMoney = n.na, price = case when n.nn > 0 then "
         + quotient4("n.na", "n.nn")
@@ -785,6 +842,12 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
+    // What came in at the row's cost (a member return) keeps the price it came in at: its audit
+    // again costs it as before.
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) {
+        const Move m = moves.value(k);
+        return m.atCost && m.qty.isNegative() ? std::nullopt : emptiedRowPrice(run, t, lsh, k, pending);
+    };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
@@ -848,6 +911,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
     Adjustments adj;
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return emptiedRowPrice(run, t, lsh, k, pending); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;

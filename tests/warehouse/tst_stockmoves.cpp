@@ -366,6 +366,17 @@ private slots:
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
             << "aR aY aS uR uS uY=0 aR aY aS uS uR uY=0 aR aY uR aS uS uY=0 aR aY aS uY uS uR=0";
+        // A row an un-audit empties holds the price the documents still audited leave in it, as
+        // if the document had never been audited ("k02=n/price/money" checks a row).
+        QTest::newRow("un-audited receipt, the transfer in and the sale left")
+            << oneAndEmpty << QStringList()
+            << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
+            << "aR aY aS uR k02=0/3/0 uS aS=4 uS uY=0";
+        QTest::newRow("un-audited receipt between two fillings of the row")
+            << QStringList{"01 G1 0 3.0000 0"} << QStringList()
+            << QStringList{"R receipt 01 1 4.00", "S sale 01 1 9.99", "P receipt 01 1 7.00", "Q receipt 01 1 5.00",
+                           "T sale 01 1 9.99"}
+            << "aR aS aP aQ aT uP k01=0/5/0 aP=5 uT uP uQ k01=0/4/0 uS uR=0";
         for (const char* kind : {"return 01 98 400.00", "requisition 01 98 400.00", "loss 01 -98 -400.00"}) {
             const QString name = QString(kind).section(' ', 0, 0);
             QTest::newRow(qPrintable(QStringLiteral("%1 the previous version audited").arg(name)))
@@ -439,6 +450,18 @@ private slots:
             const QString step = steps[i];
             const Pooled d = named.value(step.mid(1, 1));
             const QString at = QStringLiteral("step %1 (%2)").arg(i + 1).arg(step);
+            if (step[0] == 'k') {
+                const QStringList want = step.section('=', 1).split('/');
+                const QList<QSqlRecord> r = db::records("select num, price, alMoney from mat_kc where storeno = :s and matno = 'G1'",
+                                                        {{"s", step.mid(1, 2)}});
+                QVERIFY2(r.size() == 1, qPrintable(at));
+                const QString got = Fixed::fromVariant(r[0].value(0)).toString() + "/" + Fixed::fromVariant(r[0].value(1)).toString()
+                    + "/" + Fixed::fromVariant(r[0].value(2)).toString();
+                for (int c = 0; c < 3; ++c)
+                    QVERIFY2(Fixed::fromVariant(r[0].value(c)) == Fixed::fromString(want[c]), qPrintable(at + ": " + got));
+                states << states.last();
+                continue;
+            }
             if (step[0] == 'e')
                 db::execute("update " + lineTable(d.kind) + " set Matno = 'G2' where lsh = :l", {{"l", d.lsh}});
             const goodsdoc::Result r = step[0] == 'e' ? goodsdoc::Result{}
