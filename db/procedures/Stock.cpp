@@ -267,6 +267,8 @@ struct Adjustments {
     // posting takes back (base); on an un-audit that price handed on to an audited document that
     // moves the row (carried), so that whichever un-audit empties the row last gives it back.
     QMap<Key, Fixed> base, carried;
+    // An audit's: the price before the row was first filled, carried by its un-audit.
+    QMap<Key, Fixed> firstBase;
     // Another document's un-audit remainder filed under this one (see loadTakenBack()).
     struct Filed {
         Key key;
@@ -367,7 +369,10 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         const Row was = before.value(k);
         // Emptied by an un-audit: the price the remaining documents leave in the row; else the
         // price the row had before it was filled, else before that posting.
-        const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed()
+        // Only a remainder tells that documents moved the row after this one: emptied exactly, the
+        // un-audit undid the last move and the row is as that move found it.
+        const std::optional<Fixed> left =
+            adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed() && !adj.made.value(k).isZero()
             ? adj.emptiedPrice(k, adj.made.value(k))
             : std::nullopt;
         // An audit that empties the row leaves the price it had before the move.
@@ -378,7 +383,9 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         if (adj.reverse && adj.base.contains(k)) adj.carried[k] = adj.base.value(k);
         // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
         if (!adj.made.value(k).isZero() || (!adj.reverse && was.num.isZero() && !r.num.isZero()))
-            adj.prior[k] = was.exists ? was.price : r.price;
+            adj.prior[k] = was.num.isZero() && adj.firstBase.contains(k) ? adj.firstBase.value(k)
+                           : was.exists                                       ? was.price
+                                                                              : r.price;
     }
     if (beforeWrite) beforeWrite(rows);
 
@@ -500,6 +507,9 @@ void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, in
             // where it is counted; for a row the document no longer moves, and a price without an
             // amount (the other fills the row ahead of this one now), the other's own.
             if (!moves.contains(k) || amount.isZero()) {
+                // The price before the row was first filled goes with this document again, should
+                // it fill the row now: its un-audit may have left the row at another.
+                if (amount.isZero() && moves.contains(k)) adj.firstBase[k] = counted ? price : Fixed::fromVariant(q.value(9));
                 adj.carriedLeft << q.value(4).toString();
                 continue;
             }

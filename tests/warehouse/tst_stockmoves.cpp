@@ -103,6 +103,18 @@ QString invariantBroken()
     return differences(figures(s.sql, s.params), figures("select storeno, matno, num, alMoney from mat_kc"));
 }
 
+// Every stock row and every counted stock value adjustment with an amount.
+QStringList stockState()
+{
+    QStringList out;
+    for (const QString& r : qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno, matno"))
+        out << "kc " + r;
+    out << qrtest::rowsText("select m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney from Mat_KCTZmt m "
+                            "join Mat_KCTZdt d on d.lsh = m.lsh where d.almoney <> 0 and m.flag = '1' "
+                            "order by m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney");
+    return out;
+}
+
 } // namespace
 
 class TestStockMoves : public QObject {
@@ -371,7 +383,7 @@ private slots:
         QTest::newRow("un-audited receipt, the transfer in and the sale left")
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
-            << "aR aY aS uR k02=0/3/0 uS aS=4 uS uY=0";
+            << "aR aY aS uR k02=0/3/0 uS aS=4 aR=3 uS uY uR=0 aR aY aS uR aR uS uY uR=0";
         QTest::newRow("un-audited receipt between two fillings of the row")
             << QStringList{"01 G1 0 3.0000 0"} << QStringList()
             << QStringList{"R receipt 01 1 4.00", "S sale 01 1 9.99", "P receipt 01 1 7.00", "Q receipt 01 1 5.00",
@@ -427,15 +439,7 @@ private slots:
                 f[0].endsWith('*') ? "1" : "0", f.value(5));
             named.insert(name, Pooled{kind, name});
         }
-        const auto state = [] {
-            QStringList out;
-            for (const QString& r : qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno, matno"))
-                out << "kc " + r;
-            out << qrtest::rowsText("select m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney from Mat_KCTZmt m "
-                                    "join Mat_KCTZdt d on d.lsh = m.lsh where d.almoney <> 0 and m.flag = '1' "
-                                    "order by m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno");
-            return out;
-        };
+        const auto state = stockState;
         const auto rowsOnly = [](const QStringList& st) {
             QStringList out;
             for (const QString& r : st)
@@ -484,6 +488,89 @@ private slots:
             QCOMPARE(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt(), 0);
             states << now;
         }
+    }
+
+    // Documents that fill and empty two small rows, audited and un-audited in a random order
+    // (seed printed, QR_WALK_SEED replays). After every step the reports agree with mat_kc and no
+    // row is worth less than nothing; a refused step changes nothing; an audit and the un-audit
+    // right after it move the same quantities back; undone in any order, every row holds its
+    // carry-over again with no adjustment left.
+    void auditsInAnyOrder()
+    {
+        carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00"}});
+        carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',2,3,6),('02','G1',0,3.33,0)");
+        const struct {
+            const char* name;
+            Doc kind;
+            const char* store;
+            const char* qty;
+            const char* amount;
+            const char* to;
+        } docs[] = {{"R", Doc::Receipt, "02", "1", "5.00", nullptr},
+                    {"P", Doc::Receipt, "01", "2", "7.00", nullptr},
+                    {"Y", Doc::Transfer, "01", "1", "0", "02"},
+                    {"Z", Doc::Transfer, "02", "1", "0", "01"},
+                    {"S", Doc::SalesNote, "02", "1", "9.99", nullptr},
+                    {"T", Doc::SalesNote, "01", "1.5", "14.99", nullptr},
+                    {"L", Doc::ProfitLoss, "02", "-1", "-4.50", nullptr},
+                    {"Q", Doc::Requisition, "01", "1", "3.50", nullptr},
+                    {"M", Doc::MemberReturn, "02", "1", "9.99", nullptr},
+                    {"K", Doc::PurchaseReturn, "01", "0.5", "2.00", nullptr}};
+        QList<Pooled> pool;
+        int day = 0;
+        for (const auto& d : docs) {
+            const bool sale = d.kind == Doc::SalesNote || d.kind == Doc::MemberReturn;
+            doc(d.kind, d.name, QDate(2026, 2, 1 + ++day), d.store, {{"G1", d.qty, d.amount, sale ? "0" : nullptr}}, "0",
+                d.to ? QString(d.to) : QString());
+            pool << Pooled{d.kind, d.name};
+        }
+        const auto quantities = [] { return qrtest::rowsText("select storeno, matno, num from mat_kc order by storeno, matno"); };
+        const auto values = [] {
+            return qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc order by storeno, matno")
+                + qrtest::rowsText("select m.srclsh, d.almoney from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
+                                   "where d.almoney <> 0 and m.flag = '1'");
+        };
+        const QStringList start = values();
+        const QByteArray fixed = qgetenv("QR_WALK_SEED");
+        const quint32 seed = fixed.isEmpty() ? QRandomGenerator::global()->generate() : fixed.toUInt();
+        qInfo("auditsInAnyOrder seed %u", seed);
+        QRandomGenerator random(seed);
+        const auto isAudited = [](const Pooled& d) {
+            return db::text(db::scalar("select flag from " + headTable(d.kind) + " where lsh = :l", {{"l", d.lsh}})) == "1";
+        };
+        int applied = 0;
+        for (int i = 0; i < 120; ++i) {
+            const Pooled d = pool.at(random.bounded(int(pool.size())));
+            const bool on = !isAudited(d);
+            const QString at = QStringLiteral("seed %1, step %2 (%3%4)").arg(seed).arg(i).arg(on ? "a" : "u", d.lsh);
+            const QStringList before = stockState();
+            if (!audit(d, on).ok()) {
+                QVERIFY2(stockState() == before, qPrintable(at + ": a refusal changed the stock"));
+                continue;
+            }
+            ++applied;
+            QVERIFY2(invariantBroken().isEmpty(), qPrintable(at + ": " + invariantBroken()));
+            QVERIFY2(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt() == 0, qPrintable(at));
+            if (!on) continue;
+            const QStringList moved = quantities();
+            QVERIFY2(audit(d, false).ok(), qPrintable(at + ": its un-audit refused"));
+            QVERIFY2(audit(d, true).ok(), qPrintable(at + ": the audit again refused"));
+            QVERIFY2(quantities() == moved, qPrintable(at + ": " + quantities().join("; ")));
+        }
+        QVERIFY2(applied > 30, qPrintable(QString::number(applied)));
+        // A refused un-audit waits for the others.
+        for (int round = 0; round < 40; ++round) {
+            QList<Pooled> left;
+            for (const Pooled& d : pool)
+                if (isAudited(d)) left << d;
+            if (left.isEmpty()) break;
+            audit(left.at(random.bounded(int(left.size()))), false);
+        }
+        for (const Pooled& d : pool)
+            QVERIFY2(!isAudited(d), qPrintable(QStringLiteral("seed %1: %2 stays audited").arg(seed).arg(d.lsh)));
+        QVERIFY2(values() == start, qPrintable(QStringLiteral("seed %1: ").arg(seed) + values().join("; ") + " against "
+                                               + start.join("; ")));
     }
 
     // The carry-over's header holds the exact sums of its lines, also where a sum has more
