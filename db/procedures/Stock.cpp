@@ -5,6 +5,9 @@
 #include <QSet>
 #include <algorithm>
 #include <QSqlError>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -728,6 +731,155 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
     }
 }
 
+// The adjustments of some stock rows, a text per line with its header, in one order.
+QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
+{
+    QStringList out;
+    QMap<QString, QStringList> byStore;
+    for (const Key& k : keys) byStore[k.store] << k.matno;
+    for (auto it = byStore.cbegin(); it != byStore.cend(); ++it) {
+        db::Params p{{"s", it.key()}};
+        QStringList names;
+        for (int i = 0; i < it->size(); ++i) {
+            names << ":m" + QString::number(i);
+            p.insert("m" + QString::number(i), (*it)[i]);
+        }
+        QSqlQuery q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
+                               "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
+                               "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh where m.storeno = :s and d.Matno in ("
+                                   + names.join(", ") + ")",
+                               p);
+        while (q.next()) {
+            QStringList f;
+            for (int c = 0; c < 16; ++c) {
+                if (c >= 10 && c <= 14) f << Fixed::fromVariant(q.value(c)).toString();
+                else if (c == 1) f << (q.value(c).isNull() ? QString() : db::dateText(db::toDate(q.value(c))));
+                else f << q.value(c).toString().trimmed();
+            }
+            out << f.join(QChar(0x1f));
+        }
+        q.finish();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString rowText(const Row& r)
+{
+    return r.exists ? r.num.toString() + "|" + r.price.toString() + "|" + r.alMoney.toString() : QStringLiteral("-");
+}
+
+QString movesText(const Move& m, int sign) { return (m.qty * Fixed(sign)).toString() + "|" + (m.value * Fixed(sign)).toString(); }
+
+// What a step-by-step posting did, kept for its opposite posting when it is an un-audit or did
+// more than move amounts (an adjustment made or taken back, a row emptied or filled from empty):
+// then the opposite posting right after it, the rows and adjustments as it left them, puts back
+// exactly what was there. Anything else drops what an earlier posting of the document kept.
+void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+                 const QMap<Key, Row>& before, const QStringList& adjBefore)
+{
+    const db::Params doc{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}};
+    run.execute("delete from Mat_KCundo where lsh = :l and srctable = :t", doc);
+    const QList<Key> keys = moves.keys();
+    const QStringList adjAfter = adjustmentsOf(run, keys);
+    QJsonArray keyList, was, now;
+    QJsonObject moved;
+    bool emptyInvolved = false;
+    for (const Key& k : keys) {
+        QSqlQuery q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m",
+                               {{"s", k.store}, {"m", k.matno}});
+        const Row after = q.next() ? rowOf(q, 0) : Row{};
+        q.finish();
+        const Row b = before.value(k);
+        // A row an older version left unsettled is never put back.
+        if (unsettled(b)) return;
+        emptyInvolved = emptyInvolved || !b.exists || b.num.isZero() || after.num.isZero();
+        keyList << QJsonArray{k.store, k.matno};
+        was << rowText(b);
+        now << rowText(after);
+        moved.insert(k.folded, movesText(moves.value(k), 1));
+    }
+    // An un-audit is always kept: the audit right after it takes the document's cost again as it was.
+    if (!emptyInvolved && adjAfter == adjBefore && sign == t.audit) return;
+    const QJsonObject body{{"keys", keyList},
+                           {"moves", moved},
+                           {"before", was},
+                           {"after", now},
+                           {"adjBefore", QJsonArray::fromStringList(adjBefore)},
+                           {"adjAfter", QJsonArray::fromStringList(adjAfter)}};
+    run.execute("insert into Mat_KCundo(lsh, srctable, sllx, body) values(:l, :t, :d, :b)",
+                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign},
+                 {"b", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}});
+}
+
+// The opposite posting kept by keepPosting() undone, when this posting moves back exactly what it
+// moved and finds the rows and their adjustments as it left them; false: post as usual.
+bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+              const QMap<Key, Row>& rows)
+{
+    QSqlQuery q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d",
+                           {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
+    const QString text = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    if (text.isEmpty()) return false;
+    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonObject moved = o.value("moves").toObject();
+    if (moved.size() != moves.size()) return false;
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (moved.value(it.key().folded).toString() != movesText(*it, -1)) return false;
+    const QJsonArray keyList = o.value("keys").toArray(), was = o.value("before").toArray(),
+                     now = o.value("after").toArray();
+    QList<Key> keys;
+    for (int i = 0; i < keyList.size(); ++i) {
+        const QJsonArray k = keyList[i].toArray();
+        keys << keyOf(k[0].toString(), k[1].toString());
+        if (!moves.contains(keys.last()) || rowText(rows.value(keys.last())) != now[i].toString()) return false;
+    }
+    QStringList adjAfter, adjBefore;
+    for (const QJsonValue& v : o.value("adjAfter").toArray()) adjAfter << v.toString();
+    for (const QJsonValue& v : o.value("adjBefore").toArray()) adjBefore << v.toString();
+    if (adjustmentsOf(run, keys) != adjAfter) return false;
+
+    for (int i = 0; i < keys.size(); ++i) {
+        const Key& k = keys[i];
+        // A row the posting made stays, empty, at the price the posting gave it.
+        QStringList f = was[i].toString().split('|');
+        if (f.size() != 3) f = QStringList{"0", now[i].toString().section('|', 1, 1), "0"};
+        db::Params p{{"s", k.store}, {"m", k.matno}};
+        p.insert("n", Fixed::fromString(f[0]).toVariant());
+        p.insert("p", Fixed::fromString(f[1]).toVariant());
+        p.insert("a", Fixed::fromString(f[2]).toVariant());
+        run.execute("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m", p);
+    }
+    // The adjustments of these rows as they were: the lines now taken out (a header left without
+    // lines with them), those before put back.
+    QSet<QString> heads;
+    for (const QString& r : adjAfter) heads << r.section(QChar(0x1f), 0, 0);
+    for (const Key& k : keys)
+        run.execute("delete from Mat_KCTZdt where Matno = :m and lsh in (select lsh from Mat_KCTZmt where storeno = :s)",
+                    {{"s", k.store}, {"m", k.matno}});
+    for (const QString& h : heads)
+        run.execute("delete from Mat_KCTZmt where lsh = :h and not exists (select 1 from Mat_KCTZdt d where d.lsh = :h2)",
+                    {{"h", h}, {"h2", h}});
+    for (const QString& r : adjBefore) {
+        const QStringList f = r.split(QChar(0x1f));
+        if (run.scalar("select count(*) from Mat_KCTZmt where lsh = :h", {{"h", f[0]}}).toInt() == 0)
+            run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
+                        "values(:h, :day, :s, :f, :l, :t, :d, :u, :ut)",
+                        {{"h", f[0]}, {"day", f[1].isEmpty() ? QVariant() : QVariant(f[1])}, {"s", f[2]}, {"f", f[3]},
+                         {"l", f[4]}, {"t", f[5]}, {"d", f[6].toInt()}, {"u", f[7]}, {"ut", f[8]}});
+        run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
+                    "values(:h, :m, :hs, :n, :p, :a, :k, :f)",
+                    {{"h", f[0]}, {"m", f[9]}, {"hs", Fixed::fromString(f[10]).toVariant()},
+                     {"n", Fixed::fromString(f[11]).toVariant()}, {"p", Fixed::fromString(f[12]).toVariant()},
+                     {"a", Fixed::fromString(f[13]).toVariant()}, {"k", Fixed::fromString(f[14]).toVariant()},
+                     {"f", f[15]}});
+    }
+    run.execute("delete from Mat_KCundo where lsh = :l and srctable = :t",
+                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}});
+    return true;
+}
+
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
 {
     for (auto it = moves.begin(); it != moves.end();) {
@@ -793,6 +945,9 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         // whose price the step-by-step posting records for the un-audit.
         + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh in (select lsh from l) and x.srctable = '"
         + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
+        // The opposite posting kept for its exact undo.
+        + " and not exists (select 1 from Mat_KCundo x where x.lsh in (select lsh from l) and x.srctable = '"
+        + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
         // An audit: what its un-audit filed under other documents.
         + (sign == t.audit ? " and not exists (select 1 from Mat_KCTZmt x where x.unlsh in (select lsh from l) and x.untable = '"
                                  + QLatin1String(t.name) + "')"
@@ -838,7 +993,8 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
     const bool undo = t.keepsMoved && sign != t.keepsMoved;
-    if (db::engine() == db::Engine::PostgreSQL && t_stepByStep == 0) {
+    // An un-audit goes step by step: it is kept for the audit right after it.
+    if (db::engine() == db::Engine::PostgreSQL && t_stepByStep == 0 && sign == t.audit) {
         const QString& sql = serverPosting(t, sign);
         const QString s = storeno.trimmed();
         QSqlQuery q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
@@ -848,6 +1004,8 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     }
     QMap<Key, Row> rows;
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
+    if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
+    const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
@@ -863,7 +1021,10 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
     });
-    if (done == 1) recordAdjustments(run, t, lsh, sign, adj);
+    if (done == 1) {
+        recordAdjustments(run, t, lsh, sign, adj);
+        keepPosting(run, t, lsh, sign, moves, rows, adjBefore);
+    }
     return done;
 }
 
@@ -920,6 +1081,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
+    if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
+    const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     Adjustments adj;
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return emptiedRowPrice(run, t, lsh, k, pending); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
@@ -934,7 +1097,10 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         }
         writeLineAmounts(run, t, amounts);
     });
-    if (done == 1) recordAdjustments(run, t, lsh, sign, adj);
+    if (done == 1) {
+        recordAdjustments(run, t, lsh, sign, adj);
+        keepPosting(run, t, lsh, sign, moves, rows, adjBefore);
+    }
     return done;
 }
 
@@ -969,7 +1135,8 @@ QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh
     const QString renamed = "'TZ-' || " + db::dialect::castText("Mat_KCTZmt.ord");
     const QString held = "select lsh from Mat_KCTZmt where flag = '0' and ((srclsh = :l and srctable = :t) "
                          "or (unlsh = :l and untable = :t))";
-    return {// Its own held aside and its remainders held by others go; those counted under documents
+    return {{.sql = "delete from Mat_KCundo where lsh = :l and srctable = :t", .params = src},
+            // Its own held aside and its remainders held by others go; those counted under documents
             // still audited become theirs.
             {.sql = "delete from Mat_KCTZdt where lsh in (" + held + ")", .params = src},
             {.sql = "delete from Mat_KCTZmt where lsh in (" + held + ")", .params = src},

@@ -492,9 +492,10 @@ private slots:
 
     // Documents that fill and empty two small rows, audited and un-audited in a random order
     // (seed printed, QR_WALK_SEED replays). After every step the reports agree with mat_kc and no
-    // row is worth less than nothing; a refused step changes nothing; an audit and the un-audit
-    // right after it move the same quantities back; undone in any order, every row holds its
-    // carry-over again with no adjustment left.
+    // row is worth less than nothing; a refused step changes nothing; a step undone at once leaves
+    // every row (num, price, alMoney) and adjustment exactly as before it, and done again exactly as
+    // after it; undone in any order, every row holds its carry-over quantity and value again with
+    // no adjustment left (an empty row's price is not carried over).
     void auditsInAnyOrder()
     {
         carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00"}});
@@ -525,7 +526,6 @@ private slots:
                 d.to ? QString(d.to) : QString());
             pool << Pooled{d.kind, d.name};
         }
-        const auto quantities = [] { return qrtest::rowsText("select storeno, matno, num from mat_kc order by storeno, matno"); };
         const auto values = [] {
             return qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc order by storeno, matno")
                 + qrtest::rowsText("select m.srclsh, d.almoney from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
@@ -552,11 +552,15 @@ private slots:
             ++applied;
             QVERIFY2(invariantBroken().isEmpty(), qPrintable(at + ": " + invariantBroken()));
             QVERIFY2(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt() == 0, qPrintable(at));
-            if (!on) continue;
-            const QStringList moved = quantities();
-            QVERIFY2(audit(d, false).ok(), qPrintable(at + ": its un-audit refused"));
-            QVERIFY2(audit(d, true).ok(), qPrintable(at + ": the audit again refused"));
-            QVERIFY2(quantities() == moved, qPrintable(at + ": " + quantities().join("; ")));
+            // Undone at once, a step leaves every row and adjustment as before it; done again, as
+            // after it.
+            const QStringList after = stockState();
+            QVERIFY2(audit(d, !on).ok(), qPrintable(at + ": its opposite refused"));
+            QVERIFY2(stockState() == before, qPrintable(at + ", undone: " + stockState().join("; ") + " against "
+                                                        + before.join("; ")));
+            QVERIFY2(audit(d, on).ok(), qPrintable(at + ": again refused"));
+            QVERIFY2(stockState() == after, qPrintable(at + ", again: " + stockState().join("; ") + " against "
+                                                       + after.join("; ")));
         }
         QVERIFY2(applied > 30, qPrintable(QString::number(applied)));
         // A refused un-audit waits for the others.
