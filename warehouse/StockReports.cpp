@@ -149,6 +149,10 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
                                                 MoveRange{.store = store, .through = to}),
                                    lsh);
     if (c.lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
+    // An emptied row's price is no sum of documents: kept as the stock row has it.
+    on.execute("update Mat_JZDT set price = (select k.price from mat_kc k where k.storeno = :s and k.matno = Mat_JZDT.MatNo) "
+               "where lsh = :l",
+               {{"s", store}, {"l", lsh}});
     on.execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF, Man, Man_Na, ManDate, HjSL, HjJE) "
                "values(:l, :s, :b, :e, '', :m, :mn, getdate(), :n, :a)",
                {{"l", lsh}, {"s", store}, {"b", from}, {"e", to}, {"m", who.code}, {"mn", who.name},

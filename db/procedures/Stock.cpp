@@ -372,10 +372,7 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         const Row was = before.value(k);
         // Emptied by an un-audit: the price the remaining documents leave in the row; else the
         // price the row had before it was filled, else before that posting.
-        // Only a remainder tells that documents moved the row after this one: emptied exactly, the
-        // un-audit undid the last move and the row is as that move found it.
-        const std::optional<Fixed> left =
-            adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed() && !adj.made.value(k).isZero()
+        const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed()
             ? adj.emptiedPrice(k, adj.made.value(k))
             : std::nullopt;
         // An audit that empties the row leaves the price it had before the move.
@@ -548,7 +545,8 @@ struct Carrier {
     const LineTable* table = nullptr;
     QDate day;
 };
-std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row)
+std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                 const QDate& after = {})
 {
     static const QString sql = [] {
         QStringList parts;
@@ -562,7 +560,8 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
                     + (transfer ? "(h.storeno = :s or h.storeRno = :s) and h.storeno <> h.storeRno" : "h.storeno = :s")
                     + " and h.lsh in (select d.lsh from " + QLatin1String(t.name)
                     + " d where d.Matno = :m group by d.lsh having sum(d.hsnum) <> 0)"
-                    + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name));
+                    + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
+                    + " and h.orderdate > :after";
         }
         // Audits are stamped with their day: within a day the later document date is taken as the
         // later audit.
@@ -570,7 +569,8 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
             + ") c order by case when cd is null then 0 else 1 end desc, cd desc, od desc, lsh desc limit 1";
     }();
     QSqlQuery q = run.exec(sql, {{"s", row.store}, {"m", row.matno}, {"x", lsh.trimmed()},
-                                 {"xt", QString::fromLatin1(self.name)}});
+                                 {"xt", QString::fromLatin1(self.name)},
+                                 {"after", db::dateText(after.isValid() ? after : QDate(1900, 1, 1))}});
     std::optional<Carrier> out;
     if (q.next())
         for (const LineTable& t : kLineTables)
@@ -580,6 +580,21 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
             }
     q.finish();
     return out;
+}
+
+// The price of a row that holds only its carry-over again (no document dated after the last
+// carry-over moves it but this one): the one it was carried over at, where that was kept.
+std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row)
+{
+    QSqlQuery q = run.exec("select b.EndDate, a.price from Mat_jzmt b left join Mat_JZDT a on a.lsh = b.lsh and a.MatNo = :m "
+                           "where b.StoreNo = :s order by b.EndDate desc limit 1",
+                           {{"m", row.matno}, {"s", row.store}});
+    const bool found = q.next() && !q.value(1).isNull();
+    const QDate end = found ? db::toDate(q.value(0)) : QDate();
+    const Fixed price = found ? Fixed::fromVariant(q.value(1)) : Fixed();
+    q.finish();
+    if (!found || carrierOf(run, self, lsh, row, end)) return std::nullopt;
+    return price;
 }
 
 // The price a row emptied by an un-audit holds: the one it had before the last document still
@@ -625,6 +640,18 @@ std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, c
     const Fixed held = -(value + filed + pending);
     if (!qty.isNegative() || held.isNegative()) return std::nullopt;
     return held / -qty;
+}
+
+// The price of a row an un-audit empties: its carry-over's when nothing else moves it since; else,
+// where a remainder tells that documents moved the row after this one, the last one's (not for
+// what came in at the row's cost: its audit again costs it as before); else nothing (emptied
+// exactly, the un-audit undid the last move and the row is as that move found it).
+std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                    Fixed pending, bool cameAtCost)
+{
+    if (const std::optional<Fixed> p = carriedOverPrice(run, self, lsh, row)) return p;
+    if (pending.isZero() || cameAtCost) return std::nullopt;
+    return emptiedRowPrice(run, self, lsh, row, pending);
 }
 
 // A header number of the document's records not yet taken: records filed under it for other
@@ -775,12 +802,48 @@ QString movesText(const Move& m, int sign) { return (m.qty * Fixed(sign)).toStri
 // more than move amounts (an adjustment made or taken back, a row emptied or filled from empty):
 // then the opposite posting right after it, the rows and adjustments as it left them, puts back
 // exactly what was there. Anything else drops what an earlier posting of the document kept.
+// Drops what was kept of the document.
+void forgetKept(const Runner& run, const LineTable& t, const QString& lsh)
+{
+    run.execute("delete from Mat_KCundo where lsh = :l and srctable = :t",
+                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}});
+}
+
+// Whether the documents the adjustments are filed under are still as they were then: counted
+// under an audited document, held under an un-audited one.
+bool filedAsThen(const Runner& run, const QStringList& adjustments)
+{
+    for (const QString& r : adjustments) {
+        const QStringList f = r.split(QChar(0x1f));
+        const QString src = f.value(4), table = f.value(5);
+        if (src.isEmpty()) continue;
+        const LineTable* t = nullptr;
+        for (const LineTable& each : kLineTables)
+            if (table.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0) t = &each;
+        if (!t) return false;
+        const QString flag = run.scalar(QStringLiteral("select flag from %1 where lsh = :l").arg(t->head), {{"l", src}})
+                                 .toString()
+                                 .trimmed();
+        if ((f.value(3) == QLatin1String("1")) != (flag == QLatin1String("1"))) return false;
+    }
+    return true;
+}
+
+void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
+               const QJsonObject& body)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    for (const Key& k : keys)
+        run.execute("insert into Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) values(:l, :t, :d, :s, :m, :b)",
+                    {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign}, {"s", k.store},
+                     {"m", k.matno}, {"b", text}});
+}
+
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QStringList& adjBefore)
 {
-    const db::Params doc{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}};
-    run.execute("delete from Mat_KCundo where lsh = :l and srctable = :t", doc);
     const QList<Key> keys = moves.keys();
+    forgetKept(run, t, lsh);
     const QStringList adjAfter = adjustmentsOf(run, keys);
     QJsonArray keyList, was, now;
     QJsonObject moved;
@@ -807,9 +870,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
                            {"after", now},
                            {"adjBefore", QJsonArray::fromStringList(adjBefore)},
                            {"adjAfter", QJsonArray::fromStringList(adjAfter)}};
-    run.execute("insert into Mat_KCundo(lsh, srctable, sllx, body) values(:l, :t, :d, :b)",
-                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign},
-                 {"b", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}});
+    writeKept(run, t, lsh, sign, keys, body);
 }
 
 // The opposite posting kept by keepPosting() undone, when this posting moves back exactly what it
@@ -817,7 +878,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
               const QMap<Key, Row>& rows)
 {
-    QSqlQuery q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d",
+    QSqlQuery q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d limit 1",
                            {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
     const QString text = q.next() ? q.value(0).toString() : QString();
     q.finish();
@@ -838,7 +899,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     QStringList adjAfter, adjBefore;
     for (const QJsonValue& v : o.value("adjAfter").toArray()) adjAfter << v.toString();
     for (const QJsonValue& v : o.value("adjBefore").toArray()) adjBefore << v.toString();
-    if (adjustmentsOf(run, keys) != adjAfter) return false;
+    if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, adjBefore)) return false;
 
     for (int i = 0; i < keys.size(); ++i) {
         const Key& k = keys[i];
@@ -875,8 +936,17 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
                      {"a", Fixed::fromString(f[13]).toVariant()}, {"k", Fixed::fromString(f[14]).toVariant()},
                      {"f", f[15]}});
     }
-    run.execute("delete from Mat_KCundo where lsh = :l and srctable = :t",
-                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}});
+    // Kept the other way round, for the posting right after this one.
+    QJsonObject back = o;
+    back.insert("before", now);
+    back.insert("after", was);
+    back.insert("adjBefore", o.value("adjAfter"));
+    back.insert("adjAfter", o.value("adjBefore"));
+    QJsonObject movedBack;
+    for (auto it = moves.begin(); it != moves.end(); ++it) movedBack.insert(it.key().folded, movesText(*it, 1));
+    back.insert("moves", movedBack);
+    forgetKept(run, t, lsh);
+    writeKept(run, t, lsh, sign, keys, back);
     return true;
 }
 
@@ -1010,11 +1080,9 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    // What came in at the row's cost (a member return) keeps the price it came in at: its audit
-    // again costs it as before.
     adj.emptiedPrice = [&](const Key& k, Fixed pending) {
         const Move m = moves.value(k);
-        return m.atCost && m.qty.isNegative() ? std::nullopt : emptiedRowPrice(run, t, lsh, k, pending);
+        return priceLeftEmpty(run, t, lsh, k, pending, m.atCost && m.qty.isNegative());
     };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
@@ -1084,7 +1152,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
     const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     Adjustments adj;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return emptiedRowPrice(run, t, lsh, k, pending); };
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, false); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;

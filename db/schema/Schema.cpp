@@ -352,7 +352,9 @@ QList<Migration> migrations()
          .statements = {"CREATE INDEX IF NOT EXISTS ix_mat_kctzmt_un ON Mat_KCTZmt(unlsh)"},
          .columns = {{.table = "Mat_KCTZmt", .column = "unlsh", .type = "{TEXT} DEFAULT ''"},
                      {.table = "Mat_KCTZmt", .column = "untable", .type = "{TEXT} DEFAULT ''"}}},
-        {.number = 9, .statements = {}},   // what a document's last posting did, for its opposite
+        {.number = 9,   // what a document's last posting did, for its opposite; a carried-over row's price
+         .statements = {},
+         .columns = {{.table = "Mat_JZDT", .column = "price", .type = "{NUM}"}}},
     };
 }
 

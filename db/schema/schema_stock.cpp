@@ -102,10 +102,13 @@ Part stockSchema()
                       {"CREATE INDEX ix_mat_kctzdt_lsh ON Mat_KCTZdt(lsh)", "CREATE INDEX ix_mat_kctzdt_matno ON Mat_KCTZdt(Matno)"},
                       {}};
     // What the last step-by-step posting of a document did to its stock rows and their adjustments
-    // (body: the rows and adjustments before and after, and the moves), so that the opposite posting
-    // right after it puts them back exactly as they were.
-    p.tables << Table{"Mat_KCundo", "ord {ID}, lsh {TEXT} NOT NULL, srctable {TEXT} NOT NULL, sllx {INT} NOT NULL, body {TEXT}",
-                      {"CREATE INDEX ix_mat_kcundo_lsh ON Mat_KCundo(lsh, srctable)"},
+    // (body: the rows and adjustments before and after, and the moves; a line per row it moved), so
+    // that the opposite posting right after it puts them back exactly as they were.
+    p.tables << Table{"Mat_KCundo",
+                      "ord {ID}, lsh {TEXT} NOT NULL, srctable {TEXT} NOT NULL, sllx {INT} NOT NULL, "
+                      "storeno {TEXT} NOT NULL, matno {TEXT} NOT NULL, body {TEXT}",
+                      {"CREATE INDEX ix_mat_kcundo_lsh ON Mat_KCundo(lsh, srctable)",
+                       "CREATE INDEX ix_mat_kcundo_row ON Mat_KCundo(storeno, matno)"},
                       {}};
     // No stock moves on these two; an order line whose flag is '2' is closed.
     document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests

@@ -86,11 +86,13 @@ inline void doc(Doc kind, const QString& lsh, const QDate& day, const QString& s
     }
 }
 
-// A carry-over of the warehouse for begin .. end with its closing lines (matno, num, amount).
+// A carry-over of the warehouse for begin .. end with its closing lines (matno, num, amount and
+// the row's price, when given).
 struct Closing {
     QString matno;
     const char* num;
     const char* amount;
+    const char* price = nullptr;
 };
 inline void carriedOver(const QString& lsh, const QString& store, const QDate& begin, const QDate& end,
                         const QList<Closing>& lines)
@@ -99,9 +101,10 @@ inline void carriedOver(const QString& lsh, const QString& store, const QDate& b
                 "values(:l, :s, :b, :e, '', 'Admin', '仓管员')",
                 {{"l", lsh}, {"s", store}, {"b", db::dateText(begin)}, {"e", db::dateText(end)}});
     for (const Closing& c : lines)
-        db::execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) values(:l, :m, :n, :a)",
+        db::execute("insert into Mat_JZDT(lsh, MatNo, num, almoney, price) values(:l, :m, :n, :a, :p)",
                     {{"l", lsh}, {"m", c.matno}, {"n", Fixed::fromString(c.num).toVariant()},
-                     {"a", Fixed::fromString(c.amount).toVariant()}});
+                     {"a", Fixed::fromString(c.amount).toVariant()},
+                     {"p", c.price ? Fixed::fromString(c.price).toVariant() : QVariant()}});
 }
 
 // January carried over: 01 holds G1 10 (25.00) and G2 4 (8.00), 02 holds G1 20 (50.00). In

@@ -414,13 +414,14 @@ private slots:
         QMap<QString, QList<QByteArray>> carried;
         for (const QString& r : start) {
             const QStringList f = r.split(' ');
-            carried[f[0]] << f[1].toLatin1() << f[2].toLatin1() << f[4].toLatin1();
+            carried[f[0]] << f[1].toLatin1() << f[2].toLatin1() << f[4].toLatin1() << f[3].toLatin1();
             stockRow(r);
         }
         for (auto it = carried.cbegin(); it != carried.cend(); ++it) {
             QList<Closing> lines;
-            for (int i = 0; i + 2 < it->size(); i += 3)
-                lines << Closing{QString::fromLatin1((*it)[i]), (*it)[i + 1].constData(), (*it)[i + 2].constData()};
+            for (int i = 0; i + 3 < it->size(); i += 4)
+                lines << Closing{QString::fromLatin1((*it)[i]), (*it)[i + 1].constData(), (*it)[i + 2].constData(),
+                                 (*it)[i + 3].constData()};
             carriedOver("J" + it.key(), it.key(), QDate(2026, 1, 1), QDate(2026, 1, 31), lines);
         }
         const QMap<QString, Doc> kinds{{"receipt", Doc::Receipt},   {"return", Doc::PurchaseReturn},
@@ -494,12 +495,12 @@ private slots:
     // (seed printed, QR_WALK_SEED replays). After every step the reports agree with mat_kc and no
     // row is worth less than nothing; a refused step changes nothing; a step undone at once leaves
     // every row (num, price, alMoney) and adjustment exactly as before it, and done again exactly as
-    // after it; undone in any order, every row holds its carry-over quantity and value again with
-    // no adjustment left (an empty row's price is not carried over).
+    // after it; undone in any order, every row holds its carry-over again (an empty one at the price
+    // it was carried over at) with no adjustment left.
     void auditsInAnyOrder()
     {
-        carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00"}});
-        carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0"}});
+        carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00", "3.00"}});
+        carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
         db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',2,3,6),('02','G1',0,3.33,0)");
         const struct {
             const char* name;
@@ -527,7 +528,7 @@ private slots:
             pool << Pooled{d.kind, d.name};
         }
         const auto values = [] {
-            return qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc order by storeno, matno")
+            return qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno, matno")
                 + qrtest::rowsText("select m.srclsh, d.almoney from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
                                    "where d.almoney <> 0 and m.flag = '1'");
         };
@@ -575,6 +576,30 @@ private slots:
             QVERIFY2(!isAudited(d), qPrintable(QStringLiteral("seed %1: %2 stays audited").arg(seed).arg(d.lsh)));
         QVERIFY2(values() == start, qPrintable(QStringLiteral("seed %1: ").arg(seed) + values().join("; ") + " against "
                                                + start.join("; ")));
+    }
+
+    // A row emptied in the month is carried over at its cost price: undoing the next month's
+    // documents in any order gives it back.
+    void emptiedRowIsCarriedOverAtItsPrice()
+    {
+        carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "3", "10.00"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',3,3.3333,10)");
+        doc(Doc::Requisition, "D1", QDate(2026, 2, 10), "01", {{"G1", "3", "10.00"}}, "0");
+        QVERIFY(audit({Doc::Requisition, "D1"}, true).ok());
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
+        QCOMPARE(qrtest::rowsText("select a.num, a.almoney from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh where b.lsh <> 'J1'"),
+                 QStringList{"0.00|0.00"});
+        QCOMPARE(number(db::scalar("select a.price from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh where b.lsh <> 'J1'")),
+                 Fixed::fromString("3.3333"));
+        doc(Doc::Receipt, "R", QDate(2026, 3, 2), "01", {{"G1", "1", "5.00"}}, "0");
+        doc(Doc::Receipt, "P", QDate(2026, 3, 3), "01", {{"G1", "1", "4.00"}}, "0");
+        doc(Doc::SalesNote, "S", QDate(2026, 3, 4), "01", {{"G1", "1", "9.99", "0"}}, "0");
+        for (const char* step : {"aR", "aP", "aS", "uR", "uS", "uP"}) {
+            const Doc kind = step[1] == 'S' ? Doc::SalesNote : Doc::Receipt;
+            QVERIFY2(audit({kind, QString(step[1])}, step[0] == 'a').ok(), step);
+        }
+        QCOMPARE(qrtest::rowsText("select num, alMoney from mat_kc where storeno = '01'"), QStringList{"0.00|0.00"});
+        QCOMPARE(number(db::scalar("select price from mat_kc where storeno = '01'")), Fixed::fromString("3.3333"));
     }
 
     // The carry-over's header holds the exact sums of its lines, also where a sum has more
