@@ -199,7 +199,7 @@ public:
         // Qt tells an edit of the clerk's (textEdited) just before its change.
         connect(edit, &QLineEdit::textEdited, this, [this] { m_clerkEdit = true; });
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) {
-            if (!std::exchange(m_clerkEdit, false) && !m_ownChange) m_held = t;
+            if (!std::exchange(m_clerkEdit, false) && !m_ownChange) hold(t);
         });
     }
     ~EditKeyFilter() override
@@ -240,7 +240,7 @@ public:
             // "12,345,678" read as 12345678 is the number typed, not a scan.
             scanEntryTaken(edit, typed);
         }
-        m_held = edit->text();
+        hold(edit->text());
         return true;
     }
 
@@ -264,6 +264,14 @@ public:
     }
 
 private:
+    // The focus may stay in the box after this: a scan refused later puts back this value, not the
+    // one the box had when it took the focus.
+    void hold(const QString& t)
+    {
+        m_held = t;
+        scanEntryHeld(m_edit);
+    }
+
     NumberReading judge(const QString& text) const
     {
         const bool noMinus = refusesMinus();

@@ -27,6 +27,8 @@ constexpr const char* kTyped = "qrScanTyped";       // the clerk changed the tex
 constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept:
                                                     // "2.5" and a scan is a scan, not 2.56
 constexpr const char* kRunBefore = "qrBurstBefore"; // the box's text before a run of fast keys
+constexpr const char* kRunHeld = "qrBurstHeld";     // what a refused burst puts back: the number
+                                                    // gate may take the burst before it is seen
 constexpr int kShortestBarcode = 8;
 constexpr int kWholePlaces = 14;                    // what numeric(18,4) keeps
 
@@ -193,9 +195,14 @@ private:
             return true;
         }
         const QString typed = printable(k);
+        if (refusesScans(box) && !box->isModified() && !box->property(kTyped).toBool())
+            box->setProperty(kBefore, box->text());
         if (m_bursts && !k->isAutoRepeat()) {
             if (!typed.isEmpty()) {
-                if (m_bursts->typed(box, typed.at(0))) box->setProperty(kRunBefore, box->text());
+                if (m_bursts->typed(box, typed.at(0))) {
+                    box->setProperty(kRunBefore, box->text());
+                    box->setProperty(kRunHeld, box->property(kBefore));
+                }
             } else if (isEnding(k->key())) {
                 const QString burst = m_bursts->ended(box);
                 if (!burst.isEmpty() && scanned(box, burst, k)) return true;
@@ -206,7 +213,6 @@ private:
         if (isEnding(k->key()) && !box->isReadOnly() && barcodeCell(box)) return true;
         if (!refusesScans(box) || box->isReadOnly()) return false;
         m_lastTyped = box;
-        if (!box->isModified() && !box->property(kTyped).toBool()) box->setProperty(kBefore, box->text());
         const bool grid = viewOf(box) != nullptr;
         const int key = k->key();
         // A window's key that reached the box without its shortcut pass (another window had
@@ -270,6 +276,7 @@ private:
         }
         if (box->isReadOnly()) return false;
         if (refusesScans(box)) {
+            box->setProperty(kBefore, box->property(kRunHeld));
             refuse(box, scanRefusal(burst.trimmed()), burst.trimmed());
             return true;
         }
@@ -471,6 +478,11 @@ bool refuseIfScan(QLineEdit* box)
 void scanEntryTaken(QLineEdit* box, const QString& typed)
 {
     if (box && refusesScans(box)) box->setProperty(kView, typed);
+}
+
+void scanEntryHeld(QLineEdit* box)
+{
+    if (box && refusesScans(box)) box->setProperty(kBefore, box->text());
 }
 
 void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)

@@ -22,7 +22,7 @@
 // A random walk of keys over the boxes of every window, both desks among them: digits as both
 // keyboards type them, separators, signs, letters, spaces, editing keys, clicks at random places
 // and pastes, each entry ended by a random road (Enter, Tab, a click on another box, a tool
-// button, a shortcut of the window). After each entry either nothing was said and the box holds
+// button, a shortcut of the window); now and then a scan's digits ended by Enter or Tab. After each entry either nothing was said and the box holds
 // what it showed when the entry ended, read as the number it is, or the shared rules said no
 // once and the box holds what it held before the entry. QR_WALK_SEED replays a run.
 namespace {
@@ -140,7 +140,10 @@ private:
         const QString before = box->text();
         QStringList did;
         QString prePaste;
-        for (int k = 1 + m_rng.bounded(8); k > 0 && box; --k) {
+        // Now and then a scan: a barcode's digits at the end of the entry, ended by Enter or Tab
+        // as a scanner ends it.
+        const bool scan = m_rng.bounded(6) == 0;
+        for (int k = (scan ? 0 : 1) + m_rng.bounded(scan ? 3 : 8); k > 0 && box; --k) {
             const int pick = m_rng.bounded(20);
             if (pick < 11) {
                 const QString piece = kPieces.at(m_rng.bounded(int(kPieces.size())));
@@ -170,11 +173,18 @@ private:
             }
         }
         if (!box) return;
+        if (scan && m_a.shown.isEmpty()) {
+            QString code;
+            for (int n = 8 + m_rng.bounded(7); n > 0; --n) code += QChar(u'0' + m_rng.bounded(10));
+            qrtest::typeKeys(box, code);
+            did << "scan " + code;
+        }
+        if (!box) return;
         const QString shown = box->text();
         const bool number = numberKind(ui::keyFilterKind(box));
         const bool pasteRefused = !m_a.shown.isEmpty();
         QString road = "paste";
-        if (!pasteRefused) road = end(w, box, tool);
+        if (!pasteRefused) road = scan ? scanEnd(box) : end(w, box, tool);
         qrtest::settle();
         const QString trail = name + " [" + did.join(' ') + "] " + road + ": ";
         if (cell) {
@@ -247,6 +257,13 @@ private:
             return "tool button";
         }
         }
+    }
+
+    QString scanEnd(QLineEdit* box)
+    {
+        const bool tab = m_rng.bounded(2);
+        QTest::keyClick(box, tab ? Qt::Key_Tab : Qt::Key_Return);
+        return tab ? "Tab" : "Enter";
     }
 
     QRandomGenerator64 m_rng;
