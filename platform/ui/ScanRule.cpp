@@ -24,6 +24,7 @@ constexpr const char* kGuarded = "qrRefusesScan";
 constexpr const char* kSerial = "qrHoldsSerial";
 constexpr const char* kBefore = "qrScanBefore";     // the box's value when this entry began
 constexpr const char* kTyped = "qrScanTyped";       // the clerk changed the text in this entry
+constexpr const char* kHeld = "qrScanHeld";         // the text as this entry began
 constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept:
                                                     // "2.5" and a scan is a scan, not 2.56
 constexpr const char* kRunBefore = "qrBurstBefore"; // the box's text before a run of fast keys
@@ -81,6 +82,7 @@ QString printable(const QKeyEvent* k)
 void beginEntry(QLineEdit* box)
 {
     box->setProperty(kBefore, box->text());
+    box->setProperty(kHeld, box->text());
     box->setProperty(kTyped, false);
     box->setProperty(kView, QVariant());
 }
@@ -88,7 +90,10 @@ void beginEntry(QLineEdit* box)
 // Why the entry cannot stand: empty when it can.
 QString verdict(QLineEdit* box)
 {
-    if (box->isReadOnly() || !(box->property(kTyped).toBool() || box->isModified())) return {};
+    // Modified in an earlier entry and not typed into since: nothing of this entry to judge.
+    if (box->isReadOnly()) return {};
+    if (!box->property(kTyped).toBool() && (!box->isModified() || box->text() == box->property(kHeld).toString()))
+        return {};
     const QVariant view = box->property(kView);
     const QString typed = foldWidth(view.isValid() ? view.toString() : box->text()).trimmed();
     return looksLikeScan(typed) ? scanRefusal(typed) : QString();
@@ -482,7 +487,7 @@ void scanEntryTaken(QLineEdit* box, const QString& typed)
 
 void scanEntryHeld(QLineEdit* box)
 {
-    if (box && refusesScans(box)) box->setProperty(kBefore, box->text());
+    if (box && refusesScans(box)) beginEntry(box);
 }
 
 void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)

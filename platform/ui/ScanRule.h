@@ -42,8 +42,9 @@ bool refuseIfScan(QLineEdit* box);
 // The box's entry was read and taken as a number where it ended, the box now showing its reading
 // ("12,345,678" as 12345678): the rule goes on judging the entry as typed.
 void scanEntryTaken(QLineEdit* box, const QString& typed);
-// What the box holds now (the number its entry was taken as, a value the program put there), where
-// the focus may stay in the box: a scan refused after it puts this back.
+// The box's entry is over (taken, refused, or the value set by the program) and the focus may stay
+// in the box: what it holds now begins the next entry. A scan refused later puts it back, and what
+// was typed before counts no more.
 void scanEntryHeld(QLineEdit* box);
 
 // A grid column where a barcode typed as it stands is meant for the window's barcode field (a

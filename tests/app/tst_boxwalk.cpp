@@ -187,6 +187,9 @@ private:
         if (!pasteRefused) road = scan ? scanEnd(box) : end(w, box, tool);
         qrtest::settle();
         const QString trail = name + " [" + did.join(' ') + "] " + road + ": ";
+        // QR_WALK_TELL=1: each entry, what the box holds after it and what was said.
+        if (qEnvironmentVariableIsSet("QR_WALK_TELL"))
+            qInfo().noquote() << trail << "holds" << (box ? box->text() : QStringLiteral("(gone)")) << "| said:" << m_a.texts().join(" | ");
         if (cell) {
             bool shared = false, other = false;
             for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
@@ -289,7 +292,10 @@ private slots:
                                                                        : QRandomGenerator::global()->generate64();
         qrtest::ScriptedAnswerer answers;
         Walk walk(seed, answers);
+        // QR_WALK_WINDOW walks one window only, to look for a fault in it.
+        const QString only = qEnvironmentVariable("QR_WALK_WINDOW");
         for (const QString& cls : core::registeredWindows()) {
+            if (!only.isEmpty() && cls != only) continue;
             std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
             if (!w) continue;
             w->show();
@@ -307,7 +313,7 @@ private slots:
             w->hide();
         }
         qInfo("seed %llu: %d entries, %d refused", seed, walk.entries, walk.refusals);
-        QVERIFY2(walk.entries > 100 && walk.refusals > 0, qPrintable(QString("seed %1").arg(seed)));
+        if (only.isEmpty()) QVERIFY2(walk.entries > 100 && walk.refusals > 0, qPrintable(QString("seed %1").arg(seed)));
         QVERIFY2(walk.faults.isEmpty(),
                  qPrintable(QString("seed %1 (QR_WALK_SEED replays it)\n").arg(seed) + walk.faults.join('\n')));
     }

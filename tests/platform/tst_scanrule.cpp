@@ -205,6 +205,9 @@ private slots:
         QTest::newRow("refused first") << "1..5" << "tool" << "" << "1.00";
         QTest::newRow("set by the program") << "" << "" << "3.00" << "3.00";
         QTest::newRow("taken, then set by the program") << "7" << "tool" << "3.00" << "3.00";
+        // The dropped digit belonged to the first entry: the scan after it is judged as typed.
+        QTest::newRow("a digit beyond the places first") << "1.005" << "tool" << "" << "1.00";
+        QTest::newRow("a number read from its commas first") << "12,345,678" << "f2" << "" << "12345678";
     }
     void scanPutsBackWhatTheBoxHolds()
     {
@@ -227,6 +230,22 @@ private slots:
         b.end("tab");
         QCOMPARE(a.texts().size(), 1);
         QCOMPARE(b.box->text(), held);
+    }
+
+    // A number read from its commas looks like a scan as the box shows it; taken, it is no scan
+    // when the box is left later with nothing typed, nor when the focus comes back and goes.
+    void aNumberTakenIsNoScanLater()
+    {
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        b.type("box", "12,345,678");
+        b.end("tool");
+        QCOMPARE(b.box->text(), QStringLiteral("12345678"));
+        b.end("click");
+        b.box->setFocus();
+        b.end("click");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(b.box->text(), QStringLiteral("12345678"));
     }
 
     // A commit step of a window's own asks the rule: a scan standing in a box or an open cell is
