@@ -191,6 +191,8 @@ private:
         if (qEnvironmentVariableIsSet("QR_WALK_TELL"))
             qInfo().noquote() << trail << "holds" << (box ? box->text() : QStringLiteral("(gone)")) << "| said:" << m_a.texts().join(" | ");
         if (cell) {
+            // What the line holds once the window has taken the editor (its own refusal said by then).
+            const Fixed now = cell();
             bool shared = false, other = false;
             for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
             const int said = int(m_a.shown.size());
@@ -199,13 +201,13 @@ private:
             if (shared) {
                 ++refusals;
                 if (said > 1) faults << trail + QString::number(said) + " messages for one entry";
-                if (cell() != cellBefore) faults << trail + "refused, yet the line holds " + cell().toString(4);
+                if (now != cellBefore) faults << trail + "refused, yet the line holds " + now.toString(4);
                 return;
             }
             bool ok = false;
             const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
-            if (!ok || cell() != (read.isEmpty() ? Fixed() : Fixed::fromString(read)))
-                faults << trail + "showed \"" + shown + "\", the line holds " + cell().toString(4) + " without a word";
+            if (!ok || now != (read.isEmpty() ? Fixed() : Fixed::fromString(read)))
+                faults << trail + "showed \"" + shown + "\", the line holds " + now.toString(4) + " without a word";
             return;
         }
         if (!box) return;
