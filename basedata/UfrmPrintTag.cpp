@@ -56,11 +56,11 @@ ui::LineColumn<Line> number(GridColumn g, Fixed Line::*member, QString format)
 Lines::Columns lineColumns()
 {
     auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
+    // A number of tags is never negative: a minus is refused aloud.
     ui::LineColumn<Line> num = number({.field = "num", .title = "数量", .kind = GridColumn::Integer,
-                                       .format = core::session().SysSet.NumFmt, .footer = GridColumn::Sum},
+                                       .format = core::session().SysSet.NumFmt, .footer = GridColumn::Sum,
+                                       .noMinus = true},
                                       &Line::num, core::session().SysSet.NumFmt);
-    // A number of tags is never negative: the minus is dropped.
-    num.take = ui::takeNumber<Line>([](Line& l, Fixed v) { l.num = v.abs(); });
     return {text({.field = "matno", .title = "编码", .width = 110, .keyKind = 20}, &Line::matno),
             text({.field = "matname", .title = "名称", .width = 180, .readOnly = true, .footer = GridColumn::Count},
                  &Line::matname),

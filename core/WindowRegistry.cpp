@@ -39,7 +39,13 @@ QWidget* createWindow(const QString& className, QWidget* parent)
     return w;
 }
 
-QStringList registeredWindows() { return registry().keys(); }
+QStringList registeredWindows()
+{
+    // In one order from run to run: a walk over every window replays from its seed.
+    QStringList names = registry().keys();
+    names.sort();
+    return names;
+}
 
 namespace {
 QHash<QString, QString>& openers()

@@ -31,6 +31,7 @@ struct GridColumn {
     int keyKind = -1;       // LineGrid: EditKeyCheck kind of the editor; -1 follows kind
     QStringList items;      // Combo
     bool guardMinus = false; // LineGrid: "-" swallowed while ui::minusRestricted()
+    bool noMinus = false;    // LineGrid: a "-" is never taken (refused aloud where the entry ends)
 
     bool numeric() const { return kind == Integer || kind == Number; }
     // The text a cell shows for a stored value.

@@ -199,7 +199,7 @@ public:
         // Qt tells an edit of the clerk's (textEdited) just before its change.
         connect(edit, &QLineEdit::textEdited, this, [this] { m_clerkEdit = true; });
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) {
-            if (!std::exchange(m_clerkEdit, false) && !m_ownChange) m_held = t;
+            if (!std::exchange(m_clerkEdit, false) && !m_ownChange) hold(t);
         });
     }
     ~EditKeyFilter() override
@@ -221,7 +221,11 @@ public:
         if (numeric() && m_kind < 20 && refuseIfScan(edit)) return false;
         if (numeric() && m_kind >= 20 && refusesScans(edit) && looksLikeScan(edit->text())) return false;
         // A code is judged key by key and paste by paste; its entry only ends here.
-        if (!numeric() || edit->isReadOnly() || edit->text() == m_held) return true;
+        if (!numeric() || edit->isReadOnly()) return true;
+        if (edit->text() == m_held) {
+            hold(m_held);   // nothing to take: what was typed since is over all the same
+            return true;
+        }
         const NumberReading v = judge(edit->text());
         if (!v.refusal.isEmpty()) {
             const QString typed = edit->text().trimmed();
@@ -240,7 +244,7 @@ public:
             // "12,345,678" read as 12345678 is the number typed, not a scan.
             scanEntryTaken(edit, typed);
         }
-        m_held = edit->text();
+        hold(edit->text());
         return true;
     }
 
@@ -264,6 +268,15 @@ public:
     }
 
 private:
+    // The focus may stay in the box after this: the scan rule begins its next entry here (a scan
+    // refused later puts back this value, not the one the box had when it took the focus). A
+    // cell's editor closes with its entry.
+    void hold(const QString& t)
+    {
+        m_held = t;
+        if (m_kind < 20) scanEntryHeld(m_edit);
+    }
+
     NumberReading judge(const QString& text) const
     {
         const bool noMinus = refusesMinus();

@@ -223,7 +223,7 @@ public:
             const int kind = editorKeyKind(col, &editCheck);
             ui::installKeyFilter(e, kind,
                                  ui::KeyRules{.editCheck = editCheck, .guardMinus = col.guardMinus,
-                                              .refusesScan = col.numeric()});
+                                              .noMinus = col.noMinus, .refusesScan = col.numeric()});
             return e;
         }
         }

@@ -24,9 +24,12 @@ constexpr const char* kGuarded = "qrRefusesScan";
 constexpr const char* kSerial = "qrHoldsSerial";
 constexpr const char* kBefore = "qrScanBefore";     // the box's value when this entry began
 constexpr const char* kTyped = "qrScanTyped";       // the clerk changed the text in this entry
+constexpr const char* kHeld = "qrScanHeld";         // the text as this entry began
 constexpr const char* kView = "qrScanView";         // the text as typed, digits the box dropped kept:
                                                     // "2.5" and a scan is a scan, not 2.56
 constexpr const char* kRunBefore = "qrBurstBefore"; // the box's text before a run of fast keys
+constexpr const char* kRunHeld = "qrBurstHeld";     // what a refused burst puts back: the number
+                                                    // gate may take the burst before it is seen
 constexpr int kShortestBarcode = 8;
 constexpr int kWholePlaces = 14;                    // what numeric(18,4) keeps
 
@@ -79,6 +82,7 @@ QString printable(const QKeyEvent* k)
 void beginEntry(QLineEdit* box)
 {
     box->setProperty(kBefore, box->text());
+    box->setProperty(kHeld, box->text());
     box->setProperty(kTyped, false);
     box->setProperty(kView, QVariant());
 }
@@ -86,7 +90,10 @@ void beginEntry(QLineEdit* box)
 // Why the entry cannot stand: empty when it can.
 QString verdict(QLineEdit* box)
 {
-    if (box->isReadOnly() || !(box->property(kTyped).toBool() || box->isModified())) return {};
+    // Modified in an earlier entry and not typed into since: nothing of this entry to judge.
+    if (box->isReadOnly()) return {};
+    if (!box->property(kTyped).toBool() && (!box->isModified() || box->text() == box->property(kHeld).toString()))
+        return {};
     const QVariant view = box->property(kView);
     const QString typed = foldWidth(view.isValid() ? view.toString() : box->text()).trimmed();
     return looksLikeScan(typed) ? scanRefusal(typed) : QString();
@@ -193,9 +200,14 @@ private:
             return true;
         }
         const QString typed = printable(k);
+        if (refusesScans(box) && !box->isModified() && !box->property(kTyped).toBool())
+            box->setProperty(kBefore, box->text());
         if (m_bursts && !k->isAutoRepeat()) {
             if (!typed.isEmpty()) {
-                if (m_bursts->typed(box, typed.at(0))) box->setProperty(kRunBefore, box->text());
+                if (m_bursts->typed(box, typed.at(0))) {
+                    box->setProperty(kRunBefore, box->text());
+                    box->setProperty(kRunHeld, box->property(kBefore));
+                }
             } else if (isEnding(k->key())) {
                 const QString burst = m_bursts->ended(box);
                 if (!burst.isEmpty() && scanned(box, burst, k)) return true;
@@ -206,7 +218,6 @@ private:
         if (isEnding(k->key()) && !box->isReadOnly() && barcodeCell(box)) return true;
         if (!refusesScans(box) || box->isReadOnly()) return false;
         m_lastTyped = box;
-        if (!box->isModified() && !box->property(kTyped).toBool()) box->setProperty(kBefore, box->text());
         const bool grid = viewOf(box) != nullptr;
         const int key = k->key();
         // A window's key that reached the box without its shortcut pass (another window had
@@ -270,6 +281,7 @@ private:
         }
         if (box->isReadOnly()) return false;
         if (refusesScans(box)) {
+            box->setProperty(kBefore, box->property(kRunHeld));
             refuse(box, scanRefusal(burst.trimmed()), burst.trimmed());
             return true;
         }
@@ -471,6 +483,11 @@ bool refuseIfScan(QLineEdit* box)
 void scanEntryTaken(QLineEdit* box, const QString& typed)
 {
     if (box && refusesScans(box)) box->setProperty(kView, typed);
+}
+
+void scanEntryHeld(QLineEdit* box)
+{
+    if (box && refusesScans(box)) beginEntry(box);
 }
 
 void scanIntoBarcode(LineGrid* grid, const QString& field, std::function<bool(const QString&)> isBarcode)

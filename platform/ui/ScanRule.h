@@ -42,6 +42,10 @@ bool refuseIfScan(QLineEdit* box);
 // The box's entry was read and taken as a number where it ended, the box now showing its reading
 // ("12,345,678" as 12345678): the rule goes on judging the entry as typed.
 void scanEntryTaken(QLineEdit* box, const QString& typed);
+// The box's entry is over (taken, refused, or the value set by the program) and the focus may stay
+// in the box: what it holds now begins the next entry. A scan refused later puts it back, and what
+// was typed before counts no more.
+void scanEntryHeld(QLineEdit* box);
 
 // A grid column where a barcode typed as it stands is meant for the window's barcode field (a
 // remark): at Enter or Tab a text of eight digits or more that isBarcode knows is looked up there,

@@ -22,7 +22,7 @@
 // A random walk of keys over the boxes of every window, both desks among them: digits as both
 // keyboards type them, separators, signs, letters, spaces, editing keys, clicks at random places
 // and pastes, each entry ended by a random road (Enter, Tab, a click on another box, a tool
-// button, a shortcut of the window). After each entry either nothing was said and the box holds
+// button, a shortcut of the window); now and then a scan's digits ended by Enter or Tab. After each entry either nothing was said and the box holds
 // what it showed when the entry ended, read as the number it is, or the shared rules said no
 // once and the box holds what it held before the entry. QR_WALK_SEED replays a run.
 namespace {
@@ -140,7 +140,10 @@ private:
         const QString before = box->text();
         QStringList did;
         QString prePaste;
-        for (int k = 1 + m_rng.bounded(8); k > 0 && box; --k) {
+        // Now and then a scan: a barcode's digits at the end of the entry, ended by Enter or Tab
+        // as a scanner ends it.
+        const bool scan = m_rng.bounded(6) == 0;
+        for (int k = (scan ? 0 : 1) + m_rng.bounded(scan ? 3 : 8); k > 0 && box; --k) {
             const int pick = m_rng.bounded(20);
             if (pick < 11) {
                 const QString piece = kPieces.at(m_rng.bounded(int(kPieces.size())));
@@ -170,14 +173,26 @@ private:
             }
         }
         if (!box) return;
+        if (scan && m_a.shown.isEmpty()) {
+            QString code;
+            for (int n = 8 + m_rng.bounded(7); n > 0; --n) code += QChar(u'0' + m_rng.bounded(10));
+            qrtest::typeKeys(box, code);
+            did << "scan " + code;
+        }
+        if (!box) return;
         const QString shown = box->text();
         const bool number = numberKind(ui::keyFilterKind(box));
         const bool pasteRefused = !m_a.shown.isEmpty();
         QString road = "paste";
-        if (!pasteRefused) road = end(w, box, tool);
+        if (!pasteRefused) road = scan ? scanEnd(box) : end(w, box, tool);
         qrtest::settle();
         const QString trail = name + " [" + did.join(' ') + "] " + road + ": ";
+        // QR_WALK_TELL=1: each entry, what the box holds after it and what was said.
+        if (qEnvironmentVariableIsSet("QR_WALK_TELL"))
+            qInfo().noquote() << trail << "holds" << (box ? box->text() : QStringLiteral("(gone)")) << "| said:" << m_a.texts().join(" | ");
         if (cell) {
+            // What the line holds once the window has taken the editor (its own refusal said by then).
+            const Fixed now = cell();
             bool shared = false, other = false;
             for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
             const int said = int(m_a.shown.size());
@@ -186,13 +201,13 @@ private:
             if (shared) {
                 ++refusals;
                 if (said > 1) faults << trail + QString::number(said) + " messages for one entry";
-                if (cell() != cellBefore) faults << trail + "refused, yet the line holds " + cell().toString(4);
+                if (now != cellBefore) faults << trail + "refused, yet the line holds " + now.toString(4);
                 return;
             }
             bool ok = false;
             const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
-            if (!ok || cell() != (read.isEmpty() ? Fixed() : Fixed::fromString(read)))
-                faults << trail + "showed \"" + shown + "\", the line holds " + cell().toString(4) + " without a word";
+            if (!ok || now != (read.isEmpty() ? Fixed() : Fixed::fromString(read)))
+                faults << trail + "showed \"" + shown + "\", the line holds " + now.toString(4) + " without a word";
             return;
         }
         if (!box) return;
@@ -249,6 +264,13 @@ private:
         }
     }
 
+    QString scanEnd(QLineEdit* box)
+    {
+        const bool tab = m_rng.bounded(2);
+        QTest::keyClick(box, tab ? Qt::Key_Tab : Qt::Key_Return);
+        return tab ? "Tab" : "Enter";
+    }
+
     QRandomGenerator64 m_rng;
     qrtest::ScriptedAnswerer& m_a;
 };
@@ -272,7 +294,10 @@ private slots:
                                                                        : QRandomGenerator::global()->generate64();
         qrtest::ScriptedAnswerer answers;
         Walk walk(seed, answers);
+        // QR_WALK_WINDOW walks one window only, to look for a fault in it.
+        const QString only = qEnvironmentVariable("QR_WALK_WINDOW");
         for (const QString& cls : core::registeredWindows()) {
+            if (!only.isEmpty() && cls != only) continue;
             std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
             if (!w) continue;
             w->show();
@@ -290,7 +315,7 @@ private slots:
             w->hide();
         }
         qInfo("seed %llu: %d entries, %d refused", seed, walk.entries, walk.refusals);
-        QVERIFY2(walk.entries > 100 && walk.refusals > 0, qPrintable(QString("seed %1").arg(seed)));
+        if (only.isEmpty()) QVERIFY2(walk.entries > 100 && walk.refusals > 0, qPrintable(QString("seed %1").arg(seed)));
         QVERIFY2(walk.faults.isEmpty(),
                  qPrintable(QString("seed %1 (QR_WALK_SEED replays it)\n").arg(seed) + walk.faults.join('\n')));
     }

@@ -86,7 +86,7 @@ public:
             QString shown;
             if (!said()) {
                 shown = line->text();
-                keys << end(false);
+                keys << end();
             }
             const QString trail = where + " [" + keys.join(' ') + "]";
             if (kSetWhenLeft.contains(QString(where).remove(QStringLiteral("(增加)")))) continue;
@@ -103,7 +103,9 @@ public:
     void walkCell(const QString& where, LineGrid* g, const QString& field)
     {
         g->setText(0, field, "2026-03-05");
-        for (int n = 0; n < 4; ++n) {
+        // Few windows let a date be typed into a grid (document and report grids show theirs):
+        // those that do are walked the longer.
+        for (int n = 0; n < 16; ++n) {
             const QString before = g->text(0, field);
             m_a.clear();
             g->setFocus();
@@ -119,7 +121,10 @@ public:
             QString shown;
             if (!said()) {
                 shown = line->text();
-                keys << end(true);
+                keys << end();
+                // A window's tool button takes an editor left open first.
+                if (keys.last() == QLatin1String("{tool button}")) g->commitOpenEditor();
+                qrtest::settle();
             }
             const QString trail = where + " [" + keys.join(' ') + "]";
             const QString now = g->text(0, field);
@@ -232,10 +237,10 @@ private:
     }
 
     // The entry ends by a route a clerk takes.
-    QString end(bool inGrid)
+    QString end()
     {
         QWidget* w = QApplication::focusWidget();
-        int route = int(m_rng.bounded(inGrid ? 3 : 4));
+        int route = int(m_rng.bounded(4));
         // Enter in a dialog presses its default button, which may clear the criteria.
         if (route == 0 && m_dialog) route = 1;
         switch (route) {

@@ -283,7 +283,12 @@ private slots:
         QCOMPARE(win.grid()->currentLine(), 1);
         QCOMPARE(win.grid()->currentField(), QString("num"));
         QCOMPARE(win.grid()->lineCount(), 3);
-        win.typeCell(1, "num", "-2");       // the minus is dropped
+        // A minus is refused aloud, the line as it was; never taken as 2.
+        win.typeCell(1, "num", "-2");
+        QCOMPARE(a.texts(), QStringList{"不能输入负数！"});
+        QCOMPARE(win.grid()->footerText("num"), QString("3"));
+        a.clear();
+        win.typeCell(1, "num", "2");
         win.typeLine(3, "", "5");           // a quantity without a code
         QCOMPARE(win.grid()->footerText("num"), QString("10"));
 

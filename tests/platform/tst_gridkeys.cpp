@@ -509,6 +509,40 @@ private slots:
         QCOMPARE(a.shown.size(), 1);
     }
 
+    // A cell that takes no minus refuses one aloud where its entry ends, typed or pasted, the line
+    // as it was: never its sign dropped into another number.
+    void noMinusCell()
+    {
+        qrtest::ScriptedAnswerer a;
+        LineGrid g;
+        g.setColumns({GridColumn{.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Integer,
+                                 .noMinus = true}});
+        g.setLineCount(1);
+        g.setText(0, "num", "4");
+        g.show();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        for (const QString& typed : {QString("-3"), QStringLiteral("－3"), QString("3-")}) {
+            a.clear();
+            qrtest::typeCell(&g, 0, "num", typed);
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
+            QCOMPARE(g.number(0, "num"), Fixed(4));
+            if (QLineEdit* open = qrtest::gridEditor(&g)) QTest::keyClick(open, Qt::Key_Escape);
+        }
+        a.clear();
+        QGuiApplication::clipboard()->setText("-3");
+        g.setFocus();
+        g.setCurrent(0, "num");
+        QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(a.shown.size(), 1);
+        if (QLineEdit* open = qrtest::gridEditor(&g)) QTest::keyClick(open, Qt::Key_Escape);
+        QCOMPARE(g.number(0, "num"), Fixed(4));
+        a.clear();
+        qrtest::typeCell(&g, 0, "num", "3");
+        QVERIFY(a.shown.isEmpty());
+        QCOMPARE(g.number(0, "num"), Fixed(3));
+    }
+
     // A paste longer than the box holds is refused with a message, not cut to its length.
     void pasteBeyondTheLength()
     {

@@ -191,6 +191,63 @@ private slots:
         QCOMPARE(b.keyed, ending == QLatin1String("f2") ? 1 : 0);
     }
 
+    // A refused scan puts back what the box holds now: a number taken by an entry that left the
+    // focus in the box (a tool button, a window's key, a refusal), or a value the program put there
+    // since; not what the box held when it took the focus.
+    void scanPutsBackWhatTheBoxHolds_data()
+    {
+        QTest::addColumn<QString>("first");    // typed, then ended by the tool button or F2
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("shown");    // set by the program after it ("" for none)
+        QTest::addColumn<QString>("held");
+        QTest::newRow("taken by the tool button") << "7" << "tool" << "" << "7";
+        QTest::newRow("taken by F2") << "7" << "f2" << "" << "7";
+        QTest::newRow("refused first") << "1..5" << "tool" << "" << "1.00";
+        QTest::newRow("set by the program") << "" << "" << "3.00" << "3.00";
+        QTest::newRow("taken, then set by the program") << "7" << "tool" << "3.00" << "3.00";
+        // The dropped digit belonged to the first entry: the scan after it is judged as typed.
+        QTest::newRow("a digit beyond the places first") << "1.005" << "tool" << "" << "1.00";
+        QTest::newRow("a number read from its commas first") << "12,345,678" << "f2" << "" << "12345678";
+    }
+    void scanPutsBackWhatTheBoxHolds()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, ending);
+        QFETCH(QString, shown);
+        QFETCH(QString, held);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        b.box->setFocus();
+        if (!first.isEmpty()) {
+            b.type("box", first);
+            b.end(ending);
+        }
+        if (!shown.isEmpty()) b.box->setText(shown);
+        QCOMPARE(QApplication::focusWidget(), b.box);
+        QCOMPARE(b.box->text(), held);
+        a.clear();
+        b.type("box", kScan);
+        b.end("tab");
+        QCOMPARE(a.texts().size(), 1);
+        QCOMPARE(b.box->text(), held);
+    }
+
+    // A number read from its commas looks like a scan as the box shows it; taken, it is no scan
+    // when the box is left later with nothing typed, nor when the focus comes back and goes.
+    void aNumberTakenIsNoScanLater()
+    {
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        b.type("box", "12,345,678");
+        b.end("tool");
+        QCOMPARE(b.box->text(), QStringLiteral("12345678"));
+        b.end("click");
+        b.box->setFocus();
+        b.end("click");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(b.box->text(), QStringLiteral("12345678"));
+    }
+
     // A commit step of a window's own asks the rule: a scan standing in a box or an open cell is
     // refused there (the box as before, the cell's editor closed), a number is left to the step.
     void commitStepAsksTheRule()

@@ -2,6 +2,7 @@
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "core/Session.h"
+#include "platform/db/NumberText.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
 #include "platform/devices/TextReceipt.h"
@@ -150,6 +151,58 @@ public:
             QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(at).center());
         }
         qrtest::settle();
+    }
+
+    // A figure typed into a cell and, its editor still open, a desk key pressed: the key takes the
+    // figure first, as Enter would. Either the shared rules refused it once and the line is as it
+    // was, or the line holds the figure as typed (F3 and Ctrl+Q: on the bill held and taken back).
+    void keyOverOpenCell(int row, const QString& field, const QString& text, const QString& codeField,
+                         const QList<std::pair<int, QString>>& keys)
+    {
+        if (row < 0 || row >= m_grid->lineCount()) return;
+        m_grid->setFocus();
+        m_grid->setCurrent(row, field);
+        m_grid->edit(m_grid->currentIndex());
+        // What a cell left open before says as the focus leaves it is said by now.
+        qrtest::settle();
+        QLineEdit* e = qrtest::gridEditor(m_grid);
+        if (!e || row >= m_grid->lineCount()) return;
+        answers.clear();
+        const QString code = m_grid->text(row, codeField);
+        const Fixed before = m_grid->number(row, field);
+        e->selectAll();
+        qrtest::typeKeys(e, text);
+        // What the editor shows as the key is pressed (a digit beyond its places was not typed).
+        const QString shown = e->text();
+        const auto& [key, name] = keys.at(below(int(keys.size())));
+        log << QString("cell %1 %2 '%3' open, %4").arg(row).arg(field, text, name);
+        answers.clear();
+        press(key);
+        if (key == Qt::Key_F3 && answers.shown.isEmpty()) press(Qt::Key_Q, Qt::ControlModifier);
+        bool shared = false, other = false;
+        for (const QString& t : answers.texts())
+            (t.contains(QStringLiteral("不是有效的数字")) || t.contains(QStringLiteral("只能输入整数"))
+                     || t.contains(QStringLiteral("不能输入负数")) ? shared : other) = true;
+        const int said = int(answers.shown.size());
+        answers.clear();
+        // The desk's own words (a total beyond its columns, a line it keeps) are its business; a
+        // line gone or moved cannot be compared.
+        if (other || row >= m_grid->lineCount() || m_grid->text(row, codeField) != code) return;
+        if (shared) {
+            // The cashier stays in the cell, its editor showing the line's value again.
+            expect(said == 1, QString("%1 messages for one figure").arg(said));
+            expect(m_grid->number(row, field) == before,
+                   "refused, yet the line holds " + m_grid->number(row, field).toString(4) + " (was " + before.toString(4) + ")");
+            return;
+        }
+        if (QLineEdit* open = qrtest::gridEditor(m_grid)) {
+            expect(false, "nothing said, yet the editor stayed open after " + name + " with '" + open->text() + "'");
+            return;
+        }
+        bool ok = false;
+        const QString read = numtext::plain(shown, &ok);
+        expect(ok && m_grid->number(row, field) == Fixed::fromString(read),
+               "showed '" + shown + "', the line holds " + m_grid->number(row, field).toString(4) + " without a word");
     }
 
     void typeInto(QLineEdit* box, const QString& text, bool enter)
@@ -366,7 +419,7 @@ private slots:
             k.answers.clear();
             for (int step = 2 + k.below(7); step > 0; --step) {
                 const QList<int> rows = k.itemRows("matno");
-                switch (rows.isEmpty() ? 0 : k.below(11)) {
+                switch (rows.isEmpty() ? 0 : k.below(12)) {
                 case 0:
                 case 1:
                 case 2: {
@@ -420,6 +473,12 @@ private slots:
                 case 9:
                     k.deleteLine(rows, "matname");
                     break;
+                case 10:
+                    k.keyOverOpenCell(rows.at(k.below(int(rows.size()))), k.any({"num", "price", "almoney"}),
+                                      k.any({"2", "1.5", "9.99", "-1", "0.333", "69012345", "12.345"}), "matno",
+                                      {{Qt::Key_F1, "F1"}, {Qt::Key_F3, "F3, Ctrl+Q"}, {Qt::Key_F4, "F4"},
+                                       {Qt::Key_F10, "F10"}, {Qt::Key_F12, "F12"}});
+                    break;
                 default:
                     // A key that reads the bill at any moment, nothing asked of it.
                     k.log << "F12";
@@ -469,7 +528,7 @@ private slots:
             }
             for (int step = 2 + k.below(7); step > 0; --step) {
                 const QList<int> rows = k.itemRows("XM_no");
-                switch (rows.isEmpty() ? 0 : k.below(10)) {
+                switch (rows.isEmpty() ? 0 : k.below(11)) {
                 case 0:
                 case 1:
                 case 2: {
@@ -507,6 +566,12 @@ private slots:
                     break;
                 case 8:
                     k.deleteLine(rows, "XM_name");
+                    break;
+                case 9:
+                    k.keyOverOpenCell(rows.at(k.below(int(rows.size()))), "num", k.any({"2", "1.5", "-1", "69012345", "3"}),
+                                      "XM_no",
+                                      {{Qt::Key_F1, "F1"}, {Qt::Key_F3, "F3, Ctrl+Q"}, {Qt::Key_F4, "F4"},
+                                       {Qt::Key_F10, "F10"}});
                     break;
                 default:
                     k.log << "F1";
