@@ -371,11 +371,11 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         adj.made[k] += settle(r);
         const Row was = before.value(k);
         // Emptied by an un-audit: the price the remaining documents leave in the row; else the
-        // price the row had before it was filled, else before that posting.
+        // price the row had before it was filled, else before that posting. An audit that empties
+        // the row leaves the price it had before the move.
         const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed()
             ? adj.emptiedPrice(k, adj.made.value(k))
             : std::nullopt;
-        // An audit that empties the row leaves the price it had before the move.
         if (left) r.price = *left;
         else if (r.num.isZero() && adj.reverse && adj.base.contains(k)) r.price = adj.base.value(k);
         else if (r.num.isZero() && adj.reverse && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
