@@ -31,6 +31,8 @@ QDateTimeEdit* makeBox(QWidget* top, bool minutes, const QDateTime& start, bool 
     box->setObjectName("box");
     box->setMinimumWidth(180);
     if (start.isValid()) box->setDateTime(start);
+    // An upper bound takes a day set into it empty to 23:59; a midnight is set once it holds one.
+    if (start.isValid() && box->dateTime() != start) box->setDateTime(start);
     return box;
 }
 
@@ -283,6 +285,14 @@ private slots:
                                                      << at(2026, 12, 16, 21, 5) << QString();
         QTest::newRow("upper bound, right end, a whole date") << 2 << at(2026, 12, 1, 23, 59) << rightEnd << QString()
                                                               << "2026-12-14{tab}" << at(2026, 12, 14, 23, 59)
+                                                              << QString();
+        // A refused entry puts back what the box held when the clerk came into it, a midnight
+        // bound too, though the box was emptied on the way.
+        QTest::newRow("upper bound at 00:00, emptied, refused") << 2 << at(2025, 9, 2) << tab << QString()
+                                                                << "{all}{bs}{tab}{all}{bs} 8{tab}" << at(2025, 9, 2)
+                                                                << kNotWhole;
+        QTest::newRow("upper bound, empty, a midnight typed") << 2 << none << tab << QString()
+                                                              << "2026-12-14 00:00{tab}" << at(2026, 12, 14)
                                                               << QString();
         QTest::newRow("right end, month and day") << 0 << at(2026, 1, 31) << rightEnd << QString() << "1120{tab}"
                                                   << at(2026, 11, 20) << QString();
