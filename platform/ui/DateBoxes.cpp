@@ -411,13 +411,14 @@ private:
 
 bool DateTyping::keyPress(QKeyEvent* k)
 {
-    // A refused entry takes the key with it.
-    if (m_active && moved() && !finish()) return true;
     const int key = k->key();
-    // Shift (for ':'), Control and the like alone are no typing and end none.
+    // Shift (for ':'), Control and the like alone are no typing and end none: the key they go
+    // with (Ctrl+V) ends the entry, and is taken with it when the entry is refused.
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
         || key == Qt::Key_AltGr || key == Qt::Key_CapsLock)
         return true;
+    // A refused entry takes the key with it.
+    if (m_active && moved() && !finish()) return true;
     if (m_box->isReadOnly() || !m_box->isEnabled()) return false;
     if (k->matches(QKeySequence::Paste)) {
         paste();

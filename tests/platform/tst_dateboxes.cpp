@@ -497,6 +497,32 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w.box);
     }
 
+    // Shift or Control pressed for the paste ends no entry: the paste ends it, and a refused
+    // entry takes the paste with it. The window empties the box while the clerk types in it
+    // (as a document's Delete does), so that the text shown is not the typing's.
+    void modifierOfAPasteEndsNoEntry_data()
+    {
+        QTest::addColumn<QString>("paste");
+        QTest::newRow("Shift+Insert") << "{spaste}";
+        QTest::newRow("Ctrl+V") << "{paste}";
+    }
+    void modifierOfAPasteEndsNoEntry()
+    {
+        QFETCH(QString, paste);
+        qrtest::ScriptedAnswerer a;
+        BoxBetween w(false, QDateTime(QDate(2026, 12, 22), QTime(0, 0)));
+        QVERIFY(w.reached());
+        QGuiApplication::clipboard()->setText("2026-12-26");
+        typeInto(w.box, "0");
+        ui::clearDate(w.box);
+        typeInto(w.box, "20");
+        ui::clearDate(w.box);
+        typeInto(w.box, paste);
+        QCOMPARE(a.texts(), QStringList{kNotWhole});
+        QCOMPARE(w.box->date(), QDate(2026, 12, 22));
+        QCOMPARE(w.box->findChild<QLineEdit*>()->text(), "2026-12-22");
+    }
+
     // The menu's paste goes the same way as Ctrl+V.
     void pasteFromTheMenu()
     {
