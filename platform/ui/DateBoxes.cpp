@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
@@ -42,6 +43,8 @@ public:
     }
 
     void setUpperBound() { m_dayBound = QTime(23, 59); }
+    // The typing sets the box itself: what it sets carries its own time of day.
+    bool setting() const { return m_setting; }
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
@@ -265,6 +268,7 @@ private:
     void set(const QDateTime& t)
     {
         if (t == m_box->dateTime()) return;
+        const QScopedValueRollback own(m_setting, true);
         if (m_box->displayedSections() & QDateTimeEdit::TimeSections_Mask) m_box->setDateTime(t);
         else m_box->setDate(t.date());
     }
@@ -350,7 +354,10 @@ private:
         const QDateTime back = m_kept.isValid() ? m_kept : m_start.before;
         end();
         m_visitTyped.clear();
-        m_box->setDateTime(back);
+        {
+            const QScopedValueRollback own(m_setting, true);
+            m_box->setDateTime(back);
+        }
         restoreText();
         // What the clerk types next replaces the whole date.
         if (m_box->hasFocus()) m_line->selectAll();
@@ -391,6 +398,7 @@ private:
     QPointer<QCalendarWidget> m_calendar;
     bool m_active = false;
     bool m_done = false;
+    bool m_setting = false;
     Start m_start;
     QString m_keys;
     QTime m_dayBound{0, 0};     // the time of a day typed without one
@@ -403,13 +411,14 @@ private:
 
 bool DateTyping::keyPress(QKeyEvent* k)
 {
-    // A refused entry takes the key with it.
-    if (m_active && moved() && !finish()) return true;
     const int key = k->key();
-    // Shift (for ':'), Control and the like alone are no typing and end none.
+    // Shift (for ':'), Control and the like alone are no typing and end none: the key they go
+    // with (Ctrl+V) ends the entry, and is taken with it when the entry is refused.
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
         || key == Qt::Key_AltGr || key == Qt::Key_CapsLock)
         return true;
+    // A refused entry takes the key with it.
+    if (m_active && moved() && !finish()) return true;
     if (m_box->isReadOnly() || !m_box->isEnabled()) return false;
     if (k->matches(QKeySequence::Paste)) {
         paste();
@@ -729,14 +738,16 @@ MinuteBox::MinuteBox(QWidget* parent, Blank blank, bool upperBound) : TypedDateB
     setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (blank == Blank::Allowed) allowBlank(this);
     if (!upperBound) return;
-    typingOf(this)->setUpperBound();
-    // Only the step from empty to a day: a time set afterwards, 00:00 included, stays.
+    DateTyping* typing = typingOf(this);
+    typing->setUpperBound();
+    // Only the step from empty to a day: a time set afterwards, 00:00 included, stays. What the
+    // typing names or puts back is left as it is: a refused entry restores a 00:00 bound too.
     auto wasEmpty = std::make_shared<bool>(blank == Blank::Allowed);
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this, wasEmpty](const QDateTime& t) {
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this, wasEmpty, typing](const QDateTime& t) {
         const bool empty = t == minimumDateTime();
         const bool fromEmpty = *wasEmpty;
         *wasEmpty = empty;
-        if (fromEmpty && !empty && t.time() == QTime(0, 0)) setTime(QTime(23, 59));
+        if (fromEmpty && !empty && t.time() == QTime(0, 0) && !typing->setting()) setTime(QTime(23, 59));
     });
 }
 

@@ -298,7 +298,8 @@ private slots:
     void everyDateBoxHoldsWhatItShowed()
     {
         bool fixed = false;
-        const quint32 seed = qEnvironmentVariableIntValue("QR_WALK_SEED", &fixed);
+        // Unsigned: half the seeds printed are past what an int holds.
+        const quint32 seed = qEnvironmentVariable("QR_WALK_SEED").toUInt(&fixed);
         const quint32 used = fixed ? seed : QRandomGenerator::global()->generate();
         qInfo("seed %u (QR_WALK_SEED replays it)", used);
         qrtest::ScriptedAnswerer answers;

@@ -31,6 +31,8 @@ QDateTimeEdit* makeBox(QWidget* top, bool minutes, const QDateTime& start, bool 
     box->setObjectName("box");
     box->setMinimumWidth(180);
     if (start.isValid()) box->setDateTime(start);
+    // An upper bound takes a day set into it empty to 23:59; a midnight is set once it holds one.
+    if (start.isValid() && box->dateTime() != start) box->setDateTime(start);
     return box;
 }
 
@@ -284,6 +286,14 @@ private slots:
         QTest::newRow("upper bound, right end, a whole date") << 2 << at(2026, 12, 1, 23, 59) << rightEnd << QString()
                                                               << "2026-12-14{tab}" << at(2026, 12, 14, 23, 59)
                                                               << QString();
+        // A refused entry puts back what the box held when the clerk came into it, a midnight
+        // bound too, though the box was emptied on the way.
+        QTest::newRow("upper bound at 00:00, emptied, refused") << 2 << at(2025, 9, 2) << tab << QString()
+                                                                << "{all}{bs}{tab}{all}{bs} 8{tab}" << at(2025, 9, 2)
+                                                                << kNotWhole;
+        QTest::newRow("upper bound, empty, a midnight typed") << 2 << none << tab << QString()
+                                                              << "2026-12-14 00:00{tab}" << at(2026, 12, 14)
+                                                              << QString();
         QTest::newRow("right end, month and day") << 0 << at(2026, 1, 31) << rightEnd << QString() << "1120{tab}"
                                                   << at(2026, 11, 20) << QString();
         QTest::newRow("right end, month and day, Enter") << 0 << at(2026, 1, 31) << rightEnd << QString()
@@ -485,6 +495,32 @@ private slots:
         if (read.isValid()) QCOMPARE(shown, read.toString("yyyy-MM-dd"));
         else QCOMPARE(w.box->date(), QDate(2026, 3, 31));
         QCOMPARE(QApplication::focusWidget(), w.box);
+    }
+
+    // Shift or Control pressed for the paste ends no entry: the paste ends it, and a refused
+    // entry takes the paste with it. The window empties the box while the clerk types in it
+    // (as a document's Delete does), so that the text shown is not the typing's.
+    void modifierOfAPasteEndsNoEntry_data()
+    {
+        QTest::addColumn<QString>("paste");
+        QTest::newRow("Shift+Insert") << "{spaste}";
+        QTest::newRow("Ctrl+V") << "{paste}";
+    }
+    void modifierOfAPasteEndsNoEntry()
+    {
+        QFETCH(QString, paste);
+        qrtest::ScriptedAnswerer a;
+        BoxBetween w(false, QDateTime(QDate(2026, 12, 22), QTime(0, 0)));
+        QVERIFY(w.reached());
+        QGuiApplication::clipboard()->setText("2026-12-26");
+        typeInto(w.box, "0");
+        ui::clearDate(w.box);
+        typeInto(w.box, "20");
+        ui::clearDate(w.box);
+        typeInto(w.box, paste);
+        QCOMPARE(a.texts(), QStringList{kNotWhole});
+        QCOMPARE(w.box->date(), QDate(2026, 12, 22));
+        QCOMPARE(w.box->findChild<QLineEdit*>()->text(), "2026-12-22");
     }
 
     // The menu's paste goes the same way as Ctrl+V.
