@@ -1,0 +1,292 @@
+#include "db/procedures/StockPosting.h"
+#include <algorithm>
+
+// The stock value adjustments: made, taken back, filed under the documents that move a row.
+namespace proc::posting {
+
+// The opposite posting's adjustments taken out of the rows again.
+void takeBack(QMap<Key, Row>& rows, const Adjustments& adj)
+{
+    for (auto it = adj.undone.cbegin(); it != adj.undone.cend(); ++it)
+        if (rows.contains(it.key())) rows[it.key()].alMoney -= *it;
+}
+
+// The stock value adjustments of the documents: a header per warehouse and posting (Mat_KCTZmt:
+// the document's number, line table and direction, dated as the document) and a line per goods
+// item (Mat_KCTZdt: the amount added to the row, no quantity, and in price the row's price
+// before the posting). The stock reports count them as profit and loss, so the documents still
+// add up to mat_kc. Each posting takes back those of the document's opposite posting (sllx the
+// other direction): audit, un-audit and audit again leave what one audit leaves.
+// An un-audit's remainder comes from what moved after the document's audit (a sale at the cost
+// it raised, an amount typed): it is filed under an audited document that moves the row
+// (unlsh/untable name the un-audited one), so that undoing that one takes it back too and undoing
+// every document, in any order, leaves the rows as they were carried over. The un-audit of the
+// document it is filed under keeps it aside uncounted (flag '0', held), so that its audit again
+// brings it back as it was. The un-audited document's next audit takes it back wherever it is.
+void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+                   Adjustments& adj)
+{
+    adj.reverse = sign != t.audit;
+    const QString table = QString::fromLatin1(t.name);
+    QString sql = "select m.storeno, d.Matno, d.almoney, d.price, m.lsh, case when m.srclsh = :l0 and m.srctable = :t0 "
+                  "then 1 else 0 end, m.flag, coalesce(m.unlsh, ''), m.untable, d.zkMoney, m.orderdate "
+                  "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                  "where (m.srclsh = :l and m.srctable = :t and m.sllx = :d)";
+    db::Params p{{"l0", lsh.trimmed()}, {"t0", table}, {"l", lsh.trimmed()}, {"t", table}, {"d", -sign}};
+    if (!adj.reverse) {
+        sql += " or (m.unlsh = :l2 and m.untable = :t2)";
+        p.insert("l2", lsh.trimmed());
+        p.insert("t2", table);
+    }
+    QSqlQuery q = run.exec(sql, p);
+    while (q.next()) {
+        const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+        const Fixed amount = Fixed::fromVariant(q.value(2)), price = Fixed::fromVariant(q.value(3));
+        const bool counted = q.value(6).toString().trimmed() == QLatin1String("1");
+        const QString unlsh = q.value(7).toString().trimmed();
+        if (q.value(5).toInt() == 0) {
+            // Left by this document's un-audit under another: gone with it, taken out of the row
+            // where it is counted; for a row the document no longer moves, and a price without an
+            // amount (the other fills the row ahead of this one now), the other's own.
+            if (!moves.contains(k) || amount.isZero()) {
+                // The price before the row was first filled goes with this document again, should
+                // it fill the row now: its un-audit may have left the row at another.
+                if (amount.isZero() && moves.contains(k)) adj.firstBase[k] = counted ? price : Fixed::fromVariant(q.value(9));
+                adj.carriedLeft << q.value(4).toString();
+                continue;
+            }
+            adj.carriedBack << q.value(4).toString();
+            if (!counted) continue;
+            adj.undone[k] += amount;
+            adj.undonePrice[k] = price;
+            continue;
+        }
+        adj.takenBack = true;
+        if (amount.isZero()) adj.base[k] = unlsh.isEmpty() || counted ? price : Fixed::fromVariant(q.value(9));
+        if (unlsh.isEmpty()) {   // this document's own
+            adj.undone[k] += amount;
+            adj.undonePrice[k] = price;
+        } else if (counted) {    // an un-audit: another's filed here, held until the audit again
+            adj.undone[k] += amount;
+            adj.toHold << Adjustments::Filed{.key = k, .amount = amount, .price = price, .unlsh = unlsh,
+                                             .untable = q.value(8).toString(), .day = q.value(10)};
+        } else {                 // the audit again: back in the row, counted as before
+            adj.undone[k] -= amount;
+            adj.undonePrice[k] = price;
+            adj.toRefile << Adjustments::Filed{.key = k, .amount = amount, .price = Fixed::fromVariant(q.value(9)),
+                                               .unlsh = unlsh, .untable = q.value(8).toString(), .day = q.value(10)};
+        }
+    }
+    q.finish();
+}
+
+std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                 const QDate& after)
+{
+    static const QString sql = [] {
+        QStringList parts;
+        QSet<QString> seen;
+        for (const LineTable& t : kLineTables) {
+            if (seen.contains(QLatin1String(t.name))) continue;
+            seen << QLatin1String(t.name);
+            const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
+            parts << QStringLiteral("select h.lsh, '%1' tbl, h.orderdate od, h.checkdate cd from %2 h where h.flag = '1' and ")
+                             .arg(QLatin1String(t.name), QLatin1String(t.head))
+                    + (transfer ? "(h.storeno = :s or h.storeRno = :s) and h.storeno <> h.storeRno" : "h.storeno = :s")
+                    + " and h.lsh in (select d.lsh from " + QLatin1String(t.name)
+                    + " d where d.Matno = :m group by d.lsh having sum(d.hsnum) <> 0)"
+                    + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
+                    + " and h.orderdate > :after";
+        }
+        // Audits are stamped with their day: within a day the later document date is taken as the
+        // later audit.
+        return "select lsh, tbl, od from (" + parts.join(" union all ")
+            + ") c order by case when cd is null then 0 else 1 end desc, cd desc, od desc, lsh desc limit 1";
+    }();
+    QSqlQuery q = run.exec(sql, {{"s", row.store}, {"m", row.matno}, {"x", lsh.trimmed()},
+                                 {"xt", QString::fromLatin1(self.name)},
+                                 {"after", db::dateText(after.isValid() ? after : QDate(1900, 1, 1))}});
+    std::optional<Carrier> out;
+    if (q.next())
+        for (const LineTable& t : kLineTables)
+            if (q.value(1).toString() == QLatin1String(t.name)) {
+                out = Carrier{.lsh = q.value(0).toString().trimmed(), .table = &t, .day = db::toDate(q.value(2))};
+                break;
+            }
+    q.finish();
+    return out;
+}
+
+// A header number of the document's records not yet taken: records filed under it for other
+// documents go one by one.
+QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx)
+{
+    const QString stem = lsh.trimmed() + '-' + store + (sllx == t.audit ? "-A" : "-U");
+    int n = run.scalar("select count(*) from Mat_KCTZmt where srclsh = :l and srctable = :t and storeno = :s and sllx = :d",
+                       {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"s", store}, {"d", sllx}})
+                .toInt();
+    while (run.scalar("select count(*) from Mat_KCTZmt where lsh = :o", {{"o", stem + QString::number(n + 1)}}).toInt() > 0)
+        ++n;
+    return stem + QString::number(n + 1);
+}
+
+void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
+{
+    const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}};
+    if (adj.takenBack) {
+        run.execute("delete from Mat_KCTZdt where lsh in (select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t "
+                    "and sllx = :d)", src);
+        run.execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t and sllx = :d", src);
+    }
+    for (const QString& h : adj.carriedLeft)
+        run.execute("update Mat_KCTZmt set unlsh = '', untable = '' where lsh = :h", {{"h", h}});
+    for (const QString& h : adj.carriedBack) {
+        run.execute("delete from Mat_KCTZdt where lsh = :h", {{"h", h}});
+        run.execute("delete from Mat_KCTZmt where lsh = :h", {{"h", h}});
+    }
+    // price: the row's price before the posting, for the posting that takes it back; kept: a
+    // held record's price as filed, for the audit that files it again.
+    struct Record {
+        QString store, srclsh;
+        const LineTable* src;
+        int sllx;
+        bool counted;
+        QString unlsh, untable;
+        QVariant day;
+        QString matno;
+        Fixed amount, price, kept;
+    };
+    const auto write = [&](const Record& r) {
+        const QString own = freeNumber(run, r.srclsh, *r.src, r.store, r.sllx);
+        run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
+                    "values(:o, :day, :s, :f, :l, :t, :d, :u, :ut)",
+                    {{"o", own}, {"day", r.day}, {"s", r.store}, {"f", r.counted ? "1" : "0"}, {"l", r.srclsh},
+                     {"t", QString::fromLatin1(r.src->name)}, {"d", r.sllx}, {"u", r.unlsh}, {"ut", r.untable}});
+        run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
+                    "values(:o, :m, 0, 0, :p, :a, :k, :f)",
+                    {{"o", own}, {"m", r.matno}, {"p", r.price.toVariant()}, {"a", r.amount.toVariant()},
+                     {"k", r.kept.toVariant()}, {"f", r.counted ? "1" : "0"}});
+    };
+    const QString self = lsh.trimmed();
+    for (const Adjustments::Filed& f : adj.toHold)
+        write({.store = f.key.store, .srclsh = self, .src = &t, .sllx = sign, .counted = false, .unlsh = f.unlsh,
+               .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount,
+               .price = adj.priceBefore.value(f.key), .kept = f.price});
+    for (const Adjustments::Filed& f : adj.toRefile)
+        write({.store = f.key.store, .srclsh = self, .src = &t, .sllx = sign, .counted = true, .unlsh = f.unlsh,
+               .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount, .price = f.price});
+    if (adj.prior.isEmpty() && adj.carried.isEmpty()) return;
+    const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", self}});
+    // Filed under the audited document that moves the row; false when there is none.
+    const auto fileUnderCarrier = [&](const Key& k, Fixed amount, Fixed price) {
+        const std::optional<Carrier> c = carrierOf(run, t, lsh, k);
+        if (!c) return false;
+        // A price before the row was filled: the one the carrier holds already is the earlier.
+        if (amount.isZero()
+            && run.scalar("select count(*) from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh where m.srclsh = :l "
+                          "and m.srctable = :t and m.sllx = :d and m.storeno = :s and d.Matno = :m and d.almoney = 0 "
+                          "and m.flag = '1'",
+                          {{"l", c->lsh}, {"t", QString::fromLatin1(c->table->name)}, {"d", c->table->audit},
+                           {"s", k.store}, {"m", k.matno}})
+                       .toInt()
+                   > 0)
+            return true;
+        // Dated as the later of the two: that period stays open as long as either document's
+        // next step can take it back.
+        const QDate own = db::toDate(day);
+        write({.store = k.store, .srclsh = c->lsh, .src = c->table, .sllx = c->table->audit, .counted = true,
+               .unlsh = self, .untable = QString::fromLatin1(t.name),
+               .day = c->day.isValid() && (!own.isValid() || c->day > own) ? QVariant(db::dateText(c->day)) : day,
+               .matno = k.matno, .amount = amount, .price = price});
+        return true;
+    };
+    for (auto it = adj.carried.cbegin(); it != adj.carried.cend(); ++it) fileUnderCarrier(it.key(), Fixed(), *it);
+    QMap<QString, QList<std::pair<QString, std::pair<Fixed, Fixed>>>> byStore;
+    for (auto it = adj.prior.cbegin(); it != adj.prior.cend(); ++it) {
+        const Fixed made = adj.made.value(it.key());
+        if (adj.reverse && !made.isZero() && fileUnderCarrier(it.key(), made, *it)) continue;
+        byStore[it.key().store] << std::pair(it.key().matno, std::pair(made, *it));
+    }
+    // The document's own: a header per warehouse.
+    for (auto it = byStore.cbegin(); it != byStore.cend(); ++it) {
+        const QString own = freeNumber(run, self, t, it.key(), sign);
+        run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
+                    "values(:o, :day, :s, '1', :l, :t, :d)",
+                    {{"o", own}, {"day", day}, {"s", it.key()}, {"l", self}, {"t", QString::fromLatin1(t.name)},
+                     {"d", sign}});
+        for (const auto& [matno, line] : *it)
+            run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) "
+                        "values(:o, :m, 0, 0, :p, :a, '1')",
+                        {{"o", own}, {"m", matno}, {"p", line.second.toVariant()}, {"a", line.first.toVariant()}});
+    }
+}
+
+// The adjustments of some stock rows, a text per line with its header, in one order.
+QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
+{
+    QStringList out;
+    QMap<QString, QStringList> byStore;
+    for (const Key& k : keys) byStore[k.store] << k.matno;
+    for (auto it = byStore.cbegin(); it != byStore.cend(); ++it) {
+        db::Params p{{"s", it.key()}};
+        QStringList names;
+        for (int i = 0; i < it->size(); ++i) {
+            names << ":m" + QString::number(i);
+            p.insert("m" + QString::number(i), (*it)[i]);
+        }
+        QSqlQuery q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
+                               "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
+                               "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh where m.storeno = :s and d.Matno in ("
+                                   + names.join(", ") + ")",
+                               p);
+        while (q.next()) {
+            QStringList f;
+            for (int c = 0; c < 16; ++c) {
+                if (c >= 10 && c <= 14) f << Fixed::fromVariant(q.value(c)).toString();
+                else if (c == 1) f << (q.value(c).isNull() ? QString() : db::dateText(db::toDate(q.value(c))));
+                else f << q.value(c).toString().trimmed();
+            }
+            out << f.join(QChar(0x1f));
+        }
+        q.finish();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace proc::posting
+
+namespace proc {
+
+using posting::kLineTables;
+using posting::LineTable;
+
+QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh)
+{
+    const LineTable* table = nullptr;
+    for (const LineTable& t : kLineTables)
+        if (lineTable.trimmed().compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) table = &t;
+    if (!table) return {};
+    const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(table->name)}};
+    const QString own = "select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t";
+    const QString renamed = "'TZ-' || " + db::dialect::castText("Mat_KCTZmt.ord");
+    const QString held = "select lsh from Mat_KCTZmt where flag = '0' and ((srclsh = :l and srctable = :t) "
+                         "or (unlsh = :l and untable = :t))";
+    return {{.sql = "delete from Mat_KCundo where lsh = :l and srctable = :t", .params = src},
+            // Its own held aside and its remainders held by others go; those counted under documents
+            // still audited become theirs.
+            {.sql = "delete from Mat_KCTZdt where lsh in (" + held + ")", .params = src},
+            {.sql = "delete from Mat_KCTZmt where lsh in (" + held + ")", .params = src},
+            {.sql = "update Mat_KCTZmt set unlsh = '', untable = '' where unlsh = :l and untable = :t", .params = src},
+            {.sql = "delete from Mat_KCTZdt where almoney = 0 and lsh in (" + own + ")", .params = src},
+            {.sql = "delete from Mat_KCTZmt where srclsh = :l and srctable = :t "
+                    "and not exists (select 1 from Mat_KCTZdt d where d.lsh = Mat_KCTZmt.lsh)",
+             .params = src},
+            {.sql = "update Mat_KCTZdt set lsh = (select " + renamed + " from Mat_KCTZmt where Mat_KCTZmt.lsh = Mat_KCTZdt.lsh) "
+                    "where lsh in (" + own + ")",
+             .params = src},
+            {.sql = "update Mat_KCTZmt set lsh = " + renamed + ", srclsh = '', srctable = '' where srclsh = :l and srctable = :t",
+             .params = src}};
+}
+
+} // namespace proc

@@ -1,0 +1,114 @@
+#include "db/procedures/StockPosting.h"
+
+// What a move is worth, what a row is worth after it, and the price a row keeps when emptied.
+namespace proc::posting {
+
+// Stock value is money: every amount a move posts is whole cents, half away from zero, so that a
+// stock row is a sum of cents and an un-audit gives back exactly what its audit moved.
+Fixed cents(Fixed f) { return f.rounded(2); }
+
+// quantity × cost price to the cent, from the exact product (a four-place product rounded
+// again could cross the half).
+Fixed costOf(Fixed qty, Fixed price)
+{
+    const __int128 exact = __int128(qty.raw()) * price.raw();   // eight places
+    const __int128 unit = __int128(Fixed::Scale) * Fixed::Scale / 100;
+    const bool neg = exact < 0;
+    const __int128 c = ((neg ? -exact : exact) + unit / 2) / unit;
+    return Fixed::fromRaw(int64_t(neg ? -c : c) * (Fixed::Scale / 100));
+}
+
+// A row at quantity 0 is worth nothing and a row never below nothing: what a move leaves beyond
+// that (a line amount above or below the row's value, an un-audit after the cost moved on) is
+// taken out of the row and returned, for the stock value adjustment that keeps the documents
+// adding up to the row. The cost price is the average of what is left; an empty row keeps its
+// last one.
+// Before a move (stored: a row left so by an older version) the price is recomputed only when the
+// row was set right.
+Fixed settle(Row& r, bool stored)
+{
+    Fixed out;
+    if ((r.num.isZero() && !r.alMoney.isZero()) || r.alMoney.isNegative()) {
+        out = -r.alMoney;
+        r.alMoney = Fixed();
+    }
+    if (r.num > Fixed() && (!stored || !out.isZero())) r.price = r.alMoney / r.num;
+    return out;
+}
+
+// A row settle() would set right: left so by an older version.
+bool unsettled(const Row& r) { return (r.num.isZero() && !r.alMoney.isZero()) || r.alMoney.isNegative(); }
+
+// The price of a row that holds only its carry-over again (no document dated after the last
+// carry-over moves it but this one): the one it was carried over at, where that was kept.
+std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row)
+{
+    QSqlQuery q = run.exec("select b.EndDate, a.price from Mat_jzmt b left join Mat_JZDT a on a.lsh = b.lsh and a.MatNo = :m "
+                           "where b.StoreNo = :s order by b.EndDate desc limit 1",
+                           {{"m", row.matno}, {"s", row.store}});
+    const bool found = q.next() && !q.value(1).isNull();
+    const QDate end = found ? db::toDate(q.value(0)) : QDate();
+    const Fixed price = found ? Fixed::fromVariant(q.value(1)) : Fixed();
+    q.finish();
+    if (!found || carrierOf(run, self, lsh, row, end)) return std::nullopt;
+    return price;
+}
+
+// The price a row emptied by an un-audit holds: the one it had before the last document still
+// audited that moves it emptied it, as that document's move and the adjustments filed under it
+// (this un-audit's remainder, pending, goes there too) tell; so that the un-audit and audit again
+// of that document leave the price as it is. Nothing when that document did not take the row's
+// last pieces or its record is missing.
+std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                     Fixed pending)
+{
+    const std::optional<Carrier> c = carrierOf(run, self, lsh, row);
+    if (!c) return std::nullopt;
+    const LineTable& t = *c->table;
+    const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
+    QSqlQuery q = run.exec(QStringLiteral("select sum(d.hsnum), sum(d.%1), count(%2), count(*)%3 from %4 d join %5 h on h.lsh = d.lsh "
+                                          "where d.lsh = :l and d.Matno = :m")
+                               .arg(t.lineAmounts ? "almoney" : "cbmoney", t.lineAmounts ? "*" : "d.cbmoney",
+                                    transfer ? ", max(case when h.storeno = :s then 1 else 0 end)" : "",
+                                    QLatin1String(t.name), QLatin1String(t.head)),
+                           transfer ? db::Params{{"l", c->lsh}, {"m", row.matno}, {"s", row.store}}
+                                    : db::Params{{"l", c->lsh}, {"m", row.matno}});
+    if (!q.next() || q.value(2).toInt() != q.value(3).toInt()) {
+        q.finish();
+        return std::nullopt;
+    }
+    Fixed qty = Fixed::fromVariant(q.value(0)), value = Fixed::fromVariant(q.value(1));
+    if (transfer) {
+        // Recorded from the out warehouse's side.
+        if (q.value(4).toInt() == 1) {
+            qty = -qty;
+            value = -value;
+        }
+    } else {
+        qty = qty * Fixed(t.audit);
+        value = value * Fixed(t.audit);
+    }
+    q.finish();
+    const Fixed filed = Fixed::fromVariant(
+        run.scalar("select coalesce(sum(d.almoney), 0) from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
+                   "where m.srclsh = :l and m.srctable = :t and m.sllx = :d and m.flag = '1' and m.storeno = :s "
+                   "and d.Matno = :m",
+                   {{"l", c->lsh}, {"t", QString::fromLatin1(t.name)}, {"d", t.audit}, {"s", row.store}, {"m", row.matno}}));
+    const Fixed held = -(value + filed + pending);
+    if (!qty.isNegative() || held.isNegative()) return std::nullopt;
+    return held / -qty;
+}
+
+// The price of a row an un-audit empties: its carry-over's when nothing else moves it since; else,
+// where a remainder tells that documents moved the row after this one, the last one's (not for
+// what came in at the row's cost: its audit again costs it as before); else nothing (emptied
+// exactly, the un-audit undid the last move and the row is as that move found it).
+std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                    Fixed pending, bool cameAtCost)
+{
+    if (const std::optional<Fixed> p = carriedOverPrice(run, self, lsh, row)) return p;
+    if (pending.isZero() || cameAtCost) return std::nullopt;
+    return emptiedRowPrice(run, self, lsh, row, pending);
+}
+
+} // namespace proc::posting

@@ -1,0 +1,316 @@
+#include "db/procedures/StockPosting.h"
+#include <QHash>
+#include <algorithm>
+
+// The moves of a posting: the lines read, the rows locked, every move applied and the rows written.
+namespace proc::posting {
+
+const LineTable& lineTable(const char* procedure, const QString& table)
+{
+    for (const LineTable& t : kLineTables)
+        if (QLatin1String(t.procedure) == QLatin1String(procedure)
+            && table.trimmed().compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return t;
+    throw db::DbError(db::DbError::Other, QStringLiteral("%1 不能处理单据明细表 %2").arg(procedure, table));
+}
+
+int direction(const QVariant& sllx)
+{
+    bool ok = false;
+    const int d = sllx.toString().trimmed().toInt(&ok);
+    if (!ok || (d != 1 && d != -1))
+        throw db::DbError(db::DbError::Other, QStringLiteral("库存方向无效: ") + sllx.toString());
+    return d;
+}
+
+Key keyOf(const QString& store, const QString& matno)
+{
+    QString folded = store + QChar(0x1f) + matno;
+    // Codes are mostly ASCII: folded in place; anything else takes the full folding.
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return Key{.store = store, .matno = matno, .folded = folded.toCaseFolded()};
+        if (u >= u'A' && u <= u'Z') c = QChar(char16_t(u + (u'a' - u'A')));
+    }
+    return Key{.store = store, .matno = matno, .folded = std::move(folded)};
+}
+
+// Adds one line to the document's moves of its goods item, in base units.
+void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount,
+             const QVariant& ord, const QVariant& taken)
+{
+    Move& m = out[key];
+    m.qty += Fixed::fromVariant(hsnum);
+    m.value += Fixed::fromVariant(amount);
+    m.atCost = !table.lineAmounts;
+    if (table.keepsMoved)
+        m.lines << Move::Line{.ord = ord.toLongLong(),
+                              .hsnum = Fixed::fromVariant(hsnum),
+                              .taken = taken.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(taken))};
+}
+
+Row rowOf(const QSqlQuery& q, int first)
+{
+    return Row{.num = Fixed::fromVariant(q.value(first)),
+               .price = Fixed::fromVariant(q.value(first + 1)),
+               .alMoney = Fixed::fromVariant(q.value(first + 2)),
+               .exists = true};
+}
+
+// The stock rows of the document's goods in one warehouse, locked in goods order.
+QString lockedRowsSql(const LineTable& table)
+{
+    return QStringLiteral("select matno, num, price, alMoney from mat_kc where storeno = :s "
+                          "and matno in (select Matno from %1 where lsh = :lsh) order by matno")
+               .arg(table.name)
+        + db::dialect::forUpdate();
+}
+
+// The stock rows of the document's goods in one warehouse, locked by one statement; goods
+// without a row are absent.
+void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows)
+{
+    QSqlQuery q = run.exec(lockedRowsSql(table), {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
+    while (q.next()) rows.insert(keyOf(store.trimmed(), q.value(0).toString().trimmed()), rowOf(q, 1));
+    q.finish();
+}
+
+// The document's moves in one warehouse and their stock rows, locked as lockRows locks them, by
+// one statement: the lines (first column 0) and the rows (1), matched here.
+QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
+                                QMap<Key, Row>& rows)
+{
+    static QHash<QString, QString> sqlOf;
+    QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
+    if (sql.isEmpty())
+        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL, "
+              + (table.keepsMoved ? "ord, cbmoney" : "NULL, NULL") + " from " + QLatin1String(table.name)
+              + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k"
+              // A line's share of what moved depends on its place among its goods item's lines.
+              + (table.keepsMoved ? " order by 1, 6" : "");
+    QMap<Key, Move> out;
+    const QString s = store.trimmed();
+    QSqlQuery q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
+    while (q.next()) {
+        const Key key = keyOf(s, q.value(1).toString().trimmed());
+        if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
+        else rows.insert(key, rowOf(q, 2));
+    }
+    q.finish();
+    return out;
+}
+
+// Applies one move to a locked row; false when the quantity would fall below zero. The amount
+// moved is whole cents. A move at cost that empties its row gives all the row holds; a move of
+// line amounts moves those amounts and nothing else, so the un-audit gives back exactly what the
+// audit took. What that leaves in an emptied row settle() takes out.
+bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
+{
+    Fixed value = m.value;
+    if (m.qty.isNegative()) {
+        if ((r.num + m.qty).isNegative()) return false;
+        if (m.atCost) {
+            if (m.back) value = -*m.back;
+            else if ((r.num + m.qty).isZero()) value = -r.alMoney;
+            else value = -costOf(-m.qty, r.price);
+        }
+        value = cents(value);
+        r.moved = -value;
+    } else {
+        if (m.fromKey) value = rows.value(*m.fromKey).moved;
+        else if (m.atCost) value = m.back ? *m.back : costOf(m.qty, r.price);
+        value = cents(value);
+        r.moved = value;
+    }
+    r.num += m.qty;
+    r.alMoney += value;
+    return true;
+}
+
+// Out-moves first: a transfer's in-move is worth what its out-move took.
+bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
+{
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return false;
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (!it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return false;
+    return true;
+}
+
+// The existing rows of a posting as one statement: a row is written once everything of the
+// document has been decided, and held from then on only for the commit.
+void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
+{
+    if (rows.isEmpty()) return;
+    QString num, price, amount;
+    QStringList keys;
+    db::Params params{{"s", rows.first().first.store}};
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString n = QString::number(i);
+        const Row& r = rows[i].second;
+        num += " when :a" + n + " then cast(:n" + n + " as numeric)";
+        price += " when :b" + n + " then cast(:p" + n + " as numeric)";
+        amount += " when :c" + n + " then cast(:v" + n + " as numeric)";
+        keys << ":m" + n;
+        for (const char* k : {"a", "b", "c", "m"}) params.insert(k + n, rows[i].first.matno);
+        params.insert("n" + n, r.num.toVariant());
+        params.insert("p" + n, r.price.toVariant());
+        params.insert("v" + n, r.alMoney.toVariant());
+    }
+    run.exec("update mat_kc set num = case matno" + num + " end, price = case matno" + price + " end, alMoney = case matno"
+                 + amount + " end where storeno = :s and matno in (" + keys.join(", ") + ")",
+             params)
+        .finish();
+}
+
+// Locks the rows of the warehouses in their order, checks every move, and writes only when all
+// pass: a refusal has written nothing. An in-move creates its missing row; when another desk
+// created it meanwhile, that row is locked and the move applied to it (an in-move never fails).
+// Rows that exist are locked before any missing one is made, so two desks wait for each other in
+// one order; only a row made by a third desk at that very moment can cross them, and then the
+// server ends one transaction with an error instead of moving stock twice.
+// rows: the existing rows of the moves, locked. beforeWrite is handed the rows as they will be
+// once every move has passed, before any is written (the lines' record of what moved).
+int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
+         const std::function<void(const QMap<Key, Row>&)>& beforeWrite)
+{
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
+    const QMap<Key, Row> before = rows;
+    for (auto it = moves.begin(); it != moves.end(); ++it) adj.priceBefore[it.key()] = before.value(it.key()).price;
+    // A row an older version left unsettled is settled before the move, so that what comes in
+    // costs its own price; but an un-audit that brings it back to a sound row (the audit that
+    // left it so, taken back) keeps it as it stands: the row comes back as it was.
+    QSet<QString> kept;
+    if (adj.reverse) {
+        QMap<Key, Row> trial = rows;
+        takeBack(trial, adj);
+        if (applyAll(trial, moves))
+            for (auto it = moves.begin(); it != moves.end(); ++it)
+                if (unsettled(rows[it.key()]) && !unsettled(trial[it.key()])) kept << it.key().folded;
+    }
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (!kept.contains(it.key().folded)) adj.made[it.key()] += settle(rows[it.key()], true);
+    takeBack(rows, adj);
+    if (!applyAll(rows, moves)) return -1;
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        const Key& k = it.key();
+        Row& r = rows[k];
+        adj.made[k] += settle(r);
+        const Row was = before.value(k);
+        // Emptied by an un-audit: the price the remaining documents leave in the row; else the
+        // price the row had before it was filled, else before that posting. An audit that empties
+        // the row leaves the price it had before the move.
+        const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed()
+            ? adj.emptiedPrice(k, adj.made.value(k))
+            : std::nullopt;
+        if (left) r.price = *left;
+        else if (r.num.isZero() && adj.reverse && adj.base.contains(k)) r.price = adj.base.value(k);
+        else if (r.num.isZero() && adj.reverse && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
+        // Still moved by an audited document, the row was filled from that price.
+        if (adj.reverse && adj.base.contains(k)) adj.carried[k] = adj.base.value(k);
+        // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
+        if (!adj.made.value(k).isZero() || (!adj.reverse && was.num.isZero() && !r.num.isZero()))
+            adj.prior[k] = was.num.isZero() && adj.firstBase.contains(k) ? adj.firstBase.value(k)
+                           : was.exists                                       ? was.price
+                                                                              : r.price;
+    }
+    if (beforeWrite) beforeWrite(rows);
+
+    QMap<QString, QList<std::pair<Key, Row>>> existing;   // by warehouse
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (const Row& r = rows[it.key()]; r.exists) existing[it.key().store] << std::pair(it.key(), r);
+    for (const auto& inStore : std::as_const(existing)) writeRows(run, inStore);
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        const Key& k = it.key();
+        const Row& r = rows[k];
+        if (r.exists) continue;
+        QSqlQuery ins = run.exec("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
+                            "on conflict (storeno, matno) do nothing",
+                            {{"s", k.store}, {"m", k.matno}, {"n", r.num.toVariant()}, {"p", r.price.toVariant()},
+                             {"a", r.alMoney.toVariant()}});
+        const bool made = ins.numRowsAffected() > 0;
+        ins.finish();
+        if (made) continue;
+        QSqlQuery q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
+                          {{"s", k.store}, {"m", k.matno}});
+        if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
+        Row fresh = rowOf(q, 0);
+        q.finish();
+        const Row was = fresh;
+        // Made by another desk meanwhile: this move alone decides what it is worth now.
+        adj.made[k] = settle(fresh, true);
+        apply(fresh, *it, rows);
+        adj.made[k] += settle(fresh);
+        adj.prior.remove(k);
+        if (!adj.made[k].isZero() || (!adj.reverse && was.num.isZero() && !fresh.num.isZero())) adj.prior[k] = was.price;
+        writeRows(run, {std::pair(k, fresh)});
+    }
+    return 1;
+}
+
+// Writes the amounts of lines (by ord) into cbmoney. One statement for the document: this runs
+// on every sale.
+void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts)
+{
+    if (amounts.isEmpty()) return;
+    QString cases;
+    QStringList ords;
+    db::Params params;
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QString n = QString::number(i);
+        cases += " when :o" + n + " then cast(:v" + n + " as numeric)";
+        ords << ":w" + n;
+        params.insert("o" + n, amounts[i].first);
+        params.insert("v" + n, amounts[i].second.toVariant());
+        params.insert("w" + n, amounts[i].first);
+    }
+    run.exec(QStringLiteral("update %1 set cbmoney = case ord%2 end where ord in (%3)")
+            .arg(table.name, cases, ords.join(", ")),
+        params)
+        .finish();
+}
+
+// An amount shared over lines by their base quantity, in cents, the last line taking the
+// remainder, so that the lines add up to the amount exactly.
+void shareOver(const QList<Move::Line>& lines, Fixed amount, Fixed total, QList<QPair<qint64, Fixed>>& out)
+{
+    Fixed left = amount;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Move::Line& l = lines[i];
+        const Fixed share = i + 1 == lines.size() || total.isZero() ? left : cents(amount * l.hsnum / total);
+        left -= share;
+        out << qMakePair(l.ord, share);
+    }
+}
+
+// Records on the lines what the audit moved for their goods item, signed as the lines' sum.
+void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows)
+{
+    QList<QPair<qint64, Fixed>> amounts;
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        Fixed total;
+        for (const Move::Line& l : it->lines) total += l.hsnum;
+        const Fixed moved = rows.value(it.key()).moved;
+        shareOver(it->lines, total.isNegative() ? -moved : moved, total, amounts);
+    }
+    writeLineAmounts(run, table, amounts);
+}
+
+QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
+{
+    for (auto it = moves.begin(); it != moves.end();) {
+        if (it->qty.isZero() && it->value.isZero()) {
+            it = moves.erase(it);
+            continue;
+        }
+        if (sign < 0) {
+            it->qty = -it->qty;
+            it->value = -it->value;
+        }
+        ++it;
+    }
+    return moves;
+}
+
+} // namespace proc::posting

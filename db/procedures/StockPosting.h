@@ -1,0 +1,207 @@
+#pragma once
+#include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// The parts of the stock procedures of Stock.h, shared by their files: moves (StockMoves.cpp),
+// costs (StockCosts.cpp), adjustments (StockAdjustments.cpp), undoing a posting (StockUndo.cpp)
+// and the one-statement posting of PostgreSQL (StockOneStatement.cpp).
+namespace proc::posting {
+
+// Statements run on the shared connection or on the caller's own, bound alike.
+using Runner = db::On;
+
+// The only table names the procedures put into SQL. lineAmounts: the lines carry cost amounts
+// (purchases, stock adjustments, requisitions), moved as they stand; the others are valued at
+// the warehouse's cost price.
+struct LineTable {
+    const char* procedure;
+    const char* name;
+    const char* head;   // the header table: the document's date
+    bool lineAmounts;
+    int audit;          // the direction of the audit
+    // The direction of the audit whose amount the lines keep in cbmoney (0: none), so that the
+    // un-audit moves back exactly that amount, whatever the cost price has become meanwhile.
+    int keepsMoved = 0;
+};
+inline constexpr LineTable kLineTables[] = {
+    {.procedure = "p_matKC_update", .name = "Mat_RKdt", .head = "Mat_RKmt", .lineAmounts = true, .audit = 1},   // goods receipts
+    {.procedure = "p_matKC_update", .name = "Mat_THdt", .head = "Mat_THmt", .lineAmounts = true, .audit = -1},  // purchase returns
+    {.procedure = "p_matKC_update", .name = "Mat_SYdt", .head = "Mat_SYmt", .lineAmounts = true, .audit = 1},   // profit and loss
+    {.procedure = "p_matKC_update", .name = "Mat_LLdt", .head = "Mat_LLmt", .lineAmounts = true, .audit = -1},  // requisitions
+    {.procedure = "p_matKC_update", .name = "Mat_TLdt", .head = "Mat_TLmt", .lineAmounts = true, .audit = 1},   // material returns
+    {.procedure = "p_matXS_update", .name = "Mat_Xchudt", .head = "mat_xchumt", .lineAmounts = false, .audit = -1,
+     .keepsMoved = -1},   // sales notes, retail bills
+    {.procedure = "p_matXS_update", .name = "Mat_Xthdt", .head = "Mat_Xthmt", .lineAmounts = false, .audit = 1,
+     .keepsMoved = 1},    // member returns
+    {.procedure = "p_matYK_updatekc", .name = "Mat_YKdt", .head = "Mat_YKmt", .lineAmounts = false, .audit = -1,
+     .keepsMoved = -1},   // transfers
+};
+
+// One warehouse and goods item; compared as the database compares codes, without letter case.
+// The folded form is made once: a document's map is searched many times per line.
+struct Key {
+    QString store;
+    QString matno;
+    QString folded;
+    bool operator<(const Key& o) const { return folded < o.folded; }
+};
+
+// What one call does to one row: qty in base units (negative leaves), value the amount moved
+// when the lines carry it; atCost: valued at the row's cost price; fromKey: an in-move of a
+// transfer, worth what its out-move took.
+struct Move {
+    Fixed qty;
+    Fixed value;
+    bool atCost = false;
+    std::optional<Key> fromKey;
+    // A move at cost that moves this amount instead: what its audit recorded, moved back, also
+    // when it empties the row (the row keeps what the documents leave).
+    std::optional<Fixed> back;
+    // keepsMoved tables: the lines of the move with what their last audit moved (null when
+    // none was recorded since the line was saved).
+    struct Line {
+        qint64 ord = 0;
+        Fixed hsnum;
+        std::optional<Fixed> taken;
+    };
+    QList<Line> lines;
+    Fixed linesTotal() const
+    {
+        Fixed sum;
+        for (const Line& l : lines) sum += l.hsnum;
+        return sum;
+    }
+    // The recorded amounts when every line has one. They carry the sign of the lines'
+    // quantities: taken off, what remains is what the audit moved, which is negative where the
+    // row was worth less than nothing.
+    std::optional<Fixed> recorded() const
+    {
+        Fixed sum;
+        for (const Line& l : lines) {
+            if (!l.taken) return std::nullopt;
+            sum += *l.taken;
+        }
+        return lines.isEmpty() ? std::nullopt : std::optional<Fixed>(sum);
+    }
+};
+
+struct Row {
+    Fixed num, price, alMoney;
+    Fixed moved;   // the amount the last move of this row posted, without its sign
+    bool exists = false;
+};
+
+// The stock value adjustments of one posting, per row: those the opposite posting of the same
+// document made (an un-audit takes back its audit's, an audit again its un-audit's) with the
+// price each row had before it, and those settle() makes now with the price each row had before
+// this one (prior: every row to record, also a row filled from empty without an amount, so that
+// the posting taken back can give an emptied row its price again).
+struct Adjustments {
+    bool reverse = false;   // the un-audit direction
+    bool takenBack = false; // the opposite posting left records to delete
+    QMap<Key, Fixed> undone, undonePrice;
+    QMap<Key, Fixed> made, prior;
+    QMap<Key, Fixed> priceBefore;   // each moved row's price before this posting
+    // A row's price before it was filled from empty, from the records without an amount this
+    // posting takes back (base); on an un-audit that price handed on to an audited document that
+    // moves the row (carried), so that whichever un-audit empties the row last gives it back.
+    QMap<Key, Fixed> base, carried;
+    // An audit's: the price before the row was first filled, carried by its un-audit.
+    QMap<Key, Fixed> firstBase;
+    // Another document's un-audit remainder filed under this one (see loadTakenBack()).
+    struct Filed {
+        Key key;
+        Fixed amount, price;
+        QString unlsh, untable;
+        QVariant day;
+    };
+    QList<Filed> toHold, toRefile;
+    // An audit's: the records its un-audit filed under other documents, taken back with the
+    // others; those of a row the document no longer moves (edited since) are left to the
+    // document they are filed under.
+    QSet<QString> carriedBack, carriedLeft;
+    // An un-audit's: the price a row it empties would hold had the document never been audited
+    // (nothing when that cannot be told).
+    std::function<std::optional<Fixed>(const Key&, Fixed pending)> emptiedPrice;
+};
+
+// The audited document a remainder of this un-audit is filed under: the last audited one whose
+// lines move the row (a transfer's on either side), this one aside.
+struct Carrier {
+    QString lsh;
+    const LineTable* table = nullptr;
+    QDate day;
+};
+
+// Moves: the document's lines read, its rows locked, each move applied and the rows written.
+const LineTable& lineTable(const char* procedure, const QString& table);
+int direction(const QVariant& sllx);
+Key keyOf(const QString& store, const QString& matno);
+void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount,
+             const QVariant& ord = {}, const QVariant& taken = {});
+Row rowOf(const QSqlQuery& q, int first);
+QString lockedRowsSql(const LineTable& table);
+void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows);
+QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
+                                QMap<Key, Row>& rows);
+bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
+bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
+void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows);
+int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
+         const std::function<void(const QMap<Key, Row>&)>& beforeWrite = {});
+void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts);
+void shareOver(const QList<Move::Line>& lines, Fixed amount, Fixed total, QList<QPair<qint64, Fixed>>& out);
+void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows);
+QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign);
+
+// Costs: what a move is worth, what a row is worth after it, the price an emptied row keeps.
+Fixed cents(Fixed f);
+Fixed costOf(Fixed qty, Fixed price);
+Fixed settle(Row& r, bool stored = false);
+bool unsettled(const Row& r);
+std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row);
+std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                     Fixed pending);
+std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                    Fixed pending, bool cameAtCost);
+
+// Adjustments: the stock value adjustments a posting makes, takes back and files.
+void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
+void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+                   Adjustments& adj);
+std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                 const QDate& after = {});
+QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
+void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
+QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
+
+// Undoing: a posting kept for its opposite right after it.
+QString rowText(const Row& r);
+QString movesText(const Move& m, int sign);
+void forgetKept(const Runner& run, const LineTable& t, const QString& lsh);
+bool filedAsThen(const Runner& run, const QStringList& adjustments);
+void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
+               const QJsonObject& body);
+void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+                 const QMap<Key, Row>& before, const QStringList& adjBefore);
+bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+              const QMap<Key, Row>& rows);
+
+// One statement: an audit posted by the PostgreSQL server at once.
+QString quotient4(const QString& x, const QString& y);
+QString serverPostingSql(const LineTable& t, int sign, bool undo);
+extern thread_local int t_stepByStep;
+const QString& serverPosting(const LineTable& t, int sign);
+
+} // namespace proc::posting
