@@ -5,6 +5,20 @@
 namespace proc::posting {
 namespace {
 
+// A figure beyond what the posting's arithmetic holds, wherever it arose: refused aloud, nothing
+// written (the caller rolls back).
+template <class F>
+int refusingOverflow(F f)
+{
+    try {
+        return f();
+    } catch (const FigureBeyond& e) {
+        throw db::DbError(db::DbError::Other, QStringLiteral("%1 %2 超出范围,操作没有完成！").arg(e.what, e.figure));
+    } catch (const FixedOverflow&) {
+        throw db::DbError(db::DbError::Other, QStringLiteral("数值超出范围,操作没有完成！"));
+    }
+}
+
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
                 const QString& table, const QVariant& sllx)
 {
@@ -136,6 +150,7 @@ int inSharedTransaction(F f)
 namespace proc {
 
 using posting::inSharedTransaction;
+using posting::refusingOverflow;
 using posting::kLineTables;
 using posting::LineTable;
 using posting::Runner;
@@ -152,35 +167,35 @@ QStringList stockLineTables(const QString& procedure)
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
 {
-    return inSharedTransaction([&](const Runner& r) { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx); }); });
 }
 
 int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
 {
-    return inSharedTransaction([&](const Runner& r) { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx); }); });
 }
 
 int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)
 {
-    return inSharedTransaction([&](const Runner& r) { return transfer(r, lsh, storeno, storeRno, sllx); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return transfer(r, lsh, storeno, storeRno, sllx); }); });
 }
 
 int p_matKC_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
                    const QVariant& sllx)
 {
-    return updateStock(db::On(connection), "p_matKC_update", lsh, storeno, table, sllx);
+    return refusingOverflow([&] { return updateStock(db::On(connection), "p_matKC_update", lsh, storeno, table, sllx); });
 }
 
 int p_matXS_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,
                    const QVariant& sllx)
 {
-    return updateStock(db::On(connection), "p_matXS_update", lsh, storeno, table, sllx);
+    return refusingOverflow([&] { return updateStock(db::On(connection), "p_matXS_update", lsh, storeno, table, sllx); });
 }
 
 int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& storeRno,
                      const QVariant& sllx)
 {
-    return transfer(db::On(connection), lsh, storeno, storeRno, sllx);
+    return refusingOverflow([&] { return transfer(db::On(connection), lsh, storeno, storeRno, sllx); });
 }
 
 } // namespace proc

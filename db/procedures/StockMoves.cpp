@@ -122,18 +122,30 @@ bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
         value = cents(value);
         r.moved = value;
     }
-    r.num += m.qty;
-    r.alMoney += value;
+    r.num = checkedSum(r.num, m.qty, "库存数量");
+    r.alMoney = checkedSum(r.alMoney, value, "库存金额");
     return true;
+}
+
+namespace {
+// apply(), a figure beyond what a column holds refused with the row it arose in.
+bool applyTo(QMap<Key, Row>& rows, Row& r, const Key& k, const Move& m)
+{
+    try {
+        return apply(r, m, rows);
+    } catch (const FigureBeyond& f) {
+        refuseFigure(k, f);
+    }
+}
 }
 
 // Out-moves first: a transfer's in-move is worth what its out-move took.
 bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
 {
     for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return false;
+        if (it->qty.isNegative() && !applyTo(rows, rows[it.key()], it.key(), *it)) return false;
     for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (!it->qty.isNegative() && !apply(rows[it.key()], *it, rows)) return false;
+        if (!it->qty.isNegative() && !applyTo(rows, rows[it.key()], it.key(), *it)) return false;
     return true;
 }
 
@@ -215,6 +227,11 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
                            : was.exists                                       ? was.price
                                                                               : r.price;
     }
+    // Nothing is written that its column does not hold.
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        checkRow(it.key(), rows[it.key()]);
+        checkFigure(it.key(), "库存调整金额", adj.made.value(it.key()), 2);
+    }
     if (beforeWrite) beforeWrite(rows);
 
     QMap<QString, QList<std::pair<Key, Row>>> existing;   // by warehouse
@@ -240,10 +257,12 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         const Row was = fresh;
         // Made by another desk meanwhile: this move alone decides what it is worth now.
         adj.made[k] = settle(fresh, true);
-        apply(fresh, *it, rows);
+        applyTo(rows, fresh, k, *it);
         adj.made[k] += settle(fresh);
         adj.prior.remove(k);
         if (!adj.made[k].isZero() || (!adj.reverse && was.num.isZero() && !fresh.num.isZero())) adj.prior[k] = was.price;
+        checkRow(k, fresh);
+        checkFigure(k, "库存调整金额", adj.made.value(k), 2);
         writeRows(run, {std::pair(k, fresh)});
     }
     return 1;
@@ -258,6 +277,10 @@ void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPa
     QStringList ords;
     db::Params params;
     for (int i = 0; i < amounts.size(); ++i) {
+        const Fixed v = amounts[i].second;
+        if (!v.fitsColumn() || !v.storable())
+            throw db::DbError(db::DbError::Other, QStringLiteral("单据明细的成本金额 %1 超出范围,操作没有完成！")
+                                                      .arg(exactText(v.raw(), 2)));
         const QString n = QString::number(i);
         cases += " when :o" + n + " then cast(:v" + n + " as numeric)";
         ords << ":w" + n;
@@ -278,7 +301,7 @@ void shareOver(const QList<Move::Line>& lines, Fixed amount, Fixed total, QList<
     Fixed left = amount;
     for (int i = 0; i < lines.size(); ++i) {
         const Move::Line& l = lines[i];
-        const Fixed share = i + 1 == lines.size() || total.isZero() ? left : cents(amount * l.hsnum / total);
+        const Fixed share = i + 1 == lines.size() || total.isZero() ? left : shareOf(amount, l.hsnum, total);
         left -= share;
         out << qMakePair(l.ord, share);
     }

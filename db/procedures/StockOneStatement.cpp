@@ -50,6 +50,9 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
           " and not exists (select 1 from n where qty < 0 and nn < 0)"
           " and not exists (select 1 from c where alMoney < 0 or (num = 0 and alMoney <> 0))"
           " and not exists (select 1 from n where na < 0 or (nn = 0 and na <> 0))"
+          // A figure beyond its column: refused, step by step, naming it.
+          " and not exists (select 1 from n where abs(na) >= 100000000000000 or abs(nn) >= 100000000000000"
+          " or abs(moved) >= 100000000000000 or (nn > 0 and na >= 100000000000000 * nn))"
         // The opposite posting's adjustments to take back, or (an audit) a row filled from empty,
         // whose price the step-by-step posting records for the un-audit.
         + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh in (select lsh from l) and x.srctable = '"

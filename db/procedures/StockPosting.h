@@ -166,7 +166,23 @@ void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign);
 
 // Costs: what a move is worth, what a row is worth after it, the price an emptied row keeps.
+// A figure no stock column holds (what it is, its exact text), thrown where it arises and named
+// with its row by refuseFigure(): the posting is refused aloud, never wrapped.
+struct FigureBeyond {
+    QString what, figure;
+};
+// Ten-thousandths held in 128 bits as exact decimal text with `places` places (they divide it).
+QString exactText(__int128 raw, int places);
+// a + b exactly, or FigureBeyond naming the sum.
+Fixed checkedSum(Fixed a, Fixed b, const char* what);
+[[noreturn]] void refuseFigure(const Key& k, const FigureBeyond& f);
+// Refuses a figure of the row that its column does not hold or the engine does not keep exactly.
+void checkFigure(const Key& k, const char* what, Fixed f, int places);
+void checkRow(const Key& k, const Row& r);
 Fixed cents(Fixed f);
+// amount × part / total in cents, each step to four places as Fixed rounds it, without the
+// product passing what 64 bits hold.
+Fixed shareOf(Fixed amount, Fixed part, Fixed total);
 Fixed costOf(Fixed qty, Fixed price);
 Fixed settle(Row& r, bool stored = false);
 bool unsettled(const Row& r);

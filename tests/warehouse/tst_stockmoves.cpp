@@ -602,6 +602,73 @@ private slots:
         QCOMPARE(number(db::scalar("select price from mat_kc where storeno = '01'")), Fixed::fromString("3.3333"));
     }
 
+    // A carry-over stores each row as it stood at the period's end, whatever documents dated after
+    // it moved since: G1 emptied at 5.00 and received again at 8.00 in December; G2 holding 2 at
+    // 3.00 and received at 9.00 in December; G3 untouched since.
+    void carryOverTakesThePeriodsEnd()
+    {
+        carriedOver("J1", "01", QDate(2026, 10, 1), QDate(2026, 10, 31), {{"G3", "1", "7.00", "7.0000"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G3',1,7,7)");
+        doc(Doc::Receipt, "R1", QDate(2026, 11, 20), "01", {{"G1", "1", "5.00"}, {"G2", "2", "6.00"}}, "0");
+        doc(Doc::ProfitLoss, "L1", QDate(2026, 11, 25), "01", {{"G1", "-1", "-5.00"}}, "0");
+        doc(Doc::Receipt, "R2", QDate(2026, 12, 5), "01", {{"G1", "1", "8.00"}, {"G2", "1", "9.00"}}, "0");
+        for (const Pooled& d : {Pooled{Doc::Receipt, "R1"}, Pooled{Doc::ProfitLoss, "L1"}, Pooled{Doc::Receipt, "R2"}})
+            QVERIFY2(audit(d, true).ok(), qPrintable(d.lsh));
+        QCOMPARE(qrtest::rowsText("select matno, num, price from mat_kc where storeno = '01' order by matno"),
+                 (QStringList{"G1|1.00|8.00", "G2|3.00|5.00", "G3|1.00|7.00"}));
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 11, 1), QDate(2026, 11, 30),
+                                     {.code = "Admin", .name = QStringLiteral("仓管员")})
+                    .done);
+        QCOMPARE(qrtest::rowsText("select a.MatNo, a.num, a.almoney, a.price from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                                  "where b.lsh <> 'J1' order by a.MatNo"),
+                 (QStringList{"G1|0.00|0.00|5.00", "G2|2.00|6.00|3.00", "G3|1.00|7.00|7.00"}));
+    }
+
+    // A cost or a row beyond what its column holds is refused aloud, naming the figure, and nothing
+    // changes; never wrapped past 64 bits. 01 holds G1 1 piece at 50 000.00.
+    void figuresBeyondTheColumnsAreRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("returned at a cost past 64 bits") << int(Doc::SalesNote) << "-36893488148" << "-368934881.48"
+                                                         << "1844674407400000.00";
+        QTest::newRow("returned at a cost past 64 bits of ten-thousandths")
+            << int(Doc::SalesNote) << "-200000000000" << "-2000000000.00" << "10000000000000000.00";
+        QTest::newRow("member return of as many") << int(Doc::MemberReturn) << "200000000000" << "2000000000.00"
+                                                  << "10000000000000000.00";
+        QTest::newRow("returned within 64 bits, the row past its column")
+            << int(Doc::SalesNote) << "-2000000000" << "-20000000.00" << "100000000050000.00";
+        QTest::newRow("a receipt taking the row past its column") << int(Doc::Receipt) << "21" << "99999999999999.50"
+                                                                  << "100000000049999.50";
+    }
+    void figuresBeyondTheColumnsAreRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, qty);
+        QFETCH(QString, amount);
+        QFETCH(QString, named);
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',1,50000,50000)");
+        const QByteArray q = qty.toLatin1(), a = amount.toLatin1();
+        const bool sale = Doc(kind) == Doc::SalesNote || Doc(kind) == Doc::MemberReturn;
+        doc(Doc(kind), "D1", QDate(2026, 2, 10), "01", {{"G1", q.constData(), a.constData(), sale ? "0" : nullptr}}, "0");
+        const QStringList before = stockState();
+        QString said;
+        try {
+            const goodsdoc::Result r = audit({Doc(kind), "D1"}, true);
+            QVERIFY2(!r.ok(), "audited");
+            said = r.message;
+        } catch (const db::DbError& e) {
+            said = e.message();
+        }
+        QVERIFY2(said.contains(named) && said.contains(QStringLiteral("超出范围")), qPrintable(said));
+        QCOMPARE(stockState(), before);
+        QCOMPARE(db::text(db::scalar("select flag from " + headTable(Doc(kind)) + " where lsh = 'D1'")), QString("0"));
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZmt").toInt() + db::scalar("select count(*) from Mat_KCundo").toInt(), 0);
+        if (sale) QVERIFY(db::scalar("select cbmoney from " + lineTable(Doc(kind)) + " where lsh = 'D1'").isNull());
+    }
+
     // The carry-over's header holds the exact sums of its lines, also where a sum has more
     // figures than a double keeps (14 whole places and cents).
     void carryOverHeaderIsTheSumOfItsLines()
