@@ -132,6 +132,63 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
     return c;
 }
 
+// The prices of the carry-over's rows that documents dated after the period moved since, as they
+// stood at its end: a row holding a quantity at its average; an emptied row at the average it had
+// when it last held one (an emptied row keeps its last price), else at the price it was carried in
+// at; a row that held none and was carried in at none keeps the stock row's. Within a day what
+// came in is taken before what left (no row falls below nothing).
+QList<std::pair<QString, Fixed>> periodEndPrices(const db::On& on, const QString& store, const std::optional<QDate>& opening,
+                                                 const QDate& to, const QString& lsh)
+{
+    QStringList later;
+    const SqlFragment after = movementsSql(MoveRule{.detail = MoveDetail::Goods},
+                                           MoveRange{.store = store, .from = to.addDays(1)});
+    QSqlQuery m = on.exec("select distinct matno from (" + after.sql + ") x", after.params);
+    while (m.next()) later << m.value(0).toString().trimmed();
+    m.finish();
+    if (later.isEmpty()) return {};
+    QList<std::pair<QString, Fixed>> out;
+    QStringList emptied;
+    const SqlFragment lines = SqlFragment::inList("MatNo", later);
+    db::Params p = lines.params;
+    p.insert("jz_l", lsh);
+    QSqlQuery q = on.exec("select MatNo, num, almoney from Mat_JZDT where lsh = :jz_l and " + lines.sql, p);
+    while (q.next()) {
+        const Fixed num = Fixed::fromVariant(q.value(1)), money = Fixed::fromVariant(q.value(2));
+        if (num.isZero()) emptied << q.value(0).toString().trimmed();
+        else out << std::pair(q.value(0).toString().trimmed(), money / num);
+    }
+    q.finish();
+    if (emptied.isEmpty()) return out;
+    // Carried in at: the opening carry-over's price.
+    QHash<QString, Fixed> last;
+    if (opening) {
+        const SqlFragment codes = SqlFragment::inList("a.MatNo", emptied);
+        db::Params o = codes.params;
+        o.insert("jz_s", store);
+        o.insert("jz_e", *opening);
+        QSqlQuery c = on.exec("select a.MatNo, a.price from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+                              "where b.StoreNo = :jz_s and b.EndDate = :jz_e and a.price is not null and " + codes.sql, o);
+        while (c.next()) last.insert(c.value(0).toString().trimmed().toCaseFolded(), Fixed::fromVariant(c.value(1)));
+        c.finish();
+    }
+    const SqlFragment rows = stockRowsSql(MoveRule{.detail = MoveDetail::Document}, opening,
+                                          MoveRange{.store = store, .through = to, .goods = SqlFragment::inList("a.Matno", emptied)});
+    QSqlQuery h = on.exec("select matno, num, amount from (" + rows.sql + ") x order by orderdate, num desc, lsh", rows.params);
+    QHash<QString, std::pair<Fixed, Fixed>> held;
+    while (h.next()) {
+        const QString key = h.value(0).toString().trimmed().toCaseFolded();
+        auto& [num, money] = held[key];
+        num += Fixed::fromVariant(h.value(1));
+        money += Fixed::fromVariant(h.value(2));
+        if (num > Fixed()) last.insert(key, money / num);
+    }
+    h.finish();
+    for (const QString& code : std::as_const(emptied))
+        if (const auto it = last.constFind(code.toCaseFolded()); it != last.cend()) out << std::pair(code, *it);
+    return out;
+}
+
 // Inside the caller's transaction: reads what it closes after the carry-over table is held.
 StockAction carryOverLocked(const db::On& on, const QString& store, const QDate& from, const QDate& to,
                             const Operator& who, const QString& lsh)
@@ -149,10 +206,14 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
                                                 MoveRange{.store = store, .through = to}),
                                    lsh);
     if (c.lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
-    // An emptied row's price is no sum of documents: kept as the stock row has it.
+    // An emptied row's price is no sum of documents: kept as the stock row has it, where nothing
+    // dated after the period moved the row since.
     on.execute("update Mat_JZDT set price = (select k.price from mat_kc k where k.storeno = :s and k.matno = Mat_JZDT.MatNo) "
                "where lsh = :l",
                {{"s", store}, {"l", lsh}});
+    for (const auto& [matno, price] : periodEndPrices(on, store, opening, to, lsh))
+        on.execute("update Mat_JZDT set price = :p where lsh = :l and MatNo = :m",
+                   {{"p", db::bindFixed(price)}, {"l", lsh}, {"m", matno}});
     on.execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF, Man, Man_Na, ManDate, HjSL, HjJE) "
                "values(:l, :s, :b, :e, '', :m, :mn, getdate(), :n, :a)",
                {{"l", lsh}, {"s", store}, {"b", from}, {"e", to}, {"m", who.code}, {"mn", who.name},
