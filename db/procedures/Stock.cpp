@@ -32,7 +32,11 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         QSqlQuery q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
         const bool posted = q.next() && q.value(0).toBool();
         q.finish();
-        if (posted) return 1;
+        if (posted) {
+            forgetOthersKept(run, t, lsh, QStringLiteral("x.storeno = :ks and x.matno in (select Matno from %1 where lsh = :kl)").arg(t.name),
+                             {{"ks", s}, {"kl", lsh.trimmed()}});
+            return 1;
+        }
     }
     QMap<Key, Row> rows;
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
@@ -53,6 +57,8 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     });
     if (done == 1) {
         recordAdjustments(run, t, lsh, sign, adj);
+        if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
+        forgetOthersKept(run, t, lsh, moves.keys());
         keepPosting(run, t, lsh, sign, moves, rows, adjBefore);
     }
     return done;
@@ -129,6 +135,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     });
     if (done == 1) {
         recordAdjustments(run, t, lsh, sign, adj);
+        if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
+        forgetOthersKept(run, t, lsh, moves.keys());
         keepPosting(run, t, lsh, sign, moves, rows, adjBefore);
     }
     return done;

@@ -221,6 +221,34 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
     }
 }
 
+// After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
+// records go (those counted add up to nothing then; held ones wait for no audit), so that a
+// document audited alone later gives what its lines give.
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
+{
+    for (const Key& k : keys) {
+        if (carrierOf(run, t, lsh, k)) continue;
+        const db::Params p{{"s", k.store}, {"m", k.matno}};
+        const QString rowRecords = "select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                                   "where m.storeno = :s and d.Matno = :m";
+        if (!Fixed::fromVariant(run.scalar("select coalesce(sum(d.almoney), 0) from Mat_KCTZdt d join Mat_KCTZmt m "
+                                           "on m.lsh = d.lsh where m.storeno = :s and d.Matno = :m and m.flag = '1'",
+                                           p))
+                 .isZero())
+            continue;
+        QStringList heads;
+        QSqlQuery q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                               "where m.storeno = :s and d.Matno = :m",
+                               p);
+        while (q.next()) heads << q.value(0).toString();
+        q.finish();
+        run.execute("delete from Mat_KCTZdt where ord in (" + rowRecords + ")", p);
+        for (const QString& h : heads)
+            run.execute("delete from Mat_KCTZmt where lsh = :h and not exists (select 1 from Mat_KCTZdt d where d.lsh = :h2)",
+                        {{"h", h}, {"h2", h}});
+    }
+}
+
 // The adjustments of some stock rows, a text per line with its header, in one order.
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
 {

@@ -201,11 +201,15 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
 
 // Undoing: a posting kept for its opposite right after it.
 QString rowText(const Row& r);
 QString movesText(const Move& m, int sign);
 void forgetKept(const Runner& run, const LineTable& t, const QString& lsh);
+void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QString& rowsCondition,
+                      const db::Params& params);
+void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
 bool filedAsThen(const Runner& run, const QStringList& adjustments);
 void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
                const QJsonObject& body);

@@ -23,6 +23,33 @@ void forgetKept(const Runner& run, const LineTable& t, const QString& lsh)
                 {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}});
 }
 
+// What was kept of a posting holds only while nothing else moves its rows: another document's
+// posting of a row drops what was kept of every document that moved it (rows: a select of
+// storeno and matno pairs, x.storeno and x.matno).
+void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QString& rowsCondition,
+                      const db::Params& params)
+{
+    db::Params p = params;
+    p.insert("kept_l", lsh.trimmed());
+    p.insert("kept_t", QString::fromLatin1(t.name));
+    run.execute("delete from Mat_KCundo where not (lsh = :kept_l and srctable = :kept_t) and exists (select 1 from "
+                "Mat_KCundo x where x.lsh = Mat_KCundo.lsh and x.srctable = Mat_KCundo.srctable and " + rowsCondition + ")",
+                p);
+}
+
+void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
+{
+    QStringList rows;
+    db::Params p;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString n = QString::number(i);
+        rows << "(x.storeno = :ks" + n + " and x.matno = :km" + n + ")";
+        p.insert("ks" + n, keys[i].store);
+        p.insert("km" + n, keys[i].matno);
+    }
+    if (!rows.isEmpty()) forgetOthersKept(run, t, lsh, "(" + rows.join(" or ") + ")", p);
+}
+
 // Whether the documents the adjustments are filed under are still as they were then: counted
 // under an audited document, held under an un-audited one.
 bool filedAsThen(const Runner& run, const QStringList& adjustments)

@@ -7,6 +7,7 @@
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
 #include <QMap>
+#include <algorithm>
 #include <QSet>
 #include <QRandomGenerator>
 #include <QSqlRecord>
@@ -544,6 +545,14 @@ private slots:
         for (int i = 0; i < 120; ++i) {
             const Pooled d = pool.at(random.bounded(int(pool.size())));
             const bool on = !isAudited(d);
+            // Now and then an un-audited document goes.
+            if (on && pool.size() > 6 && random.bounded(12) == 0) {
+                QVERIFY2(remove(d).ok(), qPrintable(QStringLiteral("seed %1, step %2: delete %3").arg(seed).arg(i).arg(d.lsh)));
+                pool.removeIf([&](const Pooled& p) { return p.lsh == d.lsh; });
+                QVERIFY2(invariantBroken().isEmpty(), qPrintable(QStringLiteral("seed %1, step %2 (d%3): ").arg(seed).arg(i).arg(d.lsh)
+                                                                 + invariantBroken()));
+                continue;
+            }
             const QString at = QStringLiteral("seed %1, step %2 (%3%4)").arg(seed).arg(i).arg(on ? "a" : "u", d.lsh);
             const QStringList before = stockState();
             if (!audit(d, on).ok()) {
@@ -576,6 +585,74 @@ private slots:
             QVERIFY2(!isAudited(d), qPrintable(QStringLiteral("seed %1: %2 stays audited").arg(seed).arg(d.lsh)));
         QVERIFY2(values() == start, qPrintable(QStringLiteral("seed %1: ").arg(seed) + values().join("; ") + " against "
                                                + start.join("; ")));
+        // With nothing audited nothing adjusts a row.
+        QVERIFY2(db::scalar("select count(*) from Mat_KCTZdt").toInt() + db::scalar("select count(*) from Mat_KCTZmt").toInt() == 0,
+                 qPrintable(QStringLiteral("seed %1: ").arg(seed)
+                            + qrtest::rowsText("select m.lsh, m.flag, m.srclsh, m.unlsh, d.almoney from Mat_KCTZmt m "
+                                               "left join Mat_KCTZdt d on d.lsh = m.lsh").join("; ")));
+        // Each document audited alone gives what its lines give, from the rows as they start: line
+        // amounts as they stand, sales and transfers at the giving row's price, an emptied row
+        // worth nothing (the rest a counted adjustment under the document).
+        for (const auto& d : docs) {
+            if (!std::any_of(pool.begin(), pool.end(), [&](const Pooled& p) { return p.lsh == QLatin1String(d.name); })) continue;
+            struct R {
+                Fixed num, price, money;
+            };
+            QMap<QString, R> rows{{"01", {Fixed(2), Fixed::fromString("3"), Fixed(6)}},
+                                  {"02", {Fixed(), Fixed::fromString("3.33"), Fixed()}}};
+            QStringList adjusted;
+            const Fixed qty = Fixed::fromString(d.qty), amount = Fixed::fromString(d.amount);
+            const bool atCost = d.kind == Doc::SalesNote || d.kind == Doc::MemberReturn || d.kind == Doc::Transfer;
+            const int sign = d.kind == Doc::Receipt || d.kind == Doc::ProfitLoss || d.kind == Doc::MaterialReturn
+                    || d.kind == Doc::MemberReturn
+                ? 1
+                : -1;
+            bool refused = false;
+            Fixed given;
+            const auto move = [&](const QString& store, Fixed q, Fixed value, bool cost) {
+                R& r = rows[store];
+                if ((r.num + q).isNegative()) {
+                    refused = true;
+                    return;
+                }
+                if (cost && !q.isNegative()) value = (q * r.price).rounded(2);
+                if (cost && q.isNegative()) value = (r.num + q).isZero() ? -r.money : -((-q) * r.price).rounded(2);
+                given = value;
+                r.num += q;
+                r.money += value;
+                if ((r.num.isZero() && !r.money.isZero()) || r.money.isNegative()) {
+                    adjusted << QString(d.name) + "|" + (-r.money).toString(2);
+                    r.money = Fixed();
+                }
+                if (r.num > Fixed()) r.price = r.money / r.num;
+            };
+            if (d.kind == Doc::Transfer) {
+                move(d.store, -qty, Fixed(), true);
+                if (!refused) move(d.to, qty, -given, false);
+            } else {
+                move(d.store, qty * Fixed(sign), amount * Fixed(sign), atCost);
+            }
+            const Pooled one{d.kind, d.name};
+            const QString at = QStringLiteral("seed %1: %2 alone").arg(seed).arg(d.name);
+            if (refused) {
+                QVERIFY2(!audit(one, true).ok(), qPrintable(at));
+                continue;
+            }
+            QVERIFY2(audit(one, true).ok(), qPrintable(at));
+            QStringList want, got;
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+                want << it.key() + "|" + it->num.toString() + "|" + it->price.toString() + "|" + it->money.toString();
+            for (const QSqlRecord& r : db::records("select storeno, num, price, alMoney from mat_kc order by storeno"))
+                got << r.value(0).toString() + "|" + Fixed::fromVariant(r.value(1)).toString() + "|"
+                        + Fixed::fromVariant(r.value(2)).toString() + "|" + Fixed::fromVariant(r.value(3)).toString();
+            for (const QSqlRecord& r : db::records("select m.srclsh, d.almoney from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
+                                                   "where m.flag = '1' and d.almoney <> 0"))
+                got << r.value(0).toString() + "|" + Fixed::fromVariant(r.value(1)).toString(2);
+            want << adjusted;
+            QVERIFY2(got == want, qPrintable(at + ": " + got.join("; ") + " against " + want.join("; ")));
+            QVERIFY2(audit(one, false).ok(), qPrintable(at + ", undone"));
+            QVERIFY2(values() == start, qPrintable(at + ", undone: " + values().join("; ")));
+        }
     }
 
     // A row emptied in the month is carried over at its cost price: undoing the next month's
