@@ -178,9 +178,11 @@ void createFunctions()
                 " RETURN FOUND; END $f$");
     // A log row's number, time and login role are the server's, whatever a desk sends: a
     // backdated row or one numbered ahead of the counter cannot be made.
+    // A number this session did not just draw is replaced by a drawn one.
     db::execute("CREATE OR REPLACE FUNCTION qr_operlog_stamp() RETURNS trigger" + definer +
-                "$f$ BEGIN"
-                " NEW.ord := nextval(pg_get_serial_sequence('t_operlog', 'ord'));"
+                "$f$ DECLARE s text := pg_get_serial_sequence('t_operlog', 'ord'); drawn bigint; BEGIN"
+                " BEGIN drawn := currval(s); EXCEPTION WHEN object_not_in_prerequisite_state THEN drawn := NULL; END;"
+                " IF NEW.ord IS DISTINCT FROM drawn THEN NEW.ord := nextval(s); END IF;"
                 " NEW.dt := getdate(); NEW.dbuser := session_user; RETURN NEW; END $f$");
     // The period lock the documents' audits read (an audited row dated on or before a
     // carry-over of one of its warehouses), held at the server for every writer: checked at

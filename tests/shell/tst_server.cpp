@@ -14,6 +14,7 @@
 #include "db/procedures/OperatorPasswords.h"
 #include "platform/db/Password.h"
 #include "warehouse/StockReports.h"
+#include "hr/Employee.h"
 #include <QSqlQuery>
 #include "tests/common/Shop.h"
 #include <QDir>
@@ -825,6 +826,33 @@ private slots:
         QCOMPARE(admin("select count(*) from mat_xchumt where lsh in ('BOLD', 'BFEB') and flag = '1' "
                        "and orderdate in ('2020-01-15', '2020-02-03')", database).toInt(), 2);
         QCOMPARE(admin("select count(*) from mat_xchudt where lsh = 'BOLD' and num = 1", database).toInt(), 1);
+
+        // An employee with an operator account: at a desk his new name follows into the account,
+        // a new department is refused in words and nothing of that save stays; at the owner's
+        // computer the department follows.
+        admin("insert into BaseEmployee(gh, Emp_code, Emp_name, Dept_no, static) values('C7', 'C7', '张三', 'D1', '0')", database);
+        admin("insert into dict_employee(Emp_Code, Emp_Name, Dept_No, static, counterno) values('C7', '张三', 'D1', '0', '')",
+              database);
+        const auto saveEmployee = [](const QString& name, const QString& dept) {
+            hr::emp::Card card = hr::emp::load(hr::emp::ordOfCode("C7"));
+            card["Emp_name"] = name;
+            card["Dept_no"] = dept;
+            hr::emp::save(core::EditState::Edit, card, {}, {});
+        };
+        startAndLogIn(m_ways.desks[0], m_ways.adminPwd, m_ways.roles[0]);
+        saveEmployee("张四", "D1");
+        try {
+            saveEmployee("张五", "D2");
+            QFAIL("a desk moved an operator to another department");
+        } catch (const db::DbError& e) {
+            QVERIFY2(hr::emp::saveError(e).contains(QStringLiteral("本机登录数据库的用户没有这项操作的权限")), qPrintable(e.message()));
+        }
+        QCOMPARE(adminRows(database, "select b.Emp_name, b.Dept_no, d.Emp_Name, d.Dept_No from BaseEmployee b "
+                                     "join dict_employee d on d.Emp_Code = b.Emp_code where b.Emp_code = 'C7'"),
+                 (QList<QStringList>{{"张四", "D1", "张四", "D1"}}));
+        startAndLogIn(m_ways.owners, m_ways.adminPwd, m_boss);
+        saveEmployee("张四", "D2");
+        QCOMPARE(admin("select Dept_No from dict_employee where Emp_Code = 'C7'", database).toString(), QString("D2"));
 
         // a sale with its audit at each desk, the carry-over at the owner's computer
         startAndLogIn(m_ways.desks[0], m_ways.adminPwd, m_ways.roles[0]);
