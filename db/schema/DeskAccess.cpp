@@ -274,7 +274,10 @@ QStringList deskRoles()
              "select distinct g.rolname from pg_database d cross join lateral aclexplode(d.datacl) a "
              "join pg_roles g on g.oid = a.grantee "
              "where d.datname = current_database() and a.privilege_type = 'CONNECT' and a.grantee <> d.datdba "
-             "and g.rolname <> current_user and not g.rolsuper order by 1"))
+             "and g.rolname <> current_user and not g.rolsuper "
+             "and not exists (select 1 from pg_class c where c.relowner = g.oid and c.relnamespace = cast(:s as regnamespace)) "
+             "order by 1",
+             {{"s", kSchema}}))
         out << db::text(r.value(0));
     return out;
 }

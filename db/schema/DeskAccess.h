@@ -32,7 +32,7 @@ QStringList tableRights(Desk access);
 // exactly the rights of the list (and the database to connect to), whatever it held before.
 QStringList deskGrants(const QString& role);
 // The login roles the owner gave this database to: every role with CONNECT granted on it but
-// the owner and the superusers.
+// the database's owner, the superusers and whoever owns tables of the schema.
 QStringList deskRoles();
 // Every desk role brought to the list again: after each installation or upgrade, which may
 // have added tables and re-created the views.
