@@ -105,9 +105,12 @@ Checks check(const World& w)
         if (const int n = count(sql)) c.failures << QStringLiteral("%1: %2").arg(what).arg(n);
     };
 
-    c.bills = count("select count(*) from mat_xchumt where mark = '3'");
-    c.audited = count("select count(*) from mat_xchumt where mark = '3' and flag = '1'");
-    const int distinct = count("select count(distinct lsh) from mat_xchumt where mark = '3'");
+    // One reading: a killed desk's session may still be committing between two.
+    const QSqlRecord counts = db::records("select count(*), count(case when flag = '1' then 1 end), count(distinct lsh) "
+                                          "from mat_xchumt where mark = '3'").value(0);
+    c.bills = counts.value(0).toInt();
+    c.audited = counts.value(1).toInt();
+    const int distinct = counts.value(2).toInt();
     if (distinct != c.bills) c.failures << QStringLiteral("bill numbers given twice: %1").arg(c.bills - distinct);
 
     // Half saved: a header without lines, lines without a header, totals that are not the lines'.

@@ -230,10 +230,18 @@ SaveResult save(core::EditState state, const Card& card, const QList<QList<Recor
         p.insert("ord", result.ord.toLongLong());
         stmts << db::affectingRow({"update BaseEmployee set " + sets.join(", ") + " where ord = :ord", p})
               << operlog::record(QStringLiteral("修改"), QStringLiteral("员工维护"), code)
-              << db::Stmt{"update Dict_Employee set Dept_No = :dept, Emp_Name = :name where Emp_Code = :code "
+              << db::Stmt{"update Dict_Employee set Emp_Name = :name where Emp_Code = :code "
                           "and (counterno = '' or counterno is null)",
-                          {{"dept", card.value("Dept_no").trimmed()}, {"name", card.value("Emp_name").trimmed()},
-                           {"code", code}}};
+                          {{"name", card.value("Emp_name").trimmed()}, {"code", code}}};
+        // An operator's department decides who may grant him rights: a desk's role may not
+        // change it, so it is written only when it changes (refused at a desk, in words).
+        const db::Params dept{{"dept", card.value("Dept_no").trimmed()}, {"code", code}};
+        if (db::exists("select 1 from Dict_Employee where Emp_Code = :code and (counterno = '' or counterno is null) "
+                       "and coalesce(Dept_No, '') <> :dept",
+                       dept))
+            stmts << db::Stmt{"update Dict_Employee set Dept_No = :dept where Emp_Code = :code "
+                              "and (counterno = '' or counterno is null)",
+                              dept};
     }
     if (!photo.jpeg.isEmpty())
         stmts << db::Stmt{"insert into BaseEmployee_photo(photo, pic, dt) values(:n, :pic, getdate()) "
@@ -247,6 +255,8 @@ SaveResult save(core::EditState state, const Card& card, const QList<QList<Recor
 
 QString saveError(const db::DbError& e)
 {
+    // A right the server keeps from a desk's role: its own words say which.
+    if (e.nativeCode() == QLatin1String("42501")) return e.message();
     switch (e.kind()) {
     case db::DbError::ForeignKey: return QStringLiteral("  有相关记录存在，不能更改!  ");
     case db::DbError::Unique: return QStringLiteral("员工编号重复，不能存盘！");

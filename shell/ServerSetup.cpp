@@ -1,5 +1,6 @@
 #include "shell/ServerSetup.h"
 #include "db/schema/Schema.h"
+#include "db/schema/DeskAccess.h"
 #include "platform/db/DataDat.h"
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -198,18 +199,15 @@ QString createDatabase(const db::ConnSettings& s)
     return {};
 }
 
-// What a desk's user may only read: the operators, their rights and data scope, the menu the
-// rights name, the month-end carry-over (which also closes the month to documents) and the
-// schema's version. Operators and rights are kept, and the carry-over made, on the owner's
-// computer; a desk changes its operator's own password through the functions of the schema.
-const QStringList kDeskReadOnly = {"operator",    "oper_matlb", "oper_counter", "oper_lshdt", "oper_fhlx",
-                                   "oper_brand",  "modules",    "mat_jzmt",     "mat_jzdt",   "qr_schema"};
-// The operation log takes new rows only.
-const QString kDeskAppendOnly = QStringLiteral("t_operlog");
-// Operators: every column but the password's hash may be read; a change of an employee's name
-// or department follows into his account.
-const QString kOperators = QStringLiteral("dict_employee");
-const QStringList kOperatorsWritable = {"emp_name", "dept_no"};
+// The tables of a class of the allow-list, as an array; columnwise: only those with hidden
+// columns, whose rights a desk holds column by column.
+QString tablesOf(schema::Desk kind, bool columnwise = false)
+{
+    QStringList out;
+    for (const schema::DeskAccess& a : schema::deskAccess())
+        if (a.access == kind && (!columnwise || !a.hidden.isEmpty())) out << a.name;
+    return "{" + out.join(',') + "}";
+}
 
 const QString kNoTableRights = QStringLiteral("用户 %1 没有使用数据库 %2 中本系统的表的权限,请由数据库管理员授予该用户"
                                               "本系统各表的 SELECT、INSERT、UPDATE、DELETE 权限和各序列的 USAGE 权限！");
@@ -227,12 +225,16 @@ QString missingRights()
              "   and has_table_privilege(c.oid,'UPDATE') and has_table_privilege(c.oid,'DELETE'))"
              "  and not (c.relname = any(:readOnly) and has_any_column_privilege(c.oid,'SELECT')"
              "   and not has_table_privilege(c.oid,'INSERT') and not has_table_privilege(c.oid,'DELETE'))"
-             "  and not (c.relname = :appendOnly and has_table_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
-             "   and not has_table_privilege(c.oid,'UPDATE') and not has_table_privilege(c.oid,'DELETE')))"
+             "  and not (c.relname = any(:appendOnly) and has_table_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
+             "   and not has_table_privilege(c.oid,'UPDATE') and not has_table_privilege(c.oid,'DELETE'))"
+             "  and not (c.relname = any(:columnwise) and has_any_column_privilege(c.oid,'SELECT')"
+             "   and has_any_column_privilege(c.oid,'INSERT') and has_table_privilege(c.oid,'DELETE'))"
+             "  and not c.relname = any(:ownerOnly))"
              " or (c.relkind in ('v','m') and not has_table_privilege(c.oid,'SELECT'))"
              " or (c.relkind = 'S' and not has_sequence_privilege(c.oid,'USAGE'))) "
              "order by c.relname limit 6",
-             {{"readOnly", "{" + (kDeskReadOnly + QStringList{kOperators}).join(',') + "}"}, {"appendOnly", kDeskAppendOnly}}))
+             {{"readOnly", tablesOf(schema::Desk::Read)}, {"appendOnly", tablesOf(schema::Desk::Append)},
+              {"ownerOnly", tablesOf(schema::Desk::Owner)}, {"columnwise", tablesOf(schema::Desk::Rows, true)}}))
         names << db::text(r.value(0));
     if (names.size() > 5) names.last() = QStringLiteral("…");
     return names.join(QStringLiteral(", "));
@@ -299,40 +301,6 @@ const QRegularExpression& identifierPattern()
     return identifier;
 }
 
-// The rights a desk works with, run again over older, wider ones; those on tables and
-// sequences the owner makes later (a newer program's first start) follow by default.
-// operatorColumns: the readable columns of the operators' table.
-QStringList deskGrants(const QString& database, const QString& role, const QStringList& operatorColumns)
-{
-    const QString r = quoteIdentifier(role);
-    QStringList out = {"GRANT CONNECT, TEMPORARY ON DATABASE " + quoteIdentifier(database) + " TO " + r,
-                       "GRANT USAGE ON SCHEMA public TO " + r,
-                       "REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + r,
-                       "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + r,
-                       "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + r,
-                       "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO " + r,
-                       "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO " + r};
-    out << "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON " + kDeskReadOnly.join(", ") + " FROM " + r;
-    out << "REVOKE UPDATE, DELETE, TRUNCATE ON " + kDeskAppendOnly + " FROM " + r;
-    out << "REVOKE ALL ON " + kOperators + " FROM " + r;
-    QStringList readable;
-    for (const QString& c : operatorColumns) readable << quoteIdentifier(c);
-    out << "GRANT SELECT (" + readable.join(", ") + ") ON " + kOperators + " TO " + r;
-    out << "GRANT UPDATE (" + kOperatorsWritable.join(", ") + ") ON " + kOperators + " TO " + r;
-    return out;
-}
-
-QStringList operatorColumnsForDesks()
-{
-    QStringList out;
-    for (const QSqlRecord& r : db::records("select column_name from information_schema.columns "
-                                           "where table_schema = current_schema() and table_name = :t "
-                                           "and column_name <> 'emp_pwd' order by ordinal_position",
-                                           {{"t", kOperators}}))
-        out << db::text(r.value(0));
-    return out;
-}
-
 // On the open database, as its owner: the desk role made when missing, then its grants.
 QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
 {
@@ -353,7 +321,7 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
         }
         // An older server lacks the password functions the narrowed role needs.
         schema::createFunctions();
-        for (const QString& grant : deskGrants(s.database, desk.user, operatorColumnsForDesks())) db::execute(grant);
+        for (const QString& grant : schema::deskGrants(desk.user)) db::execute(grant);
         t.commit();
     } catch (const db::DbError& e) {
         if (e.nativeCode() == QLatin1String("42501"))
@@ -624,7 +592,11 @@ int runServerCommand(ServerCommand command, const QStringList& args)
                                                 : QStringLiteral("已检查服务器 %1 上的数据库 %2,连接文件已写入 %3。"))
                     .arg(address(s), s.database, datadat::filePath()));
     if (!desk.user.isEmpty())
-        say(stdout, QStringLiteral("其他收银台请用 --join-server %1 %2 %3 加入。新版本程序的第一次启动请在这台电脑上进行"
+        // A desk of its own per computer: one that changes a shared role's password locks out
+        // every desk that shares it.
+        say(stdout, QStringLiteral("其他收银台请各用自己的用户加入: 在每台收银台上运行 --join-server %1 %2 %4 本收银台的用户名"
+                                   "(用户 %4 的密码取自 QR_DB_PASSWORD,本收银台用户的密码取自 QR_DESK_PASSWORD),"
+                                   "不要共用用户 %3。新版本程序的第一次启动请在这台电脑上进行"
                                    "(用户 %4 有改表的权限,会升级数据库的表),然后再启动其他收银台。")
                         .arg(address(s), s.database, desk.user, s.user));
     return 0;

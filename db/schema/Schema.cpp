@@ -1,4 +1,5 @@
 #include "db/schema/Schema.h"
+#include "db/schema/DeskAccess.h"
 #include "platform/db/Password.h"
 #include <algorithm>
 
@@ -175,6 +176,43 @@ void createFunctions()
                 " IF new_h IS NULL OR left(new_h, 10) <> '$argon2id$' THEN RETURN false; END IF;"
                 " UPDATE dict_employee SET Emp_Pwd = new_h WHERE Emp_Code = code AND CAST(Emp_Pwd AS text) = old_h;"
                 " RETURN FOUND; END $f$");
+    // A log row's number, time and login role are the server's, whatever a desk sends: a
+    // backdated row or one numbered ahead of the counter cannot be made.
+    // A number this session did not just draw is replaced by a drawn one.
+    db::execute("CREATE OR REPLACE FUNCTION qr_operlog_stamp() RETURNS trigger" + definer +
+                "$f$ DECLARE s text := pg_get_serial_sequence('t_operlog', 'ord'); drawn bigint; BEGIN"
+                " BEGIN drawn := currval(s); EXCEPTION WHEN object_not_in_prerequisite_state THEN drawn := NULL; END;"
+                " IF NEW.ord IS DISTINCT FROM drawn THEN NEW.ord := nextval(s); END IF;"
+                " NEW.dt := getdate(); NEW.dbuser := session_user; RETURN NEW; END $f$");
+    // The period lock the documents' audits read (an audited row dated on or before a
+    // carry-over of one of its warehouses), held at the server for every writer: checked at
+    // the commit, after the program has refused in its own words.
+    db::execute("CREATE OR REPLACE FUNCTION qr_period_closed(r jsonb) RETURNS boolean" + definer +
+                "$f$ BEGIN RETURN coalesce(r->>'flag', '') = '1' AND EXISTS (SELECT 1 FROM Mat_jzmt"
+                " WHERE EndDate >= CAST(r->>'orderdate' AS date)"
+                " AND StoreNo IN (CAST(r->>'storeno' AS citext), CAST(r->>'storerno' AS citext))); END $f$");
+    // A header: changes of its print count or settlement mark stay free.
+    db::execute("CREATE OR REPLACE FUNCTION qr_period_lock_head() RETURNS trigger" + definer +
+                "$f$ DECLARE o jsonb; n jsonb; free text[] := '{isprint,tflag}'; BEGIN"
+                " IF TG_OP <> 'INSERT' THEN o := to_jsonb(OLD); END IF;"
+                " IF TG_OP <> 'DELETE' THEN n := to_jsonb(NEW); END IF;"
+                " IF TG_OP = 'UPDATE' AND o - free = n - free THEN RETURN NULL; END IF;"
+                " IF coalesce(qr_period_closed(o), false) OR coalesce(qr_period_closed(n), false) THEN"
+                "  RAISE EXCEPTION '该时间段仓库已经结转,需反结转！' USING ERRCODE = 'P0001'; END IF;"
+                " RETURN NULL; END $f$");
+    // A line, by the header of its number (TG_ARGV[0]).
+    db::execute("CREATE OR REPLACE FUNCTION qr_period_lock_line() RETURNS trigger" + definer +
+                "$f$ DECLARE l text; closed boolean; BEGIN"
+                " FOREACH l IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN CAST(OLD.lsh AS text) END,"
+                "  CASE WHEN TG_OP <> 'DELETE' THEN CAST(NEW.lsh AS text) END] LOOP"
+                "  CONTINUE WHEN l IS NULL;"
+                "  EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I h WHERE h.lsh = CAST($1 AS citext)"
+                " AND qr_period_closed(to_jsonb(h)))', TG_ARGV[0]) INTO closed USING l;"
+                "  IF closed THEN RAISE EXCEPTION '该时间段仓库已经结转,需反结转！' USING ERRCODE = 'P0001'; END IF;"
+                " END LOOP; RETURN NULL; END $f$");
+    // Run only as triggers.
+    for (const char* f : {"qr_operlog_stamp()", "qr_period_closed(jsonb)", "qr_period_lock_head()", "qr_period_lock_line()"})
+        db::execute(QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(QLatin1String(f)));
 }
 
 namespace {
@@ -186,6 +224,25 @@ void run(const QString& tokens, db::Engine e)
 {
     if (!tokens.startsWith(kPgOnly)) db::execute(expand(tokens, e));
     else if (e == db::Engine::PostgreSQL) db::execute(expand(tokens.mid(kPgOnly.size()), e));
+}
+
+// PostgreSQL: the triggers that hold at the server what the program holds, set anew with
+// every installation or upgrade.
+QStringList serverTriggers()
+{
+    QStringList out{"CREATE OR REPLACE TRIGGER tr_t_operlog_stamp BEFORE INSERT ON T_Operlog "
+                    "FOR EACH ROW EXECUTE FUNCTION qr_operlog_stamp()"};
+    for (const QString& head : kStockHeads) {
+        const QString lines = head.left(head.size() - 2) + "dt";
+        for (const auto& [table, function] : {std::pair{head, QStringLiteral("qr_period_lock_head()")},
+                                              std::pair{lines, "qr_period_lock_line('" + head.toLower() + "')"}}) {
+            const QString name = "tr_" + table.toLower() + "_period";
+            out << "DROP TRIGGER IF EXISTS " + name + " ON " + table
+                << "CREATE CONSTRAINT TRIGGER " + name + " AFTER INSERT OR UPDATE OR DELETE ON " + table
+                       + " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + function;
+        }
+    }
+    return out;
 }
 
 // Under the lock, inside the transaction; `before` read after the lock was taken.
@@ -221,7 +278,15 @@ QString installLocked(int before)
     for (const Part& p : parts) views += p.views;
     for (int i = views.size() - 1; i >= 0; --i)
         db::execute("DROP VIEW IF EXISTS " + views[i].name + (e == db::Engine::PostgreSQL ? " CASCADE" : ""));
-    for (const View& v : views) db::execute(expand("CREATE VIEW " + v.name + " AS " + v.select, e));
+    // A view reads with the reader's rights: a desk reads through it only what it may read itself
+    // and, holding no more than SELECT on it, writes nothing through it.
+    const QString invoker = e == db::Engine::PostgreSQL ? QStringLiteral(" WITH (security_invoker = true)") : QString();
+    for (const View& v : views) db::execute(expand("CREATE VIEW " + v.name + invoker + " AS " + v.select, e));
+    if (e == db::Engine::PostgreSQL) {
+        for (const QString& s : serverTriggers()) db::execute(s);
+        // New tables and the re-created views have no desk rights until the list gives them.
+        grantDesks();
+    }
     // One row per version reached: the history of upgrades.
     if (before != currentVersion())
         db::execute("insert into qr_schema(version) values(:v)", {{"v", currentVersion()}});
@@ -355,6 +420,9 @@ QList<Migration> migrations()
         {.number = 9,   // what a document's last posting did, for its opposite; a carried-over row's price
          .statements = {},
          .columns = {{.table = "Mat_JZDT", .column = "price", .type = "{NUM}"}}},
+        {.number = 10,   // the login role of a log row; the server's triggers and the desks' rights
+         .statements = {},
+         .columns = {{.table = "T_Operlog", .column = "dbuser", .type = "{TEXT}"}}},
     };
 }
 

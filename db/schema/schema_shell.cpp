@@ -19,7 +19,7 @@ Part shellSchema()
     p.tables << Table{"T_Operlog",
                       "ord {ID}, Emp_code {TEXT}, Emp_name {TEXT}, Oper {TEXT}, Formname {TEXT}, "
                       "dt {DATETIME} DEFAULT {NOW}, lsh {TEXT}, man {TEXT}, man_na {TEXT}, mandt {DATETIME}, "
-                      "orderdate {DATETIME}",
+                      "orderdate {DATETIME}, dbuser {TEXT}",
                       {"CREATE INDEX ix_operlog_dt ON T_Operlog(dt)"},
                       {}};
     return p;

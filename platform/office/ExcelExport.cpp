@@ -450,7 +450,9 @@ bool exportWith(const QString& path, const QString& title, const std::function<b
     }
     if (!written) {
         qWarning("export to %s failed: %s", qPrintable(file), qPrintable(why));
-        ui::message(QStringLiteral("导出excel失败，有错误."), QStringLiteral("信息"), ui::Icon::Info);
+        // A link at the name is the user's to remove: say so.
+        const QString cause = nolink::isLink(file) ? "\n" + nolink::linkRefused(file) : QString();
+        ui::message(QStringLiteral("导出excel失败，有错误.") + cause, QStringLiteral("信息"), ui::Icon::Info);
         return false;
     }
     ui::message(QStringLiteral("已导出到: ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),

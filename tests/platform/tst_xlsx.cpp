@@ -383,6 +383,26 @@ private slots:
         QFile::remove(file("b.xlsx"));
     }
 
+    // An export whose name is a link planted there says why it wrote nothing, naming the file;
+    // the file the link points at stays as it was.
+    void linkAtTheNameIsNamed()
+    {
+        QFile target(file("theirs.txt"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("theirs");
+        target.close();
+        QVERIFY(QFile::link(file("theirs.txt"), file("linked.xlsx")));
+        qrtest::ScriptedAnswerer answers;
+        DBGridToExcel(goodsGrid(), "x", 0, file("linked.xlsx"));
+        QCOMPARE(answers.texts(), QStringList{"导出excel失败，有错误.\n文件 " + QDir::toNativeSeparators(file("linked.xlsx"))
+                                              + " 是一个符号链接,本程序不会写入它指向的文件。请删除这个链接后再试。"});
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("theirs"));
+        QFile::remove(file("linked.xlsx"));
+        QFile::remove(file("theirs.txt"));
+    }
+
     // A failed write is told and opens nothing; no spreadsheet program to open the written
     // file is no failure.
     void failuresAreShownNotThrown()

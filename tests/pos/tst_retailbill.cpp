@@ -624,7 +624,8 @@ private slots:
             {
                 QSqlQuery q(c);
                 c.transaction();
-                q.prepare("update mat_xchumt set flag = '1' where lsh = :l");
+                // redated to the audit day, as an audit does (the bill is dated in the closed January)
+                q.prepare("update mat_xchumt set flag = '1', orderdate = current_date where lsh = :l");
                 q.bindValue(":l", b.lsh);
                 q.exec();
                 holding = true;

@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "db/schema/Schema.h"
+#include "db/schema/DeskAccess.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Paths.h"
 #include "shell/ServerSetup.h"
@@ -13,6 +14,7 @@
 #include "db/procedures/OperatorPasswords.h"
 #include "platform/db/Password.h"
 #include "warehouse/StockReports.h"
+#include "hr/Employee.h"
 #include <QSqlQuery>
 #include "tests/common/Shop.h"
 #include <QDir>
@@ -258,6 +260,134 @@ class TestServer : public QObject {
         return s.serverPort();   // nothing listens there once s is gone
     }
 
+    // The shop the statements below are tried on, made once as a shop makes it: --init-server
+    // with a desk role, then two desks that --join-server with a role of their own.
+    struct Ways {
+        QString database, owners, adminPwd;
+        QStringList desks, roles;
+    } m_ways;
+
+    void makeWaysShop()
+    {
+        if (!m_ways.database.isEmpty()) return;
+        const QString database = m_tag + "_ways";
+        QProcessEnvironment env = childEnvironment(m_ownerPwd);
+        env.insert("QR_DESK_PASSWORD", "Way#0");
+        Ways w{.database = database, .owners = newDesk()};
+        const Run init = run(w.owners, {"--init-server", serverAddress(), database, m_boss, m_tag + "_way"}, env);
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        w.adminPwd = init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
+        for (const QString& role : {m_tag + "_way1", m_tag + "_way2"}) {
+            QProcessEnvironment e = childEnvironment(m_ownerPwd);
+            e.insert("QR_DESK_PASSWORD", "Pw_" + role);
+            const QString desk = newDesk();
+            const Run join = run(desk, {"--join-server", serverAddress(), database, m_boss, role}, e);
+            QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err + join.out));
+            w.desks << desk;
+            w.roles << role;
+        }
+        m_ways = w;
+    }
+
+    // Rows of a query on the administrator's connection to database, every value as text.
+    QList<QStringList> adminRows(const QString& database, const QString& sql, const QVariantMap& values = {})
+    {
+        admin("select 1", database);
+        QSqlQuery q(QSqlDatabase::database("tst_server_admin_" + database, false));
+        q.prepare(sql);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) q.bindValue(':' + it.key(), it.value());
+        if (!q.exec()) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        QList<QStringList> out;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+            out << row;
+        }
+        return out;
+    }
+
+    // What role holds on every table, view, sequence and function of the schema, against the
+    // list beside the schema: one line per difference, empty when they agree. An object the
+    // list does not name must be the owner's alone, and is named besides.
+    QStringList rightsAgainstTheList(const QString& database, const QString& role)
+    {
+        using schema::Desk;
+        const QMap<Desk, QStringList> granted{{Desk::Rows, {"SELECT", "INSERT", "UPDATE", "DELETE"}},
+                                              {Desk::Read, {"SELECT"}},
+                                              {Desk::Append, {"SELECT", "INSERT"}},
+                                              {Desk::Call, {}},
+                                              {Desk::Owner, {}}};
+        QMap<QString, schema::DeskAccess> listed;
+        for (const schema::DeskAccess& a : schema::deskAccess()) listed.insert(a.name, a);
+        QStringList faults;
+        QSet<QString> seen;
+        const QString publicOnly = "c.relnamespace = 'public'::regnamespace";
+        const QStringList tableRights{"SELECT", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "REFERENCES", "TRIGGER"};
+        for (const QStringList& r : adminRows(database,
+                 "select c.relname, c.relkind::text, coalesce(array_to_string(c.reloptions, ','), ''), "
+                 "has_table_privilege(:r, c.oid, 'SELECT'), has_table_privilege(:r, c.oid, 'INSERT'), "
+                 "has_table_privilege(:r, c.oid, 'UPDATE'), has_table_privilege(:r, c.oid, 'DELETE'), "
+                 "has_table_privilege(:r, c.oid, 'TRUNCATE'), has_table_privilege(:r, c.oid, 'REFERENCES'), "
+                 "has_table_privilege(:r, c.oid, 'TRIGGER') from pg_class c where " + publicOnly +
+                 " and c.relkind in ('r','p','v','m') order by 1", {{"r", role}})) {
+            const QString name = r[0];
+            QStringList held;
+            for (int i = 0; i < tableRights.size(); ++i)
+                if (r[3 + i] == "true") held << tableRights[i];
+            if (r[1] == "v" || r[1] == "m") {
+                if (held != QStringList{"SELECT"}) faults << "view " + name + ": " + held.join(',');
+                if (!r[2].contains("security_invoker=true")) faults << "view " + name + " runs with its owner's rights";
+                continue;
+            }
+            seen << name;
+            const auto it = listed.constFind(name);
+            if (it == listed.constEnd()) {
+                faults << "table " + name + " is not in the list" + (held.isEmpty() ? "" : ", desk holds " + held.join(','));
+                continue;
+            }
+            QStringList wanted;
+            for (const QString& right : granted[it->access])
+                if (right == "DELETE" || it->hidden.isEmpty()) wanted << right;
+            if (held != wanted) faults << "table " + name + ": " + held.join(',') + " instead of " + wanted.join(',');
+        }
+        for (const QStringList& r : adminRows(database,
+                 "select c.relname, a.attname, has_column_privilege(:r, c.oid, a.attnum, 'SELECT'), "
+                 "has_column_privilege(:r, c.oid, a.attnum, 'INSERT'), has_column_privilege(:r, c.oid, a.attnum, 'UPDATE') "
+                 "from pg_class c join pg_attribute a on a.attrelid = c.oid where " + publicOnly +
+                 " and c.relkind in ('r','p') and a.attnum > 0 and not a.attisdropped order by 1, 2", {{"r", role}})) {
+            const auto it = listed.constFind(r[0]);
+            const QStringList rights = it == listed.constEnd() ? QStringList() : granted[it->access];
+            const QStringList columnRights{"SELECT", "INSERT", "UPDATE"};
+            for (int i = 0; i < columnRights.size(); ++i) {
+                const bool wanted = it != listed.constEnd()
+                    && ((rights.contains(columnRights[i]) && !it->hidden.contains(r[1]))
+                        || (columnRights[i] == "UPDATE" && it->updated.contains(r[1])));
+                if ((r[2 + i] == "true") != wanted)
+                    faults << "column " + r[0] + "." + r[1] + ": " + columnRights[i] + (wanted ? " missing" : " held");
+            }
+        }
+        for (const QStringList& r : adminRows(database,
+                 "select c.relname, has_sequence_privilege(:r, c.oid, 'UPDATE') from pg_class c where " + publicOnly +
+                 " and c.relkind = 'S' order by 1", {{"r", role}}))
+            if (r[1] == "true") faults << "sequence " + r[0] + " may be set";
+        for (const QStringList& r : adminRows(database,
+                 "select p.proname, bool_or(has_function_privilege(:r, p.oid, 'EXECUTE')) from pg_proc p "
+                 "where p.pronamespace = 'public'::regnamespace and not exists (select 1 from pg_depend d "
+                 "where d.classid = 'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e') group by 1 order by 1",
+                 {{"r", role}})) {
+            seen << r[0];
+            const auto it = listed.constFind(r[0]);
+            if (it == listed.constEnd()) {
+                faults << "function " + r[0] + " is not in the list";
+                continue;
+            }
+            if ((r[1] == "true") != (it->access == Desk::Call)) faults << "function " + r[0] + ": EXECUTE " + r[1];
+        }
+        for (const QString& name : listed.keys())
+            if (!seen.contains(name)) faults << name + " is listed but not on the server";
+        return faults;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -329,11 +459,12 @@ private slots:
         QSqlDatabase::removeDatabase("tst_server_full");
         closeAdmin();
         for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks",
-                                 "_guard"})
+                                 "_guard", "_ways"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
         for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full, m_desk, m_boss})
             admin("DROP ROLE IF EXISTS " + role);
-        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill"}) admin("DROP ROLE IF EXISTS " + m_tag + desk);
+        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill", "_way", "_way1", "_way2"})
+            admin("DROP ROLE IF EXISTS " + m_tag + desk);
         closeAdmin();
     }
 
@@ -423,7 +554,10 @@ private slots:
         const QString owners = newDesk();
         const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, m_desk}, env);
         QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
-        QVERIFY2(init.out.contains("--join-server " + serverAddress() + ' ' + database + ' ' + m_desk), qPrintable(init.out));
+        // The other desks are told to join with a role of their own, made by the owner's user.
+        QVERIFY2(init.out.contains("--join-server " + serverAddress() + ' ' + database + ' ' + m_boss + " 本收银台的用户名"),
+                 qPrintable(init.out));
+        QVERIFY2(!init.out.contains("--join-server " + serverAddress() + ' ' + database + ' ' + m_desk), qPrintable(init.out));
         const QString printed = "The first operator \"Admin\" has the password: ";
         const QString adminPwd = init.out.section(printed, 1).section('\n', 0, 0).trimmed();
         db::ConnSettings s;
@@ -577,6 +711,204 @@ private slots:
             "01", "总仓", QDate::currentDate().addDays(1 - QDate::currentDate().day()), QDate::currentDate(),
             {.code = "Admin", .name = "系统管理员"});
         QVERIFY2(a.done, qPrintable(a.message));
+    }
+
+    // With a desk's own credentials nothing protected is reached another way: no protected
+    // table written directly or through a view, no sequence set, no log row backdated or
+    // numbered ahead of the owner's, no operator's department, no bill of a carried-over month.
+    // Sales and their audits at both desks and the carry-over at the owner's computer still work,
+    // and after it the program refuses a bill of the closed month in its own words.
+    void deskCredentialsReachNoRowAnotherWay()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        makeWaysShop();
+        if (QTest::currentTestFailed()) return;
+        const QString database = m_ways.database;
+        admin("insert into mat_xchumt(lsh, orderdate, storeno, flag, mark) values ('BOLD', '2020-01-15', '01', '1', '3'), "
+              "('BHELD', '2020-01-16', '01', '0', '3'), ('BFEB', '2020-02-03', '01', '1', '3')", database);
+        admin("insert into mat_xchudt(lsh, matno, num) values ('BOLD', 'G1', 1), ('BFEB', 'G1', 1)", database);
+        admin("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) values('J0', '01', '2020-01-01', '2020-01-31', '')",
+              database);
+
+        // what the list keeps from a desk, table by table, view by view, sequence by sequence
+        QMap<QString, schema::DeskAccess> listed;
+        for (const schema::DeskAccess& a : schema::deskAccess()) listed.insert(a.name, a);
+        QList<std::pair<QString, QString>> refused;   // statement, SQLSTATE
+        const auto firstColumn = [&](const QString& relation, const QStringList& besides) {
+            for (const QStringList& c : adminRows(database, "select column_name from information_schema.columns "
+                                                            "where table_schema = 'public' and table_name = :t order by ordinal_position",
+                                                  {{"t", relation}}))
+                if (!besides.contains(c[0])) return c[0];
+            return QString();
+        };
+        for (const QStringList& r : adminRows(database, "select relname, relkind::text from pg_class "
+                                                        "where relnamespace = 'public'::regnamespace and relkind in ('r','v','S') order by 1")) {
+            const QString name = r[0];
+            if (r[1] == "S") {
+                refused.append({"SELECT setval('" + name + "', 1)", "42501"});
+                continue;
+            }
+            if (r[1] == "v") {
+                // one that grouped rows cannot be written through at all
+                const QString c = firstColumn(name, {}), noRight = "42501|55000";
+                refused << std::pair{"INSERT INTO " + name + " DEFAULT VALUES", noRight}
+                        << std::pair{"UPDATE " + name + " SET " + c + " = " + c, noRight}
+                        << std::pair{"DELETE FROM " + name, noRight};
+                continue;
+            }
+            refused.append({"TRUNCATE " + name, "42501"});
+            const schema::DeskAccess a = listed.value(name, {.name = name, .access = schema::Desk::Owner});
+            const QString c = firstColumn(name, a.updated);
+            if (a.access != schema::Desk::Rows)
+                refused << std::pair{"UPDATE " + name + " SET " + c + " = " + c, QString("42501")}
+                        << std::pair{"DELETE FROM " + name, QString("42501")};
+            if (a.access == schema::Desk::Read || a.access == schema::Desk::Owner)
+                refused.append({"INSERT INTO " + name + " DEFAULT VALUES", "42501"});
+            for (const QString& h : a.hidden)
+                refused << std::pair{"SELECT " + h + " FROM " + name, QString("42501")}
+                        << std::pair{"UPDATE " + name + " SET " + h + " = " + h, QString("42501")};
+        }
+        refused << std::pair{QString("UPDATE dict_employee SET dept_no = 'X' WHERE Emp_Code = 'Admin'"), QString("42501")}
+                << std::pair{QString("SELECT qr_period_closed('{}')"), QString("42501")};
+        // the carried-over month, whoever writes
+        const QString closed = "P0001";
+        refused << std::pair{QString("INSERT INTO mat_xchumt(lsh, orderdate, storeno, flag, mark) "
+                                     "VALUES ('BNEW', '2020-01-20', '01', '1', '3')"), closed}
+                << std::pair{QString("UPDATE mat_xchumt SET flag = '1' WHERE lsh = 'BHELD'"), closed}
+                << std::pair{QString("UPDATE mat_xchumt SET flag = '0' WHERE lsh = 'BOLD'"), closed}
+                << std::pair{QString("UPDATE mat_xchumt SET orderdate = '2020-02-15' WHERE lsh = 'BOLD'"), closed}
+                << std::pair{QString("UPDATE mat_xchumt SET orderdate = '2020-01-31' WHERE lsh = 'BFEB'"), closed}
+                << std::pair{QString("UPDATE mat_xchumt SET hjje = 1 WHERE lsh = 'BOLD'"), closed}
+                << std::pair{QString("DELETE FROM mat_xchumt WHERE lsh = 'BOLD'"), closed}
+                << std::pair{QString("UPDATE mat_xchudt SET num = 0 WHERE lsh = 'BOLD'"), closed}
+                << std::pair{QString("DELETE FROM mat_xchudt WHERE lsh = 'BOLD'"), closed}
+                << std::pair{QString("INSERT INTO mat_xchudt(lsh, matno, num) VALUES ('BOLD', 'G1', 1)"), closed}
+                << std::pair{QString("INSERT INTO mat_ykmt(lsh, orderdate, storeno, storeRno, flag) "
+                                     "VALUES ('YNEW', '2020-01-20', '02', '01', '1')"), closed};
+        const QStringList allowed{"UPDATE mat_xchumt SET isprint = coalesce(isprint, 0) + 1 WHERE lsh = 'BOLD'",
+                                  "UPDATE mat_xchumt SET hjje = 1 WHERE lsh = 'BHELD'",
+                                  "UPDATE mat_xchudt SET num = 2 WHERE lsh = 'BFEB'"};
+        const QString seq = admin("select pg_get_serial_sequence('t_operlog', 'ord')", database).toString();
+        for (const QString& role : m_ways.roles) {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", "desk_ways");
+            d.setHostName(m_server.host);
+            d.setPort(m_server.port);
+            d.setUserName(role);
+            d.setPassword("Pw_" + role);
+            d.setDatabaseName(database);
+            QVERIFY2(d.open(), qPrintable(d.lastError().text()));
+            {
+                QSqlQuery q(d);
+                for (const auto& [sql, state] : refused) {
+                    const bool ran = q.exec(sql);
+                    QVERIFY2(!ran && state.split('|').contains(q.lastError().nativeErrorCode()),
+                             qPrintable(role + ": " + sql + (ran ? " ran" : " -> " + q.lastError().text())));
+                }
+                for (const QString& sql : allowed) QVERIFY2(q.exec(sql), qPrintable(role + ": " + q.lastError().text()));
+                // a log row backdated, in Admin's name, numbered where the owner's next row goes
+                const qint64 next = admin("select last_value + 1 from " + seq, database).toLongLong();
+                QVERIFY2(q.exec(QString("INSERT INTO t_operlog(ord, Emp_code, Emp_name, Oper, Formname, dt) VALUES "
+                                        "(%1, 'Admin', '系统管理员', '修改', 'backdated', '2001-01-01')").arg(next)),
+                         qPrintable(q.lastError().text()));
+                q.finish();
+                QCOMPARE(adminRows(database, "select count(*) from t_operlog where formname = 'backdated' and dbuser = :r "
+                                             "and dt > '2020-01-01'",
+                                   {{"r", role}}),
+                         QList<QStringList>{{"1"}});
+                QVERIFY(admin("select count(*) from t_operlog where dt < '2020-01-01'", database).toInt() == 0);
+                QSqlQuery owner(QSqlDatabase::database("tst_server_admin_" + database, false));
+                QVERIFY2(owner.exec("insert into t_operlog(Emp_code, Oper, Formname) values ('Admin', '修改', 'owner')"),
+                         qPrintable(owner.lastError().text()));
+            }
+            d.close();
+            QSqlDatabase::removeDatabase("desk_ways");
+        }
+        QCOMPARE(admin("select count(*) from mat_xchumt where lsh in ('BOLD', 'BFEB') and flag = '1' "
+                       "and orderdate in ('2020-01-15', '2020-02-03')", database).toInt(), 2);
+        QCOMPARE(admin("select count(*) from mat_xchudt where lsh = 'BOLD' and num = 1", database).toInt(), 1);
+
+        // An employee with an operator account: at a desk his new name follows into the account,
+        // a new department is refused in words and nothing of that save stays; at the owner's
+        // computer the department follows.
+        admin("insert into BaseEmployee(gh, Emp_code, Emp_name, Dept_no, static) values('C7', 'C7', '张三', 'D1', '0')", database);
+        admin("insert into dict_employee(Emp_Code, Emp_Name, Dept_No, static, counterno) values('C7', '张三', 'D1', '0', '')",
+              database);
+        const auto saveEmployee = [](const QString& name, const QString& dept) {
+            hr::emp::Card card = hr::emp::load(hr::emp::ordOfCode("C7"));
+            card["Emp_name"] = name;
+            card["Dept_no"] = dept;
+            hr::emp::save(core::EditState::Edit, card, {}, {});
+        };
+        startAndLogIn(m_ways.desks[0], m_ways.adminPwd, m_ways.roles[0]);
+        saveEmployee("张四", "D1");
+        try {
+            saveEmployee("张五", "D2");
+            QFAIL("a desk moved an operator to another department");
+        } catch (const db::DbError& e) {
+            QVERIFY2(hr::emp::saveError(e).contains(QStringLiteral("本机登录数据库的用户没有这项操作的权限")), qPrintable(e.message()));
+        }
+        QCOMPARE(adminRows(database, "select b.Emp_name, b.Dept_no, d.Emp_Name, d.Dept_No from BaseEmployee b "
+                                     "join dict_employee d on d.Emp_Code = b.Emp_code where b.Emp_code = 'C7'"),
+                 (QList<QStringList>{{"张四", "D1", "张四", "D1"}}));
+        startAndLogIn(m_ways.owners, m_ways.adminPwd, m_boss);
+        saveEmployee("张四", "D2");
+        QCOMPARE(admin("select Dept_No from dict_employee where Emp_Code = 'C7'", database).toString(), QString("D2"));
+
+        // a sale with its audit at each desk, the carry-over at the owner's computer
+        startAndLogIn(m_ways.desks[0], m_ways.adminPwd, m_ways.roles[0]);
+        seedShop();
+        sellOneAndAHalf();
+        startAndLogIn(m_ways.desks[1], m_ways.adminPwd, m_ways.roles[1]);
+        sellOneAndAHalf();
+        startAndLogIn(m_ways.owners, m_ways.adminPwd, m_boss);
+        const QDate today = QDate::currentDate();
+        const warehouse::StockAction a = warehouse::carryOver("01", "总仓", today.addDays(1 - today.day()), today,
+                                                              {.code = "Admin", .name = "系统管理员"});
+        QVERIFY2(a.done, qPrintable(a.message));
+        // the closed month's bill is refused by the program in its words before the server would
+        startAndLogIn(m_ways.desks[0], m_ways.adminPwd, m_ways.roles[0]);
+        pos::Bill b{.orderdate = today, .storeNo = "01", .storeName = "总仓", .custNo = "S01", .custName = "一店",
+                    .man = "Admin", .manName = "系统管理员"};
+        b.lines = {pos::BillLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
+                                 .price = Fixed::fromString("9.99"), .num = Fixed(1), .cbprice = Fixed(3)}};
+        b.tenders.cash = Fixed(10);
+        b.fkMoney = Fixed::fromString("9.99");
+        const pos::SavedAndAudited r = pos::saveAndAuditBill(b, QStringLiteral("Pos零售"));
+        QCOMPARE(r.audited.message, QStringLiteral("该时间段仓库已经结转,需反结转！"));
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt where flag = '1' and orderdate = :d", {{"d", today}}).toInt(), 2);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(7));
+    }
+
+    // Each desk role holds on every object of the schema what the list beside it says; after an
+    // upgrade that re-creates the views and meets a table the list does not name (made while an
+    // older version gave new tables to the desks by default) they still do, and the new table is
+    // the owner's alone.
+    void deskRightsFollowTheListThroughAnUpgrade()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        makeWaysShop();
+        if (QTest::currentTestFailed()) return;
+        const QString database = m_ways.database;
+        for (const QString& role : m_ways.roles) QCOMPARE(rightsAgainstTheList(database, role), QStringList());
+
+        for (const QString& role : m_ways.roles)
+            for (const char* kind : {"TABLES", "SEQUENCES"})
+                admin(QString("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA public GRANT ALL ON %2 TO %3")
+                          .arg(m_boss, QLatin1String(kind), role), database);
+        admin("SET ROLE " + m_boss, database);
+        admin("CREATE TABLE qr_later (id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, x text)", database);
+        admin("RESET ROLE", database);
+        QVERIFY(!rightsAgainstTheList(database, m_ways.roles[0]).isEmpty());
+        const int current = schema::currentVersion();
+        admin("delete from qr_schema", database);
+        admin(QString("insert into qr_schema(version) values(%1)").arg(current - 1), database);
+        admin("drop view v_Modules cascade", database);
+        const Run upgrade = run(m_ways.owners, {"--check-start"}, childEnvironment());
+        QVERIFY2(upgrade.finished && upgrade.exitCode == 0, qPrintable(upgrade.err));
+        QCOMPARE(admin("select max(version) from qr_schema", database).toInt(), current);
+        for (const QString& role : m_ways.roles)
+            QCOMPARE(rightsAgainstTheList(database, role), QStringList{"table qr_later is not in the list"});
+        admin("DROP TABLE qr_later", database);
     }
 
     // A user that may not create databases installs into an empty one the administrator made

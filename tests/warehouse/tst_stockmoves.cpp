@@ -134,12 +134,13 @@ private slots:
     // mat_kc agree, whether the action went through or was refused.
     void closingFromTheDocumentsEqualsTheStockTable()
     {
+        // An audited document dated in the month closed after it counts for nothing now (the
+        // server refuses one written into a closed month).
+        doc(Doc::Receipt, "OLD", QDate(2026, 1, 20), "01", {{"G1", "7", "17.5"}});
         carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "100", "250"}, {"G2", "50", "100"}});
         carriedOver("J2", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "20", "50"}});
         db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values"
                     "('01','G1',100,2.5,250),('01','G2',50,2,100),('02','G1',20,2.5,50)");
-        // An audited document dated in the closed month counts for nothing now.
-        doc(Doc::Receipt, "OLD", QDate(2026, 1, 20), "01", {{"G1", "7", "17.5"}});
 
         QList<Pooled> pool;
         int n = 0;

@@ -266,12 +266,13 @@ private slots:
     // stock row in the warehouse are left out.
     void partialAndFull()
     {
-        carriedOver("J0", "01", QDate(2012, 1, 1), QDate(2012, 1, 31), {{"G1", "100", "250"}});
-        carriedOver("J1", "01", QDate(2012, 2, 1), QDate(2012, 2, 28), {{"G1", "7", "17.5"}});
+        // The documents before the carry-overs that close their month.
         doc(Doc::Receipt, "RK1", QDate(2012, 2, 1), "01", {{"G1", "10", "25"}, {"G2", "4", "8"}, {"G3", "2", "14"}});
         doc(Doc::Stocktake, "PD1", QDate(2012, 2, 28), "01", {{"G1", "50"}});
         doc(Doc::Stocktake, "PD2", QDate(2012, 2, 28), "01", {{"G1", "59.5"}});
         doc(Doc::Stocktake, "PD3", QDate(2012, 2, 28), "01", {{"G2", "9"}}, "0");   // not audited
+        carriedOver("J0", "01", QDate(2012, 1, 1), QDate(2012, 1, 31), {{"G1", "100", "250"}});
+        carriedOver("J1", "01", QDate(2012, 2, 1), QDate(2012, 2, 28), {{"G1", "7", "17.5"}});
         db::execute("insert into mat_kc(storeno, matno, num, price) values('01','G1',110,2.5),('01','G2',4,2)");
         QCOMPARE(linesText(warehouse::stocktakeDifferences("01", QDate(2012, 2, 28), true)),
                  QStringList{"G1 -0.5000 2.5000 -1.2500"});

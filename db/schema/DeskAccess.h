@@ -1,0 +1,41 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the login role of a cash desk may do on a PostgreSQL server. The list in DeskAccess.cpp
+// names every table and function of the schema, one line each: what it does not name is the
+// owner's alone. Every view is read with the reader's own rights and is never written through;
+// every sequence hands out numbers and is never set.
+namespace schema {
+
+enum class Desk {
+    Rows,     // a table whose rows the desks read and write
+    Read,     // a table the desks only read
+    Append,   // a table the desks read and add rows to, never change: a log
+    Call,     // a function the desks run
+    Owner,    // a table or function no desk reaches
+};
+
+struct DeskAccess {
+    QString name;                 // lower case; a function's line covers all its overloads
+    Desk access;
+    QStringList hidden = {};      // columns a desk neither reads nor writes
+    QStringList updated = {};     // columns of a Read table a desk may still change
+};
+
+const QList<DeskAccess>& deskAccess();
+// The table rights of a class, as GRANT names them: "SELECT", "INSERT", "UPDATE", "DELETE".
+QStringList tableRights(Desk access);
+
+// On the open PostgreSQL database, run by the tables' owner: the statements that give role
+// exactly the rights of the list (and the database to connect to), whatever it held before.
+QStringList deskGrants(const QString& role);
+// The login roles the owner gave this database to: every role with CONNECT granted on it but
+// the database's owner, the superusers and whoever owns tables of the schema.
+QStringList deskRoles();
+// Every desk role brought to the list again: after each installation or upgrade, which may
+// have added tables and re-created the views.
+void grantDesks();
+
+} // namespace schema
