@@ -1,5 +1,6 @@
 #include "admin/Backup.h"
 #include "platform/db/Db.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/Msg.h"
 #include <QDir>
@@ -185,16 +186,6 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
     return true;
 }
 
-// Moves the finished temporary file over the chosen one in one step.
-bool replaceFile(const QString& tmp, const QString& file, QString* error)
-{
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(file).constData()) != 0) {
-        if (error) *error = QStringLiteral("无法写入 ") + file;
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -225,27 +216,21 @@ bool backupTo(const QString& file, QString* error)
         if (error) *error = QStringLiteral("事务未结束");
         return false;
     }
-    const QString tmp = file + ".part";
-    QFile::remove(tmp);
-    bool ok = false;
-    if (db::engine() == db::Engine::SQLite) {
-        sqlite3* src = sharedHandle();
-        SqliteFile dst;
-        ok = src && dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) && copyDatabase(dst.h, src, error);
-        if (ok) dst.scalar("PRAGMA journal_mode=DELETE", nullptr);
-        ok = ok && markSource(dst, databaseName(), error);
-        if (dst.h) sqlite3_close_v2(dst.h);
-        dst.h = nullptr;
-        ok = ok && sqliteUsable(tmp, error, nullptr);
-    } else {
-        ok = runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
-             && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
-    }
-    if (!ok) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return replaceFile(tmp, file, error);
+    // The copy is made under a random name beside the file and takes its name when whole.
+    return nolink::writeThrough(file, [&](const QString& tmp) {
+        if (db::engine() == db::Engine::SQLite) {
+            sqlite3* src = sharedHandle();
+            SqliteFile dst;
+            bool ok = src && dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) && copyDatabase(dst.h, src, error);
+            if (ok) dst.scalar("PRAGMA journal_mode=DELETE", nullptr);
+            ok = ok && markSource(dst, databaseName(), error);
+            if (dst.h) sqlite3_close_v2(dst.h);
+            dst.h = nullptr;
+            return ok && sqliteUsable(tmp, error, nullptr);
+        }
+        return runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
+               && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
+    }, error);
 }
 
 bool isUsableBackup(const QString& file, QString* error, QString* source)
