@@ -336,7 +336,9 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
         QString err;
         if (!backup::backupTo(file, &err)) {
             qWarning("backup failed: %s", qPrintable(err));
-            ui::message(QStringLiteral("备份数据失败"), QStringLiteral("提示"), ui::Icon::Error);
+            const QString refused = nolink::refusal(file);
+            ui::message(refused.isEmpty() ? QStringLiteral("备份数据失败") : QStringLiteral("备份数据失败: ") + refused,
+                        QStringLiteral("提示"), ui::Icon::Error);
             return false;
         }
         ui::message(QStringLiteral("备份数据成功"), QStringLiteral("提示"), ui::Icon::Warning);

@@ -32,32 +32,25 @@ bool linkAt(int dir, const QByteArray& name)
     return ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The folders of the program's own below its folder, each part of the way.
-QStringList ownPartsTo(const QString& folder, QString* base)
+// The program folder when folder is it or lies below it, else empty.
+QString programFolderAbove(const QString& folder)
 {
     const QString program = paths::programDir();
     if (program.isEmpty()) return {};
-    *base = QDir::cleanPath(QFileInfo(program).absoluteFilePath());
-    if (folder != *base && !folder.startsWith(*base + '/')) return {QString()};
-    return folder.mid(base->size()).split('/', Qt::SkipEmptyParts);
+    const QString base = QDir::cleanPath(QFileInfo(program).absoluteFilePath());
+    return folder == base || folder.startsWith(base + '/') ? base : QString();
 }
 
-// The folder of path, open; below the program folder no part of the way may be a link. -1 with
-// *why.
+// The folder of path, open; below the program folder no part of the way may be a link (the
+// program folder itself may be reached through one). -1 with *why.
 int openFolder(const QString& path, QString* folderOut, QString* why)
 {
-    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString folder = QFileInfo(file).path();
+    const QString folder = QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).path();
     *folderOut = folder;
-    QString base;
-    const QStringList parts = ownPartsTo(folder, &base);
-    if (parts == QStringList{QString()} || base.isEmpty()) {
-        const int fd = ::open(enc(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) *why = cannotWrite(path);
-        return fd;
-    }
-    int fd = ::open(enc(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString base = programFolderAbove(folder);
+    int fd = ::open(enc(base.isEmpty() ? folder : base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QString reached = base;
+    const QStringList parts = base.isEmpty() ? QStringList() : folder.mid(base.size()).split('/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         if (fd < 0) break;
         reached += '/' + part;
@@ -124,7 +117,7 @@ QString refusal(const QString& path)
 {
     QString folder, why;
     const int dir = openFolder(path, &folder, &why);
-    if (dir < 0) return why.startsWith(cannotWrite(path)) ? QString() : why;
+    if (dir < 0) return why == cannotWrite(path) ? QString() : why;
     const bool link = linkAt(dir, enc(QFileInfo(path).fileName()));
     ::close(dir);
     return link ? linkRefused(path) : QString();

@@ -183,6 +183,11 @@ bool runLabelProgram(const LabelJob& job, int timeoutMs, QString* error)
         if (error) *error = QStringLiteral("没有设置标签程序");
         return false;
     }
+    // The label program writes its output by name: never where a planted link points.
+    if (const QString refused = nolink::refusal(job.outputFile); !refused.isEmpty()) {
+        if (error) *error = refused;
+        return false;
+    }
     // A file left by an earlier job must not pass for this one's.
     if (QFileInfo::exists(job.outputFile) && !QFile::remove(job.outputFile)) {
         if (error) *error = QStringLiteral("%1 不能覆盖").arg(job.outputFile);

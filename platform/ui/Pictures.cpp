@@ -109,15 +109,15 @@ bool LoadSavePicture(QLabel* image, int mode, const QString& fileName, int resiz
         return QFileInfo(path).isFile() && loadInto(image, path);
     }
 
+    // Nothing is made or removed where a link points.
+    if (const QString refused = nolink::refusal(path); !refused.isEmpty() && mode != 0) {
+        if (why) *why = refused;
+        return false;
+    }
     if (mode == 2) return QFileInfo(path).isFile() && QFile::remove(path);
 
     const QPixmap pixmap = image->pixmap();
     if (pixmap.isNull()) return false;
-    // No folder is made where a link points.
-    if (const QString refused = nolink::refusal(path); !refused.isEmpty()) {
-        if (why) *why = refused;
-        return false;
-    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QImage picture = pixmap.toImage();
     if (resize < 1 || resize > 3) return savePicture(picture, path, quality, why);

@@ -127,6 +127,20 @@ QList<Writer> writers()
          }},
         {"dp.csv", "dp.csv", [in, tags] { return thrown([&] { devices::writeMergeFile(in("dp.csv"), tags); }); }},
         {"dp.db", "dp.db", [in, tags] { return thrown([&] { devices::writeLabelData(in("dp.db"), tags); }); }},
+        {"label PDF", "dp_print.pdf", [in] {
+             // a label program that writes where --output says
+             const QString program = in("labels.sh");
+             QFile f(program);
+             if (!f.exists() && f.open(QIODevice::WriteOnly)) {
+                 f.write("#!/bin/sh\nfor a; do case \"$a\" in --output=*) echo labels > \"${a#--output=}\";; esac; done\n");
+                 f.close();
+                 f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+             }
+             QString why;
+             const devices::LabelJob job{.commandLine = program, .templateFile = "t", .dataFile = in("dp.csv"),
+                                         .outputFile = in("dp_print.pdf")};
+             return devices::runLabelProgram(job, 10000, &why) ? QString() : why;
+         }},
         {"picture", "Pictrue/goods/0001.jpg", [] {
              QLabel image;
              QPixmap p(8, 8);
