@@ -21,7 +21,9 @@
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -289,6 +291,51 @@ private slots:
         QVERIFY2(written.isEmpty(), qPrintable(written));
         QVERIFY(QFileInfo(file).isFile() && QFileInfo(file).size() > 0);
         QCOMPARE(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // Every way to write a file by name stands only where the one writer hands it its
+    // temporary (or, for locks and the database, opens without following a link): a writer
+    // added elsewhere fails here until it goes through the writer and is listed.
+    void noWriterGoesAroundTheOne()
+    {
+        struct Way {
+            const char* pattern;
+            QStringList where;
+        };
+        const QList<Way> ways{
+            {"QSaveFile|QPdfWriter|QFile::copy|QFile::rename|QDir::rename|QImageWriter", {}},
+            {"QSettings", {"platform/db/DataDat.cpp"}},
+            {"workbook_new\\s*\\(", {"platform/office/ExcelExport.cpp", "platform/office/SheetWriter.cpp", "hr/EmployeeReports.cpp"}},
+            {"zip_open\\s*\\(",
+             {"platform/office/ExcelExport.cpp", "platform/office/XlsxTemplate.cpp", "platform/office/XlsxReader.cpp",
+              "hr/XlsxPicture.cpp"}},
+            {"setOutputFileName", {"platform/devices/TextReceipt.cpp"}},
+            {"sqlite3_open", {"admin/Backup.cpp"}},
+            {"addDatabase\\s*\\(", {"platform/db/Db.cpp", "platform/devices/LabelProgram.cpp", "hr/EmployeeReports.cpp"}},
+            {"QIODevice::(WriteOnly|ReadWrite|Append)",
+             {"platform/ui/Pictures.cpp", "hr/UfrmBaseEmployee.cpp", "hr/UfrmBemployeeQ.cpp"}},   // a descriptor; buffers
+            {"O_CREAT|O_WRONLY|O_RDWR|O_APPEND",
+             {"platform/db/NoLink.cpp", "platform/db/Db.cpp", "platform/db/InstanceLock.cpp", "platform/devices/CashDrawer.cpp"}},
+            {"\\bfopen\\s*\\(|std::ofstream|[^_a-z]rename\\s*\\(|renameat", {"platform/db/NoLink.cpp"}},
+        };
+        const QDir root(QStringLiteral(QR_SOURCE_ROOT));
+        QStringList stray;
+        for (const char* top : {"platform", "db", "core", "families", "basedata", "parties", "vip", "pos", "sales", "purchasing",
+                                "warehouse", "gifts", "hr", "admin", "shell", "app"}) {
+            QDirIterator it(root.filePath(top), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = root.relativeFilePath(it.next());
+                if (file.startsWith("core/pinyin/gen_")) continue;   // a build step, not the program
+                const QString text = QString::fromUtf8(contents(it.filePath()));
+                for (const Way& w : ways) {
+                    const QRegularExpression re(QString::fromLatin1(w.pattern));
+                    for (const QString& line : text.split('\n'))
+                        if (!line.trimmed().startsWith("//") && re.match(line).hasMatch() && !w.where.contains(file))
+                            stray << file + ": " + line.trimmed();
+                }
+            }
+        }
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join('\n')));
     }
 
     // The drawer's port: a device, or a file that holds only earlier pulses (a port captured
