@@ -217,20 +217,27 @@ bool backupTo(const QString& file, QString* error)
         return false;
     }
     // The copy is made under a random name beside the file and takes its name when whole.
-    return nolink::writeThrough(file, [&](const QString& tmp) {
-        if (db::engine() == db::Engine::SQLite) {
-            sqlite3* src = sharedHandle();
-            SqliteFile dst;
-            bool ok = src && dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) && copyDatabase(dst.h, src, error);
-            if (ok) dst.scalar("PRAGMA journal_mode=DELETE", nullptr);
-            ok = ok && markSource(dst, databaseName(), error);
-            if (dst.h) sqlite3_close_v2(dst.h);
-            dst.h = nullptr;
-            return ok && sqliteUsable(tmp, error, nullptr);
-        }
-        return runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
-               && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
-    }, error);
+    nolink::Writing w(file);
+    bool ok = w.ok();
+    if (ok && db::engine() == db::Engine::SQLite) {
+        const QString tmp = w.temporary();
+        sqlite3* src = sharedHandle();
+        SqliteFile dst;
+        ok = src && dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) && copyDatabase(dst.h, src, error);
+        if (ok) dst.scalar("PRAGMA journal_mode=DELETE", nullptr);
+        ok = ok && markSource(dst, databaseName(), error);
+        if (dst.h) sqlite3_close_v2(dst.h);
+        dst.h = nullptr;
+        ok = ok && sqliteUsable(tmp, error, nullptr);
+    } else if (ok) {
+        // pg_dump and pg_restore are programs of their own: the folder by its path.
+        const QString tmp = w.temporary(true);
+        ok = runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
+             && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
+    }
+    if (ok && w.commit()) return true;
+    if (error && !w.why().isEmpty()) *error = w.why();
+    return false;
 }
 
 bool isUsableBackup(const QString& file, QString* error, QString* source)

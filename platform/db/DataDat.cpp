@@ -65,7 +65,7 @@ bool write(const QString& path, const db::ConnSettings& s, QString* why)
     // private temporary that then takes the name, private whatever the old file was.
     nolink::Writing w(path, 0600, false);
     auto fail = [&] {
-        if (why) *why = w.why().isEmpty() ? QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)) : w.why();
+        if (why) *why = w.why().isEmpty() ? nolink::cannotWrite(path) : w.why();
         return false;
     };
     if (!w.ok()) return fail();

@@ -18,8 +18,6 @@ QByteArray enc(const QString& s) { return QFile::encodeName(s); }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
-QString cannotWrite(const QString& path) { return QStringLiteral("无法写入文件 %1").arg(shown(path)); }
-
 QString folderRefused(const QString& folder, const QString& path)
 {
     return QStringLiteral("文件夹 %1 是一个符号链接,本程序不会写入其中的文件 %2。请删除这个链接后再试。")
@@ -97,6 +95,8 @@ bool writeAll(int fd, const char* data, qsizetype size)
 
 } // namespace
 
+QString cannotWrite(const QString& path) { return QStringLiteral("无法写入文件 %1").arg(shown(path)); }
+
 int open(const QString& path, int flags, unsigned mode)
 {
     return ::open(enc(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
@@ -147,11 +147,11 @@ Writing::~Writing()
     if (m_dir >= 0) ::close(m_dir);
 }
 
-QString Writing::temporary() const
+QString Writing::temporary(bool forAnotherProgram) const
 {
     if (!ok() || m_temp.isEmpty()) return {};
     const QString held = QStringLiteral("/proc/self/fd/%1").arg(m_dir);
-    return (QFileInfo(held).isDir() ? held : m_folder) + '/' + QFile::decodeName(m_temp);
+    return (!forAnotherProgram && QFileInfo(held).isDir() ? held : m_folder) + '/' + QFile::decodeName(m_temp);
 }
 
 bool Writing::copyOld()

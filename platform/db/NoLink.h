@@ -20,6 +20,9 @@ bool isLink(const QString& path);
 // "文件 … 是一个符号链接…": the refusal, naming the file.
 QString linkRefused(const QString& path);
 
+// "无法写入文件 …": a write that failed for another reason, naming the file.
+QString cannotWrite(const QString& path);
+
 // Why path may not be written: a link at its name or at a folder of the program's on the way
 // (naming both); empty when nothing is planted.
 QString refusal(const QString& path);
@@ -39,8 +42,9 @@ public:
     // Why the file cannot be or was not written, naming it.
     const QString& why() const { return m_why; }
     // The temporary's name for a library that opens files by name: reached through the folder
-    // held open, so that the folder cannot be swapped for a link meanwhile.
-    QString temporary() const;
+    // held open, so that the folder cannot be swapped for a link meanwhile. Another program
+    // cannot reach this one's descriptors: for it, the folder's path.
+    QString temporary(bool forAnotherProgram = false) const;
     // The temporary, open for reading and writing; Writing closes it.
     int descriptor() const { return m_fd; }
     // Starts the temporary as a copy of the file at the name, when there is one.

@@ -60,7 +60,7 @@ bool savePicture(const QImage& picture, const QString& path, int quality, QStrin
         && picture.save(&f, bmp ? "BMP" : "JPEG", bmp ? -1 : quality) && f.flush();
     f.close();
     if (saved && w.commit()) return true;
-    if (why) *why = w.why().isEmpty() ? QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)) : w.why();
+    if (why) *why = w.why().isEmpty() ? nolink::cannotWrite(path) : w.why();
     return false;
 }
 
