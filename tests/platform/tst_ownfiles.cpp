@@ -412,6 +412,27 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".XXXXXX").size(), 0);
     }
 
+    // The clerk is told why an export was refused, with the file; nothing is opened.
+    void exportMessageSaysTheLink()
+    {
+        GridSnapshot grid;
+        grid.columns = {GridColumnInfo{.field = "name", .title = QStringLiteral("名称")}};
+        grid.rows = {{QStringLiteral("可乐")}};
+        QVERIFY(QFile::link(at("target.xlsx"), at("list.xlsx")));
+        bool opened = false;
+        office::setOpenHook([&](const QString&) { return opened = true; });
+        qrtest::ScriptedAnswerer answers;
+        DBGridToExcel(grid, "t", 0, at("list.xlsx"));
+        office::setOpenHook({});
+        QCOMPARE(answers.texts().size(), 1);
+        const QString said = answers.texts().constFirst();
+        QVERIFY2(said.startsWith(QStringLiteral("导出excel失败")) && said.contains(at("list.xlsx"))
+                     && said.contains(QStringLiteral("符号链接")),
+                 qPrintable(said));
+        QVERIFY(!opened);
+        QVERIFY(!QFileInfo::exists(at("target.xlsx")));
+    }
+
     // The program folder's lock: a link there stops the start, naming the file, and the
     // target keeps its text.
     void folderLockRefusesALink()
