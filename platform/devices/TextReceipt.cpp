@@ -19,10 +19,11 @@ namespace devices {
 int displayWidth(const QString& text) { return int(gbk::encode(text).size()); }
 
 namespace {
-// A receipt file set in the settings replaces only an earlier receipt: any other file of the
-// user's the setting might name stays as it is.
+// A receipt file set in the settings is a .pdf and replaces only an earlier receipt: any other
+// file of the user's the setting might name stays as it is.
 bool heldReceiptOrNothing(const QString& file)
 {
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return false;
     const int fd = nolink::open(file, O_RDONLY);
     if (fd < 0) return errno == ENOENT;
     char head[5] = {};

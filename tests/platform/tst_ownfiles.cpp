@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(refusal(dir.filePath("drawer")), QString());
     }
 
-    // A receipt file named in the settings replaces only an earlier receipt.
+    // A receipt file named in the settings is a PDF and replaces only an earlier receipt.
     void receiptFileReplacesOnlyAReceipt()
     {
         QTemporaryDir dir;
@@ -381,6 +381,8 @@ private slots:
             QVERIFY2(e.message().contains(mine), qPrintable(e.message()));
         }
         QCOMPARE(contents(mine), QByteArray("mine"));
+        QVERIFY_THROWS_EXCEPTION(devices::DeviceError, devices::TextPrinter({.pdfFile = dir.filePath(".profile")}).print(r));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".profile")));
         const QString pdf = dir.filePath("r.pdf");
         devices::TextPrinter({.pdfFile = pdf}).print(r);
         devices::TextPrinter({.pdfFile = pdf}).print(r);
