@@ -1,5 +1,6 @@
 #include "admin/Backup.h"
 #include "platform/db/Db.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/Msg.h"
 #include <QDir>
@@ -185,16 +186,6 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
     return true;
 }
 
-// Moves the finished temporary file over the chosen one in one step.
-bool replaceFile(const QString& tmp, const QString& file, QString* error)
-{
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(file).constData()) != 0) {
-        if (error) *error = QStringLiteral("无法写入 ") + file;
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -225,10 +216,11 @@ bool backupTo(const QString& file, QString* error)
         if (error) *error = QStringLiteral("事务未结束");
         return false;
     }
-    const QString tmp = file + ".part";
-    QFile::remove(tmp);
-    bool ok = false;
-    if (db::engine() == db::Engine::SQLite) {
+    // The copy is made under a random name beside the file and takes its name when whole.
+    nolink::Writing w(file);
+    bool ok = w.ok();
+    if (ok && db::engine() == db::Engine::SQLite) {
+        const QString tmp = w.temporary();
         sqlite3* src = sharedHandle();
         SqliteFile dst;
         ok = src && dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) && copyDatabase(dst.h, src, error);
@@ -237,15 +229,15 @@ bool backupTo(const QString& file, QString* error)
         if (dst.h) sqlite3_close_v2(dst.h);
         dst.h = nullptr;
         ok = ok && sqliteUsable(tmp, error, nullptr);
-    } else {
+    } else if (ok) {
+        // pg_dump and pg_restore are programs of their own: the folder by its path.
+        const QString tmp = w.temporary(true);
         ok = runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
              && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
     }
-    if (!ok) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return replaceFile(tmp, file, error);
+    if (ok && w.commit()) return true;
+    if (error && !w.why().isEmpty()) *error = w.why();
+    return false;
 }
 
 bool isUsableBackup(const QString& file, QString* error, QString* source)
@@ -351,7 +343,9 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
         QString err;
         if (!backup::backupTo(file, &err)) {
             qWarning("backup failed: %s", qPrintable(err));
-            ui::message(QStringLiteral("备份数据失败"), QStringLiteral("提示"), ui::Icon::Error);
+            const QString refused = nolink::refusal(file);
+            ui::message(refused.isEmpty() ? QStringLiteral("备份数据失败") : QStringLiteral("备份数据失败: ") + refused,
+                        QStringLiteral("提示"), ui::Icon::Error);
             return false;
         }
         ui::message(QStringLiteral("备份数据成功"), QStringLiteral("提示"), ui::Icon::Warning);

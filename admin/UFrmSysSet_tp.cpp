@@ -188,8 +188,9 @@ void TFrmSysSet_tp::SpeedButtonSaveClick()
         ini.write("Pos_print", "Address", Edt_address->text().trimmed());
         ini.write("Pos_print", "tel", Edt_tel->text().trimmed());
         ini.write("Pos_print", "Num", Edt_num->text().trimmed());
-        if (!ini.save()) {
-            ui::message(QStringLiteral("无法写入 ") + iniPath(), QStringLiteral("错误"), ui::Icon::Error);
+        QString why;
+        if (!ini.save(&why)) {
+            ui::message(why, QStringLiteral("错误"), ui::Icon::Error);
             return;
         }
     }

@@ -75,7 +75,10 @@ QList<Entry> readFile()
 // power cut undoes is only asked for once more.
 bool writeWhole(const QString& path, const QByteArray& bytes, bool durable)
 {
-    return nolink::replace(path, bytes, nullptr, durable, 0600);
+    QString why;
+    if (nolink::replace(path, bytes, &why, durable, 0600)) return true;
+    qWarning("%s", qPrintable(why));
+    return false;
 }
 
 // durable: before a bill goes out, flushed to the disk; else a crossing out.
@@ -90,9 +93,7 @@ bool writeFile(const QList<Entry>& all, bool durable = true)
                 line("Database", e.address) + line("Key", e.bill.key) + line("Number", e.bill.number) +
                 line("Content", e.bill.content);
     }
-    const bool ok = writeWhole(journalFile(), text.toUtf8(), durable);
-    if (!ok) qWarning("cannot write %s", qPrintable(journalFile()));
-    return ok;
+    return writeWhole(journalFile(), text.toUtf8(), durable);
 }
 
 // The running program's bills in doubt on the database it is connected to, by desk; the keys of

@@ -2,6 +2,7 @@
 #include "hr/EmployeeQuery.h"
 #include "hr/XlsxPicture.h"
 #include "core/SqlFragment.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
 #include "platform/office/XlsxTemplate.h"
 #include <QDate>
@@ -131,7 +132,8 @@ bool writeRoster(const QString& path, const QList<QStringList>& rows, QString* e
     return saveTo(t, path, error);
 }
 
-bool writeDetailWorkbook(const QString& path, const QString& secondLine, const QList<Sheet>& sheets, QString* error)
+namespace {
+bool detailWorkbookInto(const QString& path, const QString& secondLine, const QList<Sheet>& sheets, QString* error)
 {
     lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
     if (!wb) return fail(error, QStringLiteral("无法创建xls文件,请确认已经安装EXCEL."));
@@ -193,6 +195,13 @@ bool writeDetailWorkbook(const QString& path, const QString& secondLine, const Q
     }
     if (workbook_close(wb) != LXW_NO_ERROR) return fail(error, QStringLiteral("导出excel失败，有错误."));
     return true;
+}
+}
+
+bool writeDetailWorkbook(const QString& path, const QString& secondLine, const QList<Sheet>& sheets, QString* error)
+{
+    return nolink::writeThrough(path, [&](const QString& file) { return detailWorkbookInto(file, secondLine, sheets, error); },
+                                error);
 }
 
 namespace {
@@ -287,9 +296,11 @@ bool writeResume(const QString& path, const Resume& r, QString* error)
     for (const QStringList& m : history(6, r.code, {"orderdate", "address", "newaddress", "remark"}))
         moves << QStringList{m.value(0), "从" + m.value(1) + "调入" + m.value(2), m.value(3)};
     block(t, next + 1, 4, moves, {2, 3, 10});
-    if (!t.save(path)) return fail(error, t.error());
-    if (!r.photo.isEmpty() && !insertPicture(path, 2, 16, r.photo, 96, 86, error)) return false;
-    return true;
+    // The photo goes in before the workbook takes its name.
+    return nolink::writeThrough(path, [&](const QString& file) {
+        if (!t.save(file)) return fail(error, t.error());
+        return r.photo.isEmpty() || insertPicture(file, 2, 16, r.photo, 96, 86, error);
+    }, error);
 }
 
 QStringList exportTables()
@@ -340,7 +351,8 @@ QString sqliteType(const QSqlField& f)
 
 }
 
-bool exportEmployee(const QString& path, const QString& code, QString* error)
+namespace {
+bool exportEmployeeInto(const QString& path, const QString& code, QString* error)
 {
     const QString name = "hr_export_" + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
@@ -384,6 +396,14 @@ bool exportEmployee(const QString& path, const QString& code, QString* error)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+}
+
+// An existing export keeps the tables this one does not write, as when it was written in place.
+bool exportEmployee(const QString& path, const QString& code, QString* error)
+{
+    return nolink::writeThrough(path, [&](const QString& file) { return exportEmployeeInto(file, code, error); }, error,
+                                0600, true);
 }
 
 }

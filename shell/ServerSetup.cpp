@@ -1,6 +1,7 @@
 #include "shell/ServerSetup.h"
 #include "db/schema/Schema.h"
 #include "db/schema/DeskAccess.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/DataDat.h"
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -336,7 +337,10 @@ QString writeDataDat(const db::ConnSettings& s)
 {
     const QString path = datadat::filePath();
     const bool existed = QFileInfo::exists(path);
-    if (datadat::write(path, s)) return {};
+    QString why;
+    if (datadat::write(path, s, &why)) return {};
+    // A link planted at the name is said as such (and left where it is).
+    if (const QString refused = nolink::refusal(path); !refused.isEmpty()) return refused;
     if (!existed) QFile::remove(path);
     return QStringLiteral("无法写入连接文件 %1！").arg(path);
 }

@@ -2,6 +2,7 @@
 #include "admin/Backup.h"
 #include "shell/MainHotKey.h"
 #include "admin/UFrmSysSet_tp.h"
+#include "platform/db/NoLink.h"
 #include "platform/ui/Msg.h"
 #include "core/UMyUtils.h"
 #include "platform/db/Paths.h"
@@ -85,11 +86,17 @@ bool TFrmMain::FormCreate()
         return false;
     }
     // Said now, not when a bill's outcome is lost: the desks keep a bill in doubt only there.
-    if (!core::doubt::journalWritable())
-        ui::message(QStringLiteral("文件 %1 无法写入：与数据库的连接在保存单据时断开，收银台就无法记下这张单据，"
-                                   "程序关闭后无法查明它是否已经保存。请让管理员允许写入这个文件和它所在的文件夹。")
-                        .arg(core::doubt::journalFile()),
+    if (!core::doubt::journalWritable()) {
+        // A link planted there is said as such: it is to be removed, not allowed.
+        const QString refused = nolink::refusal(core::doubt::journalFile());
+        ui::message(refused.isEmpty()
+                        ? QStringLiteral("文件 %1 无法写入：与数据库的连接在保存单据时断开，收银台就无法记下这张单据，"
+                                         "程序关闭后无法查明它是否已经保存。请让管理员允许写入这个文件和它所在的文件夹。")
+                              .arg(core::doubt::journalFile())
+                        : refused + QStringLiteral("\n与数据库的连接在保存单据时断开，收银台就无法记下这张单据，"
+                                                   "程序关闭后无法查明它是否已经保存。"),
                     QStringLiteral("提示"), ui::Icon::Warning);
+    }
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/db/DataDat.h"
 #include "platform/db/NoLink.h"
-#include <fcntl.h>
-#include <unistd.h>
 #include "platform/db/Paths.h"
 #include "platform/db/Scrambler.h"
 #include <QDir>
@@ -61,20 +59,18 @@ Status read(const QString& path, const QString& section, db::ConnSettings* out)
     }
 }
 
-bool write(const QString& path, const db::ConnSettings& s)
+bool write(const QString& path, const db::ConnSettings& s, QString* why)
 {
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    // A planted link would carry the password to its target: refused.
-    if (nolink::isLink(path)) return false;
-    // Private before the values go in: the rewrite keeps the mode of the file it replaces.
-    if (!QFileInfo::exists(path)) {
-        const int fd = nolink::open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0) return false;
-        ::close(fd);
-    }
-    if (!QFile::setPermissions(path, ownerOnly)) return false;
+    // A planted link would carry the password to its target: refused. The values go into a
+    // private temporary that then takes the name, private whatever the old file was.
+    nolink::Writing w(path, 0600, false);
+    auto fail = [&] {
+        if (why) *why = w.why().isEmpty() ? nolink::cannotWrite(path) : w.why();
+        return false;
+    };
+    if (!w.ok()) return fail();
     {
-        QSettings ini(path, QSettings::IniFormat);
+        QSettings ini(w.temporary(), QSettings::IniFormat);
         ini.beginGroup("Data");
         QString ip = s.port > 0 ? s.host + ':' + QString::number(s.port) : s.host;
         ini.setValue("IP", EncodePwd(ip));
@@ -84,9 +80,9 @@ bool write(const QString& path, const db::ConnSettings& s)
         ini.setValue("Driver", s.driver);
         ini.endGroup();
         ini.sync();
-        if (ini.status() != QSettings::NoError) return false;
+        if (ini.status() != QSettings::NoError) return fail();
     }
-    return QFile::setPermissions(path, ownerOnly);
+    return w.commit() || fail();
 }
 
 }

@@ -10,7 +10,7 @@ enum class Status { Ok, Missing, Damaged };
 QString filePath();   // program folder + "/data.dat"
 Status read(const QString& path, const QString& section, db::ConnSettings* out);
 // Writes the file with mode 0600. A relative SQLite file stays relative to the program folder.
-bool write(const QString& path, const db::ConnSettings& s);
+bool write(const QString& path, const db::ConnSettings& s, QString* why = nullptr);
 // The SQLite file as opened: relative names are taken from the program folder.
 QString resolveSqliteFile(const QString& name);
 

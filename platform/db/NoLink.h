@@ -1,10 +1,13 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
-// Files the program writes are never reached through a symbolic link planted at their name:
-// another account could make the program overwrite a file of the user's. Temporary names are
-// random, so none can be planted beforehand.
+// Every file the program writes goes through here, so that none is reached through a symbolic
+// link planted at its name or at a folder of the program's own (bin/, the picture folder, …):
+// another account could make the program overwrite a file of the user's. A file is made under a
+// random name in its folder, held open from the start, and takes its name whole; no temporary
+// name can be planted beforehand.
 namespace nolink {
 
 // open(2) that refuses a symbolic link at the last part of path (errno ELOOP) and keeps the
@@ -17,18 +20,63 @@ bool isLink(const QString& path);
 // "文件 … 是一个符号链接…": the refusal, naming the file.
 QString linkRefused(const QString& path);
 
-// A new empty file of a random name in the folder of path, made by this call (mode 0600);
-// empty when none could be made.
-QString temporaryBeside(const QString& path);
+// "无法写入文件 …": a write that failed for another reason, naming the file.
+QString cannotWrite(const QString& path);
 
-// Puts the finished file temp in the place of path (rename: a link at path is replaced, never
-// followed); refuses when path is a symbolic link. temp is removed on failure; *why says why.
-bool moveInto(const QString& temp, const QString& path, QString* why = nullptr, bool flush = false);
+// Why path may not be written: a link at its name or at a folder of the program's on the way
+// (naming both); empty when nothing is planted.
+QString refusal(const QString& path);
 
-// data written whole to path through a temporary: readers see the old file or the new one.
-// The file is always flushed before it takes the name; flush: the folder too, before it returns. A new file gets mode, an existing
-// one keeps its own.
+// One file being written. The folder is reached without a link below the program folder and
+// held open; the temporary is made there (mode 0600) and put in place by commit(). Dropped
+// without a commit, the temporary goes.
+class Writing {
+public:
+    // mode: of a new file; an existing one keeps its own unless keepMode is false.
+    explicit Writing(const QString& path, unsigned mode = 0600, bool keepMode = true);
+    ~Writing();
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+
+    bool ok() const { return m_why.isEmpty(); }
+    // Why the file cannot be or was not written, naming it.
+    const QString& why() const { return m_why; }
+    // The temporary's name for a library that opens files by name: reached through the folder
+    // held open, so that the folder cannot be swapped for a link meanwhile. Another program
+    // cannot reach this one's descriptors: for it, the folder's path.
+    QString temporary(bool forAnotherProgram = false) const;
+    // The temporary, open for reading and writing; Writing closes it.
+    int descriptor() const { return m_fd; }
+    // Starts the temporary as a copy of the file at the name, when there is one.
+    bool copyOld();
+    // The temporary, flushed, takes the name; refused when a link is at the name now. flush:
+    // the folder too.
+    bool commit(bool flush = false);
+
+private:
+    QString m_path, m_folder;
+    QByteArray m_name, m_temp;
+    int m_dir = -1, m_fd = -1;
+    unsigned m_mode;
+    bool m_keepMode;
+    QString m_why;
+};
+
+// data written whole to path: readers see the old file or the new one. The file is always
+// flushed before it takes the name; flush: the folder too. A new file gets mode, an existing one
+// keeps its own.
 bool replace(const QString& path, const QByteArray& data, QString* why = nullptr, bool flush = false,
              unsigned mode = 0644);
+
+// For a library that writes a whole file by name (SQLite, libxlsxwriter, libzip, QSettings,
+// the PDF printer): fill writes the temporary's name and says whether it went well; fromOld
+// starts it as a copy of the existing file. *why: the refusal or, when fill failed without
+// saying, that the file could not be written.
+bool writeThrough(const QString& path, const std::function<bool(const QString& temporary)>& fill,
+                  QString* why = nullptr, unsigned mode = 0600, bool fromOld = false);
+
+// A new empty file of a random name in the folder of path, made by this call (mode 0600);
+// empty when none could be made or the folder is refused.
+QString temporaryBeside(const QString& path);
 
 }

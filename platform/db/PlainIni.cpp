@@ -2,7 +2,6 @@
 #include "platform/db/NoLink.h"
 #include "platform/db/Gbk.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace ini {
@@ -61,14 +60,19 @@ void PlainIni::eraseSection(const QString& section)
     m_sections.removeIf([&](const Section& s) { return s.real && s.name.compare(section, Qt::CaseInsensitive) == 0; });
 }
 
-bool PlainIni::save() const
+bool PlainIni::save(QString* why) const
 {
     QString text;
     for (const Section& s : m_sections) {
         if (s.real) text += s.header + '\n';
         for (const Line& l : s.lines) text += (l.isKey ? l.key + '=' + l.value : l.raw) + '\n';
     }
-    return nolink::replace(m_path, text.toUtf8());
+    QString refused;
+    if (nolink::replace(m_path, text.toUtf8(), &refused)) return true;
+    // Writers that do not ask still leave the reason in the log.
+    if (why) *why = refused;
+    else qWarning("%s", qPrintable(refused));
+    return false;
 }
 
 void PlainIni::load()

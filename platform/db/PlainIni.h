@@ -21,7 +21,8 @@ public:
     void write(const QString& section, const QString& key, QString value);
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
-    bool save() const;
+    // Whole or not at all; *why names the file and says why not.
+    bool save(QString* why = nullptr) const;
 
 private:
     struct Line {

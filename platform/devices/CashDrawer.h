@@ -9,8 +9,9 @@ namespace devices {
 
 QByteArray drawerPulse();
 
-// Writes the pulse to the device (the port of the settings, /dev/lp0 by default; /dev/null or a
-// file in tests). The device must exist: a missing port is never created as a file. Throws
+// Writes the pulse to the device (the port of the settings, /dev/lp0 by default). The device must
+// exist and be a character device: a missing port is never created as a file; a plain file (a
+// port captured to a file, in tests) only when it is no link and holds nothing but pulses. Throws
 // DeviceError with the reason when it cannot be written.
 void kickCashDrawer(const QString& devicePath);
 

@@ -1,10 +1,10 @@
 #include "platform/devices/LabelProgram.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/PlainIni.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -116,18 +116,25 @@ void writeLabelData(const QString& file, const LabelData& data)
 {
     checkRows(data);
     const QString name = "qr_label_" + QUuid::createUuid().toString(QUuid::Id128);
-    try {
-        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", name);
-        c.setDatabaseName(file);
-        c.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-        if (!c.open()) throw DeviceError(c.lastError().text());
-        writeRows(c, data);
-        c.close();
-    } catch (...) {
+    QString why;
+    // SQLite opens files by name: it works on a copy beside the file, which then takes its
+    // place; tables of the label program's own in the file stay.
+    const bool written = nolink::writeThrough(file, [&](const QString& copy) {
+        try {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", name);
+            c.setDatabaseName(copy);
+            c.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+            if (!c.open()) throw DeviceError(c.lastError().text());
+            writeRows(c, data);
+            c.close();
+        } catch (...) {
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
         QSqlDatabase::removeDatabase(name);
-        throw;
-    }
-    QSqlDatabase::removeDatabase(name);
+        return true;
+    }, &why, 0644, true);
+    if (!written) throw DeviceError(why);
 }
 
 QByteArray mergeText(const LabelData& data)
@@ -145,9 +152,8 @@ QByteArray mergeText(const LabelData& data)
 void writeMergeFile(const QString& file, const LabelData& data)
 {
     const QByteArray text = mergeText(data);
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
-        throw DeviceError(QStringLiteral("%1: %2").arg(file, f.errorString()));
+    QString why;
+    if (!nolink::replace(file, text, &why)) throw DeviceError(why);
 }
 
 LabelLaunch labelLaunch(const LabelJob& job)
@@ -175,6 +181,11 @@ bool runLabelProgram(const LabelJob& job, int timeoutMs, QString* error)
     const LabelLaunch l = labelLaunch(job);
     if (l.program.isEmpty()) {
         if (error) *error = QStringLiteral("没有设置标签程序");
+        return false;
+    }
+    // The label program writes its output by name: never where a planted link points.
+    if (const QString refused = nolink::refusal(job.outputFile); !refused.isEmpty()) {
+        if (error) *error = refused;
         return false;
     }
     // A file left by an earlier job must not pass for this one's.

@@ -1,5 +1,6 @@
 #include "platform/devices/TextReceipt.h"
 #include "platform/db/Gbk.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/PlainIni.h"
 #include <QFileInfo>
 #include <QFont>
@@ -8,12 +9,29 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 namespace devices {
 
 int displayWidth(const QString& text) { return int(gbk::encode(text).size()); }
 
 namespace {
+// A receipt file set in the settings is a .pdf and replaces only an earlier receipt: any other
+// file of the user's the setting might name stays as it is.
+bool heldReceiptOrNothing(const QString& file)
+{
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return false;
+    const int fd = nolink::open(file, O_RDONLY);
+    if (fd < 0) return errno == ENOENT;
+    char head[5] = {};
+    const bool pdf = ::read(fd, head, sizeof head) == ssize_t(sizeof head) && QByteArray(head, 5) == "%PDF-";
+    ::close(fd);
+    return pdf;
+}
+
 QString padded(const QString& text, const ReceiptColumn& c)
 {
     const QString fill(qMax(0, c.width - displayWidth(text)), QLatin1Char(' '));
@@ -68,12 +86,17 @@ void TextPrinter::print(const Receipt& receipt) const
 {
     const QStringList text = receiptLines(receipt);
     QPrinter printer(QPrinter::HighResolution);
+    std::optional<nolink::Writing> pdf;
     if (!m_target.pdfFile.isEmpty()) {
         const QFileInfo dir(QFileInfo(m_target.pdfFile).absolutePath());
         if (!dir.isDir() || !dir.isWritable())
             throw DeviceError(QStringLiteral("小票文件不能写入: ") + m_target.pdfFile);
+        pdf.emplace(m_target.pdfFile, 0644);
+        if (!pdf->ok()) throw DeviceError(QStringLiteral("小票文件不能写入: ") + pdf->why());
+        if (!heldReceiptOrNothing(m_target.pdfFile))
+            throw DeviceError(QStringLiteral("小票文件 %1 不是PDF文件,没有写入。").arg(QFileInfo(m_target.pdfFile).absoluteFilePath()));
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_target.pdfFile);
+        printer.setOutputFileName(pdf->temporary());
         // A roll of 80 mm, as long as the receipt needs.
         printer.setPageSize(QPageSize(QSizeF(80, qMax(40, 10 + 6 * int(text.size()))), QPageSize::Millimeter));
         printer.setPageMargins(QMarginsF(4, 4, 4, 4), QPageLayout::Millimeter);
@@ -115,8 +138,8 @@ void TextPrinter::print(const Receipt& receipt) const
         }
     }
     if (!painter.end()) throw DeviceError(QStringLiteral("打印没有完成: ") + printer.printerName());
-    if (!m_target.pdfFile.isEmpty() && !QFileInfo(m_target.pdfFile).size())
-        throw DeviceError(QStringLiteral("小票文件不能写入: ") + m_target.pdfFile);
+    if (pdf && (!QFileInfo(pdf->temporary()).size() || !pdf->commit()))
+        throw DeviceError(QStringLiteral("小票文件不能写入: ") + (pdf->why().isEmpty() ? m_target.pdfFile : pdf->why()));
 }
 
 } // namespace devices

@@ -42,7 +42,7 @@ class Book {
 public:
     // Written under a random name beside path and put in its place when whole, so that no link
     // planted at path is followed.
-    Book(const QString& path, const QString& title) : m_final(path), m_path(nolink::temporaryBeside(path))
+    Book(const QString& path, const QString& title) : m_final(path), m_writing(path), m_path(m_writing.temporary())
     {
         if (m_path.isEmpty()) return;
         m_wb = workbook_new(QFile::encodeName(m_path).constData());
@@ -59,9 +59,13 @@ public:
     ~Book()
     {
         if (m_wb) workbook_close(m_wb);
-        if (!m_path.isEmpty() && !m_moved) QFile::remove(m_path);
     }
     bool ok() const { return m_wb && m_sheet; }
+    // Why the workbook could not be begun, naming the file.
+    QString notBegun() const
+    {
+        return m_writing.ok() ? QStringLiteral("无法创建文件 %1").arg(m_final) : m_writing.why();
+    }
     lxw_worksheet* sheet() const { return m_sheet; }
     lxw_format* head() const { return m_head; }
     lxw_format* text() const { return m_text; }
@@ -74,8 +78,9 @@ public:
         m_wb = nullptr;
         if (e != LXW_NO_ERROR && error) *error = QString::fromUtf8(lxw_strerror(e));
         if (e != LXW_NO_ERROR || !shortestNumbers(error)) return false;
-        m_moved = nolink::moveInto(m_path, m_final, error);
-        return m_moved;
+        if (m_writing.commit()) return true;
+        if (error) *error = m_writing.why();
+        return false;
     }
 
     // Rows written from here on sit that many rows lower (titles above a grid).
@@ -126,8 +131,8 @@ public:
 
 private:
     QString m_final;
+    nolink::Writing m_writing;
     QString m_path;   // the file being written
-    bool m_moved = false;
 
     // The writer puts sixteen digits into a number cell, so 90.76 is stored as 90.76000000000001:
     // each number goes back as the shortest text that reads as the same double, the decimal the
@@ -327,7 +332,7 @@ bool writeGridXlsx(const QString& path, const GridSnapshot& grid, const QString&
 {
     Book b(path, title);
     if (!b.ok()) {
-        if (error) *error = QStringLiteral("无法创建文件 %1").arg(path);
+        if (error) *error = b.notBegun();
         return false;
     }
     QList<int> shown;
@@ -365,7 +370,7 @@ bool writeTreeXlsx(const QString& path, const QTreeWidget* tree, const QString& 
 {
     Book b(path, title);
     if (!b.ok()) {
-        if (error) *error = QStringLiteral("无法创建文件 %1").arg(path);
+        if (error) *error = b.notBegun();
         return false;
     }
     b.string(0, 0, QStringLiteral("序号"), b.head());
@@ -400,7 +405,7 @@ bool writeTableXlsx(const QString& path, const QTableView* grid, const QString& 
 {
     Book b(path, title);
     if (!b.ok()) {
-        if (error) *error = QStringLiteral("无法创建文件 %1").arg(path);
+        if (error) *error = b.notBegun();
         return false;
     }
     if (!GridToSheet(grid, b.sheet(), 1, 1, allText, allText ? b.text() : b.plain())) {
@@ -450,9 +455,10 @@ bool exportWith(const QString& path, const QString& title, const std::function<b
     }
     if (!written) {
         qWarning("export to %s failed: %s", qPrintable(file), qPrintable(why));
-        // A link at the name is the user's to remove: say so.
-        const QString cause = nolink::isLink(file) ? "\n" + nolink::linkRefused(file) : QString();
-        ui::message(QStringLiteral("导出excel失败，有错误.") + cause, QStringLiteral("信息"), ui::Icon::Info);
+        // A link planted at the name (or at a folder of the program's) is said as such.
+        const QString refused = nolink::refusal(file);
+        ui::message(QStringLiteral("导出excel失败，有错误.") + (refused.isEmpty() ? QString() : "\n" + refused),
+                    QStringLiteral("信息"), ui::Icon::Info);
         return false;
     }
     ui::message(QStringLiteral("已导出到: ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),

@@ -1,13 +1,15 @@
 #include "platform/office/SheetWriter.h"
 #include <xlsxwriter.h>
 #include <QDate>
+#include "platform/db/NoLink.h"
 #include <QFile>
 
 namespace office {
 
-bool writeRowsXlsx(const QString& path, const QList<QVariantList>& rows, QString* error)
+namespace {
+bool writeRows(const QString& temporary, const QString& path, const QList<QVariantList>& rows, QString* error)
 {
-    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_workbook* wb = workbook_new(QFile::encodeName(temporary).constData());
     lxw_worksheet* sheet = wb ? workbook_add_worksheet(wb, nullptr) : nullptr;
     if (!sheet) {
         if (wb) workbook_close(wb);
@@ -38,6 +40,13 @@ bool writeRowsXlsx(const QString& path, const QList<QVariantList>& rows, QString
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR && error) *error = QString::fromUtf8(lxw_strerror(e));
     return e == LXW_NO_ERROR;
+}
+
+} // namespace
+
+bool writeRowsXlsx(const QString& path, const QList<QVariantList>& rows, QString* error)
+{
+    return nolink::writeThrough(path, [&](const QString& temporary) { return writeRows(temporary, path, rows, error); }, error);
 }
 
 }

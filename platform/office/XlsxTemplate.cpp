@@ -1,4 +1,5 @@
 #include "platform/office/XlsxTemplate.h"
+#include "platform/db/NoLink.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/Render.h"
 #include "platform/office/XlsxReader.h"
@@ -512,28 +513,34 @@ bool XlsxTemplate::save(const QString& path)
     *m->member("[Content_Types].xml") = toXml(m->types);
     *m->member(m->sheetPart) = toXml(m->sheet);
 
-    QFile::remove(path);
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) {
-        m_error = QStringLiteral("无法写入文件: %1").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    for (const auto& [name, data] : m->members) {
-        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
-            if (src) zip_source_free(src);
-            zip_discard(z);
+    // libzip writes by name: into a temporary beside the file, which then takes its name.
+    QString refused;
+    m_error.clear();
+    const bool written = nolink::writeThrough(path, [&](const QString& temporary) {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        if (!z) {
             m_error = QStringLiteral("无法写入文件: %1").arg(QDir::toNativeSeparators(path));
             return false;
         }
-    }
-    if (zip_close(z) != 0) {
-        m_error = QStringLiteral("无法写入文件: %1 (%2)").arg(QDir::toNativeSeparators(path), str(zip_strerror(z)));
-        zip_discard(z);
-        return false;
-    }
-    return true;
+        for (const auto& [name, data] : m->members) {
+            zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+            if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+                if (src) zip_source_free(src);
+                zip_discard(z);
+                m_error = QStringLiteral("无法写入文件: %1").arg(QDir::toNativeSeparators(path));
+                return false;
+            }
+        }
+        if (zip_close(z) != 0) {
+            m_error = QStringLiteral("无法写入文件: %1 (%2)").arg(QDir::toNativeSeparators(path), str(zip_strerror(z)));
+            zip_discard(z);
+            return false;
+        }
+        return true;
+    }, &refused);
+    if (!written && m_error.isEmpty()) m_error = refused;
+    return written;
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/ui/Pictures.h"
+#include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/Msg.h"
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace {
 
@@ -51,16 +51,17 @@ bool loadInto(QLabel* image, const QString& path)
     return true;
 }
 
-bool savePicture(const QImage& picture, const QString& path, int quality)
+bool savePicture(const QImage& picture, const QString& path, int quality, QString* why)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    nolink::Writing w(path, 0644);
+    QFile f;
     const bool bmp = isBmp(path);
-    if (!picture.save(&f, bmp ? "BMP" : "JPEG", bmp ? -1 : quality)) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    const bool saved = w.ok() && f.open(w.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+        && picture.save(&f, bmp ? "BMP" : "JPEG", bmp ? -1 : quality) && f.flush();
+    f.close();
+    if (saved && w.commit()) return true;
+    if (why) *why = w.why().isEmpty() ? nolink::cannotWrite(path) : w.why();
+    return false;
 }
 
 } // namespace
@@ -85,7 +86,7 @@ bool LoadPicToBitmap(QImage& bitmap, const QString& file, bool stretch)
     return p.end();
 }
 
-bool LoadSavePicture(QLabel* image, int mode, const QString& fileName, int resize, int quality)
+bool LoadSavePicture(QLabel* image, int mode, const QString& fileName, int resize, int quality, QString* why)
 {
     if (!image || mode < 0 || mode > 2) return false;
     if (quality < 1 || quality > 100) quality = 75;
@@ -108,13 +109,18 @@ bool LoadSavePicture(QLabel* image, int mode, const QString& fileName, int resiz
         return QFileInfo(path).isFile() && loadInto(image, path);
     }
 
+    // Nothing is made or removed where a link points.
+    if (const QString refused = nolink::refusal(path); !refused.isEmpty() && mode != 0) {
+        if (why) *why = refused;
+        return false;
+    }
     if (mode == 2) return QFileInfo(path).isFile() && QFile::remove(path);
 
     const QPixmap pixmap = image->pixmap();
     if (pixmap.isNull()) return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QImage picture = pixmap.toImage();
-    if (resize < 1 || resize > 3) return savePicture(picture, path, quality);
+    if (resize < 1 || resize > 3) return savePicture(picture, path, quality, why);
 
     static const int limits[] = {0, 256, 512};
     int width = picture.width();
@@ -131,5 +137,5 @@ bool LoadSavePicture(QLabel* image, int mode, const QString& fileName, int resiz
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(sized.rect(), picture);
     }
-    return savePicture(sized, path, quality);
+    return savePicture(sized, path, quality, why);
 }

@@ -7,7 +7,23 @@
 #include "platform/db/PlainIni.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
+#include "platform/office/SheetWriter.h"
+#include "platform/db/Paths.h"
+#include "platform/devices/CashDrawer.h"
+#include "platform/devices/LabelProgram.h"
+#include "platform/devices/TextReceipt.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Pictures.h"
+#include "core/InDoubt.h"
+#include "admin/Backup.h"
+#include "hr/EmployeeReports.h"
+#include <QLabel>
+#include <QPixmap>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -29,6 +45,145 @@ int modeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// What writers that only log their refusal left in the log.
+QStringList& logged()
+{
+    static QStringList lines;
+    return lines;
+}
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg) logged() << text;
+}
+
+// One writer of the program: writes its file and gives the reason it was refused (empty when
+// it wrote).
+struct Writer {
+    const char* name;
+    QString file;   // below the program folder
+    std::function<QString()> write;
+};
+
+template <typename F>
+QString thrown(F f)
+{
+    try {
+        f();
+        return {};
+    } catch (const devices::DeviceError& e) {
+        return e.message();
+    }
+}
+
+QString ownLog(const std::function<bool()>& write)
+{
+    logged().clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarnings);
+    const bool ok = write();
+    qInstallMessageHandler(before);
+    return ok ? QString() : logged().join('\n');
+}
+
+QList<Writer> writers()
+{
+    auto in = [](const QString& name) { return paths::inProgram(name); };
+    devices::LabelData tags{.table = "DP_data", .columns = {"code", "price"}, .rows = {{"0001", "9.99"}}};
+    devices::Receipt receipt;
+    receipt.lines = {{.cells = {QStringLiteral("可乐 9.99")}}};
+    GridSnapshot grid;
+    grid.columns = {GridColumnInfo{.field = "name", .title = QStringLiteral("名称")}};
+    grid.rows = {{QStringLiteral("可乐")}};
+    return {
+        {"bin/SysData.ini", "bin/SysData.ini", [in] {
+             ini::PlainIni ini(in("bin/SysData.ini"));
+             ini.write("INPUTPORT", "TicketPdf", "r.pdf");
+             QString why;
+             return ini.save(&why) ? QString() : why;
+         }},
+        {"form layout", "bin/FormLayout.ini", [] {
+             return ownLog([] {
+                 QString v = "1";
+                 return FormLayoutValue("Form1", "Left", v, 1);
+             });
+         }},
+        {"column widths", "bin/Gridswidth.ini", [] {
+             return ownLog([] {
+                 QStandardItemModel model(1, 2);
+                 QTableView grid;
+                 grid.setModel(&model);
+                 return GridColWidths(&grid, 4, "goods") == 1;
+             });
+         }},
+        {"indoubt.ini", "indoubt.ini", [] {
+             return ownLog([] { return core::doubt::keepDoubted("Pos", {.key = "k1", .number = "XS1", .content = "1"}); });
+         }},
+        {"data.dat", "data.dat", [in] {
+             db::ConnSettings s;
+             s.driver = "QPSQL";
+             s.host = "db1";
+             s.password = "Secret#1";
+             QString why;
+             return datadat::write(in("data.dat"), s, &why) ? QString() : why;
+         }},
+        {"dp.csv", "dp.csv", [in, tags] { return thrown([&] { devices::writeMergeFile(in("dp.csv"), tags); }); }},
+        {"dp.db", "dp.db", [in, tags] { return thrown([&] { devices::writeLabelData(in("dp.db"), tags); }); }},
+        {"label PDF", "dp_print.pdf", [in] {
+             // a label program that writes where --output says
+             const QString program = in("labels.sh");
+             QFile f(program);
+             if (!f.exists() && f.open(QIODevice::WriteOnly)) {
+                 f.write("#!/bin/sh\nfor a; do case \"$a\" in --output=*) echo labels > \"${a#--output=}\";; esac; done\n");
+                 f.close();
+                 f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+             }
+             QString why;
+             const devices::LabelJob job{.commandLine = program, .templateFile = "t", .dataFile = in("dp.csv"),
+                                         .outputFile = in("dp_print.pdf")};
+             return devices::runLabelProgram(job, 10000, &why) ? QString() : why;
+         }},
+        {"picture", "Pictrue/goods/0001.jpg", [] {
+             QLabel image;
+             QPixmap p(8, 8);
+             p.fill(Qt::red);
+             image.setPixmap(p);
+             QString why;
+             return LoadSavePicture(&image, 1, "goods/0001.jpg", 0, 75, &why) ? QString() : why;
+         }},
+        {"receipt PDF", "ticket.pdf", [in, receipt] {
+             return thrown([&] { devices::TextPrinter({.pdfFile = in("ticket.pdf")}).print(receipt); });
+         }},
+        {"grid export", "list.xlsx", [in, grid] {
+             QString why;
+             return office::writeGridXlsx(in("list.xlsx"), grid, "t", 0, &why) ? QString() : why;
+         }},
+        {"rows export", "rows.xlsx", [in] {
+             QString why;
+             return office::writeRowsXlsx(in("rows.xlsx"), {{QVariant(1.5)}}, &why) ? QString() : why;
+         }},
+        {"filled template", "filled.xlsx", [in] {
+             const QString source = in("source.xlsx");
+             office::writeRowsXlsx(source, {{QStringLiteral("表")}});
+             office::XlsxTemplate t;
+             if (!t.open(source, "Sheet1")) return t.error() + " (template)";
+             return t.save(in("filled.xlsx")) ? QString() : t.error();
+         }},
+        {"employee workbook", "staff.xlsx", [in, grid] {
+             QString why;
+             return hr::reports::writeDetailWorkbook(in("staff.xlsx"), "x", {{.name = "s", .grid = grid}}, &why) ? QString()
+                                                                                                              : why;
+         }},
+        {"employee export", "staff.db", [in] {
+             QString why;
+             return hr::reports::exportEmployee(in("staff.db"), "0001", &why) ? QString() : why;
+         }},
+        {"backup", "Backup/shop.bak", [in] {
+             QDir().mkpath(in("Backup"));
+             QString why;
+             return backup::backupTo(in("Backup/shop.bak"), &why) ? QString() : why;
+         }},
+    };
 }
 }
 
@@ -83,6 +238,157 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({".*.XXXXXX", ".*"}, QDir::Files | QDir::Hidden).size(), 0);
     }
 
+    // Every writer of the program, a link planted at its name (to a file of the user's, and
+    // dangling) and at the program's folder on its way: refused, the refusal names the file,
+    // the file pointed at keeps its text or is not made. Without a link each writes.
+    void everyWriterRefusesAPlantedLink_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<QString>("plant");
+        for (int i = 0; i < int(writers().size()); ++i) {
+            const QString file = writers()[i].file;
+            QTest::newRow(qPrintable(QString(writers()[i].name) + ", at the name")) << i << "name";
+            QTest::newRow(qPrintable(QString(writers()[i].name) + ", dangling")) << i << "dangling";
+            if (file.contains('/')) QTest::newRow(qPrintable(QString(writers()[i].name) + ", at its folder")) << i << "folder";
+        }
+    }
+    void everyWriterRefusesAPlantedLink()
+    {
+        QFETCH(int, writer);
+        QFETCH(QString, plant);
+        qrtest::freshDatabase();
+        const Writer w = writers()[writer];
+        const QString file = paths::inProgram(w.file);
+        const QString folder = QFileInfo(file).absolutePath();
+        QTemporaryDir outside;
+        const QString victim = outside.filePath("victim");
+        put(victim, "mine");
+        if (plant == "folder") {
+            // the program's own folder is a link to a folder of the user's
+            const QString own = paths::inProgram(w.file.section('/', 0, 0));
+            QDir(own).removeRecursively();
+            QDir().mkpath(outside.filePath("theirs/" + QFileInfo(w.file).path().section('/', 1)));
+            put(outside.filePath("theirs/" + w.file.section('/', 1)), "mine");
+            QVERIFY(QFile::link(outside.filePath("theirs"), own));
+        } else {
+            QDir().mkpath(folder);
+            QFile::remove(file);
+            QVERIFY(QFile::link(plant == "name" ? victim : outside.filePath("nothing-yet"), file));
+        }
+        const QString why = w.write();
+        QVERIFY2(why.contains(QDir::toNativeSeparators(file)), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("符号链接")), qPrintable(why));
+        QCOMPARE(contents(victim), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(outside.filePath("nothing-yet")));
+        if (plant == "folder") QCOMPARE(contents(outside.filePath("theirs/" + w.file.section('/', 1))), QByteArray("mine"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 plant == "folder" ? 2 : 1);
+
+        // the link gone, the same writer writes
+        QFile::remove(plant == "folder" ? paths::inProgram(w.file.section('/', 0, 0)) : file);
+        QDir().mkpath(folder);
+        const QString written = w.write();
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        QVERIFY(QFileInfo(file).isFile() && QFileInfo(file).size() > 0);
+        QCOMPARE(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // Every way to write a file by name stands only where the one writer hands it its
+    // temporary (or, for locks and the database, opens without following a link): a writer
+    // added elsewhere fails here until it goes through the writer and is listed.
+    void noWriterGoesAroundTheOne()
+    {
+        struct Way {
+            const char* pattern;
+            QStringList where;
+        };
+        const QList<Way> ways{
+            {"QSaveFile|QPdfWriter|QFile::copy|QFile::rename|QDir::rename|QImageWriter", {}},
+            {"QSettings", {"platform/db/DataDat.cpp"}},
+            {"workbook_new\\s*\\(", {"platform/office/ExcelExport.cpp", "platform/office/SheetWriter.cpp", "hr/EmployeeReports.cpp"}},
+            {"zip_open\\s*\\(",
+             {"platform/office/ExcelExport.cpp", "platform/office/XlsxTemplate.cpp", "platform/office/XlsxReader.cpp",
+              "hr/XlsxPicture.cpp"}},
+            {"setOutputFileName", {"platform/devices/TextReceipt.cpp"}},
+            {"sqlite3_open", {"admin/Backup.cpp"}},
+            {"addDatabase\\s*\\(", {"platform/db/Db.cpp", "platform/devices/LabelProgram.cpp", "hr/EmployeeReports.cpp"}},
+            {"QIODevice::(WriteOnly|ReadWrite|Append)",
+             {"platform/ui/Pictures.cpp", "hr/UfrmBaseEmployee.cpp", "hr/UfrmBemployeeQ.cpp"}},   // a descriptor; buffers
+            {"O_CREAT|O_WRONLY|O_RDWR|O_APPEND",
+             {"platform/db/NoLink.cpp", "platform/db/Db.cpp", "platform/db/InstanceLock.cpp", "platform/devices/CashDrawer.cpp"}},
+            {"\\bfopen\\s*\\(|std::ofstream|[^_a-z]rename\\s*\\(|renameat", {"platform/db/NoLink.cpp"}},
+        };
+        const QDir root(QStringLiteral(QR_SOURCE_ROOT));
+        QStringList stray;
+        for (const char* top : {"platform", "db", "core", "families", "basedata", "parties", "vip", "pos", "sales", "purchasing",
+                                "warehouse", "gifts", "hr", "admin", "shell", "app"}) {
+            QDirIterator it(root.filePath(top), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = root.relativeFilePath(it.next());
+                if (file.startsWith("core/pinyin/gen_")) continue;   // a build step, not the program
+                const QString text = QString::fromUtf8(contents(it.filePath()));
+                for (const Way& w : ways) {
+                    const QRegularExpression re(QString::fromLatin1(w.pattern));
+                    for (const QString& line : text.split('\n'))
+                        if (!line.trimmed().startsWith("//") && re.match(line).hasMatch() && !w.where.contains(file))
+                            stray << file + ": " + line.trimmed();
+                }
+            }
+        }
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join('\n')));
+    }
+
+    // The drawer's port: a device, or a file that holds only earlier pulses (a port captured
+    // to a file); a link to a file or a file holding anything else is left as it is.
+    void drawerPortIsADevice()
+    {
+        QTemporaryDir dir;
+        const QString victim = dir.filePath("victim"), port = dir.filePath("lp0"), other = dir.filePath("notes");
+        put(victim, "");
+        put(other, "mine");
+        QVERIFY(QFile::link(victim, port));
+        auto refusal = [](const QString& p) {
+            try {
+                devices::kickCashDrawer(p);
+                return QString();
+            } catch (const devices::DeviceError& e) {
+                return e.message();
+            }
+        };
+        QString why = refusal(port);
+        QVERIFY2(why.contains(port) && why.contains(QStringLiteral("符号链接")), qPrintable(why));
+        QCOMPARE(contents(victim), QByteArray());
+        why = refusal(other);
+        QVERIFY2(why.contains(other) && why.contains(QStringLiteral("不是设备")), qPrintable(why));
+        QCOMPARE(contents(other), QByteArray("mine"));
+        QCOMPARE(refusal("/dev/null"), QString());
+        QVERIFY(QFile::link("/dev/null", dir.filePath("drawer")));   // a device reached through a link
+        QCOMPARE(refusal(dir.filePath("drawer")), QString());
+    }
+
+    // A receipt file named in the settings is a PDF and replaces only an earlier receipt.
+    void receiptFileReplacesOnlyAReceipt()
+    {
+        QTemporaryDir dir;
+        const QString mine = dir.filePath("notes.pdf");
+        put(mine, "mine");
+        devices::Receipt r;
+        r.lines = {{.cells = {QStringLiteral("可乐 9.99")}}};
+        try {
+            devices::TextPrinter({.pdfFile = mine}).print(r);
+            QFAIL("a file of the user's was replaced");
+        } catch (const devices::DeviceError& e) {
+            QVERIFY2(e.message().contains(mine), qPrintable(e.message()));
+        }
+        QCOMPARE(contents(mine), QByteArray("mine"));
+        QVERIFY_THROWS_EXCEPTION(devices::DeviceError, devices::TextPrinter({.pdfFile = dir.filePath(".profile")}).print(r));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".profile")));
+        const QString pdf = dir.filePath("r.pdf");
+        devices::TextPrinter({.pdfFile = pdf}).print(r);
+        devices::TextPrinter({.pdfFile = pdf}).print(r);
+        QVERIFY(contents(pdf).startsWith("%PDF-"));
+    }
+
     // Two temporaries beside the same name never share a name and are made 0600.
     void temporariesAreUnpredictable()
     {
@@ -106,6 +412,27 @@ private slots:
         QVERIFY2(office::writeGridXlsx(at("plain.xlsx"), grid, "t", 0, &why), qPrintable(why));
         QVERIFY(QFileInfo(at("plain.xlsx")).size() > 0);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".XXXXXX").size(), 0);
+    }
+
+    // The clerk is told why an export was refused, with the file; nothing is opened.
+    void exportMessageSaysTheLink()
+    {
+        GridSnapshot grid;
+        grid.columns = {GridColumnInfo{.field = "name", .title = QStringLiteral("名称")}};
+        grid.rows = {{QStringLiteral("可乐")}};
+        QVERIFY(QFile::link(at("target.xlsx"), at("list.xlsx")));
+        bool opened = false;
+        office::setOpenHook([&](const QString&) { return opened = true; });
+        qrtest::ScriptedAnswerer answers;
+        DBGridToExcel(grid, "t", 0, at("list.xlsx"));
+        office::setOpenHook({});
+        QCOMPARE(answers.texts().size(), 1);
+        const QString said = answers.texts().constFirst();
+        QVERIFY2(said.startsWith(QStringLiteral("导出excel失败")) && said.contains(at("list.xlsx"))
+                     && said.contains(QStringLiteral("符号链接")),
+                 qPrintable(said));
+        QVERIFY(!opened);
+        QVERIFY(!QFileInfo::exists(at("target.xlsx")));
     }
 
     // The program folder's lock: a link there stops the start, naming the file, and the

@@ -6,7 +6,9 @@
 #include "admin/UFrmSysSet_tp.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +106,33 @@ private slots:
         LoadTpSet();
         QCOMPARE(core::session().TpSet.PicWidth, QString("32.5"));
         QCOMPARE(core::session().TpSet.PrintNum, QString("40"));
+    }
+
+    // bin/ a link to a folder of the user's: the save is refused naming the file, the file there
+    // keeps its text and the session its settings.
+    void saveRefusesALinkedBin()
+    {
+        writeIni("[tp_set]\nIP=10.0.0.1:80\nsize=300*400\n");
+        QTemporaryDir theirs;
+        const QString bin = paths::binDir();
+        QVERIFY(QDir(bin).rename(bin, theirs.filePath("bin")));
+        QVERIFY(QFile::link(theirs.filePath("bin"), bin));
+        qrtest::ScriptedAnswerer a;
+        TFrmSysSet_tp w;
+        FIND(QLineEdit, ip, &w, "EdtTp_BZ1");
+        ip->clear();
+        qrtest::typeInto(ip, "127.0.0.1:4632");
+        FIND(QLineEdit, lines, &w, "EdtDy_BZ3");
+        qrtest::typeInto(lines, "40");
+        FIND(QPushButton, save, &w, "SpeedButtonSave");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.lastText().contains(ini()) && a.lastText().contains(QStringLiteral("符号链接")), qPrintable(a.lastText()));
+        QFile f(theirs.filePath("bin/Sys_set.ini"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[tp_set]\nIP=10.0.0.1:80\nsize=300*400\n"));
+        QCOMPARE(core::session().TpSet.PicIP, QString());
+        QFile::remove(bin);
     }
 
     void validation_data()
