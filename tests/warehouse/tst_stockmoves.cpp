@@ -527,9 +527,9 @@ private slots:
     }
 
     // Documents that fill and empty two small rows, audited, un-audited, edited and deleted in a
-    // random order (seed printed, QR_WALK_SEED replays). A step edits an un-audited document's lines
-    // through the save the windows use (a count, an amount, a line added or removed) or deletes it,
-    // or audits or un-audits one. After every step the walk's own record of what it did accounts
+    // random order (seed printed, QR_WALK_SEED replays, QR_WALK_VERBOSE prints every posting). A
+    // step edits an un-audited document's lines through the save the windows use (a count, an
+    // amount, a line added or removed) or deletes it, or audits or un-audits one. After every step the walk's own record of what it did accounts
     // for every table the posting writes (see StockWalk.h), the reports agree with mat_kc and no
     // row is worth less than nothing; a refused step changes nothing; a step undone at once leaves
     // every row (num, price, alMoney) and adjustment exactly as before it, and done again exactly as
