@@ -213,6 +213,7 @@ void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh,
 bool filedAsThen(const Runner& run, const QStringList& adjustments);
 void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
                const QJsonObject& body);
+QString linesText(const Runner& run, const LineTable& t, const QString& lsh);
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QStringList& adjBefore);
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,

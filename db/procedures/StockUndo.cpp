@@ -51,21 +51,32 @@ void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh,
 }
 
 // Whether the documents the adjustments are filed under are still as they were then: counted
-// under an audited document, held under an un-audited one.
+// under an audited document, held under an un-audited one; and the un-audited documents whose
+// remainders they are still there, un-audited (one deleted since leaves nothing to put back).
 bool filedAsThen(const Runner& run, const QStringList& adjustments)
 {
+    // The document's flag, null when there is none.
+    const auto flagOf = [&](const QString& lsh, const QString& table) -> std::optional<QString> {
+        for (const LineTable& each : kLineTables)
+            if (table.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0) {
+                QSqlQuery q = run.exec(QStringLiteral("select flag from %1 where lsh = :l").arg(each.head), {{"l", lsh}});
+                std::optional<QString> out;
+                if (q.next()) out = q.value(0).toString().trimmed();
+                q.finish();
+                return out;
+            }
+        return std::nullopt;
+    };
     for (const QString& r : adjustments) {
         const QStringList f = r.split(QChar(0x1f));
-        const QString src = f.value(4), table = f.value(5);
-        if (src.isEmpty()) continue;
-        const LineTable* t = nullptr;
-        for (const LineTable& each : kLineTables)
-            if (table.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0) t = &each;
-        if (!t) return false;
-        const QString flag = run.scalar(QStringLiteral("select flag from %1 where lsh = :l").arg(t->head), {{"l", src}})
-                                 .toString()
-                                 .trimmed();
-        if ((f.value(3) == QLatin1String("1")) != (flag == QLatin1String("1"))) return false;
+        if (const QString src = f.value(4); !src.isEmpty()) {
+            const std::optional<QString> flag = flagOf(src, f.value(5));
+            if (!flag || (f.value(3) == QLatin1String("1")) != (*flag == QLatin1String("1"))) return false;
+        }
+        if (const QString un = f.value(7); !un.isEmpty()) {
+            const std::optional<QString> flag = flagOf(un, f.value(8));
+            if (!flag || *flag == QLatin1String("1")) return false;
+        }
     }
     return true;
 }
@@ -78,6 +89,24 @@ void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int si
         run.execute("insert into Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) values(:l, :t, :d, :s, :m, :b)",
                     {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign}, {"s", k.store},
                      {"m", k.matno}, {"b", text}});
+}
+
+// The document's lines as a posting left them, with what its audit recorded on them: a posting is
+// kept only for the document as it was, not once a save has changed or cleared its lines.
+QString linesText(const Runner& run, const LineTable& t, const QString& lsh)
+{
+    QSqlQuery q = run.exec(QStringLiteral("select ord, Matno, hsnum, almoney%1 from %2 where lsh = :l order by ord")
+                               .arg(t.keepsMoved ? QStringLiteral(", cbmoney") : QString(), QLatin1String(t.name)),
+                           {{"l", lsh.trimmed()}});
+    QStringList out;
+    while (q.next()) {
+        QStringList f{q.value(0).toString(), q.value(1).toString().trimmed(), Fixed::fromVariant(q.value(2)).toString(),
+                      Fixed::fromVariant(q.value(3)).toString()};
+        if (t.keepsMoved) f << (q.value(4).isNull() ? QStringLiteral("-") : Fixed::fromVariant(q.value(4)).toString());
+        out << f.join('|');
+    }
+    q.finish();
+    return out.join(';');
 }
 
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
@@ -110,7 +139,8 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
                            {"before", was},
                            {"after", now},
                            {"adjBefore", QJsonArray::fromStringList(adjBefore)},
-                           {"adjAfter", QJsonArray::fromStringList(adjAfter)}};
+                           {"adjAfter", QJsonArray::fromStringList(adjAfter)},
+                           {"lines", linesText(run, t, lsh)}};
     writeKept(run, t, lsh, sign, keys, body);
 }
 
@@ -125,6 +155,8 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     q.finish();
     if (text.isEmpty()) return false;
     const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    // Saved since (kept by an earlier version: no lines, taken as they are).
+    if (o.contains("lines") && o.value("lines").toString() != linesText(run, t, lsh)) return false;
     const QJsonObject moved = o.value("moves").toObject();
     if (moved.size() != moves.size()) return false;
     for (auto it = moves.begin(); it != moves.end(); ++it)

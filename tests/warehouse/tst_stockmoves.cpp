@@ -1,4 +1,5 @@
 #include "StockFixture.h"
+#include "StockWalk.h"
 #include "pos/RetailBill.h"
 #include "purchasing/PurchaseDoc.h"
 #include "sales/SaleDocument.h"
@@ -70,6 +71,39 @@ goodsdoc::Result remove(const Pooled& d)
     case Doc::RetailBill: return pos::deleteBill(d.lsh, QStringLiteral("零售"));
     }
     return {};
+}
+
+// An un-audited document's lines changed through the save the windows use.
+goodsdoc::Result editLines(const Pooled& d, const std::function<void(QList<goodsdoc::GoodsLine>&, QList<qint64>&)>& change)
+{
+    using warehouse::StoreDocKind;
+    const auto with = [&](auto loaded, const auto& save) {
+        if (!loaded) return goodsdoc::refused(QStringLiteral("not found"));
+        change(loaded->lines, loaded->removedOrds);
+        return save(*loaded);
+    };
+    const auto storeDoc = [&](StoreDocKind k) {
+        return with(warehouse::loadStoreDoc(k, d.lsh), [k](warehouse::StoreDoc& x) { return warehouse::saveStoreDoc(k, x); });
+    };
+    const auto purchase = [&](purchasing::Kind k) {
+        return with(purchasing::loadDoc(k, d.lsh), [k](purchasing::PurchaseDoc& x) { return purchasing::saveDoc(k, x); });
+    };
+    const auto sale = [&](sales::SaleKind k) {
+        return with(sales::loadSale(k, d.lsh), [k](sales::SaleDoc& x) { return sales::saveSale(k, x); });
+    };
+    switch (d.kind) {
+    case Doc::Receipt: return purchase(purchasing::Kind::Receipt);
+    case Doc::PurchaseReturn: return purchase(purchasing::Kind::Return);
+    case Doc::Transfer: return with(warehouse::loadTransfer(d.lsh), [](warehouse::Transfer& x) { return warehouse::saveTransfer(x); });
+    case Doc::Requisition: return storeDoc(StoreDocKind::Requisition);
+    case Doc::MaterialReturn: return storeDoc(StoreDocKind::MaterialReturn);
+    case Doc::ProfitLoss: return storeDoc(StoreDocKind::ProfitLoss);
+    case Doc::Stocktake: return storeDoc(StoreDocKind::Stocktake);
+    case Doc::SalesNote: return sale(sales::SaleKind::DeliveryNote);
+    case Doc::MemberReturn: return sale(sales::SaleKind::MemberReturn);
+    case Doc::RetailBill: break;
+    }
+    return goodsdoc::refused(QStringLiteral("not a goods document"));
 }
 
 // Quantity and amount per "warehouse|goods", rows of neither left out.
@@ -493,17 +527,25 @@ private slots:
         }
     }
 
-    // Documents that fill and empty two small rows, audited and un-audited in a random order
-    // (seed printed, QR_WALK_SEED replays). After every step the reports agree with mat_kc and no
+    // Documents that fill and empty two small rows, audited, un-audited, edited and deleted in a
+    // random order (seed printed, QR_WALK_SEED replays, QR_WALK_VERBOSE prints every posting). A
+    // step edits an un-audited document's lines through the save the windows use (a count, an
+    // amount, a line added or removed) or deletes it, or audits or un-audits one. After every step the walk's own record of what it did accounts
+    // for every table the posting writes (see StockWalk.h), the reports agree with mat_kc and no
     // row is worth less than nothing; a refused step changes nothing; a step undone at once leaves
     // every row (num, price, alMoney) and adjustment exactly as before it, and done again exactly as
     // after it; undone in any order, every row holds its carry-over again (an empty one at the price
-    // it was carried over at) with no adjustment left.
+    // it was carried over at) with no adjustment left, and each document audited alone gives what
+    // its lines give.
     void auditsInAnyOrder()
     {
+        using stockwalk::Fig;
+        using stockwalk::Typed;
         carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00", "3.00"}});
         carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
         db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',2,3,6),('02','G1',0,3.33,0)");
+        stockwalk::Walk walk;
+        walk.start = {{"01", Fig{Fixed(2), Fixed(3), Fixed(6)}}, {"02", Fig{Fixed(), Fixed::fromString("3.33"), Fixed()}}};
         const struct {
             const char* name;
             Doc kind;
@@ -527,7 +569,15 @@ private slots:
             const bool sale = d.kind == Doc::SalesNote || d.kind == Doc::MemberReturn;
             doc(d.kind, d.name, QDate(2026, 2, 1 + ++day), d.store, {{"G1", d.qty, d.amount, sale ? "0" : nullptr}}, "0",
                 d.to ? QString(d.to) : QString());
+            // The header a clerk fills in, so that an edit saves as the window saves it.
+            const QString who = d.kind == Doc::Receipt || d.kind == Doc::PurchaseReturn ? "sup_no = 'S1', sup_name = '供应商'"
+                : d.kind == Doc::SalesNote || d.kind == Doc::MemberReturn         ? "custno = 'C1', custname = '会员'"
+                : d.kind == Doc::Requisition ? "Dept_no = 'D1', Dept_name = '后勤', LLno = 'E1', LLname = '领料员'"
+                                             : QString();
+            if (!who.isEmpty()) db::execute("update " + headTable(d.kind) + " set " + who + " where lsh = :l", {{"l", QString(d.name)}});
             pool << Pooled{d.kind, d.name};
+            walk.docs.insert(d.name, Typed{.kind = d.kind, .lsh = d.name, .store = d.store, .to = d.to ? QString(d.to) : QString(),
+                                           .lines = {{Fixed::fromString(d.qty), Fixed::fromString(d.amount)}}});
         }
         const auto values = [] {
             return qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno, matno")
@@ -542,45 +592,156 @@ private slots:
         const auto isAudited = [](const Pooled& d) {
             return db::text(db::scalar("select flag from " + headTable(d.kind) + " where lsh = :l", {{"l", d.lsh}})) == "1";
         };
-        int applied = 0;
-        for (int i = 0; i < 120; ++i) {
+        const bool verbose = !qgetenv("QR_WALK_VERBOSE").isEmpty();
+        const auto posted = [&](const Pooled& d, bool on) {
+            const goodsdoc::Result r = audit(d, on);
+            if (r.ok()) walk.posted(d.lsh, on);
+            if (verbose)
+                qInfo("%s%s %s: %s", on ? "a" : "u", qPrintable(d.lsh), r.ok() ? "done" : qPrintable(r.message),
+                      qPrintable(stockState().join("; ") + " | "
+                                 + qrtest::rowsText("select m.lsh, m.flag, m.unlsh, d.almoney, d.price from Mat_KCTZmt m "
+                                                    "join Mat_KCTZdt d on d.lsh = m.lsh order by m.lsh").join(", ")));
+            return r;
+        };
+        const auto accounted = [&](const QString& at) {
+            const QStringList broken = walk.broken();
+            return broken.isEmpty() ? QString() : at + ": " + broken.join("; ");
+        };
+        // Counts of base units and amounts a clerk types, 1.5 pieces and amounts that do not divide.
+        const char* counts[] = {"0.5", "1", "1.5", "2"};
+        const char* amounts[] = {"1.00", "3.50", "4.99", "7.00", "2.01"};
+        int applied = 0, edited = 0;
+        for (int i = 0; i < 150; ++i) {
             const Pooled d = pool.at(random.bounded(int(pool.size())));
             const bool on = !isAudited(d);
             // Now and then an un-audited document goes.
             if (on && pool.size() > 6 && random.bounded(12) == 0) {
                 QVERIFY2(remove(d).ok(), qPrintable(QStringLiteral("seed %1, step %2: delete %3").arg(seed).arg(i).arg(d.lsh)));
                 pool.removeIf([&](const Pooled& p) { return p.lsh == d.lsh; });
-                QVERIFY2(invariantBroken().isEmpty(), qPrintable(QStringLiteral("seed %1, step %2 (d%3): ").arg(seed).arg(i).arg(d.lsh)
-                                                                 + invariantBroken()));
+                walk.removed(d.lsh);
+                const QString at = QStringLiteral("seed %1, step %2 (d%3)").arg(seed).arg(i).arg(d.lsh);
+                QVERIFY2(invariantBroken().isEmpty(), qPrintable(at + ": " + invariantBroken()));
+                QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
+                continue;
+            }
+            // Or has its lines changed, to be audited later as they are then.
+            if (on && random.bounded(5) == 0) {
+                Typed& t = walk.docs[d.lsh];
+                const int sign = t.kind == Doc::ProfitLoss ? -1 : 1;
+                const auto typed = [&](const char* const* from, int n) { return Fixed::fromString(from[random.bounded(n)]) * Fixed(sign); };
+                const auto amount = [&] {
+                    if (t.kind == Doc::Transfer) return Fixed();
+                    if (t.kind == Doc::SalesNote || t.kind == Doc::MemberReturn) return Fixed::fromString("9.99");
+                    return typed(amounts, 5);
+                };
+                const int what = random.bounded(4), at = random.bounded(int(t.lines.size()));
+                int dropped = -1;
+                QString done;
+                if (what == 0) {
+                    t.lines[at].first = typed(counts, 4);
+                    done = "count";
+                } else if (what == 1 || t.lines.size() > 2) {
+                    t.lines[at].second = amount();
+                    done = "amount";
+                } else if (what == 2 || t.lines.size() == 1) {
+                    t.lines << std::pair(typed(counts, 4), amount());
+                    done = "line added";
+                } else {
+                    t.lines.removeAt(at);
+                    dropped = at;
+                    done = "line removed";
+                }
+                const QString step = QStringLiteral("seed %1, step %2 (e%3, %4)").arg(seed).arg(i).arg(d.lsh, done);
+                const goodsdoc::Result r = editLines(d, [&](QList<goodsdoc::GoodsLine>& lines, QList<qint64>& removedOrds) {
+                    if (dropped >= 0) removedOrds << lines.takeAt(dropped).ord;
+                    while (lines.size() < t.lines.size())
+                        lines << goodsdoc::GoodsLine{.matno = "G1", .matname = QStringLiteral("可乐")};
+                    for (int k = 0; k < lines.size(); ++k) {
+                        goodsdoc::GoodsLine& l = lines[k];
+                        l.zunit = l.unit = QStringLiteral("个");
+                        l.hsl = Fixed(1);
+                        l.setNum(t.lines[k].first);
+                        l.setPrice(t.lines[k].first.isZero() ? Fixed() : t.lines[k].second / t.lines[k].first);
+                        l.typedAmount = t.lines[k].second;
+                    }
+                });
+                QVERIFY2(r.ok(), qPrintable(step + ": " + r.message));
+                if (verbose) qInfo("%s", qPrintable(step));
+                ++edited;
+                QStringList want;
+                for (const auto& l : t.lines) want << l.first.toString() + "|" + l.second.toString(2);
+                QStringList got;
+                for (const QSqlRecord& l : db::records("select hsnum, almoney from " + lineTable(d.kind) + " where lsh = :l order by ord",
+                                                        {{"l", d.lsh}}))
+                    got << number(l.value(0)).toString() + "|" + number(l.value(1)).toString(2);
+                QVERIFY2(got == want, qPrintable(step + ": saved " + got.join("; ") + " against " + want.join("; ")));
+                QVERIFY2(invariantBroken().isEmpty(), qPrintable(step + ": " + invariantBroken()));
+                QVERIFY2(accounted(step).isEmpty(), qPrintable(accounted(step)));
                 continue;
             }
             const QString at = QStringLiteral("seed %1, step %2 (%3%4)").arg(seed).arg(i).arg(on ? "a" : "u", d.lsh);
             const QStringList before = stockState();
-            if (!audit(d, on).ok()) {
+            if (!posted(d, on).ok()) {
                 QVERIFY2(stockState() == before, qPrintable(at + ": a refusal changed the stock"));
+                QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
                 continue;
             }
             ++applied;
             QVERIFY2(invariantBroken().isEmpty(), qPrintable(at + ": " + invariantBroken()));
             QVERIFY2(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt() == 0, qPrintable(at));
+            QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
             // Undone at once, a step leaves every row and adjustment as before it; done again, as
             // after it.
             const QStringList after = stockState();
-            QVERIFY2(audit(d, !on).ok(), qPrintable(at + ": its opposite refused"));
+            QVERIFY2(posted(d, !on).ok(), qPrintable(at + ": its opposite refused"));
             QVERIFY2(stockState() == before, qPrintable(at + ", undone: " + stockState().join("; ") + " against "
                                                         + before.join("; ")));
-            QVERIFY2(audit(d, on).ok(), qPrintable(at + ": again refused"));
+            QVERIFY2(accounted(at + ", undone").isEmpty(), qPrintable(accounted(at + ", undone")));
+            QVERIFY2(posted(d, on).ok(), qPrintable(at + ": again refused"));
             QVERIFY2(stockState() == after, qPrintable(at + ", again: " + stockState().join("; ") + " against "
                                                        + after.join("; ")));
+            QVERIFY2(accounted(at + ", again").isEmpty(), qPrintable(accounted(at + ", again")));
         }
         QVERIFY2(applied > 30, qPrintable(QString::number(applied)));
+        QVERIFY2(edited > 5, qPrintable(QString::number(edited)));
         // A refused un-audit waits for the others.
         for (int round = 0; round < 40; ++round) {
             QList<Pooled> left;
             for (const Pooled& d : pool)
                 if (isAudited(d)) left << d;
             if (left.isEmpty()) break;
-            audit(left.at(random.bounded(int(left.size()))), false);
+            const Pooled d = left.at(random.bounded(int(left.size())));
+            if (posted(d, false).ok()) {
+                const QString at = QStringLiteral("seed %1, undoing all (u%2)").arg(seed).arg(d.lsh);
+                QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
+            }
+        }
+        // Edited counts can leave two transfers each short of the other's goods (01 empty, 02 holding
+        // less than the transfer out of 01 moved): a receipt into each warehouse lets them go, then
+        // goes itself.
+        QList<Pooled> room;
+        if (std::any_of(pool.begin(), pool.end(), isAudited)) {
+            for (const QString& store : walk.stores) {
+                const Pooled f{Doc::Receipt, "F" + store};
+                doc(f.kind, f.lsh, QDate(2026, 2, 27), store, {{"G1", "10", "33.30"}}, "0");
+                walk.docs.insert(f.lsh, Typed{.kind = f.kind, .lsh = f.lsh, .store = store,
+                                              .lines = {{Fixed(10), Fixed::fromString("33.30")}}});
+                QVERIFY2(posted(f, true).ok(), qPrintable(f.lsh));
+                room << f;
+            }
+            for (int round = 0; round < 40; ++round) {
+                QList<Pooled> left;
+                for (const Pooled& d : pool)
+                    if (isAudited(d)) left << d;
+                if (left.isEmpty()) break;
+                posted(left.at(random.bounded(int(left.size()))), false);
+            }
+            for (const Pooled& f : room) {
+                QVERIFY2(posted(f, false).ok() && remove(f).ok(), qPrintable(f.lsh));
+                walk.removed(f.lsh);
+            }
+            const QString at = QStringLiteral("seed %1, receipts making room gone").arg(seed);
+            QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
         }
         for (const Pooled& d : pool)
             QVERIFY2(!isAudited(d), qPrintable(QStringLiteral("seed %1: %2 stays audited").arg(seed).arg(d.lsh)));
@@ -591,69 +752,93 @@ private slots:
                  qPrintable(QStringLiteral("seed %1: ").arg(seed)
                             + qrtest::rowsText("select m.lsh, m.flag, m.srclsh, m.unlsh, d.almoney from Mat_KCTZmt m "
                                                "left join Mat_KCTZdt d on d.lsh = m.lsh").join("; ")));
-        // Each document audited alone gives what its lines give, from the rows as they start: line
-        // amounts as they stand, sales and transfers at the giving row's price, an emptied row
-        // worth nothing (the rest a counted adjustment under the document).
-        for (const auto& d : docs) {
-            if (!std::any_of(pool.begin(), pool.end(), [&](const Pooled& p) { return p.lsh == QLatin1String(d.name); })) continue;
-            struct R {
-                Fixed num, price, money;
-            };
-            QMap<QString, R> rows{{"01", {Fixed(2), Fixed::fromString("3"), Fixed(6)}},
-                                  {"02", {Fixed(), Fixed::fromString("3.33"), Fixed()}}};
-            QStringList adjusted;
-            const Fixed qty = Fixed::fromString(d.qty), amount = Fixed::fromString(d.amount);
-            const bool atCost = d.kind == Doc::SalesNote || d.kind == Doc::MemberReturn || d.kind == Doc::Transfer;
-            const int sign = d.kind == Doc::Receipt || d.kind == Doc::ProfitLoss || d.kind == Doc::MaterialReturn
-                    || d.kind == Doc::MemberReturn
-                ? 1
-                : -1;
-            bool refused = false;
-            Fixed given;
-            const auto move = [&](const QString& store, Fixed q, Fixed value, bool cost) {
-                R& r = rows[store];
-                if ((r.num + q).isNegative()) {
-                    refused = true;
-                    return;
-                }
-                if (cost && !q.isNegative()) value = (q * r.price).rounded(2);
-                if (cost && q.isNegative()) value = (r.num + q).isZero() ? -r.money : -((-q) * r.price).rounded(2);
-                given = value;
-                r.num += q;
-                r.money += value;
-                if ((r.num.isZero() && !r.money.isZero()) || r.money.isNegative()) {
-                    adjusted << QString(d.name) + "|" + (-r.money).toString(2);
-                    r.money = Fixed();
-                }
-                if (r.num > Fixed()) r.price = r.money / r.num;
-            };
-            if (d.kind == Doc::Transfer) {
-                move(d.store, -qty, Fixed(), true);
-                if (!refused) move(d.to, qty, -given, false);
-            } else {
-                move(d.store, qty * Fixed(sign), amount * Fixed(sign), atCost);
-            }
-            const Pooled one{d.kind, d.name};
-            const QString at = QStringLiteral("seed %1: %2 alone").arg(seed).arg(d.name);
-            if (refused) {
+        // An audit right after the document's own un-audit puts back what that un-audit found (its
+        // cost as it was then); a receipt audited and un-audited on each row ends that, so that
+        // each document below is audited afresh.
+        for (const QString& store : walk.stores) {
+            const Pooled b{Doc::Receipt, "B" + store};
+            doc(b.kind, b.lsh, QDate(2026, 2, 28), store, {{"G1", "1", "1.00"}}, "0");
+            walk.docs.insert(b.lsh, Typed{.kind = b.kind, .lsh = b.lsh, .store = store, .lines = {{Fixed(1), Fixed(1)}}});
+            QVERIFY2(posted(b, true).ok() && posted(b, false).ok() && remove(b).ok(), qPrintable(b.lsh));
+            walk.removed(b.lsh);
+            const QString at = QStringLiteral("seed %1, %2 audited and un-audited").arg(seed).arg(b.lsh);
+            QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
+        }
+        // Each document audited alone gives what its lines give, from the rows as they start (as
+        // StockWalk.h's alone() tells it).
+        for (const Typed& d : walk.docs) {
+            const stockwalk::Alone want = stockwalk::alone(d, walk.start);
+            const Pooled one{d.kind, d.lsh};
+            const QString at = QStringLiteral("seed %1: %2 alone").arg(seed).arg(d.lsh);
+            if (want.refused) {
                 QVERIFY2(!audit(one, true).ok(), qPrintable(at));
                 continue;
             }
-            QVERIFY2(audit(one, true).ok(), qPrintable(at));
-            QStringList want, got;
-            for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-                want << it.key() + "|" + it->num.toString() + "|" + it->price.toString() + "|" + it->money.toString();
+            QVERIFY2(posted(one, true).ok(), qPrintable(at));
+            QStringList wanted, got;
+            for (auto it = want.rows.cbegin(); it != want.rows.cend(); ++it) wanted << it.key() + "|" + it->text();
             for (const QSqlRecord& r : db::records("select storeno, num, price, alMoney from mat_kc order by storeno"))
                 got << r.value(0).toString() + "|" + Fixed::fromVariant(r.value(1)).toString() + "|"
                         + Fixed::fromVariant(r.value(2)).toString() + "|" + Fixed::fromVariant(r.value(3)).toString();
             for (const QSqlRecord& r : db::records("select m.srclsh, d.almoney from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
                                                    "where m.flag = '1' and d.almoney <> 0"))
                 got << r.value(0).toString() + "|" + Fixed::fromVariant(r.value(1)).toString(2);
-            want << adjusted;
-            QVERIFY2(got == want, qPrintable(at + ": " + got.join("; ") + " against " + want.join("; ")));
-            QVERIFY2(audit(one, false).ok(), qPrintable(at + ", undone"));
+            wanted << want.adjusted;
+            QVERIFY2(got == wanted, qPrintable(at + ": " + got.join("; ") + " against " + wanted.join("; ")));
+            QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
+            QVERIFY2(posted(one, false).ok(), qPrintable(at + ", undone"));
             QVERIFY2(values() == start, qPrintable(at + ", undone: " + values().join("; ")));
+            QVERIFY2(accounted(at + ", undone").isEmpty(), qPrintable(accounted(at + ", undone")));
         }
+    }
+
+    // A posting kept for its opposite holds only for the document as it was: a sale saved again
+    // after its un-audit (the save clears what its audit moved) is audited afresh, every line
+    // recording what it moved, and the reports agree with mat_kc.
+    void savedAfterItsUnAuditIsPostedAfresh()
+    {
+        carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "3", "10.00", "3.3333"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',3,3.3333,10),('02','G1',0,3,0)");
+        const Pooled d{Doc::SalesNote, "D1"};
+        doc(d.kind, d.lsh, QDate(2026, 2, 10), "01", {{"G1", "1.5", "9.99", "0"}}, "0");
+        db::execute("update mat_xchumt set custno = 'C1', custname = '会员' where lsh = 'D1'");
+        QVERIFY(audit(d, true).ok());
+        QVERIFY(audit(d, false).ok());
+        const goodsdoc::Result saved = editLines(d, [](QList<goodsdoc::GoodsLine>& lines, QList<qint64>&) {
+            for (goodsdoc::GoodsLine& l : lines) {
+                l.zunit = l.unit = QStringLiteral("个");
+                l.hsl = Fixed(1);
+            }
+        });
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        QVERIFY(audit(d, true).ok());
+        QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
+        QCOMPARE(db::scalar("select count(*) from " + lineTable(d.kind) + " where lsh = 'D1' and cbmoney is null").toInt(), 0);
+        QVERIFY(audit(d, false).ok());
+        QCOMPARE(qrtest::rowsText("select storeno, num, price, alMoney from mat_kc order by storeno"),
+                 (QStringList{"1.00|3.00|3.33|10.00", "2.00|0.00|3.00|0.00"}));
+    }
+
+    // A document deleted leaves no record naming it, also where a posting kept before the deletion
+    // is undone after it: the un-audit of R, the last audited document moving 02, dropped the
+    // transfer Y's remainder held under Z; R audited again after Y is deleted does not bring it back.
+    void keptPostingBringsBackNoDeletedDocument()
+    {
+        carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00", "3.00"}});
+        carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',2,3,6),('02','G1',0,3.33,0)");
+        doc(Doc::Receipt, "R", QDate(2026, 2, 2), "02", {{"G1", "1", "5.00"}}, "0");
+        doc(Doc::Transfer, "Y", QDate(2026, 2, 3), "01", {{"G1", "1", "0"}}, "0", "02");
+        doc(Doc::Transfer, "Z", QDate(2026, 2, 4), "02", {{"G1", "1", "0"}}, "0", "01");
+        const Pooled r{Doc::Receipt, "R"}, y{Doc::Transfer, "Y"}, z{Doc::Transfer, "Z"};
+        for (const auto& [d, on] : {std::pair(r, true), std::pair(y, true), std::pair(z, true), std::pair(y, false),
+                                    std::pair(z, false), std::pair(r, false)})
+            QVERIFY2(audit(d, on).ok(), qPrintable(d.lsh));
+        QVERIFY(remove(y).ok());
+        QVERIFY(audit(r, true).ok());
+        QCOMPARE(qrtest::rowsText("select lsh from Mat_KCTZmt where srclsh = 'Y' or unlsh = 'Y'"), QStringList());
+        QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
+        QCOMPARE(qrtest::rowsText("select num, price, alMoney from mat_kc where storeno = '02'"), QStringList{"1.00|5.00|5.00"});
     }
 
     // A row emptied in the month is carried over at its cost price: undoing the next month's

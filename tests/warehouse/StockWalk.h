@@ -1,0 +1,333 @@
+#pragma once
+#include "StockFixture.h"
+#include <QMap>
+#include <QSet>
+#include <QSqlRecord>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+
+// The stock walk's own record of what it did to G1 in two warehouses (which documents, which
+// lines, which audited, every posting in its order) and what follows from it alone, never from
+// the program's functions: the rows as the documents' recorded moves and the counted adjustments
+// add up to them, each adjustment record and undo row as the documents it names stand, a row no
+// audited document moves as it started, a document that alone moves its rows as its lines give.
+namespace stockwalk {
+
+using stockfx::Doc;
+
+struct Fig {
+    Fixed num, price, money;
+    QString text() const { return num.toString() + "|" + price.toString() + "|" + money.toString(); }
+};
+
+struct Typed {
+    Doc kind;
+    QString lsh, store, to;   // to: a transfer's in warehouse
+    QList<std::pair<Fixed, Fixed>> lines;   // base quantity and amount, as typed
+    bool audited = false;
+};
+
+// Into the warehouse on the audit (+1) or out of it (-1), the lines as typed; the same is the
+// direction the audit hands the stock procedure (its sllx).
+inline int inward(Doc k)
+{
+    switch (k) {
+    case Doc::Receipt:
+    case Doc::ProfitLoss:
+    case Doc::MaterialReturn:
+    case Doc::MemberReturn:
+    case Doc::Stocktake: return 1;
+    default: return -1;
+    }
+}
+// Valued at the giving row's cost, the amount the audit moved recorded on the lines (cbmoney).
+inline bool atCost(Doc k) { return k == Doc::SalesNote || k == Doc::MemberReturn || k == Doc::Transfer || k == Doc::RetailBill; }
+
+// The base quantity an audit moves into a warehouse's row (negative: out of it).
+inline Fixed netInto(const Typed& d, const QString& store)
+{
+    Fixed q;
+    for (const auto& l : d.lines) q += l.first;
+    if (d.kind == Doc::Transfer) return store == d.store ? -q : store == d.to ? q : Fixed();
+    return store == d.store ? q * Fixed(inward(d.kind)) : Fixed();
+}
+
+inline Fixed amountOf(const Typed& d)
+{
+    Fixed a;
+    for (const auto& l : d.lines) a += l.second;
+    return a;
+}
+
+// A document audited alone on the rows as they start: line amounts as they stand, sales and
+// transfers at the giving row's price, an emptied row or one below nothing worth nothing (the
+// rest a counted adjustment under the document, "lsh|amount").
+struct Alone {
+    bool refused = false;
+    QMap<QString, Fig> rows;
+    QStringList adjusted;
+};
+inline Alone alone(const Typed& d, const QMap<QString, Fig>& start)
+{
+    Alone out{.rows = start};
+    Fixed given;
+    const auto move = [&](const QString& store, Fixed q, Fixed value, bool cost) {
+        Fig& r = out.rows[store];
+        if ((r.num + q).isNegative()) {
+            out.refused = true;
+            return;
+        }
+        if (cost && !q.isNegative()) value = (q * r.price).rounded(2);
+        if (cost && q.isNegative()) value = (r.num + q).isZero() ? -r.money : -((-q) * r.price).rounded(2);
+        given = value;
+        r.num += q;
+        r.money += value;
+        if ((r.num.isZero() && !r.money.isZero()) || r.money.isNegative()) {
+            out.adjusted << d.lsh + "|" + (-r.money).toString(2);
+            r.money = Fixed();
+        }
+        if (r.num > Fixed()) r.price = r.money / r.num;
+    };
+    if (d.kind == Doc::Transfer) {
+        move(d.store, netInto(d, d.store), Fixed(), true);
+        if (!out.refused) move(d.to, netInto(d, d.to), -given, false);
+    } else {
+        move(d.store, netInto(d, d.store), amountOf(d) * Fixed(inward(d.kind)), atCost(d.kind));
+    }
+    return out;
+}
+
+struct Walk {
+    QStringList stores{QStringLiteral("01"), QStringLiteral("02")};
+    QMap<QString, Fig> start;
+    QMap<QString, Typed> docs;
+    struct Posting {
+        QString lsh;
+        bool audit;
+        QStringList rows;
+    };
+    QList<Posting> postings;
+    // Audited while no other audited document moved any of its rows.
+    QSet<QString> clean;
+
+    QStringList rowsOf(const Typed& d) const
+    {
+        QStringList out;
+        for (const QString& s : stores)
+            if (!netInto(d, s).isZero()) out << s;
+        return out;
+    }
+    QStringList moversOf(const QString& store, const QString& except = {}) const
+    {
+        QStringList out;
+        for (const Typed& d : docs)
+            if (d.audited && d.lsh != except && !netInto(d, store).isZero()) out << d.lsh;
+        return out;
+    }
+    // An audit right after the document's own un-audit, nothing posted on its rows between, puts
+    // back what was there before that un-audit: alone then only if it was alone before.
+    void posted(const QString& lsh, bool audit)
+    {
+        Typed& d = docs[lsh];
+        d.audited = audit;
+        const QStringList rows = rowsOf(d);
+        int last = int(postings.size()) - 1;
+        const auto touches = [&](const Posting& p) {
+            return p.lsh == lsh || std::any_of(rows.begin(), rows.end(), [&](const QString& s) { return p.rows.contains(s); });
+        };
+        while (last >= 0 && !touches(postings[last])) --last;
+        const bool backAtOnce = audit && last >= 0 && postings[last].lsh == lsh && !postings[last].audit;
+        postings << Posting{lsh, audit, rows};
+        if (!audit) {
+            if (clean.remove(lsh)) cleanBeforeUnAudit << lsh;
+            else cleanBeforeUnAudit.remove(lsh);
+            return;
+        }
+        if (std::all_of(rows.begin(), rows.end(), [&](const QString& s) { return moversOf(s, lsh).isEmpty(); })
+            && (!backAtOnce || cleanBeforeUnAudit.contains(lsh)))
+            clean << lsh;
+        else
+            clean.remove(lsh);
+    }
+    QSet<QString> cleanBeforeUnAudit;
+    void removed(const QString& lsh)
+    {
+        docs.remove(lsh);
+        clean.remove(lsh);
+        cleanBeforeUnAudit.remove(lsh);
+    }
+    const Typed* named(const QString& lsh, const QString& table) const
+    {
+        const auto it = docs.constFind(lsh.trimmed());
+        if (it == docs.cend() || stockfx::lineTable(it->kind).compare(table.trimmed(), Qt::CaseInsensitive) != 0)
+            return nullptr;
+        return &*it;
+    }
+
+    // What the tables the posting writes hold against what the walk did; empty when they agree.
+    QStringList broken() const
+    {
+        QStringList out;
+        QMap<QString, Fig> rows;
+        for (const QSqlRecord& r : db::records("select storeno, matno, num, price, alMoney from mat_kc"))
+            rows[r.value(0).toString().trimmed() + "|" + r.value(1).toString().trimmed()] =
+                Fig{stockfx::number(r.value(2)), stockfx::number(r.value(3)), stockfx::number(r.value(4))};
+        for (const Typed& d : docs)
+            if ((db::text(db::scalar("select flag from " + stockfx::headTable(d.kind) + " where lsh = :l", {{"l", d.lsh}}))
+                 == "1")
+                != d.audited)
+                out << d.lsh + " audited " + (d.audited ? "in the walk" : "in the table");
+
+        struct Record {
+            QString lsh, store, flag, srclsh, srctable, unlsh, untable, matno, lineFlag;
+            int sllx;
+            Fixed amount, hsnum, num;
+            bool hasLine;
+        };
+        QList<Record> records;
+        for (const QSqlRecord& r : db::records(
+                 "select m.lsh, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, coalesce(m.unlsh, ''), "
+                 "coalesce(m.untable, ''), d.Matno, d.flag, d.almoney, d.hsnum, d.num, d.lsh from Mat_KCTZmt m "
+                 "left join Mat_KCTZdt d on d.lsh = m.lsh"))
+            records << Record{.lsh = r.value(0).toString().trimmed(), .store = r.value(1).toString().trimmed(),
+                              .flag = r.value(2).toString().trimmed(), .srclsh = r.value(3).toString().trimmed(),
+                              .srctable = r.value(4).toString().trimmed(), .unlsh = r.value(6).toString().trimmed(),
+                              .untable = r.value(7).toString().trimmed(), .matno = r.value(8).toString().trimmed(),
+                              .lineFlag = r.value(9).toString().trimmed(), .sllx = r.value(5).toInt(),
+                              .amount = stockfx::number(r.value(10)), .hsnum = stockfx::number(r.value(11)),
+                              .num = stockfx::number(r.value(12)), .hasLine = !r.value(13).isNull()};
+        for (const QString& r :
+             qrtest::rowsText("select d.lsh from Mat_KCTZdt d where not exists (select 1 from Mat_KCTZmt m where m.lsh = d.lsh)"))
+            out << "adjustment line " + r + " without its header";
+
+        // (a) every row: what the audited documents moved and the counted adjustments add up to.
+        for (const QString& s : stores) {
+            Fig want = start.value(s);
+            for (const Typed& d : docs) {
+                if (!d.audited || netInto(d, s).isZero()) continue;
+                want.num += netInto(d, s);
+                if (!atCost(d.kind)) {
+                    want.money += amountOf(d) * Fixed(inward(d.kind));
+                    continue;
+                }
+                const QList<QSqlRecord> cb = db::records("select count(*), count(cbmoney), coalesce(sum(cbmoney), 0) from "
+                                                             + stockfx::lineTable(d.kind) + " where lsh = :l",
+                                                         {{"l", d.lsh}});
+                if (cb.value(0).value(0).toInt() != cb.value(0).value(1).toInt())
+                    out << d.lsh + " audited without what it moved on every line";
+                const Fixed moved = stockfx::number(cb.value(0).value(2));
+                want.money += d.kind == Doc::Transfer ? (s == d.store ? -moved : moved) : moved * Fixed(inward(d.kind));
+            }
+            for (const Record& r : records)
+                if (r.flag == "1" && r.store == s && r.matno == "G1") want.money += r.amount;
+            const Fig got = rows.value(s + "|G1");
+            if (got.num != want.num || got.money != want.money)
+                out << s + " holds " + got.text() + ", the documents and adjustments " + want.num.toString() + "|"
+                        + want.money.toString();
+            if (got.money.isNegative() || got.price.isNegative()) out << s + " below nothing " + got.text();
+            if (got.num > Fixed() && got.price != got.money / got.num) out << s + " price not its money by its pieces " + got.text();
+        }
+
+        // (b) every adjustment record: no quantity, its line's flag its header's, named after the
+        // document it is filed under; counted under an audited document that moves its row, held
+        // under an un-audited one; the remainder of an un-audited document that still exists.
+        for (const Record& r : records) {
+            const QString at = "adjustment " + r.lsh + " (" + r.flag + ", " + r.amount.toString() + "): ";
+            if (!r.hasLine) {
+                out << at + "no line";
+                continue;
+            }
+            if (r.lineFlag != r.flag || !r.hsnum.isZero() || !r.num.isZero()) out << at + "line flag or quantity";
+            const Typed* src = named(r.srclsh, r.srctable);
+            if (!src) {
+                out << at + "names no document (" + r.srclsh + " " + r.srctable + ")";
+                continue;
+            }
+            const bool auditSide = r.sllx == inward(src->kind);
+            if (r.sllx != inward(src->kind) && r.sllx != -inward(src->kind)) out << at + "direction " + QString::number(r.sllx);
+            const QString stem = r.srclsh + "-" + r.store + (auditSide ? "-A" : "-U");
+            if (!r.lsh.startsWith(stem) || r.lsh.mid(stem.size()).toInt() <= 0) out << at + "not named as filed";
+            if (r.flag == "1") {
+                if (!src->audited || !auditSide) out << at + "counted under " + r.srclsh + ", not audited";
+                if (netInto(*src, r.store).isZero()) out << at + "counted under " + r.srclsh + ", which does not move the row";
+            } else if (r.flag == "0") {
+                // Held aside by an un-audit for the next audit: another's remainder, or the
+                // document's own price of the row before it filled it (no amount).
+                if (src->audited || auditSide || (r.unlsh.isEmpty() && !r.amount.isZero()))
+                    out << at + "held under " + r.srclsh + " as it is not";
+            } else {
+                out << at + "flag";
+            }
+            if (!r.unlsh.isEmpty()) {
+                const Typed* un = named(r.unlsh, r.untable);
+                if (!un) out << at + "the remainder of no document (" + r.unlsh + " " + r.untable + ")";
+                else if (un->audited) out << at + "the remainder of " + r.unlsh + ", audited";
+            }
+        }
+
+        // (c) an undo row: the last posting of its document, its row moved by no other since.
+        for (const QSqlRecord& u : db::records("select lsh, srctable, sllx, storeno, matno from Mat_KCundo")) {
+            const QString lsh = u.value(0).toString().trimmed(), store = u.value(3).toString().trimmed();
+            const QString at = "undo row " + lsh + " " + store + " " + u.value(2).toString() + ": ";
+            const Typed* d = named(lsh, u.value(1).toString());
+            if (!d) {
+                out << at + "of no document";
+                continue;
+            }
+            int last = int(postings.size()) - 1;
+            while (last >= 0 && postings[last].lsh != lsh) --last;
+            if (last < 0 || (u.value(2).toInt() == inward(d->kind)) != postings[last].audit || !postings[last].rows.contains(store))
+                out << at + "not its last posting";
+            for (int i = last + 1; i < postings.size(); ++i)
+                if (postings[i].rows.contains(store)) out << at + postings[i].lsh + " moved the row since";
+        }
+
+        // (d) a row no audited document moves: as it started, nothing adjusting it.
+        for (const QString& s : stores) {
+            if (!moversOf(s).isEmpty()) continue;
+            if (rows.value(s + "|G1").text() != start.value(s).text())
+                out << s + " moved by nothing audited holds " + rows.value(s + "|G1").text() + ", not " + start.value(s).text();
+            for (const Record& r : records)
+                if (r.store == s) out << s + " moved by nothing audited, adjusted by " + r.lsh;
+        }
+
+        // (e) a document audited when nothing else audited moved its rows, and still alone on them.
+        // Not where another's un-audit left a remainder counted under it: that stays with the
+        // audited document it was filed under (the last audited by day, then by date, which within
+        // a day need not be the one whose move left it) until one of the two is posted again.
+        for (const QString& lsh : clean) {
+            const Typed d = docs.value(lsh);
+            const QStringList mine = rowsOf(d);
+            if (!std::all_of(mine.begin(), mine.end(), [&](const QString& s) { return moversOf(s) == QStringList{lsh}; }))
+                continue;
+            if (std::any_of(records.begin(), records.end(),
+                            [&](const Record& r) { return r.flag == "1" && !r.unlsh.isEmpty() && mine.contains(r.store); }))
+                continue;
+            const Alone a = alone(d, start);
+            QStringList want = a.adjusted, got;
+            for (const QString& s : mine) {
+                want << s + " " + a.rows.value(s).text();
+                got << s + " " + rows.value(s + "|G1").text();
+                for (const Record& r : records)
+                    if (r.store == s && r.flag == "1" && !r.amount.isZero()) got << r.srclsh + "|" + r.amount.toString(2);
+            }
+            std::sort(want.begin(), want.end());
+            std::sort(got.begin(), got.end());
+            if (a.refused || got != want) out << lsh + " alone on its rows: " + got.join("; ") + " against " + want.join("; ");
+        }
+        if (!out.isEmpty()) {
+            QStringList audited;
+            for (const Typed& d : docs)
+                if (d.audited) audited << d.lsh;
+            out << "audited: " + audited.join(",");
+            out << "adjustments: "
+                    + qrtest::rowsText("select m.lsh, m.flag, m.srclsh, m.sllx, m.unlsh, d.Matno, d.almoney, d.price "
+                                       "from Mat_KCTZmt m left join Mat_KCTZdt d on d.lsh = m.lsh order by m.lsh")
+                          .join(", ");
+        }
+        return out;
+    }
+};
+
+} // namespace stockwalk
