@@ -210,7 +210,9 @@ private slots:
         add(Doc::ProfitLoss, "01", {{"G2", "-50", "-150"}});
         QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
 
-        const quint32 seed = QRandomGenerator::global()->generate();
+        const QByteArray fixed = qgetenv("QR_WALK_SEED");
+        const quint32 seed = fixed.isEmpty() ? QRandomGenerator::global()->generate() : fixed.toUInt();
+        qInfo("closingFromTheDocumentsEqualsTheStockTable seed %u", seed);
         QRandomGenerator random(seed);
         int applied = 0, refused = 0;
         QSet<int> auditedKinds;
@@ -228,7 +230,7 @@ private slots:
         // The sequence did move stock both ways, and some audits were refused for short stock.
         QVERIFY2(applied > 100, qPrintable(QString::number(applied)));
         QVERIFY(refused > 0);
-        QCOMPARE(auditedKinds.size(), 10);
+        QVERIFY2(auditedKinds.size() == 10, qPrintable(QStringLiteral("seed %1: %2 kinds audited").arg(seed).arg(auditedKinds.size())));
     }
 
     // 01 holds G1 1000 pieces worth 3333.33 (3.3333 a piece), carried over so at the end of
