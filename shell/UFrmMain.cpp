@@ -90,6 +90,8 @@ bool TFrmMain::FormCreate()
                                    "程序关闭后无法查明它是否已经保存。请让管理员允许写入这个文件和它所在的文件夹。")
                         .arg(core::doubt::journalFile()),
                     QStringLiteral("提示"), ui::Icon::Warning);
+    else
+        core::doubt::askOtherTills();
     return true;
 }
 

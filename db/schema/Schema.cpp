@@ -355,6 +355,7 @@ QList<Migration> migrations()
         {.number = 9,   // what a document's last posting did, for its opposite; a carried-over row's price
          .statements = {},
          .columns = {{.table = "Mat_JZDT", .column = "price", .type = "{NUM}"}}},
+        {.number = 10, .statements = {}},   // money a desk took for a bill the server never stored
     };
 }
 
