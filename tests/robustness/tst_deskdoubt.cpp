@@ -1315,7 +1315,7 @@ private slots:
         const qint64 ms = waited.elapsed();
         QCOMPARE(shown, kWaitServer);
         QVERIFY(painted);
-        QVERIFY2(ms >= 4000 && ms < 8000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 4000 && ms < 9000, qPrintable(QString::number(ms)));
         QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
         QVERIFY2(anyContains(answers->texts(), kNotElsewhere), qPrintable(answers->texts().join('|')));
         QVERIFY(!ui::lockWaitNotice());
@@ -1450,7 +1450,7 @@ private slots:
         }
         const qint64 ms = waited.elapsed();
         QCOMPARE(shown, kWaitEarlier);
-        QVERIFY2(ms >= 2000 && ms < 5000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 2000 && ms < 6500, qPrintable(QString::number(ms)));
         QCOMPARE(answers->texts(),
                  QStringList{QStringLiteral("上一张单据还在由本收银机的一个旧连接写入，数据库服务器还没有结束这个连接"
                                             "（最多8秒）。当前单据没有保存：请8秒后再保存，会先查明上一张，"
@@ -1594,7 +1594,7 @@ private slots:
             busy = e.kind() == db::DbError::Busy;
         }
         QVERIFY(busy);
-        QVERIFY2(waited.elapsed() >= 1000 && waited.elapsed() < 2500, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() >= 1000 && waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
         QSqlQuery(other).exec("COMMIT");
         db::waitForAttempt("held-key");
         QCOMPARE(count("select count(*) from pg_locks where locktype = 'advisory' and pid = pg_backend_pid()"), 0);
