@@ -81,7 +81,8 @@ int desk(const QStringList& args)
     paths::setProgramDir(folder.path());
     db::Attempt attempt;
     attempt.setLog(core::doubt::deskLog(QStringLiteral("mat_xchumt"), [] { return QString(); },
-                                        [deskNo] { return QStringLiteral("desk %1").arg(deskNo); }));
+                                        [deskNo] { return QStringLiteral("desk %1").arg(deskNo); },
+                                        [] { return QString(); }));
     for (int i = 0; i < bills; ++i) sellOne(w, rng, s, &attempt);
     QJsonArray ms, numbers, errors;
     for (double d : s.auditMs) ms << d;

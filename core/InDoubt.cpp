@@ -1,8 +1,11 @@
 #include "core/InDoubt.h"
+#include "core/Session.h"
 #include "platform/db/DataDat.h"
+#include "platform/db/Fixed.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/PlainIni.h"
 #include "platform/ui/Msg.h"
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -17,19 +20,93 @@ namespace {
 const QString kBox = QStringLiteral("提示框");
 
 // The earlier attempt was saved; the document on screen (the same sale or not) was not written.
-void saySavedBefore(const QString& number, bool sameSale)
+// landed: when the server stored it (empty: not said).
+void saySavedBefore(const QString& number, bool sameSale, const QString& landed = QString())
 {
     ui::message(number + QStringLiteral(" 已经按上一次的内容保存。") +
                     (sameSale ? QStringLiteral("它与当前单据的内容相同，当前单据没有保存：确实是又一笔同样的销售，请再保存一次。")
-                              : QStringLiteral("当前单据与它不同，没有保存：它是新的一笔，请核对后再保存。")),
+                              : QStringLiteral("当前单据与它不同，没有保存：它是新的一笔，请核对后再保存。")) +
+                    (landed.isEmpty() ? QString() : QStringLiteral("（服务器在 %1 保存了它。）").arg(landed)),
                 kBox, ui::Icon::Warning);
 }
 
 // The earlier bill, found saved, was another sale than the one on screen: the one on screen
-// goes ahead.
-void sayEarlierSaved(const QString& number)
+// goes ahead. landed: when the server stored it, said when the bill was kept in doubt (it may
+// have landed after the desk stopped).
+void sayEarlierSaved(const QString& number, const QString& landed)
 {
-    ui::message(QStringLiteral("上一张单据 ") + number + QStringLiteral(" 已经保存。"), kBox, ui::Icon::Info);
+    ui::message(QStringLiteral("上一张单据 ") + number + QStringLiteral(" 已经保存。") +
+                    (landed.isEmpty() ? QString() : QStringLiteral("（服务器在 %1 保存了它。）").arg(landed)),
+                kBox, ui::Icon::Info);
+}
+
+// The amount of a bill's content ("code×quantity … = amount").
+QString amountOf(const QString& content)
+{
+    const qsizetype at = content.lastIndexOf(QStringLiteral(" = "));
+    return at < 0 ? QString() : content.mid(at + 3).trimmed();
+}
+
+// A bill kept in doubt, in the cashier's words: its number (a new bill has none until it is
+// stored), amount and the time it was settled.
+QString described(const DoubtedBill& b)
+{
+    QStringList facts;
+    if (b.number.trimmed().isEmpty()) facts << QStringLiteral("还没有单号");
+    if (!amountOf(b.content).isEmpty()) facts << QStringLiteral("金额 ") + amountOf(b.content);
+    if (!b.time.isEmpty()) facts << b.time + QStringLiteral(" 结算");
+    return QStringLiteral("上一张单据") + (b.number.trimmed().isEmpty() ? QString() : ' ' + b.number.trimmed()) +
+           (facts.isEmpty() ? QString() : "（" + facts.join("，") + "）");
+}
+
+// The earlier bill was not stored: the money taken for it has no bill, unless the bill on
+// screen is that sale typed again.
+void sayEarlierNotSaved(const DoubtedBill& b, bool sameSale)
+{
+    const QString what = QStringLiteral("内容：") + b.content.section(QStringLiteral(" = "), 0, 0) + QStringLiteral("。");
+    if (sameSale) {
+        ui::message(described(b) + QStringLiteral("没有保存。") + what + QStringLiteral("当前单据与它的内容相同，现在保存。"),
+                    kBox, ui::Icon::Warning);
+        return;
+    }
+    ui::message(described(b) + QStringLiteral("没有保存，收到的钱没有单据。") + what +
+                    QStringLiteral("这笔钱已记入日结账的“未开单收款”，交班时请核对。当前单据照常保存。"),
+                kBox, ui::Icon::Warning);
+}
+
+// The money taken for a bill the server never stored, kept for the day's takings of its site
+// (once per attempt, whoever learns it first).
+void keepUnbilled(const QString& desk, const DoubtedBill& b)
+{
+    bool ok = false;
+    const Fixed amount = Fixed::fromString(amountOf(b.content), &ok);
+    const QDateTime settled = QDateTime::fromString(b.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const TCurrUser& who = session().CurrUser;
+    db::execute("INSERT INTO pos_nobill(AttemptKey, lsh, desk, counterno, orderdate, amount, content, settled, man, man_na) "
+                "SELECT :k, :n, :d, :c, :o, :a, :t, :s, :m, :mn "
+                "WHERE NOT EXISTS (SELECT 1 FROM pos_nobill WHERE AttemptKey = :k2)",
+                {{"k", b.key}, {"n", b.number}, {"d", desk}, {"c", b.site}, {"o", db::dateText(settled.isValid() ? settled.date() : session().ServerTime.date())},
+                 {"a", db::bindFixed(ok ? amount : Fixed())}, {"t", b.content.section(QStringLiteral(" = "), 0, 0)},
+                 {"s", b.time}, {"m", who.Emp_Code}, {"mn", who.Emp_Name}, {"k2", b.key}});
+}
+
+// When the server stored the bill of that number (its making time).
+QString landedAt(const QString& table, const QString& number)
+{
+    const QVariant v = db::scalar("SELECT mandate FROM " + table + " WHERE lsh = :n", {{"n", number}});
+    const QDateTime t = db::toDateTime(v);
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+// The earlier bill's transaction may still be open on a connection the server has not ended
+// (a desk killed with its COMMIT on the way): the true cause, and when to try again.
+db::DbError stillWriting()
+{
+    return db::DbError(db::DbError::OutcomeUnknown,
+                       QStringLiteral("上一张单据还在由本收银机的一个旧连接写入，数据库服务器还没有结束这个连接"
+                                      "（最多%1秒）。当前单据没有保存：请%1秒后再保存，会先查明上一张，"
+                                      "已经保存的不会再保存第二次。")
+                           .arg(db::settings().idleTimeout));
 }
 
 // One bill written down in the file: by its attempt's key, with its desk, the program folder
@@ -60,7 +137,8 @@ QList<Entry> readFile()
         Entry e{.desk = file.read(name, "Desk"), .till = file.read(name, "Till"), .identity = file.read(name, "Identity"),
                 .address = file.read(name, "Database"),
                 .bill = {.key = file.read(name, "Key"), .number = file.read(name, "Number"),
-                         .content = file.read(name, "Content")}};
+                         .content = file.read(name, "Content"), .time = file.read(name, "Time"),
+                         .site = file.read(name, "Site")}};
         // An earlier version named the section after the desk.
         if (e.desk.isEmpty()) e.desk = name;
         if (!e.bill.key.isEmpty()) out << e;
@@ -91,7 +169,7 @@ bool writeFile(const QList<Entry>& all, bool durable = true)
     for (const Entry& e : all) {
         text += '[' + e.bill.key + "]\n" + line("Desk", e.desk) + line("Till", e.till) + line("Identity", e.identity) +
                 line("Database", e.address) + line("Key", e.bill.key) + line("Number", e.bill.number) +
-                line("Content", e.bill.content);
+                line("Content", e.bill.content) + line("Time", e.bill.time) + line("Site", e.bill.site);
     }
     return writeWhole(journalFile(), text.toUtf8(), durable);
 }
@@ -157,10 +235,11 @@ bool journalWritable()
     return writeFile(readFile());
 }
 
-db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content)
+db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content,
+                       std::function<QString()> site)
 {
     return {.ahead = [=](const QString& key) {
-                return keepDoubted(desk, DoubtedBill{.key = key, .number = number(), .content = content()});
+                return keepDoubted(desk, DoubtedBill{.key = key, .number = number(), .content = content(), .site = site()});
             },
             .known = [=] { forgetDoubted(desk); },
             .where = journalFile()};
@@ -230,8 +309,16 @@ std::optional<DoubtedBill> doubted(const QString& desk)
     return *it;
 }
 
-bool keepDoubted(const QString& desk, const DoubtedBill& bill)
+bool keepDoubted(const QString& desk, const DoubtedBill& given)
 {
+    DoubtedBill bill = given;
+    // The time it was settled: kept from its first writing.
+    if (bill.time.isEmpty()) {
+        const auto was = kept().constFind(desk);
+        bill.time = was != kept().cend() && was->key == bill.key && !was->time.isEmpty()
+                        ? was->time
+                        : QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
     kept().insert(desk, bill);
     // Only this desk's entry on this database changes: another database's stays as it was.
     QList<Entry> all = readFile();
@@ -249,27 +336,74 @@ void forgetDoubted(const QString& desk)
 
 void resetHeld() { held() = Held{}; }
 
+void askOtherTills()
+{
+    QList<Entry> all = readFile();
+    const auto here = [](const Entry& e) {
+        return e.identity.isEmpty() ? e.address == db::address() : e.identity == db::identity();
+    };
+    QSet<QString> ownDesks;
+    for (const Entry& e : all)
+        if (ours(e)) ownDesks.insert(e.desk);
+    QStringList named;
+    for (const Entry& e : all)
+        if (!mine(e) && here(e)) named << described(e.bill);
+    if (named.isEmpty()) return;
+    const bool taken =
+        ui::message(QStringLiteral("文件 %1 中有另一台收银机（或从别处恢复之前的本收银机）记下的、还不清楚是否已经保存的单据：\n")
+                            .arg(journalFile()) +
+                        named.join('\n') +
+                        QStringLiteral("\n本程序文件夹是从那台收银机恢复或搬来的吗？是：它们是本收银机的单据，下一张单据保存前会先查明；"
+                                       "否（本收银机是从另一台复制来的）：这里不再记它们，原来那台收银机仍然记着。"),
+                    QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+    QList<Entry> kept;
+    for (Entry e : all) {
+        if (!mine(e) && here(e)) {
+            if (!taken) continue;
+            // A desk of this till already in doubt keeps its own (one bill in doubt per desk);
+            // the other is asked about again at the next start.
+            if (!ownDesks.contains(e.desk)) {
+                e.till = tillId();
+                ownDesks.insert(e.desk);
+            }
+        }
+        kept << e;
+    }
+    writeFile(kept);
+    resetHeld();
+}
+
 bool beforeNextBill(const QString& desk, const QString& content)
 {
     if (const std::optional<DoubtedBill> bill = doubted(desk)) {
         QString number;
-        const db::Learned learned = db::learn(bill->key, [&] {
-            number = numberIn(desk, bill->key).trimmed();
-            return !number.isEmpty();
-        });
+        bool busy = false;
+        const db::Learned learned = db::learn(
+            bill->key,
+            [&] {
+                number = numberIn(desk, bill->key).trimmed();
+                return !number.isEmpty();
+            },
+            &busy);
         switch (learned) {
-        case db::Learned::NotDone: forgetDoubted(desk); break;
+        case db::Learned::NotDone:
+            // Kept where the day's takings show it before the desk's own note of it goes.
+            if (bill->content != content) keepUnbilled(desk, *bill);
+            forgetDoubted(desk);
+            sayEarlierNotSaved(*bill, bill->content == content);
+            break;
         case db::Learned::Done:
             forgetDoubted(desk);
             // Another sale: the earlier one stands and this one goes ahead. The same sale again
             // is saved only once the cashier says it is a second one.
             if (bill->content != content) {
-                sayEarlierSaved(number);
+                sayEarlierSaved(number, bill->time.isEmpty() ? QString() : landedAt(desk, number));
                 return true;
             }
-            saySavedBefore(number, true);
+            saySavedBefore(number, true, bill->time.isEmpty() ? QString() : landedAt(desk, number));
             return false;
         case db::Learned::Unknown:
+            if (busy) throw stillWriting();
             throw db::DbError(db::DbError::OutcomeUnknown,
                               QStringLiteral("与数据库的连接已断开，无法确认上一张单据是否已经保存，当前单据没有保存。"
                                              "请等连接恢复后再保存：会先查明上一张，已经保存的不会再保存第二次。"));
@@ -295,10 +429,10 @@ bool beforeNextBill(const QString& desk, const QString& content)
         all.removeIf([&](const Entry& x) { return x.bill.key == e.bill.key; });
         writeFile(all, false);
         if (e.bill.content != content) {
-            sayEarlierSaved(number);
+            sayEarlierSaved(number, e.bill.time.isEmpty() ? QString() : landedAt(desk, number));
             return true;
         }
-        saySavedBefore(number, true);
+        saySavedBefore(number, true, e.bill.time.isEmpty() ? QString() : landedAt(desk, number));
         return false;
     }
     return true;

@@ -49,6 +49,8 @@ struct DoubtedBill {
     QString key;
     QString number;
     QString content;
+    QString time;                   // when it was settled, "yyyy-MM-dd HH:mm:ss" (empty: an earlier version's)
+    QString site;                   // the site it was sold at
 };
 
 // The file beside data.dat that holds the bills in doubt, each tagged with the database it was
@@ -74,7 +76,8 @@ void forgetDoubted(const QString& desk);
 // What a desk's attempt writes ahead: before its transaction goes out the attempt is kept as
 // the desk's bill in doubt (number and content as the desk gives them then), and it is forgotten
 // once its outcome is known.
-db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content);
+db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content,
+                       std::function<QString()> site);
 
 // The next bill of the desk, holding content, is about to be written while a bill of that desk
 // is in doubt: the server is asked for it. An entry of that desk written on another database
@@ -89,6 +92,13 @@ bool beforeNextBill(const QString& desk, const QString& content);
 
 // The program's start: what the running program held is forgotten; the file is read again.
 void resetHeld();
+
+// The program's start, once connected: entries of this database that another till id wrote (the
+// program folder restored onto another disk makes a new one; so does a till copied from a
+// working one) are named and the cashier is asked whether they are this till's. Yes: they are
+// taken as this till's and asked for before its next bills; no: this folder's copy of them is
+// dropped (the till that wrote them keeps its own).
+void askOtherTills();
 
 // Said when an action other than the retry, F5 or closing is tried while the document on
 // screen is the one in doubt.

@@ -110,6 +110,7 @@ const Ref kRefs[] = {
     {.kind = Kind::Party, .table = "vip_JFHGMT", .column = "counterno"},    // points redemptions
     {.kind = Kind::Party, .table = "basecounter_zzd", .column = "counterno"},   // site slips
     {.kind = Kind::Party, .table = "basecounter_jzday", .column = "counterno"}, // posted business days
+    {.kind = Kind::Party, .table = "pos_nobill", .column = "counterno"},    // money taken for bills never stored
     {.kind = Kind::Party, .table = "LP_counter", .column = "counterno"},    // gift stock of a site
     {.kind = Kind::Party, .table = "LP_FFMT", .column = "CounterNo"},       // gift distributions
     {.kind = Kind::Party, .table = "LP_HSMT", .column = "CounterNo"},       // gift recoveries

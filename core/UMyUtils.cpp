@@ -1,4 +1,5 @@
 #include "core/UMyUtils.h"
+#include <algorithm>
 #include "platform/db/DataDat.h"
 #include "platform/db/Db.h"
 #include "platform/db/InstanceLock.h"
@@ -98,6 +99,8 @@ void ServerClock::sync()
 {
     auto* retry = findChild<QTimer*>(QStringLiteral("serverClockRetry"));
     QDateTime now;
+    m_since.start();
+    m_ticked = 0;
     try {
         now = db::serverNow();
     } catch (...) {
@@ -111,7 +114,13 @@ void ServerClock::sync()
     m_timer.start();
 }
 
-void ServerClock::tick() { core::session().ServerTime = core::session().ServerTime.addSecs(1); }
+void ServerClock::tick()
+{
+    // A second a tick, and the seconds a frozen program missed.
+    const qint64 step = m_since.isValid() ? std::max<qint64>(1, m_since.elapsed() / 1000 - m_ticked) : 1;
+    m_ticked += step;
+    core::session().ServerTime = core::session().ServerTime.addSecs(step);
+}
 
 void SyncServerTime() { ServerClock::instance().sync(); }
 

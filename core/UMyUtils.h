@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 
 // Start-up, connection and format helpers around the Session.
@@ -30,6 +31,10 @@ public:
 private:
     ServerClock();
     QTimer m_timer;
+    // Since the last sync (or try): the ticks follow it, so a program frozen meanwhile (a long
+    // wait, a modal box that held the loop) catches up at the next tick.
+    QElapsedTimer m_since;
+    qint64 m_ticked = 0;        // whole seconds added since then
 };
 void SyncServerTime();
 

@@ -73,7 +73,7 @@ CashDesk::CashDesk(const CashDeskKind& kind, QWidget* parent) : QDialog(parent),
     // Each try of a bill is written down before it goes out: a desk killed while it waits for
     // the answer asks for it at the next start.
     m_attempt.setLog(core::doubt::deskLog(kind.billTable, [this] { return billNumber(); },
-                                          [this] { return billContent(); }));
+                                          [this] { return billContent(); }, [this] { return billSite(); }));
 }
 
 CashDesk::~CashDesk() { qApp->removeEventFilter(this); }
@@ -123,9 +123,12 @@ bool CashDesk::saySavedBillOn(const db::DbError& e) const
 {
     if (m_savedNumber.isEmpty()) return false;
     const bool lost = e.kind() == db::DbError::Connection || e.kind() == db::DbError::OutcomeUnknown;
+    // The receipt asked for at the settlement is read back from the server before it is printed.
+    const QString receipt = m_printWanted ? QStringLiteral("小票没有打印：连接恢复后按Ctrl+P补打。") : QString();
     ui::message(m_savedNumber + QStringLiteral(" 已经保存。") +
                     (lost ? QStringLiteral("与数据库的连接已断开，下一张单据还没有准备好：请等连接恢复后按F5开始下一张。")
-                          : QStringLiteral("下一张单据还没有准备好：请稍后按F5开始下一张。")),
+                          : QStringLiteral("下一张单据还没有准备好：请稍后按F5开始下一张。")) +
+                    receipt,
                 kBox, ui::Icon::Warning);
     return true;
 }
@@ -140,6 +143,7 @@ bool CashDesk::pressKey(int key, Qt::KeyboardModifiers mods)
     mods = actionMods(mods);
     for (const DeskKey& k : m_keys) {
         if (k.key != key || k.mods != mods) continue;
+        if (changesTheBill(key, mods) && refusedSaved()) return true;
         if (k.commits && !commitTyped()) return true;
         return k.run();
     }
@@ -234,15 +238,39 @@ bool CashDesk::mayWriteAnother()
 
 bool CashDesk::refusedInDoubt() const
 {
+    if (refusedSaved()) return true;
     if (m_doubted) core::doubt::sayLocked();
     return m_doubted;
+}
+
+bool CashDesk::changesTheBill(int key, Qt::KeyboardModifiers mods)
+{
+    if (mods == Qt::ControlModifier) return key == Qt::Key_Q;
+    if (mods != Qt::NoModifier) return false;
+    switch (key) {
+    case Qt::Key_F1:
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4:
+    case Qt::Key_F8:
+    case Qt::Key_F10: return true;
+    default: return false;
+    }
+}
+
+bool CashDesk::refusedSaved() const
+{
+    if (m_savedNumber.isEmpty()) return false;
+    ui::message(m_savedNumber + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。"), kBox, ui::Icon::Warning);
+    return true;
 }
 
 bool CashDesk::outcomeLost(const db::DbError& e)
 {
     if (e.kind() != db::DbError::OutcomeUnknown || !m_attempt.inDoubt()) return false;
     core::doubt::keepDoubted(m_kind.billTable,
-                             core::doubt::DoubtedBill{.key = m_attempt.key(), .number = billNumber(), .content = billContent()});
+                             core::doubt::DoubtedBill{.key = m_attempt.key(), .number = billNumber(), .content = billContent(),
+                                                      .site = billSite()});
     return true;
 }
 

@@ -126,6 +126,8 @@ protected:
     // what it holds, in the cashier's terms (the same sale typed again holds the same).
     virtual QString billNumber() const = 0;
     virtual QString billContent() const = 0;
+    // The site the bill is sold at (its day's takings show money taken for it and never stored).
+    virtual QString billSite() const = 0;
     // The retry learned the outcome: the bill is no longer in doubt, here or beyond the window.
     void doubtSettled();
     // A bill's content as billContent gives it: code × quantity of each line, in code order
@@ -139,9 +141,14 @@ protected:
     // A bill other than the one tried is about to be written: the desk's bill in doubt (from
     // this window, an earlier one or an earlier run) is asked for first.
     bool mayWriteAnother();
-    // A held bill picked, a scan or a tile while in doubt is refused with the doubt's words;
-    // true when refused.
+    // A held bill picked, a scan or a tile while in doubt is refused with the doubt's words, and
+    // at a bill already saved (the next one not set up yet) with the saved bill's; true when
+    // refused.
     bool refusedInDoubt() const;
+    // At a saved bill whose next one is not set up yet, an action that would change, settle or
+    // replace the bill is refused at once with its number (F5 begins the next bill).
+    static bool changesTheBill(int key, Qt::KeyboardModifiers mods);
+    bool refusedSaved() const;
     // Throw of a write: an outcome lost with the attempt in doubt puts the desk in doubt, and
     // the bill is kept beyond the window until the server answers for it.
     bool outcomeLost(const db::DbError& e);

@@ -11,6 +11,7 @@ const QString kRecharge = QStringLiteral("Vip充值");
 const QString kCheckout = QStringLiteral("pos收银");
 const QString kRetail = QStringLiteral("pos零售");
 const QString kDeposit = QStringLiteral("存款单");
+const QString kNoBill = QStringLiteral("未开单收款");
 
 namespace {
 
@@ -27,7 +28,7 @@ QMap<QString, QString> saleFigures()
 
 const QStringList& figures()
 {
-    static const QStringList f = QStringList{"czM", "zsM"} + kSales + QStringList{"zrcM"};
+    static const QStringList f = QStringList{"czM", "zsM"} + kSales + QStringList{"wdM", "zrcM"};
     return f;
 }
 
@@ -46,6 +47,11 @@ const ledger::Ledger& cashLedger()
             {.kind = kRetail, .order = 2, .from = "mat_xchumt a JOIN BaseCounter c ON c.counterno = a.custno",
              .where = "a.flag = '1' AND a.mark = '3'", .date = "a.orderdate", .figures = saleFigures(),
              .balance = "a.paidM"},
+            // Money taken for a bill the server never stored: shown beside the takings for the
+            // cashier to account for; what it was paid with is not known, so the balance keeps it out.
+            {.kind = kNoBill, .order = 3, .from = "pos_nobill a JOIN BaseCounter c ON c.counterno = a.counterno",
+             .where = "a.amount <> 0", .date = "a.orderdate", .made = "a.mandate", .remarks = "a.content",
+             .figures = {{"wdM", "a.amount"}}, .balance = "0"},
             // A deposit's zrc is negative: what left the till for the bank.
             {.kind = kDeposit, .order = 9, .from = "basecounter_zzd a JOIN BaseCounter c ON c.counterno = a.counterno",
              .where = "a.flag = '1'", .date = "a.orderdate", .figures = {{"zrcM", "-a.zrc"}}, .balance = "a.zrc"},
@@ -105,6 +111,7 @@ QList<ledger::DetailRow> detail(const Criteria& lastQuery, const QString& site, 
     if (figure == "czM" || figure == "zsM") kinds = {kRecharge};
     else if (kSales.contains(figure)) kinds = {kCheckout, kRetail};
     else if (figure == "zrcM") kinds = {kDeposit};
+    else if (figure == "wdM") kinds = {kNoBill};
     else all = true;   // 期初额, 现金结余
     ledger::Period p{lastQuery.from, lastQuery.to};
     if (lastQuery.byDay) p = {day, day};
@@ -164,6 +171,7 @@ QList<SlipLine> daySlip(const Row& r, const QString& shopName, const QDateTime& 
                                                      {"MolingM", "优  惠"}, {"gzM", "挂  单"}};
     for (const auto& [f, label] : tenders)
         if (!r.figures.value(f).isZero()) out << SlipLine{"         " + label + ' ' + money(f), 9};
+    if (!r.figures.value("wdM").isZero()) out << SlipLine{" 未开单收款: " + money("wdM"), 10};
     out << SlipLine{" 存款额: " + money("zrcM"), 10};
     out << SlipLine{" 打印日期: " + printed.toString("yyyy-MM-dd hh:mm"), 10};
     out << SlipLine{" 签名栏: ", 10};

@@ -14,7 +14,7 @@ const QStringList& figures();
 const ledger::Ledger& cashLedger();
 
 // Detail kinds.
-extern const QString kRecharge, kCheckout, kRetail, kDeposit;
+extern const QString kRecharge, kCheckout, kRetail, kDeposit, kNoBill;
 
 struct Criteria {
     QString site;               // a site code: that site only, with no scope test

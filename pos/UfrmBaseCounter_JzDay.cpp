@@ -61,6 +61,7 @@ QueryDesc TfrmBaseCounter_JzDay::descriptor()
             ledger::moneyColumn("DiYongM", QStringLiteral("营业额|抵用卷"), 0, "0.##", false),
             ledger::moneyColumn("MolingM", QStringLiteral("营业额|优惠"), 45, "0.##"),
             ledger::moneyColumn("gzM", QStringLiteral("营业额|挂单"), 45, "0.##"),
+            ledger::moneyColumn("wdM", QStringLiteral("未开单收款"), 70, "0.##"),
             ledger::moneyColumn("zrcM", QStringLiteral("存款额"), 70, "0.##"),
             ledger::moneyColumn("alM", QStringLiteral("现金结余"), 70, "0.##"),
             {.field = kFlag, .title = QStringLiteral("日记账"), .width = 70},

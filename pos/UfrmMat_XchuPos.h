@@ -104,6 +104,7 @@ protected:
     void endDoubt() override;
     void doubtedSaved(const QString& number) override;
     QString billNumber() const override { return m_bill.lsh.trimmed(); }
+    QString billSite() const override { return m_bill.custNo.trimmed(); }
     QString billContent() const override;
 
 private:

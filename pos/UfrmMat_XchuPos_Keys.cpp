@@ -89,7 +89,9 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
     if (handleKey(k)) return true;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (o == EdtBarcode && enter) {
+        // A refused scan stays in the box, selected: the next scan replaces it.
         if (!refusedInDoubt()) EdtBarcodeEnter();
+        else EdtBarcode->selectAll();
         return true;
     }
     // Enter in the discount box goes to the box's own rule first (see the box's returnPressed).

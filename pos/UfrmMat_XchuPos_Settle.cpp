@@ -28,6 +28,16 @@ Fixed numberOf(const QString& text)
 
 bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
 
+// A settlement sells at least one line of goods: an empty bill is refused before anything is
+// tendered.
+bool refusedEmpty(const pos::Bill& b)
+{
+    for (const pos::BillLine& l : b.lines)
+        if (!l.matno.trimmed().isEmpty()) return false;
+    ui::message(QStringLiteral("无明细，无法保存！"), QStringLiteral("提示"), ui::Icon::Warning);
+    return true;
+}
+
 }
 
 // ---- member card ----
@@ -136,7 +146,7 @@ bool TfrmMat_XchuPos::monthOpen() const
 void TfrmMat_XchuPos::Settle()
 {
     // After an un-audit the bill shown in browse state settles as it is.
-    if (!settleable() || !CheckBill() || !monthOpen()) return;
+    if (!settleable() || !CheckBill() || refusedEmpty(m_bill) || !monthOpen()) return;
     resetCardFunds();
     if (!m_bill.cardId.isEmpty()) {
         if (const auto c = entry::settlementCard(m_bill.cardId)) {
@@ -178,7 +188,7 @@ void TfrmMat_XchuPos::Settle()
 
 void TfrmMat_XchuPos::SettleOnAccount()
 {
-    if (!settleable() || !CheckBill() || !monthOpen()) return;
+    if (!settleable() || !CheckBill() || refusedEmpty(m_bill) || !monthOpen()) return;
     takeFunds(m_card, settle::Card{});
     m_bill.pwdFlag = QStringLiteral("0");
     if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {
@@ -202,6 +212,7 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
         if (m_drawerWanted) openDrawer();
         // The settlement's own receipt; the reprint right governs only Ctrl+P and Ctrl+B.
         if (printWanted) printReceipt(false);
+        m_printWanted = false;   // printed: a later failure owes no receipt
         NewBill();
         // The drawer's or the printer's message may have taken the activation: the cashier
         // scans on without the mouse.

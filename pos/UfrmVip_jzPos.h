@@ -79,6 +79,7 @@ protected:
     void endDoubt() override;
     void doubtedSaved(const QString& number) override;
     QString billNumber() const override { return m_bill.lsh.trimmed(); }
+    QString billSite() const override { return m_bill.counterNo.trimmed(); }
     QString billContent() const override;
     bool discountPending() const override;
 

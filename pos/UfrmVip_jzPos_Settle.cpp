@@ -213,6 +213,7 @@ void TfrmVip_jzPos::afterSettled()
 {
     if (m_drawerWanted) openDrawer();
     if (m_printWanted) printTicket(false);
+    m_printWanted = false;   // printed: a later failure owes no receipt
     NewBill();
 }
 

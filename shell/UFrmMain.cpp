@@ -96,6 +96,8 @@ bool TFrmMain::FormCreate()
                         : refused + QStringLiteral("\n与数据库的连接在保存单据时断开，收银台就无法记下这张单据，"
                                                    "程序关闭后无法查明它是否已经保存。"),
                     QStringLiteral("提示"), ui::Icon::Warning);
+    } else {
+        core::doubt::askOtherTills();
     }
     return true;
 }

@@ -119,6 +119,7 @@ const QList<DeskAccess>& deskAccess()
     {"oper_lshdt", Desk::Read},
     {"oper_matlb", Desk::Read},
     {"operator", Desk::Read},
+    {"pos_nobill", Desk::Rows},       // money taken for a bill the server never stored
     {"qr_schema", Desk::Read},         // the version
     {"removedt", Desk::Rows},
     {"removemt", Desk::Rows},

@@ -423,6 +423,7 @@ QList<Migration> migrations()
         {.number = 10,   // the login role of a log row; the server's triggers and the desks' rights
          .statements = {},
          .columns = {{.table = "T_Operlog", .column = "dbuser", .type = "{TEXT}"}}},
+        {.number = 11, .statements = {}},   // money a desk took for a bill the server never stored
     };
 }
 

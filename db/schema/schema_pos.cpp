@@ -69,6 +69,16 @@ Part posSchema()
                            "CREATE UNIQUE INDEX ux_" + ix + "_attempt ON " + name + "(AttemptKey)",
                            "CREATE INDEX ix_" + ix + "_yslsh ON " + name + "(Ys_lsh, mark)"}};
     }
+    // Money a desk took for a bill that the server turned out not to have stored (the answer to
+    // its COMMIT was lost and the COMMIT never landed): kept for the day's takings, once per
+    // attempt, with the site, the day and the amount the cashier settled.
+    p.tables << Table{.name = "pos_nobill",
+                      .columns = "ord {ID}, AttemptKey {TEXT} NOT NULL, lsh {TEXT} DEFAULT '', desk {TEXT} DEFAULT '', "
+                                 "counterno {TEXT} DEFAULT '', orderdate {DATE}, amount {NUM} NOT NULL DEFAULT 0, "
+                                 "content {TEXT} DEFAULT '', settled {TEXT} DEFAULT '', man {TEXT} DEFAULT '', "
+                                 "man_na {TEXT} DEFAULT '', mandate {DATETIME} DEFAULT {NOW}",
+                      .indexes = {"CREATE UNIQUE INDEX ux_pos_nobill_attempt ON pos_nobill(AttemptKey)",
+                                  "CREATE INDEX ix_pos_nobill_day ON pos_nobill(counterno, orderdate)"}};
     return p;
 }
 }

@@ -20,6 +20,9 @@
 #include <QSqlError>
 #include <QUuid>
 #include <sqlite3.h>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -337,6 +340,73 @@ void dropShared()
     g_sessionPid = 0;
     QSqlDatabase d = connection();
     d.close();
+}
+
+// The COMMIT of a desk whose answer is slow to come (a held or broken line, a server that
+// stalls): the desk says that it waits for the server and is painted meanwhile, and gives the
+// answer up once the keep-alive would have found a dead line (four of its periods), as a
+// connection lost at the COMMIT: the caller then asks the server what became of it.
+// Elsewhere (no window, another thread, SQLite) the COMMIT is sent as any statement.
+void commitStatement()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    PGconn* conn = nullptr;
+    if (engine() == Engine::PostgreSQL && lockWaitHook() && app && app->inherits("QGuiApplication")
+        && QThread::currentThread() == app->thread()) {
+        const QVariant h = connection().driver()->handle();
+        // The driver's handle names the connection by libpq's struct ("pg_conn*") or typedef.
+        if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+            conn = *static_cast<PGconn* const*>(h.constData());
+    }
+    if (!conn) {
+        rawExec(QStringLiteral("COMMIT"));
+        return;
+    }
+    const auto lost = [] {
+        dropShared();
+        throw DbError(DbError::Connection, kLostText);
+    };
+    // What a statement left unread (the driver reads rows one by one) is dropped first, as a
+    // plain exec does.
+    while (PGresult* r = PQgetResult(conn)) PQclear(r);
+    if (!PQsendQuery(conn, "COMMIT")) lost();
+    const qint64 bound = qint64(std::max(1, g_settings.keepAlive)) * 4 * 1000;
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    const auto untell = qScopeGuard([&] {
+        if (told) lockWaiting(false, WaitFor::ServerAnswer);
+    });
+    for (;;) {
+        if (!PQconsumeInput(conn)) lost();
+        if (!PQisBusy(conn)) break;
+        const qint64 left = bound - waited.elapsed();
+        if (left <= 0) {
+            // Given up: the line is ended here, so that closing the connection does not wait for
+            // the answer again; what the server does with the COMMIT is asked afterwards.
+            ::shutdown(PQsocket(conn), SHUT_RDWR);
+            lost();
+        }
+        pollfd p{.fd = PQsocket(conn), .events = POLLIN, .revents = 0};
+        ::poll(&p, 1, int(std::min<qint64>(left, 50)));
+        // A quick answer shows nothing.
+        if (told || waited.elapsed() >= 300) {
+            told = true;
+            lockWaiting(true, WaitFor::ServerAnswer);
+        }
+    }
+    QString message, code;
+    bool failed = false;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failed) {
+            failed = true;
+            message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        }
+        PQclear(r);
+    }
+    if (PQstatus(conn) == CONNECTION_BAD) lost();
+    if (failed) raise(QSqlError(QString(), message, QSqlError::StatementError, code), QStringLiteral("COMMIT"));
 }
 
 QString sessionSettingsSql()
@@ -684,9 +754,34 @@ AttemptKeyHeld::~AttemptKeyHeld() { g_attemptKey = m_before; }
 void waitForAttempt(const QString& key)
 {
     if (engine() != Engine::PostgreSQL || key.isEmpty()) return;
-    // Waits the session's lock time-out at most; a refusal is the Busy error.
-    exec(QStringLiteral("select pg_advisory_lock(7707, hashtext(:k))"), {{"k", key}});
-    exec(QStringLiteral("select pg_advisory_unlock(7707, hashtext(:k))"), {{"k", key}});
+    // One statement whose lock, when it gets it, goes with the statement's own transaction: a
+    // pooler between desk and server keeps nothing. Asked without waiting, then again after
+    // growing pauses in which the desk says that it waits and is painted, until the lock
+    // time-out is spent in all; a refusal is the Busy error.
+    const QString sql = QStringLiteral("select pg_try_advisory_xact_lock(7707, hashtext(:k))");
+    const auto free = [&] { return scalar(sql, {{"k", key}}).toBool(); };
+    QElapsedTimer waited;
+    waited.start();
+    if (free()) return;
+    const qint64 whole = qint64(g_settings.lockTimeout) * 1000;
+    lockWaiting(true, WaitFor::EarlierWrite);
+    const auto untell = qScopeGuard([] { lockWaiting(false, WaitFor::EarlierWrite); });
+    for (qint64 slice = 100;; slice = std::min<qint64>(slice * 2, 1000)) {
+        const qint64 left = whole - waited.elapsed();
+        if (left <= 0) break;
+        QElapsedTimer paused;
+        paused.start();
+        while (paused.elapsed() < std::min(slice, left)) {
+            QThread::msleep(20);
+            lockWaiting(true, WaitFor::EarlierWrite);
+        }
+        if (free()) return;
+    }
+    throw DbError(DbError::Busy,
+                  QStringLiteral("上一次的操作还在由一个连接写入，数据库服务器还没有结束这个连接（最多%1秒）。"
+                                 "请%1秒后再做一次：会先查明上一次是否已经完成。")
+                      .arg(g_settings.idleTimeout),
+                  QStringLiteral("55P03"));
 }
 
 namespace fault {
@@ -754,11 +849,11 @@ void busyWaitOver()
 }
 }
 
-void lockWaiting(bool waiting)
+void lockWaiting(bool waiting, WaitFor what)
 {
     const QCoreApplication* app = QCoreApplication::instance();
     if (!lockWaitHook() || !app || QThread::currentThread() != app->thread()) return;
-    lockWaitHook()(waiting);
+    lockWaitHook()(waiting, what);
 }
 
 namespace {
@@ -829,7 +924,7 @@ void Transaction::commit()
             throw DbError(DbError::Connection, kLostText);
         }
         if (around) around(false);
-        rawExec("COMMIT");
+        commitStatement();
         stopIfKeptLeftOpen("COMMIT");
         busyWaitOver();
         g_onRollback.clear();

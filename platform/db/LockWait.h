@@ -6,9 +6,13 @@
 // once the wait is over. It may let the windows paint; it must not run what the user types.
 namespace db {
 
-using LockWaitHook = std::function<void(bool waiting)>;
+// What is waited for: another desk's lock, the server's answer to a COMMIT, or an earlier write
+// of this desk that a connection the server has not ended yet may still store.
+enum class WaitFor { OtherDesk, ServerAnswer, EarlierWrite };
+
+using LockWaitHook = std::function<void(bool waiting, WaitFor what)>;
 void setLockWaitHook(LockWaitHook hook);
 // Calls the hook (on the program's own thread only).
-void lockWaiting(bool waiting);
+void lockWaiting(bool waiting, WaitFor what = WaitFor::OtherDesk);
 
 }

@@ -44,8 +44,9 @@ void shortLearnPauses(bool on) { g_shortPauses = on; }
 void duringLearnPause(std::function<void()> hook) { learnPauseHook() = std::move(hook); }
 }
 
-Learned learn(const QString& key, const std::function<bool()>& found)
+Learned learn(const QString& key, const std::function<bool()>& found, bool* stillWriting)
 {
+    if (stillWriting) *stillWriting = false;
     // A restarting server or a short break in the line is back within seconds.
     for (const int pause : {0, 500, 1500, 3000}) {
         if (pause > 0) {
@@ -58,10 +59,19 @@ Learned learn(const QString& key, const std::function<bool()>& found)
             return found() ? Learned::Done : Learned::NotDone;
         } catch (const DbError& e) {
             // Still held open by a session the server has not ended: not asked again at once.
-            if (e.kind() == DbError::Busy) return Learned::Unknown;
+            if (e.kind() == DbError::Busy) {
+                if (stillWriting) *stillWriting = true;
+                return Learned::Unknown;
+            }
         }
     }
     return Learned::Unknown;
+}
+
+namespace {
+// A COMMIT still on its way may land later: the same customer rung again elsewhere meanwhile
+// would pay twice.
+const QString kNotElsewhere = QStringLiteral("查明之前，请不要在另一台收银机上为这位顾客再收一次。");
 }
 
 DbError outcomeUnknown(const Attempt& a)
@@ -72,11 +82,13 @@ DbError outcomeUnknown(const Attempt& a)
                        QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。文件 %1 无法写入，"
                                       "这一次只记在本程序中：请不要关闭本窗口和程序，等连接恢复后再做一次，"
                                       "会先查明这一次是否已经完成。")
-                           .arg(a.log().where));
+                               .arg(a.log().where) +
+                           kNotElsewhere);
     if (a.kept())
         return DbError(DbError::OutcomeUnknown,
                        QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。请不要改动，"
-                                      "等连接恢复后再做一次：会先查明这一次是否已经完成，已经完成的不会再做第二次。"));
+                                      "等连接恢复后再做一次：会先查明这一次是否已经完成，已经完成的不会再做第二次。") +
+                           kNotElsewhere);
     return DbError(DbError::OutcomeUnknown,
                    QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。请等连接恢复后先查看"
                                   "是否已经保存，再决定是否重做。"));

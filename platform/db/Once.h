@@ -74,7 +74,9 @@ void waitForAttempt(const QString& key);
 // Opens the shared connection again (a few tries over some seconds, the lost session ended on
 // the server), waits until no transaction that took the key is open, and asks found() whether
 // the key is stored. A transaction still holding it past the lock time-out leaves it unknown.
-Learned learn(const QString& key, const std::function<bool()>& found);
+// stillWriting: set when the server answered but a transaction still held the key past the lock
+// time-out (a connection the server has not ended may still store it).
+Learned learn(const QString& key, const std::function<bool()>& found, bool* stillWriting = nullptr);
 
 // Fault hooks, for tests only (off in the program): the pauses between learn()'s tries a tenth
 // as long, and a hook run at each pause (a kill while the desk waits for the server).

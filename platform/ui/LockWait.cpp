@@ -9,11 +9,21 @@
 namespace ui {
 namespace {
 QPointer<QLabel> g_notice;
+
+QString noticeText(db::WaitFor what)
+{
+    switch (what) {
+    case db::WaitFor::ServerAnswer: return QStringLiteral("正在等待数据库服务器的回答…");
+    case db::WaitFor::EarlierWrite: return QStringLiteral("正在等待上一张单据写完…");
+    case db::WaitFor::OtherDesk: break;
+    }
+    return QStringLiteral("正在等待另一台电脑…");
+}
 }
 
 QLabel* lockWaitNotice() { return g_notice; }
 
-void showLockWait(bool waiting)
+void showLockWait(bool waiting, db::WaitFor what)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (!waiting) {
@@ -33,7 +43,7 @@ void showLockWait(bool waiting)
     idle->start(200);
     if (!g_notice) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        g_notice = new QLabel(QStringLiteral("正在等待另一台电脑…"), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        g_notice = new QLabel(noticeText(what), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
         g_notice->setObjectName("LockWaitNotice");
         g_notice->setMargin(12);
         g_notice->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -47,6 +57,9 @@ void showLockWait(bool waiting)
                                 : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
         g_notice->move(room.center() - g_notice->rect().center());
         g_notice->show();
+    } else if (g_notice->text() != noticeText(what)) {
+        g_notice->setText(noticeText(what));
+        g_notice->adjustSize();
     }
     // Paint, but take nothing the cashier types or clicks, and run no timer: the action that
     // waits is still on the stack.

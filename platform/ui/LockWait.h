@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/LockWait.h"
 
 class QLabel;
 
@@ -8,7 +9,8 @@ class QLabel;
 // links the message boxes.
 namespace ui {
 
-void showLockWait(bool waiting);
+// what: the line names what is waited for (another desk, the server's answer, an earlier bill).
+void showLockWait(bool waiting, db::WaitFor what = db::WaitFor::OtherDesk);
 // The line while it is shown (objectName "LockWaitNotice"), else nullptr.
 QLabel* lockWaitNotice();
 

@@ -2,10 +2,14 @@
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "../common/Kills.h"
+#include "../common/Relay.h"
 #include "tests/pos/DeskDriver.h"
 #include "core/InDoubt.h"
 #include "core/Session.h"
 #include "platform/db/PlainIni.h"
+#include "platform/db/DataDat.h"
+#include "platform/ui/LockWait.h"
+#include "pos/DayCarryOver.h"
 #include "platform/db/Paths.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/UfrmMat_XchuPos.h"
@@ -13,6 +17,10 @@
 #include "platform/ui/LineGrid.h"
 #include "vip/UfrmVip_CZ.h"
 #include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QSqlError>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -179,6 +187,18 @@ struct AnyDesk {
         return out;
     }
     QStringList sold() const { return retail() ? QStringList({"G1×1", "G2×2"}) : QStringList{"A×1"}; }
+    // The next customer's sale, another than sale(): 面包 (9.99), or 洗车 twice (19.98).
+    void otherSale() const
+    {
+        if (retail()) {
+            scan("6903");
+            return;
+        }
+        sale();
+        qrtest::clickTile(checkout(), "A");
+    }
+    QStringList otherSold() const { return retail() ? QStringList{"G3×1"} : QStringList{"A×2"}; }
+    QString amountDue() const { return retail() ? "12.49" : "9.99"; }
 };
 
 void eachDesk()
@@ -188,8 +208,22 @@ void eachDesk()
     QTest::newRow("checkout") << Kind::Checkout;
 }
 
+// Both desks, each with a switch off and on: rows "retail, <off>", "retail, <on>", ….
+void eachDeskAnd(const char* column, const char* off, const char* on)
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>(column);
+    for (const Kind kind : {Kind::Retail, Kind::Checkout})
+        for (const bool value : {false, true})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(kind == Kind::Retail ? "retail" : "checkout", value ? on : off)))
+                << kind << value;
+}
+
 // How the cashier leaves the bill in doubt.
 enum class Leave { F5, Esc, CloseButton, Restart };
+// What the program's start does with a bill in doubt that another till id wrote: nothing (the
+// program not started), or asks and is told it is this till's, or another's.
+enum class AtStart { NotAsked, Ours, NotOurs };
 
 // The connection as a second program on this computer opens it: in the environment of a child.
 QString connectionText(const db::ConnSettings& s)
@@ -219,6 +253,22 @@ QStringList journalEntries()
     return out;
 }
 
+// act runs at the bill's COMMIT, before it goes out or once it was answered (the transactions
+// that draw its number before it pass: the bill's is the one whose attempt is written down).
+void atTheBillsCommit(const QString& table, bool answered, std::function<void()> act)
+{
+    static std::function<void(bool)> hook;
+    hook = [table, answered, act](bool committed) {
+        if (committed != answered) return;
+        if (!core::doubt::doubted(table)) {
+            db::fault::aroundNextCommit(hook);
+            return;
+        }
+        act();
+    };
+    db::fault::aroundNextCommit(hook);
+}
+
 const QString kOnlyHere = QStringLiteral("这一次只记在本程序中");
 const QString kSavedAway = QStringLiteral(" 已经保存。与数据库的连接已断开，下一张单据还没有准备好：请等连接恢复后按F5开始下一张。");
 const QString kUnsaved = QStringLiteral("尚未保存");
@@ -235,6 +285,143 @@ void startChild(QProcess& child, const QStringList& args, const QMap<QString, QS
     child.start(QCoreApplication::applicationFilePath(), args);
 }
 const QString kPromise = QStringLiteral("已经完成的不会再做第二次");
+
+}
+
+namespace {
+
+const QString kNotElsewhere = QStringLiteral("查明之前，请不要在另一台收银机上为这位顾客再收一次。");
+const QString kWaitServer = QStringLiteral("正在等待数据库服务器的回答…");
+const QString kWaitEarlier = QStringLiteral("正在等待上一张单据写完…");
+
+// The desk's connection runs through the test relay, with the short time-outs the test writes
+// into data.dat as a shop would: the lock 2 s, an idle transaction 8 s, the keep-alive 1 s (a
+// COMMIT's answer is given up after 4 s). The program is started again on it.
+struct RelayedLine {
+    db::ConnSettings direct;
+    std::unique_ptr<qrtest::Relay> relay;
+    bool opened = false;
+    RelayedLine()
+    {
+        direct = db::settings();
+        relay = std::make_unique<qrtest::Relay>(direct.host, direct.port);
+        db::ConnSettings via = direct;
+        via.host = QStringLiteral("127.0.0.1");
+        via.port = relay->port();
+        const QString file = datadat::filePath();
+        if (!datadat::write(file, via)) return;
+        {
+            QSettings ini(file, QSettings::IniFormat);
+            ini.setValue("Data/LockTimeout", 2);
+            ini.setValue("Data/IdleTimeout", 8);
+            ini.setValue("Data/KeepAlive", 1);
+        }
+        db::ConnSettings read;
+        if (datadat::read(file, "Data", &read) != datadat::Status::Ok) return;
+        QString err;
+        opened = db::open(read, &err) && db::settings().keepAlive == 1 && db::settings().lockTimeout == 2;
+        restartProgram();
+    }
+    ~RelayedLine()
+    {
+        relay->refuse(false);
+        relay->letGo();
+        db::open(direct);
+        restartProgram();
+    }
+    // A value read on a connection of its own, past the relay (the desk's line may be down).
+    QVariant past(const QString& sql) const
+    {
+        QVariant n;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", "past_the_relay");
+            d.setHostName(direct.host);
+            d.setPort(direct.port);
+            d.setDatabaseName(direct.database);
+            d.setUserName(direct.user);
+            d.setPassword(direct.password);
+            if (d.open()) {
+                QSqlQuery q(d);
+                if (q.exec(sql) && q.next()) n = q.value(0);
+            }
+            d.close();
+        }
+        QSqlDatabase::removeDatabase("past_the_relay");
+        return n;
+    }
+    int seen(const QString& sql) const { return past(sql).isValid() ? past(sql).toInt() : -1; }
+    // Waits until the server holds that many rows (a held COMMIT let go reaches it).
+    bool landed(const QString& table, int bills) const
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (seen("select count(*) from " + table) == bills) return true;
+            QThread::msleep(25);
+        }
+        return false;
+    }
+};
+
+// The bill's COMMIT is held in the relay as it goes out, and the server is out of the desk's
+// reach (new connections refused).
+void holdTheBillsCommit(qrtest::Relay& relay, const QString& table)
+{
+    atTheBillsCommit(table, false, [&relay] {
+        relay.hold();
+        relay.refuse(true);
+    });
+}
+
+// What the desk shows while it waits: the line over the window, and whether the window was
+// painted meanwhile. Looked at between the desk's own pauses (posted calls run there).
+class WaitWatch {
+    struct State {
+        QString seen;
+        int paintsAtSight = -1, paints = 0;
+        bool painted = false, over = false;
+        QPointer<QWidget> view;
+    };
+    struct Paints : QObject {
+        std::shared_ptr<State> st;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++st->paints;
+            return false;
+        }
+    };
+    std::shared_ptr<State> m_st = std::make_shared<State>();
+    Paints m_paints;
+    static void look(std::shared_ptr<State> st)
+    {
+        if (st->over) return;
+        if (QLabel* l = ui::lockWaitNotice(); l && l->isVisible()) {
+            if (st->seen.isEmpty()) {
+                st->seen = l->text();
+                st->paintsAtSight = st->paints;
+                if (st->view) st->view->update();
+            } else if (st->paints > st->paintsAtSight) {
+                st->painted = true;
+                return;
+            }
+        }
+        QMetaObject::invokeMethod(qApp, [st] { look(st); }, Qt::QueuedConnection);
+    }
+public:
+    explicit WaitWatch(QWidget* view)
+    {
+        m_st->view = view;
+        m_paints.st = m_st;
+        view->installEventFilter(&m_paints);
+        const auto st = m_st;
+        QMetaObject::invokeMethod(qApp, [st] { look(st); }, Qt::QueuedConnection);
+    }
+    ~WaitWatch()
+    {
+        m_st->over = true;
+        if (m_st->view) m_st->view->removeEventFilter(&m_paints);
+    }
+    QString seen() const { return m_st->seen; }
+    bool painted() const { return m_st->painted; }
+};
 
 }
 
@@ -414,7 +601,12 @@ private slots:
         QCOMPARE(count("select count(*) from mat_xchumt"), 1);
         oneBillAsTried();
         if (!committed) {
-            QCOMPARE(answers->texts(), QStringList{});
+            // Said, not passed over: the sale typed again is the one that was not saved.
+            QCOMPARE(answers->texts().size(), 1);
+            QVERIFY2(answers->lastText().startsWith(QStringLiteral("上一张单据（还没有单号，金额 12.49，")), qPrintable(answers->lastText()));
+            QVERIFY2(answers->lastText().endsWith(QStringLiteral("没有保存。内容：G1×1 G2×2。当前单据与它的内容相同，现在保存。")),
+                     qPrintable(answers->lastText()));
+            QCOMPARE(count("select count(*) from pos_nobill"), 0);
             return;
         }
         const QString first = text("select lsh from mat_xchumt");
@@ -950,19 +1142,10 @@ private slots:
         AnyDesk desk(kind);
         desk.sale();
         const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
-        static std::function<void(bool)> atCommit;
-        const QString table = desk.table();
-        atCommit = [table](bool committed) {
-            if (!committed) return;
-            // Another transaction before the bill's (numbers drawn ahead): the bill's is the one.
-            if (count("select count(*) from " + table) == 0) {
-                db::fault::aroundNextCommit(atCommit);
-                return;
-            }
+        atTheBillsCommit(desk.table(), true, [] {
             db::fault::setServerAway(true);
             db::connection().close();
-        };
-        db::fault::aroundNextCommit(atCommit);
+        });
         answers->dialogs << payCash("20");
         desk.key(Qt::Key_F2);
         const QStringList atSave = answers->texts();
@@ -991,11 +1174,26 @@ private slots:
     }
 
     // A program folder copied whole (a new till set up from a working one) brings the other
-    // till's bill in doubt along: the copy leaves it alone and settles its own sale.
-    void copiedFolderLeavesTheOtherTillsBill_data() { eachDesk(); }
+    // till's bill in doubt along: the copy leaves it alone and settles its own sale. Restored
+    // onto another disk, a folder is the same till under a new id: the program's start names
+    // the bill and asks whether it is this till's. Yes: the same sale typed again is named as
+    // saved; no: the folder drops its copy of it and the sale goes ahead.
+    void copiedFolderLeavesTheOtherTillsBill_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("start");
+        const QList<std::pair<AtStart, const char*>> starts = {
+            {AtStart::NotAsked, "copied"}, {AtStart::Ours, "restored, this till's"}, {AtStart::NotOurs, "asked, another till's"}};
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const auto& [start, name] : starts)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(kind == Kind::Retail ? "retail" : "checkout", name)))
+                    << kind << int(start);
+    }
     void copiedFolderLeavesTheOtherTillsBill()
     {
         QFETCH(Kind, kind);
+        QFETCH(int, start);
+        const AtStart atStart = AtStart(start);
         auto desk = std::make_unique<AnyDesk>(kind);
         desk->sale();
         {
@@ -1012,16 +1210,39 @@ private slots:
         paths::setProgramDir(copy.path());
         const auto home = qScopeGuard([&] { paths::setProgramDir(from); });
         restartProgram();
+        const QString first = text("select lsh from " + QString(kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt"));
+        if (atStart != AtStart::NotAsked) {
+            answers->clear();
+            answers->answers << (atStart == AtStart::Ours ? ui::Answer::Yes : ui::Answer::No);
+            core::doubt::askOtherTills();
+            QCOMPARE(answers->texts().size(), 1);
+            QVERIFY2(answers->lastText().contains(QStringLiteral("金额 ") + (kind == Kind::Retail ? "12.49" : "9.99")),
+                     qPrintable(answers->lastText()));
+            QCOMPARE(answers->shown.last().buttons, ui::Buttons::YesNo);
+            QCOMPARE(journalEntries().size(), atStart == AtStart::Ours ? 1 : 0);
+            // Taken or dropped: nothing is left to ask about at the next start.
+            answers->clear();
+            core::doubt::askOtherTills();
+            QCOMPARE(answers->texts(), QStringList{});
+        }
 
         AnyDesk again(kind);
         again.sale();
         answers->clear();
         answers->dialogs << payCash("20");
         again.key(Qt::Key_F2);
+        if (atStart == AtStart::Ours) {
+            QCOMPARE(again.bills(), 1);
+            QCOMPARE(answers->texts().size(), 1);
+            QVERIFY2(answers->lastText().startsWith(first + kSavedBefore + kSameSale), qPrintable(answers->lastText()));
+            QCOMPARE(journalEntries(), QStringList{});
+            return;
+        }
         QCOMPARE(answers->texts(), QStringList{});
         QCOMPARE(again.bills(), 2);
-        // Still the other till's, in the copy as in its own folder.
-        QCOMPARE(journalEntries().size(), 1);
+        // Still the other till's, in the copy as in its own folder; dropped from the copy when
+        // the cashier said so.
+        QCOMPARE(journalEntries().size(), atStart == AtStart::NotAsked ? 1 : 0);
     }
 
     // The crossing out of a saved bill undone by a power cut: the entry is back, and the next
@@ -1064,27 +1285,360 @@ private slots:
         QCOMPARE(journalEntries(), QStringList{});
         QVERIFY(!QFile::exists(core::doubt::journalFile() + ".new"));
     }
+    // ---- the line held, cut or let go: through the test relay (PostgreSQL) ----
+
+    // A COMMIT whose answer does not come (held in the line, the server out of reach): the desk
+    // says that it waits for the server and is painted meanwhile, gives the answer up within the
+    // bound the keep-alive sets with the outcome unknown, and asks that the customer is not rung
+    // again at another desk. The line back, the retry names the bill, saved once.
+    void commitHeldOnALiveDesk_data() { eachDesk(); }
+    void commitHeldOnALiveDesk()
+    {
+        QFETCH(Kind, kind);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        AnyDesk desk(kind);
+        desk.sale();
+        holdTheBillsCommit(*line.relay, desk.table());
+        QElapsedTimer waited;
+        QString shown;
+        bool painted = false;
+        {
+            WaitWatch watch(desk.grid()->viewport());
+            answers->dialogs << payCash("20");
+            waited.start();
+            desk.key(Qt::Key_F2);
+            shown = watch.seen();
+            painted = watch.painted();
+        }
+        const qint64 ms = waited.elapsed();
+        QCOMPARE(shown, kWaitServer);
+        QVERIFY(painted);
+        QVERIFY2(ms >= 4000 && ms < 9000, qPrintable(QString::number(ms)));
+        QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        QVERIFY2(anyContains(answers->texts(), kNotElsewhere), qPrintable(answers->texts().join('|')));
+        QVERIFY(!ui::lockWaitNotice());
+        QCOMPARE(desk.items(), desk.sold());
+
+        // The held COMMIT reaches the server, and the line is back.
+        line.relay->letGo();
+        line.relay->refuse(false);
+        QVERIFY(line.landed(desk.table(), 1));
+        answers->clear();
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{text("select lsh from " + desk.table()) + " 已经保存"});
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(desk.items(), QStringList{});
+    }
+
+    // The bill given up as unknown is dropped (F5, 是) while the line is down. Its COMMIT was
+    // lost with the line, or reached the server after all. The next customer's sale asks for it
+    // first and says either way, with its number (none yet: a new bill), amount and time: not
+    // saved, the money taken has no bill and the day's takings show it; saved, with the time it
+    // landed. The next sale is saved once.
+    void droppedAttemptIsToldEitherWay_data() { eachDeskAnd("landed", "its COMMIT lost", "its COMMIT landed"); }
+    void droppedAttemptIsToldEitherWay()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, landed);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        AnyDesk desk(kind);
+        desk.sale();
+        holdTheBillsCommit(*line.relay, desk.table());
+        settleInDoubt(desk);
+        answers->answers << ui::Answer::Yes;
+        desk.key(Qt::Key_F5);
+        QVERIFY2(anyContains(answers->texts(), kAskedAway), qPrintable(answers->texts().join('|')));
+        if (landed) {
+            line.relay->letGo();
+            QVERIFY(line.landed(desk.table(), 1));
+        } else {
+            line.relay->cut();
+        }
+        line.relay->refuse(false);
+        // The line back, F5 begins the next customer's bill.
+        desk.key(Qt::Key_F5);
+        QCOMPARE(desk.items(), QStringList{});
+        const QString first = landed ? text("select lsh from " + desk.table()) : QString();
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+
+        desk.otherSale();
+        QCOMPARE(desk.items(), desk.otherSold());
+        answers->clear();
+        answers->dialogs << payCash("50");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts().size(), 1);
+        const QString said = answers->lastText();
+        QCOMPARE(desk.bills(), landed ? 2 : 1);
+        QCOMPARE(desk.items(), QStringList{});
+        const pos::daycarry::Criteria day{.site = "S01", .from = QDate::currentDate(), .to = QDate::currentDate()};
+        const QList<pos::daycarry::Row> rows = pos::daycarry::carryOver(day);
+        QCOMPARE(rows.size(), 1);
+        if (landed) {
+            QVERIFY2(said.startsWith(QStringLiteral("上一张单据 ") + first + QStringLiteral(" 已经保存。（服务器在 ") + today),
+                     qPrintable(said));
+            QCOMPARE(count("select count(*) from pos_nobill"), 0);
+            QCOMPARE(rows[0].figures.value("wdM"), Fixed());
+            return;
+        }
+        QVERIFY2(said.startsWith(QStringLiteral("上一张单据（还没有单号，金额 ") + desk.amountDue() + "，" + today),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("没有保存，收到的钱没有单据。")), qPrintable(said));
+        // The one bill is the next customer's.
+        QCOMPARE(number("select " + QString(desk.retail() ? "hjje" : "totalM") + " from " + desk.table()),
+                 Fixed::fromString(desk.retail() ? "9.99" : "19.98"));
+        QCOMPARE(rows[0].figures.value("wdM"), Fixed::fromString(desk.amountDue()));
+        const QList<ledger::DetailRow> behind = pos::daycarry::detail(day, "S01", QDate::currentDate(), "wdM");
+        QCOMPARE(behind.size(), 1);
+        QCOMPARE(behind[0].kind, QStringLiteral("未开单收款"));
+        // Told once: the sale after it is saved without a word.
+        desk.otherSale();
+        answers->clear();
+        answers->dialogs << payCash("50");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(desk.bills(), 2);
+        QCOMPARE(count("select count(*) from pos_nobill"), 1);
+    }
+
+    // A desk killed while its COMMIT is still in the line: the restarted desk's sale waits for
+    // it, shown as a wait, and past the lock time-out says the true cause (an unended connection
+    // of this desk may still write the last bill, at most IdleTimeout) and when to try again,
+    // not a lost link. Once the COMMIT has landed the retyped sale is named as saved: one bill.
+    void deadDesksCommitHeldPastTheLockTimeout_data() { eachDesk(); }
+    void deadDesksCommitHeldPastTheLockTimeout()
+    {
+        QFETCH(Kind, kind);
+        if (!qrtest::onPostgres()) QSKIP("a transaction open past its program: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        const QString table = kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt";
+        const QString going = QDir(qrtest::programDir()).filePath("commit-going");
+        const QString go = QDir(qrtest::programDir()).filePath("commit-go");
+        const int before = line.relay->accepted();
+        QProcess child;
+        startChild(child, {"--relayed-commit-desk", kind == Kind::Retail ? "retail" : "checkout"},
+                   {{"QR_GOING_FILE", going}, {"QR_GO_FILE", go}});
+        for (int i = 0; i < 1200 && !QFile::exists(going) && child.state() != QProcess::NotRunning; ++i) QThread::msleep(50);
+        QVERIFY(QFile::exists(going));
+        line.relay->hold(before);
+        {
+            QFile f(go);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        for (int i = 0; i < 200 && line.relay->heldBytes() == 0; ++i) QThread::msleep(25);
+        QVERIFY(line.relay->heldBytes() > 0);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(count("select count(*) from " + table), 0);
+        QCOMPARE(journalEntries().size(), 1);
+
+        restartProgram();
+        AnyDesk desk(kind);
+        desk.sale();
+        answers->dialogs << payCash("20");
+        QElapsedTimer waited;
+        QString shown;
+        {
+            WaitWatch watch(desk.grid()->viewport());
+            waited.start();
+            desk.key(Qt::Key_F2);
+            shown = watch.seen();
+        }
+        const qint64 ms = waited.elapsed();
+        QCOMPARE(shown, kWaitEarlier);
+        QVERIFY2(ms >= 2000 && ms < 6500, qPrintable(QString::number(ms)));
+        QCOMPARE(answers->texts(),
+                 QStringList{QStringLiteral("上一张单据还在由本收银机的一个旧连接写入，数据库服务器还没有结束这个连接"
+                                            "（最多8秒）。当前单据没有保存：请8秒后再保存，会先查明上一张，"
+                                            "已经保存的不会再保存第二次。")});
+        QCOMPARE(desk.bills(), 0);
+        QCOMPARE(desk.items(), desk.sold());
+
+        // The dead desk's COMMIT lands; the sale typed again is the one it saved.
+        line.relay->letGo();
+        QVERIFY(line.landed(table, 1));
+        answers->clear();
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        const QString first = text("select lsh from " + table);
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(first + kSavedBefore + kSameSale), qPrintable(answers->lastText()));
+        QVERIFY2(answers->lastText().contains(QStringLiteral("（服务器在 ")), qPrintable(answers->lastText()));
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(journalEntries(), QStringList{});
+    }
+
+    // The line drops right after the bill's COMMIT went through: the bill is saved and the next
+    // one not set up. A scan or a tile, F2 and F3 at the saved bill are refused at once with its
+    // number (no payment box, nothing joined to it); F5 once the line is back begins the next.
+    void keysAtASavedBillAreRefused_data() { eachDesk(); }
+    void keysAtASavedBillAreRefused()
+    {
+        QFETCH(Kind, kind);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        AnyDesk desk(kind);
+        desk.sale();
+        qrtest::Relay* relay = line.relay.get();
+        const QString table = desk.table();
+        atTheBillsCommit(table, true, [relay] {
+            relay->refuse(true);
+            relay->cut();
+        });
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(line.seen("select count(*) from " + table), 1);
+        const QString first = line.past("select lsh from " + table).toString().trimmed();
+        QCOMPARE(answers->texts(), QStringList{first + kSavedAway});
+        const QStringList refused{first + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。")};
+
+        answers->clear();
+        if (desk.retail()) desk.scan("6903");
+        else qrtest::clickTile(desk.checkout(), "A");
+        QCOMPARE(answers->texts(), refused);
+        QCOMPARE(desk.items(), desk.sold());
+        for (const int k : {int(Qt::Key_F2), int(Qt::Key_F3)}) {
+            answers->clear();
+            answers->dialogs.clear();
+            answers->dialogs << payCash("20");
+            desk.key(k);
+            QCOMPARE(answers->texts(), refused);
+            QCOMPARE(answers->dialogs.size(), 1);
+        }
+        answers->dialogs.clear();
+        QCOMPARE(line.seen("select count(*) from " + table), 1);
+
+        line.relay->refuse(false);
+        answers->clear();
+        desk.key(Qt::Key_F5);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(desk.items(), QStringList{});
+        desk.otherSale();
+        QCOMPARE(desk.items(), desk.otherSold());
+        QCOMPARE(desk.bills(), 1);
+    }
+
+    // ---- smaller roads ----
+
+    // F2 on an empty bill is refused before the payment box at both desks: no bill, no ledger row.
+    void emptyBillIsRefusedBeforeThePayment_data() { eachDesk(); }
+    void emptyBillIsRefusedBeforeThePayment()
+    {
+        QFETCH(Kind, kind);
+        AnyDesk desk(kind);
+        answers->dialogs << payCash("20");
+        desk.key(Qt::Key_F2);
+        QCOMPARE(answers->texts(), QStringList{desk.retail() ? QStringLiteral("无明细，无法保存！")
+                                                             : QStringLiteral("寄存酒水 数量不能为0！！！")});
+        QCOMPARE(answers->dialogs.size(), 1);
+        QCOMPARE(desk.bills(), 0);
+        QCOMPARE(count("select count(*) from cust_imoney"), 0);
+    }
+
+    // The receipt asked for at the settlement is read back from the server; the line lost
+    // there: the saved bill is named, and the receipt said not printed with the key that prints
+    // it again.
+    void receiptLostWithTheLine_data() { eachDesk(); }
+    void receiptLostWithTheLine()
+    {
+        QFETCH(Kind, kind);
+        AnyDesk desk(kind);
+        desk.sale();
+        const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
+        const QString table = desk.table();
+        atTheBillsCommit(table, true, [] {
+            db::fault::setServerAway(true);
+            db::connection().close();
+        });
+        answers->dialogs << [](QDialog* d) {
+            const int r = payCash("20")(d);
+            if (auto* pay = qobject_cast<TFrmVip_JZ_Zfjs*>(d)) pay->PrintMark = "F8";
+            return r;
+        };
+        desk.key(Qt::Key_F2);
+        db::fault::setServerAway(false);
+        QCOMPARE(desk.bills(), 1);
+        const QString first = text("select lsh from " + table);
+        QCOMPARE(answers->texts(), QStringList{first + kSavedAway + QStringLiteral("小票没有打印：连接恢复后按Ctrl+P补打。")});
+    }
+
+    // One statement asks whether a transaction still holds an attempt's key: it waits the lock
+    // time-out at most and keeps no lock once answered (a pooler between desk and server would
+    // keep a session's lock).
+    void waitingForAnAttemptKeepsNoLock()
+    {
+        if (!qrtest::onPostgres()) QSKIP("advisory locks: PostgreSQL");
+        const db::ConnSettings before = db::settings();
+        db::ConnSettings s = before;
+        s.lockTimeout = 1;
+        QVERIFY(db::open(s));
+        const auto restore = qScopeGuard([&] { db::open(before); });
+        QSqlDatabase other = qrtest::ownConnection("key_holder");
+        QVERIFY(other.isOpen());
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.exec("BEGIN"));
+            QVERIFY(q.exec("select pg_advisory_xact_lock(7707, hashtext('held-key'))"));
+        }
+        QElapsedTimer waited;
+        waited.start();
+        bool busy = false;
+        try {
+            db::waitForAttempt("held-key");
+        } catch (const db::DbError& e) {
+            busy = e.kind() == db::DbError::Busy;
+        }
+        QVERIFY(busy);
+        QVERIFY2(waited.elapsed() >= 1000 && waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
+        QSqlQuery(other).exec("COMMIT");
+        db::waitForAttempt("held-key");
+        QCOMPARE(count("select count(*) from pg_locks where locktype = 'advisory' and pid = pg_backend_pid()"), 0);
+        // Free, another asks at once.
+        QSqlQuery q(other);
+        QVERIFY(q.exec("select pg_try_advisory_lock(7707, hashtext('held-key'))") && q.next());
+        QVERIFY(q.value(0).toBool());
+        q.exec("select pg_advisory_unlock_all()");
+        q.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("key_holder");
+    }
+
 };
+
+// A second program's desk on the test's folder and database (QR_CHILD_DIR, QR_CHILD_DB) with the
+// desk's sale entered and its payment scripted; none when the database does not open.
+std::unique_ptr<AnyDesk> childDesk(const QString& which, qrtest::ScriptedAnswerer& answers)
+{
+    core::resetSession();
+    paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
+    QString err;
+    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return nullptr;
+    core::applyStartupSettings();
+    qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+    auto desk = std::make_unique<AnyDesk>(which == "retail" ? Kind::Retail : Kind::Checkout);
+    desk->sale();
+    answers.dialogs << payCash("20");
+    return desk;
+}
 
 // Run as "--killed-desk retail|checkout": a second program on the test's folder and database
 // (QR_CHILD_DIR, QR_CHILD_DB) that settles the desk's sale while the answer to its COMMIT is lost
 // and the server stays away, and is killed while it waits to ask.
 int killedDesk(const QString& which)
 {
-    core::resetSession();
-    paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
-    QString err;
-    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return 3;
-    core::applyStartupSettings();
-    qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
     qrtest::ScriptedAnswerer answers;
-    AnyDesk desk(which == "retail" ? Kind::Retail : Kind::Checkout);
-    desk.sale();
-    answers.dialogs << payCash("20");
+    const std::unique_ptr<AnyDesk> desk = childDesk(which, answers);
+    if (!desk) return 3;
     db::fault::atNextCommit(db::fault::AtCommit::AnswerLost);
     db::fault::setServerAway(true);
     db::fault::duringLearnPause([] { ::raise(SIGKILL); });
-    desk.key(Qt::Key_F2);
+    desk->key(Qt::Key_F2);
     return 4;   // not killed: the wait never came
 }
 
@@ -1094,26 +1648,11 @@ int killedDesk(const QString& which)
 // way (the connection held open by a process of its own) until QR_RELEASE_FILE appears.
 int heldCommitDesk(const QString& which)
 {
-    core::resetSession();
-    paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
-    QString err;
-    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return 3;
-    core::applyStartupSettings();
-    qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
     qrtest::ScriptedAnswerer answers;
-    AnyDesk desk(which == "retail" ? Kind::Retail : Kind::Checkout);
-    desk.sale();
-    answers.dialogs << payCash("20");
+    const std::unique_ptr<AnyDesk> desk = childDesk(which, answers);
+    if (!desk) return 3;
     const QString release = qEnvironmentVariable("QR_RELEASE_FILE");
-    const QString table = which == "retail" ? "mat_xchumt" : "Vip_JZMt";
-    static std::function<void(bool)> atCommit;
-    atCommit = [release, table](bool committed) {
-        if (committed) return;
-        // Another transaction before the bill's (numbers drawn ahead): the bill's is the one.
-        if (!core::doubt::doubted(table)) {
-            db::fault::aroundNextCommit(atCommit);
-            return;
-        }
+    atTheBillsCommit(which == "retail" ? "mat_xchumt" : "Vip_JZMt", false, [release] {
         if (::fork() == 0) {
             for (int i = 0; i < 1200 && !QFile::exists(release); ++i) ::usleep(50000);
             if (QFile::exists(release)) {
@@ -1123,10 +1662,29 @@ int heldCommitDesk(const QString& which)
             ::_exit(0);
         }
         ::raise(SIGKILL);
-    };
-    db::fault::aroundNextCommit(atCommit);
-    desk.key(Qt::Key_F2);
+    });
+    desk->key(Qt::Key_F2);
     return 4;   // not killed: the COMMIT never came
+}
+
+
+// Run as "--relayed-commit-desk retail|checkout": a second program on the test's folder that
+// reaches the database through the test's relay (QR_CHILD_DB) and settles the desk's sale. As
+// the bill's COMMIT is about to go out it makes QR_GOING_FILE and waits for QR_GO_FILE (the
+// relay holds its line by then): the COMMIT goes into the relay, and the test kills the program.
+int relayedCommitDesk(const QString& which)
+{
+    qrtest::ScriptedAnswerer answers;
+    const std::unique_ptr<AnyDesk> desk = childDesk(which, answers);
+    if (!desk) return 3;
+    atTheBillsCommit(which == "retail" ? "mat_xchumt" : "Vip_JZMt", false, [] {
+        QFile going(qEnvironmentVariable("QR_GOING_FILE"));
+        (void)going.open(QIODevice::WriteOnly);
+        going.close();
+        for (int i = 0; i < 1200 && !QFile::exists(qEnvironmentVariable("QR_GO_FILE")); ++i) ::usleep(10000);
+    });
+    desk->key(Qt::Key_F2);
+    return 4;   // not killed while its COMMIT was held
 }
 
 int main(int argc, char** argv)
@@ -1136,6 +1694,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--killed-desk") return killedDesk(QString::fromLatin1(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--held-commit-desk") return heldCommitDesk(QString::fromLatin1(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--relayed-commit-desk") return relayedCommitDesk(QString::fromLatin1(argv[2]));
     TestDeskDoubt tc;
     return qrtest::runTests(argc, argv, &tc);
 }

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <QSplitter>
 #include <QStyle>
@@ -520,6 +521,22 @@ private slots:
         QTRY_COMPARE(core::session().ServerTime.date(), db::serverNow().date());
         QVERIFY(clock.timer()->isActive());
         QVERIFY(!retry->isActive());
+    }
+
+    // The program frozen for seconds (a long wait, a box that held the loop): the next tick
+    // puts the clock where the server's is, not one second on.
+    void clockCatchesUpAfterAFreeze()
+    {
+        ServerClock& clock = ServerClock::instance();
+        clock.sync();
+        const QDateTime synced = core::session().ServerTime;
+        QThread::msleep(2300);
+        clock.tick();
+        const qint64 gone = synced.secsTo(core::session().ServerTime);
+        QVERIFY2(gone >= 2 && gone <= 3, qPrintable(QString::number(gone)));
+        // On time, a tick is a second.
+        clock.tick();
+        QCOMPARE(synced.secsTo(core::session().ServerTime), gone + 1);
     }
 
     void dividerFoldsTheMenuPanelInTheSplitter()

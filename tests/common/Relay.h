@@ -1,0 +1,206 @@
+#pragma once
+#include <QString>
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// A line between the program and the test's server that the test holds, lets go or cuts, as a
+// relay, a switch or a pulled cable would: bytes from the program to the server can be held
+// in the relay (a COMMIT on its way) and sent later or never; every connection through it can be
+// cut at once; new connections can be refused (the server out of reach). The server's bytes to
+// the program always pass. Runs on a thread of its own: the program waits inside the driver.
+namespace qrtest {
+
+class Relay {
+public:
+    Relay(const QString& host, int port) : m_host(host), m_port(port)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_ownPort = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Relay()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (Pair& p : m_pairs) closePair(p);
+        ::close(m_listen);
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    int port() const { return m_ownPort; }
+    // Connections taken so far: the next one is numbered this.
+    int accepted() const { return m_accepted; }
+    // The program's bytes stay in the relay from now on, on the connections open now that were
+    // taken as number from or later (a new connection passes), until let go or cut.
+    void hold(int from = 0)
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        for (Pair& p : m_pairs)
+            if (p.number >= from) p.held = true;
+    }
+    // What was held goes on to the server.
+    void letGo()
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        for (Pair& p : m_pairs) p.held = false;
+    }
+    // Every connection through the relay is closed; what was held is lost.
+    void cut()
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        for (Pair& p : m_pairs) closePair(p);
+        m_pairs.clear();
+    }
+    // New connections are closed as they come (the server out of reach).
+    void refuse(bool on) { m_refuse = on; }
+    // Bytes held now.
+    size_t heldBytes()
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        size_t n = 0;
+        for (const Pair& p : m_pairs) n += p.pending.size();
+        return n;
+    }
+
+private:
+    struct Pair {
+        int desk = -1, server = -1;
+        int number = 0;
+        bool held = false;
+        std::vector<char> pending;
+    };
+
+    static void closePair(Pair& p)
+    {
+        if (p.desk >= 0) ::close(p.desk);
+        if (p.server >= 0) ::close(p.server);
+        p.desk = p.server = -1;
+    }
+
+    static bool sendAll(int fd, const char* data, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            data += w;
+            n -= size_t(w);
+        }
+        return true;
+    }
+
+    int connectServer() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(m_port));
+        ::inet_pton(AF_INET, m_host == "localhost" ? "127.0.0.1" : qPrintable(m_host), &a.sin_addr);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return fd;
+    }
+
+    void run()
+    {
+        char buf[65536];
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            {
+                std::lock_guard<std::mutex> l(m_mutex);
+                for (const Pair& p : m_pairs) {
+                    fds.push_back({p.desk, POLLIN, 0});
+                    fds.push_back({p.server, POLLIN, 0});
+                }
+            }
+            ::poll(fds.data(), fds.size(), 20);
+            std::lock_guard<std::mutex> l(m_mutex);
+            if (fds[0].revents & POLLIN) {
+                const int desk = ::accept(m_listen, nullptr, nullptr);
+                if (desk >= 0) {
+                    const int server = m_refuse ? -1 : connectServer();
+                    if (server < 0) ::close(desk);
+                    else m_pairs.push_back(Pair{.desk = desk, .server = server, .number = m_accepted});
+                    ++m_accepted;
+                }
+            }
+            for (Pair& p : m_pairs) {
+                if (p.desk < 0) continue;
+                if (!p.held && !p.pending.empty()) {
+                    if (!sendAll(p.server, p.pending.data(), p.pending.size())) closePair(p);
+                    p.pending.clear();
+                }
+                if (p.desk < 0) continue;
+                // A pair polled this round: its descriptors are among fds.
+                for (const pollfd& f : fds) {
+                    if (!(f.revents & (POLLIN | POLLHUP | POLLERR)) || p.desk < 0) continue;
+                    if (f.fd == p.desk) {
+                        const ssize_t n = ::recv(p.desk, buf, sizeof buf, 0);
+                        if (n <= 0) {
+                            // The program closed: what it had sent still goes, unless held.
+                            if (!p.held && !p.pending.empty()) sendAll(p.server, p.pending.data(), p.pending.size());
+                            if (!p.held) closePair(p);
+                            else {
+                                ::close(p.desk);
+                                p.desk = -2;
+                            }
+                        } else if (p.held) {
+                            p.pending.insert(p.pending.end(), buf, buf + n);
+                        } else if (!sendAll(p.server, buf, size_t(n))) {
+                            closePair(p);
+                        }
+                    } else if (f.fd == p.server) {
+                        const ssize_t n = ::recv(p.server, buf, sizeof buf, 0);
+                        if (n <= 0 || !sendAll(p.desk, buf, size_t(n))) closePair(p);
+                    }
+                }
+            }
+            // A program gone while its bytes were held: they go once let go, then the line closes.
+            for (Pair& p : m_pairs) {
+                if (p.desk == -2 && !p.held) {
+                    if (!p.pending.empty()) sendAll(p.server, p.pending.data(), p.pending.size());
+                    p.pending.clear();
+                    ::close(p.server);
+                    p.server = -1;
+                    p.desk = -1;
+                }
+            }
+            std::erase_if(m_pairs, [](const Pair& p) { return p.desk == -1; });
+        }
+    }
+
+    QString m_host;
+    int m_port;
+    int m_listen = -1;
+    int m_ownPort = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_refuse{false};
+    std::atomic<int> m_accepted{0};
+    std::mutex m_mutex;
+    std::vector<Pair> m_pairs;
+    std::thread m_thread;
+};
+
+}
