@@ -62,7 +62,7 @@ void TfrmVip_jzPos::buildUi()
     Edt_zdiscount = new QLineEdit(head);
     Edt_zdiscount->setObjectName("Edt_zdiscount");
     Edt_zdiscount->setMaximumWidth(60);
-    ui::installKeyFilter(Edt_zdiscount, 3, ui::KeyRules{.editCheck = false, .noMinus = true});
+    ui::installKeyFilter(Edt_zdiscount, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
     ui::percentBox(Edt_zdiscount);
     ckb_zk = new QCheckBox(QStringLiteral("打折"), head);
     ckb_zk->setObjectName("ckb_zk");

@@ -36,6 +36,8 @@ public:
 
 // The message of a number that cannot be taken.
 inline QString notANumber(const QString& text) { return "\"" + text + "\" 不是有效的数字,请重新输入！"; }
+// The message of a number written right that is larger than its column keeps.
+inline QString tooLarge(const QString& text) { return "\"" + text + "\" 数值超出范围,请重新输入！"; }
 
 // Typed text as a number: trimmed, empty is 0; nullopt for text that is no number or is too large.
 inline std::optional<Fixed> typedNumber(const QString& text)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QToolButton>
 
 // A random walk of keys over the boxes of every window, both desks among them: digits as both
@@ -57,6 +58,31 @@ QList<QLineEdit*> boxesOf(QWidget* window)
         if (!part) out << e;
     }
     return out;
+}
+
+// The figure a clerk means by what the box showed, read here and not by the program: both
+// keyboards' digits, "。" for the point, "－" for the minus, thousands written with commas in
+// threes. ok false: the text means no figure the walk can tell (the program may take or refuse it).
+QString meant(const QString& shown, bool* ok)
+{
+    QString t;
+    for (QChar c : shown.trimmed()) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19) t += QChar(char16_t(u'0' + (u - 0xFF10)));
+        else if (u == 0x3002 || u == 0xFF0E) t += u'.';
+        else if (u == 0xFF0D) t += u'-';
+        else if (u == 0xFF0C) t += u',';
+        else t += c;
+    }
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    *ok = t.isEmpty() || plain.match(t).hasMatch() || grouped.match(t).hasMatch();
+    // Other commas are read as the shop writes them, a setting of the program's.
+    if (!*ok) return numtext::plain(ui::foldWidth(shown).trimmed(), ok);
+    t.remove(u',');
+    if (t.endsWith(u'.')) t.chop(1);
+    if (t.startsWith(u'.') || t.startsWith(QLatin1String("-."))) t.insert(t.indexOf(u'.'), u'0');
+    return t;
 }
 
 class Walk {
@@ -184,7 +210,18 @@ private:
         const bool number = numberKind(ui::keyFilterKind(box));
         const bool pasteRefused = !m_a.shown.isEmpty();
         QString road = "paste";
-        if (!pasteRefused) road = scan ? scanEnd(box) : end(w, box, tool);
+        if (!pasteRefused) {
+            // Now and then the focus steps away and back before the entry ends: the same entry.
+            const QString step = focusStep(w, box);
+            if (!box) return;
+            if (!m_a.shown.isEmpty() || box->text() != shown) {
+                faults << name + " [" + did.join(' ') + "] " + step + ": the step away ended the entry (\"" + box->text()
+                        + "\", said: " + m_a.texts().join(" | ") + ")";
+                m_a.clear();
+                return;
+            }
+            road = step + (scan ? scanEnd(box) : end(w, box, tool));
+        }
         qrtest::settle();
         const QString trail = name + " [" + did.join(' ') + "] " + road + ": ";
         // QR_WALK_TELL=1: each entry, what the box holds after it and what was said.
@@ -197,6 +234,7 @@ private:
             for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
             const int said = int(m_a.shown.size());
             m_a.clear();
+            if (scan && !shared) faults << trail + "a scan, and no refusal: the line holds " + now.toString(4);
             if (other || (road == "paste" && !shared)) return;
             if (shared) {
                 ++refusals;
@@ -204,8 +242,9 @@ private:
                 if (now != cellBefore) faults << trail + "refused, yet the line holds " + now.toString(4);
                 return;
             }
+            if (scan) return;
             bool ok = false;
-            const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
+            const QString read = meant(shown, &ok);
             if (!ok || now != (read.isEmpty() ? Fixed() : Fixed::fromString(read)))
                 faults << trail + "showed \"" + shown + "\", the line holds " + now.toString(4) + " without a word";
             return;
@@ -219,6 +258,11 @@ private:
         }
         const int said = int(m_a.shown.size());
         m_a.clear();
+        // A scan typed into a number box is no figure: refused aloud, whatever the window is.
+        if (scan && number && !shared) {
+            faults << trail + "a scan, and no refusal: holds \"" + box->text() + "\"";
+            return;
+        }
         if (other) return;   // the window's own word; what it does then is its own
         if (shared) {
             ++refusals;
@@ -234,7 +278,7 @@ private:
         if (road == "Enter" && qobject_cast<QDialog*>(w) && held.isEmpty()) return;
         if (number) {
             bool ok = false;
-            const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
+            const QString read = meant(shown, &ok);
             bool heldOk = false;
             const Fixed v = Fixed::fromString(held.trimmed(), &heldOk);
             if (held.trimmed().isEmpty() && read.isEmpty()) return;
@@ -261,6 +305,24 @@ private:
             QTest::mouseClick(tool, Qt::LeftButton);
             return "tool button";
         }
+        }
+    }
+
+    // Nothing, the box's context menu opened and closed, or another window activated and this
+    // one again.
+    QString focusStep(QWidget* w, QLineEdit* box)
+    {
+        switch (m_rng.bounded(4)) {
+        case 0:
+            // A window's own menu for a box is the window's business.
+            if (box->contextMenuPolicy() != Qt::DefaultContextMenu) return {};
+            qrtest::contextMenuAndBack(box);
+            return "menu, ";
+        case 1:
+            qrtest::otherWindowAndBack(w->window());
+            if (box && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
+            return "window, ";
+        default: return {};
         }
     }
 

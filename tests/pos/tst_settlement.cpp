@@ -347,6 +347,20 @@ private slots:
         QCOMPARE(dlg.PrintMark, QStringLiteral("F8"));
     }
 
+    // Card money without a card read is refused for that reason, not by a balance still shown
+    // from before.
+    void cardMoneyWithoutACard()
+    {
+        Card shown = unloaded("V1");
+        shown.balance = "80";
+        QCOMPARE(checkTender(Tender::StoredValue, Fixed(1), Fixed(100), shown),
+                 QStringLiteral("没有读会员卡,不能用会员卡付款，请重输"));
+        Card read = shown;
+        read.cdName = QStringLiteral("张三");
+        QCOMPARE(checkTender(Tender::StoredValue, Fixed(1), Fixed(100), read), QString());
+        QCOMPARE(checkTender(Tender::StoredValue, Fixed(81), Fixed(100), read), QStringLiteral("会员卡扣额大于卡余额(80)，请重输"));
+    }
+
     // A tender left with too much is refused, emptied and keeps the focus; Enter does not go
     // on to the confirmation.
     void tenderRefusedOnLeaving()
