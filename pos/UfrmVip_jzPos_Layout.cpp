@@ -201,7 +201,9 @@ void TfrmVip_jzPos::buildUi()
         }
     }));
     connect(Edt_zdiscount, &QLineEdit::editingFinished, this, guardedSlot([this] {
-        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && discountPending()) takePercent();
+        // Another window taking the focus for a while ends no entry: it goes on when the desk is back.
+        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && isActiveWindow() && discountPending())
+            takePercent();
     }));
     connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int, const QString& f) {
         if (f.compare("num", Qt::CaseInsensitive) == 0) quantityChanged();

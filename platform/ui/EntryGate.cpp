@@ -30,13 +30,8 @@ NumberReading readNumber(const QString& typed, const NumberRule& rule)
     const int point = int(t.indexOf(u'.'));
     const int wholeDigits = int((point < 0 ? t.size() : point) - (t.startsWith(u'-') ? 1 : 0));
     const Fixed v = Fixed::fromString(t, &ok);
-    if (!ok || wholeDigits > NumberWholeDigits) {
-        // Beyond its column by its figure, or only by the zeros written before it.
-        QString whole = t.left(point < 0 ? t.size() : point);
-        whole.remove(u'-');
-        while (whole.startsWith(u'0')) whole.remove(0, 1);
-        return {{}, whole.size() > NumberWholeDigits ? tooLarge(shown) : notANumber(shown)};
-    }
+    // Beyond its column by its figure, or only by the zeros written before it.
+    if (!ok || wholeDigits > NumberWholeDigits) return {{}, tooLargeOrNoNumber(t, shown)};
     if (rule.whole && v.rounded(0) != v)
         return {{}, rule.saysWhole ? QStringLiteral("只能输入整数！") : notANumber(shown)};
     if (!rule.whole && point >= 0 && t.size() - point - 1 > rule.places) return {{}, notANumber(shown)};

@@ -496,15 +496,14 @@ QString scanRefusal(const QString& text, bool barcode, bool hint)
     return why + "！";
 }
 
-QString scanRefusal(const QString& text) { return scanRefusal(text, true, false); }
+QString scanRefusal(const QString& text) { return scanRefusal(text, true, true); }
 
 QString scanRefusal(const QLineEdit* box, const QString& text)
 {
     const QString t = text.trimmed();
     auto* edit = const_cast<QLineEdit*>(box);
-    const bool cell = edit && viewOf(edit);
     const QString pointed = t + ".0";
-    const bool hint = edit && !cell && pointed.size() <= box->maxLength() && boxTakes(box, pointed);
+    const bool hint = edit && pointed.size() <= box->maxLength() && boxTakes(box, pointed);
     return scanRefusal(t, edit && barcodeField(edit), hint);
 }
 

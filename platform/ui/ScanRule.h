@@ -28,7 +28,7 @@ bool looksLikeScan(const QString& text);
 // What the clerk is told: barcode, the window has a barcode field to scan into; hint, the figure
 // written with its point would be taken where it was typed.
 QString scanRefusal(const QString& text, bool barcode, bool hint);
-// In a cell of a line grid: the barcode field named, no hint (a line keeps to its columns).
+// Where the box is not known: the barcode field named, the point offered.
 QString scanRefusal(const QString& text);
 // In the box: its window's barcode field and its own reading decide.
 QString scanRefusal(const QLineEdit* box, const QString& text);

@@ -4,6 +4,7 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/EntryGate.h"
+#include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedText.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
@@ -23,9 +24,12 @@
 // A random walk of keys over the boxes of every window, both desks among them: digits as both
 // keyboards type them, separators, signs, letters, spaces, editing keys, clicks at random places
 // and pastes, each entry ended by a random road (Enter, Tab, a click on another box, a tool
-// button, a shortcut of the window); now and then a scan's digits ended by Enter or Tab. After each entry either nothing was said and the box holds
-// what it showed when the entry ended, read as the number it is, or the shared rules said no
-// once and the box holds what it held before the entry. QR_WALK_SEED replays a run.
+// button, a shortcut of the window); now and then a scan's digits ended by Enter or Tab; now and
+// then the focus steps away before the ending (the box's context menu opened and closed, another
+// window activated and this one again) and the entry goes on. After each entry either nothing was
+// said and the box holds the figure the clerk meant by what it showed (read here, not by the
+// program), or the shared rules said no once and the box holds what it held before the entry; a
+// scan in a box that holds a figure is always refused. QR_WALK_SEED replays a run.
 namespace {
 
 const QStringList kPieces{"0", "1", "5", "9", QStringLiteral("１"), QStringLiteral("７"), ".", QStringLiteral("。"),
@@ -36,7 +40,7 @@ const QStringList kPieces{"0", "1", "5", "9", QStringLiteral("１"), QStringLite
 bool sharedRefusal(const QString& text)
 {
     for (const char* w : {"不是有效的数字", "不能输入负数", "折扣必须是0到100", "只能输入整数", "含有该项不能输入的字符",
-                          "粘贴的内容超过"})
+                          "粘贴的内容超过", "数值超出范围"})
         if (text.contains(QString::fromUtf8(w))) return true;
     return false;
 }
@@ -83,6 +87,19 @@ QString meant(const QString& shown, bool* ok)
     if (t.endsWith(u'.')) t.chop(1);
     if (t.startsWith(u'.') || t.startsWith(QLatin1String("-."))) t.insert(t.indexOf(u'.'), u'0');
     return t;
+}
+
+// Eight digits or more in a row with nothing but a sign before them, or after a point: a barcode,
+// never a figure of a shop.
+bool scanShaped(const QString& text)
+{
+    QString t;
+    for (QChar c : text.trimmed()) {
+        const char16_t u = c.unicode();
+        t += u >= 0xFF10 && u <= 0xFF19 ? QChar(char16_t(u'0' + (u - 0xFF10))) : u == 0xFF0D ? QChar(u'-') : c;
+    }
+    static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d{8,}|\\d*\\.\\d{8,})$"));
+    return shape.match(t).hasMatch();
 }
 
 class Walk {
@@ -199,15 +216,23 @@ private:
             }
         }
         if (!box) return;
+        // What the clerk's keys made of the text, the scan's digits counted (a box drops those
+        // past its places): over the whole text, after it, or else as the box shows it.
+        QString typedText;
         if (scan && m_a.shown.isEmpty()) {
             QString code;
             for (int n = 8 + m_rng.bounded(7); n > 0; --n) code += QChar(u'0' + m_rng.bounded(10));
+            const QString t = box->text();
+            if (box->hasSelectedText() && box->selectedText().size() == t.size()) typedText = code;
+            else if (!box->hasSelectedText() && box->cursorPosition() == t.size()) typedText = t + code;
             qrtest::typeKeys(box, code);
             did << "scan " + code;
         }
         if (!box) return;
         const QString shown = box->text();
         const bool number = numberKind(ui::keyFilterKind(box));
+        // A number box that holds a count, a price or money (not a serial) refuses a scan.
+        const bool guarded = ui::refusesScans(box) && scanShaped(typedText.isEmpty() ? shown : typedText);
         const bool pasteRefused = !m_a.shown.isEmpty();
         QString road = "paste";
         if (!pasteRefused) {
@@ -234,7 +259,7 @@ private:
             for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
             const int said = int(m_a.shown.size());
             m_a.clear();
-            if (scan && !shared) faults << trail + "a scan, and no refusal: the line holds " + now.toString(4);
+            if (scan && guarded && !shared) faults << trail + "a scan, and no refusal: the line holds " + now.toString(4);
             if (other || (road == "paste" && !shared)) return;
             if (shared) {
                 ++refusals;
@@ -259,7 +284,7 @@ private:
         const int said = int(m_a.shown.size());
         m_a.clear();
         // A scan typed into a number box is no figure: refused aloud, whatever the window is.
-        if (scan && number && !shared) {
+        if (scan && guarded && !shared) {
             faults << trail + "a scan, and no refusal: holds \"" + box->text() + "\"";
             return;
         }
@@ -275,7 +300,7 @@ private:
         const QString held = box->text();
         // Enter in a dialog presses its default button, which may empty the criteria for the next
         // search (the card finders): what was used went with the button.
-        if (road == "Enter" && qobject_cast<QDialog*>(w) && held.isEmpty()) return;
+        if (road.endsWith(QLatin1String("Enter")) && qobject_cast<QDialog*>(w) && held.isEmpty()) return;
         if (number) {
             bool ok = false;
             const QString read = meant(shown, &ok);

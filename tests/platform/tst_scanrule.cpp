@@ -271,7 +271,7 @@ private slots:
 
     // The words fit where the scan was typed: the barcode field named only in a window that has
     // one; the point offered only where the figure with ".0" would be taken (not in a percentage,
-    // not past the places the column keeps, not in a line's cell).
+    // not past the whole places a figure column keeps).
     void scanWordsFitTheBox_data()
     {
         QTest::addColumn<QString>("box");     // tender, percent, count, alone (a window without barcode field), qty
@@ -283,7 +283,8 @@ private slots:
         QTest::newRow("percent") << "percent" << kScan << true << false;
         QTest::newRow("whole count") << "count" << "69012345" << true << true;
         QTest::newRow("no barcode field") << "alone" << kScan << false << true;
-        QTest::newRow("a line's count") << "qty" << kScan << true << false;
+        QTest::newRow("a line's count") << "qty" << kScan << true << true;
+        QTest::newRow("a line's count, leading zeros") << "qty" << "00000006901234567892" << true << false;
     }
     void scanWordsFitTheBox()
     {
