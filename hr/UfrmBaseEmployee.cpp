@@ -1,4 +1,5 @@
 #include "hr/UfrmBaseEmployee.h"
+#include "platform/ui/EntryGate.h"
 #include "core/RightsOpener.h"
 #include "hr/Employee.h"
 #include "hr/HrCodes.h"
@@ -237,7 +238,8 @@ TfrmBaseEmployee::TfrmBaseEmployee(QWidget* parent) : TRecordFrame(QStringLitera
     }
     connect(Edt_deptno, &QLineEdit::textChanged, this,
             [this](const QString& code) { Edt_deptname->setText(emp::departmentName(code)); });
-    connect(Edt_htnum, &QLineEdit::textEdited, this, [this] { contractChanged(); });
+    // The end date follows the months the box holds once they are taken, not the keys typed.
+    ui::onEntryTaken(Edt_htnum, this, [this] { contractChanged(); });
     connect(Edt_htbdate, &QDateEdit::dateChanged, this, [this] { contractChanged(); });
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* n) { treeSelected(n); });

@@ -88,8 +88,10 @@ QString checkTender(Tender which, Fixed value, Fixed due, const Card& card)
         if (value > due) return QStringLiteral("网上支付大于实收金额，请重输");
         break;
     case Tender::StoredValue: {
+        // No card read: no balance to speak of, whatever was shown before.
+        if (!card.loaded()) return QStringLiteral("没有读会员卡,不能用会员卡付款，请重输");
         const QString balance = card.balance.trimmed().isEmpty() ? QStringLiteral("0") : card.balance.trimmed();
-        if (!card.loaded() || value > number(balance))
+        if (value > number(balance))
             return "会员卡扣额大于卡余额(" + balance + ")，请重输";
         break;
     }

@@ -232,7 +232,8 @@ QWidget* TfrmMat_XchuPos::buildEntryStrip()
     });
     // Left for another field (a scan) the box's discount is taken, as Enter takes it.
     connect(Edt_zdiscount, &QLineEdit::editingFinished, this, [this] {
-        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly()) confirmWholeDiscount(false);
+        // Another window taking the focus for a while ends no entry: it goes on when the desk is back.
+        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && isActiveWindow()) confirmWholeDiscount(false);
     });
     cardBox([this] { CardTyped(); });
     connect(Edt_Card_id, &QLineEdit::textChanged, this, [this](const QString& t) {

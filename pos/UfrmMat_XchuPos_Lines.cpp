@@ -243,6 +243,11 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
         }
         const auto base = entry::baseUnitLine(matNo, m_goodsScope);
         if (!base) {
+            // Goods the operator may not sell, or goods without a base unit: no line, and why.
+            const bool outside = !m_goodsScope.isEmpty() && entry::baseUnitLine(matNo, {});
+            ui::message(outside ? "商品\"" + matNo + "\"不在您可以操作的商品类别内,不能销售！"
+                                : "商品\"" + matNo + "\"没有基本单位,不能销售！",
+                        QStringLiteral("提示"), ui::Icon::Warning);
             EdtBarcode->clear();
             EdtBarcode->setFocus();
             return;

@@ -62,7 +62,7 @@ void TfrmVip_jzPos::buildUi()
     Edt_zdiscount = new QLineEdit(head);
     Edt_zdiscount->setObjectName("Edt_zdiscount");
     Edt_zdiscount->setMaximumWidth(60);
-    ui::installKeyFilter(Edt_zdiscount, 3, ui::KeyRules{.editCheck = false, .noMinus = true});
+    ui::installKeyFilter(Edt_zdiscount, 4, ui::KeyRules{.editCheck = false, .noMinus = true});
     ui::percentBox(Edt_zdiscount);
     ckb_zk = new QCheckBox(QStringLiteral("打折"), head);
     ckb_zk->setObjectName("ckb_zk");
@@ -201,7 +201,9 @@ void TfrmVip_jzPos::buildUi()
         }
     }));
     connect(Edt_zdiscount, &QLineEdit::editingFinished, this, guardedSlot([this] {
-        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && discountPending()) takePercent();
+        // Another window taking the focus for a while ends no entry: it goes on when the desk is back.
+        if (!Edt_zdiscount->hasFocus() && !Edt_zdiscount->isReadOnly() && isActiveWindow() && discountPending())
+            takePercent();
     }));
     connect(AdvstGrid1, &LineGrid::cellChanged, this, guardedSlot([this](int, const QString& f) {
         if (f.compare("num", Qt::CaseInsensitive) == 0) quantityChanged();

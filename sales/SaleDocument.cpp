@@ -1,4 +1,5 @@
 #include "sales/SaleDocument.h"
+#include <algorithm>
 #include "core/Session.h"
 #include <QSqlRecord>
 
@@ -239,7 +240,15 @@ std::optional<Problem> checkSale(SaleKind kind, const SaleDoc& doc)
         {.field = "orderdate", .message = kindOf(kind).dateMissing,
          .filled = [](const SaleDoc& d) { return d.orderdate.isValid(); }}};
     if (auto p = firstMissing(head, doc)) return p;
-    return checkLines(doc.lines);
+    if (auto p = checkLines(doc.lines)) return p;
+    // An allowance takes off what the goods come to, never more: the ledger would owe the customer.
+    const Fixed amount = totals(doc.lines).amount;
+    const bool goods = std::any_of(doc.lines.begin(), doc.lines.end(), [](const GoodsLine& l) { return l.hasGoods(); });
+    if (goods && doc.yhMoney > amount)
+        return Problem{.message = "优惠额(" + doc.yhMoney.format("0.00") + ")大于本单金额(" + amount.format("0.00")
+                                  + "),请重新输入",
+                       .field = "yhMoney"};
+    return std::nullopt;
 }
 
 QString belowCostQuestion(const SaleDoc& doc)

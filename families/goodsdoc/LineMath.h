@@ -58,7 +58,7 @@ std::function<QString(Line&, const QString&)> takeWithinColumns(std::function<vo
         QString refused = take(l, t);
         if (refused.isEmpty() && !fits(l)) {
             l = before;
-            refused = ui::notANumber(t.trimmed());
+            refused = ui::tooLargeOrNoNumber(t.trimmed());
         }
         return refused;
     };

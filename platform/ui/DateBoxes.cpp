@@ -78,11 +78,18 @@ public:
 
     void focusIn()
     {
+        m_spill = false;
         m_kept = m_box->dateTime();
         m_visitTyped.clear();
     }
 
     bool keyPress(QKeyEvent* k);
+    bool refuseTyped()
+    {
+        if (!m_active) return false;
+        refuse(kNoSuchDate);
+        return true;
+    }
     void text(const QString& s, bool aloud);
     void paste();
     bool finish();
@@ -259,6 +266,11 @@ private:
     // may be empty, no date; else the value typed.
     QDateTime named(const Entry& e, QString& refusal) const
     {
+        // Digits past the last part that no reading takes are not dropped: no date has them.
+        if (e.overflow) {
+            refusal = kNoSuchDate;
+            return {};
+        }
         if (!e.touched) return m_start.before;
         if (e.allEmpty() && !m_box->specialValueText().isEmpty()) return m_box->minimumDateTime();
         return value(e, refusal);
@@ -382,9 +394,17 @@ private:
 
     void add(QChar c)
     {
+        if (m_spill && (isDateDigit(c) || isSeparator(c))) return;
         if (!m_active && !begin()) return;
-        // A date typed whole is checked: further digits are not typed; an erased one is edited.
-        if (m_done && (isDateDigit(c) || isSeparator(c))) return;
+        // A date typed whole is checked: a digit more makes it no date (a scan, a slip), said
+        // aloud; an erased one is edited.
+        if (m_done && isDateDigit(c)) {
+            refuse(kNoSuchDate);
+            // The rest of the run (a scan's digits) goes with the refused entry: said once.
+            m_spill = true;
+            return;
+        }
+        if (m_done && isSeparator(c)) return;
         m_done = false;
         m_keys += c;
         present();
@@ -399,6 +419,7 @@ private:
     bool m_active = false;
     bool m_done = false;
     bool m_setting = false;
+    bool m_spill = false;       // digits after a refused whole date are the same run
     Start m_start;
     QString m_keys;
     QTime m_dayBound{0, 0};     // the time of a day typed without one
@@ -417,6 +438,8 @@ bool DateTyping::keyPress(QKeyEvent* k)
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
         || key == Qt::Key_AltGr || key == Qt::Key_CapsLock)
         return true;
+    const QString key1 = folded(k->text());
+    if (key1.size() != 1 || !(isDateDigit(key1.at(0)) || isSeparator(key1.at(0)))) m_spill = false;
     // A refused entry takes the key with it.
     if (m_active && moved() && !finish()) return true;
     if (m_box->isReadOnly() || !m_box->isEnabled()) return false;
@@ -757,6 +780,12 @@ bool takeTypedDate(QDateTimeEdit* box)
 {
     DateTyping* typing = typingOf(box);
     return !typing || typing->finish();
+}
+
+bool refuseTypedDate(QDateTimeEdit* box)
+{
+    DateTyping* typing = typingOf(box);
+    return typing && typing->refuseTyped();
 }
 
 bool isDateBox(const QDateTimeEdit* box) { return typingOf(box) != nullptr; }

@@ -75,6 +75,9 @@ extern template class TypedDateBox<QDateTimeEdit>;
 void setDateBoxToday(std::function<QDate()> today);
 // Takes what is being typed in a date box of the program; false when refused.
 bool takeTypedDate(QDateTimeEdit* box);
+// What is being typed in a date box is no date (a scanner's burst): refused aloud, the box back
+// to what it held; false when nothing was being typed (already refused or taken).
+bool refuseTypedDate(QDateTimeEdit* box);
 // Whether the box is one of the program's (made from DateBox or MinuteBox).
 bool isDateBox(const QDateTimeEdit* box);
 // The date of a box; invalid while it is empty.

@@ -5,6 +5,7 @@
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -29,7 +30,8 @@ NumberReading readNumber(const QString& typed, const NumberRule& rule)
     const int point = int(t.indexOf(u'.'));
     const int wholeDigits = int((point < 0 ? t.size() : point) - (t.startsWith(u'-') ? 1 : 0));
     const Fixed v = Fixed::fromString(t, &ok);
-    if (!ok || wholeDigits > NumberWholeDigits) return {{}, notANumber(shown)};
+    // Beyond its column by its figure, or only by the zeros written before it.
+    if (!ok || wholeDigits > NumberWholeDigits) return {{}, tooLargeOrNoNumber(t, shown)};
     if (rule.whole && v.rounded(0) != v)
         return {{}, rule.saysWhole ? QStringLiteral("只能输入整数！") : notANumber(shown)};
     if (!rule.whole && point >= 0 && t.size() - point - 1 > rule.places) return {{}, notANumber(shown)};
@@ -124,7 +126,12 @@ public:
             return false;
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(ev)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+                // The focus goes to the cell's menu or another window and comes back: the entry
+                // goes on, so the view must not commit and close the cell's editor meanwhile.
+                auto* edit = qobject_cast<QLineEdit*>(obj);
+                return gated(edit) && inCell(edit);
+            }
             // A box going with its window (hidden, closed) is not judged: nothing is taken from it.
             auto* edit = qobject_cast<QLineEdit*>(obj);
             if (const EndEntry box = gated(edit); box && edit->isVisible() && !box()
@@ -137,6 +144,13 @@ public:
     }
 
 private:
+    static bool inCell(const QLineEdit* edit)
+    {
+        const QWidget* viewport = edit->parentWidget();
+        const auto* view = viewport ? qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+        return view && view->viewport() == viewport;
+    }
+
     // True when the click may go on: it lands in the box, or its entry is taken.
     static bool clickEnds(QWidget* target)
     {
@@ -148,10 +162,11 @@ private:
     }
 
     // A scan is said as a scan, whatever else the number reading would refuse it as: the rule
-    // says it as the key or the click reaches the box (a cell's editor closed uncommitted).
+    // says it as the key or the click reaches the box (a cell's editor closed uncommitted). Where
+    // the rule has nothing to say of it, the box's own judgement does.
     static bool judged(QLineEdit* edit, const EndEntry& box)
     {
-        if (refusesScans(edit) && looksLikeScan(edit->text())) return true;
+        if (refusesScans(edit) && looksLikeScan(edit->text()) && scanStands(edit)) return true;
         return box();
     }
 
@@ -170,7 +185,38 @@ void watchEntryEnds()
 
 } // namespace
 
+namespace {
+
+struct Follower {
+    QPointer<QObject> context;
+    std::function<void()> taken;
+};
+
+QHash<const QLineEdit*, QList<Follower>>& followers()
+{
+    static QHash<const QLineEdit*, QList<Follower>> all;
+    return all;
+}
+
+} // namespace
+
+void onEntryTaken(QLineEdit* box, QObject* context, std::function<void()> taken)
+{
+    if (!box) return;
+    if (!followers().contains(box))
+        QObject::connect(box, &QObject::destroyed, qApp, [box] { followers().remove(box); });
+    followers()[box].append({context, std::move(taken)});
+}
+
 namespace detail {
+
+void entryTaken(QLineEdit* box)
+{
+    // A copy: what runs may open and close windows.
+    const QList<Follower> list = followers().value(box);
+    for (const Follower& f : list)
+        if (f.context) f.taken();
+}
 
 void gate(QLineEdit* box, std::function<bool()> endEntry)
 {

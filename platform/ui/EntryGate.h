@@ -37,7 +37,14 @@ void refuseMinus(QObject* box);
 bool endEntry(QLineEdit* box);
 bool endFocusedEntry();
 
+// What is worked out from a box (a date from a number of months) follows what the box holds
+// when an entry is taken, never the keys in flight: taken runs after each entry the gate takes
+// with a value other than the box held, while context lives.
+void onEntryTaken(QLineEdit* box, QObject* context, std::function<void()> taken);
+
 namespace detail {
+// The gate took an entry of the box that changed what it holds.
+void entryTaken(QLineEdit* box);
 // The key filter puts each number box under the gate with the judgement that ends its entry.
 void gate(QLineEdit* box, std::function<bool()> endEntry);
 void ungate(QLineEdit* box);

@@ -208,6 +208,7 @@ public:
     }
 
     void setLetters(bool letters) { m_letters = letters; }
+    bool takes(const QString& text) const { return numeric() && judge(text).refusal.isEmpty(); }
 
     // The one judgement of the box's text where an entry ends. Taken: the box shows the number as
     // read and holds it. Refused: said once, and the box goes back to what it held before the
@@ -227,10 +228,13 @@ public:
             return true;
         }
         const NumberReading v = judge(edit->text());
-        if (!v.refusal.isEmpty()) {
+        // A scan the clerk left in the box is one wherever the entry is seen to end, though the
+        // rule lost sight of how it came.
+        const bool scan = refusesScans(edit) && looksLikeScan(edit->text());
+        if (!v.refusal.isEmpty() || scan) {
             const QString typed = edit->text().trimmed();
             putBack();
-            refuse(refusesScans(edit) && looksLikeScan(typed) ? scanRefusal(typed) : v.refusal);
+            refuse(refusesScans(edit) && looksLikeScan(typed) ? scanRefusal(edit, typed) : v.refusal);
             return false;
         }
         if (v.text != edit->text()) {
@@ -244,7 +248,9 @@ public:
             // "12,345,678" read as 12345678 is the number typed, not a scan.
             scanEntryTaken(edit, typed);
         }
+        const bool changed = edit->text() != m_held;
         hold(edit->text());
+        if (changed) detail::entryTaken(edit);
         return true;
     }
 
@@ -282,7 +288,7 @@ private:
         const bool noMinus = refusesMinus();
         const bool whole = base() == 2;
         return readNumber(text, NumberRule{.places = whole ? 0 : decimals(), .whole = whole, .noMinus = noMinus,
-                                           .percent = percent(m_edit), .saysWhole = m_kind == 2});
+                                           .percent = percent(m_edit), .saysWhole = whole});
     }
 
     bool refusesMinus() const
@@ -623,6 +629,14 @@ int keyFilterKind(const QLineEdit* edit)
 {
     const QVariant k = edit ? edit->property(kKindProperty) : QVariant();
     return k.isValid() ? k.toInt() : -1;
+}
+
+bool boxTakes(const QLineEdit* edit, const QString& text)
+{
+    if (!edit) return false;
+    for (QObject* c : edit->children())
+        if (const auto* f = dynamic_cast<const EditKeyFilter*>(c)) return f->takes(text);
+    return false;
 }
 
 bool keyFilterRefusesMinus(const QLineEdit* edit) { return edit && edit->property(kNoMinusProperty).toBool(); }

@@ -63,6 +63,8 @@ constexpr int NumberWholeDigits = 14;
 // What a box's shared filter is, for the checks that walk every box of a window: its kind
 // (-1 without one) and whether it refuses a minus.
 int keyFilterKind(const QLineEdit* edit);
+// Whether the number box's own reading takes text (its places, sign, range).
+bool boxTakes(const QLineEdit* edit, const QString& text);
 bool keyFilterRefusesMinus(const QLineEdit* edit);
 
 // A box whose text was set for the user (a proposed code) selects it all when it takes the

@@ -1,4 +1,5 @@
 #include "platform/ui/ScanRule.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/KeyBursts.h"
 #include "platform/ui/LineGrid.h"
@@ -7,6 +8,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -87,16 +89,20 @@ void beginEntry(QLineEdit* box)
     box->setProperty(kView, QVariant());
 }
 
+// The clerk changed the box's text in this entry (typed, erased, pasted).
+bool underWay(const QLineEdit* box)
+{
+    return box->property(kTyped).toBool() || (box->isModified() && box->text() != box->property(kHeld).toString());
+}
+
 // Why the entry cannot stand: empty when it can.
-QString verdict(QLineEdit* box)
+QString verdict(const QLineEdit* box)
 {
     // Modified in an earlier entry and not typed into since: nothing of this entry to judge.
-    if (box->isReadOnly()) return {};
-    if (!box->property(kTyped).toBool() && (!box->isModified() || box->text() == box->property(kHeld).toString()))
-        return {};
+    if (box->isReadOnly() || !underWay(box)) return {};
     const QVariant view = box->property(kView);
     const QString typed = foldWidth(view.isValid() ? view.toString() : box->text()).trimmed();
-    return looksLikeScan(typed) ? scanRefusal(typed) : QString();
+    return looksLikeScan(typed) ? scanRefusal(box, typed) : QString();
 }
 
 class ScanGuard : public QObject {
@@ -177,7 +183,10 @@ public:
         case QEvent::FocusIn: {
             auto* box = qobject_cast<QLineEdit*>(o);
             if (!box || !(refusesScans(box) || m_bursts)) return false;
-            if (refusesScans(box)) beginEntry(box);
+            // The focus back from the box's menu or from another window: the entry goes on.
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            const bool back = r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason;
+            if (refusesScans(box) && !(back && underWay(box))) beginEntry(box);
             // First in line again: a window's own filter must not act on a scan before the rule.
             QTimer::singleShot(0, this, [this] {
                 if (qApp) qApp->installEventFilter(this);
@@ -193,6 +202,7 @@ private:
     bool keyPress(QObject* o, QKeyEvent* k)
     {
         settlePending();
+        if (auto* date = qobject_cast<QDateTimeEdit*>(o); date && m_bursts && isDateBox(date)) return dateKey(date, k);
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box) return false;
         if (m_eatKey != 0 && m_eatKey == k->key()) {
@@ -270,6 +280,34 @@ private:
         box->setProperty(kView, view);
     }
 
+    // A scanner's burst into a date box is no date, eight digits though it may have: refused
+    // aloud where it ends, the box as it was, the scan in the barcode field where there is one.
+    bool dateKey(QDateTimeEdit* date, QKeyEvent* k)
+    {
+        if (k->isAutoRepeat()) return false;
+        const QString typed = printable(k);
+        if (!typed.isEmpty()) {
+            m_bursts->typed(date, typed.at(0));
+            return false;
+        }
+        if (!isEnding(k->key())) {
+            if (k->key() != Qt::Key_Shift) m_bursts->other();
+            return false;
+        }
+        const QString burst = m_bursts->ended(date).trimmed();
+        if (burst.isEmpty() || date->isReadOnly()) return false;
+        const QScopedValueRollback busy(m_busy, true);
+        QPointer<QLineEdit> barcode = barcodeField(date);
+        if (barcode) {
+            barcode->setText(burst);
+            barcode->selectAll();
+        }
+        // Said already when the digits ran past the date.
+        refuseTypedDate(date);
+        if (barcode) barcode->setFocus();
+        return true;
+    }
+
     // A burst ended by key in box: true when dealt with here.
     bool scanned(QLineEdit* box, const QString& burst, QKeyEvent* k)
     {
@@ -282,7 +320,7 @@ private:
         if (box->isReadOnly()) return false;
         if (refusesScans(box)) {
             box->setProperty(kBefore, box->property(kRunHeld));
-            refuse(box, scanRefusal(burst.trimmed()), burst.trimmed());
+            refuse(box, scanRefusal(box, burst.trimmed()), burst.trimmed());
             return true;
         }
         // Free text on a window that scans into its barcode field: the scan is scanned there.
@@ -449,12 +487,24 @@ bool looksLikeScan(const QString& text)
     return m.capturedLength(3) >= kShortestBarcode;
 }
 
-QString scanRefusal(const QString& text)
+QString scanRefusal(const QString& text, bool barcode, bool hint)
 {
     const QString t = text.trimmed();
-    QString why = "\"" + t + "\" 不是有效的数字：像是扫描的条形码，请在条形码栏扫描";
-    if (!t.contains(u'.')) why += "；真有这么大的数，请带小数点输入（如 " + t + ".0）";
+    QString why = "\"" + t + "\" 不是有效的数字：像是扫描的条形码";
+    if (barcode) why += "，请在条形码栏扫描";
+    if (hint && !t.contains(u'.')) why += "；真有这么大的数，请带小数点输入（如 " + t + ".0）";
     return why + "！";
+}
+
+QString scanRefusal(const QString& text) { return scanRefusal(text, true, true); }
+
+QString scanRefusal(const QLineEdit* box, const QString& text)
+{
+    const QString t = text.trimmed();
+    auto* edit = const_cast<QLineEdit*>(box);
+    const QString pointed = t + ".0";
+    const bool hint = edit && pointed.size() <= box->maxLength() && boxTakes(box, pointed);
+    return scanRefusal(t, edit && barcodeField(edit), hint);
 }
 
 void refuseScans(QLineEdit* box)
@@ -478,6 +528,11 @@ bool refusesScans(const QLineEdit* box)
 bool refuseIfScan(QLineEdit* box)
 {
     return box && refusesScans(box) && guard() && guard()->refuseNow(box);
+}
+
+bool scanStands(const QLineEdit* box)
+{
+    return box && refusesScans(box) && !verdict(box).isEmpty();
 }
 
 void scanEntryTaken(QLineEdit* box, const QString& typed)

@@ -25,8 +25,13 @@ namespace ui {
 // (which would not count as places); or more than seven digits after a point, which no box keeps
 // ("2.5" typed and a scan after it). Longer texts the number boxes refuse as no number.
 bool looksLikeScan(const QString& text);
-// What the clerk is told.
+// What the clerk is told: barcode, the window has a barcode field to scan into; hint, the figure
+// written with its point would be taken where it was typed.
+QString scanRefusal(const QString& text, bool barcode, bool hint);
+// Where the box is not known: the barcode field named, the point offered.
 QString scanRefusal(const QString& text);
+// In the box: its window's barcode field and its own reading decide.
+QString scanRefusal(const QLineEdit* box, const QString& text);
 // Puts a box (or a grid's in-place editor) under the rule. Every number box of the shared key
 // filter is under it already, found by its kind; this is for a box without that filter.
 void refuseScans(QLineEdit* box);
@@ -39,6 +44,8 @@ bool refusesScans(const QLineEdit* box);
 // the box's entry is a scan (digits the box could not keep counted as typed), it is refused aloud
 // here (a grid editor closed without committing, a box given back its value) and the result is true.
 bool refuseIfScan(QLineEdit* box);
+// The box's entry is a scan the rule refuses where the entry ends.
+bool scanStands(const QLineEdit* box);
 // The box's entry was read and taken as a number where it ended, the box now showing its reading
 // ("12,345,678" as 12345678): the rule goes on judging the entry as typed.
 void scanEntryTaken(QLineEdit* box, const QString& typed);

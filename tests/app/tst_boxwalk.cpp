@@ -4,6 +4,7 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/EntryGate.h"
+#include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedText.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
@@ -17,14 +18,18 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QToolButton>
 
 // A random walk of keys over the boxes of every window, both desks among them: digits as both
 // keyboards type them, separators, signs, letters, spaces, editing keys, clicks at random places
 // and pastes, each entry ended by a random road (Enter, Tab, a click on another box, a tool
-// button, a shortcut of the window); now and then a scan's digits ended by Enter or Tab. After each entry either nothing was said and the box holds
-// what it showed when the entry ended, read as the number it is, or the shared rules said no
-// once and the box holds what it held before the entry. QR_WALK_SEED replays a run.
+// button, a shortcut of the window); now and then a scan's digits ended by Enter or Tab; now and
+// then the focus steps away before the ending (the box's context menu opened and closed, another
+// window activated and this one again) and the entry goes on. After each entry either nothing was
+// said and the box holds the figure the clerk meant by what it showed (read here, not by the
+// program), or the shared rules said no once and the box holds what it held before the entry; a
+// scan in a box that holds a figure is always refused. QR_WALK_SEED replays a run.
 namespace {
 
 const QStringList kPieces{"0", "1", "5", "9", QStringLiteral("１"), QStringLiteral("７"), ".", QStringLiteral("。"),
@@ -35,7 +40,7 @@ const QStringList kPieces{"0", "1", "5", "9", QStringLiteral("１"), QStringLite
 bool sharedRefusal(const QString& text)
 {
     for (const char* w : {"不是有效的数字", "不能输入负数", "折扣必须是0到100", "只能输入整数", "含有该项不能输入的字符",
-                          "粘贴的内容超过"})
+                          "粘贴的内容超过", "数值超出范围"})
         if (text.contains(QString::fromUtf8(w))) return true;
     return false;
 }
@@ -57,6 +62,44 @@ QList<QLineEdit*> boxesOf(QWidget* window)
         if (!part) out << e;
     }
     return out;
+}
+
+// The figure a clerk means by what the box showed, read here and not by the program: both
+// keyboards' digits, "。" for the point, "－" for the minus, thousands written with commas in
+// threes. ok false: the text means no figure the walk can tell (the program may take or refuse it).
+QString meant(const QString& shown, bool* ok)
+{
+    QString t;
+    for (QChar c : shown.trimmed()) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19) t += QChar(char16_t(u'0' + (u - 0xFF10)));
+        else if (u == 0x3002 || u == 0xFF0E) t += u'.';
+        else if (u == 0xFF0D) t += u'-';
+        else if (u == 0xFF0C) t += u',';
+        else t += c;
+    }
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    *ok = t.isEmpty() || plain.match(t).hasMatch() || grouped.match(t).hasMatch();
+    // Other commas are read as the shop writes them, a setting of the program's.
+    if (!*ok) return numtext::plain(ui::foldWidth(shown).trimmed(), ok);
+    t.remove(u',');
+    if (t.endsWith(u'.')) t.chop(1);
+    if (t.startsWith(u'.') || t.startsWith(QLatin1String("-."))) t.insert(t.indexOf(u'.'), u'0');
+    return t;
+}
+
+// Eight digits or more in a row with nothing but a sign before them, or after a point: a barcode,
+// never a figure of a shop.
+bool scanShaped(const QString& text)
+{
+    QString t;
+    for (QChar c : text.trimmed()) {
+        const char16_t u = c.unicode();
+        t += u >= 0xFF10 && u <= 0xFF19 ? QChar(char16_t(u'0' + (u - 0xFF10))) : u == 0xFF0D ? QChar(u'-') : c;
+    }
+    static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d{8,}|\\d*\\.\\d{8,})$"));
+    return shape.match(t).hasMatch();
 }
 
 class Walk {
@@ -173,18 +216,37 @@ private:
             }
         }
         if (!box) return;
+        // What the clerk's keys made of the text, the scan's digits counted (a box drops those
+        // past its places): over the whole text, after it, or else as the box shows it.
+        QString typedText;
         if (scan && m_a.shown.isEmpty()) {
             QString code;
             for (int n = 8 + m_rng.bounded(7); n > 0; --n) code += QChar(u'0' + m_rng.bounded(10));
+            const QString t = box->text();
+            if (box->hasSelectedText() && box->selectedText().size() == t.size()) typedText = code;
+            else if (!box->hasSelectedText() && box->cursorPosition() == t.size()) typedText = t + code;
             qrtest::typeKeys(box, code);
             did << "scan " + code;
         }
         if (!box) return;
         const QString shown = box->text();
         const bool number = numberKind(ui::keyFilterKind(box));
+        // A number box that holds a count, a price or money (not a serial) refuses a scan.
+        const bool guarded = ui::refusesScans(box) && scanShaped(typedText.isEmpty() ? shown : typedText);
         const bool pasteRefused = !m_a.shown.isEmpty();
         QString road = "paste";
-        if (!pasteRefused) road = scan ? scanEnd(box) : end(w, box, tool);
+        if (!pasteRefused) {
+            // Now and then the focus steps away and back before the entry ends: the same entry.
+            const QString step = focusStep(w, box);
+            if (!box) return;
+            if (!m_a.shown.isEmpty() || box->text() != shown) {
+                faults << name + " [" + did.join(' ') + "] " + step + ": the step away ended the entry (\"" + box->text()
+                        + "\", said: " + m_a.texts().join(" | ") + ")";
+                m_a.clear();
+                return;
+            }
+            road = step + (scan ? scanEnd(box) : end(w, box, tool));
+        }
         qrtest::settle();
         const QString trail = name + " [" + did.join(' ') + "] " + road + ": ";
         // QR_WALK_TELL=1: each entry, what the box holds after it and what was said.
@@ -197,6 +259,7 @@ private:
             for (const ui::Shown& s : m_a.shown) (sharedRefusal(s.text) ? shared : other) = true;
             const int said = int(m_a.shown.size());
             m_a.clear();
+            if (scan && guarded && !shared) faults << trail + "a scan, and no refusal: the line holds " + now.toString(4);
             if (other || (road == "paste" && !shared)) return;
             if (shared) {
                 ++refusals;
@@ -204,8 +267,9 @@ private:
                 if (now != cellBefore) faults << trail + "refused, yet the line holds " + now.toString(4);
                 return;
             }
+            if (scan) return;
             bool ok = false;
-            const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
+            const QString read = meant(shown, &ok);
             if (!ok || now != (read.isEmpty() ? Fixed() : Fixed::fromString(read)))
                 faults << trail + "showed \"" + shown + "\", the line holds " + now.toString(4) + " without a word";
             return;
@@ -219,6 +283,11 @@ private:
         }
         const int said = int(m_a.shown.size());
         m_a.clear();
+        // A scan typed into a number box is no figure: refused aloud, whatever the window is.
+        if (scan && guarded && !shared) {
+            faults << trail + "a scan, and no refusal: holds \"" + box->text() + "\"";
+            return;
+        }
         if (other) return;   // the window's own word; what it does then is its own
         if (shared) {
             ++refusals;
@@ -231,10 +300,10 @@ private:
         const QString held = box->text();
         // Enter in a dialog presses its default button, which may empty the criteria for the next
         // search (the card finders): what was used went with the button.
-        if (road == "Enter" && qobject_cast<QDialog*>(w) && held.isEmpty()) return;
+        if (road.endsWith(QLatin1String("Enter")) && qobject_cast<QDialog*>(w) && held.isEmpty()) return;
         if (number) {
             bool ok = false;
-            const QString read = numtext::plain(ui::foldWidth(shown).trimmed(), &ok);
+            const QString read = meant(shown, &ok);
             bool heldOk = false;
             const Fixed v = Fixed::fromString(held.trimmed(), &heldOk);
             if (held.trimmed().isEmpty() && read.isEmpty()) return;
@@ -261,6 +330,24 @@ private:
             QTest::mouseClick(tool, Qt::LeftButton);
             return "tool button";
         }
+        }
+    }
+
+    // Nothing, the box's context menu opened and closed, or another window activated and this
+    // one again.
+    QString focusStep(QWidget* w, QLineEdit* box)
+    {
+        switch (m_rng.bounded(4)) {
+        case 0:
+            // A window's own menu for a box is the window's business.
+            if (box->contextMenuPolicy() != Qt::DefaultContextMenu) return {};
+            qrtest::contextMenuAndBack(box);
+            return "menu, ";
+        case 1:
+            qrtest::otherWindowAndBack(w->window());
+            if (box && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
+            return "window, ";
+        default: return {};
         }
     }
 

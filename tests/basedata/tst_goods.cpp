@@ -363,7 +363,7 @@ private slots:
         win.type(win.w->Edt_xsprice, QString(20, '9'));
         win.click("SpeedButtonSave");
         // Refused where the entry ends (the click on 保存), the box as it was, the clerk in it.
-        QCOMPARE(a.texts(), QStringList{"\"" + QString(20, '9') + "\" 不是有效的数字,请重新输入！"});
+        QCOMPARE(a.texts(), QStringList{"\"" + QString(20, '9') + "\" 数值超出范围,请重新输入！"});
         QCOMPARE(win.w->focusWidget(), static_cast<QWidget*>(win.w->Edt_xsprice));
         a.clear();
         win.type(win.w->Edt_xsprice, "9.99");

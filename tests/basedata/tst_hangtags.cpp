@@ -576,7 +576,7 @@ private slots:
         win.typeCell(0, "num", "2");
         win.typeCell(1, "num", "3");
         win.typeCell(1, "num", "123456789012345");
-        QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 不是有效的数字,请重新输入！"});
+        QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 数值超出范围,请重新输入！"});
         QCOMPARE(win.grid()->footerText("num"), QString("5"));
         a.clear();
         win.trigger("N_Print");

@@ -275,7 +275,8 @@ private slots:
             for (const QString typed : {"123456789012345", "-"}) {
                 a.clear();
                 win.typeCell(0, field, typed);
-                QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" 不是有效的数字,请重新输入！"});
+                const QString why = typed == "-" ? QStringLiteral("不是有效的数字") : QStringLiteral("数值超出范围");
+                QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" " + why + ",请重新输入！"});
             }
         QCOMPARE(win.grid()->text(0, "price"), QString("9.99"));
         QCOMPARE(win.grid()->text(0, "num"), QString("1.5"));

@@ -266,7 +266,9 @@ private slots:
         for (const QString typed : {"123456789012345", "-"}) {
             a.clear();
             win.typeCell(1, "hsl", typed);
-            QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" 不是有效的数字,请重新输入！"});
+            // Beyond what any figure column keeps is said as too large.
+            const QString why = typed == "-" ? QStringLiteral("不是有效的数字") : QStringLiteral("数值超出范围");
+            QCOMPARE(a.texts(), QStringList{"\"" + typed + "\" " + why + ",请重新输入！"});
         }
         QCOMPARE(win.grid()->text(1, "hsl"), QString("0.4999"));
         a.clear();

@@ -10,6 +10,7 @@
 #include "tests/common/TestHarness.h"
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -230,6 +231,32 @@ inline void retypeDate(QDateTimeEdit* box, const QString& keys)
 inline void settle()
 {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// The focus steps away from w and comes back as a clerk's does: its context menu opened and
+// closed with Escape (a widget without a menu of its own gets none).
+inline void contextMenuAndBack(QWidget* w)
+{
+    QContextMenuEvent open(QContextMenuEvent::Keyboard, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(w, &open);
+    settle();
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        settle();
+    }
+}
+
+// Another window of the desktop activated, then window again.
+inline void otherWindowAndBack(QWidget* window)
+{
+    QWidget other;
+    other.resize(120, 80);
+    other.show();
+    other.activateWindow();
+    (void)QTest::qWaitForWindowActive(&other);
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window);
+    settle();
 }
 
 // The open in-place editor of a grid, or nullptr.

@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(e->text(), QStringLiteral("1.5"));
         QTest::keyClick(e, Qt::Key_Return);
         qrtest::settle();
-        QCOMPARE(a.texts(), QStringList{"\"1.5\" 不是有效的数字,请重新输入！"});
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("只能输入整数！")});
         QCOMPARE(x.w->document().lines.at(0).num, Fixed(1));
         // Refused, the clerk stays in the cell to type the count again.
         QCOMPARE(g->currentField(), QStringLiteral("num"));

@@ -283,6 +283,44 @@ private slots:
 
     // ---- the employee file ----
 
+    // The contract's end date follows the months the box holds when an entry is taken: a refused
+    // entry puts the months back and the end date with them; the months taken by 保存 itself
+    // are those the end date is stored with.
+    void contractEndFollowsTheMonthsTaken()
+    {
+        dept("01", "");
+        TfrmBaseEmployee w;
+        w.resize(1200, 800);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
+        clickTool(&w, "SpeedButtonAdd");
+        retype(w.Edt_name, "张三");
+        qrtest::retypeDate(w.Edt_htbdate, "20240131");
+        QTest::keyClick(w.Edt_htbdate, Qt::Key_Tab);
+        retype(w.Edt_htnum, "12");
+        QTest::keyClick(w.Edt_htnum, Qt::Key_Tab);
+        QCOMPARE(w.Edt_htedate->date(), QDate(2025, 1, 31));
+        {
+            qrtest::ScriptedAnswerer a;
+            retype(w.Edt_htnum, "1.5");
+            QTest::keyClick(w.Edt_htnum, Qt::Key_Tab);
+            QCOMPARE(a.texts().size(), 1);
+            QCOMPARE(w.Edt_htnum->text(), QString("12"));
+            QCOMPARE(w.Edt_htedate->date(), QDate(2025, 1, 31));
+        }
+        clickTool(&w, "SpeedButtonSave");
+        QCOMPARE(w.EditMode, QString("浏览"));
+        QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{"12"});
+        QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2025, 1, 31));
+        clickTool(&w, "SpeedButtonEdit");
+        retype(w.Edt_htnum, "6");
+        clickTool(&w, "SpeedButtonSave");
+        QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{"6"});
+        QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 7, 31));
+    }
+
     void employeeSaveReloadAndSecondEdit()
     {
         dept("01", "");

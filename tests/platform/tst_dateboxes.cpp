@@ -149,9 +149,12 @@ private slots:
         QTest::newRow("day 31 of April") << false << day(2026, 4, 5) << "{tab}{tab}31" << day(2026, 4, 5) << kNoSuchDate;
         QTest::newRow("day then month, possible") << false << mar5 << "{tab}{tab}28{btab}02" << day(2026, 2, 28) << QString();
         QTest::newRow("day alone, Enter") << false << mar5 << "{tab}{tab}7{enter}" << day(2026, 3, 7) << QString();
-        // a digit the box cannot take
-        QTest::newRow("an extra digit") << false << mar5 << "202512073" << day(2025, 12, 7) << QString();
-        QTest::newRow("year kept, extra digit") << false << mar5 << "2025{tab}{tab}073" << day(2025, 3, 7) << QString();
+        // a digit the date cannot take: no date, said aloud (a scan, a slip), never dropped
+        QTest::newRow("an extra digit") << false << mar5 << "202512073" << mar5 << kNoSuchDate;
+        QTest::newRow("year kept, extra digit") << false << mar5 << "2025{tab}{tab}073" << mar5 << kNoSuchDate;
+        QTest::newRow("a scan over the whole date") << false << mar5 << "{all}2012345678901" << mar5 << kNoSuchDate;
+        QTest::newRow("a scan into an empty box") << false << none << "2000123012345" << none << kNoSuchDate;
+        QTest::newRow("eight digits by hand") << false << none << "20261216" << day(2026, 12, 16) << QString();
         QTest::newRow("Home then digits") << false << mar5 << "{home}2025" << day(2025, 3, 5) << QString();
         // over a selection
         QTest::newRow("over the whole date") << false << mar5 << "{all}20250709" << day(2025, 7, 9) << QString();
@@ -217,7 +220,13 @@ private slots:
         QTest::newRow("right end, the day alone") << 0 << at(2026, 1, 31) << rightEnd << QString() << "5{tab}"
                                                   << at(2026, 1, 5) << QString();
         QTest::newRow("right end, the day, an extra digit") << 0 << at(2026, 1, 31) << rightEnd << QString()
-                                                            << "073{tab}" << at(2026, 1, 7) << QString();
+                                                            << "073{tab}" << at(2026, 1, 31) << kNoSuchDate;
+        QTest::newRow("right end, digits past the day") << 0 << at(2026, 1, 31) << rightEnd << QString()
+                                                        << "2126{tab}" << at(2026, 1, 31) << kNoSuchDate;
+        QTest::newRow("right end, a point and digits") << 0 << at(2026, 1, 31) << rightEnd << QString()
+                                                       << ".056{tab}" << at(2026, 1, 31) << kNoSuchDate;
+        QTest::newRow("right end, a day and a dash") << 0 << at(2026, 1, 31) << rightEnd << QString()
+                                                     << "701-1{tab}" << at(2026, 1, 31) << kNoSuchDate;
         // The year alone: a day the clerk did not type follows the month.
         QTest::newRow("02-29, the year") << 0 << at(2024, 2, 29) << tab << QString() << "2025{tab}" << at(2025, 2, 28)
                                          << QString();

@@ -308,7 +308,10 @@ private slots:
         QTest::newRow("free text keeps the comma") << 29 << false << "a,b" << "a,b" << "";
         QTest::newRow("whole-number box") << 2 << true << "1.5" << "" << whole;
         QTest::newRow("whole-number box, comma") << 2 << false << "1,5" << "" << whole;
-        QTest::newRow("whole-number cell") << 22 << false << "1.5" << "" << noNumber("1.5");
+        QTest::newRow("whole-number cell") << 22 << false << "1.5" << "" << whole;
+        // Written right, but more whole places than any figure column keeps: said so.
+        QTest::newRow("beyond the columns, a cell") << 24 << false << "-999999999999999.5" << ""
+                                                    << QStringLiteral("\"-999999999999999.5\" 数值超出范围,请重新输入！");
         QTest::newRow("thousands, four places") << 6 << false << "1,234" << "1234" << "";
         QTest::newRow("thousands, three places") << 25 << false << "1,234" << "1234" << "";
         QTest::newRow("thousands and cents") << 4 << true << "1,234.50" << "1234.50" << "";
@@ -330,7 +333,11 @@ private slots:
         QTest::newRow("a colon") << 6 << false << "12:30" << "" << noNumber("12:30");
         QTest::newRow("full-width digits") << 4 << true << "１０。５" << "10.5" << "";
         QTest::newRow("a third place, silently") << 4 << false << "9.999" << "9.99" << "";
-        QTest::newRow("fifteen whole places") << 6 << false << "123456789012345" << "" << noNumber("123456789012345");
+        QTest::newRow("fifteen whole places") << 6 << false << "123456789012345" << ""
+                                              << QStringLiteral("\"123456789012345\" 数值超出范围,请重新输入！");
+        // Leading zeros only make it long: no figure beyond the columns, and no number either.
+        QTest::newRow("fifteen places with leading zeros") << 6 << false << "012345678901234.5" << ""
+                                                           << noNumber("012345678901234.5");
     }
     void numberKeysTyped()
     {

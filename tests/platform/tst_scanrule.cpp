@@ -1,8 +1,10 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ScanRule.h"
+#include "platform/ui/TypedText.h"
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -230,6 +232,140 @@ private slots:
         b.end("tab");
         QCOMPARE(a.texts().size(), 1);
         QCOMPARE(b.box->text(), held);
+    }
+
+    // A scan left standing while the focus steps away and back (the box's context menu opened
+    // and closed, another window activated and this one again) is the same entry: whatever ends
+    // it then refuses it, and neither 保存 nor F2 runs.
+    void scanSurvivesAFocusStep_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("ending");
+        for (const QString& where : {QStringLiteral("box"), QStringLiteral("qty")})
+            for (const QString& step : {QStringLiteral("menu"), QStringLiteral("window")})
+                for (const QString& how : kEndings)
+                    QTest::newRow(qPrintable(where + " " + step + " " + how)) << where << step << how;
+    }
+    void scanSurvivesAFocusStep()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, step);
+        QFETCH(QString, ending);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        const QString before = b.value(where);
+        b.type(where, kScan);
+        QWidget* box = QApplication::focusWidget();
+        if (step == QLatin1String("menu")) qrtest::contextMenuAndBack(box);
+        else qrtest::otherWindowAndBack(&b.window);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        b.end(ending);
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].startsWith("\"" + kScan + "\" 不是有效的数字"), qPrintable(a.texts()[0]));
+        QCOMPARE(b.value(where), before);
+        QCOMPARE(b.saved, 0);
+        QCOMPARE(b.keyed, 0);
+    }
+
+    // The words fit where the scan was typed: the barcode field named only in a window that has
+    // one; the point offered only where the figure with ".0" would be taken (not in a percentage,
+    // not past the whole places a figure column keeps).
+    void scanWordsFitTheBox_data()
+    {
+        QTest::addColumn<QString>("box");     // tender, percent, count, alone (a window without barcode field), qty
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("barcodeWord");
+        QTest::addColumn<bool>("pointHint");
+        QTest::newRow("tender") << "tender" << kScan << true << true;
+        QTest::newRow("tender, leading zeros") << "tender" << "00000006901234567892" << true << false;
+        QTest::newRow("percent") << "percent" << kScan << true << false;
+        QTest::newRow("whole count") << "count" << "69012345" << true << true;
+        QTest::newRow("no barcode field") << "alone" << kScan << false << true;
+        QTest::newRow("a line's count") << "qty" << kScan << true << true;
+        QTest::newRow("a line's count, leading zeros") << "qty" << "00000006901234567892" << true << false;
+    }
+    void scanWordsFitTheBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, barcodeWord);
+        QFETCH(bool, pointHint);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        QWidget alone;
+        auto* single = new QLineEdit(&alone);
+        ui::installKeyFilter(single, 4, false);
+        if (box == QLatin1String("percent")) ui::percentBox(b.box);
+        auto* count = new QLineEdit(&b.window);
+        ui::installKeyFilter(count, 2, ui::KeyRules{.noMinus = true});
+        count->show();
+        QLineEdit* target = box == QLatin1String("alone") ? single : box == QLatin1String("count") ? count : b.box;
+        if (box == QLatin1String("qty")) {
+            b.type("qty", typed);
+        } else {
+            if (box == QLatin1String("alone")) {
+                alone.show();
+                alone.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&alone));
+            }
+            target->setFocus();
+            target->selectAll();
+            for (const QChar ch : typed) QTest::keyClick(target, ch.toLatin1());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        qrtest::settle();
+        QCOMPARE(a.texts().size(), 1);
+        const QString said = a.texts()[0];
+        QVERIFY2(said.startsWith("\"" + typed + "\" 不是有效的数字"), qPrintable(said));
+        QCOMPARE(said.contains(QStringLiteral("请在条形码栏扫描")), barcodeWord);
+        QCOMPARE(said.contains(QStringLiteral("请带小数点输入")), pointHint);
+    }
+
+    // A scanner's burst into a date box is no date, though an EAN-8 has a date's eight digits:
+    // refused aloud with the date's own words, the box as it was, the scan in the barcode field.
+    // The same eight digits at a hand's pace are the date; more digits than a date has are no
+    // date at any pace, said once.
+    void dateBoxesRefuseScans_data()
+    {
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QDate>("kept");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("inBarcode");
+        const QDate before(2026, 3, 5);
+        for (const QString& how : {QStringLiteral("enter"), QStringLiteral("tab")}) {
+            QTest::newRow(qPrintable("EAN-8 burst, " + how)) << 4 << "96385074" << how << before << true << "96385074";
+            QTest::newRow(qPrintable("EAN-13 burst, " + how)) << 4 << "2012345678901" << how << before << true << "2012345678901";
+            QTest::newRow(qPrintable("EAN-13 by hand, " + how)) << 150 << "2000123012345" << how << before << true << "";
+            QTest::newRow(qPrintable("a date by hand, " + how)) << 150 << "20261216" << how << QDate(2026, 12, 16) << false << "";
+        }
+    }
+    void dateBoxesRefuseScans()
+    {
+        QFETCH(int, gap);
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(QDate, kept);
+        QFETCH(bool, refused);
+        QFETCH(QString, inBarcode);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        auto* date = new ui::DateBox(&b.window);
+        date->setDate(QDate(2026, 3, 5));
+        date->show();
+        ui::watchScanBursts([gap, now = qint64(0)]() mutable { return now += gap; });
+        date->setFocus();
+        date->findChild<QLineEdit*>()->selectAll();
+        for (const QChar ch : typed) QTest::keyClick(date, ch.toLatin1());
+        QTest::keyClick(date, ending == QLatin1String("tab") ? Qt::Key_Tab : Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(a.texts(), refused ? QStringList{QStringLiteral("输入的日期不存在,请重新输入！")} : QStringList{});
+        QCOMPARE(date->date(), kept);
+        QCOMPARE(b.barcode->text(), inBarcode);
+        QCOMPARE(b.looked, 0);
     }
 
     // A number read from its commas looks like a scan as the box shows it; taken, it is no scan

@@ -336,7 +336,7 @@ private slots:
         d.typeQty(0, "3");
         QCOMPARE(d.column("alMoney"), QStringList{"29.97"});
         d.typeQty(0, "123456789012345");
-        QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 不是有效的数字,请重新输入！"});
+        QCOMPARE(a.texts(), QStringList{"\"123456789012345\" 数值超出范围,请重新输入！"});
         QCOMPARE(d.column("num"), QStringList{"3"});
         QCOMPARE(d.grid()->footerText("alMoney"), QStringLiteral("29.97"));
         // The cashier is still in the cell, its 3 put back: she takes it with Enter.

@@ -1140,7 +1140,7 @@ private slots:
         QTest::newRow("checkout scan in the count, F2")
             << Kind::Checkout << "num" << "69012345" << int(Qt::Key_F2) << "" << QStringLiteral("条形码");
         QTest::newRow("checkout fraction in a whole count, F2")
-            << Kind::Checkout << "num" << "1.5" << int(Qt::Key_F2) << "" << "1.5";
+            << Kind::Checkout << "num" << "1.5" << int(Qt::Key_F2) << "" << QStringLiteral("只能输入整数");
     }
     void typedFigureIsCharged()
     {
@@ -1263,6 +1263,8 @@ private slots:
         QTest::newRow("checkout, 150 after 85 and 90") << Kind::Checkout << QStringList{"85\n", "90\n", "150\n"} << "90" << "29.70" << 1;
         QTest::newRow("checkout, a lone point") << Kind::Checkout << QStringList{".\n"} << "70" << "23.10" << 1;
         QTest::newRow("checkout, a lone point left") << Kind::Checkout << QStringList{"."} << "70" << "23.10" << -1;
+        // Two places, as the retail 总折扣 takes them.
+        QTest::newRow("checkout, two places") << Kind::Checkout << QStringList{"87.55\n"} << "87.55" << "28.89" << 0;
     }
     void discountBoxOneRule()
     {

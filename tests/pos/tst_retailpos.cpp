@@ -862,6 +862,29 @@ private slots:
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(99));
     }
 
+    // A cashier granted only some goods categories: a scan of goods outside them adds no line
+    // and says why, as an unknown code does.
+    void scanOutsideTheCategoriesSaysWhy()
+    {
+        db::execute("insert into baseMats_lb(CodeNo, CodeName, ParentID) values('01','饮料',''), ('02','糖果','')");
+        db::execute("update baseMats set xiaolb = '02' where matno = 'G3'");
+        db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('E1','收银员')");
+        db::execute("insert into Oper_matlb(syscode, Emp_Code, LbNO) values('1','E1','01')");
+        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1','E1','S01')");
+        qrtest::loginAs("E1");
+        w = std::make_unique<TfrmMat_XchuPos>();
+        w->show();
+        qrtest::settle();
+        answers->clear();
+        scan("6904");
+        QCOMPARE(answers->texts(), QStringList{QStringLiteral("商品\"G3\"不在您可以操作的商品类别内,不能销售！")});
+        QCOMPARE(lines(), QStringList{});
+        answers->clear();
+        scan("6901");
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(lines(), QStringList{"G1×1"});
+    }
+
     void unAuditNeedsTheRight()
     {
         db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('E1','收银员')");

@@ -347,6 +347,60 @@ private slots:
         QCOMPARE(dlg.PrintMark, QStringLiteral("F8"));
     }
 
+    // A scan left in 现金 while the focus went to the box's menu or another window and came
+    // back is still a scan: F12 or F4 refuses it aloud and settles nothing, and the cash typed
+    // next is taken.
+    void scanInCashAfterAFocusStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("key");
+        for (const char* step : {"menu", "window"})
+            for (int key : {int(Qt::Key_F12), int(Qt::Key_F4), int(Qt::Key_Return)})
+                QTest::addRow("%s, key %x", step, key) << QString(step) << key;
+    }
+    void scanInCashAfterAFocusStep()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, key);
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed::fromString("1.25"));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "6901234567892");
+        if (step == QLatin1String("menu")) qrtest::contextMenuAndBack(dlg.EdtZ_XJ);
+        else qrtest::otherWindowAndBack(&dlg);
+        QCOMPARE(QApplication::focusWidget(), dlg.EdtZ_XJ);
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key(key));
+        qrtest::settle();
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].startsWith(QStringLiteral("\"6901234567892\" 不是有效的数字")), qPrintable(a.texts()[0]));
+        QVERIFY(!dlg.Picked);
+        QVERIFY(dlg.EdtZ_XJ->text() != QStringLiteral("6901234567892"));
+        a.clear();
+        dlg.EdtZ_XJ->setFocus();
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "2");
+        QTest::keyClick(dlg.EdtZ_XJ, Qt::Key_F12);
+        qrtest::settle();
+        QVERIFY2(dlg.Picked, qPrintable(a.texts().join('|')));
+        QCOMPARE(dlg.EdtZ_XJ->text(), QStringLiteral("2"));
+    }
+
+    // Card money without a card read is refused for that reason, not by a balance still shown
+    // from before.
+    void cardMoneyWithoutACard()
+    {
+        Card shown = unloaded("V1");
+        shown.balance = "80";
+        QCOMPARE(checkTender(Tender::StoredValue, Fixed(1), Fixed(100), shown),
+                 QStringLiteral("没有读会员卡,不能用会员卡付款，请重输"));
+        Card read = shown;
+        read.cdName = QStringLiteral("张三");
+        QCOMPARE(checkTender(Tender::StoredValue, Fixed(1), Fixed(100), read), QString());
+        QCOMPARE(checkTender(Tender::StoredValue, Fixed(81), Fixed(100), read), QStringLiteral("会员卡扣额大于卡余额(80)，请重输"));
+    }
+
     // A tender left with too much is refused, emptied and keeps the focus; Enter does not go
     // on to the confirmation.
     void tenderRefusedOnLeaving()

@@ -812,7 +812,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("return") << "TfrmMat_TH" << "Mat_THdt" << "92.5|18.48" << QStringList();
         QTest::newRow("receipt refuses the point") << "TfrmMat_RK" << "Mat_RKdt" << "95|18.98"
-                                                   << QStringList{QStringLiteral("\"92.5\" 不是有效的数字,请重新输入！")};
+                                                   << QStringList{QStringLiteral("只能输入整数！")};
     }
     void typedDiscount()
     {

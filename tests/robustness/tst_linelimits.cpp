@@ -417,7 +417,10 @@ private slots:
         x.type(typed);
         if (num.isEmpty()) {
             QCOMPARE(answers->texts().size(), 1);
-            QVERIFY2(answers->lastText().contains(QStringLiteral("不是有效的数字")), qPrintable(answers->lastText()));
+            // More whole places than any figure column keeps is said as too large.
+            const bool tooLong = typed.section(u'.', 0, 0).size() > 14;
+            QVERIFY2(answers->lastText().contains(tooLong ? QStringLiteral("数值超出范围") : QStringLiteral("不是有效的数字")),
+                     qPrintable(answers->lastText()));
             QCOMPARE(x.line(), before);
             return;
         }

@@ -125,6 +125,13 @@ private slots:
                                            << "第2行与品名为空,不能保存!" << "Matno" << 1;
         QTest::newRow("line rate 0") << note << F([](SaleDoc& d) { d.lines[0].hsl = Fixed(); })
                                      << "第1行与换算率不能为0或空,不能保存!" << "hsl" << 0;
+        // An allowance takes off what the goods come to, never more (pasted, scanned or typed).
+        QTest::newRow("allowance above the amount") << note << F([](SaleDoc& d) { d.yhMoney = Fixed::fromString("1234567.89"); })
+                                                    << "优惠额(1234567.89)大于本单金额(214.99),请重新输入" << "yhMoney" << -1;
+        QTest::newRow("allowance a cent above, return") << back << F([](SaleDoc& d) { d.yhMoney = Fixed::fromString("215.00"); })
+                                                        << "优惠额(215.00)大于本单金额(214.99),请重新输入" << "yhMoney" << -1;
+        QTest::newRow("allowance the whole amount") << note << F([](SaleDoc& d) { d.yhMoney = Fixed::fromString("214.99"); })
+                                                    << "" << "" << -1;
         QTest::newRow("no lines") << note << F([](SaleDoc& d) { d.lines.clear(); d.flNo = "E1"; d.flName = "李四"; })
                                   << "" << "" << -1;
     }

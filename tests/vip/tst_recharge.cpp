@@ -573,10 +573,10 @@ private slots:
         QTest::newRow("admin, lowers") << "Admin" << "" << "-30" << "" << "-30" << done << "20.00";
         // Refused where the entry ends, the box as it was (empty).
         QTest::newRow("twenty digits") << "c1" << "" << "99999999999999999999" << "" << ""
-                                       << QStringList{"\"99999999999999999999\" 不是有效的数字,请重新输入！", empty}
+                                       << QStringList{"\"99999999999999999999\" 数值超出范围,请重新输入！", empty}
                                        << "50.00";
         QTest::newRow("twenty-digit gift") << "Admin" << "" << "1" << "12345678901234567890" << "1"
-                                           << QStringList{"\"12345678901234567890\" 不是有效的数字,请重新输入！", done[0]}
+                                           << QStringList{"\"12345678901234567890\" 数值超出范围,请重新输入！", done[0]}
                                            << "51.00";
     }
     void windowMinusSignAndBalance()

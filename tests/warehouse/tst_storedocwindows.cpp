@@ -638,7 +638,9 @@ private slots:
         x.cell(0, "num", typed);
         QCOMPARE(x.line(0).num, Fixed::fromString(num));
         QCOMPARE(!a.shown.isEmpty(), refused);
-        for (const QString& m : a.texts()) QVERIFY2(m.contains(QStringLiteral("不是有效的数字")), qPrintable(m));
+        const bool tooLong = typed.section(u'.', 0, 0).size() > 14;
+        for (const QString& m : a.texts())
+            QVERIFY2(m.contains(tooLong ? QStringLiteral("数值超出范围") : QStringLiteral("不是有效的数字")), qPrintable(m));
         a.clear();
         x.click("SpeedButtonSave");
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
