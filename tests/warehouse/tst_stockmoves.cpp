@@ -216,7 +216,9 @@ private slots:
         QRandomGenerator random(seed);
         int applied = 0, refused = 0;
         QSet<int> auditedKinds;
-        for (int i = 0; i < 500; ++i) {
+        // A sale needs what a receipt brought: a walk that has not yet audited every kind goes on
+        // a while, so that each kind is posted whatever the seed.
+        for (int i = 0; i < 500 || (auditedKinds.size() < 10 && i < 2000); ++i) {
             const Pooled& d = pool.at(random.bounded(int(pool.size())));
             const bool audited = db::text(db::scalar("select flag from " + headTable(d.kind) + " where lsh = :l",
                                                      {{"l", d.lsh}})) == "1";
