@@ -36,6 +36,11 @@ public:
 
 // The message of a number that cannot be taken.
 inline QString notANumber(const QString& text) { return "\"" + text + "\" 不是有效的数字,请重新输入！"; }
+// The message of a typed figure too large for the column that keeps it (or for the line's or
+// header's columns it would leave), quoting it as typed, zeros before it aside.
+QString tooLargeForColumn(const QString& typed);
+// Text that is a number, only with more whole places than a figure column keeps.
+bool beyondColumnPlaces(const QString& text);
 
 // Typed text as a number: trimmed, empty is 0; nullopt for text that is no number or is too large.
 inline std::optional<Fixed> typedNumber(const QString& text)
@@ -54,7 +59,7 @@ std::function<QString(Line&, const QString&)> takeNumber(std::function<void(Line
 {
     return [set = std::move(set)](Line& l, const QString& t) {
         const auto v = typedNumber(t);
-        if (!v) return notANumber(t.trimmed());
+        if (!v) return beyondColumnPlaces(t) ? tooLargeForColumn(t) : notANumber(t.trimmed());
         set(l, *v);
         return QString();
     };
