@@ -393,8 +393,6 @@ void configure(QSqlDatabase& d, const ConnSettings& s)
         d.setPassword(s.password);
     }
     d.setConnectOptions(connectOptions(s));
-    // numeric as its decimal text, never through a double (which keeps some sixteen digits).
-    if (s.driver == "QPSQL") d.setNumericalPrecisionPolicy(QSql::HighPrecision);
 }
 
 bool reopen();

@@ -197,35 +197,27 @@ private slots:
 
     // The posting writes its rows through the check every bound figure passes: receipts whose
     // lines each fit (written here without any window's check) but whose row would leave its
-    // column, or hold a price SQLite's REAL does not give back, are refused aloud naming the
-    // figure, the row as the audits before left it. On PostgreSQL the server's own posting keeps
-    // numeric exactly and refuses what passes its column.
+    // column, or hold a price a double does not give back, are refused aloud naming the figure,
+    // the row as the audits before left it, on either engine (PostgreSQL's own one-statement
+    // posting refuses what passes its column without naming it).
     void postingKeepsToTheColumns_data()
     {
         QTest::addColumn<QStringList>("receipts");   // "pieces amount", one receipt each
         QTest::addColumn<QString>("refused");        // the figure named by the last audit; empty: taken
         QTest::addColumn<QString>("row");            // num price alMoney afterwards
-        QTest::addColumn<QString>("rowOnPostgres");  // where the engines differ
         QTest::newRow("a sum just inside") << QStringList{"1 60000000000000", "1 39999999999999"} << ""
-                                           << "2.0000 49999999999999.5000 99999999999999.0000" << "";
+                                           << "2.0000 49999999999999.5000 99999999999999.0000";
         QTest::newRow("a sum beyond the column") << QStringList{"10 60000000000060", "12 60000000000060"}
-                                                 << "5454545454550.9091" << "10.0000 6000000000006.0000 60000000000060.0000"
-                                                 << "";
+                                                 << "5454545454550.9091" << "10.0000 6000000000006.0000 60000000000060.0000";
         QTest::newRow("a price no double gives back")
-            << QStringList{"7 20000000000040"} << "2857142857148.5714" << "none"
-            << "7.0000 2857142857148.5714 20000000000040.0000";
+            << QStringList{"7 20000000000040"} << "2857142857148.5714" << "none";
     }
     void postingKeepsToTheColumns()
     {
         QFETCH(QStringList, receipts);
         QFETCH(QString, refused);
         QFETCH(QString, row);
-        QFETCH(QString, rowOnPostgres);
         const bool pg = db::engine() == db::Engine::PostgreSQL;
-        if (pg && !rowOnPostgres.isEmpty()) {
-            row = rowOnPostgres;
-            refused.clear();
-        }
         for (int i = 0; i < receipts.size(); ++i) {
             const QString lsh = "R" + QString::number(i + 1);
             const QStringList f = receipts[i].split(' ');
