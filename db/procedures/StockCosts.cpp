@@ -33,7 +33,7 @@ Fixed checkedSum(Fixed a, Fixed b, const char* what)
 
 void refuseFigure(const Key& k, const FigureBeyond& f)
 {
-    throw db::DbError(db::DbError::Other, QStringLiteral("商品 %1 在仓库 %2 的%3 %4 超出范围,操作没有完成！")
+    throw db::DbError(db::DbError::Figure, QStringLiteral("商品 %1 在仓库 %2 的%3 %4 超出范围,操作没有完成！")
                                               .arg(k.matno, k.store, f.what, f.figure));
 }
 

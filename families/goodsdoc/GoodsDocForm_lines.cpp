@@ -118,7 +118,8 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
             const bool wholeOnly = gifts() && field == QLatin1String("num");
             if (!ok || (field == QLatin1String("price") && v < Fixed()) || (wholeOnly && v.rounded(0) != v)) {
                 drawLine(i);
-                ui::message("\"" + text + "\" 不是有效的数字,请重新输入！", kBox, ui::Icon::Warning);
+                ui::message(ui::beyondColumnPlaces(text) ? ui::tooLargeForColumn(text) : ui::notANumber(text), kBox,
+                            ui::Icon::Warning);
                 return;
             }
             const GoodsLine before = l;
@@ -130,7 +131,7 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
             if (!linesFitColumns(m_doc.lines)) {
                 l = before;
                 drawLine(i);
-                ui::message(ui::notANumber(text), kBox, ui::Icon::Warning);
+                ui::message(ui::tooLargeForColumn(text), kBox, ui::Icon::Warning);
                 return;
             }
         }
@@ -262,7 +263,7 @@ void GoodsDocForm::scan()
                 // One more piece would leave the columns: the count stays.
                 l = before;
                 EdtBarcode->clear();
-                ui::message(ui::notANumber((before.num + Fixed(1)).format("0.####")), kBox, ui::Icon::Warning);
+                ui::message(ui::tooLargeForColumn((before.num + Fixed(1)).format("0.####")), kBox, ui::Icon::Warning);
                 return;
             }
         } else {
@@ -329,7 +330,7 @@ void GoodsDocForm::changeQuantity()
     l.setNum(Fixed::fromString(r.text));
     if (!linesFitColumns(m_doc.lines)) {
         l = before;
-        ui::message(ui::notANumber(v.trimmed()), kBox, ui::Icon::Warning);
+        ui::message(ui::tooLargeForColumn(v), kBox, ui::Icon::Warning);
         return;
     }
     drawLine(i);

@@ -46,8 +46,8 @@ int lineBeyondColumns(const QList<Line>& lines, Counts counts, Fits fits, Add ad
     }
     return sumsFit(sums) ? -1 : beyond;
 }
-// A typed figure of a line taken through set, and refused with the shared message (the line as
-// it was) when fits says the line could then not be stored: the column check at entry, where the
+// A typed figure of a line taken through set, and refused as too large (the line as it was) when
+// fits says the line could then not be stored: the column check at entry, where the
 // grid shows typed lines (the cash desks).
 template <class Line>
 std::function<QString(Line&, const QString&)> takeWithinColumns(std::function<void(Line&, Fixed)> set,
@@ -58,7 +58,7 @@ std::function<QString(Line&, const QString&)> takeWithinColumns(std::function<vo
         QString refused = take(l, t);
         if (refused.isEmpty() && !fits(l)) {
             l = before;
-            refused = ui::tooLargeOrNoNumber(t.trimmed());
+            refused = ui::tooLargeForColumn(t);
         }
         return refused;
     };

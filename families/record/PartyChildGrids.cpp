@@ -343,7 +343,7 @@ void PartyChildGrids::setMealCellChanged(int line, const QString& field)
             else g->setText(line, col, kept.cells.value(col));
         }
         m_inArithmetic = false;
-        ui::message(ui::tooLargeOrNoNumber(typed), QStringLiteral("提示框"), ui::Icon::Warning);
+        ui::message(ui::tooLargeForColumn(typed), QStringLiteral("提示框"), ui::Icon::Warning);
     };
     if (figure && !partyrecord::setMealLineFits(lines(Child::SetMeal).value(line), field)) return refuse();
     m_inArithmetic = true;

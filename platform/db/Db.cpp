@@ -5,6 +5,7 @@
 #include "platform/db/LockWait.h"
 #include "platform/db/Once.h"
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <memory>
 #include <unordered_map>
@@ -143,6 +144,13 @@ QString busyText(const QString& sql, int seconds = g_settings.lockTimeout)
         .arg(seconds);
 }
 
+// A figure beyond what a column of figures keeps, named when it is known.
+QString beyondColumns(const QString& figure)
+{
+    return QStringLiteral("数值%1超出范围: 数据库的数字栏最多保存14位整数、4位小数。本次操作没有完成,没有保存任何内容！")
+        .arg(figure.isEmpty() ? figure : ' ' + figure + ' ');
+}
+
 [[noreturn]] void raise(const QSqlError& e, const QString& sql, const QSqlDatabase* own = nullptr)
 {
     // The driver refuses a statement on a connection it has already closed (the server went
@@ -166,6 +174,9 @@ QString busyText(const QString& sql, int seconds = g_settings.lockTimeout)
                       QStringLiteral("数据库%1秒内没有做完本次操作，已经取消，没有保存任何内容，请再做一次。")
                           .arg(g_settings.statementTimeout),
                       e.nativeErrorCode(), msg.trimmed());
+    // A figure the statement worked out itself is beyond its column (numeric field overflow).
+    if (e.nativeErrorCode() == QLatin1String("22003"))
+        throw DbError(DbError::Figure, beyondColumns({}), e.nativeErrorCode(), msg.trimmed());
     // A desk's own database user may not change operators, rights, the log or a carry-over.
     if (engine() == Engine::PostgreSQL && e.nativeErrorCode() == QLatin1String("42501"))
         throw DbError(kind,
@@ -191,6 +202,13 @@ QVariant prepareValue(const QVariant& v)
     case QMetaType::QDateTime: return dateTimeText(v.toDateTime());
     case QMetaType::QDate: return dateText(v.toDate());
     case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    // A figure bound as a double is checked as the fixed-point value it reads as.
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 1e15) checkFigure(Fixed::fromRaw(Fixed::ColumnLimit));
+        checkFigure(Fixed::fromDouble(d));
+        return v;
+    }
     default:
         if (v.typeId() == qMetaTypeId<Fixed>()) return bindFixed(v.value<Fixed>());
         return v;
@@ -983,8 +1001,19 @@ void runInTransaction(const QList<Stmt>& statements)
     t.commit();
 }
 
+void checkFigure(Fixed f)
+{
+    if (f.storable()) return;
+    const QString shown = f.format(QStringLiteral("0.####"));
+    if (!f.fitsColumn()) throw DbError(DbError::Figure, beyondColumns(shown));
+    throw DbError(DbError::Figure,
+                  QStringLiteral("数值 %1 超出范围: 数据库不能准确保存这么多位有效数字。本次操作没有完成,没有保存任何内容！")
+                      .arg(shown));
+}
+
 QVariant bindFixed(Fixed f)
 {
+    checkFigure(f);
     if (engine() == Engine::PostgreSQL) return f.toString(4);
     return nearestDouble(f);
 }

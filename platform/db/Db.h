@@ -49,7 +49,9 @@ public:
     // nothing of the transaction stays and it can be done again.
     // OutcomeUnknown: the connection was lost while the server may have committed, and the
     // server could not be asked since; the message says what to do.
-    enum Kind { Other, Unique, ForeignKey, Connection, RowGone, Busy, OutcomeUnknown };
+    // Figure: a number the column it is written to, or the engine, would not keep exactly
+    // (checkFigure); the message names it. Nothing of the transaction stays.
+    enum Kind { Other, Unique, ForeignKey, Connection, RowGone, Busy, OutcomeUnknown, Figure };
     DbError(Kind kind, const QString& message, const QString& nativeCode = {}, const QString& detail = {});
     Kind kind() const { return m_kind; }
     // A Connection error of the COMMIT itself: the server may have committed before the link
@@ -213,8 +215,13 @@ void lockDatabase(qint64 key);
 // mustAffectRow that changes no row rolls the whole list back and throws RowGone.
 void runInTransaction(const QList<Stmt>& statements);
 
-// Values for binding.
+// Values for binding. A figure is checked where it is bound (checkFigure).
 QVariant bindFixed(Fixed f);
+// Throws DbError::Figure, naming the figure, unless a figure column (numeric(18,4); SQLite's
+// REAL) keeps f exactly on either engine (Fixed::storable): every Fixed bound passes here,
+// whoever writes it.
+// A figure a statement works out itself is checked as it is read back.
+void checkFigure(Fixed f);
 QString dateTimeText(const QDateTime& dt);   // "yyyy-MM-dd hh:mm:ss"
 QString dateText(const QDate& d);            // "yyyy-MM-dd"
 QDateTime toDateTime(const QVariant& v);

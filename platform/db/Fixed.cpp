@@ -2,6 +2,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/DbDetail.h"
 #include "platform/db/NumberText.h"
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -45,27 +46,28 @@ double nearestDouble(Fixed f)
 bool Fixed::storable() const
 {
     if (!fitsColumn()) return false;
-    // Both engines' values are read back through a double (SQLite keeps a REAL, and the
-    // PostgreSQL driver hands numeric over as one).
+    // SQLite keeps a REAL: what it gives back is the double nearest the figure. PostgreSQL keeps
+    // it exactly, but both engines keep one limit, so a figure one takes the other takes too.
     if (!db::isOpen()) return true;
     return fromDouble(nearestDouble(*this)) == *this;
 }
 
 Fixed Fixed::fromDouble(double d)
 {
-    if (!std::isfinite(d)) return Fixed();
+    // Nothing the type cannot hold is read as 0: a sum beyond it (or no number at all) refuses.
+    if (!std::isfinite(d) || std::fabs(d) >= 1e15) overflow();
     // Through the six-place decimal text (five places kept, the fifth rounded half away from
     // zero), so that 0.1 + 0.2 style noise never shifts a place. The text is made on the stack:
     // the amounts of every row read pass here.
     char buf[64];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed, 6);
     const char* dot = r.ec == std::errc() ? std::find(buf, r.ptr, '.') : nullptr;
-    if (!dot || dot == r.ptr || r.ptr - dot != 7 || dot - buf > 14) return fromString(QString::number(d, 'f', 6));
+    if (!dot || dot == r.ptr || r.ptr - dot != 7) overflow();
     int64_t whole = 0;
     for (const char* p = buf; p < dot; ++p) whole = whole * 10 + (*p - '0');
     int64_t five = 0;
     for (const char* p = dot + 1; p < dot + 6; ++p) five = five * 10 + (*p - '0');
-    const int64_t v = whole * Scale + (five + 5) / 10;
+    const int64_t v = narrowed(__int128(whole) * Scale + (five + 5) / 10);
     return fromRaw(d < 0 ? -v : v);
 }
 
@@ -80,9 +82,18 @@ Fixed Fixed::fromString(const QString& text, bool* ok)
     return fromPlainText(s, ok);
 }
 
+Fixed Fixed::fromDatabaseText(const QString& text)
+{
+    // PostgreSQL hands a numeric over as its decimal text: read exactly, a figure of more whole
+    // places than a column keeps included; only one the type cannot hold refuses.
+    static const QRegularExpression plainDecimal(QStringLiteral("^\\s*[+-]?\\d+(\\.\\d*)?\\s*$"));
+    if (plainDecimal.match(text).hasMatch()) return fromPlainText(text.trimmed(), nullptr, true);
+    return fromString(text);
+}
+
 Fixed Fixed::fromGroupedText(const QString& text, bool* ok) { return fromString(text, ok); }
 
-Fixed Fixed::fromPlainText(const QString& text, bool* ok)
+Fixed Fixed::fromPlainText(const QString& text, bool* ok, bool wide)
 {
     QString s = text;
     bool neg = false;
@@ -105,7 +116,9 @@ Fixed Fixed::fromPlainText(const QString& text, bool* ok)
     }
     while (ip.size() > 1 && ip.startsWith('0')) ip.remove(0, 1);
     // Fourteen whole places are what four decimals leave in 64 bits: more is no number here.
-    if (ip.size() > 14) {
+    // A database value is read as it is, whatever its places, or refused.
+    if (wide && ip.size() > 15) overflow();
+    if (!wide && ip.size() > 14) {
         if (ok) *ok = false;
         return Fixed();
     }
@@ -123,7 +136,7 @@ Fixed Fixed::fromPlainText(const QString& text, bool* ok)
     int64_t four = (frac + 5) / 10;
     v = v * Scale + four;
     if (ok) *ok = true;
-    return fromRaw(int64_t(neg ? -v : v));
+    return fromRaw(narrowed(neg ? -v : v));
 }
 
 Fixed Fixed::fromVariant(const QVariant& v)
@@ -140,7 +153,7 @@ Fixed Fixed::fromVariant(const QVariant& v)
         return fromRaw(narrowed(__int128(v.toLongLong()) * Scale));
     default:
         if (v.canConvert<Fixed>() && v.typeId() == qMetaTypeId<Fixed>()) return v.value<Fixed>();
-        return fromString(v.toString());
+        return fromDatabaseText(v.toString());
     }
 }
 

@@ -20,6 +20,8 @@ public:
     constexpr Fixed() = default;
     constexpr Fixed(int units) : m_raw(int64_t(units) * Scale) {}
     static constexpr Fixed fromRaw(int64_t raw) { Fixed f; f.m_raw = raw; return f; }
+    // A database double, to four places; throws FixedOverflow for one the type cannot hold
+    // (nothing is read as 0 without a word).
     static Fixed fromDouble(double d);
     // Exact for decimal text a person typed; false in *ok for anything that is not a number.
     // A single comma is the decimal point ("12,50" is 12.5); more commas, or a comma beside a
@@ -27,7 +29,8 @@ public:
     static Fixed fromString(const QString& s, bool* ok = nullptr);
     // Text from a file or a report, where commas group the thousands ("1,234.50").
     static Fixed fromGroupedText(const QString& s, bool* ok = nullptr);
-    // A database value (double, integer, decimal text, NULL as zero).
+    // A database value (double, integer, decimal text, NULL as zero), exact; throws
+    // FixedOverflow for one the type cannot hold. Text that is no number is 0.
     static Fixed fromVariant(const QVariant& v);
 
     constexpr int64_t raw() const { return m_raw; }
@@ -48,6 +51,7 @@ public:
     bool fitsColumn() const { return m_raw > -ColumnLimit && m_raw < ColumnLimit; }
     // fitsColumn, and the open database gives it back as it was: SQLite keeps a REAL, which
     // holds fewer than sixteen digits (a fourteen-digit price with four places is not kept).
+    // Every figure bound is checked so (db::checkFigure).
     bool storable() const;
     bool isNegative() const { return m_raw < 0; }
     Fixed abs() const { return m_raw < 0 ? -*this : *this; }
@@ -79,7 +83,9 @@ public:
 
 private:
     [[noreturn]] static void overflow();
-    static Fixed fromPlainText(const QString& s, bool* ok);
+    // wide: a database value, read whatever its whole places, or refused (FixedOverflow).
+    static Fixed fromPlainText(const QString& s, bool* ok, bool wide = false);
+    static Fixed fromDatabaseText(const QString& s);
     int64_t m_raw = 0;
 };
 

@@ -37,8 +37,14 @@ public:
 
 // The message of a number that cannot be taken.
 inline QString notANumber(const QString& text) { return "\"" + text + "\" 不是有效的数字,请重新输入！"; }
-// The message of a number written right that is larger than its column keeps.
+// The message of a number written right that is larger than its column keeps, quoting it as
+// typed.
 inline QString tooLarge(const QString& text) { return "\"" + text + "\" 数值超出范围,请重新输入！"; }
+// The same for a typed figure too large for the column that keeps it (or for the line's or
+// header's columns it would leave), zeros before it aside.
+QString tooLargeForColumn(const QString& typed);
+// Text that is a number, only with more whole places than a figure column keeps.
+bool beyondColumnPlaces(const QString& text);
 
 // A number written right but beyond what a figure column keeps is too large; anything else that
 // cannot be read is no number.
@@ -46,17 +52,8 @@ inline QString tooLarge(const QString& text) { return "\"" + text + "\" 数值�
 // typed, the words quote it.
 inline QString tooLargeOrNoNumber(const QString& plain, const QString& shown)
 {
-    const QString t = plain.trimmed();
-    const qsizetype point = t.indexOf(u'.');
-    QString whole = point < 0 ? t : t.left(point);
-    if (whole.startsWith(u'-')) whole.remove(0, 1);
-    bool digits = !whole.isEmpty();
-    for (const QChar c : whole) digits = digits && c >= u'0' && c <= u'9';
-    for (const QChar c : point < 0 ? QString() : t.mid(point + 1)) digits = digits && c >= u'0' && c <= u'9';
-    while (whole.startsWith(u'0')) whole.remove(0, 1);
-    return digits && whole.size() > NumberWholeDigits ? tooLarge(shown) : notANumber(shown);
+    return beyondColumnPlaces(plain) ? tooLarge(shown) : notANumber(shown);
 }
-inline QString tooLargeOrNoNumber(const QString& text) { return tooLargeOrNoNumber(text, text.trimmed()); }
 
 // Typed text as a number: trimmed, empty is 0; nullopt for text that is no number or is too large.
 inline std::optional<Fixed> typedNumber(const QString& text)
@@ -75,7 +72,7 @@ std::function<QString(Line&, const QString&)> takeNumber(std::function<void(Line
 {
     return [set = std::move(set)](Line& l, const QString& t) {
         const auto v = typedNumber(t);
-        if (!v) return tooLargeOrNoNumber(t.trimmed());
+        if (!v) return beyondColumnPlaces(t) ? tooLargeForColumn(t) : notANumber(t.trimmed());
         set(l, *v);
         return QString();
     };

@@ -250,7 +250,7 @@ private slots:
         QTest::newRow("binary tie") << 1.0 / 128 << "0.0078";
         QTest::newRow("large") << 12345678.12345 << "12345678.1235";
         QTest::newRow("very large") << 98765432109876.0 << "98765432109876.0000";
-        QTest::newRow("beyond the places") << 1e15 << "0.0000";
+        QTest::newRow("fifteen whole places, beyond a column") << 120000000000120.0 << "120000000000120.0000";
         QTest::newRow("negative zero") << -0.0 << "0.0000";
     }
     void doublesReadAsAmounts()
@@ -258,7 +258,103 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(Fixed::fromVariant(QVariant(value)).toString(4), expected);
-        QCOMPARE(Fixed::fromDouble(value), Fixed::fromString(QString::number(value, 'f', 6)));
+        if (expected.indexOf('.') <= 14) QCOMPARE(Fixed::fromDouble(value), Fixed::fromString(QString::number(value, 'f', 6)));
+    }
+
+    // A database value the fixed-point type cannot hold is refused, never read as 0; one it can
+    // hold is read exactly, whatever its places (a row a column could not keep is seen as it is).
+    void figuresReadExactlyOrRefused_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("read");   // empty: refused
+        QTest::newRow("double, 100 trillion") << QVariant(1e14) << "100000000000000.0000";
+        QTest::newRow("double, beyond 64 bits") << QVariant(1e15) << "";
+        QTest::newRow("double, far beyond") << QVariant(-1e300) << "";
+        QTest::newRow("double, infinite") << QVariant(std::numeric_limits<double>::infinity()) << "";
+        QTest::newRow("double, no number") << QVariant(std::numeric_limits<double>::quiet_NaN()) << "";
+        QTest::newRow("numeric text, sixteen digits") << QVariant(QStringLiteral("99999999999999.9900")) << "99999999999999.9900";
+        QTest::newRow("numeric text, fifteen whole places") << QVariant(QStringLiteral("-120000000000120.0000"))
+                                                            << "-120000000000120.0000";
+        QTest::newRow("numeric text, at the top") << QVariant(QStringLiteral("922337203685477.5807")) << "922337203685477.5807";
+        QTest::newRow("numeric text, past the top") << QVariant(QStringLiteral("922337203685477.5808")) << "";
+        QTest::newRow("numeric text, twenty places") << QVariant(QStringLiteral("99999999999999999999")) << "";
+        QTest::newRow("integer past the type") << QVariant(qlonglong(1) << 62) << "";
+    }
+    void figuresReadExactlyOrRefused()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, read);
+        if (read.isEmpty()) QVERIFY_THROWS_EXCEPTION(FixedOverflow, Fixed::fromVariant(value));
+        else QCOMPARE(Fixed::fromVariant(value).toString(4), read);
+    }
+
+    // Every figure bound is checked where it is bound, whoever binds it: one the column or the
+    // engine would not keep exactly is refused aloud naming it, and nothing of the transaction
+    // stays; one just inside is kept exactly. Sums are read back exactly on both engines.
+    void boundFiguresKeepToTheColumn_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("named");   // empty: kept exactly
+        QTest::newRow("fourteen nines") << "99999999999999" << "";
+        QTest::newRow("fourteen nines and .99") << "99999999999999.99" << "99999999999999.99";
+        QTest::newRow("a price of four places no double gives back") << "2857142857148.5714" << "2857142857148.5714";
+        QTest::newRow("the same to a half") << "2857142857148.5" << "";
+        QTest::newRow("100 trillion") << "100000000000000" << "100000000000000";
+        QTest::newRow("minus 100 trillion") << "-100000000000000" << "-100000000000000";
+        QTest::newRow("fifteen whole places and cents") << "120000000000120.00" << "120000000000120";
+    }
+    void boundFiguresKeepToTheColumn()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, named);
+        // Fifteen whole places are no number as typed text: made as a database value is read.
+        const Fixed f = Fixed::fromVariant(figure);
+        db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
+        for (const bool asFixed : {true, false}) {
+            const auto write = [&] {
+                db::Transaction t;
+                db::execute("insert into tfix(v) values(1)");
+                // A figure bound as the program binds it, or handed to bindFixed by the caller.
+                db::execute("insert into tfix(v) values(:v)", {{"v", asFixed ? QVariant::fromValue(f) : db::bindFixed(f)}});
+                t.commit();
+            };
+            if (named.isEmpty()) {
+                write();
+                QCOMPARE(Fixed::fromVariant(db::scalar("select v from tfix where v <> 1")), f);
+                QCOMPARE(Fixed::fromVariant(db::scalar("select sum(v) from tfix")), f + Fixed(1));
+                db::execute("delete from tfix");
+                continue;
+            }
+            try {
+                write();
+                QFAIL("stored");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbError::Figure);
+                QVERIFY2(e.message().contains(" " + named + " 超出范围"), qPrintable(e.message()));
+            }
+            QCOMPARE(db::scalar("select count(*) from tfix").toInt(), 0);
+        }
+        // A double bound into a figure column is held to the same limit.
+        if (!f.fitsColumn())
+            QVERIFY_THROWS_EXCEPTION(db::DbError, db::execute("insert into tfix(v) values(:v)", {{"v", f.toDouble()}}));
+    }
+
+    // A figure a statement works out itself beyond its column: refused aloud on PostgreSQL (the
+    // column's own limit); read back exactly on SQLite, which keeps a REAL.
+    void sumBeyondTheColumnIsNeverZero()
+    {
+        db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
+        db::execute("insert into tfix(v) values(:a), (:a)", {{"a", QVariant::fromValue(Fixed::fromString("60000000000060"))}});
+        QCOMPARE(Fixed::fromVariant(db::scalar("select sum(v) from tfix")).toString(2), QString("120000000000120.00"));
+        if (db::engine() == db::Engine::PostgreSQL) {
+            try {
+                db::execute("update tfix set v = v * 2");
+                QFAIL("stored");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbError::Figure);
+                QVERIFY2(e.message().contains(QStringLiteral("超出范围")), qPrintable(e.message()));
+            }
+        }
     }
 
     // Typed or imported text, one reading: commas before groups of exactly three digits separate

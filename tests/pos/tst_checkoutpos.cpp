@@ -359,8 +359,8 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("said");
-        QTest::newRow("fourteen places, wrapping") << "99999999999999.0" << "\"99999999999999.0\" 不是有效的数字,请重新输入！";
-        QTest::newRow("amount just beyond") << "3030303030304.0" << "\"3030303030304.0\" 不是有效的数字,请重新输入！";
+        QTest::newRow("fourteen places, wrapping") << "99999999999999.0" << "\"99999999999999.0\" 数值超出范围,请重新输入！";
+        QTest::newRow("amount just beyond") << "3030303030304.0" << "\"3030303030304.0\" 数值超出范围,请重新输入！";
         QTest::newRow("a scan") << "16901234567899" << "条形码";
     }
     void quantityBeyondTheColumnsIsRefused()

@@ -236,7 +236,7 @@ private slots:
         desk->scan("6901");
         answers->clear();
         type(0, "price", "123456789012345678");
-        QVERIFY2(answers->lastText().contains(QStringLiteral("数值超出范围")), qPrintable(answers->lastText()));
+        QCOMPARE(answers->lastText(), QStringLiteral("\"123456789012345678\" 数值超出范围,请重新输入！"));
         QCOMPARE(w()->AdvstGrid1->text(0, "price"), QString("9.99"));
         QCOMPARE(w()->TotalAmount.toString(2), QString("9.99"));
     }

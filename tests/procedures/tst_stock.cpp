@@ -195,6 +195,63 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt(), 0);
     }
 
+    // The posting writes its rows through the check every bound figure passes: receipts whose
+    // lines each fit (written here without any window's check) but whose row would leave its
+    // column, or hold a price a double does not give back, are refused aloud naming the figure,
+    // the row as the audits before left it, on either engine (PostgreSQL's own one-statement
+    // posting refuses what passes its column without naming it).
+    void postingKeepsToTheColumns_data()
+    {
+        QTest::addColumn<QStringList>("receipts");   // "pieces amount", one receipt each
+        QTest::addColumn<QString>("refused");        // the figure named by the last audit; empty: taken
+        QTest::addColumn<QString>("row");            // num price alMoney afterwards
+        QTest::newRow("a sum just inside") << QStringList{"1 60000000000000", "1 39999999999999"} << ""
+                                           << "2.0000 49999999999999.5000 99999999999999.0000";
+        QTest::newRow("a sum beyond the column") << QStringList{"10 60000000000060", "12 60000000000060"}
+                                                 << "120000000000120.00" << "10.0000 6000000000006.0000 60000000000060.0000";
+        QTest::newRow("a price no double gives back")
+            << QStringList{"7 20000000000040"} << "2857142857148.5714" << "none";
+    }
+    void postingKeepsToTheColumns()
+    {
+        QFETCH(QStringList, receipts);
+        QFETCH(QString, refused);
+        QFETCH(QString, row);
+        const bool pg = db::engine() == db::Engine::PostgreSQL;
+        for (int i = 0; i < receipts.size(); ++i) {
+            const QString lsh = "R" + QString::number(i + 1);
+            const QStringList f = receipts[i].split(' ');
+            db::execute("insert into Mat_RKmt(lsh, orderdate, storeno, flag) values(:l, '2026-02-11', '01', '1')", {{"l", lsh}});
+            db::execute("insert into Mat_RKdt(lsh, Matno, hsnum, num, almoney) values(:l, 'G1', :h, :h, :a)",
+                        {{"l", lsh}, {"h", QVariant::fromValue(Fixed::fromString(f[0]))},
+                         {"a", QVariant::fromValue(Fixed::fromString(f[1]))}});
+            const bool last = i == receipts.size() - 1;
+            if (!last || refused.isEmpty()) {
+                QCOMPARE(proc::p_matKC_update(lsh, "01", "Mat_RKdt", 1), 1);
+                continue;
+            }
+            const QStringList before = stockRows();
+            try {
+                db::Transaction t;
+                proc::p_matKC_update(lsh, "01", "Mat_RKdt", 1);
+                t.commit();
+                QFAIL("posted");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbError::Figure);
+                // The server's own posting says the column's limit, without the figure.
+                if (!pg) QVERIFY2(e.message().contains(" " + refused + " 超出范围"), qPrintable(e.message()));
+            }
+            QCOMPARE(stockRows(), before);
+        }
+        const QList<QSqlRecord> r = db::records("select num, price, alMoney from mat_kc where storeno = '01' and matno = 'G1'");
+        QString now = QStringLiteral("none");
+        if (!r.isEmpty())
+            now = QStringList{Fixed::fromVariant(r[0].value(0)).toString(), Fixed::fromVariant(r[0].value(1)).toString(),
+                              Fixed::fromVariant(r[0].value(2)).toString()}
+                      .join(' ');
+        QCOMPARE(now, row);
+    }
+
     // Lines of one goods item in several rows, and its code in another letter case, are one row.
     void linesOfOneItemAddUp()
     {

@@ -417,10 +417,10 @@ private slots:
         x.type(typed);
         if (num.isEmpty()) {
             QCOMPARE(answers->texts().size(), 1);
-            // More whole places than any figure column keeps is said as too large.
-            const bool tooLong = typed.section(u'.', 0, 0).size() > 14;
-            QVERIFY2(answers->lastText().contains(tooLong ? QStringLiteral("数值超出范围") : QStringLiteral("不是有效的数字")),
-                     qPrintable(answers->lastText()));
+            // Too large for its column, quoting what was typed.
+            const QString said = answers->lastText();
+            QVERIFY2(said.startsWith("\"" + typed.left(typed.indexOf('.') < 0 ? typed.size() : typed.indexOf('.') + 3)), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("数值超出范围")), qPrintable(said));
             QCOMPARE(x.line(), before);
             return;
         }
@@ -441,7 +441,7 @@ private slots:
         QTest::addColumn<QString>("refusal");   // empty: taken
         QTest::addColumn<QString>("total");     // the sum of the amounts shown afterwards
         const QString full = pos::kBillFull;
-        const auto cell = [](const char* figure) { return ui::notANumber(QString::fromLatin1(figure)); };
+        const auto cell = [](const char* figure) { return ui::tooLargeForColumn(QString::fromLatin1(figure)); };
         QTest::newRow("Pos零售 数量, second line, just inside")
             << false << QStringList{"scan 6908", "scan 6909", "num 1 399999999999.0"} << QString() << "99999999999900";
         QTest::newRow("Pos零售 数量, second line, just beyond")

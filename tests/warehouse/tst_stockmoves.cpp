@@ -941,7 +941,7 @@ private slots:
     void carryOverHeaderIsTheSumOfItsLines()
     {
         carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31),
-                    {{"G1", "1", "98765432101187.27"}, {"G2", "3", "0.01"}});
+                    {{"G1", "1", "98765432101187.25"}, {"G2", "3", "0.5"}});
         QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), {.code = "Admin", .name = QStringLiteral("仓管员")}).done);
         QCOMPARE(qrtest::rowsText("select " + db::dialect::castText("b.HjJE") + ", " + db::dialect::castText("b.HjSL")
                                   + " from Mat_jzmt b where b.lsh <> 'J1' and b.HjJE = (select sum(a.almoney) from "
