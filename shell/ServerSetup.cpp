@@ -51,9 +51,10 @@ Login tryLogin(const db::ConnSettings& s, int timeoutMs = 5000)
 {
     const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port > 0 ? s.port : DefaultPort),
                      name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8();
-    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+    const QByteArray sslMode = s.sslMode.toUtf8();
+    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "sslmode", nullptr};
     const char* const values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
-                                  password.constData(), "UTF8", nullptr};
+                                  password.constData(), "UTF8", sslMode.constData(), nullptr};
     PGconn* c = PQconnectStartParams(keys, values, 0);
     if (!c) return {.text = QStringLiteral("out of memory")};
     // The verbose form puts the SQLSTATE into the text, the one place libpq gives it for a
@@ -210,6 +211,8 @@ const QString kDeskAppendOnly = QStringLiteral("t_operlog");
 // or department follows into his account.
 const QString kOperators = QStringLiteral("dict_employee");
 const QStringList kOperatorsWritable = {"emp_name", "dept_no"};
+// Cards: every row right, every column but the password's hash read.
+const QString kCards = QStringLiteral("vip_cardinfo");
 
 const QString kNoTableRights = QStringLiteral("用户 %1 没有使用数据库 %2 中本系统的表的权限,请由数据库管理员授予该用户"
                                               "本系统各表的 SELECT、INSERT、UPDATE、DELETE 权限和各序列的 USAGE 权限！");
@@ -222,17 +225,20 @@ QString missingRights()
     QStringList names;
     for (const QSqlRecord& r : db::records(
              "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-             "where n.nspname = current_schema() and ("
+             "where n.nspname = current_schema() and not c.relname = any(:closed) and ("
              " (c.relkind in ('r','p') and not (has_table_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
              "   and has_table_privilege(c.oid,'UPDATE') and has_table_privilege(c.oid,'DELETE'))"
              "  and not (c.relname = any(:readOnly) and has_any_column_privilege(c.oid,'SELECT')"
              "   and not has_table_privilege(c.oid,'INSERT') and not has_table_privilege(c.oid,'DELETE'))"
+             "  and not (c.relname = :cards and has_any_column_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
+             "   and has_table_privilege(c.oid,'UPDATE') and has_table_privilege(c.oid,'DELETE'))"
              "  and not (c.relname = :appendOnly and has_table_privilege(c.oid,'SELECT') and has_table_privilege(c.oid,'INSERT')"
              "   and not has_table_privilege(c.oid,'UPDATE') and not has_table_privilege(c.oid,'DELETE')))"
              " or (c.relkind in ('v','m') and not has_table_privilege(c.oid,'SELECT'))"
              " or (c.relkind = 'S' and not has_sequence_privilege(c.oid,'USAGE'))) "
              "order by c.relname limit 6",
-             {{"readOnly", "{" + (kDeskReadOnly + QStringList{kOperators}).join(',') + "}"}, {"appendOnly", kDeskAppendOnly}}))
+             {{"readOnly", "{" + (kDeskReadOnly + QStringList{kOperators}).join(',') + "}"}, {"appendOnly", kDeskAppendOnly}, {"cards", kCards},
+              {"closed", "{" + (schema::passwordTables() << schema::passwordSequence()).join(',') + "}"}}))
         names << db::text(r.value(0));
     if (names.size() > 5) names.last() = QStringLiteral("…");
     return names.join(QStringLiteral(", "));
@@ -301,8 +307,9 @@ const QRegularExpression& identifierPattern()
 
 // The rights a desk works with, run again over older, wider ones; those on tables and
 // sequences the owner makes later (a newer program's first start) follow by default.
-// operatorColumns: the readable columns of the operators' table.
-QStringList deskGrants(const QString& database, const QString& role, const QStringList& operatorColumns)
+// operatorColumns, cardColumns: the readable columns of the operators' and the cards' tables.
+QStringList deskGrants(const QString& database, const QString& role, const QStringList& operatorColumns,
+                       const QStringList& cardColumns)
 {
     const QString r = quoteIdentifier(role);
     QStringList out = {"GRANT CONNECT, TEMPORARY ON DATABASE " + quoteIdentifier(database) + " TO " + r,
@@ -315,20 +322,32 @@ QStringList deskGrants(const QString& database, const QString& role, const QStri
     out << "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON " + kDeskReadOnly.join(", ") + " FROM " + r;
     out << "REVOKE UPDATE, DELETE, TRUNCATE ON " + kDeskAppendOnly + " FROM " + r;
     out << "REVOKE ALL ON " + kOperators + " FROM " + r;
-    QStringList readable;
-    for (const QString& c : operatorColumns) readable << quoteIdentifier(c);
-    out << "GRANT SELECT (" + readable.join(", ") + ") ON " + kOperators + " TO " + r;
+    const auto quoted = [](const QStringList& columns) {
+        QStringList out;
+        for (const QString& c : columns) out << quoteIdentifier(c);
+        return out.join(", ");
+    };
+    out << "GRANT SELECT (" + quoted(operatorColumns) + ") ON " + kOperators + " TO " + r;
+    // Cards are written at the desks, their password's hash read by the server alone.
+    out << "REVOKE SELECT ON " + kCards + " FROM " + r;
+    out << "GRANT SELECT (" + quoted(cardColumns) + ") ON " + kCards + " TO " + r;
     out << "GRANT UPDATE (" + kOperatorsWritable.join(", ") + ") ON " + kOperators + " TO " + r;
+    // Passwords are proven through the owner's functions alone: their counts and nonces are
+    // closed, and the functions open to the shop's roles only.
+    out << "REVOKE ALL ON " + schema::passwordTables().join(", ") + " FROM " + r;
+    out << "REVOKE ALL ON SEQUENCE " + schema::passwordSequence() + " FROM " + r;
+    for (const QString& f : schema::passwordFunctions()) out << "GRANT EXECUTE ON FUNCTION " + f + " TO " + r;
     return out;
 }
 
-QStringList operatorColumnsForDesks()
+// The columns of a table a desk may read: all but the password's hash.
+QStringList columnsForDesks(const QString& table, const QString& hidden)
 {
     QStringList out;
     for (const QSqlRecord& r : db::records("select column_name from information_schema.columns "
                                            "where table_schema = current_schema() and table_name = :t "
-                                           "and column_name <> 'emp_pwd' order by ordinal_position",
-                                           {{"t", kOperators}}))
+                                           "and column_name <> :h order by ordinal_position",
+                                           {{"t", table}, {"h", hidden}}))
         out << db::text(r.value(0));
     return out;
 }
@@ -353,7 +372,14 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
         }
         // An older server lacks the password functions the narrowed role needs.
         schema::createFunctions();
-        for (const QString& grant : deskGrants(s.database, desk.user, operatorColumnsForDesks())) db::execute(grant);
+        for (const QString& grant : deskGrants(s.database, desk.user, columnsForDesks(kOperators, "emp_pwd"),
+                                               columnsForDesks(kCards, "card_pwd")))
+            db::execute(grant);
+        // Only the shop's roles reach the database: the owner has it by owning it, each desk
+        // by its grant. A database the owner does not own keeps its administrator's rule.
+        if (db::scalar("select datdba = (select oid from pg_roles where rolname = current_user) from pg_database "
+                       "where datname = current_database()").toBool())
+            db::execute("REVOKE CONNECT, TEMPORARY ON DATABASE " + quoteIdentifier(s.database) + " FROM PUBLIC");
         t.commit();
     } catch (const db::DbError& e) {
         if (e.nativeCode() == QLatin1String("42501"))
@@ -363,9 +389,19 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
     return {};
 }
 
-// The last step of both commands; a file it could not finish is not left behind.
-QString writeDataDat(const db::ConnSettings& s)
+// Whether the server offered TLS to the login the commands made: then every desk requires it.
+bool serverOffersTls(const db::ConnSettings& s)
 {
+    db::ConnSettings probe = s;
+    probe.sslMode = QStringLiteral("require");
+    return tryLogin(probe).ok;
+}
+
+// The last step of both commands; a file it could not finish is not left behind. The desks
+// refuse a plain link to a server that offers TLS.
+QString writeDataDat(db::ConnSettings s)
+{
+    if (s.sslMode == QLatin1String("prefer") && serverOffersTls(s)) s.sslMode = QStringLiteral("require");
     const QString path = datadat::filePath();
     const bool existed = QFileInfo::exists(path);
     if (datadat::write(path, s)) return {};

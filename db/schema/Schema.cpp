@@ -159,22 +159,10 @@ void createFunctions()
     db::execute("CREATE EXTENSION IF NOT EXISTS citext");
     db::execute("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp(0) AS "
                 "'SELECT CAST(clock_timestamp() AS timestamp(0))' LANGUAGE sql VOLATILE");
-    // The operators' passwords for a desk's user, which may not read Emp_Pwd: the hash's salt,
-    // a comparison with a hash made from it, and a swap that holds only while the old hash is
-    // stored. They run as the tables' owner.
-    const QString definer = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS ";
-    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_salt(code citext) RETURNS text" + definer +
-                "$f$ DECLARE h text; BEGIN"
-                " SELECT CAST(Emp_Pwd AS text) INTO h FROM dict_employee WHERE Emp_Code = code;"
-                " IF h IS NULL OR left(h, 10) <> '$argon2id$' THEN RETURN NULL; END IF;"
-                " RETURN substring(h from '^(.*[$])'); END $f$");
-    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_check(code citext, h text) RETURNS boolean" + definer +
-                "$f$ BEGIN RETURN EXISTS (SELECT 1 FROM dict_employee WHERE Emp_Code = code AND CAST(Emp_Pwd AS text) = h); END $f$");
-    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_change(code citext, old_h text, new_h text) RETURNS boolean" + definer +
-                "$f$ BEGIN"
-                " IF new_h IS NULL OR left(new_h, 10) <> '$argon2id$' THEN RETURN false; END IF;"
-                " UPDATE dict_employee SET Emp_Pwd = new_h WHERE Emp_Code = code AND CAST(Emp_Pwd AS text) = old_h;"
-                " RETURN FOUND; END $f$");
+    // Proving passwords needs the operators and the cards; a new database has them at the end
+    // of its installation.
+    if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
+        for (const QString& s : passwordStatements()) db::execute(s);
 }
 
 namespace {
@@ -222,6 +210,7 @@ QString installLocked(int before)
     for (int i = views.size() - 1; i >= 0; --i)
         db::execute("DROP VIEW IF EXISTS " + views[i].name + (e == db::Engine::PostgreSQL ? " CASCADE" : ""));
     for (const View& v : views) db::execute(expand("CREATE VIEW " + v.name + " AS " + v.select, e));
+    createFunctions();
     // One row per version reached: the history of upgrades.
     if (before != currentVersion())
         db::execute("insert into qr_schema(version) values(:v)", {{"v", currentVersion()}});
@@ -355,6 +344,7 @@ QList<Migration> migrations()
         {.number = 9,   // what a document's last posting did, for its opposite; a carried-over row's price
          .statements = {},
          .columns = {{.table = "Mat_JZDT", .column = "price", .type = "{NUM}"}}},
+        {.number = 10, .statements = {}},   // passwords proven once at the server, tries counted there
     };
 }
 

@@ -12,6 +12,10 @@
 #include "admin/Password.h"
 #include "db/procedures/OperatorPasswords.h"
 #include "platform/db/Password.h"
+#include "core/CardPassword.h"
+#include "core/Guesses.h"
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include "warehouse/StockReports.h"
 #include <QSqlQuery>
 #include "tests/common/Shop.h"
@@ -329,11 +333,12 @@ private slots:
         QSqlDatabase::removeDatabase("tst_server_full");
         closeAdmin();
         for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks",
-                                 "_guard"})
+                                 "_guard", "_proof"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
         for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full, m_desk, m_boss})
             admin("DROP ROLE IF EXISTS " + role);
-        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill"}) admin("DROP ROLE IF EXISTS " + m_tag + desk);
+        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill", "_ptill", "_ptill0", "_stranger"})
+            admin("DROP ROLE IF EXISTS " + m_tag + desk);
         closeAdmin();
     }
 
@@ -577,6 +582,179 @@ private slots:
             "01", "总仓", QDate::currentDate().addDays(1 - QDate::currentDate().day()), QDate::currentDate(),
             {.code = "Admin", .name = "系统管理员"});
         QVERIFY2(a.done, qPrintable(a.message));
+    }
+
+    // Nothing a desk sends or may read proves a password a second time: a login's and a change's
+    // statements, read from pg_stat_activity with the same desk role, are refused when replayed
+    // (by that session, by another, after a challenge of its own), and so is an answer whose
+    // challenge a rollback would take back. Wrong guesses are counted and logged at the server
+    // and refused after a few; card passwords likewise, the card locked until its password is
+    // set anew. A role the shop never made neither connects nor runs the functions.
+    void passwordsAreProvenOnceAtTheServer()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const QString database = m_tag + "_proof";
+        const QString till = m_tag + "_ptill", stranger = m_tag + "_stranger";
+        QProcessEnvironment env = childEnvironment(m_ownerPwd);
+        env.insert("QR_DESK_PASSWORD", "Till#0");
+        const QString owners = newDesk();
+        const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, till + "0"}, env);
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        const QString adminPwd =
+            init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
+        env.insert("QR_DESK_PASSWORD", "Pw_" + till);
+        const QString desk = newDesk();
+        const Run join = run(desk, {"--join-server", serverAddress(), database, m_boss, till}, env);
+        QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err + join.out));
+        admin("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,static,counterno) values('C1','收银员',:v,'0','')",
+              database, pwd::hash("Old#9"));
+        admin("insert into Vip_Cardinfo(card_id, stype, static, cd_name, Pwdflag, Card_pwd) "
+              "values('V9', '1', '2', '卡主', '1', :v)", database, pwd::hash("1234"));
+
+        // A role the shop never made: no connection; given one, no function.
+        admin("CREATE ROLE " + stranger + " LOGIN PASSWORD 'Stranger#1'");
+        QVERIFY(asDesk(database, stranger, "Stranger#1", "select 1").first.startsWith("no login"));
+        admin("GRANT CONNECT ON DATABASE " + database + " TO " + stranger);
+        for (const QString& call : {QString("select * from qr_pwd_challenge('Admin', 'x')"),
+                                    QString("select qr_pwd_check('Admin', '00')"),
+                                    QString("select qr_pwd_change('Admin', '00', '00')"),
+                                    QString("select * from qr_card_challenge('V9', 'x')"),
+                                    QString("select qr_card_check('V9', '00')"), QString("select qr_card_has_pwd('V9')"),
+                                    QString("select qr_card_pwd_move('V9', 'V8')")})
+            QVERIFY2(asDesk(database, stranger, "Stranger#1", call).first == "42501", qPrintable(call));
+        admin("REVOKE CONNECT ON DATABASE " + database + " FROM " + stranger);
+        // What the server keeps for the proofs, and the cards' hashes, no desk reads or writes.
+        for (const QString& sql : {QString("select * from qr_pwd_nonce"), QString("select * from qr_pwd_misses"),
+                                   QString("delete from qr_pwd_misses"), QString("select nextval('qr_pwd_serial')"),
+                                   QString("select Card_pwd from Vip_Cardinfo"), QString("select qr_hmac('a', 'b')"),
+                                   QString("select * from qr_pwd_ask('E', 'Admin', 'x')")})
+            QVERIFY2(asDesk(database, till, "Pw_" + till, sql).first == "42501", qPrintable(sql));
+        QVERIFY(asDesk(database, till, "Pw_" + till, "select * from v_Vip_Cardinfo").first.isEmpty());
+        QCOMPARE(asDesk(database, till, "Pw_" + till, "select Card_pwd from v_Vip_Cardinfo").first, QString("42703"));
+
+        // The desk logs Admin in; a second session of the same role reads what it sent.
+        startAndLogIn(desk, adminPwd, till);
+        const QString pid = db::scalar("select pg_backend_pid()").toString();
+        QSqlDatabase spy = QSqlDatabase::addDatabase("QPSQL", "spy");
+        spy.setHostName(m_server.host);
+        spy.setPort(m_server.port);
+        spy.setUserName(till);
+        spy.setPassword("Pw_" + till);
+        spy.setDatabaseName(database);
+        QVERIFY2(spy.open(), qPrintable(spy.lastError().text()));
+        auto closeSpy = qScopeGuard([&] {
+            spy.close();
+            spy = QSqlDatabase();
+            QSqlDatabase::removeDatabase("spy");
+        });
+        const auto sent = [&] {
+            QSqlQuery q(spy);
+            if (!q.exec("select query from pg_stat_activity where pid = " + pid) || !q.next()) return QString();
+            return q.value(0).toString();
+        };
+        const auto onSpy = [&](const QString& sql) {
+            QSqlQuery q(spy);
+            if (!q.exec(sql)) return QVariant(q.lastError().nativeErrorCode());
+            return q.next() ? q.value(0) : QVariant();
+        };
+        // the values a statement carried, in quotes
+        const auto quoted = [](const QString& statement) {
+            QStringList out;
+            static const QRegularExpression value("'([^']*)'");
+            for (auto it = value.globalMatch(statement); it.hasNext();) out << it.next().captured(1);
+            return out;
+        };
+        const QString adminHash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString();
+        const QString adminKey = adminHash.section('$', -1);
+
+        QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty());
+        const QString login = sent();
+        QVERIFY2(login.contains("qr_pwd_check") || quoted(login).size() >= 2, qPrintable(login));
+        QVERIFY2(!login.contains(adminKey), qPrintable(login));
+        QStringList values = quoted(login);
+        QVERIFY2(values.size() >= 2, qPrintable(login));
+        const QString proof = values.last();
+        // replayed by the same session, by the spy, and by the spy after a challenge of its own
+        QCOMPARE(db::scalar("select qr_pwd_check('Admin', :p)", {{"p", proof}}).toBool(), false);
+        QCOMPARE(onSpy("select qr_pwd_check('Admin', '" + proof + "')").toBool(), false);
+        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('Admin', 'spy')").toString().isEmpty());
+        QCOMPARE(onSpy("select qr_pwd_check('Admin', '" + proof + "')").toBool(), false);
+        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('Admin', 'spy')").toString().isEmpty());
+        const QString mine = pwd::hash("Mine#1");
+        QCOMPARE(onSpy("select qr_pwd_change('Admin', '" + proof + "', '" + mine + "')").toBool(), false);
+        QCOMPARE(admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString(), adminHash);
+
+        // The cashier's own change at the desk; what it sent opens nothing either.
+        QVERIFY(!admin::changePassword("C1", "Old#8", "New#1").changed);
+        QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed);
+        const QString change = sent();
+        const QString c1Hash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString();
+        QVERIFY(pwd::verify(c1Hash, "New#1"));
+        QVERIFY2(!change.contains(c1Hash.section('$', -1)), qPrintable(change));
+        values = quoted(change);
+        QVERIFY2(values.size() >= 3, qPrintable(change));
+        const QString changeProof = values[values.size() - 2], masked = values.last();
+        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('C1', 'spy')").toString().isEmpty());
+        QCOMPARE(onSpy("select qr_pwd_change('C1', '" + changeProof + "', '" + masked + "')").toBool(), false);
+        QCOMPARE(db::scalar("select qr_pwd_change('C1', :p, :n)", {{"p", changeProof}, {"n", masked}}).toBool(), false);
+        QCOMPARE(admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString(), c1Hash);
+        QVERIFY(!proc::matchingPasswordHash("C1", "New#1").isEmpty());
+        QVERIFY(proc::matchingPasswordHash("C1", "Old#9").isEmpty());
+
+        // An answer whose challenge is not yet kept, or that a rollback would take back.
+        const auto challenge = [&](const QString& code) {
+            const QSqlRecord r = db::records("select salt, nonce from qr_pwd_challenge(:c, 'test')", {{"c", code}}).value(0);
+            return pwd::proof(pwd::derivedKey(db::text(r.value(0)), "New#1"),
+                              QByteArray::fromHex(db::text(r.value(1)).toLatin1()));
+        };
+        {
+            db::Transaction t;
+            const QString right = challenge("C1");
+            QCOMPARE(db::scalar("select qr_pwd_check('C1', :p)", {{"p", right}}).toBool(), false);
+        }
+        const QString right = challenge("C1");
+        {
+            db::Transaction t;
+            QCOMPARE(db::scalar("select qr_pwd_check('C1', 'bad')").toBool(), false);
+        }
+        QCOMPARE(db::scalar("select qr_pwd_check('C1', :p)", {{"p", right}}).toBool(), false);
+        QCOMPARE(challenge("C1").isEmpty(), false);
+
+        // A card: right, three wrong, then locked even for the right one until set anew.
+        QString refusal;
+        QVERIFY(core::cardpwd::check("V9", "1234", &refusal));
+        for (int i = 0; i < 3; ++i) QVERIFY(!core::cardpwd::check("V9", "000" + QString::number(i), &refusal));
+        QVERIFY(refusal.isEmpty());
+        QVERIFY(!core::cardpwd::check("V9", "1234", &refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("锁定")), qPrintable(refusal));
+        QCOMPARE(admin("select count(*) from T_Operlog where Emp_code = 'V9' and Oper = '卡密码错误'", database).toInt(), 3);
+        QVERIFY(core::cardpwd::isSet("V9"));
+        db::execute("update Vip_Cardinfo set Card_pwd = :p where card_id = 'V9'", {{"p", core::cardpwd::store("5678")}});
+        QVERIFY(core::cardpwd::check("V9", "5678"));
+
+        // Forty wrong guesses in a row: six are tried, the others refused; each one logged
+        // with the server's time. Then the right password waits as well.
+        QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty());   // the spy's challenges were counted
+        const QDateTime before = admin("select LOCALTIMESTAMP(0)", database).toDateTime();
+        int wrong = 0, refused = 0;
+        for (int i = 0; i < 40; ++i) {
+            const proc::PasswordTry t = proc::tryOperatorPassword("Admin", "guess" + QString::number(i), "猜测");
+            if (t.outcome == proc::PasswordTry::Wrong) ++wrong;
+            if (t.outcome == proc::PasswordTry::Refused) {
+                ++refused;
+                QVERIFY(t.waitSeconds > 0 && t.failures == 6);
+            }
+        }
+        QCOMPARE(wrong, 6);
+        QCOMPARE(refused, 34);
+        QCOMPARE(admin("select count(*) from T_Operlog where Emp_code = 'Admin' and Formname = '猜测' and dt >= '"
+                           + before.toString("yyyy-MM-dd HH:mm:ss") + "'", database).toInt(), 40);
+        QCOMPARE(proc::tryOperatorPassword("Admin", adminPwd, "猜测").outcome, proc::PasswordTry::Refused);
+        // the program takes up the server's count
+        core::guesses::reset();
+        const core::guesses::Try t = core::guesses::tryOperator(QStringLiteral("您已经加锁"), "Admin", adminPwd);
+        QCOMPARE(t.refusal.section(',', 0, 0), QStringLiteral("密码已经连续输错 6 次"));
+        core::guesses::reset();
     }
 
     // A user that may not create databases installs into an empty one the administrator made
