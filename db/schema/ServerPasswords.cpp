@@ -30,7 +30,7 @@ QStringList passwordFunctions()
 QStringList passwordHelpers()
 {
     return {"qr_hmac(bytea, bytea)", "qr_xor(bytea, bytea)", "qr_b64(text)", "qr_pwd_key(text)",
-            "qr_pwd_wait(integer, timestamptz)", "qr_pwd_ask(char, citext, text, text)",
+            "qr_pwd_wait(integer, timestamptz)", "qr_pwd_ask(char, citext, text)",
             "qr_pwd_prove(char, citext, text)", "qr_card_pwd_changed()"};
 }
 

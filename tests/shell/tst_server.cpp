@@ -16,6 +16,8 @@
 #include "core/Guesses.h"
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include "warehouse/StockReports.h"
 #include <QSqlQuery>
 #include "tests/common/Shop.h"
@@ -647,10 +649,49 @@ private slots:
             spy = QSqlDatabase();
             QSqlDatabase::removeDatabase("spy");
         });
-        const auto sent = [&] {
-            QSqlQuery q(spy);
-            if (!q.exec("select query from pg_stat_activity where pid = " + pid) || !q.next()) return QString();
-            return q.value(0).toString();
+        // What the desk sent while act ran, as a second session of the desk's role reads it. The
+        // answer waits at the server for a moment (the test's own connection holds the lock
+        // that marks the next challenges spent), so that the spy sees it running.
+        const auto sentDuring = [&](const std::function<void()>& act) {
+            QString seen;
+            QSemaphore ready;
+            std::thread watcher([&] {
+                {
+                    const auto open = [&](const QString& name, const QString& user, const QString& password) {
+                        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
+                        d.setHostName(m_server.host);
+                        d.setPort(m_server.port);
+                        d.setUserName(user);
+                        d.setPassword(password);
+                        d.setDatabaseName(database);
+                        d.open();
+                        return d;
+                    };
+                    QSqlDatabase holder = open("holder", m_server.user, m_server.password);
+                    QSqlDatabase watch = open("watch", till, "Pw_" + till);
+                    QSqlQuery(holder).exec("select pg_try_advisory_lock(1903324279, s) from (select (last_value + "
+                                           "case when is_called then 1 else 0 end)::integer n from qr_pwd_serial) q, "
+                                           "generate_series(q.n, q.n + 4) s");
+                    ready.release();
+                    QSqlQuery q(watch);
+                    for (int i = 0; i < 500 && seen.isEmpty(); ++i) {
+                        if (q.exec("select query from pg_stat_activity where pid = " + pid
+                                   + " and state = 'active' and wait_event_type = 'Lock'") && q.next())
+                            seen = q.value(0).toString();
+                        else QThread::msleep(10);
+                    }
+                    q.finish();
+                    QSqlQuery(holder).exec("select pg_advisory_unlock_all()");
+                    holder.close();
+                    watch.close();
+                }
+                QSqlDatabase::removeDatabase("holder");
+                QSqlDatabase::removeDatabase("watch");
+            });
+            ready.acquire();
+            act();
+            watcher.join();
+            return seen;
         };
         const auto onSpy = [&](const QString& sql) {
             QSqlQuery q(spy);
@@ -667,9 +708,7 @@ private slots:
         const QString adminHash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString();
         const QString adminKey = adminHash.section('$', -1);
 
-        QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty());
-        const QString login = sent();
-        QVERIFY2(login.contains("qr_pwd_check") || quoted(login).size() >= 2, qPrintable(login));
+        const QString login = sentDuring([&] { QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty()); });
         QVERIFY2(!login.contains(adminKey), qPrintable(login));
         QStringList values = quoted(login);
         QVERIFY2(values.size() >= 2, qPrintable(login));
@@ -686,8 +725,7 @@ private slots:
 
         // The cashier's own change at the desk; what it sent opens nothing either.
         QVERIFY(!admin::changePassword("C1", "Old#8", "New#1").changed);
-        QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed);
-        const QString change = sent();
+        const QString change = sentDuring([] { QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed); });
         const QString c1Hash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString();
         QVERIFY(pwd::verify(c1Hash, "New#1"));
         QVERIFY2(!change.contains(c1Hash.section('$', -1)), qPrintable(change));
