@@ -67,22 +67,20 @@ void TFrmSys_gxPwd::showEvent(QShowEvent* ev)
 
 void TFrmSys_gxPwd::BtnSaveClick()
 {
-    if (const QString wait = core::guesses::waitBeforeTry(); !wait.isEmpty()) {
-        ui::message(wait, QStringLiteral("提示"), ui::Icon::Info);
-        return;
-    }
     try {
         const QString code = core::session().CurrUser.Emp_Code.trimmed();
-        const admin::PasswordChange done =
-            admin::changePassword(code, Edt_oldpwd->text(), Edt_newpwd->text().trimmed());
-        if (!done.changed) {
-            core::guesses::failed(windowTitle(), code);
+        const core::guesses::Try done =
+            core::guesses::tryChange(windowTitle(), code, Edt_oldpwd->text(), Edt_newpwd->text().trimmed());
+        if (!done.refusal.isEmpty()) {
+            ui::message(done.refusal, QStringLiteral("提示"), ui::Icon::Info);
+            return;
+        }
+        if (!done.right) {
             ui::message(QStringLiteral("口令错误，不能修改口令！"), QStringLiteral("错误"), ui::Icon::Error);
             Edt_oldpwd->clear();
             Edt_oldpwd->setFocus();
             return;
         }
-        core::guesses::succeeded();
         Edt_newpwd->setText(Edt_newpwd->text().trimmed());
         ui::message(QStringLiteral("口令修改成功！"), QStringLiteral("提示"), ui::Icon::Info);
         core::session().CurrUser.Emp_Pwd = done.storedHash;

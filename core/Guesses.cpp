@@ -34,7 +34,50 @@ QString waitBeforeTry()
 {
     const qint64 left = state().nextTryMs - nowMs();
     if (left <= 0) return {};
-    return QStringLiteral("密码已经连续输错 %1 次,请 %2 秒后再试。").arg(state().failures).arg((left + 999) / 1000);
+    return waitText(state().failures, int((left + 999) / 1000));
+}
+
+QString waitText(int failures, int seconds)
+{
+    return QStringLiteral("密码已经连续输错 %1 次,请 %2 秒后再试。").arg(failures).arg(seconds);
+}
+
+Try tryPassword(const QString& formName, const QString& empCode, const std::function<proc::PasswordTry()>& attempt)
+{
+    if (const QString wait = waitBeforeTry(); !wait.isEmpty()) return {.refusal = wait};
+    const proc::PasswordTry t = attempt();
+    State& s = state();
+    switch (t.outcome) {
+    case proc::PasswordTry::Right:
+        succeeded();
+        return {.right = true, .storedHash = t.storedHash};
+    case proc::PasswordTry::Refused:
+        // The server's count and wait, which other desks and earlier runs made.
+        s.failures = t.failures;
+        s.nextTryMs = nowMs() + qint64(t.waitSeconds) * 1000;
+        return {.refusal = waitText(t.failures, t.waitSeconds)};
+    case proc::PasswordTry::Wrong:
+        break;
+    }
+    if (db::engine() == db::Engine::PostgreSQL) {
+        // counted and logged by the server
+        s.failures = std::max(t.failures, s.failures + 1);
+        s.nextTryMs = nowMs() + qint64(waitAfter(s.failures)) * 1000;
+    } else {
+        failed(formName, empCode);
+    }
+    return {};
+}
+
+Try tryOperator(const QString& formName, const QString& empCode, const QString& typed)
+{
+    return tryPassword(formName, empCode, [&] { return proc::tryOperatorPassword(empCode, typed, formName); });
+}
+
+Try tryChange(const QString& formName, const QString& empCode, const QString& oldPassword, const QString& newPassword)
+{
+    return tryPassword(formName, empCode,
+                       [&] { return proc::changeOperatorPassword(empCode, oldPassword, newPassword, formName); });
 }
 
 void failed(const QString& formName, const QString& empCode)

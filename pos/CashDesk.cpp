@@ -327,7 +327,6 @@ void CashDesk::openDrawer() const { pos::settle::openDrawerAfterSale(m_kind.sect
 void CashDesk::takeFunds(pos::settle::Card& to, const pos::settle::Card& from)
 {
     to.pwdFlag = from.pwdFlag;
-    to.cardPwd = from.cardPwd;
     to.cdState = from.cdState;
     to.balance = from.balance;
     to.points = from.points;

@@ -126,9 +126,9 @@ TenderCheck checkTenders(const Tenders& t, Fixed due, const std::optional<CardFu
     return r;
 }
 
-bool cardPasswordAccepted(const QString& cardId, const std::optional<QString>& typed)
+bool cardPasswordAccepted(const QString& cardId, const std::optional<QString>& typed, QString* refusal)
 {
-    return typed.has_value() && core::cardpwd::check(cardId, *typed);
+    return typed.has_value() && core::cardpwd::check(cardId, *typed, refusal);
 }
 
 // ---- check ----

@@ -113,7 +113,7 @@ TenderCheck checkTenders(const Tenders& t, Fixed due, const std::optional<CardFu
 
 // A card that asks for its password takes only that password; a cancelled prompt (nullopt) is a
 // wrong password.
-bool cardPasswordAccepted(const QString& cardId, const std::optional<QString>& typed);
+bool cardPasswordAccepted(const QString& cardId, const std::optional<QString>& typed, QString* refusal = nullptr);
 
 // ---- the bill ----
 

@@ -198,7 +198,7 @@ std::optional<QString> remarkName(const QString& code)
 
 std::optional<pos::settle::Card> settlementCard(const QString& cardId)
 {
-    QSqlQuery q = db::exec("SELECT card_id, cd_no, cd_name, tel, lb, lb_na, discount, pwdFlag, Card_pwd, stype, "
+    QSqlQuery q = db::exec("SELECT card_id, cd_no, cd_name, tel, lb, lb_na, discount, pwdFlag, stype, "
                            "cardvalue, sjjf, avgjf, avgje, avgje_jf, avgje_je FROM v_Vip_Cardinfo WHERE card_id = :c",
                            {{"c", cardId.trimmed()}});
     if (!q.next()) return std::nullopt;
@@ -212,14 +212,13 @@ std::optional<pos::settle::Card> settlementCard(const QString& cardId)
     c.lbName = t(5);
     c.discount = q.value(6).isNull() ? QStringLiteral("100") : num(q.value(6));
     c.pwdFlag = t(7).isEmpty() ? QStringLiteral("0") : t(7);
-    c.cardPwd = t(8);
-    c.cdState = t(9) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
-    c.balance = num(q.value(10));
-    c.points = num(q.value(11));
-    c.avgJf = num(q.value(12));
-    c.avgJe = num(q.value(13));
-    c.avgJeJf = num(q.value(14));
-    c.avgJeJe = num(q.value(15));
+    c.cdState = t(8) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    c.balance = num(q.value(9));
+    c.points = num(q.value(10));
+    c.avgJf = num(q.value(11));
+    c.avgJe = num(q.value(12));
+    c.avgJeJf = num(q.value(13));
+    c.avgJeJe = num(q.value(14));
     return c;
 }
 

@@ -21,7 +21,7 @@ Fixed number(const QString& text)
 
 // The card columns the dialog reads; only issued cards (static '2') take money.
 const QString kCardColumns = QStringLiteral(
-    "select card_id, cd_no, cd_name, tel, lb, lb_na, discount, pwdFlag, Card_pwd, stype, cardvalue, sjjf, "
+    "select card_id, cd_no, cd_name, tel, lb, lb_na, discount, pwdFlag, stype, cardvalue, sjjf, "
     "avgjf, avgje, avgje_jf, avgje_je from v_Vip_Cardinfo where static = '2' and ");
 
 QString textOr0(const QVariant& v)
@@ -46,7 +46,6 @@ Card cardOf(const QSqlRecord& r)
     c.lbName = db::text(r.value("lb_na"));
     c.discount = r.value("discount").isNull() ? QStringLiteral("100") : amountText(r.value("discount"));
     c.pwdFlag = textOr0(r.value("pwdFlag"));
-    c.cardPwd = db::text(r.value("Card_pwd"));
     c.cdState = db::text(r.value("stype")) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
     c.balance = amountText(r.value("cardvalue"));
     c.points = amountText(r.value("sjjf"));
@@ -179,9 +178,9 @@ bool needsPassword(const Tenders& t, const Card& card)
     return (!t.storedValue.isZero() || !t.pointsReturned.isZero()) && card.pwdFlag.trimmed() == QLatin1String("1");
 }
 
-bool passwordAccepted(const Card& card, const std::optional<QString>& typed)
+bool passwordAccepted(const Card& card, const std::optional<QString>& typed, QString* refusal)
 {
-    return pos::cardPasswordAccepted(card.cardId.trimmed(), typed);
+    return pos::cardPasswordAccepted(card.cardId.trimmed(), typed, refusal);
 }
 
 std::optional<Card> issuedCard(const QString& cardId)

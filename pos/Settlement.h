@@ -35,7 +35,6 @@ struct Card {
     QString lb, lbName;
     QString discount = QStringLiteral("100");   // the category's discount percent
     QString pwdFlag = QStringLiteral("0");      // "1": the card asks for its password
-    QString cardPwd;                            // the stored (hashed) password; never shown
     QString cdState = QStringLiteral("0");      // "0": may return points as money; "1": may not
     QString balance = QStringLiteral("0");      // stored value
     QString points = QStringLiteral("0");
@@ -94,8 +93,8 @@ std::optional<Refusal> checkConfirm(const Tenders& t, Fixed due, int persons, co
 
 // The password is asked when stored value or points are used and the card asks for one.
 bool needsPassword(const Tenders& t, const Card& card);
-// A cancelled prompt (nullopt) is a wrong password.
-bool passwordAccepted(const Card& card, const std::optional<QString>& typed);
+// A cancelled prompt (nullopt) is a wrong password; a locked card leaves its words in refusal.
+bool passwordAccepted(const Card& card, const std::optional<QString>& typed, QString* refusal = nullptr);
 
 // ---- card look-up ----
 

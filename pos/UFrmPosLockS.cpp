@@ -29,17 +29,16 @@ void TFrmPosLockS::showEvent(QShowEvent* e)
 
 void TFrmPosLockS::Edit2Enter()
 {
-    if (const QString wait = core::guesses::waitBeforeTry(); !wait.isEmpty()) {
-        ui::message(wait, QStringLiteral("提示"), ui::Icon::Info);
+    const core::guesses::Try t = core::guesses::tryOperator(windowTitle(), Edit1->text().trimmed(), Edit2->text());
+    if (!t.refusal.isEmpty()) {
+        ui::message(t.refusal, QStringLiteral("提示"), ui::Icon::Info);
         return;
     }
-    if (pos::dialogs::operatorPasswordMatches(Edit1->text(), Edit2->text())) {
-        core::guesses::succeeded();
+    if (t.right) {
         Picked = true;
         accept();
         return;
     }
-    core::guesses::failed(windowTitle(), Edit1->text().trimmed());
     ui::message(QStringLiteral("口令错误！"), QStringLiteral("错误"), ui::Icon::Error);
 }
 

@@ -159,7 +159,6 @@ void TFrmVip_JZ_Zfjs::setCard(const Card& c)
     Edt_lbna->setText(c.lbName);
     Edt_vipDiscount->setText(c.discount);
     Edt_pwdFlag->setText(c.pwdFlag);
-    Edt_CardPwd->setText(c.cardPwd);
     Edt_cdstate->setText(c.cdState);
     EdtCard_Ymoney->setText(c.balance);
     Edt_jf->setText(c.points);
@@ -208,7 +207,6 @@ Card TFrmVip_JZ_Zfjs::card() const
     c.lbName = Edt_lbna->text();
     c.discount = Edt_vipDiscount->text();
     c.pwdFlag = Edt_pwdFlag->text();
-    c.cardPwd = Edt_CardPwd->text();
     c.cdState = Edt_cdstate->text();
     c.balance = EdtCard_Ymoney->text();
     c.points = Edt_jf->text();
@@ -449,8 +447,9 @@ void TFrmVip_JZ_Zfjs::confirm(bool receipt)
         QString typed;
         const bool entered =
             InputQueryEx(QStringLiteral("会员密码"), "输入" + c.cdName + "的卡密码", typed, true);
-        if (!passwordAccepted(c, entered ? std::optional<QString>(typed) : std::nullopt)) {
-            ui::message(QStringLiteral("密码错误！"), QStringLiteral("提示"), ui::Icon::Info);
+        QString refusal;
+        if (!passwordAccepted(c, entered ? std::optional<QString>(typed) : std::nullopt, &refusal)) {
+            ui::message(refusal.isEmpty() ? QStringLiteral("密码错误！") : refusal, QStringLiteral("提示"), ui::Icon::Info);
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "shell/Login.h"
 #include "db/procedures/OperatorPasswords.h"
+#include "core/Guesses.h"
 #include "platform/db/Db.h"
 #include "platform/db/Password.h"
 
@@ -31,11 +32,12 @@ LoginLookUp findLoginOperator(const QString& code)
 
 bool passwordMatches(const QString& storedHash, const QString& typed) { return pwd::verify(storedHash, typed); }
 
-bool logInWith(TCurrUser& user, const QString& typed)
+bool logInWith(TCurrUser& user, const QString& typed, QString* refusal)
 {
-    const QString h = proc::matchingPasswordHash(user.Emp_Code, typed);
-    if (h.isEmpty()) return false;
-    user.Emp_Pwd = h;
+    const proc::PasswordTry t = proc::tryOperatorPassword(user.Emp_Code, typed, QStringLiteral("用户登录"));
+    if (t.outcome == proc::PasswordTry::Refused && refusal) *refusal = core::guesses::waitText(t.failures, t.waitSeconds);
+    if (t.outcome != proc::PasswordTry::Right) return false;
+    user.Emp_Pwd = t.storedHash;
     return true;
 }
 

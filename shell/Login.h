@@ -14,8 +14,8 @@ struct LoginLookUp {
 LoginLookUp findLoginOperator(const QString& code);
 
 // The typed password against the operator's stored password; true puts the stored hash into
-// user (the screen lock checks against it).
-bool logInWith(TCurrUser& user, const QString& typed);
+// user. A try the server refuses for now leaves its words in refusal.
+bool logInWith(TCurrUser& user, const QString& typed, QString* refusal = nullptr);
 
 // The typed password against a stored hash.
 bool passwordMatches(const QString& storedHash, const QString& typed);

@@ -53,9 +53,10 @@ Login tryLogin(const db::ConnSettings& s, int timeoutMs = 5000)
 {
     const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port > 0 ? s.port : DefaultPort),
                      name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8();
-    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+    const QByteArray sslMode = s.sslMode.toUtf8();
+    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "sslmode", nullptr};
     const char* const values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
-                                  password.constData(), "UTF8", nullptr};
+                                  password.constData(), "UTF8", sslMode.constData(), nullptr};
     PGconn* c = PQconnectStartParams(keys, values, 0);
     if (!c) return {.text = QStringLiteral("out of memory")};
     // The verbose form puts the SQLSTATE into the text, the one place libpq gives it for a
@@ -206,7 +207,7 @@ QString tablesOf(schema::Desk kind, bool columnwise = false)
 {
     QStringList out;
     for (const schema::DeskAccess& a : schema::deskAccess())
-        if (a.access == kind && (!columnwise || !a.hidden.isEmpty())) out << a.name;
+        if (a.access == kind && (!columnwise || !a.hidden.isEmpty() || !a.unread.isEmpty())) out << a.name;
     return "{" + out.join(',') + "}";
 }
 
@@ -232,7 +233,7 @@ QString missingRights()
              "   and has_any_column_privilege(c.oid,'INSERT') and has_table_privilege(c.oid,'DELETE'))"
              "  and not c.relname = any(:ownerOnly))"
              " or (c.relkind in ('v','m') and not has_table_privilege(c.oid,'SELECT'))"
-             " or (c.relkind = 'S' and not has_sequence_privilege(c.oid,'USAGE'))) "
+             " or (c.relkind = 'S' and not has_sequence_privilege(c.oid,'USAGE') and not c.relname = any(:ownerOnly))) "
              "order by c.relname limit 6",
              {{"readOnly", tablesOf(schema::Desk::Read)}, {"appendOnly", tablesOf(schema::Desk::Append)},
               {"ownerOnly", tablesOf(schema::Desk::Owner)}, {"columnwise", tablesOf(schema::Desk::Rows, true)}}))
@@ -323,6 +324,11 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
         // An older server lacks the password functions the narrowed role needs.
         schema::createFunctions();
         for (const QString& grant : schema::deskGrants(desk.user)) db::execute(grant);
+        // Only the shop's roles reach the database: the owner has it by owning it, each desk
+        // by its grant. A database the owner does not own keeps its administrator's rule.
+        if (db::scalar("select datdba = (select oid from pg_roles where rolname = current_user) from pg_database "
+                       "where datname = current_database()").toBool())
+            db::execute("REVOKE CONNECT, TEMPORARY ON DATABASE " + quoteIdentifier(s.database) + " FROM PUBLIC");
         t.commit();
     } catch (const db::DbError& e) {
         if (e.nativeCode() == QLatin1String("42501"))
@@ -332,9 +338,19 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
     return {};
 }
 
-// The last step of both commands; a file it could not finish is not left behind.
-QString writeDataDat(const db::ConnSettings& s)
+// Whether the server offered TLS to the login the commands made: then every desk requires it.
+bool serverOffersTls(const db::ConnSettings& s)
 {
+    db::ConnSettings probe = s;
+    probe.sslMode = QStringLiteral("require");
+    return tryLogin(probe).ok;
+}
+
+// The last step of both commands; a file it could not finish is not left behind. The desks
+// refuse a plain link to a server that offers TLS.
+QString writeDataDat(db::ConnSettings s)
+{
+    if (s.sslMode == QLatin1String("prefer") && serverOffersTls(s)) s.sslMode = QStringLiteral("require");
     const QString path = datadat::filePath();
     const bool existed = QFileInfo::exists(path);
     QString why;

@@ -145,8 +145,9 @@ void TFrmLogin::BBtnOkClick()
         m_showingName = false;
         return;
     }
-    if (!shell::logInWith(*m_row, Edpassword->text())) {
-        ui::message(QStringLiteral("口令错误！"), QStringLiteral("错误"), ui::Icon::Error);
+    QString refusal;
+    if (!shell::logInWith(*m_row, Edpassword->text(), &refusal)) {
+        ui::message(refusal.isEmpty() ? QStringLiteral("口令错误！") : refusal, QStringLiteral("错误"), ui::Icon::Error);
         fail();
         Edpassword->clear();
         Edpassword->setFocus();

@@ -57,18 +57,18 @@ bool TfrmLock::eventFilter(QObject* obj, QEvent* ev)
 
 void TfrmLock::btnUnLockClick()
 {
-    if (const QString wait = core::guesses::waitBeforeTry(); !wait.isEmpty()) {
-        ui::message(wait, QStringLiteral("提示"), ui::Icon::Info);
+    // Checked where the password is kept, so that the server counts the tries.
+    const core::guesses::Try t =
+        core::guesses::tryOperator(windowTitle(), core::session().CurrUser.Emp_Code, Edit1->text());
+    if (!t.refusal.isEmpty()) {
+        ui::message(t.refusal, QStringLiteral("提示"), ui::Icon::Info);
         return;
     }
-    // The stored hash can only be matched exactly.
-    if (shell::passwordMatches(core::session().CurrUser.Emp_Pwd, Edit1->text())) {
-        core::guesses::succeeded();
+    if (t.right) {
         emit unlocked();
         if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) parentWidget()->close();
         else close();
     } else {
-        core::guesses::failed(windowTitle(), core::session().CurrUser.Emp_Code);
         ui::message(QStringLiteral("解锁密码错误"), QStringLiteral("提示"), ui::Icon::Info);
     }
 }

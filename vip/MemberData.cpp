@@ -55,7 +55,7 @@ QSqlRecord byOrd(int ord)
 {
     return db::records("select a.ord, a.card_id, a.cd_name, a.Lb, a.lb_na, a.Discount, a.stype, a.tel, a.tel2, "
                        "a.birthday, a.sex, a.qq, a.email, a.ZJhao, a.Address, a.postcode, a.EndDt, a.static, "
-                       "a.Pwdflag, a.Card_pwd from v_Vip_Cardinfo a where a.ord = :o",
+                       "a.Pwdflag from v_Vip_Cardinfo a where a.ord = :o",
                        {{"o", ord}})
         .value(0);
 }

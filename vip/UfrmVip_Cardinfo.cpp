@@ -1,4 +1,5 @@
 #include "vip/UfrmVip_Cardinfo.h"
+#include "core/CardPassword.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/TypedText.h"
 #include "vip/CardWindows.h"
@@ -188,7 +189,7 @@ void TfrmVip_Cardinfo::ShowItem(int ord)
     Edt_enddt->setText(end.isValid() ? db::dateText(end) : QString());
     Chk_stop->setChecked(db::text(r.value("static")) == "4");
     Chk_pwd->setChecked(db::text(r.value("Pwdflag")) == "1");
-    m_hasStoredPassword = !db::text(r.value("Card_pwd")).isEmpty();
+    m_hasStoredPassword = core::cardpwd::isSet(db::text(r.value("card_id")));
     Edt_pwd->setPlaceholderText(m_hasStoredPassword ? QStringLiteral("已设密码") : QString());
 }
 

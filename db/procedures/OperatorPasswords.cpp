@@ -6,33 +6,106 @@ namespace proc {
 
 namespace {
 bool onServer() { return db::engine() == db::Engine::PostgreSQL; }
+
+// The server's challenge for an operator or a card; the salt is empty when there is nothing to
+// prove against, the nonce empty when the try is refused.
+struct Challenge {
+    QString salt;
+    QByteArray nonce;
+    int failures = 0;
+    int wait = 0;
+};
+
+Challenge challenge(const QString& function, const QString& code, const QString& formName)
+{
+    // Its own statement, committed before the answer: the server keeps the count only then.
+    const QList<QSqlRecord> rows = db::records("select salt, nonce, misses, wait from " + function + "(:c, :f)",
+                                               {{"c", code}, {"f", formName}});
+    Challenge c;
+    if (rows.isEmpty()) return c;
+    c.salt = db::text(rows.first().value(0));
+    c.nonce = QByteArray::fromHex(db::text(rows.first().value(1)).toLatin1());
+    c.failures = rows.first().value(2).toInt();
+    c.wait = rows.first().value(3).toInt();
+    return c;
+}
+
+PasswordTry refused(const Challenge& c)
+{
+    return {.outcome = PasswordTry::Refused, .failures = c.failures, .waitSeconds = c.wait};
+}
+
+// One try at the server: the challenge, the key derived from the typed password, and prove,
+// which sends the answer made from the key and the nonce.
+template <class Prove>
+PasswordTry atServer(const QString& kind, const QString& code, const QString& typed, const QString& formName, Prove prove)
+{
+    const Challenge c = challenge(kind, code, formName);
+    if (c.wait != 0) return refused(c);
+    if (c.salt.isEmpty() || c.nonce.isEmpty()) return {};
+    const QByteArray key = pwd::derivedKey(c.salt, typed);
+    if (key.isEmpty() || !prove(key, c.nonce)) return {.failures = c.failures + 1};
+    return {.outcome = PasswordTry::Right, .storedHash = pwd::withKey(c.salt, key)};
+}
+
+PasswordTry locally(const QString& stored, const QString& typed)
+{
+    if (!pwd::verify(stored, typed)) return {};
+    return {.outcome = PasswordTry::Right, .storedHash = stored.trimmed()};
+}
+}
+
+PasswordTry tryOperatorPassword(const QString& empCode, const QString& typed, const QString& formName)
+{
+    const QString code = empCode.trimmed();
+    if (!onServer())
+        return locally(db::text(db::scalar("select Emp_Pwd from Dict_Employee where Emp_Code = :c", {{"c", code}})), typed);
+    return atServer("qr_pwd_challenge", code, typed, formName,
+                    [&](const QByteArray& key, const QByteArray& nonce) {
+                        return db::scalar("select qr_pwd_check(:c, :p)", {{"c", code}, {"p", pwd::proof(key, nonce)}})
+                            .toBool();
+                    });
+}
+
+PasswordTry changeOperatorPassword(const QString& empCode, const QString& oldPassword, const QString& newPassword,
+                                   const QString& formName)
+{
+    const QString code = empCode.trimmed();
+    const QString fresh = pwd::hash(newPassword);
+    if (!onServer()) {
+        PasswordTry t = tryOperatorPassword(code, oldPassword, formName);
+        if (t.outcome != PasswordTry::Right) return t;
+        const bool swapped = db::execute("update Dict_Employee set Emp_Pwd = :n where Emp_Code = :c and Emp_Pwd = :o",
+                                         {{"n", fresh}, {"c", code}, {"o", t.storedHash}}) > 0;
+        return swapped ? PasswordTry{.outcome = PasswordTry::Right, .storedHash = fresh} : PasswordTry{};
+    }
+    PasswordTry t = atServer("qr_pwd_challenge", code, oldPassword, formName,
+                             [&](const QByteArray& key, const QByteArray& nonce) {
+                                 return db::scalar("select qr_pwd_change(:c, :p, :n)",
+                                                   {{"c", code}, {"p", pwd::proof(key, nonce)},
+                                                    {"n", pwd::maskedForChange(fresh, key, nonce)}})
+                                     .toBool();
+                             });
+    if (t.outcome == PasswordTry::Right) t.storedHash = fresh;
+    return t;
+}
+
+PasswordTry tryCardPassword(const QString& cardId, const QString& typed, const QString& formName)
+{
+    const QString card = cardId.trimmed();
+    if (!onServer())
+        return locally(db::text(db::scalar("select Card_pwd from Vip_Cardinfo where card_id = :c", {{"c", card}})), typed);
+    return atServer("qr_card_challenge", card, typed, formName,
+                    [&](const QByteArray& key, const QByteArray& nonce) {
+                        return db::scalar("select qr_card_check(:c, :p)", {{"c", card}, {"p", pwd::proof(key, nonce)}})
+                            .toBool();
+                    });
 }
 
 QString matchingPasswordHash(const QString& empCode, const QString& typed)
 {
-    const QString code = empCode.trimmed();
-    if (!onServer()) {
-        const QString stored =
-            db::text(db::scalar("select Emp_Pwd from Dict_Employee where Emp_Code = :c", {{"c", code}}));
-        return pwd::verify(stored, typed) ? stored.trimmed() : QString();
-    }
-    const QString salt = db::text(db::scalar("select qr_pwd_salt(:c)", {{"c", code}}));
-    const QString h = pwd::hashWithSalt(salt, typed);
-    if (h.isEmpty()) return {};
-    return db::scalar("select qr_pwd_check(:c, :h)", {{"c", code}, {"h", h}}).toBool() ? h : QString();
-}
-
-QString changeOperatorPassword(const QString& empCode, const QString& oldPassword, const QString& newPassword)
-{
-    const QString code = empCode.trimmed();
-    const QString old = matchingPasswordHash(code, oldPassword);
-    if (old.isEmpty()) return {};
-    const QString fresh = pwd::hash(newPassword);
-    const bool swapped = onServer()
-        ? db::scalar("select qr_pwd_change(:c, :o, :n)", {{"c", code}, {"o", old}, {"n", fresh}}).toBool()
-        : db::execute("update Dict_Employee set Emp_Pwd = :n where Emp_Code = :c and Emp_Pwd = :o",
-                      {{"n", fresh}, {"c", code}, {"o", old}}) > 0;
-    return swapped ? fresh : QString();
+    const PasswordTry t = tryOperatorPassword(empCode, typed, {});
+    return t.outcome == PasswordTry::Right ? t.storedHash : QString();
 }
 
 }

@@ -135,8 +135,11 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
     db::Transaction t;
     const QString lock = db::dialect::forUpdate();
     // A lost VIP, voucher or cash card is replaced by a made or placed card of its own kind.
+    // Every column but the password's hash, which a desk may not read (it moves below).
     const QList<QSqlRecord> olds = db::records(
-        "select * from Vip_Cardinfo where card_id = :c and static = '3' and stype in ('1','2','3')" + lock, {{"c", oldId}});
+        "select stype, cd_no, cd_name, counterno, tel, qq, email, Address, tel2, postcode, ZJhao, TotalJF, ReturnJF, "
+        "SJjf, Cardvalue, BeginDt, EndDt, InitJF, Pwdflag, birthday, sex, man, Man_na, mandate from Vip_Cardinfo "
+        "where card_id = :c and static = '3' and stype in ('1','2','3')" + lock, {{"c", oldId}});
     const QString kind = olds.isEmpty() ? QStringLiteral("1") : db::text(olds.first().value("stype"));
     const QList<QSqlRecord> news = db::records(
         "select Lb from Vip_Cardinfo where card_id = :c and static in ('0','1') and stype = :k" + lock,
@@ -159,7 +162,7 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
     const QSqlRecord& o = olds.first();
     static const char* const kMoved[] = {"cd_no", "cd_name", "counterno", "tel", "qq", "email", "Address", "tel2",
                                          "postcode", "ZJhao", "TotalJF", "ReturnJF", "SJjf", "Cardvalue", "BeginDt",
-                                         "EndDt", "InitJF", "Card_pwd", "Pwdflag", "birthday", "sex", "man",
+                                         "EndDt", "InitJF", "Pwdflag", "birthday", "sex", "man",
                                          "Man_na", "mandate"};
     QStringList sets;
     db::Params p{{"new", newId}, {"old", oldId}};
@@ -177,6 +180,13 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
                                  "ReturnJF = 0, SJjf = 0 where card_id = :old and static = '3'",
                                  {{"old", oldId}});
     if (moved != 1 || left != 1) throw db::DbError(db::DbError::RowGone, QStringLiteral("会员卡已被修改，请重新读卡！"));
+    // The password goes with the card; on a server the owner's function moves the hash.
+    if (db::engine() == db::Engine::PostgreSQL)
+        db::scalar("select qr_card_pwd_move(:old, :new)", {{"old", oldId}, {"new", newId}});
+    else
+        db::execute("update Vip_Cardinfo set Card_pwd = (select o.Card_pwd from Vip_Cardinfo o where o.card_id = :old) "
+                    "where card_id = :new",
+                    {{"old", oldId}, {"new", newId}});
     for (const QString& table : cardDocumentTables()) {
         // The tables of subsystems not built yet are left out until they exist.
         if (!isKnownTable(table) || db::connection().record(table.toLower()).indexOf("card_id") < 0) continue;

@@ -135,7 +135,7 @@ const QList<DeskAccess>& deskAccess()
     {"tryclockmt", Desk::Rows},
     {"violatedt", Desk::Rows},
     {"violatemt", Desk::Rows},
-    {"vip_cardinfo", Desk::Rows},
+    {"vip_cardinfo", Desk::Rows, {}, {}, {"card_pwd"}},   // the PIN's hash: set at a desk, read by the server alone
     {"vip_cardinfolog", Desk::Rows},
     {"vip_cz", Desk::Rows},
     {"vip_jfhgdt", Desk::Rows},
@@ -148,9 +148,26 @@ const QList<DeskAccess>& deskAccess()
     {"xm_lb", Desk::Rows},
 
         {"getdate", Desk::Call},
-        {"qr_pwd_salt", Desk::Call},          // an operator's password at a desk
+        // Passwords proven at the server: a one-time challenge and its answer, for operators and
+        // cards; the counts and the challenges are the owner's alone.
+        {"qr_pwd_challenge", Desk::Call},
         {"qr_pwd_check", Desk::Call},
         {"qr_pwd_change", Desk::Call},
+        {"qr_card_challenge", Desk::Call},
+        {"qr_card_check", Desk::Call},
+        {"qr_card_has_pwd", Desk::Call},
+        {"qr_card_pwd_move", Desk::Call},
+        {"qr_hmac", Desk::Owner},
+        {"qr_xor", Desk::Owner},
+        {"qr_b64", Desk::Owner},
+        {"qr_pwd_key", Desk::Owner},
+        {"qr_pwd_wait", Desk::Owner},
+        {"qr_pwd_ask", Desk::Owner},
+        {"qr_pwd_prove", Desk::Owner},
+        {"qr_card_pwd_changed", Desk::Owner},
+        {"qr_pwd_nonce", Desk::Owner},
+        {"qr_pwd_misses", Desk::Owner},
+        {"qr_pwd_serial", Desk::Owner},       // a sequence: no numbers for a desk
         {"qr_operlog_stamp", Desk::Owner},    // triggers: the log row's time and role, the closed months
         {"qr_period_closed", Desk::Owner},
         {"qr_period_lock_head", Desk::Owner},
@@ -244,16 +261,18 @@ QStringList deskGrants(const QString& role)
         if (it == listed.constEnd()) continue;
         const DeskAccess& a = *it;
         if (!a.updated.isEmpty()) out << "GRANT UPDATE (" + quotedList(a.updated) + ") ON " + quoted(t) + " TO " + r;
-        if (a.hidden.isEmpty()) {
+        if (a.hidden.isEmpty() && a.unread.isEmpty()) {
             whole[a.access] << t;
             continue;
         }
-        // Column by column: the hidden ones get nothing.
+        // Column by column: the hidden ones get nothing, the unread ones are written only.
         QStringList shown = columnsOf(t);
         for (const QString& h : a.hidden) shown.removeAll(h);
+        QStringList read = shown;
+        for (const QString& u : a.unread) read.removeAll(u);
         for (const QString& right : tableRights(a.access))
             out << (right == "DELETE" ? "GRANT DELETE ON " + quoted(t)
-                                      : "GRANT " + right + " (" + quotedList(shown) + ") ON " + quoted(t))
+                                      : "GRANT " + right + " (" + quotedList(right == "SELECT" ? read : shown) + ") ON " + quoted(t))
                     + " TO " + r;
     }
     for (const Desk d : {Desk::Rows, Desk::Read, Desk::Append})
@@ -261,6 +280,10 @@ QStringList deskGrants(const QString& role)
     if (const QStringList views = relations("vm"); !views.isEmpty())
         out << "GRANT SELECT ON " + quotedList(views) + " TO " + r;
     out << "GRANT USAGE ON ALL SEQUENCES" + on + " TO " + r;
+    for (const QString& q : relations("S")) {
+        const auto it = listed.constFind(q);
+        if (it != listed.constEnd() && it->access == Desk::Owner) out << "REVOKE ALL ON SEQUENCE " + quoted(q) + " FROM " + r;
+    }
     for (const auto& f : fns) {
         const auto it = listed.constFind(f.first);
         if (it != listed.constEnd() && it->access == Desk::Call) out << "GRANT EXECUTE ON FUNCTION " + f.second + " TO " + r;

@@ -22,6 +22,7 @@ struct DeskAccess {
     Desk access;
     QStringList hidden = {};      // columns a desk neither reads nor writes
     QStringList updated = {};     // columns of a Read table a desk may still change
+    QStringList unread = {};      // columns a desk writes (a new hash) but never reads
 };
 
 const QList<DeskAccess>& deskAccess();

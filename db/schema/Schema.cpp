@@ -160,22 +160,7 @@ void createFunctions()
     db::execute("CREATE EXTENSION IF NOT EXISTS citext");
     db::execute("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp(0) AS "
                 "'SELECT CAST(clock_timestamp() AS timestamp(0))' LANGUAGE sql VOLATILE");
-    // The operators' passwords for a desk's user, which may not read Emp_Pwd: the hash's salt,
-    // a comparison with a hash made from it, and a swap that holds only while the old hash is
-    // stored. They run as the tables' owner.
     const QString definer = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS ";
-    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_salt(code citext) RETURNS text" + definer +
-                "$f$ DECLARE h text; BEGIN"
-                " SELECT CAST(Emp_Pwd AS text) INTO h FROM dict_employee WHERE Emp_Code = code;"
-                " IF h IS NULL OR left(h, 10) <> '$argon2id$' THEN RETURN NULL; END IF;"
-                " RETURN substring(h from '^(.*[$])'); END $f$");
-    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_check(code citext, h text) RETURNS boolean" + definer +
-                "$f$ BEGIN RETURN EXISTS (SELECT 1 FROM dict_employee WHERE Emp_Code = code AND CAST(Emp_Pwd AS text) = h); END $f$");
-    db::execute("CREATE OR REPLACE FUNCTION qr_pwd_change(code citext, old_h text, new_h text) RETURNS boolean" + definer +
-                "$f$ BEGIN"
-                " IF new_h IS NULL OR left(new_h, 10) <> '$argon2id$' THEN RETURN false; END IF;"
-                " UPDATE dict_employee SET Emp_Pwd = new_h WHERE Emp_Code = code AND CAST(Emp_Pwd AS text) = old_h;"
-                " RETURN FOUND; END $f$");
     // A log row's number, time and login role are the server's, whatever a desk sends: a
     // backdated row or one numbered ahead of the counter cannot be made.
     // A number this session did not just draw is replaced by a drawn one.
@@ -213,6 +198,10 @@ void createFunctions()
     // Run only as triggers.
     for (const char* f : {"qr_operlog_stamp()", "qr_period_closed(jsonb)", "qr_period_lock_head()", "qr_period_lock_line()"})
         db::execute(QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(QLatin1String(f)));
+    // Proving passwords needs the operators and the cards; a new database has them at the end
+    // of its installation.
+    if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
+        for (const QString& s : passwordStatements()) db::execute(s);
 }
 
 namespace {
@@ -282,6 +271,7 @@ QString installLocked(int before)
     // and, holding no more than SELECT on it, writes nothing through it.
     const QString invoker = e == db::Engine::PostgreSQL ? QStringLiteral(" WITH (security_invoker = true)") : QString();
     for (const View& v : views) db::execute(expand("CREATE VIEW " + v.name + invoker + " AS " + v.select, e));
+    createFunctions();
     if (e == db::Engine::PostgreSQL) {
         for (const QString& s : serverTriggers()) db::execute(s);
         // New tables and the re-created views have no desk rights until the list gives them.
@@ -424,6 +414,7 @@ QList<Migration> migrations()
          .statements = {},
          .columns = {{.table = "T_Operlog", .column = "dbuser", .type = "{TEXT}"}}},
         {.number = 11, .statements = {}},   // money a desk took for a bill the server never stored
+        {.number = 12, .statements = {}},   // passwords proven once at the server, tries counted there
     };
 }
 

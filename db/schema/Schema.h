@@ -79,6 +79,15 @@ public:
 // whenever the schema is installed or upgraded, and when a desk role's rights are set.
 void createFunctions();
 
+// PostgreSQL: how passwords are proven at the server (ServerPasswords.cpp): the tables and
+// sequence no desk may touch, the functions the desks are granted, the owner's own helpers,
+// and the statements that make them all (the tables they read must exist).
+QStringList passwordTables();
+QString passwordSequence();
+QStringList passwordFunctions();
+QStringList passwordHelpers();
+QStringList passwordStatements();
+
 // Installs or upgrades the open database under the database-wide lock: creates missing
 // tables, runs the migrations above the installed version, rebuilds the views. Returns the
 // password given to a newly created "Admin" (empty when the operator existed already).

@@ -98,7 +98,11 @@ Part vipSchema()
                       {}};
 
     p.views << View{"v_Vip_Cardinfo",
-                    "SELECT a.*, CASE a.stype WHEN '1' THEN 'VIP卡' WHEN '2' THEN '换券卡' WHEN '3' THEN '现金卡' "
+                    // Every column but the password's hash, which no desk may read.
+                    "SELECT a.ord, a.card_id, a.Lb, a.Discount, a.stype, a.Crdate, a.initje, a.state, a.static, "
+                    "a.counterno, a.cd_no, a.cd_name, a.tel, a.tel2, a.birthday, a.sex, a.qq, a.email, a.ZJhao, "
+                    "a.Address, a.postcode, a.man, a.Man_na, a.mandate, a.BeginDt, a.EndDt, a.Pwdflag, a.Cardvalue, "
+                    "a.InitJF, a.TotalJF, a.ReturnJF, a.SJjf, a.lsCard_id, CASE a.stype WHEN '1' THEN 'VIP卡' WHEN '2' THEN '换券卡' WHEN '3' THEN '现金卡' "
                     "ELSE '' END AS stype_na, "
                     "CASE a.static WHEN '0' THEN '未投放' WHEN '1' THEN '已投放' WHEN '2' THEN '已开卡' "
                     "WHEN '3' THEN '挂失' WHEN '4' THEN '停用' WHEN '5' THEN '已补卡' ELSE '' END AS static_na, "

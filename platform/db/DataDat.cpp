@@ -50,6 +50,10 @@ Status read(const QString& path, const QString& section, db::ConnSettings* out)
         seconds("StatementTimeout", s.statementTimeout);
         seconds("IdleTimeout", s.idleTimeout);
         seconds("KeepAlive", s.keepAlive);
+        // Never weaker than TLS whenever the server offers it.
+        if (const QString m = ini.value("SslMode").toString().trimmed().toLower();
+            m == QLatin1String("require") || m == QLatin1String("verify-ca") || m == QLatin1String("verify-full"))
+            s.sslMode = m;
         s.numberBlock = 20;
         if (const int n = ini.value("NumberBlock").toString().trimmed().toInt(); n >= 1 && n <= 1000) s.numberBlock = n;
         *out = s;
@@ -78,6 +82,7 @@ bool write(const QString& path, const db::ConnSettings& s, QString* why)
         ini.setValue("user", EncodePwd(s.user));
         ini.setValue("Password", EncodePwd(s.password));
         ini.setValue("Driver", s.driver);
+        if (s.driver == QLatin1String("QPSQL")) ini.setValue("SslMode", s.sslMode);
         ini.endGroup();
         ini.sync();
         if (ini.status() != QSettings::NoError) return fail();

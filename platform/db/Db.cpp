@@ -447,9 +447,10 @@ QString connectOptions(const ConnSettings& s)
     // The desk notices a server that vanished mid-answer as the server notices the desk.
     if (s.driver == "QPSQL")
         return QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=%1;"
-                              "keepalives_interval=%1;keepalives_count=3;tcp_user_timeout=%2")
+                              "keepalives_interval=%1;keepalives_count=3;tcp_user_timeout=%2;sslmode=%3")
             .arg(s.keepAlive)
-            .arg(s.keepAlive * 4 * 1000);
+            .arg(s.keepAlive * 4 * 1000)
+            .arg(s.sslMode);
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(s.lockTimeout) * 1000);
 }
 

@@ -37,6 +37,9 @@ struct ConnSettings {
     // (data.dat "NumberBlock", 20 when missing there); 1: each number is drawn in its
     // document's transaction.
     int numberBlock = 1;
+    // PostgreSQL's link: "prefer" takes TLS whenever the server offers it; "require" (or
+    // "verify-ca", "verify-full") refuses a plain link (data.dat "SslMode").
+    QString sslMode = QStringLiteral("prefer");
 };
 
 class DbError : public std::runtime_error {

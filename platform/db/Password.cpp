@@ -52,7 +52,7 @@ QString saltPart(const QString& stored)
 
 // libsodium's own string: $argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<hash>, both in
 // unpadded base64, a hash of 32 bytes.
-QString hashWithSalt(const QString& saltPart, const QString& plain)
+QByteArray derivedKey(const QString& saltPart, const QString& plain)
 {
     ensureInit();
     const QStringList f = saltPart.split('$');   // "", "argon2id", "v=19", "m=..,t=..,p=1", salt, ""
@@ -75,14 +75,70 @@ QString hashWithSalt(const QString& saltPart, const QString& plain)
                              sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0
         || saltLen != sizeof salt)
         return {};
-    unsigned char out[32];
+    QByteArray out(32, 0);
     const QByteArray p = plain.toUtf8();
-    if (crypto_pwhash(out, sizeof out, p.constData(), size_t(p.size()), salt, t, size_t(m) * 1024,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash(reinterpret_cast<unsigned char*>(out.data()), size_t(out.size()), p.constData(), size_t(p.size()),
+                      salt, t, size_t(m) * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
-    char encoded[sodium_base64_ENCODED_LEN(sizeof out, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
-    sodium_bin2base64(encoded, sizeof encoded, out, sizeof out, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
-    return saltPart + QString::fromLatin1(encoded);
+    return out;
+}
+
+namespace {
+QString base64(const QByteArray& bytes)
+{
+    QByteArray encoded(qsizetype(sodium_base64_ENCODED_LEN(size_t(bytes.size()), sodium_base64_VARIANT_ORIGINAL_NO_PADDING)), 0);
+    sodium_bin2base64(encoded.data(), size_t(encoded.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                      size_t(bytes.size()), sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    return QString::fromLatin1(encoded.constData());
+}
+
+QByteArray hmac(const QByteArray& key, const QByteArray& message)
+{
+    ensureInit();
+    QByteArray out(crypto_auth_hmacsha256_BYTES, 0);
+    crypto_auth_hmacsha256_state st;
+    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
+    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()));
+    crypto_auth_hmacsha256_final(&st, reinterpret_cast<unsigned char*>(out.data()));
+    return out;
+}
+}
+
+QString withKey(const QString& saltPart, const QByteArray& key) { return saltPart + base64(key); }
+
+QString hashWithSalt(const QString& saltPart, const QString& plain)
+{
+    const QByteArray key = derivedKey(saltPart, plain);
+    return key.isEmpty() ? QString() : withKey(saltPart, key);
+}
+
+QByteArray storedKey(const QString& stored)
+{
+    ensureInit();
+    const QString part = saltPart(stored);
+    if (part.isEmpty()) return {};
+    const QByteArray key64 = stored.trimmed().mid(part.size()).toLatin1();
+    QByteArray out(32, 0);
+    size_t len = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), size_t(out.size()), key64.constData(),
+                          size_t(key64.size()), nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0
+        || len != size_t(out.size()))
+        return {};
+    return out;
+}
+
+QString proof(const QByteArray& key, const QByteArray& nonce)
+{
+    return QString::fromLatin1(hmac(key, nonce + QByteArrayLiteral("proof")).toHex());
+}
+
+QString maskedForChange(const QString& newStored, const QByteArray& oldKey, const QByteArray& nonce)
+{
+    QByteArray key = storedKey(newStored);
+    const QByteArray mask = hmac(oldKey, nonce + QByteArrayLiteral("mask"));
+    if (key.size() != mask.size()) return {};
+    for (qsizetype i = 0; i < key.size(); ++i) key[i] = char(key[i] ^ mask[i]);
+    return saltPart(newStored) + base64(key);
 }
 
 QString randomPassword(int length)

@@ -13,6 +13,12 @@
 #include "admin/Password.h"
 #include "db/procedures/OperatorPasswords.h"
 #include "platform/db/Password.h"
+#include "core/CardPassword.h"
+#include "core/Guesses.h"
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include "warehouse/StockReports.h"
 #include "hr/Employee.h"
 #include <QSqlQuery>
@@ -347,7 +353,7 @@ class TestServer : public QObject {
             }
             QStringList wanted;
             for (const QString& right : granted[it->access])
-                if (right == "DELETE" || it->hidden.isEmpty()) wanted << right;
+                if (right == "DELETE" || (it->hidden.isEmpty() && it->unread.isEmpty())) wanted << right;
             if (held != wanted) faults << "table " + name + ": " + held.join(',') + " instead of " + wanted.join(',');
         }
         for (const QStringList& r : adminRows(database,
@@ -360,16 +366,23 @@ class TestServer : public QObject {
             const QStringList columnRights{"SELECT", "INSERT", "UPDATE"};
             for (int i = 0; i < columnRights.size(); ++i) {
                 const bool wanted = it != listed.constEnd()
-                    && ((rights.contains(columnRights[i]) && !it->hidden.contains(r[1]))
+                    && ((rights.contains(columnRights[i]) && !it->hidden.contains(r[1])
+                         && !(columnRights[i] == "SELECT" && it->unread.contains(r[1])))
                         || (columnRights[i] == "UPDATE" && it->updated.contains(r[1])));
                 if ((r[2 + i] == "true") != wanted)
                     faults << "column " + r[0] + "." + r[1] + ": " + columnRights[i] + (wanted ? " missing" : " held");
             }
         }
         for (const QStringList& r : adminRows(database,
-                 "select c.relname, has_sequence_privilege(:r, c.oid, 'UPDATE') from pg_class c where " + publicOnly +
-                 " and c.relkind = 'S' order by 1", {{"r", role}}))
+                 "select c.relname, has_sequence_privilege(:r, c.oid, 'UPDATE'), has_sequence_privilege(:r, c.oid, 'USAGE') "
+                 "from pg_class c where " + publicOnly + " and c.relkind = 'S' order by 1", {{"r", role}})) {
             if (r[1] == "true") faults << "sequence " + r[0] + " may be set";
+            // A sequence the list names is the owner's alone; any other gives numbers.
+            const auto it = listed.constFind(r[0]);
+            if (it != listed.constEnd()) seen << r[0];
+            if ((r[2] == "true") == (it != listed.constEnd() && it->access == Desk::Owner))
+                faults << "sequence " + r[0] + ": USAGE " + r[2];
+        }
         for (const QStringList& r : adminRows(database,
                  "select p.proname, bool_or(has_function_privilege(:r, p.oid, 'EXECUTE')) from pg_proc p "
                  "where p.pronamespace = 'public'::regnamespace and not exists (select 1 from pg_depend d "
@@ -459,11 +472,11 @@ private slots:
         QSqlDatabase::removeDatabase("tst_server_full");
         closeAdmin();
         for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks",
-                                 "_guard", "_ways"})
+                                 "_guard", "_ways", "_proof"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
         for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full, m_desk, m_boss})
             admin("DROP ROLE IF EXISTS " + role);
-        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill", "_way", "_way1", "_way2"})
+        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill", "_way", "_way1", "_way2", "_ptill", "_ptill0", "_stranger"})
             admin("DROP ROLE IF EXISTS " + m_tag + desk);
         closeAdmin();
     }
@@ -767,6 +780,7 @@ private slots:
             for (const QString& h : a.hidden)
                 refused << std::pair{"SELECT " + h + " FROM " + name, QString("42501")}
                         << std::pair{"UPDATE " + name + " SET " + h + " = " + h, QString("42501")};
+            for (const QString& u : a.unread) refused << std::pair{"SELECT " + u + " FROM " + name, QString("42501")};
         }
         refused << std::pair{QString("UPDATE dict_employee SET dept_no = 'X' WHERE Emp_Code = 'Admin'"), QString("42501")}
                 << std::pair{QString("SELECT qr_period_closed('{}')"), QString("42501")};
@@ -909,6 +923,215 @@ private slots:
         for (const QString& role : m_ways.roles)
             QCOMPARE(rightsAgainstTheList(database, role), QStringList{"table qr_later is not in the list"});
         admin("DROP TABLE qr_later", database);
+    }
+
+    // Nothing a desk sends or may read proves a password a second time: a login's and a change's
+    // statements, read from pg_stat_activity with the same desk role, are refused when replayed
+    // (by that session, by another, after a challenge of its own), and so is an answer whose
+    // challenge a rollback would take back. Wrong guesses are counted and logged at the server
+    // and refused after a few; card passwords likewise, the card locked until its password is
+    // set anew. A role the shop never made neither connects nor runs the functions.
+    void passwordsAreProvenOnceAtTheServer()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const QString database = m_tag + "_proof";
+        const QString till = m_tag + "_ptill", stranger = m_tag + "_stranger";
+        QProcessEnvironment env = childEnvironment(m_ownerPwd);
+        env.insert("QR_DESK_PASSWORD", "Till#0");
+        const QString owners = newDesk();
+        const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, till + "0"}, env);
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        const QString adminPwd =
+            init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
+        env.insert("QR_DESK_PASSWORD", "Pw_" + till);
+        const QString desk = newDesk();
+        const Run join = run(desk, {"--join-server", serverAddress(), database, m_boss, till}, env);
+        QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err + join.out));
+        admin("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,static,counterno) values('C1','收银员',:v,'0','')",
+              database, pwd::hash("Old#9"));
+        admin("insert into Vip_Cardinfo(card_id, stype, static, cd_name, Pwdflag, Card_pwd) "
+              "values('V9', '1', '2', '卡主', '1', :v)", database, pwd::hash("1234"));
+
+        // A role the shop never made: no connection; given one, no function.
+        admin("CREATE ROLE " + stranger + " LOGIN PASSWORD 'Stranger#1'");
+        QVERIFY(asDesk(database, stranger, "Stranger#1", "select 1").first.startsWith("no login"));
+        admin("GRANT CONNECT ON DATABASE " + database + " TO " + stranger);
+        for (const QString& call : {QString("select * from qr_pwd_challenge('Admin', 'x')"),
+                                    QString("select qr_pwd_check('Admin', '00')"),
+                                    QString("select qr_pwd_change('Admin', '00', '00')"),
+                                    QString("select * from qr_card_challenge('V9', 'x')"),
+                                    QString("select qr_card_check('V9', '00')"), QString("select qr_card_has_pwd('V9')"),
+                                    QString("select qr_card_pwd_move('V9', 'V8')")})
+            QVERIFY2(asDesk(database, stranger, "Stranger#1", call).first == "42501", qPrintable(call));
+        admin("REVOKE CONNECT ON DATABASE " + database + " FROM " + stranger);
+        // What the server keeps for the proofs, and the cards' hashes, no desk reads or writes.
+        for (const QString& sql : {QString("select * from qr_pwd_nonce"), QString("select * from qr_pwd_misses"),
+                                   QString("delete from qr_pwd_misses"), QString("select nextval('qr_pwd_serial')"),
+                                   QString("select Card_pwd from Vip_Cardinfo"), QString("select qr_hmac('a', 'b')"),
+                                   QString("select * from qr_pwd_ask('E', 'Admin', 'x')")})
+            QVERIFY2(asDesk(database, till, "Pw_" + till, sql).first == "42501", qPrintable(sql));
+        QVERIFY(asDesk(database, till, "Pw_" + till, "select * from v_Vip_Cardinfo").first.isEmpty());
+        QCOMPARE(asDesk(database, till, "Pw_" + till, "select Card_pwd from v_Vip_Cardinfo").first, QString("42703"));
+
+        // The desk logs Admin in; a second session of the same role reads what it sent.
+        startAndLogIn(desk, adminPwd, till);
+        const QString pid = db::scalar("select pg_backend_pid()").toString();
+        QSqlDatabase spy = QSqlDatabase::addDatabase("QPSQL", "spy");
+        spy.setHostName(m_server.host);
+        spy.setPort(m_server.port);
+        spy.setUserName(till);
+        spy.setPassword("Pw_" + till);
+        spy.setDatabaseName(database);
+        QVERIFY2(spy.open(), qPrintable(spy.lastError().text()));
+        auto closeSpy = qScopeGuard([&] {
+            spy.close();
+            spy = QSqlDatabase();
+            QSqlDatabase::removeDatabase("spy");
+        });
+        // What the desk sent while act ran, as a second session of the desk's role reads it. The
+        // answer waits at the server for a moment (the test's own connection holds the lock
+        // that marks the next challenges spent), so that the spy sees it running.
+        const auto sentDuring = [&](const std::function<void()>& act) {
+            QString seen;
+            QSemaphore ready;
+            std::thread watcher([&] {
+                {
+                    const auto open = [&](const QString& name, const QString& user, const QString& password) {
+                        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
+                        d.setHostName(m_server.host);
+                        d.setPort(m_server.port);
+                        d.setUserName(user);
+                        d.setPassword(password);
+                        d.setDatabaseName(database);
+                        d.open();
+                        return d;
+                    };
+                    QSqlDatabase holder = open("holder", m_server.user, m_server.password);
+                    QSqlDatabase watch = open("watch", till, "Pw_" + till);
+                    QSqlQuery(holder).exec("select pg_try_advisory_lock(1903324279, s) from (select (last_value + "
+                                           "case when is_called then 1 else 0 end)::integer n from qr_pwd_serial) q, "
+                                           "generate_series(q.n, q.n + 4) s");
+                    ready.release();
+                    QSqlQuery q(watch);
+                    for (int i = 0; i < 500 && seen.isEmpty(); ++i) {
+                        if (q.exec("select query from pg_stat_activity where pid = " + pid
+                                   + " and state = 'active' and wait_event_type = 'Lock'") && q.next())
+                            seen = q.value(0).toString();
+                        else QThread::msleep(10);
+                    }
+                    q.finish();
+                    QSqlQuery(holder).exec("select pg_advisory_unlock_all()");
+                    holder.close();
+                    watch.close();
+                }
+                QSqlDatabase::removeDatabase("holder");
+                QSqlDatabase::removeDatabase("watch");
+            });
+            ready.acquire();
+            act();
+            watcher.join();
+            return seen;
+        };
+        const auto onSpy = [&](const QString& sql) {
+            QSqlQuery q(spy);
+            if (!q.exec(sql)) return QVariant(q.lastError().nativeErrorCode());
+            return q.next() ? q.value(0) : QVariant();
+        };
+        // the values a statement carried, in quotes
+        const auto quoted = [](const QString& statement) {
+            QStringList out;
+            static const QRegularExpression value("'([^']*)'");
+            for (auto it = value.globalMatch(statement); it.hasNext();) out << it.next().captured(1);
+            return out;
+        };
+        const QString adminHash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString();
+        const QString adminKey = adminHash.section('$', -1);
+
+        const QString login = sentDuring([&] { QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty()); });
+        QVERIFY2(!login.contains(adminKey), qPrintable(login));
+        QStringList values = quoted(login);
+        QVERIFY2(values.size() >= 2, qPrintable(login));
+        const QString proof = values.last();
+        // replayed by the same session, by the spy, and by the spy after a challenge of its own
+        QCOMPARE(db::scalar("select qr_pwd_check('Admin', :p)", {{"p", proof}}).toBool(), false);
+        QCOMPARE(onSpy("select qr_pwd_check('Admin', '" + proof + "')").toBool(), false);
+        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('Admin', 'spy')").toString().isEmpty());
+        QCOMPARE(onSpy("select qr_pwd_check('Admin', '" + proof + "')").toBool(), false);
+        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('Admin', 'spy')").toString().isEmpty());
+        const QString mine = pwd::hash("Mine#1");
+        QCOMPARE(onSpy("select qr_pwd_change('Admin', '" + proof + "', '" + mine + "')").toBool(), false);
+        QCOMPARE(admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString(), adminHash);
+
+        // The cashier's own change at the desk; what it sent opens nothing either.
+        QVERIFY(!admin::changePassword("C1", "Old#8", "New#1").changed);
+        const QString change = sentDuring([] { QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed); });
+        const QString c1Hash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString();
+        QVERIFY(pwd::verify(c1Hash, "New#1"));
+        QVERIFY2(!change.contains(c1Hash.section('$', -1)), qPrintable(change));
+        values = quoted(change);
+        QVERIFY2(values.size() >= 3, qPrintable(change));
+        const QString changeProof = values[values.size() - 2], masked = values.last();
+        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('C1', 'spy')").toString().isEmpty());
+        QCOMPARE(onSpy("select qr_pwd_change('C1', '" + changeProof + "', '" + masked + "')").toBool(), false);
+        QCOMPARE(db::scalar("select qr_pwd_change('C1', :p, :n)", {{"p", changeProof}, {"n", masked}}).toBool(), false);
+        QCOMPARE(admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString(), c1Hash);
+        QVERIFY(!proc::matchingPasswordHash("C1", "New#1").isEmpty());
+        QVERIFY(proc::matchingPasswordHash("C1", "Old#9").isEmpty());
+
+        // An answer whose challenge is not yet kept, or that a rollback would take back.
+        const auto challenge = [&](const QString& code) {
+            const QSqlRecord r = db::records("select salt, nonce from qr_pwd_challenge(:c, 'test')", {{"c", code}}).value(0);
+            return pwd::proof(pwd::derivedKey(db::text(r.value(0)), "New#1"),
+                              QByteArray::fromHex(db::text(r.value(1)).toLatin1()));
+        };
+        {
+            db::Transaction t;
+            const QString right = challenge("C1");
+            QCOMPARE(db::scalar("select qr_pwd_check('C1', :p)", {{"p", right}}).toBool(), false);
+        }
+        const QString right = challenge("C1");
+        {
+            db::Transaction t;
+            QCOMPARE(db::scalar("select qr_pwd_check('C1', 'bad')").toBool(), false);
+        }
+        QCOMPARE(db::scalar("select qr_pwd_check('C1', :p)", {{"p", right}}).toBool(), false);
+        QCOMPARE(challenge("C1").isEmpty(), false);
+
+        // A card: right, three wrong, then locked even for the right one until set anew.
+        QString refusal;
+        QVERIFY(core::cardpwd::check("V9", "1234", &refusal));
+        for (int i = 0; i < 3; ++i) QVERIFY(!core::cardpwd::check("V9", "000" + QString::number(i), &refusal));
+        QVERIFY(refusal.isEmpty());
+        QVERIFY(!core::cardpwd::check("V9", "1234", &refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("锁定")), qPrintable(refusal));
+        QCOMPARE(admin("select count(*) from T_Operlog where Emp_code = 'V9' and Oper = '卡密码错误'", database).toInt(), 3);
+        QVERIFY(core::cardpwd::isSet("V9"));
+        db::execute("update Vip_Cardinfo set Card_pwd = :p where card_id = 'V9'", {{"p", core::cardpwd::store("5678")}});
+        QVERIFY(core::cardpwd::check("V9", "5678"));
+
+        // Forty wrong guesses in a row: six are tried, the others refused; each one logged
+        // with the server's time. Then the right password waits as well.
+        QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty());   // the spy's challenges were counted
+        const QDateTime before = admin("select LOCALTIMESTAMP(0)", database).toDateTime();
+        int wrong = 0, refused = 0;
+        for (int i = 0; i < 40; ++i) {
+            const proc::PasswordTry t = proc::tryOperatorPassword("Admin", "guess" + QString::number(i), "猜测");
+            if (t.outcome == proc::PasswordTry::Wrong) ++wrong;
+            if (t.outcome == proc::PasswordTry::Refused) {
+                ++refused;
+                QVERIFY(t.waitSeconds > 0 && t.failures == 6);
+            }
+        }
+        QCOMPARE(wrong, 6);
+        QCOMPARE(refused, 34);
+        QCOMPARE(admin("select count(*) from T_Operlog where Emp_code = 'Admin' and Formname = '猜测' and dt >= '"
+                           + before.toString("yyyy-MM-dd HH:mm:ss") + "'", database).toInt(), 40);
+        QCOMPARE(proc::tryOperatorPassword("Admin", adminPwd, "猜测").outcome, proc::PasswordTry::Refused);
+        // the program takes up the server's count
+        core::guesses::reset();
+        const core::guesses::Try t = core::guesses::tryOperator(QStringLiteral("您已经加锁"), "Admin", adminPwd);
+        QCOMPARE(t.refusal.section(',', 0, 0), QStringLiteral("密码已经连续输错 6 次"));
+        core::guesses::reset();
     }
 
     // A user that may not create databases installs into an empty one the administrator made
