@@ -161,6 +161,8 @@ bool CashDesk::commitTyped()
     return m_discountTaken;
 }
 
+bool CashDesk::linesMayChange() { return AdvstGrid1->commitOpenEditor(); }
+
 void CashDesk::cardBox(std::function<void()> typed)
 {
     ui::installCodeFilter(Edt_Card_id, QStringLiteral("-"), 30);

@@ -101,6 +101,11 @@ protected:
     // rules, as Enter takes it: a figure in a cell's editor, and a discount typed into the
     // discount box and not yet taken. False when refused (said aloud): the key does nothing.
     bool commitTyped();
+    // Every road that changes the bill's lines (a tile, a pick, a scan, a held or called-back
+    // bill) passes here first: the figure still open in a cell is taken through the cell's own
+    // rules, or refused aloud, and then the road does nothing. A tile takes no focus, so no
+    // focus change commits the cell for it.
+    bool linesMayChange();
     // The discount box holds text other than the percentage the desk took last.
     virtual bool discountPending() const = 0;
     bool m_discountTaken = false;           // the discount box's Enter was taken by the desk

@@ -76,6 +76,9 @@ public:
     void EdtBarcodeEnter();
     void CardEnter();
     void CardTyped();                       // an edit that unloads a shown card
+    // The card the box shows is the one the bill is priced and settled with: a number typed and
+    // not read yet is read now, as Enter reads it. False when it cannot be (said aloud).
+    bool cardAsShown();
     void DeleteLine();
     bool CheckBill();
     // With audited, the audit follows in the same transaction and its result lands there.

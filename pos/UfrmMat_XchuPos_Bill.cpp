@@ -240,7 +240,7 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
 
 void TfrmMat_XchuPos::HoldBill()
 {
-    if (!settleable()) return;
+    if (!settleable() || !cardAsShown()) return;
     if (!holdConfirmed(TotalQty.isZero() && m_bill.lines.value(0).matno.trimmed().isEmpty())) return;
     if (SaveBill()) NewBill();
 }
@@ -261,6 +261,7 @@ void TfrmMat_XchuPos::CancelHeldBill()
 
 void TfrmMat_XchuPos::TakeHeldBill()
 {
+    if (!linesMayChange()) return;
     LoadHeldBills();
     QTreeWidgetItem* root = TreeView1->root();
     QTreeWidgetItem* first = root && root->childCount() ? root->child(0) : root;
@@ -290,6 +291,7 @@ void TfrmMat_XchuPos::UnAudit()
 
 void TfrmMat_XchuPos::CallBackBill()
 {
+    if (!linesMayChange()) return;
     const QString lsh = TfrmMat_xchuPosQuery::pickBill(this, m_bill.custNo.trimmed()).trimmed();
     if (lsh.isEmpty()) return;
     EditMode = kBrowse;

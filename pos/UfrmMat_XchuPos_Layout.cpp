@@ -90,6 +90,7 @@ void TfrmMat_XchuPos::buildUi()
     TreeView1 = new HeldBillTree(QStringLiteral("【零售挂单列表】"), this);
     connect(TreeView1, &HeldBillTree::billClicked, this, guardedSlot([this](const QString& n) {
         if (refusedInDoubt()) return;
+        if (!linesMayChange()) return;
         LoadBill(n);
         EditBill();
     }));

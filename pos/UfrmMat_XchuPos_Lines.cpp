@@ -211,7 +211,7 @@ bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& typed, QString& matNo, Q
 
 void TfrmMat_XchuPos::EdtBarcodeEnter()
 {
-    if (!editable()) return;
+    if (!editable() || !linesMayChange()) return;
     const QString text = EdtBarcode->text();
     if (text.trimmed().isEmpty()) {
         ui::message(QStringLiteral("条形码等于空,请重新输入！"), QStringLiteral("提示"), ui::Icon::Warning);
@@ -276,7 +276,7 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
 
 void TfrmMat_XchuPos::AddGoodsLines()
 {
-    if (!editable()) return;
+    if (!editable() || !linesMayChange()) return;
     if (m_bill.storeName.trimmed().isEmpty()) {
         ui::message(QStringLiteral("仓库不存在,则无法精确的找出所需物料,请输入仓库！"), QStringLiteral("提示框"),
                     ui::Icon::Warning);

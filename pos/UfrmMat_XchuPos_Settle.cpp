@@ -47,6 +47,16 @@ void TfrmMat_XchuPos::CardTyped()
     if (m_card.loaded()) unloadCard();
 }
 
+bool TfrmMat_XchuPos::cardAsShown()
+{
+    if (m_bill.cardId.isEmpty() || (m_card.loaded() && sameText(m_card.cardId, m_bill.cardId))) return true;
+    CardEnter();
+    if (m_card.loaded() && sameText(m_card.cardId, m_bill.cardId)) return true;
+    Edt_Card_id->setFocus();
+    Edt_Card_id->selectAll();
+    return false;
+}
+
 void TfrmMat_XchuPos::unloadCard()
 {
     m_card.cdName.clear();
@@ -146,7 +156,7 @@ bool TfrmMat_XchuPos::monthOpen() const
 void TfrmMat_XchuPos::Settle()
 {
     // After an un-audit the bill shown in browse state settles as it is.
-    if (!settleable() || !CheckBill() || refusedEmpty(m_bill) || !monthOpen()) return;
+    if (!settleable() || !cardAsShown() || !CheckBill() || refusedEmpty(m_bill) || !monthOpen()) return;
     resetCardFunds();
     if (!m_bill.cardId.isEmpty()) {
         if (const auto c = entry::settlementCard(m_bill.cardId)) {
@@ -188,7 +198,7 @@ void TfrmMat_XchuPos::Settle()
 
 void TfrmMat_XchuPos::SettleOnAccount()
 {
-    if (!settleable() || !CheckBill() || refusedEmpty(m_bill) || !monthOpen()) return;
+    if (!settleable() || !cardAsShown() || !CheckBill() || refusedEmpty(m_bill) || !monthOpen()) return;
     takeFunds(m_card, settle::Card{});
     m_bill.pwdFlag = QStringLiteral("0");
     if (!m_bill.cardId.isEmpty() && m_bill.cdName.isEmpty()) {

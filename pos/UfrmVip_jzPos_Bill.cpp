@@ -156,6 +156,7 @@ void TfrmVip_jzPos::ResumeBill(const QString& lsh)
 {
     if (lsh.trimmed().isEmpty()) return;
     if (refusedInDoubt()) return;
+    if (!linesMayChange()) return;
     if (!LoadBill(lsh)) {
         ui::message(QStringLiteral("该单据不存在, 不能修改"), kBox, ui::Icon::Info);
         NewBill();
@@ -209,6 +210,7 @@ void TfrmVip_jzPos::quantityChanged()
 void TfrmVip_jzPos::TileClick(const Tile& tile)
 {
     if (refusedInDoubt() || locked() || tile.xmNo.isEmpty()) return;
+    if (!linesMayChange()) return;
     const int found = findLine(m_bill.lines, tile.xmNo);
     if (found >= 0 && ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question,
                                   ui::Buttons::YesNo) == ui::Answer::No)
@@ -299,7 +301,7 @@ void TfrmVip_jzPos::UnAudit()
 
 void TfrmVip_jzPos::PickList()
 {
-    if (!core::isRegistered("TfrmVip_jzQPos")) return;
+    if (!core::isRegistered("TfrmVip_jzQPos") || !linesMayChange()) return;
     const QString lsh = TfrmVip_jzQPos::pickBill(this).trimmed();
     if (lsh.isEmpty()) return;
     EditMode = kBrowse;

@@ -130,6 +130,15 @@ TfrmVip_CZ::TfrmVip_CZ(QWidget* parent) : QWidget(parent)
     lay->addWidget(history, 2);
 
     connect(Panel, &CardPanel::lookupRequested, this, &TfrmVip_CZ::LookUp);
+    // The card shown is the card the money goes to: the number changed (typed, pasted, picked)
+    // takes the card read before off the panel, and 充值 reads the number again.
+    connect(Edt_kah, &QLineEdit::textChanged, this, [this] {
+        m_cardEdited = true;
+        if (Panel->Edt_cardid->text().isEmpty()) return;
+        clearPanel();
+        DBGridEh1->clearRows();
+        m_operTime.clear();
+    });
     // A picked card is only put in: Enter reads it.
     connect(Panel, &CardPanel::cardDoubleClicked, this, [this] { vip::cardwin::pickCard(this, Edt_kah); });
     connect(Panel, &CardPanel::siteDoubleClicked, this,
@@ -156,6 +165,7 @@ void TfrmVip_CZ::LookUp()
         return;
     }
     const QString id = Edt_kah->text().trimmed();
+    m_cardEdited = false;
     if (id.isEmpty()) {
         ui::warn(QStringLiteral("请输入卡号"), kBox);
         return;
@@ -182,6 +192,10 @@ void TfrmVip_CZ::SpeedButtonAddClick()
     if (m_doubted) {
         recharge(*m_doubted);
         return;
+    }
+    if (m_cardEdited && !Edt_kah->text().trimmed().isEmpty()) {
+        LookUp();
+        if (Panel->Edt_cardid->text().trimmed().isEmpty()) return;
     }
     const QString card = Panel->Edt_cardid->text().trimmed();
     if (const auto r = check({.cardId = card, .payName = Edt_payna->text(), .amount = Edt_addje->text(),

@@ -46,5 +46,6 @@ private:
     // recharge again, closing asks the server first.
     void setDoubted(std::optional<vip::recharge::Recharge> r);
     QString m_operTime;                 // the business day of the card read
+    bool m_cardEdited = false;          // the card number changed since it was last read
     std::optional<vip::recharge::Recharge> m_doubted;
 };

@@ -121,6 +121,11 @@ private:
 
     // Line entry (GoodsDocForm_lines.cpp): edits taken into the value, the scanner, the grid's keys.
     void takeEdits();
+    // Before 保存 or 取消: the entry still open in a cell ends first, and what its ending asks
+    // (a code's chooser or refusal) is answered before the action goes on. False when the
+    // action stops: the entry refused, or its code left without goods.
+    bool endOpenEntry();
+    void offerGoodsFor(int line);
     void cellEdited(int line, const QString& field);
     bool enterCode(int line, const QString& code);
     void refuseCode(int line, const QString& message);

@@ -25,6 +25,8 @@ struct GoodsDocForm::Private {
     goodsdoc::DocKeys keys;
     std::unique_ptr<goodsdoc::DocStates> states;
     QList<std::pair<int, QString>> edits;   // cells typed, not yet taken into the value
+    int chooserLine = -1;           // a code typed there names no goods: its chooser is due
+    int codeRefusals = 0;           // codes refused aloud
 };
 
 namespace goodsdoc::form {

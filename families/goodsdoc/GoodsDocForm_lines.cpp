@@ -64,6 +64,7 @@ void GoodsDocForm::refuseCode(int i, const QString& message)
     GoodsLine& l = m_doc.lines[i];
     l = GoodsLine{.ord = l.ord, .num = l.num, .remark = l.remark};
     drawLine(i);
+    ++d->codeRefusals;
     ui::message(message, kBox, ui::Icon::Warning);
     AdvstGrid1->setCurrent(i, "Matno");
     // After the key that committed the code has moved the cursor on: the code cell again, and
@@ -81,6 +82,26 @@ void GoodsDocForm::takeEdits()
         const auto [line, field] = d->edits.takeFirst();
         cellEdited(line, field);
     }
+}
+
+void GoodsDocForm::offerGoodsFor(int line)
+{
+    if (d->chooserLine != line) return;
+    d->chooserLine = -1;
+    AddGoodsLines(line);
+}
+
+bool GoodsDocForm::endOpenEntry()
+{
+    if (!editing()) return true;
+    const int refusals = d->codeRefusals;
+    if (!AdvstGrid1->commitOpenEditor()) return false;
+    takeEdits();
+    if (d->codeRefusals != refusals) return false;
+    const int line = d->chooserLine;
+    if (line < 0) return true;
+    offerGoodsFor(line);
+    return line < m_doc.lines.size() && m_doc.lines[line].hasGoods();
 }
 
 void GoodsDocForm::cellEdited(int i, const QString& field)
@@ -102,8 +123,10 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
                     refuseCode(i, m_desc.refusedCode(text));
                     return;
                 }
-                // A code that names no goods the document can take: the chooser offers what matches.
-                QTimer::singleShot(0, this, [this, i] { AddGoodsLines(i); });
+                // A code that names no goods the document can take: the chooser offers what matches,
+                // once the key that ended the code is handled (or at once for an action waiting).
+                d->chooserLine = i;
+                QTimer::singleShot(0, this, [this, i] { offerGoodsFor(i); });
             }
             showStrip(i);
             return;

@@ -22,7 +22,7 @@ void GoodsDocForm::buildKeys(QToolBar* bar)
     d->keys = buildDocToolBar(
         this, bar, DocBarStyle{.printOnClick = m_desc.printOnClick},
         DocHandlers{.add = [this] { add(); }, .edit = [this] { edit(); }, .save = [this] { save(); },
-                    .cancel = [this] { d->states->cancel(); }, .remove = [this] { d->states->remove(); },
+                    .cancel = [this] { if (endOpenEntry()) d->states->cancel(); }, .remove = [this] { d->states->remove(); },
                     .refresh = [this] { refresh(); }, .find = [this] { d->states->find(); }, .copy = [this] { copy(); },
                     .paste = [this] { paste(); }, .audit = [this] { d->states->audit(); },
                     .unAudit = [this] { d->states->unAudit(); }, .sum = [this] { showSummary(); },
@@ -164,7 +164,7 @@ void GoodsDocForm::showProblem(const Problem& p)
 
 void GoodsDocForm::save()
 {
-    if (!editing()) return;
+    if (!editing() || !endOpenEntry()) return;
     AdvstGrid1->setFocus();     // an open cell editor hands its text over first
     takeEdits();
     if (m_doc.head.zdiscount.isZero() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("0");

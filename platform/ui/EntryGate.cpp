@@ -76,6 +76,12 @@ bool editingKey(const QKeyEvent* ke)
     return mods == Qt::NoModifier && !ke->text().isEmpty() && !controlChar(ke->text().at(0));
 }
 
+// A function key or a Control or Alt combination: a command of the window.
+bool commandKey(const QKeyEvent* ke)
+{
+    return (ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F35) || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 // Where an entry ends, seen before the box, its window or its grid sees it: a key that is no
 // editing key (Enter, Tab, an arrow up or down, a desk key, a window's shortcut), a click
 // anywhere but in the box, the focus leaving it. A refused entry keeps the key or the click from
@@ -89,16 +95,25 @@ public:
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(ev);
-            const EndEntry box = gated(qobject_cast<QLineEdit*>(obj));
-            if (!box) return false;
+            // The press of a key whose entry was refused goes nowhere, wherever the refusal left
+            // the focus (a cell's editor closes and the grid has it).
             if (ev->type() == QEvent::KeyPress && m_swallow == ke->key()) {
                 m_swallow = NoKey;
                 return true;
             }
-            if (editingKey(ke) || judged(static_cast<QLineEdit*>(obj), box)) return false;
+            // A window's command is seen first at the window: a scan it ends is refused there,
+            // before the scan rule's own refusal moves the focus and lets the key reach the window.
+            const bool atWindow = obj->isWindowType();
+            auto* edit = qobject_cast<QLineEdit*>(atWindow ? QApplication::focusWidget() : obj);
+            const EndEntry box = gated(edit);
+            if (!box || editingKey(ke)) return false;
+            const bool scanRefused = ev->type() == QEvent::ShortcutOverride && commandKey(ke) && refuseIfScan(edit);
+            if (!scanRefused && (atWindow || judged(edit, box))) return false;
             if (ev->type() == QEvent::ShortcutOverride) {
                 ke->accept();
+                // Only the press that follows this override: nothing is left to eat a later key.
                 m_swallow = ke->key();
+                QTimer::singleShot(0, this, [this] { m_swallow = NoKey; });
             }
             return true;
         }
@@ -112,10 +127,16 @@ public:
                 // refused as it lost it: the clerk stays in the box and the click goes nowhere.
                 back->setFocus(Qt::OtherFocusReason);
                 back->selectAll();
+                m_eatRelease = true;
                 return true;
             }
-            return !clickEnds(target);
+            // A click kept from going on keeps its release too: a view would take a release over
+            // the item it last saw pressed for a click.
+            m_eatRelease = !clickEnds(target);
+            return m_eatRelease;
         }
+        case QEvent::MouseButtonRelease:
+            return std::exchange(m_eatRelease, false);
         case QEvent::FocusIn:
             // First in line again: a window's own key filter (a desk's keys) must not act on a
             // key whose entry the gate refuses.
@@ -173,6 +194,7 @@ private:
     static constexpr int NoKey = -1;
     int m_swallow = NoKey;   // a key whose press is kept from the box after its shortcut was refused
     QPointer<QLineEdit> m_refocus;
+    bool m_eatRelease = false;   // the release of a press the gate kept from going on
 };
 
 void watchEntryEnds()

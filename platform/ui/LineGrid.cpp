@@ -821,6 +821,21 @@ void LineGrid::keyPressEvent(QKeyEvent* e)
     GridViewBase::keyPressEvent(e);
 }
 
+bool LineGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (GridViewBase::edit(index, trigger, event)) return true;
+    // A click on the current cell opens its editor only after the double-click interval, and the
+    // view opens none meanwhile: a key typed at the cell (or a paste) opens it now and goes in.
+    const bool typed = trigger == AnyKeyPressed || trigger == EditKeyPressed;
+    if (!(trigger == AllEditTriggers || (typed && (editTriggers() & trigger))) || state() == EditingState)
+        return false;
+    if (!GridViewBase::edit(index, DoubleClicked, nullptr)) return false;
+    if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress)
+        for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (editor->isVisible()) QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+    return true;
+}
+
 void LineGrid::commitData(QWidget* editor)
 {
     m_committing = true;

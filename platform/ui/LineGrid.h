@@ -149,6 +149,8 @@ public:
     void setWidthKey(const QString& key) { m_widthKey = key; }
     QString widthKey() const { return m_widthKey; }
 
+    using GridViewBase::edit;
+
     // Ctrl+F: the search bar over the current column.
     void showSearchBar();
     bool searchNext(const QString& text, bool forward = true);
@@ -163,6 +165,9 @@ protected:
     QString footerCell(int c) const override;
     bool numericColumn(int c) const override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // What is typed goes into a cell, never to moving the cursor.
+    void keyboardSearch(const QString&) override {}
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void resizeEvent(QResizeEvent* e) override;

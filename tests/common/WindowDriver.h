@@ -267,6 +267,20 @@ inline QLineEdit* gridEditor(QAbstractItemView* g)
     return nullptr;
 }
 
+// The editor opened on a line-grid cell, its text selected, and text typed into it; left open.
+// Nothing when the cell opens none.
+inline QLineEdit* typeOpen(LineGrid* g, int line, const QString& field, const QString& text)
+{
+    g->setFocus();
+    g->setCurrent(line, field);
+    g->edit(g->currentIndex());
+    QLineEdit* e = gridEditor(g);
+    if (!e) return nullptr;
+    e->selectAll();
+    typeKeys(e, text);
+    return e;
+}
+
 // Types into a line-grid cell as a person does: F2 opens the editor (an editor open elsewhere
 // is left with Escape), the text replaces the cell's, Enter commits and moves on.
 inline void typeCell(LineGrid* g, int line, const QString& field, const QString& text)

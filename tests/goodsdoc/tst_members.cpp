@@ -976,6 +976,63 @@ private slots:
 
     // With SdfsFlag "0" a goods item picked again is refused in the member's own words; the
     // request and the order take it on a second line and keep 汇总 and 明细.
+    // 保存 or 取消 clicked while a code is still open in a line: the code's entry ends first and
+    // its chooser is answered before the action asks or saves anything, never with a message
+    // up at the same time; a code left without goods (the chooser closed) stops the action.
+    void actionWaitsForTheOpenCode_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("picked");
+        for (const char* w : {"TfrmMat_RK", "TfrmMat_TH", "TfrmMat_SQ", "TfrmMat_Cg", "TfrmMat_YK", "TfrmMat_SY",
+                              "TfrmMat_PD", "TfrmMat_LL", "TfrmMat_TL", "TfrmMat_Xchu", "TfrmMat_Xth"}) {
+            QTest::newRow(qPrintable(QString(w) + " 取消, picked")) << w << "SpeedButtonCancel" << true;
+            QTest::newRow(qPrintable(QString(w) + " 取消, closed")) << w << "SpeedButtonCancel" << false;
+            QTest::newRow(qPrintable(QString(w) + " 保存, closed")) << w << "SpeedButtonSave" << false;
+        }
+    }
+    void actionWaitsForTheOpenCode()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(bool, picked);
+        // A message box that is a window of its own, as the real one is; what was asked, in order.
+        struct Answers : BoxAnswerer {
+            QStringList seen;
+            bool up = false;
+            ui::Answer message(const ui::Shown& m) override
+            {
+                seen << m.text;
+                const QScopedValueRollback busy(up, true);
+                return BoxAnswerer::message(m);
+            }
+        } a;
+        core::providePicker<core::GoodsMultiPick>([&a, picked](const core::GoodsMultiPick&, QWidget*) {
+            a.seen << (a.up ? "chooser over a message" : "chooser");
+            return picked ? std::optional<core::Picked>(core::Picked{.code = "G1", .codes = {"G1"}}) : std::nullopt;
+        });
+        auto unpick = qScopeGuard([] { core::providePicker<core::GoodsMultiPick>({}); });
+        const auto w = openWithStore(window);
+        QVERIFY(w);
+        a.seen.clear();
+        QVERIFY(qrtest::typeOpen(w->AdvstGrid1, 0, "Matno", "6"));
+        auto* b = w->findChild<QToolButton*>(button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+        QTest::qWait(20);
+        qrtest::settle();
+        QVERIFY2(!a.seen.isEmpty() && a.seen.first() == "chooser", qPrintable(a.seen.join('|')));
+        if (button == "SpeedButtonCancel" && picked) {
+            QCOMPARE(a.seen, (QStringList{"chooser", QStringLiteral("您还未保存，确定放弃吗？")}));
+            QVERIFY(!w->editing());
+            return;
+        }
+        QCOMPARE(a.seen, QStringList{"chooser"});
+        QVERIFY(w->editing());
+        QVERIFY(w->document().head.lsh.isEmpty());
+    }
+
     void duplicatePick_data()
     {
         QTest::addColumn<QString>("window");

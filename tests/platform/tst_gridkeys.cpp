@@ -516,6 +516,52 @@ private slots:
         QCOMPARE(a.shown.size(), 1);
     }
 
+    // Keys typed (or a paste) just after a click on the current cell go into that cell, however
+    // soon they follow the click: the view must neither drop them nor search the column with
+    // them and move to another line whose count begins so.
+    void keysJustAfterAClickGoIntoTheCell_data()
+    {
+        QTest::addColumn<QString>("typed");      // "^V" + text: pasted
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("digits") << "25" << "25" << "2";
+        QTest::newRow("full width") << QStringLiteral("１２．５") << "12.5" << "2";
+        QTest::newRow("a point first") << ".5" << "0.5" << "2";
+        QTest::newRow("pasted") << "^V7.25" << "7.25" << "2";
+    }
+    void keysJustAfterAClickGoIntoTheCell()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        qrtest::ScriptedAnswerer a;
+        LineGrid g;
+        g.setColumns({GridColumn{.field = "remark", .title = QStringLiteral("备注")},
+                      GridColumn{.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Number,
+                                 .decimals = 2}});
+        g.setLineCount(2);
+        g.setText(0, "num", "1");
+        g.setText(1, "num", "2");
+        g.show();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        g.setFocus();
+        g.setCurrent(0, "num");
+        qrtest::settle();
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.currentIndex()).center());
+        if (typed.startsWith("^V")) {
+            QGuiApplication::clipboard()->setText(typed.mid(2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            for (const QChar c : typed) qrtest::typeKeys(QApplication::focusWidget(), QString(c));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(g.number(0, "num"), Fixed::fromString(first));
+        QCOMPARE(g.number(1, "num"), Fixed::fromString(second));
+    }
+
     // A cell that takes no minus refuses one aloud where its entry ends, typed or pasted, the line
     // as it was: never its sign dropped into another number.
     void noMinusCell()

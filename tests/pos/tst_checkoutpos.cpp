@@ -423,6 +423,61 @@ private slots:
         QCOMPARE(d.w->EditMode, QStringLiteral("增加"));
     }
 
+    // A count still open in its cell when a tile is clicked (the tile takes no focus to end it):
+    // the cell's own rules take it first, and F2 asks for what was typed; a count the cell
+    // refuses is said once, and the click adds nothing.
+    void openCountTakenBeforeATile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QStringList>("counts");   // the lines' counts after the click
+        QTest::addColumn<QString>("asked");        // empty: refused
+        QTest::newRow("3, a new item") << "3" << "X03" << QStringList{"3", "1"} << "109.00";
+        QTest::newRow("2, the same item") << "2" << "X01" << QStringList{"3"} << "99.00";
+        QTest::newRow("a fraction") << "1.5" << "X03" << QStringList{"1"} << "";
+        // The tile pressed last: its release alone must not make a click.
+        QTest::newRow("a fraction, the same tile") << "1.5" << "X01" << QStringList{"1"} << "";
+        QTest::newRow("a scan") << "69012345" << "X03" << QStringList{"1"} << "";
+    }
+    void openCountTakenBeforeATile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, tile);
+        QFETCH(QStringList, counts);
+        QFETCH(QString, asked);
+        seed();
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X01");
+        d.grid()->setFocus();
+        d.grid()->setCurrent(0, "num");
+        QTest::keyClick(d.grid(), typed.at(0).toLatin1());
+        QLineEdit* e = qrtest::gridEditor(d.grid());
+        QVERIFY(e);
+        qrtest::typeKeys(e, typed.mid(1));
+        d.click(tile);
+        QCOMPARE(d.column("num").mid(0, counts.size()), counts);
+        QCOMPARE(d.column("XM_no").size(), counts.size());
+        if (asked.isEmpty()) {
+            QVERIFY2(a.texts().size() == 1, qPrintable(a.texts().join('|')));
+            return;
+        }
+        QVERIFY2(a.texts().size() <= 1, qPrintable(a.texts().join('|')));   // the same item asks once
+        QString due;
+        a.dialogs << [&](QDialog* dlg) {
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            if (!z) return int(QDialog::Rejected);
+            due = z->EdtYS->text();
+            z->EdtZ_XJ->setText(due);
+            z->BtnPrintNoClick();
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(Qt::Key_F2);
+        QCOMPARE(due, asked);
+        QCOMPARE(num("select totalM from Vip_JZMt").toString(2), asked);
+        QCOMPARE(num("select sum(num) from Vip_JZDt"), num("select " + counts.join('+')));
+    }
+
     // F8 puts the whole bill on account: no card money or points, one on-account ledger row.
     void settleOnAccount()
     {

@@ -1192,6 +1192,72 @@ private slots:
                      Fixed(100) - Fixed::fromString(typed));
     }
 
+    // A figure or a scan the cell refuses, ended by a desk key pressed where the focus is: said
+    // once and the key does nothing else (no dialog, nothing saved), though the refusal left the
+    // focus in the grid; the cashier's next press of the key acts at once on the figure typed.
+    void refusedEntryKeyDoesNothingElse_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("charged");     // the bill once 3 is typed and the key pressed
+        QTest::newRow("retail lone point, F2") << Kind::Retail << "." << int(Qt::Key_F2) << "9.00";
+        QTest::newRow("retail comma thousand, F8") << Kind::Retail << "0,500" << int(Qt::Key_F8) << "9.00";
+        QTest::newRow("retail space, F3") << Kind::Retail << "1 5" << int(Qt::Key_F3) << "9.00";
+        QTest::newRow("retail scan, F2") << Kind::Retail << "69012345" << int(Qt::Key_F2) << "9.00";
+        QTest::newRow("checkout fraction, F2") << Kind::Checkout << "1.5" << int(Qt::Key_F2) << "99.00";
+        QTest::newRow("checkout scan, F2") << Kind::Checkout << "69012345" << int(Qt::Key_F2) << "99.00";
+        QTest::newRow("checkout scan, F8") << Kind::Checkout << "69012345" << int(Qt::Key_F8) << "99.00";
+        QTest::newRow("checkout scan, F3") << Kind::Checkout << "69012345" << int(Qt::Key_F3) << "99.00";
+    }
+    void refusedEntryKeyDoesNothingElse()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, charged);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList before = d.items();
+        auto typeCount = [&](const QString& t) { QVERIFY(qrtest::typeOpen(d.grid(), 0, "num", t)); };
+        int asked = 0;
+        QString due;
+        auto answer = [&](QDialog* dlg) {
+            ++asked;
+            if (auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg)) due = z->EdtYS->text();
+            if (auto* gz = qobject_cast<TfrmVip_Jz_Gz*>(dlg)) due = gz->EdtYS->text();
+            return key == Qt::Key_F8 ? onAccount()(dlg) : pay(false)(dlg);
+        };
+        a.dialogs << answer;
+        // The key as a keyboard delivers it: to whatever holds the focus when it arrives.
+        auto press = [&] {
+            QTest::keyClick(d.w->windowHandle(), Qt::Key(key));
+            qrtest::settle();
+        };
+        typeCount(typed);
+        press();
+        QVERIFY2(a.texts().size() == 1, qPrintable(a.texts().join('|')));
+        QCOMPARE(asked, 0);
+        QCOMPARE(count("select count(*) from " + d.header()), 0);
+        QCOMPARE(d.items(), before);
+        a.clear();
+        a.dialogs << answer;
+        typeCount("3");
+        if (key == Qt::Key_F3) a.answers << ui::Answer::Ok;
+        press();
+        if (key == Qt::Key_F3) {
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("确定保存？")});
+            QCOMPARE(Fixed::fromVariant(db::scalar(d.isRetail() ? "select hjje from mat_xchumt" : "select totalM from Vip_JZMt"))
+                         .toString(2),
+                     charged);
+            return;
+        }
+        QCOMPARE(asked, 1);
+        QCOMPARE(due, charged);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select totalM from " + d.header())).toString(2), charged);
+    }
+
     // The card number as typed, whatever the input mode: full-width letters and digits are read as
     // what they stand for, never dropped (VIP1 is another member's card), at both desks.
     void cardTypedFullWidth_data()

@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <optional>
 #include <memory>
 #include <random>
 
@@ -117,6 +120,71 @@ public:
     QStringList log;                          // what the current bill went through
     QString failure;                          // the first check that failed, with the walk's story
 
+    // The walk's own bill, kept from the keys it sent and what the desk said: each goods (item)
+    // code's count, and whether its amounts follow the list prices (no card or whole-bill
+    // discount, no price or amount typed). A step whose outcome the walk does not follow (a bill
+    // it did not see held taken back) leaves the bill unknown until the next one.
+    struct Model {
+        QMap<QString, Fixed> counts;
+        bool known = true;
+        bool listPrices = true;
+    };
+    Model model;
+    QHash<QString, Model> held;               // bills the walk held, by number
+    QHash<QString, Fixed> listPrice;          // code → price without discount
+    std::function<QString()> number;          // the bill number the desk shows
+    QString codeField;
+    // The tenders the walk typed into the payment dialog.
+    struct Tender {
+        Fixed cash, bank, online, card;
+    } tender;
+    // A figure typed into a cell and left open: the next step ends it.
+    struct Open {
+        QString code, field, text;
+    };
+    std::optional<Open> open;
+
+    static bool sharedRefusal(const QString& t)
+    {
+        return t.contains(QStringLiteral("不是有效的数字")) || t.contains(QStringLiteral("只能输入整数"))
+               || t.contains(QStringLiteral("不能输入负数"));
+    }
+    // A shared refusal of the figure typed: one that quotes another text refused another box.
+    static bool refusalOf(const QString& t, const QString& typed)
+    {
+        return sharedRefusal(t) && (!t.startsWith(u'"') || t.startsWith('"' + typed.trimmed() + '"'));
+    }
+    // What was said since `from` (an index into answers.shown).
+    QStringList saidSince(int from) const { return answers.texts().mid(from); }
+
+    // A figure taken into a cell of the line of code: a count is the count, anything else
+    // leaves the list prices.
+    void taken(const QString& code, const QString& field, const QString& text)
+    {
+        if (code.isEmpty()) return;
+        if (field != QLatin1String("num")) {
+            model.listPrices = false;
+            return;
+        }
+        bool ok = false;
+        const QString plain = numtext::plain(text.trimmed(), &ok);
+        if (!ok) {
+            model.known = false;
+            return;
+        }
+        model.counts[code] = Fixed::fromString(plain);
+    }
+    // The figure left open is ended by what happened since `from`: taken unless the shared rules
+    // refused it; the desk's own words leave the bill unknown.
+    void settleOpen(int from)
+    {
+        if (!open) return;
+        const Open o = *std::exchange(open, std::nullopt);
+        bool refused = false;
+        for (const QString& t : saidSince(from)) refused = refused || refusalOf(t, o.text);
+        if (!refused) taken(o.code, o.field, o.text);
+    }
+
     int below(int n) { return int(m_rng() % quint32(n)); }
     bool chance(int percent) { return below(100) < percent; }
     QString any(const QStringList& l) { return l.at(below(int(l.size()))); }
@@ -135,15 +203,21 @@ public:
     {
         if (row < 0 || row >= m_grid->lineCount()) return;
         // An editor left open commits as the cursor moves (Escape would close the desk).
+        const int before = int(answers.shown.size());
         m_grid->setFocus();
         m_grid->setCurrent(row, field);
         m_grid->edit(m_grid->currentIndex());
+        qrtest::settle();
+        settleOpen(before);
         QLineEdit* e = qrtest::gridEditor(m_grid);
-        if (!e) return;
+        if (!e || row >= m_grid->lineCount()) return;
         e->selectAll();
         qrtest::typeKeys(e, text);
         const int ending = below(4);
         log << QString("cell %1 %2 '%3' %4").arg(row).arg(field, text, QStringList{"Enter", "Tab", "open", "click"}[ending]);
+        const int from = int(answers.shown.size());
+        open = Open{m_grid->text(row, codeField), field, e->text()};
+        if (ending == 2) return;   // the next step ends it
         if (ending == 0) QTest::keyClick(e, Qt::Key_Return);
         else if (ending == 1) QTest::keyClick(e, Qt::Key_Tab);
         else if (ending == 3) {
@@ -151,6 +225,7 @@ public:
             QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(at).center());
         }
         qrtest::settle();
+        settleOpen(from);
     }
 
     // A figure typed into a cell and, its editor still open, a desk key pressed: the key takes the
@@ -160,16 +235,19 @@ public:
                          const QList<std::pair<int, QString>>& keys)
     {
         if (row < 0 || row >= m_grid->lineCount()) return;
+        const int opened = int(answers.shown.size());
         m_grid->setFocus();
         m_grid->setCurrent(row, field);
         m_grid->edit(m_grid->currentIndex());
         // What a cell left open before says as the focus leaves it is said by now.
         qrtest::settle();
+        settleOpen(opened);
         QLineEdit* e = qrtest::gridEditor(m_grid);
         if (!e || row >= m_grid->lineCount()) return;
         answers.clear();
         const QString code = m_grid->text(row, codeField);
         const Fixed before = m_grid->number(row, field);
+        const QString heldBefore = number();
         e->selectAll();
         qrtest::typeKeys(e, text);
         // What the editor shows as the key is pressed (a digit beyond its places was not typed).
@@ -178,19 +256,37 @@ public:
         log << QString("cell %1 %2 '%3' open, %4").arg(row).arg(field, text, name);
         answers.clear();
         press(key);
-        if (key == Qt::Key_F3 && answers.shown.isEmpty()) press(Qt::Key_Q, Qt::ControlModifier);
+        const QStringList saidNow = answers.texts();
         bool shared = false, other = false;
-        for (const QString& t : answers.texts())
-            (t.contains(QStringLiteral("不是有效的数字")) || t.contains(QStringLiteral("只能输入整数"))
-                     || t.contains(QStringLiteral("不能输入负数")) ? shared : other) = true;
-        const int said = int(answers.shown.size());
+        int refusals = 0;
+        for (const QString& t : saidNow) {
+            if (refusalOf(t, shown)) shared = true, ++refusals;
+            else if (!sharedRefusal(t)) other = true;
+        }
+        static const QStringList keyWords{QStringLiteral("确定保存？"), QStringLiteral("是否确认删除？"),
+                                          QStringLiteral("该单据 删除成功"), QStringLiteral("无明细，无法保存！")};
+        bool ownWords = false;
+        for (const QString& t : saidNow) ownWords = ownWords || (!sharedRefusal(t) && !keyWords.contains(t));
+        // A refused figure: the key did nothing else. Else the figure is the line's, then the key
+        // acted on the bill; the desk's own words leave the bill unknown.
+        if (ownWords && !shared) model.known = false;
+        else if (!shared) {
+            taken(code, field, shown);
+            if (key == Qt::Key_F3) afterHold(heldBefore, saidNow);
+            if (key == Qt::Key_F4) afterCancel(heldBefore, saidNow);
+        }
+        if (key == Qt::Key_F3 && saidNow.isEmpty()) {
+            press(Qt::Key_Q, Qt::ControlModifier);
+            afterRecall();
+        }
+        const int said = int(saidNow.size());
         answers.clear();
         // The desk's own words (a total beyond its columns, a line it keeps) are its business; a
         // line gone or moved cannot be compared.
         if (other || row >= m_grid->lineCount() || m_grid->text(row, codeField) != code) return;
         if (shared) {
             // The cashier stays in the cell, its editor showing the line's value again.
-            expect(said == 1, QString("%1 messages for one figure").arg(said));
+            expect(refusals == 1, QString("%1 messages for one figure").arg(refusals));
             expect(m_grid->number(row, field) == before,
                    "refused, yet the line holds " + m_grid->number(row, field).toString(4) + " (was " + before.toString(4) + ")");
             return;
@@ -205,9 +301,46 @@ public:
                "showed '" + shown + "', the line holds " + m_grid->number(row, field).toString(4) + " without a word");
     }
 
+    // F3 pressed: the bill was held when the desk asked and then showed a new bill.
+    void afterHold(const QString& numberBefore, const QStringList& said)
+    {
+        if (!said.contains(QStringLiteral("确定保存？"))) return;
+        if (!itemRows(codeField).isEmpty() || !number().isEmpty()) {
+            if (!said.filter(QRegularExpression(QStringLiteral("超出范围|不能保存"))).isEmpty()) return;
+            model.known = false;
+            return;
+        }
+        const QString lsh = numberBefore.isEmpty() ? newestHeld() : numberBefore;
+        held[lsh] = model;
+        model = {};
+    }
+    // Ctrl+Q or a held bill clicked: the bill shown now is the one the walk held under its number.
+    void afterRecall()
+    {
+        const QString now = number();
+        if (now.isEmpty()) return;
+        model = held.contains(now) ? held.value(now) : Model{.known = false};
+    }
+    // F4: a held bill cancelled leaves a new bill.
+    void afterCancel(const QString& numberBefore, const QStringList& said)
+    {
+        if (!said.contains(QStringLiteral("该单据 删除成功"))) return;
+        held.remove(numberBefore);
+        model = {};
+    }
+    QString newestHeld() const
+    {
+        return db::text(db::scalar("select max(lsh) from " + QString(m_retail ? "mat_xchumt" : "Vip_JZMt") + " where flag = '0'"));
+    }
+
     void typeInto(QLineEdit* box, const QString& text, bool enter)
     {
+        // A figure left open in a cell is judged as the focus leaves it, before the box's own
+        // words (which may be the same refusal).
+        const int before = int(answers.shown.size());
         box->setFocus();
+        qrtest::settle();
+        settleOpen(before);
         box->selectAll();
         qrtest::typeKeys(box, text);
         if (enter) QTest::keyClick(box, Qt::Key_Return);
@@ -228,12 +361,24 @@ public:
         if (end <= 5) answers.dialogs << payment(&asked);
         else if (onAccountSale) answers.dialogs << onAccount(&asked);
         log << QStringList{"F2", "F8", "F3", "F5"}[end <= 5 ? 0 : onAccountSale ? 1 : end == 8 ? 2 : 3];
+        const QString numberBefore = number();
+        const int from = int(answers.shown.size());
+        tender = {};
         press(end <= 5 ? Qt::Key_F2 : onAccountSale ? Qt::Key_F8 : end == 8 ? Qt::Key_F3 : Qt::Key_F5);
         expect(m_desk->isVisible(), "the desk closed");
+        bool refused = false;
+        for (const QString& t : saidSince(from)) refused = refused || refusalOf(t, open ? open->text : QString());
+        if (!refused) settleOpen(from);
+        open.reset();
+        if (end == 8) afterHold(numberBefore, saidSince(from));
+        if (end == 9 && itemRows(codeField).isEmpty()) model = {};
         const QSet<QString> made = auditedBills(header) - before;
         expect(made.size() <= 1, "more than one bill audited");
         if (made.size() != 1) return false;
         checkSettled(header, *made.begin(), asked, onAccountSale, stockBefore, cardsBefore);
+        checkModel(*made.begin(), onAccountSale);
+        held.remove(numberBefore);
+        model = {};
         return true;
     }
 
@@ -241,17 +386,37 @@ public:
     void deleteLine(const QList<int>& rows, const QString& field)
     {
         log << "Delete";
+        const int from = int(answers.shown.size());
         m_grid->setFocus();
-        m_grid->setCurrent(rows.at(below(int(rows.size()))), field);
+        const int row = rows.at(below(int(rows.size())));
+        m_grid->setCurrent(row, field);
+        const QString code = m_grid->text(row, codeField);
+        // A figure left open is judged as the cursor moves; its refusal is shown after that.
+        qrtest::settle();
+        settleOpen(from);
         QTest::keyClick(m_grid, Qt::Key_Delete);
         qrtest::settle();
+        if (m_grid->text(row, codeField) != code || row >= m_grid->lineCount()) model.counts.remove(code);
+    }
+
+    // F5: a new bill, the one on the desk dropped.
+    void newBill()
+    {
+        press(Qt::Key_F5);
+        open.reset();
+        model = itemRows(codeField).isEmpty() ? Model{} : Model{.known = false};
     }
 
     void holdAndRecall()
     {
         log << "F3, Ctrl+Q";
+        const QString before = number();
+        const int from = int(answers.shown.size());
         press(Qt::Key_F3);
+        settleOpen(from);
+        afterHold(before, saidSince(from));
         press(Qt::Key_Q, Qt::ControlModifier);
+        afterRecall();
     }
 
     // Rows that hold an item.
@@ -277,14 +442,25 @@ public:
             const QString all = due.toString(2);
             log << "pay " + all + " by " + QStringList{"cash", "more cash", "bank card", "online", "card", "mixed"}[how];
             if (due > Fixed()) {
-                if (how == 1) qrtest::typeKeysInto(z->EdtZ_XJ, (due + Fixed(7)).rounded(0).toString(0));
-                else if (how == 2) qrtest::typeKeysInto(z->EdtZ_SK, all);
-                else if (how == 3) qrtest::typeKeysInto(z->EdtZ_WY, all);
-                else if (how == 4 && card) qrtest::typeKeysInto(z->Edt_hyk, all);
-                else if (how == 5 && due > Fixed(1)) {
+                if (how == 1) {
+                    tender.cash = (due + Fixed(7)).rounded(0);
+                    qrtest::typeKeysInto(z->EdtZ_XJ, tender.cash.toString(0));
+                } else if (how == 2) {
+                    tender.bank = due;
+                    qrtest::typeKeysInto(z->EdtZ_SK, all);
+                } else if (how == 3) {
+                    tender.online = due;
+                    qrtest::typeKeysInto(z->EdtZ_WY, all);
+                } else if (how == 4 && card) {
+                    tender.card = due;
+                    qrtest::typeKeysInto(z->Edt_hyk, all);
+                } else if (how == 5 && due > Fixed(1)) {
+                    tender.bank = Fixed(1);
+                    tender.cash = due - Fixed(1);
                     qrtest::typeKeysInto(z->EdtZ_SK, "1");
                     qrtest::typeKeysInto(z->EdtZ_XJ, (due - Fixed(1)).toString(2));
                 } else {
+                    tender.cash = due;
                     qrtest::typeKeysInto(z->EdtZ_XJ, all);
                 }
             }
@@ -362,6 +538,51 @@ public:
                        sold.value(m).toString(4));
     }
 
+    // The stored bill against the walk's own: each code's count, the amounts at list prices
+    // where nothing discounted or priced the bill, and the tenders as typed.
+    void checkModel(const QString& lsh, bool onAccountSale)
+    {
+        const db::Params p{{"l", lsh}};
+        const QString code = m_retail ? "matno" : "XM_no", amount = m_retail ? "almoney" : "alMoney";
+        QMap<QString, Fixed> counts, amounts;
+        for (const QSqlRecord& r : db::records("select " + code + ", num, " + amount + " from " +
+                                                   (m_retail ? "mat_xchudt" : "Vip_JZDt") + " where lsh = :l",
+                                               p)) {
+            counts[db::text(r.value(0))] += Fixed::fromVariant(r.value(1));
+            amounts[db::text(r.value(0))] += Fixed::fromVariant(r.value(2));
+        }
+        if (model.known) {
+            QStringList want, got;
+            for (auto it = model.counts.begin(); it != model.counts.end(); ++it)
+                if (!it.value().isZero()) want << it.key() + "×" + it.value().toString(4);
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                if (!it.value().isZero()) got << it.key() + "×" + it.value().toString(4);
+            expect(want == got, "the walk sold " + want.join(", ") + ", the bill stored " + got.join(", "));
+            if (model.listPrices && want == got)
+                for (auto it = model.counts.begin(); it != model.counts.end(); ++it) {
+                    const Fixed w = (it.value() * listPrice.value(it.key())).rounded(2);
+                    expect(amounts.value(it.key()) == w, it.key() + " × " + it.value().toString(4) + " at " +
+                                                             listPrice.value(it.key()).toString(2) + " stored " +
+                                                             amounts.value(it.key()).toString(2) + ", not " + w.toString(2));
+                }
+        }
+        if (onAccountSale) return;
+        const QStringList t = qrtest::rowsText("select xjM, zhM, hyCardM, wyCardM, cardM, totalM from " +
+                                               QString(m_retail ? "mat_xchumt" : "Vip_JZMt") + " where lsh = :l", p)
+                                  .value(0)
+                                  .split('|');
+        auto f = [&](int i) { return Fixed::fromString(t.value(i)); };
+        const Fixed paid = tender.cash + tender.bank + tender.online + tender.card;
+        const Fixed change = paid > f(5) ? paid - f(5) : Fixed();
+        const QString want = QStringList{tender.cash.toString(2), change.toString(2), tender.bank.toString(2),
+                                         tender.online.toString(2), tender.card.toString(2)}
+                                 .join('|');
+        const QString got = QStringList{f(0).toString(2), f(1).toString(2), f(2).toString(2), f(3).toString(2),
+                                        f(4).toString(2)}
+                                .join('|');
+        expect(want == got, "typed cash|change|bank|online|card " + want + ", stored " + got);
+    }
+
     // QR_DESK_WALK_TELL=1: each bill's steps and what the desk said, as the walk goes.
     void story() const
     {
@@ -412,6 +633,10 @@ private slots:
         QApplication::setActiveWindow(w.get());
         qrtest::settle();
         Walker k(w.get(), w->AdvstGrid1, true, s);
+        k.codeField = "matno";
+        k.number = [&w] { return w->Edt_lsh->text().trimmed(); };
+        k.listPrice = {{"G1", Fixed::fromString("9.99")}, {"G2", Fixed::fromString("1.25")}, {"G3", Fixed::fromString("20.99")}};
+        const QHash<QString, QString> goodsOf{{"6901", "G1"}, {"6902", "G2"}, {"6903", "G3"}};
         const int bills = billsPerDesk();
         int settled = 0;
         for (int bill = 0; bill < bills && k.failure.isEmpty(); ++bill) {
@@ -419,6 +644,7 @@ private slots:
             k.answers.clear();
             for (int step = 2 + k.below(7); step > 0; --step) {
                 const QList<int> rows = k.itemRows("matno");
+                const int from = int(k.answers.shown.size());
                 switch (rows.isEmpty() ? 0 : k.below(12)) {
                 case 0:
                 case 1:
@@ -426,6 +652,14 @@ private slots:
                     const QString code = k.chance(5) ? QString("6999") : k.any({"6901", "6902", "6903"});
                     k.log << "scan " + code;
                     k.typeInto(w->EdtBarcode, code, true);
+                    k.settleOpen(from);
+                    // A scan the desk takes adds one of its goods; an unknown code adds nothing.
+                    QStringList other;
+                    for (const QString& t : k.saidSince(from))
+                        if (!Walker::sharedRefusal(t)) other << t;
+                    if (!goodsOf.contains(code)) k.model.known = k.model.known && !other.isEmpty();
+                    else if (other.isEmpty()) k.model.counts[goodsOf[code]] += Fixed(1);
+                    else k.model.known = false;
                     break;
                 }
                 case 3:
@@ -438,6 +672,8 @@ private slots:
                     const QString q = k.any({"2", "1.5", "4", "0.25"});
                     k.log << QString("F1 on %1: %2").arg(row).arg(q);
                     w->AdvstGrid1->setCurrent(row, "matname");
+                    k.settleOpen(from);
+                    const QString code = w->AdvstGrid1->text(row, "matno");
                     k.answers.dialogs << [q](QDialog* d) {
                         auto* n = qobject_cast<TfrmVip_Jz_xgNum*>(d);
                         if (!n) return int(QDialog::Rejected);
@@ -446,7 +682,12 @@ private slots:
                         n->BBtn_OKClick();
                         return n->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
                     };
+                    const int said = int(k.answers.shown.size());
                     k.press(Qt::Key_F1);
+                    const bool asked = k.answers.dialogs.isEmpty();
+                    k.answers.dialogs.clear();
+                    if (!k.saidSince(said).isEmpty()) k.model.known = false;
+                    else if (asked) k.model.counts[code] = Fixed::fromString(q);
                     break;
                 }
                 case 6: {
@@ -454,6 +695,8 @@ private slots:
                     const bool enter = k.chance(60);
                     k.log << "总折扣 " + d + (enter ? " Enter" : "");
                     k.typeInto(w->Edt_zdiscount, d, enter);
+                    k.settleOpen(from);
+                    k.model.listPrices = false;
                     break;
                 }
                 case 7:
@@ -465,7 +708,9 @@ private slots:
                         const QString c = k.any({"V1", "V2", "v1"});
                         k.log << "card " + c;
                         k.typeInto(w->Edt_Card_id, c, true);
+                        if (c != QLatin1String("V2")) k.model.listPrices = false;
                     }
+                    k.settleOpen(from);
                     break;
                 case 8:
                     k.holdAndRecall();
@@ -483,6 +728,7 @@ private slots:
                     // A key that reads the bill at any moment, nothing asked of it.
                     k.log << "F12";
                     k.press(Qt::Key_F12);
+                    k.settleOpen(from);
                     break;
                 }
                 QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
@@ -490,7 +736,7 @@ private slots:
             if (k.endBill("mat_xchumt")) ++settled;
             // Whatever is left on the desk goes before the next bill.
             k.story();
-            if (!k.itemRows("matno").isEmpty() || w->audited()) k.press(Qt::Key_F5);
+            if (!k.itemRows("matno").isEmpty() || w->audited()) k.newBill();
         }
         QVERIFY2(k.failure.isEmpty(), qPrintable(k.failure));
         QVERIFY2(settled > bills / 4, qPrintable(QString("seed %1: only %2 bills settled").arg(s).arg(settled)));
@@ -506,16 +752,46 @@ private slots:
         QApplication::setActiveWindow(w.get());
         qrtest::settle();
         Walker k(w.get(), w->AdvstGrid1, false, s);
+        k.codeField = "XM_no";
+        k.number = [&w] { return w->Edt_lsh->text().trimmed(); };
+        k.listPrice = {{"X01", Fixed(33)}, {"X02", Fixed::fromString("9.99")}, {"X03", Fixed::fromString("0.05")}};
         // Admin has no site of its own: the cashier types it at each bill.
         auto clickTile = [&](const QString& code) {
             for (QListWidget* l : {w->PageControl1->AdvLV1, w->PageControl1->AdvLV2, w->PageControl1->AdvLV3})
                 for (int i = 0; i < l->count(); ++i)
                     if (CheckoutTiles::tileOf(l->item(i)).xmNo == code) {
                         w->PageControl1->setCurrentWidget(l);
+                        const int from = int(k.answers.shown.size());
                         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center());
                         qrtest::settle();
+                        // A figure left open in a cell is taken first, or refused and the click does
+                        // nothing more; the tile then adds one of its item (asked when it is there).
+                        bool refused = false;
+                        for (const QString& t : k.saidSince(from)) refused = refused || Walker::sharedRefusal(t);
+                        k.settleOpen(from);
+                        if (refused) return;
+                        if (w->ckb_zk->isChecked()) k.model.listPrices = false;
+                        const QStringList other = k.saidSince(from).filter(QRegularExpression(QStringLiteral("^(?!改项目已经存在)")));
+                        if (!other.isEmpty()) k.model.known = false;
+                        else k.model.counts[code] += Fixed(1);
                         return;
                     }
+        };
+        // A held bill's node clicked, as the cashier takes one back.
+        auto clickHeld = [&] {
+            QTreeWidgetItem* root = w->TreeView1->root();
+            if (!root || root->childCount() == 0) return false;
+            QTreeWidgetItem* node = root->child(k.below(root->childCount()));
+            k.log << "held " + node->text(0);
+            const int from = int(k.answers.shown.size());
+            w->TreeView1->scrollToItem(node);
+            QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, w->TreeView1->visualItemRect(node).center());
+            qrtest::settle();
+            bool refused = false;
+            for (const QString& t : k.saidSince(from)) refused = refused || Walker::sharedRefusal(t);
+            k.settleOpen(from);
+            if (!refused) k.afterRecall();
+            return true;
         };
         const int bills = billsPerDesk();
         int settled = 0;
@@ -528,6 +804,7 @@ private slots:
             }
             for (int step = 2 + k.below(7); step > 0; --step) {
                 const QList<int> rows = k.itemRows("XM_no");
+                const int from = int(k.answers.shown.size());
                 switch (rows.isEmpty() ? 0 : k.below(11)) {
                 case 0:
                 case 1:
@@ -541,6 +818,13 @@ private slots:
                 case 4:
                     k.typeIntoCell(rows.at(k.below(int(rows.size()))), "num",
                                    k.any({"1", "2", "3", "1.5", "-1", "69012345", "12", "0"}));
+                    // Now and then, with the figure still open, a tile or a held bill.
+                    if (k.open && k.chance(50)) {
+                        if (k.chance(30) && clickHeld()) break;
+                        const QString code = k.any({"X01", "X02", "X03"});
+                        k.log << "tile " + code + " over the open cell";
+                        clickTile(code);
+                    }
                     break;
                 case 5: {
                     const int how = k.below(3);
@@ -553,12 +837,16 @@ private slots:
                         k.log << "折扣% " + d + (how == 1 ? " Enter" : "");
                         k.typeInto(w->Edt_zdiscount, d, how == 1);
                     }
+                    k.settleOpen(from);
+                    k.model.listPrices = false;
                     break;
                 }
                 case 6: {
                     const QString c = k.any({"V1", "V2", "v2"});
                     k.log << "card " + c;
                     k.typeInto(w->Edt_Card_id, c, true);
+                    k.settleOpen(from);
+                    if (c == QLatin1String("V1")) k.model.listPrices = false;
                     break;
                 }
                 case 7:
@@ -576,13 +864,14 @@ private slots:
                 default:
                     k.log << "F1";
                     k.press(Qt::Key_F1);
+                    k.settleOpen(from);
                     break;
                 }
                 QVERIFY2(w->isVisible(), qPrintable(k.log.join(" / ")));
             }
             if (k.endBill("Vip_JZMt")) ++settled;
             k.story();
-            if (!k.itemRows("XM_no").isEmpty() || w->audited()) k.press(Qt::Key_F5);
+            if (!k.itemRows("XM_no").isEmpty() || w->audited()) k.newBill();
         }
         QVERIFY2(k.failure.isEmpty(), qPrintable(k.failure));
         QVERIFY2(settled > bills / 4, qPrintable(QString("seed %1: only %2 bills settled").arg(s).arg(settled)));

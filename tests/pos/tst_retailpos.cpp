@@ -762,6 +762,75 @@ private slots:
         QCOMPARE(Fixed::fromVariant(db::scalar("select hjje from mat_xchumt")), Fixed::fromString("2.7"));
     }
 
+    // The card the box shows is the card that prices and takes the bill: a number typed and left
+    // with Tab (or typed over a card read) is read at F2, F8 or F3 as Enter reads it, or the key
+    // is refused aloud and nothing is saved; an emptied box leaves no card and no card price.
+    void cardShownIsTheCardUsed_data()
+    {
+        QTest::addColumn<QString>("before");     // read with Enter first
+        QTest::addColumn<QString>("typed");      // then typed and left with Tab; "<" one Backspace
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QString>("stored");     // "card|name|amount"; empty: refused
+        QTest::newRow("typed, F2") << "" << "V1" << int(Qt::Key_F2) << QStringLiteral("V1|张三|2.7");
+        QTest::newRow("typed, F8") << "" << "V1" << int(Qt::Key_F8) << QStringLiteral("V1|张三|2.7");
+        QTest::newRow("typed, F3") << "" << "V1" << int(Qt::Key_F3) << QStringLiteral("V1|张三|2.7");
+        QTest::newRow("no such card, F2") << "" << "V9" << int(Qt::Key_F2) << "";
+        QTest::newRow("a lost card, F2") << "" << "L1" << int(Qt::Key_F2) << "";
+        QTest::newRow("another typed over, F2") << "P1" << "V1" << int(Qt::Key_F2) << QStringLiteral("V1|张三|2.7");
+        QTest::newRow("a card typed over one read, F2") << "V1" << "V9" << int(Qt::Key_F2) << "";
+        QTest::newRow("emptied, F2") << "V1" << "<<" << int(Qt::Key_F2) << QStringLiteral("||3");
+    }
+    void cardShownIsTheCardUsed()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(int, pressed);
+        QFETCH(QString, stored);
+        db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('K1','挂账客户甲','5')");
+        open();
+        scan("6901");
+        if (!before.isEmpty()) {
+            w->Edt_Card_id->setFocus();
+            QTest::keyClicks(w->Edt_Card_id, before);
+            QTest::keyClick(w->Edt_Card_id, Qt::Key_Return);
+        }
+        w->Edt_Card_id->setFocus();
+        if (typed.startsWith('<')) {
+            QTest::keyClick(w->Edt_Card_id, Qt::Key_End);
+            for (int i = 0; i < typed.size(); ++i) QTest::keyClick(w->Edt_Card_id, Qt::Key_Backspace);
+        } else {
+            w->Edt_Card_id->selectAll();
+            QTest::keyClicks(w->Edt_Card_id, typed);
+        }
+        QTest::keyClick(w->Edt_Card_id, Qt::Key_Tab);
+        qrtest::settle();
+        answers->clear();
+        bool asked = false;
+        answers->dialogs << [&](QDialog* d) {
+            asked = true;
+            if (auto* g = qobject_cast<TfrmVip_Jz_Gz*>(d)) {
+                g->Edt_gzno->setText("K1");
+                g->BBtn_printNOClick();
+                return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return payCash()(d);
+        };
+        if (pressed == Qt::Key_F3) answers->answers << ui::Answer::Ok;
+        key(pressed);
+        if (stored.isEmpty()) {
+            QCOMPARE(answers->texts(), QStringList{"卡号 不存在！或已失效！"});
+            QVERIFY(!asked);
+            QCOMPARE(count("select count(*) from mat_xchumt"), 0);
+            return;
+        }
+        QCOMPARE(asked, pressed != Qt::Key_F3);
+        const QStringList row = qrtest::rowsText("select Card_id, cd_name, hjje from mat_xchumt");
+        QCOMPARE(row.size(), 1);
+        const QStringList got = row[0].split('|');
+        QCOMPARE(QStringList({got.value(0), got.value(1), Fixed::fromString(got.value(2)).format("0.##")}).join('|'),
+                 stored);
+    }
+
     void droppingUnsavedLinesAsks()
     {
         open();

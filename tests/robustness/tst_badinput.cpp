@@ -518,6 +518,15 @@ private slots:
         a.clear();
         a.answers << ui::Answer::Ok;
         d.key(Qt::Key_F3);
+        if (field == "Edt_Card_id" && !card.isEmpty()) {
+            // A text no card answers to is no card to hold the bill under: said, nothing stored.
+            QCOMPARE(a.texts().size(), 1);
+            QVERIFY2(a.texts().constFirst().contains(QStringLiteral("不存在")), qPrintable(a.texts().constFirst()));
+            QVERIFY(canaryStands());
+            QCOMPARE(stockAndCards(), before);
+            QCOMPARE(db::scalar("select count(*) from mat_xchumt").toInt(), 0);
+            return;
+        }
         QCOMPARE(a.texts(), QStringList{"确定保存？"});
         QVERIFY(canaryStands());
         QCOMPARE(stockAndCards(), before);

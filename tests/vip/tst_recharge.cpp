@@ -733,6 +733,42 @@ private slots:
         QCOMPARE(w->Panel->Edt_cardid->text(), QString("V1"));
     }
 
+    // The card the box shows is the card credited: a number typed over a card read (without
+    // Enter) takes that card off the panel, and 充值 reads the number again, or refuses.
+    void windowCreditsTheCardShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("v1");
+        QTest::addColumn<QString>("c1");
+        QTest::newRow("another card") << "C1" << QStringList{"充值成功！"} << "50" << "150";
+        QTest::newRow("a lost card") << "V2" << QStringList{"卡不存在或者已失效！"} << "50" << "50";
+        QTest::newRow("the same card typed again") << "V1" << QStringList{"充值成功！"} << "150" << "50";
+        QTest::newRow("emptied") << "" << QStringList{"请输入卡号"} << "50" << "50";
+    }
+    void windowCreditsTheCardShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, said);
+        QFETCH(QString, v1);
+        QFETCH(QString, c1);
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), "V1");
+        fillRecharge(w.get(), "01", "100", "", "S01");
+        qrtest::retype(w->Edt_kah, typed);
+        if (typed.isEmpty()) QTest::keyClick(w->Edt_kah, Qt::Key_Backspace);
+        if (!typed.isEmpty()) QVERIFY(w->Panel->Edt_cardid->text().isEmpty());
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        // A recharge done also says whether a receipt was printed.
+        if (said == QStringList{"充值成功！"}) QCOMPARE(a.lastText(), said.last());
+        else QCOMPARE(a.texts(), said);
+        QCOMPARE(balance("V1"), Fixed::fromString(v1));
+        QCOMPARE(balance("C1"), Fixed::fromString(c1));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), said == QStringList{"充值成功！"} ? 1 : 0);
+    }
+
     // A card refused after another was shown leaves nothing to recharge.
     void windowRefusedReadDropsTheCardShown()
     {
