@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "platform/db/Paths.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
@@ -152,7 +153,7 @@ bool CashDesk::pressKey(int key, Qt::KeyboardModifiers mods)
 
 bool CashDesk::commitTyped()
 {
-    if (!AdvstGrid1->commitOpenEditor()) return false;
+    if (!linesMayChange()) return false;
     if (Edt_zdiscount->isReadOnly() || !discountPending()) return true;
     // The box judges it as at Enter; the desk takes what passes.
     m_discountTaken = false;
@@ -161,7 +162,12 @@ bool CashDesk::commitTyped()
     return m_discountTaken;
 }
 
-bool CashDesk::linesMayChange() { return AdvstGrid1->commitOpenEditor(); }
+bool CashDesk::linesMayChange()
+{
+    // The entry open in the desk, where its own focus is (the desk need not be active: a key
+    // button clicked while another window has the keyboard), then a cell left open elsewhere.
+    return ui::endOpenEntry(this) && AdvstGrid1->commitOpenEditor();
+}
 
 void CashDesk::cardBox(std::function<void()> typed)
 {

@@ -104,7 +104,8 @@ protected:
     // Every road that changes the bill's lines (a tile, a pick, a scan, a held or called-back
     // bill) passes here first: the figure still open in a cell is taken through the cell's own
     // rules, or refused aloud, and then the road does nothing. A tile takes no focus, so no
-    // focus change commits the cell for it.
+    // focus change commits the cell for it. The one road of every desk action that reads what
+    // was typed (desk keys and buttons, settling).
     bool linesMayChange();
     // The discount box holds text other than the percentage the desk took last.
     virtual bool discountPending() const = 0;

@@ -2,6 +2,7 @@
 #include "pos/PosWidgets.h"
 #include "core/WindowRegistry.h"
 #include "core/Pickers.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Msg.h"
@@ -264,10 +265,10 @@ bool TFrmVip_JZ_Zfjs::tenderLeft(QLineEdit* edit)
     if (m_leaving) return true;
     m_leaving = true;
     const auto done = qScopeGuard([this] { m_leaving = false; });
-    if (edit->text().trimmed() == QLatin1String("-")) edit->clear();
     for (Tender t : {Tender::Cash, Tender::BankCard, Tender::Online, Tender::StoredValue, Tender::Points,
                      Tender::Concession, Tender::Voucher}) {
         if (tenderEdit(t) != edit) continue;
+        if (edit->text().trimmed() == QLatin1String("-")) edit->clear();
         const std::optional<Fixed> v = amountOf(edit->text());
         if (!v) {
             refuseTender(edit, QStringLiteral("金额不是有效的数字,请重输"));
@@ -426,6 +427,10 @@ void TFrmVip_JZ_Zfjs::Button1Click()
 
 void TFrmVip_JZ_Zfjs::confirm(bool receipt)
 {
+    // The tender still being typed is taken or refused first, as leaving it would, whether the
+    // dialog is active or not (a focus change in a window that is not active ends nothing).
+    if (!ui::endOpenEntry(this)) return;
+    if (auto* open = qobject_cast<QLineEdit*>(ui::openEntryIn(this)); open && !tenderLeft(open)) return;
     const pos::Tenders t = tenders();
     const Card c = card();
     if (const std::optional<Refusal> r = checkConfirm(t, amountDue(), persons(), c)) {

@@ -87,7 +87,8 @@ protected:
 
 private:
     QLineEdit* tenderEdit(pos::settle::Tender t) const;
-    // Leaving a tender edit: its check, then the change; false when the tender was refused.
+    // Leaving a tender edit: its check, then the change; false when the tender was refused. Any
+    // other edit: only the change.
     bool tenderLeft(QLineEdit* edit);
     void recomputeChange();
     void pointsChanged();

@@ -73,6 +73,9 @@ public:
     void AdvstGrid1ClickCell(int row);
     void AddGoodsLines();
     bool FindGoodsByBarcode(const QString& text, QString& matNo, QString& unit);
+    // The goods' base-unit line within the operator's goods categories; otherwise says why no
+    // line is made (outside the categories, or no base unit) and gives nothing.
+    std::optional<pos::BillLine> saleLine(const QString& matNo);
     void EdtBarcodeEnter();
     void CardEnter();
     void CardTyped();                       // an edit that unloads a shown card

@@ -199,14 +199,26 @@ bool TfrmMat_XchuPos::FindGoodsByBarcode(const QString& typed, QString& matNo, Q
     } else if (hit.kind == entry::BarcodeHit::None) {
         ui::message(QStringLiteral("条形码不存在?"), QStringLiteral("提示"), ui::Icon::Warning);
     } else {
-        // The bill is priced in base units: the goods picked come in their base unit.
+        // The bill is priced in base units: the goods picked come in their base unit. Goods the
+        // operator may not sell are refused as a scan of them is.
         if (const auto got = core::pick(core::GoodsPick{.mode = QStringLiteral("all"), .text = text.trimmed()}, this))
-            if (const auto base = entry::baseUnitLine(got->code, m_goodsScope)) {
+            if (const auto base = saleLine(got->code)) {
                 matNo = got->code;
                 unit = base->zunit;
             }
     }
     return !matNo.isEmpty() && !unit.isEmpty();
+}
+
+std::optional<pos::BillLine> TfrmMat_XchuPos::saleLine(const QString& matNo)
+{
+    if (const auto base = entry::baseUnitLine(matNo, m_goodsScope)) return base;
+    // Goods the operator may not sell, or goods without a base unit: no line, and why.
+    const bool outside = !m_goodsScope.isEmpty() && entry::baseUnitLine(matNo, {});
+    ui::message(outside ? "商品\"" + matNo + "\"不在您可以操作的商品类别内,不能销售！"
+                        : "商品\"" + matNo + "\"没有基本单位,不能销售！",
+                QStringLiteral("提示"), ui::Icon::Warning);
+    return std::nullopt;
 }
 
 void TfrmMat_XchuPos::EdtBarcodeEnter()
@@ -241,13 +253,8 @@ void TfrmMat_XchuPos::EdtBarcodeEnter()
             EdtBarcode->setFocus();
             return;
         }
-        const auto base = entry::baseUnitLine(matNo, m_goodsScope);
+        const auto base = saleLine(matNo);
         if (!base) {
-            // Goods the operator may not sell, or goods without a base unit: no line, and why.
-            const bool outside = !m_goodsScope.isEmpty() && entry::baseUnitLine(matNo, {});
-            ui::message(outside ? "商品\"" + matNo + "\"不在您可以操作的商品类别内,不能销售！"
-                                : "商品\"" + matNo + "\"没有基本单位,不能销售！",
-                        QStringLiteral("提示"), ui::Icon::Warning);
             EdtBarcode->clear();
             EdtBarcode->setFocus();
             return;

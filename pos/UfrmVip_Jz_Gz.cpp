@@ -1,5 +1,6 @@
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "platform/ui/ScanRule.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/GridKeys.h"
 #include "pos/PosDialogs.h"
 #include "pos/RetailBill.h"
@@ -90,7 +91,7 @@ bool TfrmVip_Jz_Gz::eventFilter(QObject* o, QEvent* e)
 
 void TfrmVip_Jz_Gz::confirm(const QString& mark)
 {
-    if (ui::refuseIfScan(Edt_RenCi)) return;
+    if (!ui::endOpenEntry(this) || ui::refuseIfScan(Edt_RenCi)) return;
     if (persons() < 1) {
         ui::message(QStringLiteral("人数要大于1, 不能结账！"), QStringLiteral("提示"), ui::Icon::Warning);
         Edt_RenCi->setFocus();

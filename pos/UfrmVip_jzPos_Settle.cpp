@@ -85,7 +85,7 @@ void TfrmVip_jzPos::resetCardFunds()
 bool TfrmVip_jzPos::checkBill()
 {
     // A quantity still in the cell's editor counts, through the cell's own rules.
-    if (!AdvstGrid1->commitOpenEditor()) return false;
+    if (!linesMayChange()) return false;
     collectBill();
     const std::optional<pos::BillProblem> p = pos::checkout::checkBill(m_bill);
     if (!p) return true;

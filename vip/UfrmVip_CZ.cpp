@@ -11,6 +11,7 @@
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
 #include "platform/office/ExcelExport.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -193,6 +194,8 @@ void TfrmVip_CZ::SpeedButtonAddClick()
         recharge(*m_doubted);
         return;
     }
+    // The amount still being typed is taken or refused first, active window or not.
+    if (!ui::endOpenEntry(this)) return;
     if (m_cardEdited && !Edt_kah->text().trimmed().isEmpty()) {
         LookUp();
         if (Panel->Edt_cardid->text().trimmed().isEmpty()) return;

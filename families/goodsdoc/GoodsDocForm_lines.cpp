@@ -95,7 +95,8 @@ bool GoodsDocForm::endOpenEntry()
 {
     if (!editing()) return true;
     const int refusals = d->codeRefusals;
-    if (!AdvstGrid1->commitOpenEditor()) return false;
+    // The entry open where the window's own focus is (a header box, a cell), active or not.
+    if (!ui::endOpenEntry(this) || !AdvstGrid1->commitOpenEditor()) return false;
     takeEdits();
     if (d->codeRefusals != refusals) return false;
     const int line = d->chooserLine;

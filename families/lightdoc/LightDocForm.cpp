@@ -6,6 +6,7 @@
 #include "families/frame/FormFrame.h"
 #include "families/frame/FrameRights.h"
 #include "families/goodsdoc/DocPrint.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ResultGrid.h"
@@ -315,7 +316,9 @@ void LightDocForm::edit()
 void LightDocForm::save()
 {
     if (!editing()) return;
-    if (AdvstGrid1) AdvstGrid1->setFocus();   // an open cell editor hands its text over first
+    // The entry open in the window ends first, whether the window is active or not (a focus
+    // moved in a window that is not active ends nothing); a refusal saves nothing.
+    if (!ui::endOpenEntry(this) || (AdvstGrid1 && !AdvstGrid1->commitOpenEditor())) return;
     if (!takeFields()) return;
     LightDoc work = m_doc;
     // Saved lines deleted with the Delete key go with this save.

@@ -1,7 +1,10 @@
 #include "platform/ui/EntryGate.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/NumberText.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/KeptKey.h"
+#include "platform/ui/LineGrid.h"
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
@@ -13,6 +16,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 #include <utility>
 
 namespace ui {
@@ -97,24 +101,16 @@ public:
             auto* ke = static_cast<QKeyEvent*>(ev);
             // The press of a key whose entry was refused goes nowhere, wherever the refusal left
             // the focus (a cell's editor closes and the grid has it).
-            if (ev->type() == QEvent::KeyPress && m_swallow == ke->key()) {
-                m_swallow = NoKey;
-                return true;
-            }
+            if (m_kept.eats(ev)) return true;
             // A window's command is seen first at the window: a scan it ends is refused there,
             // before the scan rule's own refusal moves the focus and lets the key reach the window.
             const bool atWindow = obj->isWindowType();
-            auto* edit = qobject_cast<QLineEdit*>(atWindow ? QApplication::focusWidget() : obj);
+            auto* edit = qobject_cast<QLineEdit*>(atWindow ? static_cast<QWindow*>(obj)->focusObject() : obj);
             const EndEntry box = gated(edit);
             if (!box || editingKey(ke)) return false;
             const bool scanRefused = ev->type() == QEvent::ShortcutOverride && commandKey(ke) && refuseIfScan(edit);
             if (!scanRefused && (atWindow || judged(edit, box))) return false;
-            if (ev->type() == QEvent::ShortcutOverride) {
-                ke->accept();
-                // Only the press that follows this override: nothing is left to eat a later key.
-                m_swallow = ke->key();
-                QTimer::singleShot(0, this, [this] { m_swallow = NoKey; });
-            }
+            if (ev->type() == QEvent::ShortcutOverride) m_kept.keep(ke);
             return true;
         }
         case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick: {
@@ -172,12 +168,15 @@ private:
         return view && view->viewport() == viewport;
     }
 
-    // True when the click may go on: it lands in the box, or its entry is taken.
+    // True when the click may go on: it lands in the box, or its entry is taken. The box is the
+    // one the click's window holds the focus in, whether that window is active or not (a save
+    // clicked while another window has the keyboard).
     static bool clickEnds(QWidget* target)
     {
-        auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!target) return true;
+        auto* focus = qobject_cast<QLineEdit*>(target->window()->focusWidget());
         const EndEntry box = gated(focus);
-        if (!box || !target || target == focus || focus->isAncestorOf(target)) return true;
+        if (!box || target == focus || focus->isAncestorOf(target)) return true;
         if (target->window()->windowType() == Qt::Popup) return true;
         return judged(focus, box);
     }
@@ -191,8 +190,7 @@ private:
         return box();
     }
 
-    static constexpr int NoKey = -1;
-    int m_swallow = NoKey;   // a key whose press is kept from the box after its shortcut was refused
+    KeptKey m_kept{this};   // a key whose press goes nowhere after its shortcut was refused
     QPointer<QLineEdit> m_refocus;
     bool m_eatRelease = false;   // the release of a press the gate kept from going on
 };
@@ -256,6 +254,22 @@ bool endEntry(QLineEdit* box)
     return !end || end();
 }
 
-bool endFocusedEntry() { return endEntry(qobject_cast<QLineEdit*>(QApplication::focusWidget())); }
+QWidget* openEntryIn(QWidget* w)
+{
+    if (!w) return nullptr;
+    QWidget* f = w->window()->focusWidget();
+    return f && (f == w || w->isAncestorOf(f)) ? f : nullptr;
+}
+
+bool endOpenEntry(QWidget* w)
+{
+    QWidget* f = openEntryIn(w);
+    if (!f) return true;
+    // A cell's editor: its grid commits it, judged as at Enter.
+    for (QWidget* p = f->parentWidget(); p && p != w->window(); p = p->parentWidget())
+        if (auto* grid = qobject_cast<LineGrid*>(p)) return grid->viewport()->isAncestorOf(f) ? grid->commitOpenEditor() : true;
+    if (auto* date = qobject_cast<QDateTimeEdit*>(f)) return takeTypedDate(date);
+    return endEntry(qobject_cast<QLineEdit*>(f));
+}
 
 } // namespace ui

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QObject;
+class QWidget;
 
 // Where the entry of a number box ends (Enter, Tab, an arrow up or down, a desk key or shortcut, a
 // click elsewhere, the focus leaving), its whole text is judged once: read as one number, which
@@ -35,7 +36,14 @@ void refuseMinus(QObject* box);
 // Ends the number box's entry now, as a key or click that ends it would (for a road that reads the
 // box without one); true when taken or when there is nothing to judge, false when refused.
 bool endEntry(QLineEdit* box);
-bool endFocusedEntry();
+// The widget where an entry may be open in w: its window's own focus widget when that is w or
+// in it, whether the window is active or not (another window may have the keyboard); else nullptr.
+QWidget* openEntryIn(QWidget* w);
+// The one road of every action that uses what w's boxes hold (a save, a settle, a desk key, a
+// recharge, a cancel): the entry open in w ends first as a key or click would end it (a box
+// judged, a cell's editor committed, a date being typed taken). True when taken or nothing is
+// open, false when refused (the clerk was told): the action stops.
+bool endOpenEntry(QWidget* w);
 
 // What is worked out from a box (a date from a number of months) follows what the box holds
 // when an entry is taken, never the keys in flight: taken runs after each entry the gate takes

@@ -1,6 +1,7 @@
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/KeptKey.h"
 #include "platform/ui/KeyBursts.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
@@ -162,6 +163,9 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (m_busy) return false;
+        // The press of a key whose shortcut pass ended a refused scan goes nowhere, wherever the
+        // refusal left the focus.
+        if (m_kept.eats(e)) return true;
         switch (e->type()) {
         case QEvent::KeyPress: return keyPress(o, static_cast<QKeyEvent*>(e));
         case QEvent::KeyRelease:
@@ -205,10 +209,6 @@ private:
         if (auto* date = qobject_cast<QDateTimeEdit*>(o); date && m_bursts && isDateBox(date)) return dateKey(date, k);
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box) return false;
-        if (m_eatKey != 0 && m_eatKey == k->key()) {
-            m_eatKey = 0;
-            return true;
-        }
         const QString typed = printable(k);
         if (refusesScans(box) && !box->isModified() && !box->property(kTyped).toBool())
             box->setProperty(kBefore, box->text());
@@ -398,9 +398,7 @@ private:
         const QString why = verdict(box);
         if (why.isEmpty()) return false;
         refuse(box, why);
-        m_eatKey = k->key();
-        QTimer::singleShot(0, this, [this] { m_eatKey = 0; });
-        k->accept();
+        m_kept.keep(k);
         return true;
     }
 
@@ -411,10 +409,11 @@ private:
         settlePending();
         auto* target = qobject_cast<QWidget*>(o);
         if (!target) return false;
-        // The box last typed into: the focus may have moved with the click already, or be in
-        // another window (a dialog shown but not yet active).
-        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!box || !refusesScans(box)) box = m_lastTyped;
+        // The box the click's window holds the focus in, active or not; else the box last typed
+        // into: the click may have moved that focus already (to the box clicked; in a window
+        // that is not active, with no focus change seen).
+        auto* box = qobject_cast<QLineEdit*>(target->window()->focusWidget());
+        if (!box || !refusesScans(box) || box == target || box->isAncestorOf(target)) box = m_lastTyped;
         if (!box || !refusesScans(box) || !box->isVisible() || target == box || box->isAncestorOf(target)
             || target->window() != box->window())
             return false;
@@ -457,7 +456,7 @@ private:
     bool m_busy = false;
     bool m_eatPress = false;
     bool m_eatRelease = false;
-    int m_eatKey = 0;
+    KeptKey m_kept{this};
 };
 
 ScanGuard* guard()

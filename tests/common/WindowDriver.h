@@ -246,14 +246,22 @@ inline void contextMenuAndBack(QWidget* w)
     }
 }
 
+// Another window of the desktop shown and active (the keyboard there); nullptr when it did not
+// become active.
+inline std::unique_ptr<QWidget> anotherWindowActive()
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(120, 80);
+    other->show();
+    other->activateWindow();
+    if (!QTest::qWaitForWindowActive(other.get())) return {};
+    return other;
+}
+
 // Another window of the desktop activated, then window again.
 inline void otherWindowAndBack(QWidget* window)
 {
-    QWidget other;
-    other.resize(120, 80);
-    other.show();
-    other.activateWindow();
-    (void)QTest::qWaitForWindowActive(&other);
+    const auto other = anotherWindowActive();
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window);
     settle();

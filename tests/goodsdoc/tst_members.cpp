@@ -335,6 +335,18 @@ std::unique_ptr<GoodsDocForm> openWithStore(const QString& className)
     return w;
 }
 
+// A receipt (supplier P1) with one line typed, G1 × 2 at 9.99, nothing said.
+std::unique_ptr<GoodsDocForm> receiptOfTwo(const qrtest::ScriptedAnswerer& a)
+{
+    auto w = openWithStore("TfrmMat_RK");
+    if (!w) return w;
+    if (QLineEdit* supplier = w->codeEdit("sup_no")) qrtest::retype(supplier, "P1");
+    qrtest::typeDocCell(w->AdvstGrid1, 0, "Matno", "G1");
+    qrtest::typeDocCell(w->AdvstGrid1, 0, "num", "2");
+    if (!a.shown.isEmpty()) return {};
+    return w;
+}
+
 QStringList lineTexts(const GoodsDocForm& w)
 {
     QStringList out;
@@ -782,13 +794,9 @@ private slots:
         QFETCH(QString, ending);
         seedScanning();
         qrtest::ScriptedAnswerer a;
-        const auto w = openWithStore("TfrmMat_RK");
+        const auto w = receiptOfTwo(a);
         QVERIFY(w);
-        if (QLineEdit* supplier = w->codeEdit("sup_no")) qrtest::retype(supplier, "P1");
         LineGrid* g = w->AdvstGrid1;
-        qrtest::typeDocCell(g, 0, "Matno", "G1");
-        qrtest::typeDocCell(g, 0, "num", "2");
-        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
         g->setFocus();
         g->setCurrent(0, "num");
         g->edit(g->currentIndex());
@@ -811,6 +819,65 @@ private slots:
         qrtest::settle();
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
         QCOMPARE(qrtest::rowsText("select matno, num from Mat_RKdt"), QStringList{"G1|2.00"});
+    }
+
+    // 总折扣 or a line's count typed and left open while another window has the keyboard, then
+    // 保存 clicked in the receipt: the entry is taken or refused exactly as when the window is
+    // active; a refusal saves nothing.
+    void entryOpenWhileTheWindowIsNotActive_data()
+    {
+        QTest::addColumn<QString>("field");     // "discount" or a line's "num"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");      // the refusal's start; empty: saved
+        QTest::addColumn<QString>("stored");    // zdiscount|num of the saved receipt
+        QTest::newRow("discount out of range") << "discount" << "150" << QStringLiteral("折扣必须是0到100之间的数！") << "";
+        QTest::newRow("discount lone point") << "discount" << "." << "\".\" 不是有效的数字" << "";
+        QTest::newRow("discount scan") << "discount" << "6901234567892" << "\"6901234567892\" 不是有效的数字" << "";
+        QTest::newRow("discount full width") << "discount" << QStringLiteral("９０") << "" << "90.00|2.00";
+        QTest::newRow("count scan") << "num" << "6901234567892" << "\"6901234567892\" 不是有效的数字" << "";
+        QTest::newRow("count lone point") << "num" << "." << "\".\" 不是有效的数字" << "";
+        QTest::newRow("count") << "num" << "1.5" << "" << "100.00|1.50";
+    }
+    void entryOpenWhileTheWindowIsNotActive()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        seedScanning();
+        core::session().UserMode.CgDiscount = true;   // 总折扣 shown
+        auto undo = qScopeGuard([] { core::session().UserMode.CgDiscount = false; });
+        qrtest::ScriptedAnswerer a;
+        const auto w = receiptOfTwo(a);
+        QVERIFY(w);
+        LineGrid* g = w->AdvstGrid1;
+        QVERIFY(w->Edt_zdiscount->isVisible());
+        QWidget* box = nullptr;
+        if (field == QLatin1String("num")) {
+            box = qrtest::typeOpen(g, 0, "num", typed);
+        } else {
+            w->Edt_zdiscount->setFocus();
+            w->Edt_zdiscount->selectAll();
+            qrtest::typeKeys(w->Edt_zdiscount, typed);
+            box = w->Edt_zdiscount;
+        }
+        QVERIFY(box);
+        const auto other = qrtest::anotherWindowActive();
+        QVERIFY(other);
+        QCOMPARE(w->focusWidget(), box);
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        qrtest::settle();
+        if (said.isEmpty()) {
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+            QCOMPARE(qrtest::rowsText("select m.zdiscount, d.num from Mat_RKmt m join Mat_RKdt d on d.lsh = m.lsh"),
+                     QStringList{stored});
+            return;
+        }
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].startsWith(said), qPrintable(a.texts()[0]));
+        QCOMPARE(db::scalar("select count(*) from Mat_RKmt").toInt(), 0);
+        QVERIFY(w->editing());
+        QCOMPARE(lineTexts(*w), QStringList{"G1 2 19.98"});
     }
 
     // With 单条码 unticked a scan opens its line's count. Ending the count with Enter, as

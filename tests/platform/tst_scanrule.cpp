@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "platform/ui/DateBoxes.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ScanRule.h"
@@ -49,13 +50,11 @@ struct Bench {
         for (QWidget* w : std::initializer_list<QWidget*>{barcode, box, text, code, grid, save}) lay->addWidget(w);
         // Both commit an open cell first, as a window's save does.
         QObject::connect(save, &QToolButton::clicked, &window, [this] {
-            commitCell();
-            ++saved;
+            if (commitCell()) ++saved;
         });
         auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), &window);
         QObject::connect(f2, &QShortcut::activated, &window, [this] {
-            commitCell();
-            ++keyed;
+            if (commitCell()) ++keyed;
         });
         QObject::connect(barcode, &QLineEdit::returnPressed, &window, [this] {
             ++looked;
@@ -67,10 +66,8 @@ struct Bench {
         QVERIFY(QTest::qWaitForWindowActive(&window));
     }
 
-    void commitCell()
-    {
-        if (qrtest::gridEditor(grid)) grid->setFocus();
-    }
+    // The entry open in the window ends first, active or not; a refusal stops the action.
+    bool commitCell() { return ui::endOpenEntry(&window); }
 
     // The keys typed into the box or the grid's cell (field), the focus where they go.
     void type(const QString& where, const QString& keys)
@@ -267,6 +264,114 @@ private slots:
         QCOMPARE(b.value(where), before);
         QCOMPARE(b.saved, 0);
         QCOMPARE(b.keyed, 0);
+    }
+
+    // An entry left open while another window has the keyboard, then 保存 clicked in its window:
+    // judged exactly as when the window is active, in a box and in a cell; a refusal saves nothing,
+    // and what is taken is what the save reads.
+    void entryOpenInAWindowNotActive_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");      // the refusal's start; empty: taken
+        QTest::addColumn<QString>("held");
+        const QString scan = "\"" + kScan + "\" 不是有效的数字";
+        const QString point = QStringLiteral("\".\" 不是有效的数字");
+        QTest::newRow("box, scan") << "box" << kScan << scan << "1.00";
+        QTest::newRow("box, lone point") << "box" << "." << point << "1.00";
+        QTest::newRow("box, decimal comma") << "box" << "12,5" << "" << "12.5";
+        QTest::newRow("cell, scan") << "qty" << kScan << scan << "2";
+        QTest::newRow("cell, lone point") << "qty" << "." << point << "2";
+        QTest::newRow("cell, figure") << "qty" << "1.5" << "" << "1.5";
+    }
+    void entryOpenInAWindowNotActive()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, held);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        b.type(where, typed);
+        QWidget* open = QApplication::focusWidget();
+        const auto other = qrtest::anotherWindowActive();
+        QVERIFY(other);
+        QCOMPARE(b.window.focusWidget(), open);
+        QString read;
+        QObject::connect(b.save, &QToolButton::clicked, &b.window, [&] { read = b.value(where); });
+        QTest::mouseClick(b.save, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(b.value(where), held);
+        if (said.isEmpty()) {
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+            QCOMPARE(b.saved, 1);
+            QCOMPARE(read, held);
+            return;
+        }
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].startsWith(said), qPrintable(a.texts()[0]));
+        QCOMPARE(b.saved, 0);
+    }
+
+    // The press of a key whose shortcut ended a refused scan is eaten once wherever it arrives
+    // (the refusal moved the focus to the barcode field; a press may reach any widget), and the
+    // next press of that key is the clerk's again, however soon it comes.
+    void refusedKeyEatenOnceWherever_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("the barcode field") << "barcode";
+        QTest::newRow("the grid") << "grid";
+        QTest::newRow("the window") << "window";
+    }
+    void refusedKeyEatenOnceWherever()
+    {
+        QFETCH(QString, to);
+        qrtest::ScriptedAnswerer a;
+        Bench b;
+        // The rule alone, without the number gate of the shared key filter.
+        auto* alone = new QLineEdit(&b.window);
+        alone->show();
+        ui::refuseScans(alone);
+        alone->setFocus();
+        qrtest::typeKeys(alone, kScan);
+        QWidget* target = to == QLatin1String("barcode") ? static_cast<QWidget*>(b.barcode)
+                          : to == QLatin1String("grid")  ? static_cast<QWidget*>(b.grid)
+                                                         : &b.window;
+        // Each press counted once, though it goes on from a box to its window.
+        struct Presses : QObject {
+            int seen = 0;
+            const QEvent* last = nullptr;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5 && e != last) {
+                    last = e;
+                    ++seen;
+                }
+                return false;
+            }
+        } presses;
+        target->installEventFilter(&presses);
+        if (target != b.barcode) b.barcode->installEventFilter(&presses);
+        // The key's shortcut pass at the box, then its press where the focus went: no event loop
+        // between them, nor before the next press.
+        QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(alone, &over);
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].startsWith("\"" + kScan + "\""), qPrintable(a.texts()[0]));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QCOMPARE(presses.seen, 0);
+        // The next press, in a box the rule watches.
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(b.barcode, &again);
+        QCOMPARE(presses.seen, 1);
+        // Nor is anything left for a box typed into later.
+        qrtest::settle();
+        alone->setFocus();
+        QKeyEvent later(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        alone->installEventFilter(&presses);
+        QApplication::sendEvent(alone, &later);
+        QCOMPARE(presses.seen, 2);
     }
 
     // The words fit where the scan was typed: the barcode field named only in a window that has

@@ -931,12 +931,31 @@ private slots:
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(99));
     }
 
-    // A cashier granted only some goods categories: a scan of goods outside them adds no line
-    // and says why, as an unknown code does.
+    // A cashier granted only some goods categories: goods outside them, found by a scan, by a
+    // code or picked in the chooser of several matches, add no line and say why, as an unknown
+    // code does; goods within them are sold.
+    void scanOutsideTheCategoriesSaysWhy_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("picked");     // in the chooser of several matches
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("said");
+        const QString outside = QStringLiteral("商品\"G3\"不在您可以操作的商品类别内,不能销售！");
+        QTest::newRow("scan outside") << "6904" << "" << QStringList{} << outside;
+        QTest::newRow("code outside") << "G3" << "" << QStringList{} << outside;
+        QTest::newRow("picked outside") << QStringLiteral("可") << "G3" << QStringList{} << outside;
+        QTest::newRow("scan within") << "6901" << "" << QStringList{"G1×1"} << "";
+        QTest::newRow("picked within") << QStringLiteral("可") << "G1" << QStringList{"G1×1"} << "";
+    }
     void scanOutsideTheCategoriesSaysWhy()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, picked);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, said);
         db::execute("insert into baseMats_lb(CodeNo, CodeName, ParentID) values('01','饮料',''), ('02','糖果','')");
         db::execute("update baseMats set xiaolb = '02' where matno = 'G3'");
+        db::execute("update baseMats set xiaolb = '01' where matno <> 'G3'");
         db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('E1','收银员')");
         db::execute("insert into Oper_matlb(syscode, Emp_Code, LbNO) values('1','E1','01')");
         db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1','E1','S01')");
@@ -945,13 +964,16 @@ private slots:
         w->show();
         qrtest::settle();
         answers->clear();
-        scan("6904");
-        QCOMPARE(answers->texts(), QStringList{QStringLiteral("商品\"G3\"不在您可以操作的商品类别内,不能销售！")});
-        QCOMPARE(lines(), QStringList{});
-        answers->clear();
-        scan("6901");
-        QCOMPARE(answers->texts(), QStringList{});
-        QCOMPARE(lines(), QStringList{"G1×1"});
+        if (!picked.isEmpty())
+            answers->dialogs << [picked](QDialog* d) {
+                d->findChild<QLineEdit*>("Edit1")->setText(picked);
+                return int(QDialog::Accepted);
+            };
+        scan(typed);
+        QCOMPARE(answers->texts(), said.isEmpty() ? QStringList{} : QStringList{said});
+        QVERIFY(answers->dialogs.isEmpty());
+        QCOMPARE(lines(), expected);
+        QVERIFY(w->EdtBarcode->text().isEmpty());
     }
 
     void unAuditNeedsTheRight()

@@ -461,6 +461,7 @@ private slots:
         w->DBLKCB_Dlev->setCurrentIndex(w->DBLKCB_Dlev->findData("V1"));
         auto* box = w->findChild<QLineEdit*>(field);
         QVERIFY(box);
+        const QString held = box->text().trimmed();
         enter(box, bad);
         const QString code = w->DBEdt_no->text().trimmed(), shown = box->text().trimmed();
         a.clear();
@@ -476,8 +477,12 @@ private slots:
         } else {
             QVERIFY2(!a.shown.isEmpty() && clear(a.lastText()), qPrintable(a.texts().join('|')));
             QCOMPARE(added.size(), 0);
-            // Nothing typed is lost: the box still holds it.
-            QCOMPARE(box->text().trimmed(), shown);
+            // Nothing typed is lost: the box still holds it; or, a figure its number gate refuses
+            // where 保存 ends the entry (as in an active window), the box holds what it held
+            // before the entry, selected, and the save never ran (one refusal said).
+            const bool entryRefused = number && a.texts().size() == 1 && box->text().trimmed() == held
+                                      && box->selectedText().trimmed() == held && held != shown;
+            if (!entryRefused) QCOMPARE(box->text().trimmed(), shown);
         }
         QStringList after = rowsOf("BaseCounter", "CounterNo");
         after.removeIf([&](const QString& r) { return !before.contains(r) && added.size() == 1; });

@@ -611,6 +611,48 @@ private slots:
         QVERIFY(::balance("V1") >= Fixed());
     }
 
+    // An amount typed and left open while another window has the keyboard is judged when 充值 is
+    // clicked in this window, exactly as when it is active: a scan or no number is refused aloud
+    // and nothing is credited; a figure is taken as the box reads it.
+    void windowJudgesTheAmountWhileNotActive_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");      // the first message, or its start
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("scan") << "6901234567892" << "\"6901234567892\" 不是有效的数字" << "50.00";
+        QTest::newRow("lone point") << "." << "\".\" 不是有效的数字,请重新输入！" << "50.00";
+        QTest::newRow("twenty digits") << "99999999999999999999" << "\"99999999999999999999\" 数值超出范围,请重新输入！"
+                                       << "50.00";
+        QTest::newRow("decimal comma") << "12,5" << "充值成功！" << "62.50";
+        QTest::newRow("full width") << QStringLiteral("９．９９") << "充值成功！" << "59.99";
+    }
+    void windowJudgesTheAmountWhileNotActive()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, balance);
+        writeTicketSettings("", "");
+        auto w = open<TfrmVip_CZ>("TfrmVip_CZ");
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        qrtest::ScriptedAnswerer a;
+        readCard(w.get(), "V1");
+        fillRecharge(w.get(), "01", "", "", "S01");
+        w->Edt_addje->setFocus();
+        qrtest::typeKeys(w->Edt_addje, typed);
+        const auto other = qrtest::anotherWindowActive();
+        QVERIFY(other);
+        QCOMPARE(w->focusWidget(), w->Edt_addje);
+        a.clear();
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        qrtest::settle();
+        QStringList texts = a.texts();
+        texts.removeAll(QStringLiteral("没有设置小票打印！"));
+        QVERIFY2(!texts.isEmpty() && texts[0].startsWith(said), qPrintable(texts.join('|')));
+        QCOMPARE(::balance("V1").format("0.00"), balance);
+        QCOMPARE(rows("select count(*) from Vip_Cz"), said == QStringLiteral("充值成功！") ? 1 : 0);
+    }
+
     // The rule holds in the transaction too, whoever calls it: a recharge that would leave the
     // card below zero writes nothing; one that leaves exactly zero is saved.
     void rechargeNeverTakesTheBalanceBelowZero()
