@@ -1,4 +1,5 @@
 #include "families/frame/RecordFrame.h"
+#include "platform/ui/EntryGate.h"
 #include "platform/ui/Msg.h"
 #include "families/frame/FormFrame.h"
 #include "families/frame/FrameRights.h"
@@ -30,7 +31,10 @@ TRecordFrame::TRecordFrame(const QString& caption, QWidget* parent) : QWidget(pa
     ToolBar1 = frame.ToolBar1;
     const RecordButtons buttons = addRecordButtons(
         ToolBar1, {[this] { SpeedButtonAddClick(); }, [this] { SpeedButtonEditClick(); },
-                   [this] { SpeedButtonSaveClick(); }, [this] { SpeedButtonCancelClick(); },
+                   // The entry open in the form ends first (a box judged, a cell committed), also
+                   // when its window is not active; a refusal stops the save or the cancel.
+                   [this] { if (ui::endOpenEntry(this)) SpeedButtonSaveClick(); },
+                   [this] { if (ui::endOpenEntry(this)) SpeedButtonCancelClick(); },
                    [this] { SpeedButtonDeleteClick(); }, [this] { SpeedButtonRefreshClick(); },
                    [this] { SpeedButtonFirstClick(); }, [this] { SpeedButtonUpClick(); },
                    [this] { SpeedButtonNextClick(); }, [this] { SpeedButtonLastClick(); },

@@ -174,11 +174,15 @@ private:
     static bool clickEnds(QWidget* target)
     {
         if (!target) return true;
-        auto* focus = qobject_cast<QLineEdit*>(target->window()->focusWidget());
+        QPointer<QLineEdit> focus = qobject_cast<QLineEdit*>(openEntryIn(target->window()));
         const EndEntry box = gated(focus);
         if (!box || target == focus || focus->isAncestorOf(target)) return true;
         if (target->window()->windowType() == Qt::Popup) return true;
-        return judged(focus, box);
+        if (judged(focus, box)) return true;
+        // The click moved the focus of a window that is not active without a word: the clerk
+        // stays in the box.
+        if (focus && focus->isVisible() && target->window()->focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
+        return false;
     }
 
     // A scan is said as a scan, whatever else the number reading would refuse it as: the rule
@@ -204,6 +208,29 @@ void watchEntryEnds()
 }
 
 } // namespace
+
+namespace {
+
+// The box the clerk last edited, in whatever window.
+QPointer<QLineEdit>& lastEdited()
+{
+    static QPointer<QLineEdit> box;
+    return box;
+}
+
+} // namespace
+
+QWidget* openEntryIn(QWidget* w)
+{
+    if (!w) return nullptr;
+    QWidget* win = w->window();
+    QWidget* f = win->focusWidget();
+    // A click in a window that is not active moves its focus without any focus change being
+    // seen, so nothing ended the entry of the box last edited there: it is still the open one.
+    if (QLineEdit* e = lastEdited(); e && e != f && !win->isActiveWindow() && e->window() == win && e->isVisible())
+        f = e;
+    return f && (f == w || w->isAncestorOf(f)) ? f : nullptr;
+}
 
 namespace {
 
@@ -240,6 +267,7 @@ void entryTaken(QLineEdit* box)
 
 void gate(QLineEdit* box, std::function<bool()> endEntry)
 {
+    if (!gatedBoxes().contains(box)) QObject::connect(box, &QLineEdit::textEdited, box, [box] { lastEdited() = box; });
     gatedBoxes().insert(box, std::move(endEntry));
     watchEntryEnds();
 }
@@ -252,13 +280,6 @@ bool endEntry(QLineEdit* box)
 {
     const EndEntry end = gated(box);
     return !end || end();
-}
-
-QWidget* openEntryIn(QWidget* w)
-{
-    if (!w) return nullptr;
-    QWidget* f = w->window()->focusWidget();
-    return f && (f == w || w->isAncestorOf(f)) ? f : nullptr;
 }
 
 bool endOpenEntry(QWidget* w)

@@ -37,7 +37,9 @@ void refuseMinus(QObject* box);
 // box without one); true when taken or when there is nothing to judge, false when refused.
 bool endEntry(QLineEdit* box);
 // The widget where an entry may be open in w: its window's own focus widget when that is w or
-// in it, whether the window is active or not (another window may have the keyboard); else nullptr.
+// in it, whether the window is active or not (another window may have the keyboard); in a window
+// that is not active, the box last edited there (a click moved that window's focus unseen);
+// else nullptr.
 QWidget* openEntryIn(QWidget* w);
 // The one road of every action that uses what w's boxes hold (a save, a settle, a desk key, a
 // recharge, a cancel): the entry open in w ends first as a key or click would end it (a box

@@ -281,6 +281,51 @@ private slots:
         QCOMPARE(rows("001"), (QStringList{"kg/1/1", "斤/0.4999/0"}));
     }
 
+    // A rate typed and left open in its cell while another window has the keyboard, then 保存
+    // clicked in the template window: taken and saved, or refused with nothing saved, as when
+    // the window is active.
+    void rateOpenWhileTheWindowIsNotActive_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("a figure") << "0.4999" << "" << QStringList{"kg/1/1", "斤/0.4999/0"};
+        QTest::newRow("full width") << QStringLiteral("０．５") << "" << QStringList{"kg/1/1", "斤/0.5/0"};
+        QTest::newRow("no number") << "-" << "\"-\" 不是有效的数字,请重新输入！" << QStringList{};
+        QTest::newRow("a scan") << "6901234567892" << "\"6901234567892\" 不是有效的数字" << QStringList{};
+    }
+    void rateOpenWhileTheWindowIsNotActive()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QStringList, saved);
+        qrtest::ScriptedAnswerer a;
+        Window win;
+        win.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+        win.addWithBaseUnit("kg");
+        win.type(win.w->Edit2, "称重组");
+        win.typeCell(1, "unit", QStringLiteral("斤"));
+        const QString before = win.grid()->text(1, "hsl");
+        QLineEdit* open = qrtest::typeOpen(win.grid(), 1, "hsl", typed);
+        QVERIFY(open);
+        const auto other = qrtest::anotherWindowActive();
+        QVERIFY(other);
+        QCOMPARE(win.w->focusWidget(), open);
+        a.clear();
+        win.click("SpeedButtonSave");
+        qrtest::settle();
+        QCOMPARE(rows("001"), saved);
+        if (said.isEmpty()) {
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+            return;
+        }
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.texts()[0].startsWith(said), qPrintable(a.texts()[0]));
+        QCOMPARE(win.grid()->text(1, "hsl"), before);
+        if (QLineEdit* still = qrtest::gridEditor(win.grid())) QCOMPARE(still->text(), before);
+    }
+
     // A typed unit that another line holds is emptied and the cursor goes to that line.
     void typedUnitOnAnotherLineIsRefused()
     {

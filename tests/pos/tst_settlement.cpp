@@ -387,6 +387,47 @@ private slots:
         QCOMPARE(dlg.EdtZ_XJ->text(), QStringLiteral("2"));
     }
 
+    // A tender typed and left open while another window has the keyboard, then 确定 clicked in
+    // the dialog: judged as leaving the tender is when the dialog is active; a refusal settles
+    // nothing.
+    void tenderOpenWhileTheDialogIsNotActive_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");      // the first message, or its start
+        QTest::addColumn<QString>("cash");      // the cash taken; empty when refused
+        QTest::newRow("cash") << "EdtZ_XJ" << QStringLiteral("５０") << "确定结算此单" << "50";
+        QTest::newRow("cash, lone point") << "EdtZ_XJ" << "." << "\".\" 不是有效的数字,请重新输入！" << "";
+        QTest::newRow("cash, scan") << "EdtZ_XJ" << "6901234567892" << "\"6901234567892\" 不是有效的数字" << "";
+        QTest::newRow("card over its balance") << "Edt_hyk" << "250" << "会员卡扣额大于卡余额(200)，请重输" << "";
+    }
+    void tenderOpenWhileTheDialogIsNotActive()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, cash);
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed::fromString("42.5"));
+        dlg.setCard(card("V1"));
+        qrtest::ScriptedAnswerer a;
+        a.answers << ui::Answer::Ok;
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto* tender = dlg.findChild<QLineEdit*>(box);
+        QVERIFY(tender && !tender->isReadOnly());
+        qrtest::typeKeysInto(tender, typed);
+        const auto other = qrtest::anotherWindowActive();
+        QVERIFY(other);
+        QCOMPARE(dlg.focusWidget(), tender);
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        qrtest::settle();
+        QVERIFY2(!a.texts().isEmpty() && a.texts()[0].startsWith(said), qPrintable(a.texts().join('|')));
+        QCOMPARE(dlg.Picked, !cash.isEmpty());
+        if (!cash.isEmpty()) QCOMPARE(dlg.tenders().cash, Fixed::fromString(cash));
+    }
+
     // Card money without a card read is refused for that reason, not by a balance still shown
     // from before.
     void cardMoneyWithoutACard()
