@@ -272,6 +272,63 @@ private slots:
         }
     }
 
+    // 到款额 or a fee line's 金额 typed and left open while another window has the keyboard,
+    // then 保存 clicked in the voucher: taken and saved, or refused with nothing written, as when
+    // the window is active.
+    void entryOpenWhileTheWindowIsNotActive_data()
+    {
+        QTest::addColumn<QString>("where");     // "amount" or the fee line's "je"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");      // the refusal's start; empty: saved
+        QTest::addColumn<QString>("saved");     // inmoney|fymoney
+        QTest::newRow("amount") << "amount" << QStringLiteral("１２,５") << "" << "12.50|30.50";
+        QTest::newRow("amount, lone point") << "amount" << "." << "\".\" 不是有效的数字" << "";
+        QTest::newRow("amount, scan") << "amount" << "6901234567892" << "\"6901234567892\" 不是有效的数字" << "";
+        QTest::newRow("fee") << "je" << "7.25" << "" << "9.99|7.25";
+        QTest::newRow("fee, lone point") << "je" << "." << "\".\" 不是有效的数字" << "";
+    }
+    void entryOpenWhileTheWindowIsNotActive()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, saved);
+        qrtest::ScriptedAnswerer answers;
+        const auto w = openDocument("TfrmSup_inmoney");
+        QVERIFY(w);
+        type(w.get(), "Edtcust_no", "P01");
+        type(w.get(), "DBlcPayno", "J1");
+        type(w.get(), "Edt_Inmoney", "9.99");
+        LineGrid* g = w->AdvstGrid1;
+        cell(g, 0, "FyNo", "F1");
+        cell(g, 0, "je", "30.5");
+        QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.texts().join('|')));
+        QWidget* open = nullptr;
+        if (where == QLatin1String("je")) {
+            open = qrtest::typeOpen(g, 0, "je", typed);
+        } else {
+            open = qrtest::find<QLineEdit>(w.get(), "Edt_Inmoney");
+            open->setFocus();
+            qrtest::find<QLineEdit>(w.get(), "Edt_Inmoney")->selectAll();
+            qrtest::typeKeys(open, typed);
+        }
+        QVERIFY(open);
+        const auto other = qrtest::anotherWindowActive();
+        QVERIFY(other);
+        QCOMPARE(w->focusWidget(), open);
+        click(w.get(), "SpeedButtonSave");
+        qrtest::settle();
+        if (said.isEmpty()) {
+            QVERIFY2(answers.shown.isEmpty(), qPrintable(answers.texts().join('|')));
+            QCOMPARE(qrtest::rowsText("select inmoney, fymoney from sup_imoney"), QStringList{saved});
+            return;
+        }
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY2(answers.texts()[0].startsWith(said), qPrintable(answers.texts()[0]));
+        QCOMPARE(db::scalar("select count(*) from sup_imoney").toInt(), 0);
+        QCOMPARE(w->EditMode, QString("增加"));
+    }
+
     // A member still paused: the new request starts the day after his last pause ends, and the
     // audited pauses stand beside it.
     void pauseProposesItsStart()
