@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/SqlFragment.h"
 #include "db/procedures/Numbering.h"
+#include "platform/ui/TypedText.h"
 #include <QDate>
 
 namespace hr::emp {
@@ -36,9 +37,8 @@ QVariant bound(const QString& column, const QString& text)
     const QString t = text.trimmed();
     if (isDateColumn(column)) return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
     if (column.compare("htnum", Qt::CaseInsensitive) == 0) {
-        bool ok = false;
-        const int n = t.toInt(&ok);
-        return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::Int));
+        const std::optional<int> n = ui::wholeNumber(t);
+        return n ? QVariant(*n) : QVariant(QMetaType(QMetaType::Int));
     }
     return t;
 }

@@ -1,5 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/Shop.h"
+#include "tests/pos/DeskDriver.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
@@ -12,6 +14,13 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTreeWidget>
+#include <optional>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -100,6 +109,24 @@ bool scanShaped(const QString& text)
     }
     static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d{8,}|\\d*\\.\\d{8,})$"));
     return shape.match(t).hasMatch();
+}
+
+// Nothing, the box's context menu opened and closed, or another window activated and this one
+// again.
+QString stepAway(QRandomGenerator64& rng, QWidget* w, QLineEdit* box)
+{
+    switch (rng.bounded(4)) {
+    case 0:
+        // A window's own menu for a box is the window's business.
+        if (box->contextMenuPolicy() != Qt::DefaultContextMenu) return {};
+        qrtest::contextMenuAndBack(box);
+        return "menu, ";
+    case 1:
+        qrtest::otherWindowAndBack(w->window());
+        if (box && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
+        return "window, ";
+    default: return {};
+    }
 }
 
 class Walk {
@@ -333,23 +360,7 @@ private:
         }
     }
 
-    // Nothing, the box's context menu opened and closed, or another window activated and this
-    // one again.
-    QString focusStep(QWidget* w, QLineEdit* box)
-    {
-        switch (m_rng.bounded(4)) {
-        case 0:
-            // A window's own menu for a box is the window's business.
-            if (box->contextMenuPolicy() != Qt::DefaultContextMenu) return {};
-            qrtest::contextMenuAndBack(box);
-            return "menu, ";
-        case 1:
-            qrtest::otherWindowAndBack(w->window());
-            if (box && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
-            return "window, ";
-        default: return {};
-        }
-    }
+    QString focusStep(QWidget* w, QLineEdit* box) { return stepAway(m_rng, w, box); }
 
     QString scanEnd(QLineEdit* box)
     {
@@ -360,6 +371,569 @@ private:
 
     QRandomGenerator64 m_rng;
     qrtest::ScriptedAnswerer& m_a;
+};
+
+// ---- what a window stores after its own save ----------------------------------------------------
+
+// The keys of a box's entry: a figure as a clerk writes it, a scan with what may stand before it,
+// or pieces at random; each replaces what the box held.
+QString figureKeys(QRandomGenerator64& rng, QString* kind)
+{
+    static const QStringList figures{"9.99", "1.5", "12345.67", "1,234.5", QStringLiteral("１２０．５"), "100",
+                                     "0.5", ".5", "3", "33", "12", "1000000", "0", "-5"};
+    switch (rng.bounded(5)) {
+    case 0:
+    case 1: *kind = "figure"; return figures.at(rng.bounded(int(figures.size())));
+    case 2: {
+        *kind = "scan";
+        if (rng.bounded(4) == 0) return QStringLiteral("00000006901234567892");
+        static const QStringList before{"", "", "-", "5", "2.5", "0."};
+        QString code = before.at(rng.bounded(int(before.size())));
+        for (int n = 8 + rng.bounded(7); n > 0; --n) code += QChar(u'0' + rng.bounded(10));
+        return code;
+    }
+    default: {
+        *kind = "pieces";
+        QString t;
+        for (int p = 1 + rng.bounded(3); p > 0; --p) t += kPieces.at(rng.bounded(int(kPieces.size())));
+        return t;
+    }
+    }
+}
+
+// A date typed over a date box's whole text, and the date it means (null: no date, refused).
+struct DateKeys {
+    const char* keys;
+    QDate meant;
+};
+const DateKeys kDateKeys[] = {
+    {"2026-03-05", QDate(2026, 3, 5)}, {"20261216", QDate(2026, 12, 16)}, {"2026-3-5", QDate(2026, 3, 5)},
+    {"20240229", QDate(2024, 2, 29)},  {"2012345678901", {}},             {"96385074", {}},
+    {"2000123012345", {}},             {"20230229", {}},                  {"202612161", {}},
+};
+
+// A box and the column its window's save writes it to, found by a query of its own: one row, or
+// none when nothing was saved. before: what the fixture left in the box (a date as yyyy-MM-dd).
+struct StoredBox {
+    const char* fixture;
+    const char* box;        // objectName; "grid.field": that cell of the first line
+    const char* before;
+    const char* stored;
+};
+
+// Presses a window's save; the save again after a refusal, as a clerk presses it.
+using Press = std::function<void()>;
+// Types the entry into the window's box, then presses.
+using EntryThenSave = std::function<void(QWidget* window, const Press& press)>;
+
+struct Fixture {
+    const char* name;
+    std::function<void()> seed;
+    std::function<void(const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a)> run;
+};
+
+// A tool button pressed with the mouse when the window offers it (a saved document no longer does).
+Press tool(QWidget* w, const char* name)
+{
+    return [w, name] {
+        auto* b = w->findChild<QToolButton*>(name);
+        if (b && b->isVisible() && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+    };
+}
+
+// A dialog's button pressed while the dialog is still up.
+Press dialogButton(QDialog* d, const char* name)
+{
+    return [d, name] {
+        auto* b = d->findChild<QPushButton*>(name);
+        if (d->isVisible() && b && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+    };
+}
+
+std::unique_ptr<QWidget> openWindow(const char* cls)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(QString::fromLatin1(cls), nullptr));
+    if (!w) return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1300, 760);
+    w->show();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w.get());
+    qrtest::settle();
+    return w;
+}
+
+QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
+
+// A box typed as a clerk types it: clicked, its text replaced, Tab.
+void fillBox(QWidget* w, const char* name, const QString& text)
+{
+    QLineEdit* e = edit(w, name);
+    if (!e) return;
+    qrtest::retype(e, text);
+    if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClick(e, Qt::Key_Tab);
+    qrtest::settle();
+}
+
+void fillDate(QWidget* w, const char* name, const QString& keys)
+{
+    auto* d = w->findChild<QDateTimeEdit*>(name);
+    if (!d) return;
+    qrtest::retypeDate(d, keys);
+    QTest::keyClick(d, Qt::Key_Tab);
+    qrtest::settle();
+}
+
+LineGrid* gridOf(QWidget* w) { return w->findChild<LineGrid*>("AdvstGrid1"); }
+
+void seedGoodsDocs()
+{
+    qrtest::Shop()
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed::fromString("12.5")}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("7.3333"),
+                .amount = Fixed::fromString("733.33")});
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName, static, discount) values('P1','甲商行','0',0.95)");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, D_level, Remark) values('M1','王五','4','','')");
+    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
+    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','李四','D1','0')");
+}
+
+void seedParties()
+{
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName) values('P01','供货一厂')");
+    db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J1','转账','工商银行','6222 0001')");
+    db::execute("insert into basefy(FyNo, FyName) values('F1','运费')");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1')");
+}
+
+void seedCards()
+{
+    qrtest::Shop()
+        .payMethod("01", "现金")
+        .site({.code = "S01", .name = "一店"})
+        .cardCategory({.lb = "G1", .name = "金卡", .discount = Fixed(95), .beginJf = Fixed(), .months = 12})
+        .card({.cardId = "V1", .lb = "G1", .cdNo = "101", .cdName = "张三", .balance = Fixed(50), .points = Fixed(30),
+               .site = "S01", .endDt = "2099-12-31"});
+}
+
+// Checkout: site S01 with item X01 at 33.00, cashier C1 there, on-account customer K1.
+void seedCheckout()
+{
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一号厅", .mark = 0})
+        .serviceItem({.site = "S01", .code = "X01", .name = "洗浴", .price = Fixed(33), .sort = 1})
+        .onAccountCustomer("K1", QStringLiteral("挂账客户甲"));
+    db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1','收银员')");
+    db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
+    db::execute("insert into Operator(syscode, Emp_Code, SN, PrintNo) select '1', 'C1', SN, '1' from Modules "
+                "where Frm_ID = 'TfrmVip_jzPos'");
+    qrtest::loginAs("C1", QStringLiteral("收银员"));
+}
+
+// The payment dialog of a desk: the other tenders left empty, the cash (or the box of the row)
+// covering what is due, then the entry and 确定.
+std::function<int(QDialog*)> payment(const QString& box, const QString& due, const EntryThenSave& entry)
+{
+    return [box, due, entry](QDialog* d) {
+        if (!d->findChild<QLineEdit*>("EdtZ_XJ")) return int(QDialog::Rejected);
+        d->show();
+        d->activateWindow();
+        (void)QTest::qWaitForWindowActive(d);
+        qrtest::settle();
+        // Bank card and online money cover the bill alone; the rest beside cash.
+        const bool alone = box == QLatin1String("EdtZ_SK") || box == QLatin1String("EdtZ_WY");
+        fillBox(d, alone ? qPrintable(box) : "EdtZ_XJ", due);
+        entry(d, dialogButton(d, "Button1"));
+        const int r = d->result();
+        if (d->isVisible()) d->reject();
+        return r;
+    };
+}
+
+std::function<int(QDialog*)> onAccount(const EntryThenSave& entry)
+{
+    return [entry](QDialog* d) {
+        if (!d->findChild<QLineEdit*>("Edt_gzno")) return int(QDialog::Rejected);
+        d->show();
+        d->activateWindow();
+        (void)QTest::qWaitForWindowActive(d);
+        qrtest::settle();
+        fillBox(d, "Edt_gzno", "K1");
+        entry(d, dialogButton(d, "BBtn_OK"));
+        const int r = d->result();
+        if (d->isVisible()) d->reject();
+        return r;
+    };
+}
+
+const Fixture kFixtures[] = {
+    {"商品入库单", seedGoodsDocs,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmMat_RK");
+         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "price", "9.99");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "num", "1.5");
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
+    {"销售出库单", seedGoodsDocs,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmMat_Xchu");
+         fillBox(w.get(), "Edt_storeno", "01");
+         fillBox(w.get(), "Edt_Custno", "M1");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "num", "1.5");
+         fillBox(w.get(), "Edt_FkMoney", "10");
+         fillBox(w.get(), "Edt_yhMoney", "0.99");
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
+    {"供应商付款单", seedParties,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmSup_inmoney");
+         fillBox(w.get(), "Edtcust_no", "P01");
+         fillBox(w.get(), "DBlcPayno", "J1");
+         fillBox(w.get(), "Edt_Inmoney", "9.99");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "FyNo", "F1");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "je", "30.5");
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
+    {"存款单", seedParties,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmBaseCounter_zzd");
+         fillBox(w.get(), "Edtcust_no", "S01");
+         fillBox(w.get(), "Edt_zc", "100");
+         fillBox(w.get(), "Edt_zr", "1.5");
+         fillBox(w.get(), "DBlcPayno", "J1");
+         if (auto* shift = w->findChild<QComboBox*>("Cmbb_Stype")) {
+             shift->setFocus();
+             QTest::keyClick(shift, Qt::Key_Down);
+         }
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
+    {"VIP充值", seedCards,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmVip_CZ");
+         QLineEdit* card = edit(w.get(), "Edt_kah");
+         qrtest::retype(card, "V1");
+         QTest::keyClick(card, Qt::Key_Return);
+         qrtest::settle();
+         // The pay method chosen with the keys: the first after the empty one.
+         auto* pay = w->findChild<QComboBox*>("DBlcPayno");
+         pay->setFocus();
+         QTest::keyClick(pay, Qt::Key_Down);
+         fillBox(w.get(), "Edt_addje", "10");
+         fillBox(w.get(), "Edt_zsje", "2.5");
+         fillBox(w.get(), "EdtDept_no", "S01");
+         entry(w.get(), tool(w.get(), "SpeedButtonAdd"));
+     }},
+    {"VIP制卡", seedCards,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmVip_zhika");
+         tool(w.get(), "SpeedButtonAdd")();
+         QTest::mouseClick(w->findChild<QCheckBox*>("CheckBoxSingle"), Qt::LeftButton);
+         for (QRadioButton* r : w->findChildren<QRadioButton*>())
+             if (r->text().contains(QStringLiteral("现金"))) QTest::mouseClick(r, Qt::LeftButton);
+         fillBox(w.get(), "Edt_cardid", "C9");
+         fillBox(w.get(), "Edt_lb", "G1");
+         fillBox(w.get(), "Edt_initje", "12.5");
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
+    {"商品维护",
+     [] {
+         db::execute("insert into baseMats_lb(codeno,codename,Parentid) values('01','食品','')");
+         core::session().AutoCode = true;
+     },
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmBaseMats");
+         qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "01");
+         tool(w.get(), "SpeedButtonAdd")();
+         fillBox(w.get(), "Edt_Matname", QStringLiteral("苹果汁"));
+         fillBox(w.get(), "Edt_unit", QStringLiteral("瓶"));
+         fillBox(w.get(), "Edt_cgprice", "2.5");
+         fillBox(w.get(), "Edt_xsprice", "3.8");
+         fillBox(w.get(), "Edt_pfPrice2", "3.2");
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
+    {"员工维护", [] { db::execute("insert into baseDept(Dept_no,Dept_Name,Parentid,Remark) values('01','部01','','')"); },
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmBaseEmployee");
+         if (auto* all = w->findChild<QCheckBox*>("CheckBox1")) all->setChecked(false);
+         qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "01");
+         tool(w.get(), "SpeedButtonAdd")();
+         fillBox(w.get(), "Edt_gh", "N1");
+         fillBox(w.get(), "Edt_code", "N1");
+         fillBox(w.get(), "Edt_name", QStringLiteral("新人"));
+         fillDate(w.get(), "Edt_Rzdate", "2025-06-01");
+         fillDate(w.get(), "Edt_birthday", "1990-05-20");
+         fillDate(w.get(), "Edt_htbdate", "2024-01-31");
+         fillBox(w.get(), "Edt_htnum", "12");
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
+    {"Pos零售", qrtest::retailShop,
+     [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = openWindow("TfrmMat_XchuPos");
+         QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+         qrtest::typeKeysInto(barcode, "6909");
+         QTest::keyClick(barcode, Qt::Key_Return);
+         qrtest::settle();
+         a.dialogs << payment(box, "100", entry);
+         QTest::keyClick(barcode, Qt::Key_F2);
+         qrtest::settle();
+     }},
+    {"Pos收银", seedCheckout,
+     [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = openWindow("TfrmVip_jzPos");
+         qrtest::clickTile(qobject_cast<TfrmVip_jzPos*>(w.get()), "X01");
+         a.dialogs << payment(box, "33", entry);
+         QTest::keyClick(w.get(), Qt::Key_F2);
+         qrtest::settle();
+     }},
+    {"挂账", seedCheckout,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = openWindow("TfrmVip_jzPos");
+         qrtest::clickTile(qobject_cast<TfrmVip_jzPos*>(w.get()), "X01");
+         a.dialogs << onAccount(entry);
+         QTest::keyClick(w.get(), Qt::Key_F8);
+         qrtest::settle();
+     }},
+};
+
+// One row a box, written by hand: where the window's own save puts what the box holds.
+const StoredBox kStored[] = {
+    {"商品入库单", "AdvstGrid1.num", "1.5", "select num from Mat_RKdt"},
+    {"商品入库单", "AdvstGrid1.price", "9.99", "select price from Mat_RKdt"},
+    {"商品入库单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_RKmt"},
+    {"销售出库单", "Edt_FkMoney", "10", "select fkMoney from mat_xchumt"},
+    {"销售出库单", "Edt_yhMoney", "0.99", "select yhMoney from mat_xchumt"},
+    {"销售出库单", "AdvstGrid1.num", "1.5", "select num from mat_xchudt"},
+    {"供应商付款单", "Edt_Inmoney", "9.99", "select inmoney from sup_imoney"},
+    {"供应商付款单", "Edt_yhMoney", "", "select yhmoney from sup_imoney"},
+    {"供应商付款单", "AdvstGrid1.je", "30.5", "select je from sup_Fydt"},
+    {"存款单", "Edt_zc", "100", "select zc from basecounter_zzd"},
+    {"存款单", "Edt_zr", "1.5", "select zr from basecounter_zzd"},
+    {"VIP充值", "Edt_addje", "10", "select Add_je from Vip_Cz"},
+    {"VIP充值", "Edt_zsje", "2.5", "select ZSje from Vip_Cz"},
+    // The card takes the recharge and its gift onto the 50.00 it held.
+    {"VIP充值", "Edt_addje", "10",
+     "select c.Cardvalue - 50 - z.ZSje from Vip_Cardinfo c, Vip_Cz z where c.card_id = 'V1' and z.Card_id = 'V1'"},
+    {"VIP制卡", "Edt_initje", "12.5", "select initje from Vip_Cardinfo where card_id = 'C9'"},
+    {"VIP制卡", "Edt_discount", "95", "select Discount from Vip_Cardinfo where card_id = 'C9'"},
+    {"商品维护", "Edt_cgprice", "2.5", "select cbprice from BaseMats"},
+    {"商品维护", "Edt_xsprice", "3.8", "select price from BaseMats"},
+    {"商品维护", "Edt_pfPrice2", "3.2", "select pfprice2 from BaseMats"},
+    {"员工维护", "Edt_htnum", "12", "select htnum from BaseEmployee where Emp_code = 'N1'"},
+    {"员工维护", "Edt_Rzdate", "2025-06-01", "select rzDate from BaseEmployee where Emp_code = 'N1'"},
+    {"员工维护", "Edt_birthday", "1990-05-20", "select birthday from BaseEmployee where Emp_code = 'N1'"},
+    {"员工维护", "Edt_htbdate", "2024-01-31", "select htbdate from BaseEmployee where Emp_code = 'N1'"},
+    {"Pos零售", "EdtZ_XJ", "100", "select xjM from mat_xchumt"},
+    // The change is what the cash gave over the 100.00 due.
+    {"Pos零售", "EdtZ_XJ", "100", "select zhM + 100 from mat_xchumt"},
+    {"Pos零售", "EdtZ_SK", "100", "select hyCardM from mat_xchumt"},
+    {"Pos零售", "EdtZ_WY", "100", "select wyCardM from mat_xchumt"},
+    {"Pos零售", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
+    {"Pos收银", "EdtZ_XJ", "33", "select xjM from Vip_JZMt"},
+    {"Pos收银", "EdtZ_SK", "33", "select hyCardM from Vip_JZMt"},
+    {"Pos收银", "EdtZ_ML", "", "select molingM from Vip_JZMt"},
+    {"Pos收银", "Edt_RenCi", "1", "select RenCi from Vip_JZMt"},
+    {"挂账", "Edt_RenCi", "1", "select RenCi from Vip_JZMt"},
+};
+
+// A tender refused by the payment dialog: the box given back what it held.
+bool tenderRefused(const QString& text) { return text.contains(QStringLiteral("不能为负数")); }
+
+bool dateRuleSaid(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        if (t.contains(QStringLiteral("日期"))) return true;
+    return false;
+}
+
+// Each row of the table in a fresh shop: the fixture fills the window, an entry of random keys
+// goes into the row's box and is ended by Enter, Tab, a click on another box or nothing (the save
+// ends it), now and then after the focus stepped away and back; the window's own save is pressed
+// (again after a refusal). The oracle comes from the keys: a scan or a refusal leaves the value
+// before (or nothing saved, with a word), an entry taken leaves the figure or date the clerk meant.
+class SaveWalk {
+public:
+    SaveWalk(quint64 seed, qrtest::ScriptedAnswerer& a) : m_rng(seed), m_a(a) {}
+
+    QStringList faults;
+    int saved = 0, refused = 0, unsaved = 0;
+
+    void run(const StoredBox& row, const Fixture& f)
+    {
+        m_trail.clear();
+        m_scan = false;
+        m_meant.reset();
+        m_refusedAt = false;
+        m_entry.clear();
+        m_a.clear();
+        f.run(QString::fromLatin1(row.box), [&](QWidget* w, const Press& press) { entryThenSave(row, w, press); }, m_a);
+        qrtest::settle();
+        const QStringList said = m_entry + m_a.texts();
+        m_a.clear();
+        const QString trail = QStringLiteral("%1 %2 [%3]: ").arg(QString::fromUtf8(f.name), row.box, m_trail);
+        // QR_WALK_TELL=1: each entry, what was said and stored.
+        if (qEnvironmentVariableIsSet("QR_WALK_TELL"))
+            qInfo().noquote() << trail << "said:" << said.join(" | ") << "| stored:"
+                              << qrtest::rowsText(QString::fromLatin1(row.stored)).join(',');
+        if (m_trail.isEmpty()) {
+            faults << trail + "the box was not reached (said: " + said.join(" | ") + ")";
+            return;
+        }
+        const QList<QSqlRecord> rows = db::records(QString::fromLatin1(row.stored));
+        bool shared = false;
+        for (const QString& t : said) shared = shared || sharedRefusal(t) || tenderRefused(t) || (m_date && dateRuleSaid({t}));
+        if (m_scan && !shared) faults << trail + "a scan, and no refusal (said: " + said.join(" | ") + ")";
+        if (rows.isEmpty()) {
+            ++unsaved;
+            if (said.isEmpty()) faults << trail + "nothing saved without a word";
+            return;
+        }
+        ++saved;
+        // Refused: what the box held before; taken: what the clerk meant; else the window's own word.
+        QString expected;
+        if (shared || m_scan) {
+            ++refused;
+            expected = QString::fromUtf8(row.before);
+        } else if (m_meant) {
+            expected = *m_meant;
+        } else {
+            return;
+        }
+        const QVariant v = rows.first().value(0);
+        if (m_date) {
+            const QDate got = db::toDate(v);
+            if (got != QDate::fromString(expected, Qt::ISODate))
+                faults << trail + "stored " + got.toString(Qt::ISODate) + ", meant " + expected + " (said: " + said.join(" | ") + ")";
+            return;
+        }
+        const Fixed got = Fixed::fromVariant(v);
+        if (got != (expected.isEmpty() ? Fixed() : Fixed::fromString(expected)))
+            faults << trail + "stored " + got.toString(4) + ", meant " + (expected.isEmpty() ? "0" : expected) + " (said: "
+                          + said.join(" | ") + ")";
+    }
+
+private:
+    void entryThenSave(const StoredBox& row, QWidget* w, const Press& press)
+    {
+        const QString name = QString::fromLatin1(row.box);
+        m_date = false;
+        QPointer<QLineEdit> box;
+        if (name.contains(u'.')) {
+            LineGrid* g = w->findChild<LineGrid*>(name.section(u'.', 0, 0));
+            if (!g) return;
+            const QString field = name.section(u'.', 1);
+            if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+            g->setFocus();
+            g->setCurrent(0, field);
+            g->edit(g->currentIndex());
+            box = qrtest::gridEditor(g);
+        } else if (auto* d = w->findChild<QDateTimeEdit*>(name)) {
+            m_date = true;
+            dateEntry(w, d, press);
+            return;
+        } else {
+            box = w->findChild<QLineEdit*>(name);
+            if (box) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2 + m_rng.bounded(std::max(1, box->width() - 4)), box->height() / 2));
+        }
+        if (!box || !box->hasFocus()) return;
+        m_a.clear();
+        QString kind;
+        const QString keys = figureKeys(m_rng, &kind);
+        box->selectAll();
+        qrtest::typeKeys(box, keys);
+        m_trail = kind + " " + keys;
+        if (!box) return;
+        const QString shown = box->text();
+        if (shown != keys) m_trail += " (shown \"" + shown + "\")";
+        m_scan = ui::refusesScans(box) && scanShaped(keys);
+        if (m_a.shown.isEmpty()) {
+            m_trail += " " + stepAway(m_rng, w, box);
+            if (!box) return;
+            switch (m_rng.bounded(4)) {
+            case 0: QTest::keyClick(box, Qt::Key_Return); m_trail += "Enter"; break;
+            case 1: QTest::keyClick(box, Qt::Key_Tab); m_trail += "Tab"; break;
+            case 2:
+                // A cell's entry is ended by its window's save alone, as by nothing.
+                if (name.contains(u'.')) {
+                    m_trail += "nothing";
+                    break;
+                }
+                for (QLineEdit* other : boxesOf(w))
+                    if (other != box) {
+                        QTest::mouseClick(other, Qt::LeftButton);
+                        m_trail += "click on " + other->objectName();
+                        break;
+                    }
+                break;
+            default: m_trail += "nothing"; break;
+            }
+            qrtest::settle();
+        }
+        bool ok = false;
+        const QString read = meant(shown, &ok);
+        if (ok) m_meant = read;
+        save(press);
+    }
+
+    void dateEntry(QWidget* w, QDateTimeEdit* d, const Press& press)
+    {
+        const DateKeys& k = kDateKeys[m_rng.bounded(int(std::size(kDateKeys)))];
+        m_a.clear();
+        qrtest::retypeDate(d, QString::fromLatin1(k.keys));
+        m_trail = QStringLiteral("date %1").arg(k.keys);
+        if (m_a.shown.isEmpty()) {
+            if (m_rng.bounded(4) == 0) {
+                qrtest::otherWindowAndBack(w->window());
+                m_trail += " window,";
+            }
+            switch (m_rng.bounded(3)) {
+            case 0: QTest::keyClick(d, Qt::Key_Return); m_trail += " Enter"; break;
+            case 1: QTest::keyClick(d, Qt::Key_Tab); m_trail += " Tab"; break;
+            default: m_trail += " nothing"; break;
+            }
+            qrtest::settle();
+        }
+        if (k.meant.isValid()) m_meant = k.meant.toString(Qt::ISODate);
+        else m_scan = true;   // no date: refused aloud, the date before kept
+        save(press);
+    }
+
+    // The save pressed, and again after a refusal, as a clerk presses it once the box holds its
+    // value again.
+    void save(const Press& press)
+    {
+        m_entry = m_a.texts();
+        m_a.clear();
+        m_trail += ", save";
+        press();
+        if (refusal(m_entry + m_a.texts())) {
+            m_trail += ", save";
+            press();
+        }
+        m_entry += m_a.texts();
+        m_a.clear();
+    }
+
+    bool refusal(const QStringList& texts) const
+    {
+        for (const QString& t : texts)
+            if (sharedRefusal(t) || tenderRefused(t) || (m_date && dateRuleSaid({t}))) return true;
+        return false;
+    }
+
+    QRandomGenerator64 m_rng;
+    qrtest::ScriptedAnswerer& m_a;
+    QString m_trail;
+    bool m_scan = false, m_date = false, m_refusedAt = false;
+    std::optional<QString> m_meant;
+    QStringList m_entry;
 };
 
 } // namespace
@@ -403,6 +977,39 @@ private slots:
         }
         qInfo("seed %llu: %d entries, %d refused", seed, walk.entries, walk.refusals);
         if (only.isEmpty()) QVERIFY2(walk.entries > 100 && walk.refusals > 0, qPrintable(QString("seed %1").arg(seed)));
+        QVERIFY2(walk.faults.isEmpty(),
+                 qPrintable(QString("seed %1 (QR_WALK_SEED replays it)\n").arg(seed) + walk.faults.join('\n')));
+    }
+
+    // What each box's window stores after its own save, against what the keys meant.
+    void whatTheSaveStores()
+    {
+        const quint64 seed = qEnvironmentVariableIsSet("QR_WALK_SEED") ? qEnvironmentVariable("QR_WALK_SEED").toULongLong()
+                                                                       : QRandomGenerator::global()->generate64();
+        qrtest::ScriptedAnswerer answers;
+        SaveWalk walk(seed, answers);
+        const QString only = qEnvironmentVariable("QR_WALK_WINDOW");
+        // QR_WALK_ROUNDS: how many entries each box gets.
+        const int rounds = qEnvironmentVariableIsSet("QR_WALK_ROUNDS") ? qEnvironmentVariable("QR_WALK_ROUNDS").toInt() : 3;
+        for (int r = 0; r < rounds; ++r)
+            for (const StoredBox& row : kStored) {
+                const QString window = QString::fromUtf8(row.fixture);
+                if (!only.isEmpty() && window != only) continue;
+                const Fixture* f = nullptr;
+                for (const Fixture& x : kFixtures)
+                    if (window == QString::fromUtf8(x.name)) f = &x;
+                QVERIFY2(f, qPrintable(window));
+                core::resetSession();
+                qrtest::freshDatabase();
+                ResetUnitStart();
+                qrtest::loginAs("Admin");
+                core::applyStartupSettings();
+                f->seed();
+                walk.run(row, *f);
+            }
+        qInfo("seed %llu: %d saved (%d of them after a refusal), %d not saved", seed, walk.saved, walk.refused,
+              walk.unsaved);
+        if (only.isEmpty()) QVERIFY2(walk.saved > int(std::size(kStored)) / 2, qPrintable(QString("seed %1").arg(seed)));
         QVERIFY2(walk.faults.isEmpty(),
                  qPrintable(QString("seed %1 (QR_WALK_SEED replays it)\n").arg(seed) + walk.faults.join('\n')));
     }

@@ -97,6 +97,21 @@ bool addNewcomer(TfrmBaseEmployee& w)
     return true;
 }
 
+// 增加 in department 01 of the shown window, name 张三, the contract from 2024-01-31 typed.
+bool contractFrom20240131(TfrmBaseEmployee& w)
+{
+    w.resize(1200, 800);
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w)) return false;
+    w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
+    clickTool(&w, "SpeedButtonAdd");
+    retype(w.Edt_name, "张三");
+    qrtest::retypeDate(w.Edt_htbdate, "20240131");
+    QTest::keyClick(w.Edt_htbdate, Qt::Key_Tab);
+    return true;
+}
+
 }
 
 class TestHrFile : public QObject {
@@ -290,15 +305,7 @@ private slots:
     {
         dept("01", "");
         TfrmBaseEmployee w;
-        w.resize(1200, 800);
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
-        clickTool(&w, "SpeedButtonAdd");
-        retype(w.Edt_name, "张三");
-        qrtest::retypeDate(w.Edt_htbdate, "20240131");
-        QTest::keyClick(w.Edt_htbdate, Qt::Key_Tab);
+        QVERIFY(contractFrom20240131(w));
         retype(w.Edt_htnum, "12");
         QTest::keyClick(w.Edt_htnum, Qt::Key_Tab);
         QCOMPARE(w.Edt_htedate->date(), QDate(2025, 1, 31));
@@ -319,6 +326,34 @@ private slots:
         clickTool(&w, "SpeedButtonSave");
         QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{"6"});
         QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 7, 31));
+    }
+
+    // The months as the box shows them once taken, a point or wide digits in them, are the
+    // months stored and the months the end date follows.
+    void contractMonthsAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("months");
+        QTest::newRow("a point after") << "7." << 7;
+        QTest::newRow("wide digits") << QStringLiteral("１８") << 18;
+        QTest::newRow("wide, a point after") << QStringLiteral("７．") << 7;
+        QTest::newRow("plain") << "6" << 6;
+    }
+    void contractMonthsAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, months);
+        dept("01", "");
+        qrtest::ScriptedAnswerer a;
+        TfrmBaseEmployee w;
+        QVERIFY(contractFrom20240131(w));
+        retype(w.Edt_htnum, typed);
+        QTest::keyClick(w.Edt_htnum, Qt::Key_Return);
+        QCOMPARE(w.Edt_htedate->date(), QDate(2024, 1, 31).addMonths(months));
+        clickTool(&w, "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList());
+        QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{QString::number(months)});
+        QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 1, 31).addMonths(months));
     }
 
     void employeeSaveReloadAndSecondEdit()
