@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "tests/common/Shop.h"
+#include "tests/common/DateKeys.h"
 #include "tests/pos/DeskDriver.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/GridKeys.h"
@@ -401,15 +402,20 @@ QString figureKeys(QRandomGenerator64& rng, QString* kind)
     }
 }
 
-// A date typed over a date box's whole text, and the date it means (null: no date, refused).
+// A date typed over a date box's whole text, or at the right end of the date it shows, and the
+// date it means (null: no date, refused); day: at the right end, the day of the date shown.
 struct DateKeys {
     const char* keys;
     QDate meant;
+    bool atEnd = false;
+    int day = 0;
 };
 const DateKeys kDateKeys[] = {
     {"2026-03-05", QDate(2026, 3, 5)}, {"20261216", QDate(2026, 12, 16)}, {"2026-3-5", QDate(2026, 3, 5)},
     {"20240229", QDate(2024, 2, 29)},  {"2012345678901", {}},             {"96385074", {}},
     {"2000123012345", {}},             {"20230229", {}},                  {"202612161", {}},
+    {"5", {}, true, 5},                {"2126", {}, true},                {".056", {}, true},
+    {"701-1", {}, true},
 };
 
 // A box and the column its window's save writes it to, found by a query of its own: one row, or
@@ -419,6 +425,7 @@ struct StoredBox {
     const char* box;        // objectName; "grid.field": that cell of the first line
     const char* before;
     const char* stored;
+    const char* whenEmpty = "";   // what an empty box stands for
 };
 
 // Presses a window's save; the save again after a refusal, as a clerk presses it.
@@ -581,9 +588,19 @@ const Fixture kFixtures[] = {
          qrtest::typeDocCell(gridOf(w.get()), 0, "num", "1.5");
          entry(w.get(), tool(w.get(), "SpeedButtonSave"));
      }},
+    {"商品盘点单", seedGoodsDocs,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+         auto w = openWindow("TfrmMat_PD");
+         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
+         fillBox(w.get(), "Edt_storeno", "01");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
+         qrtest::typeDocCell(gridOf(w.get()), 0, "num", "12");
+         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+     }},
     {"销售出库单", seedGoodsDocs,
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
          auto w = openWindow("TfrmMat_Xchu");
+         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
          fillBox(w.get(), "Edt_storeno", "01");
          fillBox(w.get(), "Edt_Custno", "M1");
          qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
@@ -595,6 +612,7 @@ const Fixture kFixtures[] = {
     {"供应商付款单", seedParties,
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
          auto w = openWindow("TfrmSup_inmoney");
+         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
          fillBox(w.get(), "Edtcust_no", "P01");
          fillBox(w.get(), "DBlcPayno", "J1");
          fillBox(w.get(), "Edt_Inmoney", "9.99");
@@ -605,6 +623,7 @@ const Fixture kFixtures[] = {
     {"存款单", seedParties,
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
          auto w = openWindow("TfrmBaseCounter_zzd");
+         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
          fillBox(w.get(), "Edtcust_no", "S01");
          fillBox(w.get(), "Edt_zc", "100");
          fillBox(w.get(), "Edt_zr", "1.5");
@@ -685,6 +704,21 @@ const Fixture kFixtures[] = {
          QTest::keyClick(barcode, Qt::Key_F2);
          qrtest::settle();
      }},
+    {"Pos零售挂账",
+     [] {
+         qrtest::retailShop();
+         qrtest::Shop().onAccountCustomer("K1", QStringLiteral("挂账客户甲"));
+     },
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = openWindow("TfrmMat_XchuPos");
+         QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+         qrtest::typeKeysInto(barcode, "6909");
+         QTest::keyClick(barcode, Qt::Key_Return);
+         qrtest::settle();
+         a.dialogs << onAccount(entry);
+         QTest::keyClick(barcode, Qt::Key_F8);
+         qrtest::settle();
+     }},
     {"Pos收银", seedCheckout,
      [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
          auto w = openWindow("TfrmVip_jzPos");
@@ -708,24 +742,31 @@ const StoredBox kStored[] = {
     {"商品入库单", "AdvstGrid1.num", "1.5", "select num from Mat_RKdt"},
     {"商品入库单", "AdvstGrid1.price", "9.99", "select price from Mat_RKdt"},
     {"商品入库单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_RKmt"},
+    {"商品盘点单", "AdvstGrid1.num", "12", "select num from Mat_PDdt"},
+    {"商品盘点单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_PDmt"},
     {"销售出库单", "Edt_FkMoney", "10", "select fkMoney from mat_xchumt"},
     {"销售出库单", "Edt_yhMoney", "0.99", "select yhMoney from mat_xchumt"},
     {"销售出库单", "AdvstGrid1.num", "1.5", "select num from mat_xchudt"},
+    {"销售出库单", "DTPOrderDate", "2026-12-10", "select orderdate from mat_xchumt"},
     {"供应商付款单", "Edt_Inmoney", "9.99", "select inmoney from sup_imoney"},
     {"供应商付款单", "Edt_yhMoney", "", "select yhmoney from sup_imoney"},
     {"供应商付款单", "AdvstGrid1.je", "30.5", "select je from sup_Fydt"},
+    {"供应商付款单", "DTPOrderDate", "2026-12-10", "select orderdate from sup_imoney"},
     {"存款单", "Edt_zc", "100", "select zc from basecounter_zzd"},
     {"存款单", "Edt_zr", "1.5", "select zr from basecounter_zzd"},
+    {"存款单", "DTPOrderDate", "2026-12-10", "select orderdate from basecounter_zzd"},
     {"VIP充值", "Edt_addje", "10", "select Add_je from Vip_Cz"},
     {"VIP充值", "Edt_zsje", "2.5", "select ZSje from Vip_Cz"},
     // The card takes the recharge and its gift onto the 50.00 it held.
     {"VIP充值", "Edt_addje", "10",
      "select c.Cardvalue - 50 - z.ZSje from Vip_Cardinfo c, Vip_Cz z where c.card_id = 'V1' and z.Card_id = 'V1'"},
     {"VIP制卡", "Edt_initje", "12.5", "select initje from Vip_Cardinfo where card_id = 'C9'"},
-    {"VIP制卡", "Edt_discount", "95", "select Discount from Vip_Cardinfo where card_id = 'C9'"},
+    // A card made with its discount left empty has its category's.
+    {"VIP制卡", "Edt_discount", "95", "select Discount from Vip_Cardinfo where card_id = 'C9'", "95"},
     {"商品维护", "Edt_cgprice", "2.5", "select cbprice from BaseMats"},
     {"商品维护", "Edt_xsprice", "3.8", "select price from BaseMats"},
     {"商品维护", "Edt_pfPrice2", "3.2", "select pfprice2 from BaseMats"},
+    {"商品维护", "Edt_pfPrice", "", "select pfprice from BaseMats"},
     {"员工维护", "Edt_htnum", "12", "select htnum from BaseEmployee where Emp_code = 'N1'"},
     {"员工维护", "Edt_Rzdate", "2025-06-01", "select rzDate from BaseEmployee where Emp_code = 'N1'"},
     {"员工维护", "Edt_birthday", "1990-05-20", "select birthday from BaseEmployee where Emp_code = 'N1'"},
@@ -736,6 +777,7 @@ const StoredBox kStored[] = {
     {"Pos零售", "EdtZ_SK", "100", "select hyCardM from mat_xchumt"},
     {"Pos零售", "EdtZ_WY", "100", "select wyCardM from mat_xchumt"},
     {"Pos零售", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
+    {"Pos零售挂账", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
     {"Pos收银", "EdtZ_XJ", "33", "select xjM from Vip_JZMt"},
     {"Pos收银", "EdtZ_SK", "33", "select hyCardM from Vip_JZMt"},
     {"Pos收银", "EdtZ_ML", "", "select molingM from Vip_JZMt"},
@@ -743,7 +785,7 @@ const StoredBox kStored[] = {
     {"挂账", "Edt_RenCi", "1", "select RenCi from Vip_JZMt"},
 };
 
-// A tender refused by the payment dialog: the box given back what it held.
+// A tender the payment dialog refuses by its own rule: the box emptied for the amount again.
 bool tenderRefused(const QString& text) { return text.contains(QStringLiteral("不能为负数")); }
 
 bool dateRuleSaid(const QStringList& texts)
@@ -787,25 +829,35 @@ public:
             return;
         }
         const QList<QSqlRecord> rows = db::records(QString::fromLatin1(row.stored));
-        bool shared = false;
-        for (const QString& t : said) shared = shared || sharedRefusal(t) || tenderRefused(t) || (m_date && dateRuleSaid({t}));
+        bool shared = false, cleared = false;
+        for (const QString& t : said) {
+            shared = shared || sharedRefusal(t) || (m_date && dateRuleSaid({t}));
+            cleared = cleared || tenderRefused(t);
+        }
         if (m_scan && !shared) faults << trail + "a scan, and no refusal (said: " + said.join(" | ") + ")";
         if (rows.isEmpty()) {
             ++unsaved;
             if (said.isEmpty()) faults << trail + "nothing saved without a word";
+            // What the box held before is one its save takes: pressed again after the refusal,
+            // the save stores it.
+            else if (shared && !cleared) faults << trail + "refused, and the save pressed again stored nothing (said: " + said.join(" | ") + ")";
             return;
         }
         ++saved;
-        // Refused: what the box held before; taken: what the clerk meant; else the window's own word.
+        // Refused: what the box held before (the payment dialog empties a tender it refuses);
+        // taken: what the clerk meant; else the window's own word.
         QString expected;
         if (shared || m_scan) {
             ++refused;
             expected = QString::fromUtf8(row.before);
+        } else if (cleared) {
+            expected.clear();
         } else if (m_meant) {
             expected = *m_meant;
         } else {
             return;
         }
+        if (expected.trimmed().isEmpty()) expected = QString::fromUtf8(row.whenEmpty);
         const QVariant v = rows.first().value(0);
         if (m_date) {
             const QDate got = db::toDate(v);
@@ -836,7 +888,7 @@ private:
             box = qrtest::gridEditor(g);
         } else if (auto* d = w->findChild<QDateTimeEdit*>(name)) {
             m_date = true;
-            dateEntry(w, d, press);
+            dateEntry(row, w, d, press);
             return;
         } else {
             box = w->findChild<QLineEdit*>(name);
@@ -882,12 +934,19 @@ private:
         save(press);
     }
 
-    void dateEntry(QWidget* w, QDateTimeEdit* d, const Press& press)
+    void dateEntry(const StoredBox& row, QWidget* w, QDateTimeEdit* d, const Press& press)
     {
         const DateKeys& k = kDateKeys[m_rng.bounded(int(std::size(kDateKeys)))];
         m_a.clear();
-        qrtest::retypeDate(d, QString::fromLatin1(k.keys));
-        m_trail = QStringLiteral("date %1").arg(k.keys);
+        const QDate before = QDate::fromString(QString::fromLatin1(row.before), Qt::ISODate);
+        if (k.atEnd) {
+            d->setFocus(Qt::MouseFocusReason);
+            qrtest::clickIntoDate(d);
+            qrtest::typeIntoDate(QString::fromLatin1(k.keys));
+        } else {
+            qrtest::retypeDate(d, QString::fromLatin1(k.keys));
+        }
+        m_trail = QStringLiteral("date %1%2").arg(k.atEnd ? "at the end " : "", k.keys);
         if (m_a.shown.isEmpty()) {
             if (m_rng.bounded(4) == 0) {
                 qrtest::otherWindowAndBack(w->window());
@@ -900,7 +959,8 @@ private:
             }
             qrtest::settle();
         }
-        if (k.meant.isValid()) m_meant = k.meant.toString(Qt::ISODate);
+        if (k.day) m_meant = QDate(before.year(), before.month(), k.day).toString(Qt::ISODate);
+        else if (k.meant.isValid()) m_meant = k.meant.toString(Qt::ISODate);
         else m_scan = true;   // no date: refused aloud, the date before kept
         save(press);
     }
