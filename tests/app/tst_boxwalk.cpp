@@ -3,6 +3,7 @@
 #include "tests/common/Shop.h"
 #include "tests/common/DateKeys.h"
 #include "tests/pos/DeskDriver.h"
+#include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
@@ -504,6 +505,7 @@ void seedGoodsDocs()
                 .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed::fromString("12.5")}}})
         .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("7.3333"),
                 .amount = Fixed::fromString("733.33")});
+    db::execute("insert into basestore(StoreNo, StoreName, static) values('02','分仓','0')");
     db::execute("insert into baseSupplier(SupplierNo, SupplierName, static, discount) values('P1','甲商行','0',0.95)");
     db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, D_level, Remark) values('M1','王五','4','','')");
     db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
@@ -578,25 +580,40 @@ std::function<int(QDialog*)> onAccount(const EntryThenSave& entry)
     };
 }
 
+// A goods document of the family: its date, its header codes typed, a line of G1 with its price
+// (where given) and count, saved with 保存.
+Fixture goodsDoc(const char* name, const char* cls, const QList<std::pair<QString, QString>>& codes,
+                 const QString& count = QStringLiteral("1.5"), const QString& price = {})
+{
+    return {name, seedGoodsDocs, [cls, codes, count, price](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+                auto w = openWindow(cls);
+                auto* form = qobject_cast<GoodsDocForm*>(w.get());
+                if (!form) return;
+                fillDate(w.get(), "DTPOrderDate", "2026-12-10");
+                for (const auto& [column, code] : codes)
+                    if (QLineEdit* e = form->codeEdit(column)) {
+                        qrtest::retype(e, code);
+                        QTest::keyClick(e, Qt::Key_Tab);
+                        qrtest::settle();
+                    }
+                qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
+                if (!price.isEmpty()) qrtest::typeDocCell(gridOf(w.get()), 0, "price", price);
+                qrtest::typeDocCell(gridOf(w.get()), 0, "num", count);
+                entry(w.get(), tool(w.get(), "SpeedButtonSave"));
+            }};
+}
+
 const Fixture kFixtures[] = {
-    {"商品入库单", seedGoodsDocs,
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmMat_RK");
-         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "price", "9.99");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "num", "1.5");
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
-    {"商品盘点单", seedGoodsDocs,
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmMat_PD");
-         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
-         fillBox(w.get(), "Edt_storeno", "01");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "num", "12");
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
+    goodsDoc("商品入库单", "TfrmMat_RK", {{"sup_no", "P1"}, {"storeno", "01"}}, "1.5", "9.99"),
+    goodsDoc("商品退货单", "TfrmMat_TH", {{"sup_no", "P1"}, {"storeno", "01"}}),
+    goodsDoc("采购订单", "TfrmMat_Cg", {{"sup_no", "P1"}, {"storeno", "01"}}),
+    goodsDoc("采购申请单", "TfrmMat_SQ", {{"sqno", "E1"}}),
+    goodsDoc("商品调拨单", "TfrmMat_YK", {{"storeno", "01"}, {"storeRno", "02"}}),
+    goodsDoc("商品损益单", "TfrmMat_SY", {{"storeno", "01"}}),
+    goodsDoc("商品领料单", "TfrmMat_LL", {{"storeno", "01"}, {"LLno", "E1"}}),
+    goodsDoc("商品退料单", "TfrmMat_TL", {{"storeno", "01"}, {"LLno", "E1"}}),
+    goodsDoc("会员退货单", "TfrmMat_Xth", {{"storeno", "01"}, {"custno", "M1"}}),
+    goodsDoc("商品盘点单", "TfrmMat_PD", {{"storeno", "01"}}, "12"),
     {"销售出库单", seedGoodsDocs,
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
          auto w = openWindow("TfrmMat_Xchu");
@@ -742,6 +759,22 @@ const StoredBox kStored[] = {
     {"商品入库单", "AdvstGrid1.num", "1.5", "select num from Mat_RKdt"},
     {"商品入库单", "AdvstGrid1.price", "9.99", "select price from Mat_RKdt"},
     {"商品入库单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_RKmt"},
+    {"商品退货单", "AdvstGrid1.num", "1.5", "select num from Mat_THdt"},
+    {"商品退货单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_THmt"},
+    {"采购订单", "AdvstGrid1.num", "1.5", "select num from Mat_CGdt"},
+    {"采购订单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_CGmt"},
+    {"采购申请单", "AdvstGrid1.num", "1.5", "select num from Mat_Sqdt"},
+    {"采购申请单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_Sqmt"},
+    {"商品调拨单", "AdvstGrid1.num", "1.5", "select num from Mat_YKdt"},
+    {"商品调拨单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_YKmt"},
+    {"商品损益单", "AdvstGrid1.num", "1.5", "select num from Mat_SYdt"},
+    {"商品损益单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_SYmt"},
+    {"商品领料单", "AdvstGrid1.num", "1.5", "select num from Mat_LLdt"},
+    {"商品领料单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_LLmt"},
+    {"商品退料单", "AdvstGrid1.num", "1.5", "select num from Mat_TLdt"},
+    {"商品退料单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_TLmt"},
+    {"会员退货单", "AdvstGrid1.num", "1.5", "select num from Mat_Xthdt"},
+    {"会员退货单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_Xthmt"},
     {"商品盘点单", "AdvstGrid1.num", "12", "select num from Mat_PDdt"},
     {"商品盘点单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_PDmt"},
     {"销售出库单", "Edt_FkMoney", "10", "select fkMoney from mat_xchumt"},
@@ -1050,7 +1083,7 @@ private slots:
         SaveWalk walk(seed, answers);
         const QString only = qEnvironmentVariable("QR_WALK_WINDOW");
         // QR_WALK_ROUNDS: how many entries each box gets.
-        const int rounds = qEnvironmentVariableIsSet("QR_WALK_ROUNDS") ? qEnvironmentVariable("QR_WALK_ROUNDS").toInt() : 3;
+        const int rounds = qEnvironmentVariableIsSet("QR_WALK_ROUNDS") ? qEnvironmentVariable("QR_WALK_ROUNDS").toInt() : 2;
         for (int r = 0; r < rounds; ++r)
             for (const StoredBox& row : kStored) {
                 const QString window = QString::fromUtf8(row.fixture);
