@@ -41,6 +41,10 @@
 // said and the box holds the figure the clerk meant by what it showed (read here, not by the
 // program), or the shared rules said no once and the box holds what it held before the entry; a
 // scan in a box that holds a figure is always refused. QR_WALK_SEED replays a run.
+//
+// A second walk saves: each box of a hand-written table gets an entry in a window a fixture filled
+// as a clerk does, and the window's own save (保存, 确定, 充值, a desk's settling) is pressed; the
+// row the save wrote holds what the keys meant, or after a refusal what the box held before.
 namespace {
 
 const QStringList kPieces{"0", "1", "5", "9", QStringLiteral("１"), QStringLiteral("７"), ".", QStringLiteral("。"),
@@ -845,7 +849,6 @@ public:
         m_trail.clear();
         m_scan = false;
         m_meant.reset();
-        m_refusedAt = false;
         m_entry.clear();
         m_a.clear();
         f.run(QString::fromLatin1(row.box), [&](QWidget* w, const Press& press) { entryThenSave(row, w, press); }, m_a);
@@ -1024,7 +1027,7 @@ private:
     QRandomGenerator64 m_rng;
     qrtest::ScriptedAnswerer& m_a;
     QString m_trail;
-    bool m_scan = false, m_date = false, m_refusedAt = false;
+    bool m_scan = false, m_date = false;
     std::optional<QString> m_meant;
     QStringList m_entry;
 };
