@@ -558,8 +558,8 @@ std::function<int(QDialog*)> payment(const QString& box, const QString& due, con
         d->activateWindow();
         (void)QTest::qWaitForWindowActive(d);
         qrtest::settle();
-        // Bank card and online money cover the bill alone; the rest beside cash.
-        const bool alone = box == QLatin1String("EdtZ_SK") || box == QLatin1String("EdtZ_WY");
+        // Bank card, online and card money cover the bill alone; the rest beside cash.
+        const bool alone = box == QLatin1String("EdtZ_SK") || box == QLatin1String("EdtZ_WY") || box == QLatin1String("Edt_hyk");
         fillBox(d, alone ? qPrintable(box) : "EdtZ_XJ", due);
         entry(d, dialogButton(d, "Button1"));
         const int r = d->result();
@@ -725,6 +725,27 @@ const Fixture kFixtures[] = {
          QTest::keyClick(barcode, Qt::Key_F2);
          qrtest::settle();
      }},
+    {"Pos零售会员",
+     [] {
+         qrtest::retailShop();
+         qrtest::Shop()
+             .cardCategory({.lb = "L1", .name = "金卡"})
+             .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .discount = Fixed(100), .balance = Fixed(200)});
+     },
+     [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = openWindow("TfrmMat_XchuPos");
+         QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+         qrtest::typeKeysInto(barcode, "6909");
+         QTest::keyClick(barcode, Qt::Key_Return);
+         qrtest::settle();
+         QLineEdit* card = edit(w.get(), "Edt_Card_id");
+         qrtest::retype(card, "V1");
+         QTest::keyClick(card, Qt::Key_Return);
+         qrtest::settle();
+         a.dialogs << payment(box, "100", entry);
+         QTest::keyClick(barcode, Qt::Key_F2);
+         qrtest::settle();
+     }},
     {"Pos零售挂账",
      [] {
          qrtest::retailShop();
@@ -759,6 +780,7 @@ const Fixture kFixtures[] = {
 };
 
 // One row a box, written by hand: where the window's own save puts what the box holds.
+// 商品入库单 shows no 总折扣 box (the shop keeps discounts off the receipt), so it has no row.
 const StoredBox kStored[] = {
     {"商品入库单", "AdvstGrid1.num", "1.5", "select num from Mat_RKdt"},
     {"商品入库单", "AdvstGrid1.price", "9.99", "select price from Mat_RKdt"},
@@ -814,6 +836,9 @@ const StoredBox kStored[] = {
     {"Pos零售", "EdtZ_SK", "100", "select hyCardM from mat_xchumt"},
     {"Pos零售", "EdtZ_WY", "100", "select wyCardM from mat_xchumt"},
     {"Pos零售", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
+    {"Pos零售会员", "Edt_hyk", "100", "select cardM from mat_xchumt"},
+    // The card gives what the bill took from it.
+    {"Pos零售会员", "Edt_hyk", "100", "select 200 - c.Cardvalue from Vip_Cardinfo c, mat_xchumt m where c.card_id = 'V1'"},
     {"Pos零售挂账", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
     {"Pos收银", "EdtZ_XJ", "33", "select xjM from Vip_JZMt"},
     {"Pos收银", "EdtZ_SK", "33", "select hyCardM from Vip_JZMt"},
