@@ -607,6 +607,17 @@ Fixture goodsDoc(const char* name, const char* cls, const QList<std::pair<QStrin
             }};
 }
 
+// The retail desk with G9 scanned.
+std::unique_ptr<QWidget> retailWithG9()
+{
+    auto w = openWindow("TfrmMat_XchuPos");
+    QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+    qrtest::typeKeysInto(barcode, "6909");
+    QTest::keyClick(barcode, Qt::Key_Return);
+    qrtest::settle();
+    return w;
+}
+
 const Fixture kFixtures[] = {
     goodsDoc("商品入库单", "TfrmMat_RK", {{"sup_no", "P1"}, {"storeno", "01"}}, "1.5", "9.99"),
     goodsDoc("商品退货单", "TfrmMat_TH", {{"sup_no", "P1"}, {"storeno", "01"}}),
@@ -716,11 +727,8 @@ const Fixture kFixtures[] = {
      }},
     {"Pos零售", qrtest::retailShop,
      [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
-         auto w = openWindow("TfrmMat_XchuPos");
+         auto w = retailWithG9();
          QLineEdit* barcode = edit(w.get(), "EdtBarcode");
-         qrtest::typeKeysInto(barcode, "6909");
-         QTest::keyClick(barcode, Qt::Key_Return);
-         qrtest::settle();
          a.dialogs << payment(box, "100", entry);
          QTest::keyClick(barcode, Qt::Key_F2);
          qrtest::settle();
@@ -733,11 +741,8 @@ const Fixture kFixtures[] = {
              .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .discount = Fixed(100), .balance = Fixed(200)});
      },
      [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
-         auto w = openWindow("TfrmMat_XchuPos");
+         auto w = retailWithG9();
          QLineEdit* barcode = edit(w.get(), "EdtBarcode");
-         qrtest::typeKeysInto(barcode, "6909");
-         QTest::keyClick(barcode, Qt::Key_Return);
-         qrtest::settle();
          QLineEdit* card = edit(w.get(), "Edt_Card_id");
          qrtest::retype(card, "V1");
          QTest::keyClick(card, Qt::Key_Return);
@@ -752,11 +757,8 @@ const Fixture kFixtures[] = {
          qrtest::Shop().onAccountCustomer("K1", QStringLiteral("挂账客户甲"));
      },
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
-         auto w = openWindow("TfrmMat_XchuPos");
+         auto w = retailWithG9();
          QLineEdit* barcode = edit(w.get(), "EdtBarcode");
-         qrtest::typeKeysInto(barcode, "6909");
-         QTest::keyClick(barcode, Qt::Key_Return);
-         qrtest::settle();
          a.dialogs << onAccount(entry);
          QTest::keyClick(barcode, Qt::Key_F8);
          qrtest::settle();
