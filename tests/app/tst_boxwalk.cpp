@@ -433,8 +433,8 @@ struct StoredBox {
     const char* whenEmpty = "";   // what an empty box stands for
 };
 
-// Presses a window's save; the save again after a refusal, as a clerk presses it.
-using Press = std::function<void()>;
+// Presses a window's save by one of its roads (pick chooses), as a clerk presses it; says which.
+using Press = std::function<QString(quint32 pick)>;
 // Types the entry into the window's box, then presses.
 using EntryThenSave = std::function<void(QWidget* window, const Press& press)>;
 
@@ -447,20 +447,33 @@ struct Fixture {
 // A tool button pressed with the mouse when the window offers it (a saved document no longer does).
 Press tool(QWidget* w, const char* name)
 {
-    return [w, name] {
+    return [w, name](quint32) {
         auto* b = w->findChild<QToolButton*>(name);
         if (b && b->isVisible() && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
         qrtest::settle();
+        return QString::fromLatin1(name);
     };
 }
 
-// A dialog's button pressed while the dialog is still up.
-Press dialogButton(QDialog* d, const char* name)
+// A desk dialog's confirmation while the dialog is still up: its button 确定 (ok) or 不打印
+// (noPrint) clicked, or their keys F12 and F4 typed where the focus is.
+Press confirmation(QDialog* d, const char* ok, const char* noPrint)
 {
-    return [d, name] {
-        auto* b = d->findChild<QPushButton*>(name);
-        if (d->isVisible() && b && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+    return [d, ok, noPrint](quint32 pick) {
+        if (!d->isVisible()) return QStringLiteral("(closed)");
+        const bool receipt = pick % 2 == 0;
+        QString how;
+        if (pick / 2 % 2 == 0) {
+            auto* b = d->findChild<QPushButton*>(receipt ? ok : noPrint);
+            if (b && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+            how = QString::fromLatin1(receipt ? ok : noPrint);
+        } else {
+            QWidget* to = QApplication::focusWidget();
+            QTest::keyClick(to && to->window() == d ? to : d, receipt ? Qt::Key_F12 : Qt::Key_F4);
+            how = receipt ? "F12" : "F4";
+        }
         qrtest::settle();
+        return how;
     };
 }
 
@@ -561,7 +574,7 @@ std::function<int(QDialog*)> payment(const QString& box, const QString& due, con
         // Bank card, online and card money cover the bill alone; the rest beside cash.
         const bool alone = box == QLatin1String("EdtZ_SK") || box == QLatin1String("EdtZ_WY") || box == QLatin1String("Edt_hyk");
         fillBox(d, alone ? qPrintable(box) : "EdtZ_XJ", due);
-        entry(d, dialogButton(d, "Button1"));
+        entry(d, confirmation(d, "Button1", "BtnPrintNo"));
         const int r = d->result();
         if (d->isVisible()) d->reject();
         return r;
@@ -577,7 +590,7 @@ std::function<int(QDialog*)> onAccount(const EntryThenSave& entry)
         (void)QTest::qWaitForWindowActive(d);
         qrtest::settle();
         fillBox(d, "Edt_gzno", "K1");
-        entry(d, dialogButton(d, "BBtn_OK"));
+        entry(d, confirmation(d, "BBtn_OK", "BBtn_printNO"));
         const int r = d->result();
         if (d->isVisible()) d->reject();
         return r;
@@ -685,7 +698,7 @@ const Fixture kFixtures[] = {
     {"VIP制卡", seedCards,
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
          auto w = openWindow("TfrmVip_zhika");
-         tool(w.get(), "SpeedButtonAdd")();
+         tool(w.get(), "SpeedButtonAdd")(0);
          QTest::mouseClick(w->findChild<QCheckBox*>("CheckBoxSingle"), Qt::LeftButton);
          for (QRadioButton* r : w->findChildren<QRadioButton*>())
              if (r->text().contains(QStringLiteral("现金"))) QTest::mouseClick(r, Qt::LeftButton);
@@ -702,7 +715,7 @@ const Fixture kFixtures[] = {
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
          auto w = openWindow("TfrmBaseMats");
          qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "01");
-         tool(w.get(), "SpeedButtonAdd")();
+         tool(w.get(), "SpeedButtonAdd")(0);
          fillBox(w.get(), "Edt_Matname", QStringLiteral("苹果汁"));
          fillBox(w.get(), "Edt_unit", QStringLiteral("瓶"));
          fillBox(w.get(), "Edt_cgprice", "2.5");
@@ -715,7 +728,7 @@ const Fixture kFixtures[] = {
          auto w = openWindow("TfrmBaseEmployee");
          if (auto* all = w->findChild<QCheckBox*>("CheckBox1")) all->setChecked(false);
          qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "01");
-         tool(w.get(), "SpeedButtonAdd")();
+         tool(w.get(), "SpeedButtonAdd")(0);
          fillBox(w.get(), "Edt_gh", "N1");
          fillBox(w.get(), "Edt_code", "N1");
          fillBox(w.get(), "Edt_name", QStringLiteral("新人"));
@@ -1034,12 +1047,8 @@ private:
     {
         m_entry = m_a.texts();
         m_a.clear();
-        m_trail += ", save";
-        press();
-        if (refusal(m_entry + m_a.texts())) {
-            m_trail += ", save";
-            press();
-        }
+        m_trail += ", " + press(quint32(m_rng.generate()));
+        if (refusal(m_entry + m_a.texts())) m_trail += ", " + press(quint32(m_rng.generate()));
         m_entry += m_a.texts();
         m_a.clear();
     }
