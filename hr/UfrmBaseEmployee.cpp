@@ -484,6 +484,7 @@ QWidget* TfrmBaseEmployee::fieldWidget(int field) const
     case emp::FDept: return Edt_deptno;
     case emp::FBank: return Edt_bankhao;
     case emp::FRzDate: return Edt_Rzdate;
+    case emp::FHtnum: return Edt_htnum;
     default: return nullptr;
     }
 }

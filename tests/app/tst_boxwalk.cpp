@@ -431,7 +431,16 @@ struct StoredBox {
     const char* before;
     const char* stored;
     const char* whenEmpty = "";   // what an empty box stands for
+    // A value worked out from the box's (a date, yyyy-MM-dd): what the figure meant makes stored.
+    QString (*derived)(const QString& figure) = nullptr;
 };
+
+// The end of a contract begun on 2024-01-31 that runs the months given.
+QString contractEnd(const QString& months)
+{
+    return QDate(2024, 1, 31).addMonths(months.isEmpty() ? 0 : Fixed::fromString(months).raw() / Fixed::Scale)
+        .toString(Qt::ISODate);
+}
 
 // Presses a window's save by one of its roads (pick chooses), as a clerk presses it; says which.
 using Press = std::function<QString(quint32 pick)>;
@@ -842,6 +851,7 @@ const StoredBox kStored[] = {
     {"商品维护", "Edt_pfPrice2", "3.2", "select pfprice2 from BaseMats"},
     {"商品维护", "Edt_pfPrice", "", "select pfprice from BaseMats"},
     {"员工维护", "Edt_htnum", "12", "select htnum from BaseEmployee where Emp_code = 'N1'"},
+    {"员工维护", "Edt_htnum", "12", "select htedate from BaseEmployee where Emp_code = 'N1'", "", contractEnd},
     {"员工维护", "Edt_Rzdate", "2025-06-01", "select rzDate from BaseEmployee where Emp_code = 'N1'"},
     {"员工维护", "Edt_birthday", "1990-05-20", "select birthday from BaseEmployee where Emp_code = 'N1'"},
     {"员工维护", "Edt_htbdate", "2024-01-31", "select htbdate from BaseEmployee where Emp_code = 'N1'"},
@@ -888,6 +898,7 @@ public:
     {
         m_trail.clear();
         m_scan = false;
+        m_entryKept = false;
         m_meant.reset();
         m_entry.clear();
         m_a.clear();
@@ -916,7 +927,7 @@ public:
             if (said.isEmpty()) faults << trail + "nothing saved without a word";
             // What the box held before is one its save takes: pressed again after the refusal,
             // the save stores it.
-            else if (shared && !cleared) faults << trail + "refused, and the save pressed again stored nothing (said: " + said.join(" | ") + ")";
+            else if (shared && !cleared && !m_entryKept) faults << trail + "refused, and the save pressed again stored nothing (said: " + said.join(" | ") + ")";
             return;
         }
         ++saved;
@@ -934,8 +945,9 @@ public:
             return;
         }
         if (expected.trimmed().isEmpty()) expected = QString::fromUtf8(row.whenEmpty);
+        if (row.derived) expected = row.derived(expected);
         const QVariant v = rows.first().value(0);
-        if (m_date) {
+        if (m_date || row.derived) {
             const QDate got = db::toDate(v);
             if (got != QDate::fromString(expected, Qt::ISODate))
                 faults << trail + "stored " + got.toString(Qt::ISODate) + ", meant " + expected + " (said: " + said.join(" | ") + ")";
@@ -1008,6 +1020,9 @@ private:
         const QString read = meant(shown, &ok);
         if (ok) m_meant = read;
         save(press);
+        // The save refused what the box holds (its own check, the box left as typed for the
+        // clerk to mend): nothing saved, with a word, is its answer.
+        m_entryKept = box && box->text() == shown;
     }
 
     void dateEntry(const StoredBox& row, QWidget* w, QDateTimeEdit* d, const Press& press)
@@ -1063,7 +1078,7 @@ private:
     QRandomGenerator64 m_rng;
     qrtest::ScriptedAnswerer& m_a;
     QString m_trail;
-    bool m_scan = false, m_date = false;
+    bool m_scan = false, m_date = false, m_entryKept = false;
     std::optional<QString> m_meant;
     QStringList m_entry;
 };

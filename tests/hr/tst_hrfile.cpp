@@ -356,6 +356,29 @@ private slots:
         QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 1, 31).addMonths(months));
     }
 
+    // Months that take the contract's end beyond the dates a box holds are refused at 保存 as a
+    // figure too large, nothing saved; the end is never clamped to the last day.
+    void contractMonthsBeyondTheDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a million") << "1000000";
+        QTest::newRow("a million back") << "-1000000";
+    }
+    void contractMonthsBeyondTheDates()
+    {
+        QFETCH(QString, typed);
+        dept("01", "");
+        qrtest::ScriptedAnswerer a;
+        TfrmBaseEmployee w;
+        QVERIFY(contractFrom20240131(w));
+        retype(w.Edt_htnum, typed);
+        QTest::keyClick(w.Edt_htnum, Qt::Key_Tab);
+        clickTool(&w, "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{"\"" + typed + QStringLiteral("\" 数值超出范围,请重新输入！")});
+        QCOMPARE(count("select count(*) from BaseEmployee"), 0);
+        QCOMPARE(w.EditMode, QString("增加"));
+    }
+
     void employeeSaveReloadAndSecondEdit()
     {
         dept("01", "");
