@@ -329,54 +329,41 @@ private slots:
     }
 
     // The months as the box shows them once taken, a point or wide digits in them, are the
-    // months stored and the months the end date follows.
+    // months stored and the months the end date follows. Months that take the end beyond the
+    // dates a box holds are refused at 保存 as a figure too large, nothing saved: the end is
+    // never clamped to the last day.
     void contractMonthsAsShown_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("months");
-        QTest::newRow("a point after") << "7." << 7;
-        QTest::newRow("wide digits") << QStringLiteral("１８") << 18;
-        QTest::newRow("wide, a point after") << QStringLiteral("７．") << 7;
-        QTest::newRow("plain") << "6" << 6;
+        QTest::addColumn<std::optional<int>>("months");
+        QTest::newRow("a point after") << "7." << std::optional<int>(7);
+        QTest::newRow("wide digits") << QStringLiteral("１８") << std::optional<int>(18);
+        QTest::newRow("wide, a point after") << QStringLiteral("７．") << std::optional<int>(7);
+        QTest::newRow("plain") << "6" << std::optional<int>(6);
+        QTest::newRow("a million") << "1000000" << std::optional<int>();
+        QTest::newRow("a million back") << "-1000000" << std::optional<int>();
     }
     void contractMonthsAsShown()
     {
         QFETCH(QString, typed);
-        QFETCH(int, months);
+        QFETCH(std::optional<int>, months);
         dept("01", "");
         qrtest::ScriptedAnswerer a;
         TfrmBaseEmployee w;
         QVERIFY(contractFrom20240131(w));
         retype(w.Edt_htnum, typed);
         QTest::keyClick(w.Edt_htnum, Qt::Key_Return);
-        QCOMPARE(w.Edt_htedate->date(), QDate(2024, 1, 31).addMonths(months));
+        if (months) QCOMPARE(w.Edt_htedate->date(), QDate(2024, 1, 31).addMonths(*months));
         clickTool(&w, "SpeedButtonSave");
+        if (!months) {
+            QCOMPARE(a.texts(), QStringList{"\"" + typed + QStringLiteral("\" 数值超出范围,请重新输入！")});
+            QCOMPARE(count("select count(*) from BaseEmployee"), 0);
+            QCOMPARE(w.EditMode, QString("增加"));
+            return;
+        }
         QCOMPARE(a.texts(), QStringList());
-        QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{QString::number(months)});
-        QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 1, 31).addMonths(months));
-    }
-
-    // Months that take the contract's end beyond the dates a box holds are refused at 保存 as a
-    // figure too large, nothing saved; the end is never clamped to the last day.
-    void contractMonthsBeyondTheDates_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("a million") << "1000000";
-        QTest::newRow("a million back") << "-1000000";
-    }
-    void contractMonthsBeyondTheDates()
-    {
-        QFETCH(QString, typed);
-        dept("01", "");
-        qrtest::ScriptedAnswerer a;
-        TfrmBaseEmployee w;
-        QVERIFY(contractFrom20240131(w));
-        retype(w.Edt_htnum, typed);
-        QTest::keyClick(w.Edt_htnum, Qt::Key_Tab);
-        clickTool(&w, "SpeedButtonSave");
-        QCOMPARE(a.texts(), QStringList{"\"" + typed + QStringLiteral("\" 数值超出范围,请重新输入！")});
-        QCOMPARE(count("select count(*) from BaseEmployee"), 0);
-        QCOMPARE(w.EditMode, QString("增加"));
+        QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{QString::number(*months)});
+        QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 1, 31).addMonths(*months));
     }
 
     void employeeSaveReloadAndSecondEdit()
