@@ -15,6 +15,7 @@
 #include "core/WindowRegistry.h"
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -606,27 +607,73 @@ std::function<int(QDialog*)> onAccount(const EntryThenSave& entry)
     };
 }
 
-// A goods document of the family: its date, its header codes typed, a line of G1 with its price
-// (where given) and count, saved with 保存.
-Fixture goodsDoc(const char* name, const char* cls, const QList<std::pair<QString, QString>>& codes,
+// What a fixture does in a window before the entry, as a clerk does it: a date or a box typed
+// and left with Tab, a box typed and Enter, a cell of the first line, a goods document's code
+// box, a list moved one down, a button clicked (a check box cleared), a tree's node clicked.
+enum class Act { Date, Box, Enter, Cell, Code, Down, Click, Uncheck, Node };
+struct Step {
+    Act act;
+    const char* name;
+    QString text = {};
+};
+
+void perform(QWidget* w, const Step& s)
+{
+    switch (s.act) {
+    case Act::Date: fillDate(w, s.name, s.text); break;
+    case Act::Box: fillBox(w, s.name, s.text); break;
+    case Act::Enter:
+        if (QLineEdit* e = edit(w, s.name)) {
+            qrtest::retype(e, s.text);
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+        break;
+    case Act::Cell: qrtest::typeDocCell(gridOf(w), 0, QString::fromLatin1(s.name), s.text); break;
+    case Act::Code:
+        if (auto* form = qobject_cast<GoodsDocForm*>(w))
+            if (QLineEdit* e = form->codeEdit(QString::fromLatin1(s.name))) {
+                qrtest::retype(e, s.text);
+                QTest::keyClick(e, Qt::Key_Tab);
+            }
+        break;
+    case Act::Down:
+        if (auto* list = w->findChild<QComboBox*>(s.name)) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        break;
+    case Act::Click:
+    case Act::Uncheck:
+        if (auto* b = w->findChild<QAbstractButton*>(s.name); b && (s.act == Act::Click || b->isChecked()))
+            QTest::mouseClick(b, Qt::LeftButton);
+        break;
+    case Act::Node: qrtest::clickNode(w->findChild<QTreeWidget*>(s.name), s.text); break;
+    }
+    qrtest::settle();
+}
+
+// A window of a save: opened, the steps done, then the entry and the save button.
+Fixture form(const char* name, std::function<void()> seed, const char* cls, const QList<Step>& steps,
+             const char* save = "SpeedButtonSave")
+{
+    return {name, std::move(seed), [cls, steps, save](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+                auto w = openWindow(cls);
+                for (const Step& s : steps) perform(w.get(), s);
+                entry(w.get(), tool(w.get(), save));
+            }};
+}
+
+// A goods document of the family: its date, its header codes, a line of G1 with its price (where
+// given) and count.
+Fixture goodsDoc(const char* name, const char* cls, const QList<std::pair<const char*, const char*>>& codes,
                  const QString& count = QStringLiteral("1.5"), const QString& price = {})
 {
-    return {name, seedGoodsDocs, [cls, codes, count, price](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-                auto w = openWindow(cls);
-                auto* form = qobject_cast<GoodsDocForm*>(w.get());
-                if (!form) return;
-                fillDate(w.get(), "DTPOrderDate", "2026-12-10");
-                for (const auto& [column, code] : codes)
-                    if (QLineEdit* e = form->codeEdit(column)) {
-                        qrtest::retype(e, code);
-                        QTest::keyClick(e, Qt::Key_Tab);
-                        qrtest::settle();
-                    }
-                qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
-                if (!price.isEmpty()) qrtest::typeDocCell(gridOf(w.get()), 0, "price", price);
-                qrtest::typeDocCell(gridOf(w.get()), 0, "num", count);
-                entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-            }};
+    QList<Step> steps{{Act::Date, "DTPOrderDate", "2026-12-10"}};
+    for (const auto& [column, code] : codes) steps << Step{Act::Code, column, code};
+    steps << Step{Act::Cell, "Matno", "G1"};
+    if (!price.isEmpty()) steps << Step{Act::Cell, "price", price};
+    steps << Step{Act::Cell, "num", count};
+    return form(name, seedGoodsDocs, cls, steps);
 }
 
 // The retail desk with G9 scanned.
@@ -651,102 +698,40 @@ const Fixture kFixtures[] = {
     goodsDoc("商品退料单", "TfrmMat_TL", {{"storeno", "01"}, {"LLno", "E1"}}),
     goodsDoc("会员退货单", "TfrmMat_Xth", {{"storeno", "01"}, {"custno", "M1"}}),
     goodsDoc("商品盘点单", "TfrmMat_PD", {{"storeno", "01"}}, "12"),
-    {"销售出库单", seedGoodsDocs,
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmMat_Xchu");
-         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
-         fillBox(w.get(), "Edt_storeno", "01");
-         fillBox(w.get(), "Edt_Custno", "M1");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "Matno", "G1");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "num", "1.5");
-         fillBox(w.get(), "Edt_FkMoney", "10");
-         fillBox(w.get(), "Edt_yhMoney", "0.99");
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
-    {"供应商付款单", seedParties,
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmSup_inmoney");
-         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
-         fillBox(w.get(), "Edtcust_no", "P01");
-         fillBox(w.get(), "DBlcPayno", "J1");
-         fillBox(w.get(), "Edt_Inmoney", "9.99");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "FyNo", "F1");
-         qrtest::typeDocCell(gridOf(w.get()), 0, "je", "30.5");
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
-    {"存款单", seedParties,
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmBaseCounter_zzd");
-         fillDate(w.get(), "DTPOrderDate", "2026-12-10");
-         fillBox(w.get(), "Edtcust_no", "S01");
-         fillBox(w.get(), "Edt_zc", "100");
-         fillBox(w.get(), "Edt_zr", "1.5");
-         fillBox(w.get(), "DBlcPayno", "J1");
-         if (auto* shift = w->findChild<QComboBox*>("Cmbb_Stype")) {
-             shift->setFocus();
-             QTest::keyClick(shift, Qt::Key_Down);
-         }
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
-    {"VIP充值", seedCards,
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmVip_CZ");
-         QLineEdit* card = edit(w.get(), "Edt_kah");
-         qrtest::retype(card, "V1");
-         QTest::keyClick(card, Qt::Key_Return);
-         qrtest::settle();
-         // The pay method chosen with the keys: the first after the empty one.
-         auto* pay = w->findChild<QComboBox*>("DBlcPayno");
-         pay->setFocus();
-         QTest::keyClick(pay, Qt::Key_Down);
-         fillBox(w.get(), "Edt_addje", "10");
-         fillBox(w.get(), "Edt_zsje", "2.5");
-         fillBox(w.get(), "EdtDept_no", "S01");
-         entry(w.get(), tool(w.get(), "SpeedButtonAdd"));
-     }},
-    {"VIP制卡", seedCards,
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmVip_zhika");
-         tool(w.get(), "SpeedButtonAdd")(0);
-         QTest::mouseClick(w->findChild<QCheckBox*>("CheckBoxSingle"), Qt::LeftButton);
-         for (QRadioButton* r : w->findChildren<QRadioButton*>())
-             if (r->text().contains(QStringLiteral("现金"))) QTest::mouseClick(r, Qt::LeftButton);
-         fillBox(w.get(), "Edt_cardid", "C9");
-         fillBox(w.get(), "Edt_lb", "G1");
-         fillBox(w.get(), "Edt_initje", "12.5");
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
-    {"商品维护",
-     [] {
-         db::execute("insert into baseMats_lb(codeno,codename,Parentid) values('01','食品','')");
-         core::session().AutoCode = true;
-     },
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmBaseMats");
-         qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "01");
-         tool(w.get(), "SpeedButtonAdd")(0);
-         fillBox(w.get(), "Edt_Matname", QStringLiteral("苹果汁"));
-         fillBox(w.get(), "Edt_unit", QStringLiteral("瓶"));
-         fillBox(w.get(), "Edt_cgprice", "2.5");
-         fillBox(w.get(), "Edt_xsprice", "3.8");
-         fillBox(w.get(), "Edt_pfPrice2", "3.2");
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
-    {"员工维护", [] { db::execute("insert into baseDept(Dept_no,Dept_Name,Parentid,Remark) values('01','部01','','')"); },
-     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-         auto w = openWindow("TfrmBaseEmployee");
-         if (auto* all = w->findChild<QCheckBox*>("CheckBox1")) all->setChecked(false);
-         qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "01");
-         tool(w.get(), "SpeedButtonAdd")(0);
-         fillBox(w.get(), "Edt_gh", "N1");
-         fillBox(w.get(), "Edt_code", "N1");
-         fillBox(w.get(), "Edt_name", QStringLiteral("新人"));
-         fillDate(w.get(), "Edt_Rzdate", "2025-06-01");
-         fillDate(w.get(), "Edt_birthday", "1990-05-20");
-         fillDate(w.get(), "Edt_htbdate", "2024-01-31");
-         fillBox(w.get(), "Edt_htnum", "12");
-         entry(w.get(), tool(w.get(), "SpeedButtonSave"));
-     }},
+    form("销售出库单", seedGoodsDocs, "TfrmMat_Xchu",
+         {{Act::Date, "DTPOrderDate", "2026-12-10"}, {Act::Code, "storeno", "01"}, {Act::Code, "custno", "M1"},
+          {Act::Cell, "Matno", "G1"}, {Act::Cell, "num", "1.5"}, {Act::Box, "Edt_FkMoney", "10"},
+          {Act::Box, "Edt_yhMoney", "0.99"}}),
+    form("供应商付款单", seedParties, "TfrmSup_inmoney",
+         {{Act::Date, "DTPOrderDate", "2026-12-10"}, {Act::Box, "Edtcust_no", "P01"}, {Act::Box, "DBlcPayno", "J1"},
+          {Act::Box, "Edt_Inmoney", "9.99"}, {Act::Cell, "FyNo", "F1"}, {Act::Cell, "je", "30.5"}}),
+    form("存款单", seedParties, "TfrmBaseCounter_zzd",
+         {{Act::Date, "DTPOrderDate", "2026-12-10"}, {Act::Box, "Edtcust_no", "S01"}, {Act::Box, "Edt_zc", "100"},
+          {Act::Box, "Edt_zr", "1.5"}, {Act::Box, "DBlcPayno", "J1"}, {Act::Down, "Cmbb_Stype"}}),
+    // The card read with Enter, the pay method the first after the empty one; 充值 saves.
+    form("VIP充值", seedCards, "TfrmVip_CZ",
+         {{Act::Enter, "Edt_kah", "V1"}, {Act::Down, "DBlcPayno"}, {Act::Box, "Edt_addje", "10"},
+          {Act::Box, "Edt_zsje", "2.5"}, {Act::Box, "EdtDept_no", "S01"}},
+         "SpeedButtonAdd"),
+    // One cash card (现金卡), made alone.
+    form("VIP制卡", seedCards, "TfrmVip_zhika",
+         {{Act::Click, "SpeedButtonAdd"}, {Act::Click, "CheckBoxSingle"}, {Act::Click, "RadioButton3"},
+          {Act::Box, "Edt_cardid", "C9"}, {Act::Box, "Edt_lb", "G1"}, {Act::Box, "Edt_initje", "12.5"}}),
+    form("商品维护",
+         [] {
+             db::execute("insert into baseMats_lb(codeno,codename,Parentid) values('01','食品','')");
+             core::session().AutoCode = true;
+         },
+         "TfrmBaseMats",
+         {{Act::Node, "TreeView1", "01"}, {Act::Click, "SpeedButtonAdd"}, {Act::Box, "Edt_Matname", QStringLiteral("苹果汁")},
+          {Act::Box, "Edt_unit", QStringLiteral("瓶")}, {Act::Box, "Edt_cgprice", "2.5"}, {Act::Box, "Edt_xsprice", "3.8"},
+          {Act::Box, "Edt_pfPrice2", "3.2"}}),
+    form("员工维护", [] { db::execute("insert into baseDept(Dept_no,Dept_Name,Parentid,Remark) values('01','部01','','')"); },
+         "TfrmBaseEmployee",
+         {{Act::Uncheck, "CheckBox1"}, {Act::Node, "TreeView1", "01"}, {Act::Click, "SpeedButtonAdd"},
+          {Act::Box, "Edt_gh", "N1"}, {Act::Box, "Edt_code", "N1"}, {Act::Box, "Edt_name", QStringLiteral("新人")},
+          {Act::Date, "Edt_Rzdate", "2025-06-01"}, {Act::Date, "Edt_birthday", "1990-05-20"},
+          {Act::Date, "Edt_htbdate", "2024-01-31"}, {Act::Box, "Edt_htnum", "12"}}),
     {"Pos零售", qrtest::retailShop,
      [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
          auto w = retailWithG9();
@@ -1083,23 +1068,32 @@ private:
     QStringList m_entry;
 };
 
+// The seed of a walk: QR_WALK_SEED replays one.
+quint64 walkSeed()
+{
+    return qEnvironmentVariableIsSet("QR_WALK_SEED") ? qEnvironmentVariable("QR_WALK_SEED").toULongLong()
+                                                     : QRandomGenerator::global()->generate64();
+}
+
+// A fresh database with Admin logged in and the settings the program sets at start-up.
+void freshShop()
+{
+    qrtest::freshDatabase();
+    ResetUnitStart();
+    qrtest::loginAs("Admin");
+    core::applyStartupSettings();
+}
+
 } // namespace
 
 class TestBoxWalk : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        qrtest::freshDatabase();
-        ResetUnitStart();
-        qrtest::loginAs("Admin");
-        core::applyStartupSettings();
-    }
+    void init() { freshShop(); }
 
     void randomKeysOverEveryBox()
     {
-        const quint64 seed = qEnvironmentVariableIsSet("QR_WALK_SEED") ? qEnvironmentVariable("QR_WALK_SEED").toULongLong()
-                                                                       : QRandomGenerator::global()->generate64();
+        const quint64 seed = walkSeed();
         qrtest::ScriptedAnswerer answers;
         Walk walk(seed, answers);
         // QR_WALK_WINDOW walks one window only, to look for a fault in it.
@@ -1131,8 +1125,7 @@ private slots:
     // What each box's window stores after its own save, against what the keys meant.
     void whatTheSaveStores()
     {
-        const quint64 seed = qEnvironmentVariableIsSet("QR_WALK_SEED") ? qEnvironmentVariable("QR_WALK_SEED").toULongLong()
-                                                                       : QRandomGenerator::global()->generate64();
+        const quint64 seed = walkSeed();
         qrtest::ScriptedAnswerer answers;
         SaveWalk walk(seed, answers);
         const QString only = qEnvironmentVariable("QR_WALK_WINDOW");
@@ -1147,10 +1140,7 @@ private slots:
                     if (window == QString::fromUtf8(x.name)) f = &x;
                 QVERIFY2(f, qPrintable(window));
                 core::resetSession();
-                qrtest::freshDatabase();
-                ResetUnitStart();
-                qrtest::loginAs("Admin");
-                core::applyStartupSettings();
+                freshShop();
                 f->seed();
                 walk.run(row, *f);
             }

@@ -82,15 +82,22 @@ QString pngFile(const QString& dir)
     return path;
 }
 
-// 增加 in department 01 of the shown window, job number and code N1, name 新人 typed.
-bool addNewcomer(TfrmBaseEmployee& w)
+// 增加 in department 01 of the window, shown and active.
+bool addInDepartment01(TfrmBaseEmployee& w)
 {
-    w.CheckBox1->setChecked(false);
     w.show();
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w)) return false;
     w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
     clickTool(&w, "SpeedButtonAdd");
+    return true;
+}
+
+// 增加 in department 01 of the shown window, job number and code N1, name 新人 typed.
+bool addNewcomer(TfrmBaseEmployee& w)
+{
+    w.CheckBox1->setChecked(false);
+    if (!addInDepartment01(w)) return false;
     retype(w.Edt_gh, "N1");
     retype(w.Edt_code, "N1");
     retype(w.Edt_name, "新人");
@@ -101,11 +108,7 @@ bool addNewcomer(TfrmBaseEmployee& w)
 bool contractFrom20240131(TfrmBaseEmployee& w)
 {
     w.resize(1200, 800);
-    w.show();
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w)) return false;
-    w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
-    clickTool(&w, "SpeedButtonAdd");
+    if (!addInDepartment01(w)) return false;
     retype(w.Edt_name, "张三");
     qrtest::retypeDate(w.Edt_htbdate, "20240131");
     QTest::keyClick(w.Edt_htbdate, Qt::Key_Tab);
