@@ -3,6 +3,9 @@
 #include "core/Session.h"
 #include "core/SqlFragment.h"
 #include "db/procedures/Numbering.h"
+#include "platform/ui/DateEntry.h"
+#include "platform/ui/TypedLines.h"
+#include "platform/ui/TypedText.h"
 #include <QDate>
 
 namespace hr::emp {
@@ -36,9 +39,8 @@ QVariant bound(const QString& column, const QString& text)
     const QString t = text.trimmed();
     if (isDateColumn(column)) return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
     if (column.compare("htnum", Qt::CaseInsensitive) == 0) {
-        bool ok = false;
-        const int n = t.toInt(&ok);
-        return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::Int));
+        const std::optional<int> n = ui::wholeNumber(t);
+        return n ? QVariant(*n) : QVariant(QMetaType(QMetaType::Int));
     }
     return t;
 }
@@ -182,6 +184,14 @@ std::optional<core::Refusal> checkSave(core::EditState state, const Card& card, 
     if (!v("xueli").isEmpty()
         && !db::exists("select 1 from v_xueli where code = :c", {{"c", v("xueli")}}))
         return core::Refusal{.message = "该学历编号不存在，不能存盘！", .field = FBank};
+    // The contract's end is its start and its months: months that take it beyond the dates a box
+    // holds are a figure too large, never an end clamped to the last day.
+    const QDate start = QDate::fromString(v("htbdate"), "yyyy-MM-dd");
+    if (const std::optional<int> months = ui::wholeNumber(v("htnum")); start.isValid() && months) {
+        const QDate end = start.addMonths(*months);
+        if (!end.isValid() || end <= ui::datetyping::kNoDate || end > QDate(9999, 12, 31))
+            return core::Refusal{.message = ui::tooLarge(v("htnum")), .field = FHtnum};
+    }
     if (state == core::EditState::Insert && checkHireDate) {
         const QDate hired = QDate::fromString(v("rzDate"), "yyyy-MM-dd");
         const QDate reg = QDate::fromString(registered.trimmed(), "yyyy-MM-dd");

@@ -56,7 +56,7 @@ QString proposeCode();
 QString departmentName(const QString& code);
 
 // Refusal fields of the save checks.
-enum Field { FGh = 0, FCode, FName, FDept, FBank, FRzDate };
+enum Field { FGh = 0, FCode, FName, FDept, FBank, FRzDate, FHtnum };
 // The checks of a save in their order; values are trimmed texts by column.
 std::optional<core::Refusal> checkSave(core::EditState state, const Card& card, bool checkHireDate,
                                        const QString& registered);

@@ -1,4 +1,5 @@
 #include "hr/UfrmBaseEmployee.h"
+#include "platform/ui/TypedText.h"
 #include "platform/ui/EntryGate.h"
 #include "core/RightsOpener.h"
 #include "hr/Employee.h"
@@ -377,7 +378,7 @@ void TfrmBaseEmployee::contractChanged()
     if (m_state == EditState::Browse) return;
     const QDate start = criteria::dateOf(Edt_htbdate);
     if (!start.isValid()) return;
-    Edt_htedate->setDate(start.addMonths(Edt_htnum->text().trimmed().toInt()));
+    Edt_htedate->setDate(start.addMonths(ui::wholeNumber(Edt_htnum->text()).value_or(0)));
 }
 
 void TfrmBaseEmployee::pickCode(QLineEdit* field)
@@ -483,6 +484,7 @@ QWidget* TfrmBaseEmployee::fieldWidget(int field) const
     case emp::FDept: return Edt_deptno;
     case emp::FBank: return Edt_bankhao;
     case emp::FRzDate: return Edt_Rzdate;
+    case emp::FHtnum: return Edt_htnum;
     default: return nullptr;
     }
 }

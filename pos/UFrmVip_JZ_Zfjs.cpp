@@ -1,4 +1,5 @@
 #include "pos/UFrmVip_JZ_Zfjs.h"
+#include "platform/ui/TypedText.h"
 #include "pos/PosWidgets.h"
 #include "core/WindowRegistry.h"
 #include "core/Pickers.h"
@@ -192,9 +193,7 @@ Fixed TFrmVip_JZ_Zfjs::change() const { return pos::settle::change(tenders(), am
 
 int TFrmVip_JZ_Zfjs::persons() const
 {
-    bool ok = false;
-    const int n = Edt_RenCi->text().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return ui::wholeNumber(Edt_RenCi->text()).value_or(0);
 }
 
 Card TFrmVip_JZ_Zfjs::card() const

@@ -1,4 +1,5 @@
 #include "pos/UfrmVip_Jz_Gz.h"
+#include "platform/ui/TypedText.h"
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/EntryGate.h"
 #include "platform/ui/GridKeys.h"
@@ -55,9 +56,7 @@ void TfrmVip_Jz_Gz::setPersons(int persons) { Edt_RenCi->setText(QString::number
 
 int TfrmVip_Jz_Gz::persons() const
 {
-    bool ok = false;
-    const int n = Edt_RenCi->text().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return ui::wholeNumber(Edt_RenCi->text()).value_or(0);
 }
 
 void TfrmVip_Jz_Gz::showEvent(QShowEvent* e)

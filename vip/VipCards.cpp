@@ -1,4 +1,5 @@
 #include "vip/VipCards.h"
+#include "platform/ui/TypedText.h"
 #include "platform/db/Like.h"
 #include "vip/VipLb.h"
 #include "core/CardPassword.h"
@@ -30,9 +31,8 @@ const QString kMadeList = QStringLiteral(
 // A whole number typed into a batch field, or -1.
 int whole(const QString& s)
 {
-    bool ok = false;
-    const int n = s.trimmed().toInt(&ok);
-    return ok && n >= 0 ? n : -1;
+    const std::optional<int> n = ui::wholeNumber(s);
+    return n && *n >= 0 ? *n : -1;
 }
 
 // The discount typed, or the category's when none is typed.

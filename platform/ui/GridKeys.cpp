@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <QPointer>
 #include <QClipboard>
@@ -132,6 +133,18 @@ QString foldWidth(const QString& text)
         else if (u == 0x2212) c = u'-';                                     // the minus sign
     }
     return out;
+}
+
+std::optional<int> wholeNumber(const QString& shown)
+{
+    bool ok = false;
+    const QString plain = numtext::plain(foldWidth(shown).trimmed(), &ok);
+    if (!ok || plain.isEmpty()) return std::nullopt;
+    const Fixed f = Fixed::fromString(plain, &ok);
+    if (!ok || f.raw() % Fixed::Scale != 0) return std::nullopt;
+    const int64_t n = f.raw() / Fixed::Scale;
+    if (n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min()) return std::nullopt;
+    return int(n);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 class QLineEdit;
 
@@ -10,6 +11,10 @@ namespace ui {
 // signs ("１", "．", "－", "，"), "。" as the point and the ideographic space as a space. Every
 // number and code box reads typed, committed and pasted text through it.
 QString foldWidth(const QString& text);
+
+// A whole number as a box shows it once taken ("7", "7.", "７", "1,200"): nothing for an empty
+// text, no number, a fraction or more than an int holds. The one reading of a count box's text.
+std::optional<int> wholeNumber(const QString& shown);
 
 // One-line text: a control character (a tab, a line break) becomes a space; the ends trimmed.
 QString oneLine(const QString& text);

@@ -1,5 +1,9 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/Shop.h"
+#include "tests/common/DateKeys.h"
+#include "tests/pos/DeskDriver.h"
+#include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
@@ -11,7 +15,15 @@
 #include "core/WindowRegistry.h"
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTreeWidget>
+#include <optional>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -30,6 +42,10 @@
 // said and the box holds the figure the clerk meant by what it showed (read here, not by the
 // program), or the shared rules said no once and the box holds what it held before the entry; a
 // scan in a box that holds a figure is always refused. QR_WALK_SEED replays a run.
+//
+// A second walk saves: each box of a hand-written table gets an entry in a window a fixture filled
+// as a clerk does, and the window's own save (保存, 确定, 充值, a desk's settling) is pressed; the
+// row the save wrote holds what the keys meant, or after a refusal what the box held before.
 namespace {
 
 const QStringList kPieces{"0", "1", "5", "9", QStringLiteral("１"), QStringLiteral("７"), ".", QStringLiteral("。"),
@@ -100,6 +116,24 @@ bool scanShaped(const QString& text)
     }
     static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d{8,}|\\d*\\.\\d{8,})$"));
     return shape.match(t).hasMatch();
+}
+
+// Nothing, the box's context menu opened and closed, or another window activated and this one
+// again.
+QString stepAway(QRandomGenerator64& rng, QWidget* w, QLineEdit* box)
+{
+    switch (rng.bounded(4)) {
+    case 0:
+        // A window's own menu for a box is the window's business.
+        if (box->contextMenuPolicy() != Qt::DefaultContextMenu) return {};
+        qrtest::contextMenuAndBack(box);
+        return "menu, ";
+    case 1:
+        qrtest::otherWindowAndBack(w->window());
+        if (box && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
+        return "window, ";
+    default: return {};
+    }
 }
 
 class Walk {
@@ -333,23 +367,7 @@ private:
         }
     }
 
-    // Nothing, the box's context menu opened and closed, or another window activated and this
-    // one again.
-    QString focusStep(QWidget* w, QLineEdit* box)
-    {
-        switch (m_rng.bounded(4)) {
-        case 0:
-            // A window's own menu for a box is the window's business.
-            if (box->contextMenuPolicy() != Qt::DefaultContextMenu) return {};
-            qrtest::contextMenuAndBack(box);
-            return "menu, ";
-        case 1:
-            qrtest::otherWindowAndBack(w->window());
-            if (box && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
-            return "window, ";
-        default: return {};
-        }
-    }
+    QString focusStep(QWidget* w, QLineEdit* box) { return stepAway(m_rng, w, box); }
 
     QString scanEnd(QLineEdit* box)
     {
@@ -362,23 +380,720 @@ private:
     qrtest::ScriptedAnswerer& m_a;
 };
 
+// ---- what a window stores after its own save ----------------------------------------------------
+
+// The keys of a box's entry: a figure as a clerk writes it, a scan with what may stand before it,
+// or pieces at random; each replaces what the box held.
+QString figureKeys(QRandomGenerator64& rng, QString* kind)
+{
+    static const QStringList figures{"9.99", "1.5", "12345.67", "1,234.5", QStringLiteral("１２０．５"), "100",
+                                     "0.5", ".5", "3", "33", "12", "1000000", "0", "-5"};
+    switch (rng.bounded(5)) {
+    case 0:
+    case 1: *kind = "figure"; return figures.at(rng.bounded(int(figures.size())));
+    case 2: {
+        *kind = "scan";
+        if (rng.bounded(4) == 0) return QStringLiteral("00000006901234567892");
+        static const QStringList before{"", "", "-", "5", "2.5", "0."};
+        QString code = before.at(rng.bounded(int(before.size())));
+        for (int n = 8 + rng.bounded(7); n > 0; --n) code += QChar(u'0' + rng.bounded(10));
+        return code;
+    }
+    default: {
+        *kind = "pieces";
+        QString t;
+        for (int p = 1 + rng.bounded(3); p > 0; --p) t += kPieces.at(rng.bounded(int(kPieces.size())));
+        return t;
+    }
+    }
+}
+
+// A date typed over a date box's whole text, or at the right end of the date it shows, and the
+// date it means (null: no date, refused); day: at the right end, the day of the date shown.
+struct DateKeys {
+    const char* keys;
+    QDate meant;
+    bool atEnd = false;
+    int day = 0;
+};
+const DateKeys kDateKeys[] = {
+    {"2026-03-05", QDate(2026, 3, 5)}, {"20261216", QDate(2026, 12, 16)}, {"2026-3-5", QDate(2026, 3, 5)},
+    {"20240229", QDate(2024, 2, 29)},  {"2012345678901", {}},             {"96385074", {}},
+    {"2000123012345", {}},             {"20230229", {}},                  {"202612161", {}},
+    {"5", {}, true, 5},                {"2126", {}, true},                {".056", {}, true},
+    {"701-1", {}, true},
+};
+
+// A box and the column its window's save writes it to, found by a query of its own: one row, or
+// none when nothing was saved. before: what the fixture left in the box (a date as yyyy-MM-dd).
+struct StoredBox {
+    const char* fixture;
+    const char* box;        // objectName; "grid.field": that cell of the first line
+    const char* before;
+    const char* stored;
+    const char* whenEmpty = "";   // what an empty box stands for
+    // A value worked out from the box's (a date, yyyy-MM-dd): what the figure meant makes stored.
+    QString (*derived)(const QString& figure) = nullptr;
+};
+
+// The end of a contract begun on 2024-01-31 that runs the months given.
+QString contractEnd(const QString& months)
+{
+    return QDate(2024, 1, 31).addMonths(months.isEmpty() ? 0 : Fixed::fromString(months).raw() / Fixed::Scale)
+        .toString(Qt::ISODate);
+}
+
+// Presses a window's save by one of its roads (pick chooses), as a clerk presses it; says which.
+using Press = std::function<QString(quint32 pick)>;
+// Types the entry into the window's box, then presses.
+using EntryThenSave = std::function<void(QWidget* window, const Press& press)>;
+
+struct Fixture {
+    const char* name;
+    std::function<void()> seed;
+    std::function<void(const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a)> run;
+};
+
+// A tool button pressed with the mouse when the window offers it (a saved document no longer does).
+Press tool(QWidget* w, const char* name)
+{
+    return [w, name](quint32) {
+        auto* b = w->findChild<QToolButton*>(name);
+        if (b && b->isVisible() && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+        return QString::fromLatin1(name);
+    };
+}
+
+// A desk dialog's confirmation while the dialog is still up: its button 确定 (ok) or 不打印
+// (noPrint) clicked, or their keys F12 and F4 typed where the focus is.
+Press confirmation(QDialog* d, const char* ok, const char* noPrint)
+{
+    return [d, ok, noPrint](quint32 pick) {
+        if (!d->isVisible()) return QStringLiteral("(closed)");
+        const bool receipt = pick % 2 == 0;
+        QString how;
+        if (pick / 2 % 2 == 0) {
+            auto* b = d->findChild<QPushButton*>(receipt ? ok : noPrint);
+            if (b && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+            how = QString::fromLatin1(receipt ? ok : noPrint);
+        } else {
+            QWidget* to = QApplication::focusWidget();
+            QTest::keyClick(to && to->window() == d ? to : d, receipt ? Qt::Key_F12 : Qt::Key_F4);
+            how = receipt ? "F12" : "F4";
+        }
+        qrtest::settle();
+        return how;
+    };
+}
+
+std::unique_ptr<QWidget> openWindow(const char* cls)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(QString::fromLatin1(cls), nullptr));
+    if (!w) return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1300, 760);
+    w->show();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w.get());
+    qrtest::settle();
+    return w;
+}
+
+QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
+
+// A box typed as a clerk types it: clicked, its text replaced, Tab.
+void fillBox(QWidget* w, const char* name, const QString& text)
+{
+    QLineEdit* e = edit(w, name);
+    if (!e) return;
+    qrtest::retype(e, text);
+    if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClick(e, Qt::Key_Tab);
+    qrtest::settle();
+}
+
+void fillDate(QWidget* w, const char* name, const QString& keys)
+{
+    auto* d = w->findChild<QDateTimeEdit*>(name);
+    if (!d) return;
+    qrtest::retypeDate(d, keys);
+    QTest::keyClick(d, Qt::Key_Tab);
+    qrtest::settle();
+}
+
+LineGrid* gridOf(QWidget* w) { return w->findChild<LineGrid*>("AdvstGrid1"); }
+
+void seedGoodsDocs()
+{
+    qrtest::Shop()
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed::fromString("12.5")}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("7.3333"),
+                .amount = Fixed::fromString("733.33")});
+    db::execute("insert into basestore(StoreNo, StoreName, static) values('02','分仓','0')");
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName, static, discount) values('P1','甲商行','0',0.95)");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, D_level, Remark) values('M1','王五','4','','')");
+    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
+    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','李四','D1','0')");
+}
+
+void seedParties()
+{
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName) values('P01','供货一厂')");
+    db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J1','转账','工商银行','6222 0001')");
+    db::execute("insert into basefy(FyNo, FyName) values('F1','运费')");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S01','一店','1')");
+}
+
+void seedCards()
+{
+    qrtest::Shop()
+        .payMethod("01", "现金")
+        .site({.code = "S01", .name = "一店"})
+        .cardCategory({.lb = "G1", .name = "金卡", .discount = Fixed(95), .beginJf = Fixed(), .months = 12})
+        .card({.cardId = "V1", .lb = "G1", .cdNo = "101", .cdName = "张三", .balance = Fixed(50), .points = Fixed(30),
+               .site = "S01", .endDt = "2099-12-31"});
+}
+
+// Checkout: site S01 with item X01 at 33.00, cashier C1 there, on-account customer K1.
+void seedCheckout()
+{
+    qrtest::Shop()
+        .site({.code = "S01", .name = "一号厅", .mark = 0})
+        .serviceItem({.site = "S01", .code = "X01", .name = "洗浴", .price = Fixed(33), .sort = 1})
+        .onAccountCustomer("K1", QStringLiteral("挂账客户甲"));
+    db::execute("insert into dict_employee(Emp_code, Emp_name) values('C1','收银员')");
+    db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1','S01')");
+    db::execute("insert into Operator(syscode, Emp_Code, SN, PrintNo) select '1', 'C1', SN, '1' from Modules "
+                "where Frm_ID = 'TfrmVip_jzPos'");
+    qrtest::loginAs("C1", QStringLiteral("收银员"));
+}
+
+// The payment dialog of a desk: the other tenders left empty, the cash (or the box of the row)
+// covering what is due, then the entry and 确定.
+std::function<int(QDialog*)> payment(const QString& box, const QString& due, const EntryThenSave& entry)
+{
+    return [box, due, entry](QDialog* d) {
+        if (!d->findChild<QLineEdit*>("EdtZ_XJ")) return int(QDialog::Rejected);
+        d->show();
+        d->activateWindow();
+        (void)QTest::qWaitForWindowActive(d);
+        qrtest::settle();
+        // Bank card, online and card money cover the bill alone; the rest beside cash.
+        const bool alone = box == QLatin1String("EdtZ_SK") || box == QLatin1String("EdtZ_WY") || box == QLatin1String("Edt_hyk");
+        fillBox(d, alone ? qPrintable(box) : "EdtZ_XJ", due);
+        entry(d, confirmation(d, "Button1", "BtnPrintNo"));
+        const int r = d->result();
+        if (d->isVisible()) d->reject();
+        return r;
+    };
+}
+
+std::function<int(QDialog*)> onAccount(const EntryThenSave& entry)
+{
+    return [entry](QDialog* d) {
+        if (!d->findChild<QLineEdit*>("Edt_gzno")) return int(QDialog::Rejected);
+        d->show();
+        d->activateWindow();
+        (void)QTest::qWaitForWindowActive(d);
+        qrtest::settle();
+        fillBox(d, "Edt_gzno", "K1");
+        entry(d, confirmation(d, "BBtn_OK", "BBtn_printNO"));
+        const int r = d->result();
+        if (d->isVisible()) d->reject();
+        return r;
+    };
+}
+
+// What a fixture does in a window before the entry, as a clerk does it: a date or a box typed
+// and left with Tab, a box typed and Enter, a cell of the first line, a goods document's code
+// box, a list moved one down, a button clicked (a check box cleared), a tree's node clicked.
+enum class Act { Date, Box, Enter, Cell, Code, Down, Click, Uncheck, Node };
+struct Step {
+    Act act;
+    const char* name;
+    QString text = {};
+};
+
+void perform(QWidget* w, const Step& s)
+{
+    switch (s.act) {
+    case Act::Date: fillDate(w, s.name, s.text); break;
+    case Act::Box: fillBox(w, s.name, s.text); break;
+    case Act::Enter:
+        if (QLineEdit* e = edit(w, s.name)) {
+            qrtest::retype(e, s.text);
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+        break;
+    case Act::Cell: qrtest::typeDocCell(gridOf(w), 0, QString::fromLatin1(s.name), s.text); break;
+    case Act::Code:
+        if (auto* form = qobject_cast<GoodsDocForm*>(w))
+            if (QLineEdit* e = form->codeEdit(QString::fromLatin1(s.name))) {
+                qrtest::retype(e, s.text);
+                QTest::keyClick(e, Qt::Key_Tab);
+            }
+        break;
+    case Act::Down:
+        if (auto* list = w->findChild<QComboBox*>(s.name)) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        break;
+    case Act::Click:
+    case Act::Uncheck:
+        if (auto* b = w->findChild<QAbstractButton*>(s.name); b && (s.act == Act::Click || b->isChecked()))
+            QTest::mouseClick(b, Qt::LeftButton);
+        break;
+    case Act::Node: qrtest::clickNode(w->findChild<QTreeWidget*>(s.name), s.text); break;
+    }
+    qrtest::settle();
+}
+
+// A window of a save: opened, the steps done, then the entry and the save button.
+Fixture form(const char* name, std::function<void()> seed, const char* cls, const QList<Step>& steps,
+             const char* save = "SpeedButtonSave")
+{
+    return {name, std::move(seed), [cls, steps, save](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
+                auto w = openWindow(cls);
+                for (const Step& s : steps) perform(w.get(), s);
+                entry(w.get(), tool(w.get(), save));
+            }};
+}
+
+// A goods document of the family: its date, its header codes, a line of G1 with its price (where
+// given) and count.
+Fixture goodsDoc(const char* name, const char* cls, const QList<std::pair<const char*, const char*>>& codes,
+                 const QString& count = QStringLiteral("1.5"), const QString& price = {})
+{
+    QList<Step> steps{{Act::Date, "DTPOrderDate", "2026-12-10"}};
+    for (const auto& [column, code] : codes) steps << Step{Act::Code, column, code};
+    steps << Step{Act::Cell, "Matno", "G1"};
+    if (!price.isEmpty()) steps << Step{Act::Cell, "price", price};
+    steps << Step{Act::Cell, "num", count};
+    return form(name, seedGoodsDocs, cls, steps);
+}
+
+// The retail desk with G9 scanned.
+std::unique_ptr<QWidget> retailWithG9()
+{
+    auto w = openWindow("TfrmMat_XchuPos");
+    QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+    qrtest::typeKeysInto(barcode, "6909");
+    QTest::keyClick(barcode, Qt::Key_Return);
+    qrtest::settle();
+    return w;
+}
+
+const Fixture kFixtures[] = {
+    goodsDoc("商品入库单", "TfrmMat_RK", {{"sup_no", "P1"}, {"storeno", "01"}}, "1.5", "9.99"),
+    goodsDoc("商品退货单", "TfrmMat_TH", {{"sup_no", "P1"}, {"storeno", "01"}}),
+    goodsDoc("采购订单", "TfrmMat_Cg", {{"sup_no", "P1"}, {"storeno", "01"}}),
+    goodsDoc("采购申请单", "TfrmMat_SQ", {{"sqno", "E1"}}),
+    goodsDoc("商品调拨单", "TfrmMat_YK", {{"storeno", "01"}, {"storeRno", "02"}}),
+    goodsDoc("商品损益单", "TfrmMat_SY", {{"storeno", "01"}}),
+    goodsDoc("商品领料单", "TfrmMat_LL", {{"storeno", "01"}, {"LLno", "E1"}}),
+    goodsDoc("商品退料单", "TfrmMat_TL", {{"storeno", "01"}, {"LLno", "E1"}}),
+    goodsDoc("会员退货单", "TfrmMat_Xth", {{"storeno", "01"}, {"custno", "M1"}}),
+    goodsDoc("商品盘点单", "TfrmMat_PD", {{"storeno", "01"}}, "12"),
+    form("销售出库单", seedGoodsDocs, "TfrmMat_Xchu",
+         {{Act::Date, "DTPOrderDate", "2026-12-10"}, {Act::Code, "storeno", "01"}, {Act::Code, "custno", "M1"},
+          {Act::Cell, "Matno", "G1"}, {Act::Cell, "num", "1.5"}, {Act::Box, "Edt_FkMoney", "10"},
+          {Act::Box, "Edt_yhMoney", "0.99"}}),
+    form("供应商付款单", seedParties, "TfrmSup_inmoney",
+         {{Act::Date, "DTPOrderDate", "2026-12-10"}, {Act::Box, "Edtcust_no", "P01"}, {Act::Box, "DBlcPayno", "J1"},
+          {Act::Box, "Edt_Inmoney", "9.99"}, {Act::Cell, "FyNo", "F1"}, {Act::Cell, "je", "30.5"}}),
+    form("存款单", seedParties, "TfrmBaseCounter_zzd",
+         {{Act::Date, "DTPOrderDate", "2026-12-10"}, {Act::Box, "Edtcust_no", "S01"}, {Act::Box, "Edt_zc", "100"},
+          {Act::Box, "Edt_zr", "1.5"}, {Act::Box, "DBlcPayno", "J1"}, {Act::Down, "Cmbb_Stype"}}),
+    // The card read with Enter, the pay method the first after the empty one; 充值 saves.
+    form("VIP充值", seedCards, "TfrmVip_CZ",
+         {{Act::Enter, "Edt_kah", "V1"}, {Act::Down, "DBlcPayno"}, {Act::Box, "Edt_addje", "10"},
+          {Act::Box, "Edt_zsje", "2.5"}, {Act::Box, "EdtDept_no", "S01"}},
+         "SpeedButtonAdd"),
+    // One cash card (现金卡), made alone.
+    form("VIP制卡", seedCards, "TfrmVip_zhika",
+         {{Act::Click, "SpeedButtonAdd"}, {Act::Click, "CheckBoxSingle"}, {Act::Click, "RadioButton3"},
+          {Act::Box, "Edt_cardid", "C9"}, {Act::Box, "Edt_lb", "G1"}, {Act::Box, "Edt_initje", "12.5"}}),
+    form("商品维护",
+         [] {
+             db::execute("insert into baseMats_lb(codeno,codename,Parentid) values('01','食品','')");
+             core::session().AutoCode = true;
+         },
+         "TfrmBaseMats",
+         {{Act::Node, "TreeView1", "01"}, {Act::Click, "SpeedButtonAdd"}, {Act::Box, "Edt_Matname", QStringLiteral("苹果汁")},
+          {Act::Box, "Edt_unit", QStringLiteral("瓶")}, {Act::Box, "Edt_cgprice", "2.5"}, {Act::Box, "Edt_xsprice", "3.8"},
+          {Act::Box, "Edt_pfPrice2", "3.2"}}),
+    form("员工维护", [] { db::execute("insert into baseDept(Dept_no,Dept_Name,Parentid,Remark) values('01','部01','','')"); },
+         "TfrmBaseEmployee",
+         {{Act::Uncheck, "CheckBox1"}, {Act::Node, "TreeView1", "01"}, {Act::Click, "SpeedButtonAdd"},
+          {Act::Box, "Edt_gh", "N1"}, {Act::Box, "Edt_code", "N1"}, {Act::Box, "Edt_name", QStringLiteral("新人")},
+          {Act::Date, "Edt_Rzdate", "2025-06-01"}, {Act::Date, "Edt_birthday", "1990-05-20"},
+          {Act::Date, "Edt_htbdate", "2024-01-31"}, {Act::Box, "Edt_htnum", "12"}}),
+    {"Pos零售", qrtest::retailShop,
+     [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = retailWithG9();
+         QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+         a.dialogs << payment(box, "100", entry);
+         QTest::keyClick(barcode, Qt::Key_F2);
+         qrtest::settle();
+     }},
+    {"Pos零售会员",
+     [] {
+         qrtest::retailShop();
+         qrtest::Shop()
+             .cardCategory({.lb = "L1", .name = "金卡"})
+             .card({.cardId = "V1", .cdNo = "101", .cdName = "张三", .discount = Fixed(100), .balance = Fixed(200)});
+     },
+     [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = retailWithG9();
+         QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+         QLineEdit* card = edit(w.get(), "Edt_Card_id");
+         qrtest::retype(card, "V1");
+         QTest::keyClick(card, Qt::Key_Return);
+         qrtest::settle();
+         a.dialogs << payment(box, "100", entry);
+         QTest::keyClick(barcode, Qt::Key_F2);
+         qrtest::settle();
+     }},
+    {"Pos零售挂账",
+     [] {
+         qrtest::retailShop();
+         qrtest::Shop().onAccountCustomer("K1", QStringLiteral("挂账客户甲"));
+     },
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = retailWithG9();
+         QLineEdit* barcode = edit(w.get(), "EdtBarcode");
+         a.dialogs << onAccount(entry);
+         QTest::keyClick(barcode, Qt::Key_F8);
+         qrtest::settle();
+     }},
+    {"Pos收银", seedCheckout,
+     [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = openWindow("TfrmVip_jzPos");
+         qrtest::clickTile(qobject_cast<TfrmVip_jzPos*>(w.get()), "X01");
+         a.dialogs << payment(box, "33", entry);
+         QTest::keyClick(w.get(), Qt::Key_F2);
+         qrtest::settle();
+     }},
+    {"挂账", seedCheckout,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = openWindow("TfrmVip_jzPos");
+         qrtest::clickTile(qobject_cast<TfrmVip_jzPos*>(w.get()), "X01");
+         a.dialogs << onAccount(entry);
+         QTest::keyClick(w.get(), Qt::Key_F8);
+         qrtest::settle();
+     }},
+};
+
+// One row a box, written by hand: where the window's own save puts what the box holds.
+// 商品入库单 shows no 总折扣 box (the shop keeps discounts off the receipt), so it has no row.
+const StoredBox kStored[] = {
+    {"商品入库单", "AdvstGrid1.num", "1.5", "select num from Mat_RKdt"},
+    {"商品入库单", "AdvstGrid1.price", "9.99", "select price from Mat_RKdt"},
+    {"商品入库单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_RKmt"},
+    {"商品退货单", "AdvstGrid1.num", "1.5", "select num from Mat_THdt"},
+    {"商品退货单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_THmt"},
+    {"采购订单", "AdvstGrid1.num", "1.5", "select num from Mat_CGdt"},
+    {"采购订单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_CGmt"},
+    {"采购申请单", "AdvstGrid1.num", "1.5", "select num from Mat_Sqdt"},
+    {"采购申请单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_Sqmt"},
+    {"商品调拨单", "AdvstGrid1.num", "1.5", "select num from Mat_YKdt"},
+    {"商品调拨单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_YKmt"},
+    {"商品损益单", "AdvstGrid1.num", "1.5", "select num from Mat_SYdt"},
+    {"商品损益单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_SYmt"},
+    {"商品领料单", "AdvstGrid1.num", "1.5", "select num from Mat_LLdt"},
+    {"商品领料单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_LLmt"},
+    {"商品退料单", "AdvstGrid1.num", "1.5", "select num from Mat_TLdt"},
+    {"商品退料单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_TLmt"},
+    {"会员退货单", "AdvstGrid1.num", "1.5", "select num from Mat_Xthdt"},
+    {"会员退货单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_Xthmt"},
+    {"商品盘点单", "AdvstGrid1.num", "12", "select num from Mat_PDdt"},
+    {"商品盘点单", "DTPOrderDate", "2026-12-10", "select orderdate from Mat_PDmt"},
+    {"销售出库单", "Edt_FkMoney", "10", "select fkMoney from mat_xchumt"},
+    {"销售出库单", "Edt_yhMoney", "0.99", "select yhMoney from mat_xchumt"},
+    {"销售出库单", "AdvstGrid1.num", "1.5", "select num from mat_xchudt"},
+    {"销售出库单", "DTPOrderDate", "2026-12-10", "select orderdate from mat_xchumt"},
+    {"供应商付款单", "Edt_Inmoney", "9.99", "select inmoney from sup_imoney"},
+    {"供应商付款单", "Edt_yhMoney", "", "select yhmoney from sup_imoney"},
+    {"供应商付款单", "AdvstGrid1.je", "30.5", "select je from sup_Fydt"},
+    {"供应商付款单", "DTPOrderDate", "2026-12-10", "select orderdate from sup_imoney"},
+    {"存款单", "Edt_zc", "100", "select zc from basecounter_zzd"},
+    {"存款单", "Edt_zr", "1.5", "select zr from basecounter_zzd"},
+    {"存款单", "DTPOrderDate", "2026-12-10", "select orderdate from basecounter_zzd"},
+    {"VIP充值", "Edt_addje", "10", "select Add_je from Vip_Cz"},
+    {"VIP充值", "Edt_zsje", "2.5", "select ZSje from Vip_Cz"},
+    // The card takes the recharge and its gift onto the 50.00 it held.
+    {"VIP充值", "Edt_addje", "10",
+     "select c.Cardvalue - 50 - z.ZSje from Vip_Cardinfo c, Vip_Cz z where c.card_id = 'V1' and z.Card_id = 'V1'"},
+    {"VIP制卡", "Edt_initje", "12.5", "select initje from Vip_Cardinfo where card_id = 'C9'"},
+    // A card made with its discount left empty has its category's.
+    {"VIP制卡", "Edt_discount", "95", "select Discount from Vip_Cardinfo where card_id = 'C9'", "95"},
+    {"商品维护", "Edt_cgprice", "2.5", "select cbprice from BaseMats"},
+    {"商品维护", "Edt_xsprice", "3.8", "select price from BaseMats"},
+    {"商品维护", "Edt_pfPrice2", "3.2", "select pfprice2 from BaseMats"},
+    {"商品维护", "Edt_pfPrice", "", "select pfprice from BaseMats"},
+    {"员工维护", "Edt_htnum", "12", "select htnum from BaseEmployee where Emp_code = 'N1'"},
+    {"员工维护", "Edt_htnum", "12", "select htedate from BaseEmployee where Emp_code = 'N1'", "", contractEnd},
+    {"员工维护", "Edt_Rzdate", "2025-06-01", "select rzDate from BaseEmployee where Emp_code = 'N1'"},
+    {"员工维护", "Edt_birthday", "1990-05-20", "select birthday from BaseEmployee where Emp_code = 'N1'"},
+    {"员工维护", "Edt_htbdate", "2024-01-31", "select htbdate from BaseEmployee where Emp_code = 'N1'"},
+    {"Pos零售", "EdtZ_XJ", "100", "select xjM from mat_xchumt"},
+    // The change is what the cash gave over the 100.00 due.
+    {"Pos零售", "EdtZ_XJ", "100", "select zhM + 100 from mat_xchumt"},
+    {"Pos零售", "EdtZ_SK", "100", "select hyCardM from mat_xchumt"},
+    {"Pos零售", "EdtZ_WY", "100", "select wyCardM from mat_xchumt"},
+    {"Pos零售", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
+    {"Pos零售会员", "Edt_hyk", "100", "select cardM from mat_xchumt"},
+    // The card gives what the bill took from it.
+    {"Pos零售会员", "Edt_hyk", "100", "select 200 - c.Cardvalue from Vip_Cardinfo c, mat_xchumt m where c.card_id = 'V1'"},
+    {"Pos零售挂账", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
+    {"Pos收银", "EdtZ_XJ", "33", "select xjM from Vip_JZMt"},
+    {"Pos收银", "EdtZ_SK", "33", "select hyCardM from Vip_JZMt"},
+    {"Pos收银", "EdtZ_ML", "", "select molingM from Vip_JZMt"},
+    {"Pos收银", "Edt_RenCi", "1", "select RenCi from Vip_JZMt"},
+    {"挂账", "Edt_RenCi", "1", "select RenCi from Vip_JZMt"},
+};
+
+// A tender the payment dialog refuses by its own rule: the box emptied for the amount again.
+bool tenderRefused(const QString& text) { return text.contains(QStringLiteral("不能为负数")); }
+
+bool dateRuleSaid(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        if (t.contains(QStringLiteral("日期"))) return true;
+    return false;
+}
+
+// Each row of the table in a fresh shop: the fixture fills the window, an entry of random keys
+// goes into the row's box and is ended by Enter, Tab, a click on another box or nothing (the save
+// ends it), now and then after the focus stepped away and back; the window's own save is pressed
+// (again after a refusal). The oracle comes from the keys: a scan or a refusal leaves the value
+// before (or nothing saved, with a word), an entry taken leaves the figure or date the clerk meant.
+class SaveWalk {
+public:
+    SaveWalk(quint64 seed, qrtest::ScriptedAnswerer& a) : m_rng(seed), m_a(a) {}
+
+    QStringList faults;
+    int saved = 0, refused = 0, unsaved = 0;
+
+    void run(const StoredBox& row, const Fixture& f)
+    {
+        m_trail.clear();
+        m_scan = false;
+        m_entryKept = false;
+        m_meant.reset();
+        m_entry.clear();
+        m_a.clear();
+        f.run(QString::fromLatin1(row.box), [&](QWidget* w, const Press& press) { entryThenSave(row, w, press); }, m_a);
+        qrtest::settle();
+        const QStringList said = m_entry + m_a.texts();
+        m_a.clear();
+        const QString trail = QStringLiteral("%1 %2 [%3]: ").arg(QString::fromUtf8(f.name), row.box, m_trail);
+        // QR_WALK_TELL=1: each entry, what was said and stored.
+        if (qEnvironmentVariableIsSet("QR_WALK_TELL"))
+            qInfo().noquote() << trail << "said:" << said.join(" | ") << "| stored:"
+                              << qrtest::rowsText(QString::fromLatin1(row.stored)).join(',');
+        if (m_trail.isEmpty()) {
+            faults << trail + "the box was not reached (said: " + said.join(" | ") + ")";
+            return;
+        }
+        const QList<QSqlRecord> rows = db::records(QString::fromLatin1(row.stored));
+        bool shared = false, cleared = false;
+        for (const QString& t : said) {
+            shared = shared || sharedRefusal(t) || (m_date && dateRuleSaid({t}));
+            cleared = cleared || tenderRefused(t);
+        }
+        if (m_scan && !shared) faults << trail + "a scan, and no refusal (said: " + said.join(" | ") + ")";
+        if (rows.isEmpty()) {
+            ++unsaved;
+            if (said.isEmpty()) faults << trail + "nothing saved without a word";
+            // What the box held before is one its save takes: pressed again after the refusal,
+            // the save stores it.
+            else if (shared && !cleared && !m_entryKept) faults << trail + "refused, and the save pressed again stored nothing (said: " + said.join(" | ") + ")";
+            return;
+        }
+        ++saved;
+        // Refused: what the box held before (the payment dialog empties a tender it refuses);
+        // taken: what the clerk meant; else the window's own word.
+        QString expected;
+        if (shared || m_scan) {
+            ++refused;
+            expected = QString::fromUtf8(row.before);
+        } else if (cleared) {
+            expected.clear();
+        } else if (m_meant) {
+            expected = *m_meant;
+        } else {
+            return;
+        }
+        if (expected.trimmed().isEmpty()) expected = QString::fromUtf8(row.whenEmpty);
+        if (row.derived) expected = row.derived(expected);
+        const QVariant v = rows.first().value(0);
+        if (m_date || row.derived) {
+            const QDate got = db::toDate(v);
+            if (got != QDate::fromString(expected, Qt::ISODate))
+                faults << trail + "stored " + got.toString(Qt::ISODate) + ", meant " + expected + " (said: " + said.join(" | ") + ")";
+            return;
+        }
+        const Fixed got = Fixed::fromVariant(v);
+        if (got != (expected.isEmpty() ? Fixed() : Fixed::fromString(expected)))
+            faults << trail + "stored " + got.toString(4) + ", meant " + (expected.isEmpty() ? "0" : expected) + " (said: "
+                          + said.join(" | ") + ")";
+    }
+
+private:
+    void entryThenSave(const StoredBox& row, QWidget* w, const Press& press)
+    {
+        const QString name = QString::fromLatin1(row.box);
+        m_date = false;
+        QPointer<QLineEdit> box;
+        if (name.contains(u'.')) {
+            LineGrid* g = w->findChild<LineGrid*>(name.section(u'.', 0, 0));
+            if (!g) return;
+            const QString field = name.section(u'.', 1);
+            if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
+            g->setFocus();
+            g->setCurrent(0, field);
+            g->edit(g->currentIndex());
+            box = qrtest::gridEditor(g);
+        } else if (auto* d = w->findChild<QDateTimeEdit*>(name)) {
+            m_date = true;
+            dateEntry(row, w, d, press);
+            return;
+        } else {
+            box = w->findChild<QLineEdit*>(name);
+            if (box) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2 + m_rng.bounded(std::max(1, box->width() - 4)), box->height() / 2));
+        }
+        if (!box || !box->hasFocus()) return;
+        m_a.clear();
+        QString kind;
+        const QString keys = figureKeys(m_rng, &kind);
+        box->selectAll();
+        qrtest::typeKeys(box, keys);
+        m_trail = kind + " " + keys;
+        if (!box) return;
+        const QString shown = box->text();
+        if (shown != keys) m_trail += " (shown \"" + shown + "\")";
+        m_scan = ui::refusesScans(box) && scanShaped(keys);
+        if (m_a.shown.isEmpty()) {
+            m_trail += " " + stepAway(m_rng, w, box);
+            if (!box) return;
+            switch (m_rng.bounded(4)) {
+            case 0: QTest::keyClick(box, Qt::Key_Return); m_trail += "Enter"; break;
+            case 1: QTest::keyClick(box, Qt::Key_Tab); m_trail += "Tab"; break;
+            case 2:
+                // A cell's entry is ended by its window's save alone, as by nothing.
+                if (name.contains(u'.')) {
+                    m_trail += "nothing";
+                    break;
+                }
+                for (QLineEdit* other : boxesOf(w))
+                    if (other != box) {
+                        QTest::mouseClick(other, Qt::LeftButton);
+                        m_trail += "click on " + other->objectName();
+                        break;
+                    }
+                break;
+            default: m_trail += "nothing"; break;
+            }
+            qrtest::settle();
+        }
+        bool ok = false;
+        const QString read = meant(shown, &ok);
+        if (ok) m_meant = read;
+        save(press);
+        // The save refused what the box holds (its own check, the box left as typed for the
+        // clerk to mend): nothing saved, with a word, is its answer.
+        m_entryKept = box && box->text() == shown;
+    }
+
+    void dateEntry(const StoredBox& row, QWidget* w, QDateTimeEdit* d, const Press& press)
+    {
+        const DateKeys& k = kDateKeys[m_rng.bounded(int(std::size(kDateKeys)))];
+        m_a.clear();
+        const QDate before = QDate::fromString(QString::fromLatin1(row.before), Qt::ISODate);
+        if (k.atEnd) {
+            d->setFocus(Qt::MouseFocusReason);
+            qrtest::clickIntoDate(d);
+            qrtest::typeIntoDate(QString::fromLatin1(k.keys));
+        } else {
+            qrtest::retypeDate(d, QString::fromLatin1(k.keys));
+        }
+        m_trail = QStringLiteral("date %1%2").arg(k.atEnd ? "at the end " : "", k.keys);
+        if (m_a.shown.isEmpty()) {
+            if (m_rng.bounded(4) == 0) {
+                qrtest::otherWindowAndBack(w->window());
+                m_trail += " window,";
+            }
+            switch (m_rng.bounded(3)) {
+            case 0: QTest::keyClick(d, Qt::Key_Return); m_trail += " Enter"; break;
+            case 1: QTest::keyClick(d, Qt::Key_Tab); m_trail += " Tab"; break;
+            default: m_trail += " nothing"; break;
+            }
+            qrtest::settle();
+        }
+        if (k.day) m_meant = QDate(before.year(), before.month(), k.day).toString(Qt::ISODate);
+        else if (k.meant.isValid()) m_meant = k.meant.toString(Qt::ISODate);
+        else m_scan = true;   // no date: refused aloud, the date before kept
+        save(press);
+    }
+
+    // The save pressed, and again after a refusal, as a clerk presses it once the box holds its
+    // value again.
+    void save(const Press& press)
+    {
+        m_entry = m_a.texts();
+        m_a.clear();
+        m_trail += ", " + press(quint32(m_rng.generate()));
+        if (refusal(m_entry + m_a.texts())) m_trail += ", " + press(quint32(m_rng.generate()));
+        m_entry += m_a.texts();
+        m_a.clear();
+    }
+
+    bool refusal(const QStringList& texts) const
+    {
+        for (const QString& t : texts)
+            if (sharedRefusal(t) || tenderRefused(t) || (m_date && dateRuleSaid({t}))) return true;
+        return false;
+    }
+
+    QRandomGenerator64 m_rng;
+    qrtest::ScriptedAnswerer& m_a;
+    QString m_trail;
+    bool m_scan = false, m_date = false, m_entryKept = false;
+    std::optional<QString> m_meant;
+    QStringList m_entry;
+};
+
+// The seed of a walk: QR_WALK_SEED replays one.
+quint64 walkSeed()
+{
+    return qEnvironmentVariableIsSet("QR_WALK_SEED") ? qEnvironmentVariable("QR_WALK_SEED").toULongLong()
+                                                     : QRandomGenerator::global()->generate64();
+}
+
+// A fresh database with Admin logged in and the settings the program sets at start-up.
+void freshShop()
+{
+    qrtest::freshDatabase();
+    ResetUnitStart();
+    qrtest::loginAs("Admin");
+    core::applyStartupSettings();
+}
+
 } // namespace
 
 class TestBoxWalk : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        qrtest::freshDatabase();
-        ResetUnitStart();
-        qrtest::loginAs("Admin");
-        core::applyStartupSettings();
-    }
+    void init() { freshShop(); }
 
     void randomKeysOverEveryBox()
     {
-        const quint64 seed = qEnvironmentVariableIsSet("QR_WALK_SEED") ? qEnvironmentVariable("QR_WALK_SEED").toULongLong()
-                                                                       : QRandomGenerator::global()->generate64();
+        const quint64 seed = walkSeed();
         qrtest::ScriptedAnswerer answers;
         Walk walk(seed, answers);
         // QR_WALK_WINDOW walks one window only, to look for a fault in it.
@@ -403,6 +1118,35 @@ private slots:
         }
         qInfo("seed %llu: %d entries, %d refused", seed, walk.entries, walk.refusals);
         if (only.isEmpty()) QVERIFY2(walk.entries > 100 && walk.refusals > 0, qPrintable(QString("seed %1").arg(seed)));
+        QVERIFY2(walk.faults.isEmpty(),
+                 qPrintable(QString("seed %1 (QR_WALK_SEED replays it)\n").arg(seed) + walk.faults.join('\n')));
+    }
+
+    // What each box's window stores after its own save, against what the keys meant.
+    void whatTheSaveStores()
+    {
+        const quint64 seed = walkSeed();
+        qrtest::ScriptedAnswerer answers;
+        SaveWalk walk(seed, answers);
+        const QString only = qEnvironmentVariable("QR_WALK_WINDOW");
+        // QR_WALK_ROUNDS: how many entries each box gets.
+        const int rounds = qEnvironmentVariableIsSet("QR_WALK_ROUNDS") ? qEnvironmentVariable("QR_WALK_ROUNDS").toInt() : 2;
+        for (int r = 0; r < rounds; ++r)
+            for (const StoredBox& row : kStored) {
+                const QString window = QString::fromUtf8(row.fixture);
+                if (!only.isEmpty() && window != only) continue;
+                const Fixture* f = nullptr;
+                for (const Fixture& x : kFixtures)
+                    if (window == QString::fromUtf8(x.name)) f = &x;
+                QVERIFY2(f, qPrintable(window));
+                core::resetSession();
+                freshShop();
+                f->seed();
+                walk.run(row, *f);
+            }
+        qInfo("seed %llu: %d saved (%d of them after a refusal), %d not saved", seed, walk.saved, walk.refused,
+              walk.unsaved);
+        if (only.isEmpty()) QVERIFY2(walk.saved > int(std::size(kStored)) / 2, qPrintable(QString("seed %1").arg(seed)));
         QVERIFY2(walk.faults.isEmpty(),
                  qPrintable(QString("seed %1 (QR_WALK_SEED replays it)\n").arg(seed) + walk.faults.join('\n')));
     }

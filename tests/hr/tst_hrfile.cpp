@@ -82,18 +82,36 @@ QString pngFile(const QString& dir)
     return path;
 }
 
-// 增加 in department 01 of the shown window, job number and code N1, name 新人 typed.
-bool addNewcomer(TfrmBaseEmployee& w)
+// 增加 in department 01 of the window, shown and active.
+bool addInDepartment01(TfrmBaseEmployee& w)
 {
-    w.CheckBox1->setChecked(false);
     w.show();
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w)) return false;
     w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
     clickTool(&w, "SpeedButtonAdd");
+    return true;
+}
+
+// 增加 in department 01 of the shown window, job number and code N1, name 新人 typed.
+bool addNewcomer(TfrmBaseEmployee& w)
+{
+    w.CheckBox1->setChecked(false);
+    if (!addInDepartment01(w)) return false;
     retype(w.Edt_gh, "N1");
     retype(w.Edt_code, "N1");
     retype(w.Edt_name, "新人");
+    return true;
+}
+
+// 增加 in department 01 of the shown window, name 张三, the contract from 2024-01-31 typed.
+bool contractFrom20240131(TfrmBaseEmployee& w)
+{
+    w.resize(1200, 800);
+    if (!addInDepartment01(w)) return false;
+    retype(w.Edt_name, "张三");
+    qrtest::retypeDate(w.Edt_htbdate, "20240131");
+    QTest::keyClick(w.Edt_htbdate, Qt::Key_Tab);
     return true;
 }
 
@@ -290,15 +308,7 @@ private slots:
     {
         dept("01", "");
         TfrmBaseEmployee w;
-        w.resize(1200, 800);
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, "01"));
-        clickTool(&w, "SpeedButtonAdd");
-        retype(w.Edt_name, "张三");
-        qrtest::retypeDate(w.Edt_htbdate, "20240131");
-        QTest::keyClick(w.Edt_htbdate, Qt::Key_Tab);
+        QVERIFY(contractFrom20240131(w));
         retype(w.Edt_htnum, "12");
         QTest::keyClick(w.Edt_htnum, Qt::Key_Tab);
         QCOMPARE(w.Edt_htedate->date(), QDate(2025, 1, 31));
@@ -319,6 +329,44 @@ private slots:
         clickTool(&w, "SpeedButtonSave");
         QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{"6"});
         QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 7, 31));
+    }
+
+    // The months as the box shows them once taken, a point or wide digits in them, are the
+    // months stored and the months the end date follows. Months that take the end beyond the
+    // dates a box holds are refused at 保存 as a figure too large, nothing saved: the end is
+    // never clamped to the last day.
+    void contractMonthsAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<int>>("months");
+        QTest::newRow("a point after") << "7." << std::optional<int>(7);
+        QTest::newRow("wide digits") << QStringLiteral("１８") << std::optional<int>(18);
+        QTest::newRow("wide, a point after") << QStringLiteral("７．") << std::optional<int>(7);
+        QTest::newRow("plain") << "6" << std::optional<int>(6);
+        QTest::newRow("a million") << "1000000" << std::optional<int>();
+        QTest::newRow("a million back") << "-1000000" << std::optional<int>();
+    }
+    void contractMonthsAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<int>, months);
+        dept("01", "");
+        qrtest::ScriptedAnswerer a;
+        TfrmBaseEmployee w;
+        QVERIFY(contractFrom20240131(w));
+        retype(w.Edt_htnum, typed);
+        QTest::keyClick(w.Edt_htnum, Qt::Key_Return);
+        if (months) QCOMPARE(w.Edt_htedate->date(), QDate(2024, 1, 31).addMonths(*months));
+        clickTool(&w, "SpeedButtonSave");
+        if (!months) {
+            QCOMPARE(a.texts(), QStringList{"\"" + typed + QStringLiteral("\" 数值超出范围,请重新输入！")});
+            QCOMPARE(count("select count(*) from BaseEmployee"), 0);
+            QCOMPARE(w.EditMode, QString("增加"));
+            return;
+        }
+        QCOMPARE(a.texts(), QStringList());
+        QCOMPARE(rows("select htnum from BaseEmployee"), QStringList{QString::number(*months)});
+        QCOMPARE(db::toDate(db::scalar("select htedate from BaseEmployee")), QDate(2024, 1, 31).addMonths(*months));
     }
 
     void employeeSaveReloadAndSecondEdit()

@@ -1,6 +1,7 @@
 #pragma once
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/Shop.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/CheckoutTiles.h"
@@ -12,6 +13,18 @@
 // The cash desks as a cashier drives them: typed text and Enter, the F-keys, the lines on
 // screen, the checkout tiles.
 namespace qrtest {
+
+// The retail desk's shop: site S01 with warehouse 01, goods G9 (barcode 6909) bought at 80.00 and
+// sold at 100.00, 100 in stock.
+inline void retailShop()
+{
+    Shop()
+        .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
+        .store("01", "总仓")
+        .goods({.matno = "G9", .name = "大米", .unit = "袋",
+                .units = {{.unit = "袋", .barcode = "6909", .cgprice = Fixed(80), .xsprice = Fixed(100)}}})
+        .stock({.store = "01", .matno = "G9", .num = Fixed(100), .price = Fixed(80), .amount = Fixed(8000)});
+}
 
 struct RetailDesk {
     std::unique_ptr<TfrmMat_XchuPos> w;

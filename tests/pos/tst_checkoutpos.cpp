@@ -508,6 +508,53 @@ private slots:
         QCOMPARE(num("select SJjf from Vip_Cardinfo where card_id='V1'"), Fixed(10));
     }
 
+    // 人数 as the box shows it once taken, a point after it or wide digits, is the number stored,
+    // in the payment dialog and on account alike.
+    void personsAsShown_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("persons");
+        for (const int key : {int(Qt::Key_F2), int(Qt::Key_F8)}) {
+            const char* road = key == Qt::Key_F2 ? "payment" : "on account";
+            QTest::addRow("%s, a point after", road) << key << "3." << 3;
+            QTest::addRow("%s, wide, a point after", road) << key << QStringLiteral("１２．") << 12;
+            QTest::addRow("%s, plain", road) << key << "4" << 4;
+        }
+    }
+    void personsAsShown()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(int, persons);
+        seed();
+        db::execute("insert into baseCounter_gz(CounterNo, CounterName, Stype) values('K1','挂账客户甲','5')");
+        qrtest::ScriptedAnswerer a;
+        Desk d;
+        d.click("X01");
+        a.dialogs << [&](QDialog* dlg) {
+            dlg->show();
+            auto* box = dlg->findChild<QLineEdit*>("Edt_RenCi");
+            if (!box) return int(QDialog::Rejected);
+            if (auto* g = qobject_cast<TfrmVip_Jz_Gz*>(dlg)) {
+                qrtest::retype(g->Edt_gzno, "K1");
+                qrtest::retype(box, typed);
+                QTest::keyClick(box, Qt::Key_Tab);
+                g->BBtn_printNOClick();
+                return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg);
+            qrtest::retype(z->EdtZ_XJ, z->EdtYS->text());
+            qrtest::retype(box, typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+            z->BtnPrintNoClick();
+            return z->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        d.key(key);
+        for (const QString& t : a.texts()) QVERIFY2(!t.contains(QStringLiteral("人数")), qPrintable(t));
+        QCOMPARE(text("select RenCi from Vip_JZMt"), QString::number(persons));
+    }
+
     // A cancelled payment dialog leaves nothing written and the bill on the screen.
     void cancelledPaymentWritesNothing()
     {

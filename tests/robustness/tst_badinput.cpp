@@ -167,12 +167,7 @@ const CodeMember kCodeMembers[] = {
 // 6909, 100.00) with 100 in stock; card V1 issued with 200.00 and 50 points (100 points = 1.00).
 void seedDesks()
 {
-    qrtest::Shop()
-        .site({.code = "S01", .name = "一店", .storeNo = "01", .mark = 0})
-        .store("01", "总仓")
-        .goods({.matno = "G9", .name = "大米", .unit = "袋",
-                .units = {{.unit = "袋", .barcode = "6909", .cgprice = Fixed(80), .xsprice = Fixed(100)}}})
-        .stock({.store = "01", .matno = "G9", .num = Fixed(100), .price = Fixed(80), .amount = Fixed(8000)});
+    qrtest::retailShop();
     db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
                 "values('S01','X01','洗浴',33,0,1,1)");
     qrtest::Shop()

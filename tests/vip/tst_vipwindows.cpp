@@ -124,6 +124,9 @@ private slots:
         QTest::newRow("a million characters")
             << "1000000" << "2" << int(ui::Answer::Ok) << QStringList{QStringLiteral("卡位数不能大于30，不能存盘！")} << 0 << 0;
         QTest::newRow("a long batch") << "8" << "1200" << int(ui::Answer::Ok) << QStringList{} << 1200 << 1200;
+        // As the boxes show them once taken: a point after the figure, wide digits.
+        QTest::newRow("last with a point after") << "8" << "3." << int(ui::Answer::Ok) << QStringList{} << 3 << 0;
+        QTest::newRow("last in wide digits") << "8" << QStringLiteral("３．") << int(ui::Answer::Ok) << QStringList{} << 3 << 0;
         QTest::newRow("beyond a shop's order, not made") << "10" << "100001" << int(ui::Answer::No) << QStringList{asked} << 0 << 0;
     }
     void makingWindowBatchSizes()
