@@ -221,7 +221,12 @@ public:
     }
 
     void setLetters(bool letters) { m_letters = letters; }
-    bool takes(const QString& text) const { return numeric() && judge(text).refusal.isEmpty(); }
+    // Whether the text would be taken as a figure the box can mean: a whole-number box counts
+    // (persons, months, digits), which no count beyond an int is.
+    bool takes(const QString& text) const
+    {
+        return numeric() && judge(text).refusal.isEmpty() && (base() != 2 || wholeNumber(text).has_value());
+    }
 
     // The one judgement of the box's text where an entry ends. Taken: the box shows the number as
     // read and holds it. Refused: said once, and the box goes back to what it held before the

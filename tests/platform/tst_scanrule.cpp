@@ -387,6 +387,7 @@ private slots:
         QTest::newRow("tender, leading zeros") << "tender" << "00000006901234567892" << true << false;
         QTest::newRow("percent") << "percent" << kScan << true << false;
         QTest::newRow("whole count") << "count" << "69012345" << true << true;
+        QTest::newRow("whole count beyond any count") << "count" << "138383305648" << true << false;
         QTest::newRow("no barcode field") << "alone" << kScan << false << true;
         QTest::newRow("a line's count") << "qty" << kScan << true << true;
         QTest::newRow("a line's count, leading zeros") << "qty" << "00000006901234567892" << true << false;
