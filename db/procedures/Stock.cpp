@@ -56,6 +56,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
     });
     if (done == 1) {
+        if (sign == t.audit) stampAudit(run, t, lsh);
         recordAdjustments(run, t, lsh, sign, adj);
         if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
         forgetOthersKept(run, t, lsh, moves.keys());
@@ -134,6 +135,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         writeLineAmounts(run, t, amounts);
     });
     if (done == 1) {
+        if (sign == t.audit) stampAudit(run, t, lsh);
         recordAdjustments(run, t, lsh, sign, adj);
         if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
         forgetOthersKept(run, t, lsh, moves.keys());
@@ -171,6 +173,13 @@ QStringList stockLineTables(const QString& procedure)
     for (const LineTable& t : kLineTables)
         if (procedure == QLatin1String(t.procedure)) out << QString::fromLatin1(t.name);
     return out;
+}
+
+bool linesRecordMoved(const QString& lineTable)
+{
+    for (const LineTable& t : kLineTables)
+        if (t.keepsMoved && lineTable.trimmed().compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
