@@ -46,10 +46,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) {
-        const Move m = moves.value(k);
-        return priceLeftEmpty(run, t, lsh, k, pending, m.atCost && m.qty.isNegative());
-    };
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
@@ -121,7 +118,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
     const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     Adjustments adj;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, false); };
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;

@@ -190,7 +190,7 @@ std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, 
 std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                      Fixed pending);
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending, bool cameAtCost);
+                                    Fixed pending);
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);

@@ -424,6 +424,10 @@ private slots:
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
             << "aR aY aS uR k02=0/3/0 uS aS=4 aR=3 uS uY uR=0 aR aY aS uR aR uS uY uR=0";
+        QTest::newRow("member return un-audited, the receipt and the sale after it left")
+            << oneAndEmpty << QStringList()
+            << QStringList{"M mreturn 02 1 9.99", "R receipt 02 1 5.00", "S sale 02 1 9.99"}
+            << "aM aR aS uM k02=0/5/0 aM=3 uM=4 uS uR=0 aM aR aS uM uS uR=0 aM aR aS uM uS aM aS uM uS uR=0";
         QTest::newRow("un-audited receipt between two fillings of the row")
             << QStringList{"01 G1 0 3.0000 0"} << QStringList()
             << QStringList{"R receipt 01 1 4.00", "S sale 01 1 9.99", "P receipt 01 1 7.00", "Q receipt 01 1 5.00",
