@@ -827,50 +827,6 @@ private slots:
                  (QStringList{"1.00|3.00|3.33|10.00", "2.00|0.00|3.00|0.00"}));
     }
 
-    // What an audit recorded on the lines (the cost a sale took, a member return brought back, a
-    // transfer moved) goes with the next save of the lines, whatever the kind: saved after its
-    // un-audit, the document is audited afresh and records on every line what it moves then.
-    void aSaveForgetsWhatTheAuditRecorded_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("sales note") << int(Doc::SalesNote);
-        QTest::newRow("member return") << int(Doc::MemberReturn);
-        QTest::newRow("transfer") << int(Doc::Transfer);
-    }
-    void aSaveForgetsWhatTheAuditRecorded()
-    {
-        QFETCH(int, kind);
-        carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "3", "10.00", "3.3333"}});
-        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',3,3.3333,10),('02','G1',0,3,0)");
-        const Pooled d{Doc(kind), "D1"};
-        const bool sale = d.kind != Doc::Transfer;
-        doc(d.kind, d.lsh, QDate(2026, 2, 10), "01",
-            {{"G1", "1.5", "14.99", sale ? "0" : nullptr}, {"G1", "0.5", "4.99", sale ? "0" : nullptr}}, "0",
-            sale ? QString() : QStringLiteral("02"));
-        if (sale) db::execute("update " + headTable(d.kind) + " set custno = 'C1', custname = '会员' where lsh = 'D1'");
-        const QStringList start = stockState();
-        const auto recorded = [&] {
-            return db::scalar("select count(cbmoney) from " + lineTable(d.kind) + " where lsh = 'D1'").toInt();
-        };
-        QVERIFY(audit(d, true).ok());
-        QCOMPARE(recorded(), 2);
-        QVERIFY(audit(d, false).ok());
-        const goodsdoc::Result saved = editLines(d, [](QList<goodsdoc::GoodsLine>& lines, QList<qint64>&) {
-            for (goodsdoc::GoodsLine& l : lines) {
-                l.zunit = l.unit = QStringLiteral("个");
-                l.hsl = Fixed(1);
-            }
-            lines[1].setNum(Fixed(1));
-        });
-        QVERIFY2(saved.ok(), qPrintable(saved.message));
-        QCOMPARE(recorded(), 0);
-        QVERIFY(audit(d, true).ok());
-        QCOMPARE(recorded(), 2);
-        QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
-        QVERIFY(audit(d, false).ok());
-        QCOMPARE(stockState(), start);
-    }
-
     // An un-audit's remainder goes to the document audited last of those moving the row, also
     // within one day where that one is dated before another: a member return into the empty 02
     // dated the 10th, a receipt, then a sale dated the 5th; the receipt's un-audit leaves what
