@@ -619,7 +619,9 @@ private slots:
         const char* counts[] = {"0.5", "1", "1.5", "2"};
         const char* amounts[] = {"1.00", "3.50", "4.99", "7.00", "2.01"};
         int applied = 0, edited = 0;
-        for (int i = 0; i < 150; ++i) {
+        // Past its 150 steps until it has edited and posted enough (a seed now and then edits
+        // fewer than six times in 150).
+        for (int i = 0; i < 150 || (i < 400 && (applied <= 30 || edited <= 5)); ++i) {
             const Pooled d = pool.at(random.bounded(int(pool.size())));
             const bool on = !isAudited(d);
             // Now and then an un-audited document goes.
