@@ -286,8 +286,7 @@ const goodsdoc::Engine<Bill, Head>& retail()
                           {"zUnit", "zunit"}, {"Unit", "unit"}, {"hsl", "hsl"}, {"price", "price"},
                           {"discount", "disc"}, {"num", "num"}, {"hsnum", "hsnum"}, {"zkMoney", "amount"},
                           {"almoney", "almoney"}, {"cbprice", "cb"}, {"remark", "remark"}})
-            // A changed line's next audit records anew what it takes from stock.
-            + QList<goodsdoc::Column>{{.name = "cbmoney", .sql = "NULL"}, fixed("flag", "'0'")},
+            + QList<goodsdoc::Column>{fixed("flag", "'0'")},
         .headRead = {"storeno", "custno", "custname", "man", "man_na", "remarks", "Card_id", "gzNo", "gzname",
                      "orderdate", "mandate", "fkMoney", "yhMoney", "hjje", "cardM", "xfjf", "fhjf", "gzM", "flag"},
         .flagColumns = {"flag", "tflag"},

@@ -114,9 +114,7 @@ using SaleEngine = Engine<SaleDoc>;
 SaleEngine makeEngine(SaleKind kind)
 {
     const Kind& k = kindOf(kind);
-    QList<Column> lines = goodsLineColumns() << Column{.name = "cbprice", .param = "cb"};
-    // The note's lines keep what the audit took from stock; a changed line records it anew.
-    if (kind == SaleKind::DeliveryNote) lines << Column{.name = "cbmoney", .sql = "NULL"};
+    const QList<Column> lines = goodsLineColumns() << Column{.name = "cbprice", .param = "cb"};
     return SaleEngine(DocType<SaleDoc>{
         .caption = saleCaption(kind),
         .headTable = k.headTable,

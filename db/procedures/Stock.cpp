@@ -46,16 +46,14 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) {
-        const Move m = moves.value(k);
-        return priceLeftEmpty(run, t, lsh, k, pending, m.atCost && m.qty.isNegative());
-    };
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
     });
     if (done == 1) {
+        if (sign == t.audit) stampAudit(run, t, lsh);
         recordAdjustments(run, t, lsh, sign, adj);
         if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
         forgetOthersKept(run, t, lsh, moves.keys());
@@ -120,7 +118,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
     const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     Adjustments adj;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, false); };
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;
@@ -134,6 +132,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         writeLineAmounts(run, t, amounts);
     });
     if (done == 1) {
+        if (sign == t.audit) stampAudit(run, t, lsh);
         recordAdjustments(run, t, lsh, sign, adj);
         if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
         forgetOthersKept(run, t, lsh, moves.keys());
@@ -171,6 +170,13 @@ QStringList stockLineTables(const QString& procedure)
     for (const LineTable& t : kLineTables)
         if (procedure == QLatin1String(t.procedure)) out << QString::fromLatin1(t.name);
     return out;
+}
+
+bool linesRecordMoved(const QString& lineTable)
+{
+    for (const LineTable& t : kLineTables)
+        if (t.keepsMoved && lineTable.trimmed().compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)

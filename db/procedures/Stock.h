@@ -43,6 +43,9 @@ namespace proc {
 
 // The line tables each procedure reads, as the callers name them.
 QStringList stockLineTables(const QString& procedure);
+// Whether the audit of a line table records on each line what it moved (cbmoney), which its
+// un-audit moves back: a save of the lines clears it, so that the next audit records anew.
+bool linesRecordMoved(const QString& lineTable);
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx);
 int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx);

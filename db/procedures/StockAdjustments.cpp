@@ -80,6 +80,24 @@ void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, in
     q.finish();
 }
 
+QString nextAuditNo()
+{
+    if (db::engine() == db::Engine::PostgreSQL) return QStringLiteral("nextval('mat_auditno')");
+    // SQLite writes one transaction at a time: the largest number given so far, counted on.
+    static const QString sql = [] {
+        QStringList parts;
+        for (const LineTable& t : kLineTables) parts << QStringLiteral("select max(auditno) n from %1").arg(QLatin1String(t.head));
+        return "(select coalesce(max(n), 0) + 1 from (" + parts.join(" union all ") + ") a)";
+    }();
+    return sql;
+}
+
+void stampAudit(const Runner& run, const LineTable& t, const QString& lsh)
+{
+    run.execute(QStringLiteral("update %1 set auditno = %2 where lsh = :l").arg(QLatin1String(t.head), nextAuditNo()),
+                {{"l", lsh.trimmed()}});
+}
+
 std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                  const QDate& after)
 {
@@ -90,7 +108,7 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
             if (seen.contains(QLatin1String(t.name))) continue;
             seen << QLatin1String(t.name);
             const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
-            parts << QStringLiteral("select h.lsh, '%1' tbl, h.orderdate od, h.checkdate cd from %2 h where h.flag = '1' and ")
+            parts << QStringLiteral("select h.lsh, '%1' tbl, h.orderdate od, h.auditno an from %2 h where h.flag = '1' and ")
                              .arg(QLatin1String(t.name), QLatin1String(t.head))
                     + (transfer ? "(h.storeno = :s or h.storeRno = :s) and h.storeno <> h.storeRno" : "h.storeno = :s")
                     + " and h.lsh in (select d.lsh from " + QLatin1String(t.name)
@@ -98,10 +116,10 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
                     + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
                     + " and h.orderdate > :after";
         }
-        // Audits are stamped with their day: within a day the later document date is taken as the
-        // later audit.
+        // Audited before audits were numbered: earlier than any numbered one, the later document
+        // date taken as the later audit.
         return "select lsh, tbl, od from (" + parts.join(" union all ")
-            + ") c order by case when cd is null then 0 else 1 end desc, cd desc, od desc, lsh desc limit 1";
+            + ") c order by case when an is null then 0 else 1 end desc, an desc, od desc, lsh desc limit 1";
     }();
     QSqlQuery q = run.exec(sql, {{"s", row.store}, {"m", row.matno}, {"x", lsh.trimmed()},
                                  {"xt", QString::fromLatin1(self.name)},

@@ -167,14 +167,15 @@ std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, c
 }
 
 // The price of a row an un-audit empties: its carry-over's when nothing else moves it since; else,
-// where a remainder tells that documents moved the row after this one, the last one's (not for
-// what came in at the row's cost: its audit again costs it as before); else nothing (emptied
-// exactly, the un-audit undid the last move and the row is as that move found it).
+// where a remainder tells that documents moved the row after this one, the last one's, also for
+// what came in at the row's cost (a later audit of it costs it at the price the others leave, as
+// its audit after theirs would); else nothing (emptied exactly, the un-audit undid the last move
+// and the row is as that move found it).
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending, bool cameAtCost)
+                                    Fixed pending)
 {
     if (const std::optional<Fixed> p = carriedOverPrice(run, self, lsh, row)) return p;
-    if (pending.isZero() || cameAtCost) return std::nullopt;
+    if (pending.isZero()) return std::nullopt;
     return emptiedRowPrice(run, self, lsh, row, pending);
 }
 

@@ -86,6 +86,10 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
                  " sum(share) over (partition by matno) others from part) p where (select yes from ok) and d.ord = p.ord"
                  " returning 1)";
     }
+    // Its place in the order of audits, taken once the rows are locked (ok has read them).
+    if (sign == t.audit)
+        sql += ", st as (update " + QLatin1String(t.head) + " h set auditno = " + nextAuditNo()
+            + " where (select yes from ok) and h.lsh in (select lsh from l) returning 1)";
     return sql + " select yes from ok";
 }
 

@@ -190,12 +190,18 @@ std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, 
 std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                      Fixed pending);
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending, bool cameAtCost);
+                                    Fixed pending);
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                    Adjustments& adj);
+// The order of audits: an audit takes the next number on its header (auditno) once all its rows
+// are locked (made ones too), so that of two documents moving a row the later audit holds the
+// larger number. An un-audit leaves it: the audit right after it, taking back exactly what it
+// did, takes its place again; any other audit takes a new one.
+QString nextAuditNo();
+void stampAudit(const Runner& run, const LineTable& t, const QString& lsh);
 std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                  const QDate& after = {});
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);

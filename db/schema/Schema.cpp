@@ -67,6 +67,12 @@ QStringList stockByWarehouseIndexes(const QString& head)
     return out;
 }
 
+QString auditOrderIndex(const QString& head)
+{
+    return "CREATE INDEX IF NOT EXISTS ix_" + head.toLower() + "_auditno ON " + head + "(auditno)";
+}
+QString auditOrderSequence() { return kPgOnly + "CREATE SEQUENCE IF NOT EXISTS mat_auditno AS bigint"; }
+
 namespace {
 struct Registered {
     int order;
@@ -369,6 +375,23 @@ QStringList attemptKeyIndexes()
 }
 }
 
+namespace {
+// The headers of the documents whose audits post stock.
+const QStringList kPostingHeads{"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt", "Mat_YKmt", "Mat_SYmt", "Mat_LLmt", "Mat_TLmt"};
+QStringList auditOrder()
+{
+    QStringList out{auditOrderSequence()};
+    for (const QString& h : kPostingHeads) out << auditOrderIndex(h);
+    return out;
+}
+QList<AddedColumn> auditOrderColumns()
+{
+    QList<AddedColumn> out;
+    for (const QString& h : kPostingHeads) out << AddedColumn{.table = h, .column = "auditno", .type = "BIGINT"};
+    return out;
+}
+}
+
 QList<Migration> migrations()
 {
     // Numbered changes to tables that databases of earlier versions already have. A version
@@ -415,6 +438,7 @@ QList<Migration> migrations()
          .columns = {{.table = "T_Operlog", .column = "dbuser", .type = "{TEXT}"}}},
         {.number = 11, .statements = {}},   // money a desk took for a bill the server never stored
         {.number = 12, .statements = {}},   // passwords proven once at the server, tries counted there
+        {.number = 13, .statements = auditOrder(), .columns = auditOrderColumns()},   // the order of the stock audits
     };
 }
 

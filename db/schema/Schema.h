@@ -62,6 +62,11 @@ QString headKeyStatistics(const QString& head);
 // A stock-moving document header's indexes on its warehouse (both of a transfer) and date; none
 // for other headers.
 QStringList stockByWarehouseIndexes(const QString& head);
+// The order of the audits of the documents that move stock (auditno on their headers): an index
+// per header; on PostgreSQL the sequence that hands the numbers out (SQLite, one writer at a
+// time, counts on from the largest).
+QString auditOrderIndex(const QString& head);
+QString auditOrderSequence();
 // The columns of a party row after its key, with their rules (defaults, NOT NULL) or without
 // (the change logs): BaseCounter and the tables that copy its rows share them.
 QString partyColumns(bool withRules);

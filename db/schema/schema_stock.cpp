@@ -52,6 +52,9 @@ const QString kCostPrice = ", cbprice {NUM} NOT NULL DEFAULT 0";
 // What the audit of a bill line took from stock, of a member return line brought back, or of a
 // transfer line moved from the out to the in warehouse; null until an audit has moved it.
 const QString kTakenCost = ", cbmoney {NUM}";
+// The place of the document's last audit in the order of audits (a document whose audit posts
+// stock): which of two audited documents moving a row was audited later, also within a day.
+const QString kAuditNo = ", auditno BIGINT";
 
 void document(Part& p, const QString& head, const QString& lines, const QString& headExtra, const QString& lineExtra,
               const QStringList& headIndexes = {})
@@ -73,19 +76,21 @@ Part stockSchema()
 {
     Part p;
     // Sales notes (mark '0') and retail bills (mark '3') share the bill tables.
-    document(p, "mat_xchumt", "mat_xchudt", kDeptPerson + kSale + kRetail, kCostPrice + kTakenCost,
+    document(p, "mat_xchumt", "mat_xchudt", kDeptPerson + kSale + kRetail + kAuditNo, kCostPrice + kTakenCost,
              {"CREATE INDEX ix_mat_xchumt_card ON mat_xchumt(Card_id)",
               // The held bills of a site, read after every settlement: only the held ones.
-              "CREATE INDEX ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'"});
-    document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale, kCostPrice + kTakenCost);   // member returns
-    document(p, "Mat_RKmt", "Mat_RKdt", kSupplier, {});                            // goods receipts
-    document(p, "Mat_THmt", "Mat_THdt", kSupplier, {});                            // purchase returns
-    document(p, "Mat_YKmt", "Mat_YKdt",                                            // transfers
-             ", storeRno {TEXT} DEFAULT '', storeRname {TEXT} DEFAULT ''", kTakenCost);
-    document(p, "Mat_SYmt", "Mat_SYdt", kSupplier, {});                            // profit and loss
-    document(p, "Mat_PDmt", "Mat_PDdt", kSupplier, {});                            // stocktakes
-    document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson, {});                          // requisitions
-    document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson, {});                          // material returns
+              "CREATE INDEX ix_mat_xchumt_held ON mat_xchumt(custno, lsh) WHERE flag = '0'",
+              auditOrderIndex("mat_xchumt"), auditOrderSequence()});
+    document(p, "Mat_Xthmt", "Mat_Xthdt", kDeptPerson + kSale + kAuditNo, kCostPrice + kTakenCost,   // member returns
+             {auditOrderIndex("Mat_Xthmt")});
+    document(p, "Mat_RKmt", "Mat_RKdt", kSupplier + kAuditNo, {}, {auditOrderIndex("Mat_RKmt")});     // goods receipts
+    document(p, "Mat_THmt", "Mat_THdt", kSupplier + kAuditNo, {}, {auditOrderIndex("Mat_THmt")});     // purchase returns
+    document(p, "Mat_YKmt", "Mat_YKdt",                                                               // transfers
+             ", storeRno {TEXT} DEFAULT '', storeRname {TEXT} DEFAULT ''" + kAuditNo, kTakenCost, {auditOrderIndex("Mat_YKmt")});
+    document(p, "Mat_SYmt", "Mat_SYdt", kSupplier + kAuditNo, {}, {auditOrderIndex("Mat_SYmt")});     // profit and loss
+    document(p, "Mat_PDmt", "Mat_PDdt", kSupplier, {});                                               // stocktakes
+    document(p, "Mat_LLmt", "Mat_LLdt", kDeptPerson + kAuditNo, {}, {auditOrderIndex("Mat_LLmt")});   // requisitions
+    document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson + kAuditNo, {}, {auditOrderIndex("Mat_TLmt")});   // material returns
     // Stock value adjustments, written by the stock procedures: what an emptied row or a row below
     // nothing held beyond its documents, taken out (a line per goods item, no quantity), with the
     // document, line table and direction that left it. unlsh/untable: the document whose un-audit

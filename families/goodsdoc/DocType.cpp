@@ -63,7 +63,11 @@ Statements statementsOf(const StatementsOf& t)
     const QString ofKind = t.mark.isEmpty() ? QString() : " AND mark = '" + t.mark + "'";
     const QString byNumber = " WHERE lsh = :lsh" + ofKind;
     Statements s;
-    const Written h = written(t.head), l = written(t.lines);
+    QList<Column> lines = t.lines;
+    // A saved line's next audit records anew what it moves: what an earlier audit recorded goes
+    // with the save, whichever kind of document it is.
+    if (t.postsStock && proc::linesRecordMoved(t.lineTable)) lines << Column{.name = "cbmoney", .sql = "NULL"};
+    const Written h = written(t.head), l = written(lines);
     // Every save stores the key of its attempt (unique): a lost answer is settled by asking for it.
     s.headInsert = "INSERT INTO " + t.headTable + "(" + h.columns + ", AttemptKey) VALUES (" + h.values + ", :once)";
     s.headUpdate = "UPDATE " + t.headTable + " SET " + h.sets + ", AttemptKey = :once" + byNumber + " AND flag = '0'";

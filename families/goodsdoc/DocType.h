@@ -117,6 +117,7 @@ struct StatementsOf {
     Lock lock;
     QString storeColumn, inStoreColumn;
     bool auditRedates = true;
+    bool postsStock = false;
 };
 Statements statementsOf(const StatementsOf& t);
 
@@ -139,7 +140,8 @@ public:
                                                .lock = type.lock,
                                                .storeColumn = type.stock.storeColumn,
                                                .inStoreColumn = type.stock.inStoreColumn,
-                                               .auditRedates = type.auditRedates}))
+                                               .auditRedates = type.auditRedates,
+                                               .postsStock = !type.stock.procedure.isEmpty()}))
     {}
 
     const Type& type() const { return t; }

@@ -50,6 +50,9 @@ struct Member {
     QString headTable;
     std::function<QString()> saveNew;
     std::function<Result(const QString&)> audit, unAudit, remove;
+    // Saves the stored document again as it stands (members whose lines record what their audit
+    // moved).
+    std::function<Result(const QString&)> saveAgain = {};
     bool movesStock = true;         // a stocktake's audit only marks it
     bool unAuditLogged = true;      // the goods documents' un-audit writes no "反审核" row
     QString form;                   // a header that keeps its maker: the form its log rows name
@@ -70,6 +73,10 @@ Member transfer()
         .audit = [](const QString& lsh) { return warehouse::auditTransfer(lsh); },
         .unAudit = [](const QString& lsh) { return warehouse::unAuditTransfer(lsh); },
         .remove = [](const QString& lsh) { return warehouse::deleteTransfer(lsh); },
+        .saveAgain = [](const QString& lsh) {
+            std::optional<warehouse::Transfer> t = warehouse::loadTransfer(lsh);
+            return t ? warehouse::saveTransfer(*t) : goodsdoc::refused(QStringLiteral("gone"));
+        },
         .unAuditLogged = false,
         .form = warehouse::kTransferCaption,
     };
@@ -78,22 +85,32 @@ Member transfer()
 Member retailBill()
 {
     const QString form = QStringLiteral("Pos零售");
+    // The bill as the desk holds it; saved again, its line as stored.
+    const auto bill = [](const QString& lsh) {
+        pos::Bill b{.lsh = lsh, .orderdate = QDate(2026, 1, 15), .storeNo = "01", .storeName = "总仓", .custNo = "S01",
+                    .custName = "一店", .man = "Admin", .manName = "管理员"};
+        b.lines = {pos::BillLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "箱", .hsl = Fixed(24),
+                                 .price = Fixed::fromString("9.99"), .num = Fixed(1), .cbprice = Fixed(7)}};
+        if (!lsh.isEmpty()) b.lines[0].ord = db::scalar("select ord from mat_xchudt where lsh = :l", {{"l", lsh}}).toLongLong();
+        b.cardId = "V1";
+        b.cdNo = "101";
+        b.cdName = "张三";
+        b.tenders = pos::Tenders{.storedValue = Fixed::fromString("9.99")};
+        return b;
+    };
     return Member{
         .headTable = "mat_xchumt",
-        .saveNew = [form] {
-            pos::Bill b{.orderdate = QDate(2026, 1, 15), .storeNo = "01", .storeName = "总仓", .custNo = "S01",
-                        .custName = "一店", .man = "Admin", .manName = "管理员"};
-            b.lines = {pos::BillLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "箱", .hsl = Fixed(24),
-                                     .price = Fixed::fromString("9.99"), .num = Fixed(1), .cbprice = Fixed(7)}};
-            b.cardId = "V1";
-            b.cdNo = "101";
-            b.cdName = "张三";
-            b.tenders = pos::Tenders{.storedValue = Fixed::fromString("9.99")};
+        .saveNew = [form, bill] {
+            pos::Bill b = bill({});
             return pos::saveBill(b, form).ok() ? b.lsh : QString();
         },
         .audit = [](const QString& lsh) { return pos::auditBill(lsh); },
         .unAudit = [form](const QString& lsh) { return pos::unAuditBill(lsh, form); },
         .remove = [form](const QString& lsh) { return pos::deleteBill(lsh, form); },
+        .saveAgain = [form, bill](const QString& lsh) {
+            pos::Bill b = bill(lsh);
+            return pos::saveBill(b, form);
+        },
     };
 }
 
@@ -184,6 +201,10 @@ Member saleDocument(sales::SaleKind kind)
         .audit = [kind](const QString& lsh) { return sales::auditSale(kind, lsh); },
         .unAudit = [kind](const QString& lsh) { return sales::unAuditSale(kind, lsh); },
         .remove = [kind](const QString& lsh) { return sales::deleteSale(kind, lsh); },
+        .saveAgain = [kind](const QString& lsh) {
+            std::optional<sales::SaleDoc> d = sales::loadSale(kind, lsh);
+            return d ? sales::saveSale(kind, *d) : goodsdoc::refused(QStringLiteral("gone"));
+        },
         .form = sales::saleCaption(kind),
     };
 }
@@ -450,6 +471,38 @@ private slots:
         }
         QCOMPARE(db::scalar("select count(*) from " + member.headTable + " where lsh = :l", {{"l", lsh}}).toInt(), 0);
         QCOMPARE(moved(), before);
+    }
+
+    // What an audit recorded on the lines (the cost each took or brought back) goes with a save of
+    // the document after its un-audit, whichever member it is: audited again, it records anew.
+    void aSaveForgetsWhatTheAuditRecorded_data()
+    {
+        QTest::addColumn<Member>("member");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("transfer") << transfer() << "Mat_YKdt";
+        QTest::newRow("retail bill") << retailBill() << "mat_xchudt";
+        QTest::newRow("delivery note") << saleDocument(sales::SaleKind::DeliveryNote) << "mat_xchudt";
+        QTest::newRow("member return") << saleDocument(sales::SaleKind::MemberReturn) << "Mat_Xthdt";
+    }
+    void aSaveForgetsWhatTheAuditRecorded()
+    {
+        QFETCH(Member, member);
+        QFETCH(QString, lines);
+        const QString lsh = member.saveNew();
+        QVERIFY(!lsh.isEmpty());
+        const auto recorded = [&] {
+            return db::scalar("select count(cbmoney) from " + lines + " where lsh = :l", {{"l", lsh}}).toInt();
+        };
+        QVERIFY(member.audit(lsh).ok());
+        const QStringList audited = moved();
+        QCOMPARE(recorded(), 1);
+        QVERIFY(member.unAudit(lsh).ok());
+        const Result r = member.saveAgain(lsh);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(recorded(), 0);
+        QVERIFY(member.audit(lsh).ok());
+        QCOMPARE(recorded(), 1);
+        QCOMPARE(moved(), audited);
     }
 
     // After every step, refused or done, the program sees at once what another program on the

@@ -293,16 +293,10 @@ struct Walk {
         }
 
         // (e) a document audited when nothing else audited moved its rows, and still alone on them.
-        // Not where another's un-audit left a remainder counted under it: that stays with the
-        // audited document it was filed under (the last audited by day, then by date, which within
-        // a day need not be the one whose move left it) until one of the two is posted again.
         for (const QString& lsh : clean) {
             const Typed d = docs.value(lsh);
             const QStringList mine = rowsOf(d);
             if (!std::all_of(mine.begin(), mine.end(), [&](const QString& s) { return moversOf(s) == QStringList{lsh}; }))
-                continue;
-            if (std::any_of(records.begin(), records.end(),
-                            [&](const Record& r) { return r.flag == "1" && !r.unlsh.isEmpty() && mine.contains(r.store); }))
                 continue;
             const Alone a = alone(d, start);
             QStringList want = a.adjusted, got;

@@ -424,6 +424,10 @@ private slots:
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
             << "aR aY aS uR k02=0/3/0 uS aS=4 aR=3 uS uY uR=0 aR aY aS uR aR uS uY uR=0";
+        QTest::newRow("member return un-audited, the receipt and the sale after it left")
+            << oneAndEmpty << QStringList()
+            << QStringList{"M mreturn 02 1 9.99", "R receipt 02 1 5.00", "S sale 02 1 9.99"}
+            << "aM aR aS uM k02=0/5/0 aM=3 uM=4 uS uR=0 aM aR aS uM uS uR=0 aM aR aS uM uS aM aS uM uS uR=0";
         QTest::newRow("un-audited receipt between two fillings of the row")
             << QStringList{"01 G1 0 3.0000 0"} << QStringList()
             << QStringList{"R receipt 01 1 4.00", "S sale 01 1 9.99", "P receipt 01 1 7.00", "Q receipt 01 1 5.00",
@@ -615,7 +619,9 @@ private slots:
         const char* counts[] = {"0.5", "1", "1.5", "2"};
         const char* amounts[] = {"1.00", "3.50", "4.99", "7.00", "2.01"};
         int applied = 0, edited = 0;
-        for (int i = 0; i < 150; ++i) {
+        // Past its 150 steps until it has edited and posted enough (a seed now and then edits
+        // fewer than six times in 150).
+        for (int i = 0; i < 150 || (i < 400 && (applied <= 30 || edited <= 5)); ++i) {
             const Pooled d = pool.at(random.bounded(int(pool.size())));
             const bool on = !isAudited(d);
             // Now and then an un-audited document goes.
@@ -821,6 +827,35 @@ private slots:
         QVERIFY(audit(d, false).ok());
         QCOMPARE(qrtest::rowsText("select storeno, num, price, alMoney from mat_kc order by storeno"),
                  (QStringList{"1.00|3.00|3.33|10.00", "2.00|0.00|3.00|0.00"}));
+    }
+
+    // An un-audit's remainder goes to the document audited last of those moving the row, also
+    // within one day where that one is dated before another: a member return into the empty 02
+    // dated the 10th, a receipt, then a sale dated the 5th; the receipt's un-audit leaves what
+    // the sale took at the receipt's cost under the sale, so that once the sale goes too the
+    // member return holds what its line gives.
+    void remainderGoesToTheLastAuditOfTheDay()
+    {
+        carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('02','G1',0,3.33,0)");
+        const Pooled m{Doc::MemberReturn, "M1"}, r{Doc::Receipt, "R1"}, sale{Doc::SalesNote, "S1"};
+        doc(m.kind, m.lsh, QDate(2026, 2, 10), "02", {{"G1", "1", "9.99", "0"}}, "0");
+        doc(r.kind, r.lsh, QDate(2026, 2, 2), "02", {{"G1", "1", "5.00"}}, "0");
+        doc(sale.kind, sale.lsh, QDate(2026, 2, 5), "02", {{"G1", "1", "9.99", "0"}}, "0");
+        for (const QString& h : {QStringLiteral("Mat_Xthmt"), QStringLiteral("mat_xchumt")})
+            db::execute("update " + h + " set custno = 'C1', custname = '会员'");
+        for (const Pooled& d : {m, r, sale}) QVERIFY2(audit(d, true).ok(), qPrintable(d.lsh));
+        QVERIFY(audit(r, false).ok());
+        const auto filed = [] {
+            return qrtest::rowsText("select m.srclsh, m.unlsh from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
+                                    "where m.flag = '1' and d.almoney <> 0");
+        };
+        QCOMPARE(filed(), QStringList{"S1|R1"});
+        QVERIFY(audit(sale, false).ok());
+        QCOMPARE(qrtest::rowsText("select num, price, alMoney from mat_kc where storeno = '02'"),
+                 QStringList{"1.00|3.33|3.33"});
+        QCOMPARE(filed(), QStringList());
+        QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
     }
 
     // A document deleted leaves no record naming it, also where a posting kept before the deletion
