@@ -198,11 +198,12 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
 
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
 {
-    static const QString set = QStringLiteral(
-        "UPDATE Vip_Cardinfo SET Cardvalue = round(Cardvalue + :v, 4), SJjf = round(SJjf + :p, 4), "
-        "TotalJF = round(TotalJF + :e, 4), ReturnJF = round(ReturnJF + :r, 4) WHERE card_id = :c");
-    // The money columns are never NULL. Four places are kept: SQLite would store the sums as
-    // binary fractions, so each is rounded as it is written.
+    using db::dialect::figureSum;
+    static const QString set = "UPDATE Vip_Cardinfo SET Cardvalue = " + figureSum("Cardvalue", ":v") + ", SJjf = "
+        + figureSum("SJjf", ":p") + ", TotalJF = " + figureSum("TotalJF", ":e") + ", ReturnJF = "
+        + figureSum("ReturnJF", ":r") + " WHERE card_id = :c";
+    // The money columns are never NULL. The sums are exact to four places (SQLite would store
+    // binary fractions, and past about a trillion a neighbouring figure).
     static const QString covered = QStringLiteral(
         " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
         "AND SJjf + :pleft >= -0.00005");
