@@ -142,7 +142,10 @@ private slots:
             return;
         }
         QVERIFY2(said.isEmpty(), qPrintable(said));
-        QCOMPARE(Fixed::fromVariant(db::scalar("select " + column + " from Vip_Cardinfo where card_id = 'V1'")).toString(2),
+        // As text: PostgreSQL's driver reads a numeric through a double.
+        QCOMPARE(Fixed::fromString(db::text(db::scalar("select " + db::dialect::castText(column)
+                                                             + " from Vip_Cardinfo where card_id = 'V1'")))
+                     .toString(2),
                  stored);
     }
 };
