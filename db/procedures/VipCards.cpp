@@ -35,11 +35,13 @@ int P_vip_zhika(const ZhikaArgs& a, QStringList* taken)
     // Serial by serial, counted wider than the serials: the last one may be the largest an int
     // holds, and the range is never held in memory as a whole.
     const qint64 total = qint64(a.zzbh) - a.qsbh + 1;
+    // Prepared once for the batch: each prepare compiles the table's figure triggers again.
+    db::PreparedStmt insert("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, Crdate, initje, state, static) "
+                            "values(:c, :lb, :zk, :lx, :dt, :init, :state, '0')");
     for (qint64 s = a.qsbh; s <= a.zzbh; ++s) {
-        db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, Crdate, initje, state, static) "
-                    "values(:c, :lb, :zk, :lx, :dt, :init, :state, '0')",
-                    {{"c", vipCardNumber(prefix, int(s), a.lsws)}, {"lb", a.lb.trimmed()}, {"zk", a.zk.toVariant()},
-                     {"lx", a.lx}, {"dt", made}, {"init", a.init.toVariant()}, {"state", a.state}});
+        insert.exec({{"c", vipCardNumber(prefix, int(s), a.lsws)}, {"lb", a.lb.trimmed()}, {"zk", a.zk.toVariant()},
+                     {"lx", a.lx}, {"dt", made}, {"init", a.init.toVariant()}, {"state", a.state}})
+            .finish();
         if (a.progress && (s - a.qsbh + 1) % kProgressStep == 0) a.progress(s - a.qsbh + 1, total);
     }
     t.commit();

@@ -251,15 +251,16 @@ QStringList figureTriggers()
     QStringList out;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
         const QString& table = it.key();
-        QStringList beyond, raises, names;
+        QStringList cases, names;
         for (const QString& c : it.value()) {
-            const QString test = "abs(NEW.\"" + c + "\") >= 1e14";
-            beyond << test;
+            // abs(): text in a figure column (an empty one) reads as 0, as the program reads it.
             // The name the refusal gives; mapped to the figure error by its code.
-            raises << "SELECT RAISE(ABORT, '" + table + "." + c + "') WHERE " + test + ";";
+            cases << "WHEN abs(NEW.\"" + c + "\") >= 1e14 THEN RAISE(ABORT, '" + table + "." + c + "')";
             names << "\"" + c + "\"";
         }
-        const QString body = " FOR EACH ROW WHEN " + beyond.join(" OR ") + " BEGIN " + raises.join(' ') + " END";
+        // One statement and no WHEN (which would repeat the tests): every statement that writes
+        // the table compiles its trigger anew.
+        const QString body = " FOR EACH ROW BEGIN SELECT CASE " + cases.join(' ') + " END; END";
         const QString name = "tr_" + table.toLower() + "_figures";
         out << "DROP TRIGGER IF EXISTS " + name + "_i" << "DROP TRIGGER IF EXISTS " + name + "_u"
             << "CREATE TRIGGER " + name + "_i BEFORE INSERT ON \"" + table + "\"" + body
