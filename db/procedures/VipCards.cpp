@@ -201,16 +201,15 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
 {
     using db::dialect::figureSum;
-    static const QString set = "UPDATE Vip_Cardinfo SET Cardvalue = " + figureSum("Cardvalue", ":v") + ", SJjf = "
+    // The money columns are never NULL. The sums are exact to four places (SQLite would store
+    // binary fractions, and past about a trillion a neighbouring figure), in the open engine's form.
+    QString sql = "UPDATE Vip_Cardinfo SET Cardvalue = " + figureSum("Cardvalue", ":v") + ", SJjf = "
         + figureSum("SJjf", ":p") + ", TotalJF = " + figureSum("TotalJF", ":e") + ", ReturnJF = "
         + figureSum("ReturnJF", ":r") + " WHERE card_id = :c";
-    // The money columns are never NULL. The sums are exact to four places (SQLite would store
-    // binary fractions, and past about a trillion a neighbouring figure).
-    static const QString covered = QStringLiteral(
-        " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
-        "AND SJjf + :pleft >= -0.00005");
-    static const QString issued = set + covered;
-    static const QString member = issued + " AND stype IN ('1', '2', '3')";
+    if (guard != CardGuard::None)
+        sql += " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
+               "AND SJjf + :pleft >= -0.00005";
+    if (guard == CardGuard::IssuedMember) sql += " AND stype IN ('1', '2', '3')";
     db::Params p{{"v", m.value.toVariant()},
                  {"p", m.points.toVariant()},
                  {"e", m.earned.toVariant()},
@@ -221,7 +220,6 @@ bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, 
         p.insert("spent", m.spent.toVariant());
         p.insert("pleft", m.points.toVariant());
     }
-    const QString& sql = guard == CardGuard::None ? set : guard == CardGuard::Issued ? issued : member;
     return on.execute(sql, p) == 1;
 }
 
