@@ -202,7 +202,7 @@ void markReceived(const Desk& d, const QString& lsh, const QString& orderLsh, in
         l.finish();
         if (lines.isEmpty()) continue;
         auto move = [&](qint64 ord, Fixed qty) {
-            d.execute("UPDATE Mat_CGdt SET RKnum = round(RKnum + :q, 4) WHERE ord = :ord",
+            d.execute("UPDATE Mat_CGdt SET RKnum = " + db::dialect::figureSum("RKnum", ":q") + " WHERE ord = :ord",
                       {{"q", QVariant::fromValue(sign > 0 ? qty : -qty)}, {"ord", ord}});
         };
         Fixed left = t.qty;

@@ -99,9 +99,11 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
 {
     if (db::engine() != db::Engine::PostgreSQL) {
         rows.params.insert("jz_lsh", lsh);
-        // SQLite sums REAL amounts into binary fractions: stored rounded, as mat_kc holds them.
-        if (on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), round(sum(x.num), 4), "
-                       "round(sum(x.amount), 2) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
+        // Summed exactly as the figures the lines read as (SQLite adds REAL in binary), stored
+        // rounded as mat_kc holds them.
+        if (on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), round("
+                           + db::dialect::figureTotal("x.num") + ", 4), round(" + db::dialect::figureTotal("x.amount")
+                           + ", 2) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
                        rows.params)
             == 0)
             return {};

@@ -193,8 +193,8 @@ int post(const db::On& on, const GiftProcedure& p, const GiftStockCall& call)
         for (const Gift& g : gifts) {
             const Fixed qty = times(sign, g.num);
             if (qty.isZero()) continue;
-            on.execute(QStringLiteral("update lp_info set TFnum = coalesce(TFnum, 0) + :t, synum = coalesce(synum, 0) + :s "
-                                      "where lp_no = :l"),
+            on.execute("update lp_info set TFnum = " + db::dialect::figureSum("coalesce(TFnum, 0)", ":t")
+                           + ", synum = " + db::dialect::figureSum("coalesce(synum, 0)", ":s") + " where lp_no = :l",
                        {{"t", times(p.tfnum, qty).toVariant()}, {"s", times(p.synum, qty).toVariant()}, {"l", g.lp}});
         }
     return 1;

@@ -35,11 +35,13 @@ int P_vip_zhika(const ZhikaArgs& a, QStringList* taken)
     // Serial by serial, counted wider than the serials: the last one may be the largest an int
     // holds, and the range is never held in memory as a whole.
     const qint64 total = qint64(a.zzbh) - a.qsbh + 1;
+    // Prepared once for the batch: each prepare compiles the table's figure triggers again.
+    db::PreparedStmt insert("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, Crdate, initje, state, static) "
+                            "values(:c, :lb, :zk, :lx, :dt, :init, :state, '0')");
     for (qint64 s = a.qsbh; s <= a.zzbh; ++s) {
-        db::execute("insert into Vip_Cardinfo(card_id, Lb, Discount, stype, Crdate, initje, state, static) "
-                    "values(:c, :lb, :zk, :lx, :dt, :init, :state, '0')",
-                    {{"c", vipCardNumber(prefix, int(s), a.lsws)}, {"lb", a.lb.trimmed()}, {"zk", a.zk.toVariant()},
-                     {"lx", a.lx}, {"dt", made}, {"init", a.init.toVariant()}, {"state", a.state}});
+        insert.exec({{"c", vipCardNumber(prefix, int(s), a.lsws)}, {"lb", a.lb.trimmed()}, {"zk", a.zk.toVariant()},
+                     {"lx", a.lx}, {"dt", made}, {"init", a.init.toVariant()}, {"state", a.state}})
+            .finish();
         if (a.progress && (s - a.qsbh + 1) % kProgressStep == 0) a.progress(s - a.qsbh + 1, total);
     }
     t.commit();
@@ -198,16 +200,16 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
 
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
 {
-    static const QString set = QStringLiteral(
-        "UPDATE Vip_Cardinfo SET Cardvalue = round(Cardvalue + :v, 4), SJjf = round(SJjf + :p, 4), "
-        "TotalJF = round(TotalJF + :e, 4), ReturnJF = round(ReturnJF + :r, 4) WHERE card_id = :c");
-    // The money columns are never NULL. Four places are kept: SQLite would store the sums as
-    // binary fractions, so each is rounded as it is written.
-    static const QString covered = QStringLiteral(
-        " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
-        "AND SJjf + :pleft >= -0.00005");
-    static const QString issued = set + covered;
-    static const QString member = issued + " AND stype IN ('1', '2', '3')";
+    using db::dialect::figureSum;
+    // The money columns are never NULL. The sums are exact to four places (SQLite would store
+    // binary fractions, and past about a trillion a neighbouring figure), in the open engine's form.
+    QString sql = "UPDATE Vip_Cardinfo SET Cardvalue = " + figureSum("Cardvalue", ":v") + ", SJjf = "
+        + figureSum("SJjf", ":p") + ", TotalJF = " + figureSum("TotalJF", ":e") + ", ReturnJF = "
+        + figureSum("ReturnJF", ":r") + " WHERE card_id = :c";
+    if (guard != CardGuard::None)
+        sql += " AND static = '2' AND Cardvalue + :vleft >= -0.00005 AND SJjf >= :spent - 0.00005 "
+               "AND SJjf + :pleft >= -0.00005";
+    if (guard == CardGuard::IssuedMember) sql += " AND stype IN ('1', '2', '3')";
     db::Params p{{"v", m.value.toVariant()},
                  {"p", m.points.toVariant()},
                  {"e", m.earned.toVariant()},
@@ -218,7 +220,6 @@ bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, 
         p.insert("spent", m.spent.toVariant());
         p.insert("pleft", m.points.toVariant());
     }
-    const QString& sql = guard == CardGuard::None ? set : guard == CardGuard::Issued ? issued : member;
     return on.execute(sql, p) == 1;
 }
 

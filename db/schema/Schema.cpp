@@ -1,6 +1,9 @@
 #include "db/schema/Schema.h"
 #include "db/schema/DeskAccess.h"
 #include "platform/db/Password.h"
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace schema {
@@ -240,6 +243,38 @@ QStringList serverTriggers()
     return out;
 }
 
+// SQLite: a figure column ({NUM}, declared REAL) refuses a value beyond what numeric(18,4) keeps,
+// as PostgreSQL's column does itself, whoever writes it: a bound figure is checked before (the
+// bind), but a figure worked out by the statement (col = col + :v, INSERT ... SELECT sum()) only
+// here. Set anew with every installation or upgrade, from the columns the tables have then.
+QStringList figureTriggers()
+{
+    QMap<QString, QStringList> columns;
+    QSqlQuery q = db::exec("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+                           "where m.type = 'table' and m.name not like 'sqlite%' and upper(p.type) = 'REAL' "
+                           "order by m.name, p.cid");
+    while (q.next()) columns[q.value(0).toString()] << q.value(1).toString();
+    QStringList out;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        const QString& table = it.key();
+        QStringList cases, names;
+        for (const QString& c : it.value()) {
+            // abs(): text in a figure column (an empty one) reads as 0, as the program reads it.
+            // The name the refusal gives; mapped to the figure error by its code.
+            cases << "WHEN abs(NEW.\"" + c + "\") >= 1e14 THEN RAISE(ABORT, '" + table + "." + c + "')";
+            names << "\"" + c + "\"";
+        }
+        // One statement and no WHEN (which would repeat the tests): every statement that writes
+        // the table compiles its trigger anew.
+        const QString body = " FOR EACH ROW BEGIN SELECT CASE " + cases.join(' ') + " END; END";
+        const QString name = "tr_" + table.toLower() + "_figures";
+        out << "DROP TRIGGER IF EXISTS " + name + "_i" << "DROP TRIGGER IF EXISTS " + name + "_u"
+            << "CREATE TRIGGER " + name + "_i BEFORE INSERT ON \"" + table + "\"" + body
+            << "CREATE TRIGGER " + name + "_u BEFORE UPDATE OF " + names.join(", ") + " ON \"" + table + "\"" + body;
+    }
+    return out;
+}
+
 // Under the lock, inside the transaction; `before` read after the lock was taken.
 QString installLocked(int before)
 {
@@ -258,6 +293,11 @@ QString installLocked(int before)
             for (const db::Stmt& s : tb.seed) db::execute(expand(s.sql, e), s.params);
         }
     }
+    // A migration may change a column a figure trigger names: they are made again below.
+    if (e == db::Engine::SQLite)
+        for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'trigger' "
+                                               "and name like 'tr\\_%\\_figures\\__' escape '\\'"))
+            db::execute("DROP TRIGGER " + r.value(0).toString());
     for (const Migration& m : migrations()) {
         if (before == 0 || m.number <= before) continue;
         // The columns first: a statement may index or fill a column its version adds.
@@ -278,6 +318,8 @@ QString installLocked(int before)
     const QString invoker = e == db::Engine::PostgreSQL ? QStringLiteral(" WITH (security_invoker = true)") : QString();
     for (const View& v : views) db::execute(expand("CREATE VIEW " + v.name + invoker + " AS " + v.select, e));
     createFunctions();
+    if (e == db::Engine::SQLite)
+        for (const QString& s : figureTriggers()) db::execute(s);
     if (e == db::Engine::PostgreSQL) {
         for (const QString& s : serverTriggers()) db::execute(s);
         // New tables and the re-created views have no desk rights until the list gives them.
@@ -439,6 +481,7 @@ QList<Migration> migrations()
         {.number = 11, .statements = {}},   // money a desk took for a bill the server never stored
         {.number = 12, .statements = {}},   // passwords proven once at the server, tries counted there
         {.number = 13, .statements = auditOrder(), .columns = auditOrderColumns()},   // the order of the stock audits
+        {.number = 14, .statements = {}},   // SQLite: the figure columns' triggers (set with every upgrade)
     };
 }
 

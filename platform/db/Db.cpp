@@ -106,6 +106,8 @@ DbError::Kind kindOf(const QSqlError& e, const QSqlDatabase* own = nullptr)
     if (!ok) return DbError::Other;
     if (c == SQLITE_CONSTRAINT_UNIQUE || c == SQLITE_CONSTRAINT_PRIMARYKEY) return DbError::Unique;
     if (c == SQLITE_CONSTRAINT_FOREIGNKEY) return DbError::ForeignKey;
+    // The schema's figure triggers (a value beyond its column) and the checked figure sums.
+    if (c == SQLITE_CONSTRAINT_TRIGGER || c == SQLITE_CONSTRAINT_FUNCTION) return DbError::Figure;
     if ((c & 0xff) == SQLITE_BUSY || (c & 0xff) == SQLITE_LOCKED) return DbError::Busy;
     return DbError::Other;
 }
@@ -177,6 +179,10 @@ QString beyondColumns(const QString& figure)
     // A figure the statement worked out itself is beyond its column (numeric field overflow).
     if (e.nativeErrorCode() == QLatin1String("22003"))
         throw DbError(DbError::Figure, beyondColumns({}), e.nativeErrorCode(), msg.trimmed());
+    // SQLite: a trigger names the column it refused; a checked sum says it all itself.
+    if (kind == DbError::Figure)
+        throw DbError(kind, e.nativeErrorCode().toInt() == SQLITE_CONSTRAINT_TRIGGER ? beyondColumns(msg.trimmed()) : msg,
+                      e.nativeErrorCode(), msg.trimmed());
     // A desk's own database user may not change operators, rights, the log or a carry-over.
     if (engine() == Engine::PostgreSQL && e.nativeErrorCode() == QLatin1String("42501"))
         throw DbError(kind,
@@ -309,6 +315,7 @@ void setUp(QSqlDatabase& d)
                                        nullptr, nullptr);
             sqlite3_extended_result_codes(handle, 1);
             registerPreGroup(handle);
+            registerFigureSums(handle);
         }
         rawExecOn(d, "PRAGMA journal_mode=WAL");
         rawExecOn(d, "PRAGMA foreign_keys=ON");

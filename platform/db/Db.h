@@ -261,6 +261,12 @@ QString daysBeforeToday(const QString& daysExpr);
 // caseless LIKE of citext is several times slower than a plain one on PostgreSQL).
 // lowerPattern: the pattern holds letters, in lower case; without letters no case is folded.
 QString likeNoCase(const QString& expr, const QString& pattern, bool lowerPattern);
+// A figure worked out by a statement and written to a figure column: a + b, and the aggregate
+// sum of expr, exact to four places. PostgreSQL's numeric is exact; SQLite's REAL is not, so there
+// the figures are added as the fixed-point figures they read as, and a sum the column's REAL
+// would not give back is refused (DbError::Figure, naming it). NULL as the engines' + and sum().
+QString figureSum(const QString& a, const QString& b);
+QString figureTotal(const QString& expr);
 }
 
 } // namespace db

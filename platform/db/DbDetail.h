@@ -10,6 +10,8 @@ namespace db {
 sqlite3* sqliteHandle(const QSqlDatabase& d);
 // The function a pre-grouping reads its rows through (PreGroup.cpp), on every SQLite connection.
 void registerPreGroup(sqlite3* h);
+// The exact figure sums behind dialect::figureSum and figureTotal (FigureSql.cpp).
+void registerFigureSums(sqlite3* h);
 // A bound value as both engines take it (dates as text, Fixed by engine).
 QVariant prepareValue(const QVariant& v);
 }

@@ -177,6 +177,21 @@ bool othersCommitIsSeen()
 
 QStringList rowsText(const QString& sql) { return rowsText(sql, {}); }
 
+QString figureRefusal(const std::function<QString()>& write)
+{
+    try {
+        return write();
+    } catch (const db::DbError& e) {
+        return e.kind() == db::DbError::Figure ? e.message() : "not a figure: " + e.message();
+    }
+}
+
+bool refusesBeyondColumn(const QString& said, const QString& column)
+{
+    return !said.startsWith("not a figure") && said.contains(QStringLiteral("超出范围"))
+        && (onPostgres() || said.contains(column));
+}
+
 QStringList rowsText(const QString& sql, const db::Params& params)
 {
     QStringList out;

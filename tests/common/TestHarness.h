@@ -38,6 +38,11 @@ int runDesks(int desks, const std::function<void(int desk, QSqlDatabase& connect
 // places, text trimmed, NULL empty. For comparing what an action left before and after.
 QStringList rowsText(const QString& sql);
 QStringList rowsText(const QString& sql, const db::Params& params);
+// What a write said of a figure: write returns the refusal its action reports, empty when done;
+// a DbError of the figure kind gives its message, one of another kind "not a figure: " and its.
+QString figureRefusal(const std::function<QString()>& write);
+// The refusal says a figure is beyond its column, and on SQLite (its triggers) names the column.
+bool refusesBeyondColumn(const QString& said, const QString& column);
 
 // Answers message boxes and dialogs as told, and records what was shown.
 class ScriptedAnswerer : public ui::Answerer {

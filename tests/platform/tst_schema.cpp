@@ -58,6 +58,11 @@ private slots:
         QList<schema::AddedColumn> added;
         for (const schema::Migration& m : schema::migrations()) added += m.columns;
         if (added.isEmpty()) QSKIP("no version adds a column");
+        // A database of a version before the figure columns' triggers has none (SQLite drops
+        // no column a trigger names).
+        if (!qrtest::onPostgres())
+            for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'trigger'"))
+                db::execute("drop trigger " + r.value(0).toString());
         QStringList indexes;   // the indexes on added columns come back too
         // Read them all first: a table with several added columns is dropped at its first.
         for (const schema::AddedColumn& c : added) indexes += indexesOn(c.table, c.column);
@@ -82,6 +87,45 @@ private slots:
         }
         QCOMPARE(back, indexes);
         QVERIFY(!schema::upgradeIfOlder());
+    }
+
+    // Every figure column refuses a value beyond numeric(18,4), whoever works it out: on SQLite
+    // (REAL) by the triggers made from the columns the tables have, named in the refusal; on
+    // PostgreSQL by the column itself. An older SQLite database gets them with its upgrade.
+    void figureColumnsRefuseBeyondThemselves()
+    {
+        if (!qrtest::onPostgres()) {
+            db::execute("delete from qr_schema");
+            db::execute("insert into qr_schema(version) values(12)");
+            for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'trigger'"))
+                db::execute("drop trigger " + r.value(0).toString());
+            QVERIFY(schema::upgradeIfOlder());
+            // Each REAL column stands in both triggers of its table.
+            const QList<QSqlRecord> uncovered = db::records(
+                "select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+                "where m.type = 'table' and upper(p.type) = 'REAL' and (select count(*) from sqlite_master t "
+                "where t.type = 'trigger' and t.tbl_name = m.name and t.sql like '%NEW.\"' || p.name || '\"%') <> 2");
+            QVERIFY2(uncovered.isEmpty(), qPrintable(uncovered.isEmpty() ? QString() : uncovered[0].value(0).toString()));
+            QVERIFY(db::scalar("select count(*) from sqlite_master where type = 'trigger'").toInt() > 100);
+        }
+        db::execute("insert into Vip_Cardinfo(card_id, Lb, stype, static, Cardvalue) values('V1', 'L1', '1', '2', :v)",
+                    {{"v", QVariant::fromValue(Fixed::fromString("60000000000000"))}});
+        const QStringList refused{"update Vip_Cardinfo set Cardvalue = Cardvalue * 2",
+                                  "update Vip_Cardinfo set Cardvalue = -Cardvalue - 40000000000000",
+                                  "insert into Vip_Cardinfo(card_id, Lb, stype, static, Cardvalue) "
+                                  "select 'V2', Lb, stype, static, Cardvalue + Cardvalue from Vip_Cardinfo"};
+        for (const QString& sql : refused) {
+            try {
+                db::execute(sql);
+                QFAIL(qPrintable(sql));
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbError::Figure);
+                QVERIFY2(e.message().contains(QStringLiteral("超出范围")), qPrintable(e.message()));
+                if (!qrtest::onPostgres()) QVERIFY2(e.message().contains("Vip_Cardinfo.Cardvalue"), qPrintable(e.message()));
+            }
+        }
+        db::execute("update Vip_Cardinfo set Cardvalue = Cardvalue + 39999999999999");
+        QCOMPARE(qrtest::rowsText("select card_id, Cardvalue from Vip_Cardinfo"), QStringList{"V1|99999999999999.00"});
     }
 
     // PostgreSQL's planner counts the groups of the goods keys of a line table from its extended

@@ -97,6 +97,57 @@ private slots:
                             "and SJjf = 10.3").toInt(),
                  1);
     }
+
+    // A balance or points sum the statement works out itself keeps to its column, as a bound
+    // figure does: at the column's edge pushed beyond it, it is refused aloud, naming the
+    // column, and nothing of the transaction stays (V3's move before it included); just inside it
+    // is stored exactly. SQLite refuses a sum its REAL would not give back; PostgreSQL keeps it.
+    void sumsKeepToTheColumn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<QString>("stored");   // empty: refused
+        QTest::newRow("balance pushed beyond") << "Cardvalue" << "99999999999999.00" << "1.00" << "";
+        QTest::newRow("balance pushed below") << "Cardvalue" << "-99999999999999.50" << "-0.50" << "";
+        QTest::newRow("balance just inside") << "Cardvalue" << "99999999999998.50" << "0.50" << "99999999999999.00";
+        QTest::newRow("balance a REAL does not give back")
+            << "Cardvalue" << "99999999999999.50" << "0.49" << (qrtest::onPostgres() ? "99999999999999.99" : "");
+        QTest::newRow("points pushed beyond") << "SJjf" << "99999999999999.00" << "1.00" << "";
+    }
+    void sumsKeepToTheColumn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, start);
+        QFETCH(QString, moved);
+        QFETCH(QString, stored);
+        db::execute("update Vip_Cardinfo set " + column + " = :v where card_id = 'V1'",
+                    {{"v", QVariant::fromValue(fx(qPrintable(start)))}});
+        const QString before = cardRow("V1"), other = cardRow("V3");
+        const Fixed m = fx(qPrintable(moved));
+        const proc::CardMoney move = column == "Cardvalue" ? proc::CardMoney{.value = m} : proc::CardMoney{.points = m};
+        const QString said = qrtest::figureRefusal([&] {
+            db::Transaction t;
+            const bool moved = proc::moveCardMoney(db::On(), "V3", {.value = Fixed(1)}, proc::CardGuard::None)
+                && proc::moveCardMoney(db::On(), "V1", move, proc::CardGuard::None);
+            t.commit();
+            return moved ? QString() : QStringLiteral("not moved");
+        });
+        if (stored.isEmpty()) {
+            // Beyond the column the trigger names it; a sum no REAL gives back is named itself.
+            const bool beyond = QString(QTest::currentDataTag()).contains("pushed");
+            QVERIFY2(qrtest::refusesBeyondColumn(said, beyond ? "Vip_Cardinfo." + column : QString()), qPrintable(said));
+            QCOMPARE(cardRow("V1"), before);
+            QCOMPARE(cardRow("V3"), other);
+            return;
+        }
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        // As text: PostgreSQL's driver reads a numeric through a double.
+        QCOMPARE(Fixed::fromString(db::text(db::scalar("select " + db::dialect::castText(column)
+                                                             + " from Vip_Cardinfo where card_id = 'V1'")))
+                     .toString(2),
+                 stored);
+    }
 };
 
 QR_TEST_MAIN(TestCardMoney)

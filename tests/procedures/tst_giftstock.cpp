@@ -294,6 +294,40 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from LP_counter where num < 0").toInt(), 0);
         QVERIFY(recordsAgree());
     }
+
+    // The records' totals are sums the statement works out: at the column's edge, a gift-in that
+    // pushes TFnum beyond it is refused aloud, naming the column, and the posting leaves no row
+    // changed; just inside, it is stored exactly. On either engine.
+    void recordTotalsKeepToTheColumn_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stored");   // empty: refused
+        QTest::newRow("pushed beyond") << "99999999999999" << "";
+        QTest::newRow("just inside") << "99999999999998" << "99999999999999";
+    }
+    void recordTotalsKeepToTheColumn()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, stored);
+        setStock("0", "", "G1", 10);
+        db::execute("update lp_info set TFnum = :t where lp_no = 'G1'", {{"t", QVariant::fromValue(Fixed::fromString(start))}});
+        addLines(proc::giftStockLineTable("p_LPrk_updatekc"), "D1", {{"G1", 1}});
+        const QStringList before = stock();
+        const QString said = qrtest::figureRefusal([&] {
+            db::Transaction t;
+            const int posted = post("p_LPrk_updatekc", "D1", "", 1);
+            t.commit();
+            return posted == 1 ? QString() : QStringLiteral("not posted");
+        });
+        if (stored.isEmpty()) {
+            QVERIFY2(qrtest::refusesBeyondColumn(said, "lp_info.TFnum"), qPrintable(said));
+            QCOMPARE(stock(), before);
+            return;
+        }
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select TFnum from lp_info where lp_no = 'G1'")).toString(0), stored);
+        QCOMPARE(db::scalar("select num from LP_counter where lp_no = 'G1' and flag = '0'").toInt(), 11);
+    }
 };
 
 QR_TEST_MAIN(TestGiftStock)

@@ -423,6 +423,44 @@ private slots:
         QCOMPARE(received(), (QStringList{"48.00", "1.50"}));
     }
 
+    // RKnum is a sum the statement works out: at the column's edge, the audit of a receipt that
+    // pushes it beyond is refused aloud, naming the column, and leaves stock, order and receipt
+    // as they were; just inside, it is stored exactly. On either engine.
+    void receivedQuantityKeepsToTheColumn_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stored");   // empty: refused
+        QTest::newRow("pushed beyond") << "99999999999999" << "";
+        QTest::newRow("just inside") << "99999999999998" << "99999999999999";
+    }
+    void receivedQuantityKeepsToTheColumn()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, stored);
+        PurchaseDoc o = doc(Kind::Order);
+        o.lines = {g1("个", Fixed(1), "8", "1")};
+        const QString order = audited(Kind::Order, o);
+        PurchaseDoc r = doc(Kind::Receipt);
+        QVERIFY(takeOrder(r, order));
+        const QString lsh = saved(Kind::Receipt, r);
+        db::execute("update Mat_CGdt set RKnum = :n where lsh = :l", {{"n", QVariant::fromValue(Fixed::fromString(start))}, {"l", order}});
+        const QStringList before = qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc order by 1, 2");
+        const QString said = qrtest::figureRefusal([&] {
+            const goodsdoc::Result a = auditDoc(Kind::Receipt, lsh);
+            return a.ok() ? QString() : a.message;
+        });
+        if (!stored.isEmpty()) {
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+            QCOMPARE(Fixed::fromVariant(db::scalar("select RKnum from Mat_CGdt where lsh = :l", {{"l", order}})).toString(0),
+                     stored);
+            return;
+        }
+        QVERIFY2(qrtest::refusesBeyondColumn(said, "Mat_CGdt.RKnum"), qPrintable(said));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select RKnum from Mat_CGdt where lsh = :l", {{"l", order}})).toString(0), start);
+        QCOMPARE(qrtest::rowsText("select storeno, matno, num, alMoney from mat_kc order by 1, 2"), before);
+        QCOMPARE(db::text(db::scalar("select flag from Mat_RKmt where lsh = :l", {{"l", lsh}})), QString("0"));
+    }
+
     // The orders offered to a receipt: audited ones with an open line.
     void openOrders()
     {

@@ -971,6 +971,42 @@ private slots:
         if (sale) QVERIFY(db::scalar("select cbmoney from " + lineTable(Doc(kind)) + " where lsh = 'D1'").isNull());
     }
 
+    // A carry-over's lines are sums the statement works out: at the column's edge, a period that
+    // pushes a line's amount or count beyond it is refused aloud, naming the column, and nothing
+    // of the carry-over is written; just inside, the line is stored exactly. On either engine.
+    void carryOverLinesKeepToTheColumn_data()
+    {
+        QTest::addColumn<QString>("opening");   // J1's G1: "num amount"
+        QTest::addColumn<QString>("received");  // February's receipt of G1: "num amount"
+        QTest::addColumn<QString>("stored");    // the new line "num|almoney"; empty: refused
+        QTest::newRow("amount pushed beyond") << "1 99999999999999.00" << "1 1.00" << "";
+        QTest::newRow("count pushed beyond") << "99999999999999 99999999999999.00" << "1 0.00" << "";
+        QTest::newRow("amount just inside") << "1 99999999999999.00" << "1 0.50" << "2.00|99999999999999.50";
+    }
+    void carryOverLinesKeepToTheColumn()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, received);
+        QFETCH(QString, stored);
+        const QByteArray o0 = opening.section(' ', 0, 0).toLatin1(), o1 = opening.section(' ', 1).toLatin1(),
+                         r0 = received.section(' ', 0, 0).toLatin1(), r1 = received.section(' ', 1).toLatin1();
+        carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", o0.constData(), o1.constData()}});
+        doc(Doc::Receipt, "R1", QDate(2026, 2, 10), "01", {{"G1", r0.constData(), r1.constData()}});
+        const QString said = qrtest::figureRefusal([] {
+            const warehouse::StockAction a = warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28),
+                                                                  {.code = "Admin", .name = QStringLiteral("仓管员")});
+            return a.done ? QString() : a.message;
+        });
+        if (!stored.isEmpty()) {
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+            QCOMPARE(qrtest::rowsText("select num, almoney from Mat_JZDT where lsh <> 'J1'"), QStringList{stored});
+            return;
+        }
+        QVERIFY2(qrtest::refusesBeyondColumn(said, "Mat_JZDT."), qPrintable(said));
+        QCOMPARE(db::scalar("select count(*) from Mat_jzmt").toInt(), 1);
+        QCOMPARE(db::scalar("select count(*) from Mat_JZDT").toInt(), 1);
+    }
+
     // The carry-over's header holds the exact sums of its lines, also where a sum has more
     // figures than a double keeps (14 whole places and cents).
     void carryOverHeaderIsTheSumOfItsLines()
