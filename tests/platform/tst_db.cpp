@@ -548,8 +548,8 @@ private slots:
         QCOMPARE(run().toString(4), result);
     }
 
-    // A figure the program cannot read back exactly (values come back through a double on
-    // either engine) does not fit the column.
+    // A figure SQLite's REAL cannot give back exactly does not fit the column; PostgreSQL keeps
+    // the same limit, so that a figure one engine takes the other takes too.
     void storableAsTheEngineKeepsIt_data()
     {
         QTest::addColumn<QString>("value");
