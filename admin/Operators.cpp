@@ -32,7 +32,7 @@ QList<QStringList> employees()
 {
     const db::Stmt s = employeeStatement();
     QList<QStringList> out;
-    QSqlQuery q = db::exec(s.sql, s.params);
+    db::Rows q = db::exec(s.sql, s.params);
     while (q.next()) out << QStringList{db::text(q.value(0)), db::text(q.value(1))};
     return out;
 }

@@ -12,7 +12,7 @@ namespace {
 QList<QStringList> pairs(const QString& sql, const db::Params& p = {})
 {
     QList<QStringList> out;
-    QSqlQuery q = db::exec(sql, p);
+    db::Rows q = db::exec(sql, p);
     while (q.next()) out << QStringList{db::text(q.value(0)), db::text(q.value(1))};
     return out;
 }
@@ -22,7 +22,7 @@ QString keyOf(const QString& code) { return code.trimmed().toLower(); }
 QStringList column(const QString& sql, const QString& emp)
 {
     QStringList out;
-    QSqlQuery q = db::exec(sql, {{"e", emp.trimmed()}});
+    db::Rows q = db::exec(sql, {{"e", emp.trimmed()}});
     while (q.next()) out << db::text(q.value(0));
     return out;
 }
@@ -41,7 +41,7 @@ QString rightsColumns(const QString& alias)
     return cols.join(',');
 }
 
-QString rightsOf(const QSqlQuery& q, int first)
+QString rightsOf(const db::Rows& q, int first)
 {
     QString out(PowerColumns().size(), '0');
     for (int i = 0; i < out.size(); ++i)
@@ -67,7 +67,7 @@ Holdings holdingsOf(const QString& granter)
         h.days = INT_MAX;
         return h;
     }
-    QSqlQuery q = db::exec("select SN, " + rightsColumns({}) + " from Operator where syscode='1' and Emp_Code=:e",
+    db::Rows q = db::exec("select SN, " + rightsColumns({}) + " from Operator where syscode='1' and Emp_Code=:e",
                            {{"e", granter.trimmed()}});
     while (q.next()) {
         // Two rows of one entry: a right held in either counts.
@@ -304,7 +304,7 @@ QList<ButtonRow> loadButtons(const QString& empCode, const QString& source)
     db::Params p{{"e", empCode.trimmed()}};
     if (paste) p.insert("s", source.trimmed());
     QList<ButtonRow> out;
-    QSqlQuery q = db::exec(sql, p);
+    db::Rows q = db::exec(sql, p);
     const int n = PowerColumns().size();
     while (q.next()) {
         ButtonRow r{.ord = q.value(0).toLongLong(), .sn = db::text(q.value(1)), .name = db::text(q.value(2)),

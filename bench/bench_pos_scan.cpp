@@ -104,18 +104,18 @@ void BM_ScanLineUnkept(benchmark::State& state)
         state.PauseTiming();
         const QString code = nextBarcode();
         state.ResumeTiming();
-        QSqlQuery b = db::exec("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1",
+        db::Rows b = db::exec("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1",
                                {{"b", code}});
         if (!b.next()) state.SkipWithError("no barcode");
         const QString matno = b.value(0).toString();
         db::Params p = scope.params;
         p.insert("m", matno);
-        QSqlQuery u = db::exec("SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice "
+        db::Rows u = db::exec("SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice "
                                "FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno "
                                "WHERE a.Matno = :m AND c.mark = '0'" + scope.andClause(), p);
         u.next();
         for (int i = 0; i < 2; ++i) {
-            QSqlQuery k = db::exec("SELECT num, price FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC "
+            db::Rows k = db::exec("SELECT num, price FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC "
                                    "LIMIT 1", {{"m", matno}, {"s", "01"}});
             k.next();
         }

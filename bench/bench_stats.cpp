@@ -182,7 +182,7 @@ void BM_Anchor(benchmark::State& state, db::Stmt s, bool tune)
         // With the settings the window runs it with.
         std::optional<stats::Tuned> tuned;
         if (tune) tuned.emplace();
-        QSqlQuery q = db::exec(s.sql, s.params);
+        db::Rows q = db::exec(s.sql, s.params);
         int rows = 0;
         const int cols = q.record().count();
         while (q.next()) {

@@ -96,7 +96,7 @@ QString inlined(const db::Stmt& s)
 // The rows as the result grid reads them: positional values.
 int readRows(const db::Stmt& s)
 {
-    QSqlQuery q = db::exec(s.sql, s.params);
+    db::Rows q = db::exec(s.sql, s.params);
     const int columns = q.record().count();
     std::vector<QVariantList> rows;
     while (q.next()) {
@@ -112,7 +112,7 @@ int readRows(const db::Stmt& s)
 QString digest(const db::Stmt& s)
 {
     QCryptographicHash h(QCryptographicHash::Md5);
-    QSqlQuery q = db::exec(s.sql, s.params);
+    db::Rows q = db::exec(s.sql, s.params);
     const int columns = q.record().count();
     while (q.next()) {
         for (int c = 0; c < columns; ++c) {

@@ -67,7 +67,7 @@ std::optional<BarcodeUnit> matByBarcode(const QString& barcode, const QString& s
                                     "and b.barcode <> '' and exists (select 1 from mat_kc e where e.matno = b.matno "
                                     "and e.storeno = :st) limit 1");
     const QString store = storeNo.trimmed();
-    QSqlQuery& q = store.isEmpty() ? any.exec({{"bc", code}}) : inStore.exec({{"bc", code}, {"st", store}});
+    db::Rows q = store.isEmpty() ? any.exec({{"bc", code}}) : inStore.exec({{"bc", code}, {"st", store}});
     std::optional<BarcodeUnit> found;
     if (q.next()) found = BarcodeUnit{.matNo = db::text(q.value(0)), .unit = db::text(q.value(1))};
     // A statement left open would hold SQLite's read snapshot and hide other desks' changes.

@@ -27,7 +27,7 @@ int maxLevelRec(const QString& code, const QString& codeCol, const QString& pare
     const QString sql = "select " + checked(codeCol) + " from " + checked(table) + " where "
                         + parentCondition(checked(parentCol), code, params);
     QStringList children;
-    QSqlQuery q = db::exec(sql, params);
+    db::Rows q = db::exec(sql, params);
     while (q.next()) {
         const QString c = db::text(q.value(0));
         if (!path.contains(key(c))) children << c;
@@ -54,7 +54,7 @@ QList<Row> children(const QString& table, const QString& codeCol, const QString&
                         + " where " + parentCondition(checked(parentCol), parentCode, params) + extra.andClause()
                         + " order by " + checked(order);
     QList<Row> rows;
-    QSqlQuery q = db::exec(sql, params);
+    db::Rows q = db::exec(sql, params);
     while (q.next()) rows.append({db::text(q.value(0)), db::text(q.value(1)), {}, true});
     return rows;
 }
@@ -64,7 +64,7 @@ QList<Row> all(const QString& table, const QString& codeCol, const QString& name
     const QString sql = "select " + checked(codeCol) + "," + checked(nameCol) + " from " + checked(table)
                         + " order by " + checked(codeCol);
     QList<Row> rows;
-    QSqlQuery q = db::exec(sql);
+    db::Rows q = db::exec(sql);
     while (q.next()) rows.append({db::text(q.value(0)), db::text(q.value(1)), {}, true});
     return rows;
 }
@@ -78,7 +78,7 @@ QHash<QString, QList<Row>> wholeTable(const QString& table, const QString& codeC
                         + ", case when (" + extra.condition() + ") then 1 else 0 end from " + checked(table)
                         + " order by " + checked(order);
     QHash<QString, QList<Row>> byParent;
-    QSqlQuery q = db::exec(sql, extra.params);
+    db::Rows q = db::exec(sql, extra.params);
     while (q.next()) {
         Row r{db::text(q.value(0)), db::text(q.value(1)), db::text(q.value(2)), q.value(3).toInt() == 1};
         byParent[key(r.parent)].append(r);

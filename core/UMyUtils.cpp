@@ -136,7 +136,7 @@ bool GetDisplayFormat(int decimals, QString& fmt, QChar digitChar, bool thousand
 
 void GetSdset(const QString& /*sysCode*/, QString& out)
 {
-    QSqlQuery q = db::exec("select * from Base_sdset ");
+    db::Rows q = db::exec("select * from Base_sdset ");
     QString sw[4] = {"0", "0", "0", "0"};
     static const char* const codes[4] = {"sdfs", "tmfs", "mxlrfs", "slkz"};
     bool any = false;

@@ -50,7 +50,7 @@ QString GetPowerStr(const QString& empCode, const QString& frmId)
     if (IsAdmin(empCode)) return QString(n, '1');
     QStringList cols;
     for (const QString& c : PowerColumns()) cols << "coalesce(" + c + ",'0')";
-    QSqlQuery q = db::exec("select " + cols.join(',') + rightsWhere, rightsKey(empCode, frmId));
+    db::Rows q = db::exec("select " + cols.join(',') + rightsWhere, rightsKey(empCode, frmId));
     QString out(n, '0');
     if (q.next())
         for (int i = 0; i < n; ++i)
@@ -65,7 +65,7 @@ QString EntryPowerStr(const QString& empCode, const QString& sn)
     QStringList cols;
     for (const QString& c : PowerColumns()) cols << "min(coalesce(" + c + ",'0'))";
     // Two rows of one entry: a right holds only when both grant it.
-    QSqlQuery q = db::exec("select " + cols.join(',') + " from Operator where Emp_Code=:emp and SN=:sn and syscode='1'",
+    db::Rows q = db::exec("select " + cols.join(',') + " from Operator where Emp_Code=:emp and SN=:sn and syscode='1'",
                            {{"emp", empCode.trimmed()}, {"sn", sn.trimmed()}});
     QString out(n, '0');
     if (q.next())

@@ -103,9 +103,9 @@ QString TquObj::Decode(const QString& stored, const QString& mode) const
     return gbk::decode(XorStr(payload, quint16(keys[0]), keys[1], keys[2]));
 }
 
-bool TquObj::ReopenQuery(QSqlQuery& query, const QString& sql, const QVariantMap& params) const
+bool TquObj::ReopenQuery(db::Rows& query, const QString& sql, const QVariantMap& params) const
 {
-    query = QSqlQuery();   // closed, also when the new SQL fails
+    query = db::Rows(QSqlQuery());   // closed, also when the new SQL fails
     query = db::exec(sql.trimmed(), params);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include "platform/db/Db.h"
 #include <QString>
 #include <stdexcept>
 
@@ -60,7 +61,7 @@ public:
 
     // Runs the trimmed SQL anew in `query` on the shared connection; database errors
     // (db::DbError) reach the caller, and the query is left closed then.
-    bool ReopenQuery(QSqlQuery& query, const QString& sql, const QVariantMap& params = {}) const;
+    bool ReopenQuery(db::Rows& query, const QString& sql, const QVariantMap& params = {}) const;
 
     // Pinyin initials of GBK text: 张三abc → ZSabc. Single-byte characters stay; symbols and
     // characters without a letter are dropped.

@@ -62,7 +62,7 @@ QStringList headRead(const KindInfo& k)
     return r;
 }
 
-GiftDoc headOf(const QSqlQuery& q, bool site)
+GiftDoc headOf(const db::Rows& q, bool site)
 {
     auto t = [&](int i) { return db::text(q.value(i)); };
     GiftDoc d{.lsh = t(0), .orderdate = db::toDate(q.value(1)), .remarks = t(2), .man = t(3), .manName = t(4),
@@ -128,7 +128,7 @@ Engine<GiftDoc> makeEngine(const KindInfo& k)
                     {"remark", l.remark.trimmed()}};
         },
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
-        .readHead = [site](const QSqlQuery& q) { return headOf(q, site); },
+        .readHead = [site](const db::Rows& q) { return headOf(q, site); },
         .lineOf = [](const QSqlRecord& r) {
             GoodsLine l{.ord = r.value("ord").toLongLong(), .matno = db::text(r.value("lp_no")),
                         .matname = db::text(r.value("lp_name")), .price = Fixed::fromVariant(r.value("dj")),

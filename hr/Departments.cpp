@@ -35,7 +35,7 @@ TreeChooserDesc chooserDesc()
 
 Extra readExtra(const QString& code)
 {
-    QSqlQuery q = db::exec("select Allname, Manager, TEL, ADDRESS from baseDept where Dept_no = :c", {{"c", code.trimmed()}});
+    db::Rows q = db::exec("select Allname, Manager, TEL, ADDRESS from baseDept where Dept_no = :c", {{"c", code.trimmed()}});
     if (!q.next()) return {};
     return {.allName = db::text(q.value(0)), .manager = db::text(q.value(1)), .tel = db::text(q.value(2)),
             .address = db::text(q.value(3))};

@@ -88,7 +88,7 @@ QList<RecordRow> loadRecords(Records r, const QString& code)
     QList<RecordRow> out;
     if (code.trimmed().isEmpty()) return out;
     const RecordDesc& d = recordDesc(r);
-    QSqlQuery q = db::exec("select ord, " + d.columns.join(',') + " from " + d.table + " where code = :c order by ord",
+    db::Rows q = db::exec("select ord, " + d.columns.join(',') + " from " + d.table + " where code = :c order by ord",
                            {{"c", code.trimmed()}});
     while (q.next()) {
         RecordRow row{.ord = db::text(q.value(0))};
@@ -146,7 +146,7 @@ QStringList branchCodes(const QString& dept)
     for (int depth = 0; depth < 2 && !level.isEmpty(); ++depth) {
         const SqlFragment in = SqlFragment::inList("Parentid", level);
         QStringList next;
-        QSqlQuery q = db::exec("select Dept_no from baseDept where " + in.sql + " order by Dept_no", in.params);
+        db::Rows q = db::exec("select Dept_no from baseDept where " + in.sql + " order by Dept_no", in.params);
         while (q.next()) next << db::text(q.value(0));
         codes << next;
         level = next;

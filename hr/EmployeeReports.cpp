@@ -50,7 +50,7 @@ bool saveTo(office::XlsxTemplate& t, const QString& path, QString* error)
 
 QString certificateExpiry(const QString& code, const QString& certName)
 {
-    QSqlQuery q = db::exec("select Edate from baseEmployee_zj e where e.code = :c and e.zjname = :n order by ord",
+    db::Rows q = db::exec("select Edate from baseEmployee_zj e where e.code = :c and e.zjname = :n order by ord",
                            {{"c", code.trimmed()}, {"n", certName.trimmed()}});
     if (!q.next()) return {};
     const QDate d = db::toDate(q.value(0));
@@ -101,7 +101,7 @@ QList<QStringList> rosterRows(const QStringList& codes)
                  "and g.codename = :" + key + ") then '√' else '' end";
     }
     // Every listed employee is on the roster, with or without a uniform size.
-    QSqlQuery q = db::exec("select b.gh, b.Emp_name, b.sex, b.Cardid, b.birthday, '', b.haddress, b.htel, b.address, b.tel, "
+    db::Rows q = db::exec("select b.gh, b.Emp_name, b.sex, b.Cardid, b.birthday, '', b.haddress, b.htel, b.address, b.tel, "
                            "c.codename, b.rzDate" + ticks + ", b.htbdate, b.htedate from BaseEmployee b "
                            "left join v_zf c on b.zf = c.code where " + in.sql + " order by b.gh, b.Emp_code",
                            p);

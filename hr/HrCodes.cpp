@@ -75,7 +75,7 @@ QString codeName(CodeList list, const QString& code)
 QList<QPair<QString, QString>> sexes()
 {
     QList<QPair<QString, QString>> out;
-    QSqlQuery q = db::exec("select code, codename from v_sex order by code");
+    db::Rows q = db::exec("select code, codename from v_sex order by code");
     while (q.next()) out << qMakePair(db::text(q.value(0)), db::text(q.value(1)));
     return out;
 }

@@ -44,7 +44,7 @@ QString moveEndDate(const goodsdoc::Desk& d, const LightDoc& h, int sign)
 {
     const QString member = h.text("counterno");
     d.execute("UPDATE BaseCounter SET Edate = Edate WHERE CounterNo = :c", {{"c", member}});
-    QSqlQuery q = d.exec("SELECT Edate FROM BaseCounter WHERE CounterNo = :c", {{"c", member}});
+    db::Rows q = d.exec("SELECT Edate FROM BaseCounter WHERE CounterNo = :c", {{"c", member}});
     if (!q.next()) return QStringLiteral("会员输入错误，请重新选择!");
     QDate from = db::toDate(q.value(0));
     q.finish();

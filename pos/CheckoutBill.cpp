@@ -84,7 +84,7 @@ const QStringList kHeadRead = {"lsh", "orderdate", "counterno", "countername", "
                                "gzLjqk", "RenCi", "isprint", "remarks", "man", "man_na", "mandate", "flag",
                                "checkman", "checkman_na", "checkdate"};
 
-Bill headOf(const QSqlQuery& q)
+Bill headOf(const db::Rows& q)
 {
     auto t = [&](int i) { return db::text(q.value(i)); };
     auto f = [&](int i) { return Fixed::fromVariant(q.value(i)); };

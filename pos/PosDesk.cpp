@@ -8,7 +8,7 @@ namespace pos {
 
 std::optional<Card> lockCard(const Desk& d, const QString& cardId)
 {
-    QSqlQuery q = d.exec("SELECT static, Cardvalue, SJjf FROM Vip_Cardinfo WHERE card_id = :c" +
+    db::Rows q = d.exec("SELECT static, Cardvalue, SJjf FROM Vip_Cardinfo WHERE card_id = :c" +
                              db::dialect::forUpdate(),
                          {{"c", cardId}});
     if (!q.next()) return std::nullopt;

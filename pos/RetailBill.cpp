@@ -174,7 +174,7 @@ struct Head {
     QString flag;
 };
 
-Head headOf(const QSqlQuery& q)
+Head headOf(const db::Rows& q)
 {
     auto t = [&](int i) { return db::text(q.value(i)); };
     auto f = [&](int i) { return Fixed::fromVariant(q.value(i)); };

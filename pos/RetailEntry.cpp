@@ -13,7 +13,7 @@ Fixed fx(const QVariant& v) { return Fixed::fromVariant(v); }
 QString num(const QVariant& v) { return fx(v).format("0.####"); }
 
 // A line priced in the base unit from name, gg, unit, hsl, cgprice, xsprice read from column `at` on.
-BillLine baseLine(const QString& matno, const QSqlQuery& q, int at)
+BillLine baseLine(const QString& matno, const db::Rows& q, int at)
 {
     BillLine l;
     l.matno = matno;
@@ -50,7 +50,7 @@ bool fromLastScan(const QString& matno)
 
 QStringList operatorSites(const QString& empCode)
 {
-    QSqlQuery q = IsAdmin(empCode)
+    db::Rows q = IsAdmin(empCode)
                       ? db::exec("SELECT counterno FROM basecounter WHERE stype <> '4' ORDER BY counterno")
                       : db::exec("SELECT CounterNO FROM Oper_Counter WHERE Emp_Code = :e ORDER BY CounterNO",
                                  {{"e", empCode}});
@@ -64,7 +64,7 @@ std::optional<Site> site(const QString& counterNo)
     const SqlFragment scope = GetDataPower("baseZG", "a.counterno");
     db::Params p = scope.params;
     p.insert("c", counterNo.trimmed());
-    QSqlQuery q = db::exec("SELECT countername, qd_no FROM baseCounter a WHERE stype IN ('1', '2', '3') "
+    db::Rows q = db::exec("SELECT countername, qd_no FROM baseCounter a WHERE stype IN ('1', '2', '3') "
                            "AND counterno = :c AND flag = '0'" + scope.andClause(),
                            p);
     if (!q.next()) return std::nullopt;
@@ -78,7 +78,7 @@ QString storeName(const QString& storeNo)
 
 QStringList activeStores()
 {
-    QSqlQuery q = db::exec("SELECT storeno FROM basestore WHERE static = '0' ORDER BY storeno");
+    db::Rows q = db::exec("SELECT storeno FROM basestore WHERE static = '0' ORDER BY storeno");
     QStringList out;
     while (q.next()) out << db::text(q.value(0));
     return out;
@@ -89,7 +89,7 @@ std::optional<BarcodeHit> unitBarcode(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     // The condition on the empty barcode lets the partial barcode index answer.
-    QSqlQuery& q = db::kept("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1")
+    db::Rows q = db::kept("SELECT matno, unit FROM basemats_unit WHERE barcode = :b AND barcode <> '' LIMIT 1")
                        .exec({{"b", t}});
     std::optional<BarcodeHit> hit;
     if (q.next()) hit = BarcodeHit{.kind = BarcodeHit::One, .matno = db::text(q.value(0)), .unit = db::text(q.value(1))};
@@ -105,7 +105,7 @@ BarcodeHit findByBarcode(const QString& text)
     // Wildcards typed by the cashier count as text.
     QString pattern = t;
     pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
-    QSqlQuery like = db::exec("SELECT matno, unit FROM basemats WHERE matno LIKE :p ESCAPE '\\' "
+    db::Rows like = db::exec("SELECT matno, unit FROM basemats WHERE matno LIKE :p ESCAPE '\\' "
                               "OR matname LIKE :p ESCAPE '\\' ORDER BY matno LIMIT 2",
                               {{"p", "%" + pattern + "%"}});
     BarcodeHit hit;
@@ -132,7 +132,7 @@ BarcodeHit findByBarcode(const QString& text, const QString& storeNo, const SqlF
     db::Params p = goodsScope.params;
     p.insert("scan_b", t);
     p.insert("scan_s", storeNo.trimmed());
-    QSqlQuery& q = db::kept(sql).exec(p);
+    db::Rows q = db::kept(sql).exec(p);
     if (!q.next()) {
         q.finish();
         return findByBarcode(text);
@@ -161,7 +161,7 @@ std::optional<BillLine> baseUnitLine(const QString& matno, const SqlFragment& go
     }
     db::Params p = goodsScope.params;
     p.insert("m", matno.trimmed());
-    QSqlQuery& q = db::kept("SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice "
+    db::Rows q = db::kept("SELECT a.MatName, a.gg, c.unit, c.hsl, c.cgprice, c.xsprice "
                             "FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno "
                             "WHERE a.Matno = :m AND c.mark = '0'" + goodsScope.andClause())
                        .exec(p);
@@ -178,7 +178,7 @@ std::optional<Stock> stock(const QString& matno, const QString& storeNo)
 {
     if (fromLastScan(matno) && lastScan().storeNo.compare(storeNo.trimmed(), Qt::CaseInsensitive) == 0)
         return lastScan().stock;
-    QSqlQuery& q = db::kept("SELECT num, price FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC LIMIT 1")
+    db::Rows q = db::kept("SELECT num, price FROM mat_kc WHERE matno = :m AND storeno = :s ORDER BY ord DESC LIMIT 1")
                        .exec({{"m", matno.trimmed()}, {"s", storeNo.trimmed()}});
     if (!q.next()) {
         q.finish();
@@ -191,14 +191,14 @@ std::optional<Stock> stock(const QString& matno, const QString& storeNo)
 
 std::optional<QString> remarkName(const QString& code)
 {
-    QSqlQuery q = db::exec("SELECT codename FROM baseremark WHERE codeno = :c", {{"c", code.trimmed()}});
+    db::Rows q = db::exec("SELECT codename FROM baseremark WHERE codeno = :c", {{"c", code.trimmed()}});
     if (!q.next()) return std::nullopt;
     return db::text(q.value(0));
 }
 
 std::optional<pos::settle::Card> settlementCard(const QString& cardId)
 {
-    QSqlQuery q = db::exec("SELECT card_id, cd_no, cd_name, tel, lb, lb_na, discount, pwdFlag, stype, "
+    db::Rows q = db::exec("SELECT card_id, cd_no, cd_name, tel, lb, lb_na, discount, pwdFlag, stype, "
                            "cardvalue, sjjf, avgjf, avgje, avgje_jf, avgje_je FROM v_Vip_Cardinfo WHERE card_id = :c",
                            {{"c", cardId.trimmed()}});
     if (!q.next()) return std::nullopt;
@@ -229,13 +229,13 @@ QStringList heldBills(const QString& counterNo)
     if (!counterNo.trimmed().isEmpty()) {
         static const QString ofSite =
             "SELECT lsh FROM mat_xchumt a WHERE flag = '0' AND mark = '3' AND a.custno = :site ORDER BY lsh DESC";
-        QSqlQuery& q = db::kept(ofSite).exec({{"site", counterNo.trimmed()}});
+        db::Rows q = db::kept(ofSite).exec({{"site", counterNo.trimmed()}});
         while (q.next()) out << db::text(q.value(0));
         q.finish();
         return out;
     }
     const SqlFragment where = GetDataPower("baseZG", "a.custno");
-    QSqlQuery q = db::exec("SELECT lsh FROM mat_xchumt a WHERE flag = '0' AND mark = '3'" + where.andClause() +
+    db::Rows q = db::exec("SELECT lsh FROM mat_xchumt a WHERE flag = '0' AND mark = '3'" + where.andClause() +
                                " ORDER BY lsh DESC",
                            where.params);
     while (q.next()) out << db::text(q.value(0));
@@ -244,7 +244,7 @@ QStringList heldBills(const QString& counterNo)
 
 std::optional<QString> billFlag(const QString& lsh)
 {
-    QSqlQuery q = db::exec("SELECT flag FROM mat_xchumt WHERE lsh = :l", {{"l", lsh.trimmed()}});
+    db::Rows q = db::exec("SELECT flag FROM mat_xchumt WHERE lsh = :l", {{"l", lsh.trimmed()}});
     if (!q.next()) return std::nullopt;
     return db::text(q.value(0));
 }
@@ -314,7 +314,7 @@ std::optional<LoadedBill> loadBill(const QString& lsh)
     if (checked.isValid() && checked.date().year() > 1900) out.checkDate = checked.toString("yyyy-MM-dd hh:mm");
     out.printCount = r.value("isprint").toInt();
 
-    QSqlQuery q = db::exec("SELECT ord, Matno, matname, GG, colorid, zunit, unit, hsl, price, discount, num, cbprice, "
+    db::Rows q = db::exec("SELECT ord, Matno, matname, GG, colorid, zunit, unit, hsl, price, discount, num, cbprice, "
                            "remark, almoney FROM mat_xchudt WHERE lsh = :l ORDER BY ord",
                            {{"l", b.lsh}});
     while (q.next()) {

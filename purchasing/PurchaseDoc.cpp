@@ -119,7 +119,7 @@ db::Params headParams(const QList<Column>& columns, const PurchaseDoc& d)
     return p;
 }
 
-PurchaseDoc headOf(const QStringList& read, const QSqlQuery& q)
+PurchaseDoc headOf(const QStringList& read, const db::Rows& q)
 {
     auto v = [&](const char* c) {
         for (int i = 0; i < read.size(); ++i)
@@ -187,14 +187,14 @@ void markReceived(const Desk& d, const QString& lsh, const QString& orderLsh, in
         Fixed qty;
     };
     QList<Taken> taken;
-    QSqlQuery q = d.exec("SELECT Matno, Unit, hsnum FROM Mat_RKdt WHERE lsh = :l ORDER BY ord", {{"l", lsh}});
+    db::Rows q = d.exec("SELECT Matno, Unit, hsnum FROM Mat_RKdt WHERE lsh = :l ORDER BY ord", {{"l", lsh}});
     while (q.next())
         taken.append({db::text(q.value(0)), db::text(q.value(1)), Fixed::fromVariant(q.value(2))});
     q.finish();
     for (const Taken& t : taken) {
         if (t.qty.isZero()) continue;
         QList<std::pair<qint64, Fixed>> lines;      // ord, room (audit) or what it holds (un-audit)
-        QSqlQuery l = d.exec("SELECT ord, num * hsl - RKnum, RKnum FROM Mat_CGdt WHERE lsh = :o AND Matno = :m "
+        db::Rows l = d.exec("SELECT ord, num * hsl - RKnum, RKnum FROM Mat_CGdt WHERE lsh = :o AND Matno = :m "
                              "ORDER BY CASE WHEN Unit = :u THEN 0 ELSE 1 END, ord",
                              {{"o", orderLsh.trimmed()}, {"m", t.matno}, {"u", t.unit}});
         while (l.next())
@@ -237,7 +237,7 @@ Engine<PurchaseDoc> makeEngine(Kind k)
         .headParams = [head](const PurchaseDoc& d) { return headParams(head, d); },
         .lineParams = goodsLineParams,
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
-        .readHead = [read](const QSqlQuery& q) { return headOf(read, q); },
+        .readHead = [read](const db::Rows& q) { return headOf(read, q); },
         .lineOf = goodsLineOf,
     };
     if (moves(k)) {

@@ -53,7 +53,7 @@ const QStringList kHeadRead{"lsh",      "orderdate", "Dept_no",   "Dept_name", "
                             "sgh",      "hh",        "fkMoney",   "yhMoney",   "payment",   "delivery",
                             "flno",     "flname",    "checkman",  "checkman_na", "checkdate"};
 
-SaleDoc headOf(const QSqlQuery& q)
+SaleDoc headOf(const db::Rows& q)
 {
     auto t = [&](int i) { return db::text(q.value(i)); };
     auto f = [&](int i) { return Fixed::fromVariant(q.value(i)); };
@@ -164,7 +164,7 @@ const SaleEngine& engine(SaleKind kind)
 
 QString tallyRefusal(const Desk& d, const Kind& k, const QString& lsh)
 {
-    QSqlQuery q = d.exec("SELECT flag, tflag FROM " + k.headTable + " WHERE lsh = :lsh AND mark = '0'", {{"lsh", lsh}});
+    db::Rows q = d.exec("SELECT flag, tflag FROM " + k.headTable + " WHERE lsh = :lsh AND mark = '0'", {{"lsh", lsh}});
     if (!q.next()) return QStringLiteral("该单据不存在,不能记账");
     const bool audited = db::text(q.value(0)) == QLatin1String("1");
     q.finish();
@@ -178,7 +178,7 @@ Result tallyOn(SaleKind kind, const Desk& d, const QString& lsh)
     return d.inTransaction([&]() -> Result {
         // The claim: only an audited, untallied document, and the row stays locked until the
         // ledger row is written, so a racing tally or un-audit waits and then finds it taken.
-        QSqlQuery q = d.exec("UPDATE " + k.headTable
+        db::Rows q = d.exec("UPDATE " + k.headTable
                                  + " SET tflag = '1' WHERE lsh = :lsh AND mark = '0' AND flag = '1' AND tflag = '0' "
                                    "RETURNING custno, custname, fkMoney, yhMoney, hjje, orderdate, man, man_na, "
                                    "mandate, checkman, checkman_na, checkdate, remarks",

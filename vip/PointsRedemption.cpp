@@ -59,7 +59,7 @@ const QStringList kHeadRead{"lsh",     "Card_id", "cd_no",   "cd_name",  "lb_na"
                             "orderdate", "remarks", "man",     "man_na",   "mandate",     "KyJF",
                             "HGjf",    "isprint", "flag",    "checkman", "checkman_na", "checkdate"};
 
-Redemption headOf(const QSqlQuery& q)
+Redemption headOf(const db::Rows& q)
 {
     auto t = [&](int i) { return db::text(q.value(i)); };
     return Redemption{.lsh = t(0), .cardId = t(1), .cdNo = t(2), .cdName = t(3), .lbName = t(4), .counterno = t(5),
@@ -102,7 +102,7 @@ GiftLine lineOf(const QSqlRecord& r)
 // The points of the stored lines: what the audit moves, whatever the header says.
 Fixed storedPoints(const Desk& d, const QString& lsh)
 {
-    QSqlQuery q = d.exec("select coalesce(sum(num * jf), 0) from Vip_JFHGDT where lsh = :l", {{"l", lsh}});
+    db::Rows q = d.exec("select coalesce(sum(num * jf), 0) from Vip_JFHGDT where lsh = :l", {{"l", lsh}});
     const Fixed p = q.next() ? Fixed::fromVariant(q.value(0)) : Fixed();
     q.finish();
     return p;
@@ -133,7 +133,7 @@ QString unpost(const Desk& d, const QString& lsh, const Redemption& h)
 {
     const Fixed points = storedPoints(d, lsh);
     // Spent points go back only as far as the card still shows them spent.
-    QSqlQuery q = d.exec("select ReturnJF from Vip_Cardinfo where card_id = :c" + db::dialect::forUpdate(),
+    db::Rows q = d.exec("select ReturnJF from Vip_Cardinfo where card_id = :c" + db::dialect::forUpdate(),
                          {{"c", h.cardId.trimmed()}});
     const bool found = q.next();
     const Fixed returned = found ? Fixed::fromVariant(q.value(0)) : Fixed();

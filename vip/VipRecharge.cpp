@@ -22,7 +22,7 @@ using Runner = db::On;
 
 bool any(const Runner& run, const QString& sql, const db::Params& p)
 {
-    QSqlQuery q = run.exec(sql, p);
+    db::Rows q = run.exec(sql, p);
     const bool found = q.next();
     q.finish();
     return found;
@@ -51,7 +51,7 @@ Saved apply(const Runner& run, const Recharge& r, const QString& lsh, const QStr
                                 {{"c", id}});
         return {.outcome = issued ? Outcome::BelowZero : Outcome::CardChanged};
     }
-    QSqlQuery now = run.exec("select Cardvalue, SJjf, getdate() from Vip_Cardinfo where card_id = :c", {{"c", id}});
+    db::Rows now = run.exec("select Cardvalue, SJjf, getdate() from Vip_Cardinfo where card_id = :c", {{"c", id}});
     if (!now.next()) return {.outcome = Outcome::CardChanged};
     s.after = Fixed::fromVariant(now.value(0));
     s.before = s.after - add;

@@ -85,7 +85,7 @@ struct Closing {
     Fixed num, money;
 };
 
-Closing closingOf(QSqlQuery q)
+Closing closingOf(db::Rows q)
 {
     if (!q.isActive() || !q.next()) return {};
     const Closing c{.lines = q.value(0).toInt(), .num = Fixed::fromVariant(q.value(1)),
@@ -109,7 +109,7 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
             return {};
         // The sums of the lines as they are stored, added exactly (SQLite sums REAL in binary).
         Closing c;
-        QSqlQuery q = on.exec("select num, almoney from Mat_JZDT where lsh = :l", {{"l", lsh}});
+        db::Rows q = on.exec("select num, almoney from Mat_JZDT where lsh = :l", {{"l", lsh}});
         while (q.next()) {
             ++c.lines;
             c.num += Fixed::fromVariant(q.value(0));
@@ -145,7 +145,7 @@ QList<std::pair<QString, Fixed>> periodEndPrices(const db::On& on, const QString
     QStringList later;
     const SqlFragment after = movementsSql(MoveRule{.detail = MoveDetail::Goods},
                                            MoveRange{.store = store, .from = to.addDays(1)});
-    QSqlQuery m = on.exec("select distinct matno from (" + after.sql + ") x", after.params);
+    db::Rows m = on.exec("select distinct matno from (" + after.sql + ") x", after.params);
     while (m.next()) later << m.value(0).toString().trimmed();
     m.finish();
     if (later.isEmpty()) return {};
@@ -154,7 +154,7 @@ QList<std::pair<QString, Fixed>> periodEndPrices(const db::On& on, const QString
     const SqlFragment lines = SqlFragment::inList("MatNo", later);
     db::Params p = lines.params;
     p.insert("jz_l", lsh);
-    QSqlQuery q = on.exec("select MatNo, num, almoney from Mat_JZDT where lsh = :jz_l and " + lines.sql, p);
+    db::Rows q = on.exec("select MatNo, num, almoney from Mat_JZDT where lsh = :jz_l and " + lines.sql, p);
     while (q.next()) {
         const Fixed num = Fixed::fromVariant(q.value(1)), money = Fixed::fromVariant(q.value(2));
         if (num.isZero()) emptied << q.value(0).toString().trimmed();
@@ -169,14 +169,14 @@ QList<std::pair<QString, Fixed>> periodEndPrices(const db::On& on, const QString
         db::Params o = codes.params;
         o.insert("jz_s", store);
         o.insert("jz_e", *opening);
-        QSqlQuery c = on.exec("select a.MatNo, a.price from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
+        db::Rows c = on.exec("select a.MatNo, a.price from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh "
                               "where b.StoreNo = :jz_s and b.EndDate = :jz_e and a.price is not null and " + codes.sql, o);
         while (c.next()) last.insert(c.value(0).toString().trimmed().toCaseFolded(), Fixed::fromVariant(c.value(1)));
         c.finish();
     }
     const SqlFragment rows = stockRowsSql(MoveRule{.detail = MoveDetail::Document}, opening,
                                           MoveRange{.store = store, .through = to, .goods = SqlFragment::inList("a.Matno", emptied)});
-    QSqlQuery h = on.exec("select matno, num, amount from (" + rows.sql + ") x order by orderdate, num desc, lsh", rows.params);
+    db::Rows h = on.exec("select matno, num, amount from (" + rows.sql + ") x order by orderdate, num desc, lsh", rows.params);
     QHash<QString, std::pair<Fixed, Fixed>> held;
     while (h.next()) {
         const QString key = h.value(0).toString().trimmed().toCaseFolded();
@@ -428,7 +428,7 @@ StockAction carryOver(QSqlDatabase connection, const QString& store, const QStri
 
 std::optional<Period> latestCarryOver(const QString& store)
 {
-    QSqlQuery q = db::exec("select max(BeginDate), max(EndDate) from Mat_jzmt where StoreNo = :s", {{"s", store.trimmed()}});
+    db::Rows q = db::exec("select max(BeginDate), max(EndDate) from Mat_jzmt where StoreNo = :s", {{"s", store.trimmed()}});
     if (!q.next()) return std::nullopt;
     const Period p{.from = db::toDate(q.value(0)), .to = db::toDate(q.value(1))};
     q.finish();
@@ -587,7 +587,7 @@ HistoryTotals historyTotals(const StockCriteria& c)
         sql = "select a.cls, count(*), sum(a.num), sum(a.amount) from (" + lines.join(" union all ")
             + ") a join BaseMats b on b.Matno = a.matno" + named + " group by a.cls";
     }
-    QSqlQuery q = db::exec(sql, params);
+    db::Rows q = db::exec(sql, params);
     HistoryTotals t;
     while (q.next()) {
         const QString cls = db::text(q.value(0));

@@ -113,7 +113,7 @@ QStringList headRead(StoreDocKind kind)
     return kShared;
 }
 
-StoreDoc headOf(const QSqlQuery& q, const QStringList& read)
+StoreDoc headOf(const db::Rows& q, const QStringList& read)
 {
     auto t = [&](const char* c) { return db::text(q.value(int(read.indexOf(QLatin1String(c))))); };
     auto v = [&](const char* c) { return q.value(int(read.indexOf(QLatin1String(c)))); };
@@ -224,7 +224,7 @@ Engine<StoreDoc> makeEngine(StoreDocKind kind)
         .headParams = headParams,
         .lineParams = goodsLineParams,
         .isLine = [](const GoodsLine& l) { return l.hasGoods(); },
-        .readHead = [read](const QSqlQuery& q) { return headOf(q, read); },
+        .readHead = [read](const db::Rows& q) { return headOf(q, read); },
         .lineOf = goodsLineOf,
     });
 }

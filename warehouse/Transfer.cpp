@@ -71,7 +71,7 @@ const QStringList kHeadRead{"lsh",     "orderdate", "storeRno", "storeRname", "s
                             "man",     "man_na",    "mandate",  "remarks",    "yslsh",     "zdiscount",
                             "isprint", "flag",      "checkman", "checkman_na", "checkdate"};
 
-Transfer headOf(const QSqlQuery& q)
+Transfer headOf(const db::Rows& q)
 {
     auto t = [&](int i) { return db::text(q.value(i)); };
     return Transfer{.lsh = t(0), .orderdate = db::toDate(q.value(1)), .storeRno = t(2), .storeRname = t(3),
@@ -122,15 +122,14 @@ std::optional<Problem> linesStillValid(const Transfer& t)
         + (scope.isEmpty() ? QString() : " AND " + scope.sql);
     // A scope binds names of its own on every call: its text is run once, not kept.
     QSet<QString> found;
-    const auto collect = [&found](QSqlQuery& q) {
+    const auto collect = [&found](db::Rows&& q) {
         while (q.next()) found.insert(db::text(q.value(0)).toCaseFolded());
         q.finish();
     };
     if (scope.isEmpty()) {
         collect(db::kept(sql).exec(p));
     } else {
-        QSqlQuery q = db::exec(sql, p);
-        collect(q);
+        collect(db::exec(sql, p));
     }
     for (int i = 0; i < t.lines.size(); ++i)
         if (t.lines[i].hasCode() && !found.contains(t.lines[i].matno.trimmed().toCaseFolded()))

@@ -78,7 +78,7 @@ struct Gift {
 QMap<QString, Gift> readLines(const db::On& on, const GiftProcedure& p, const QString& lsh)
 {
     QMap<QString, Gift> out;
-    QSqlQuery q = on.exec(QStringLiteral("select a.lp_no, a.num, b.lp_no, b.dj, b.JF, a.dj, a.jf from %1 a "
+    db::Rows q = on.exec(QStringLiteral("select a.lp_no, a.num, b.lp_no, b.dj, b.JF, a.dj, a.jf from %1 a "
                                          "left join lp_info b on b.lp_no = a.lp_no where a.lsh = :lsh order by a.ord")
                               .arg(QLatin1String(p.lineTable)),
                           {{"lsh", lsh.trimmed()}});
@@ -123,7 +123,7 @@ QMap<Key, Row> lockRows(const db::On& on, const GiftProcedure& p, const QString&
         params.insert("s", site);
     }
     QMap<Key, Row> rows;
-    QSqlQuery q = on.exec(QStringLiteral("select ord, flag, Counterno, lp_no, num from LP_counter where (%1) "
+    db::Rows q = on.exec(QStringLiteral("select ord, flag, Counterno, lp_no, num from LP_counter where (%1) "
                                          "and lp_no in (select lp_no from %2 where lsh = :lsh) "
                                          "order by flag, Counterno, lp_no")
                                   .arg(places.join(QStringLiteral(" or ")), QLatin1String(p.lineTable))
@@ -145,14 +145,14 @@ void writeRow(const db::On& on, const QVariant& ord, Fixed num, const Gift& g)
 // A row for an in-move; when another desk made it meanwhile, the move lands on that row.
 void createRow(const db::On& on, const Key& k, const Move& m)
 {
-    QSqlQuery ins = on.exec(QStringLiteral("insert into LP_counter(flag, Counterno, lp_no, dj, jf, num) "
+    db::Rows ins = on.exec(QStringLiteral("insert into LP_counter(flag, Counterno, lp_no, dj, jf, num) "
                                            "values(:f, :c, :l, :dj, :jf, :n) on conflict (flag, Counterno, lp_no) do nothing"),
                             {{"f", k.flag}, {"c", k.place}, {"l", k.lp}, {"dj", m.gift->dj.toVariant()},
                              {"jf", m.gift->jf.toVariant()}, {"n", m.qty.toVariant()}});
     const bool made = ins.numRowsAffected() > 0;
     ins.finish();
     if (made) return;
-    QSqlQuery q = on.exec(QStringLiteral("select ord, num from LP_counter where flag = :f and Counterno = :c and lp_no = :l")
+    db::Rows q = on.exec(QStringLiteral("select ord, num from LP_counter where flag = :f and Counterno = :c and lp_no = :l")
                               + db::dialect::forUpdate(),
                           {{"f", k.flag}, {"c", k.place}, {"l", k.lp}});
     if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("礼品库存行丢失: ") + k.lp);

@@ -10,7 +10,7 @@
 namespace proc {
 namespace {
 
-using Runner = std::function<QSqlQuery(const QString&, const db::Params&)>;
+using Runner = std::function<db::Rows(const QString&, const db::Params&)>;
 
 // Splits a code into its series (text before the trailing digits) and those digits.
 void splitCode(const QString& code, QString* series, QString* digits)
@@ -52,7 +52,7 @@ const QHash<QString, QSet<QString>>& schemaColumns()
 }
 
 // The counter's statements run for every document: prepared once.
-QSqlQuery runShared(const QString& sql, const db::Params& params)
+db::Rows runShared(const QString& sql, const db::Params& params)
 {
     return params.isEmpty() ? db::exec(sql) : db::kept(sql).exec(params);
 }
@@ -86,7 +86,7 @@ QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64*
                                    "WHERE instr = :k RETURNING curday, curno";
     const QString row = counterKey(key);
     const db::Params k{{"k", row}, {"n", count}};
-    QSqlQuery q = run(advance, k);
+    db::Rows q = run(advance, k);
     if (!q.next()) {
         q.finish();
         // A key's own row goes on from the row it shared before, so no number comes twice.
@@ -239,7 +239,7 @@ QStringList columnCodes(const QString& table, const QString& column, const Filte
     if (!isKnownColumn(table, column))
         throw db::DbError(db::DbError::Other, QStringLiteral("未知的表或字段: ") + table + '.' + column);
     QStringList out;
-    QSqlQuery q = db::exec("SELECT " + column.trimmed() + " FROM " + table.trimmed() + " WHERE 1=1" + filter.sql,
+    db::Rows q = db::exec("SELECT " + column.trimmed() + " FROM " + table.trimmed() + " WHERE 1=1" + filter.sql,
                            filter.params);
     while (q.next()) out << q.value(0).toString().trimmed();
     return out;
@@ -270,7 +270,7 @@ QString Get_Code(QSqlDatabase connection, const QString& instr)
         bool ok = q.prepare(sql);
         for (auto it = params.begin(); ok && it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
         if (!ok || !q.exec()) throw db::DbError(db::DbError::Other, q.lastError().text(), q.lastError().nativeErrorCode());
-        return q;
+        return db::Rows(std::move(q));
     };
     if (!connection.transaction())
         throw db::DbError(db::DbError::Other, connection.lastError().text(), connection.lastError().nativeErrorCode());

@@ -29,7 +29,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     if (db::engine() == db::Engine::PostgreSQL && t_stepByStep == 0 && sign == t.audit) {
         const QString& sql = serverPosting(t, sign);
         const QString s = storeno.trimmed();
-        QSqlQuery q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
+        db::Rows q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
         const bool posted = q.next() && q.value(0).toBool();
         q.finish();
         if (posted) {
@@ -77,7 +77,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     // Per goods item: its net quantity from storeno to storeRno and its lines.
     QMap<Key, Move> lines;
     {
-        QSqlQuery q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
         while (q.next()) {
             Move& m = lines[keyOf(storeno.trimmed(), q.value(0).toString().trimmed())];
             const Fixed h = Fixed::fromVariant(q.value(1));

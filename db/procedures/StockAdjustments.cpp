@@ -38,7 +38,7 @@ void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, in
         p.insert("l2", lsh.trimmed());
         p.insert("t2", table);
     }
-    QSqlQuery q = run.exec(sql, p);
+    db::Rows q = run.exec(sql, p);
     while (q.next()) {
         const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
         const Fixed amount = Fixed::fromVariant(q.value(2)), price = Fixed::fromVariant(q.value(3));
@@ -121,7 +121,7 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
         return "select lsh, tbl, od from (" + parts.join(" union all ")
             + ") c order by case when an is null then 0 else 1 end desc, an desc, od desc, lsh desc limit 1";
     }();
-    QSqlQuery q = run.exec(sql, {{"s", row.store}, {"m", row.matno}, {"x", lsh.trimmed()},
+    db::Rows q = run.exec(sql, {{"s", row.store}, {"m", row.matno}, {"x", lsh.trimmed()},
                                  {"xt", QString::fromLatin1(self.name)},
                                  {"after", db::dateText(after.isValid() ? after : QDate(1900, 1, 1))}});
     std::optional<Carrier> out;
@@ -255,7 +255,7 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
                  .isZero())
             continue;
         QStringList heads;
-        QSqlQuery q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+        db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
                                "where m.storeno = :s and d.Matno = :m",
                                p);
         while (q.next()) heads << q.value(0).toString();
@@ -280,7 +280,7 @@ QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
             names << ":m" + QString::number(i);
             p.insert("m" + QString::number(i), (*it)[i]);
         }
-        QSqlQuery q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
+        db::Rows q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
                                "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
                                "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh where m.storeno = :s and d.Matno in ("
                                    + names.join(", ") + ")",

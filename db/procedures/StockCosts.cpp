@@ -110,7 +110,7 @@ bool unsettled(const Row& r) { return (r.num.isZero() && !r.alMoney.isZero()) ||
 // carry-over moves it but this one): the one it was carried over at, where that was kept.
 std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row)
 {
-    QSqlQuery q = run.exec("select b.EndDate, a.price from Mat_jzmt b left join Mat_JZDT a on a.lsh = b.lsh and a.MatNo = :m "
+    db::Rows q = run.exec("select b.EndDate, a.price from Mat_jzmt b left join Mat_JZDT a on a.lsh = b.lsh and a.MatNo = :m "
                            "where b.StoreNo = :s order by b.EndDate desc limit 1",
                            {{"m", row.matno}, {"s", row.store}});
     const bool found = q.next() && !q.value(1).isNull();
@@ -133,7 +133,7 @@ std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, c
     if (!c) return std::nullopt;
     const LineTable& t = *c->table;
     const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
-    QSqlQuery q = run.exec(QStringLiteral("select sum(d.hsnum), sum(d.%1), count(%2), count(*)%3 from %4 d join %5 h on h.lsh = d.lsh "
+    db::Rows q = run.exec(QStringLiteral("select sum(d.hsnum), sum(d.%1), count(%2), count(*)%3 from %4 d join %5 h on h.lsh = d.lsh "
                                           "where d.lsh = :l and d.Matno = :m")
                                .arg(t.lineAmounts ? "almoney" : "cbmoney", t.lineAmounts ? "*" : "d.cbmoney",
                                     transfer ? ", max(case when h.storeno = :s then 1 else 0 end)" : "",

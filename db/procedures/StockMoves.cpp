@@ -49,7 +49,7 @@ void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const
                               .taken = taken.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(taken))};
 }
 
-Row rowOf(const QSqlQuery& q, int first)
+Row rowOf(const db::Rows& q, int first)
 {
     return Row{.num = Fixed::fromVariant(q.value(first)),
                .price = Fixed::fromVariant(q.value(first + 1)),
@@ -70,7 +70,7 @@ QString lockedRowsSql(const LineTable& table)
 // without a row are absent.
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows)
 {
-    QSqlQuery q = run.exec(lockedRowsSql(table), {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
+    db::Rows q = run.exec(lockedRowsSql(table), {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
     while (q.next()) rows.insert(keyOf(store.trimmed(), q.value(0).toString().trimmed()), rowOf(q, 1));
     q.finish();
 }
@@ -90,7 +90,7 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
               + (table.keepsMoved ? " order by 1, 6" : "");
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    QSqlQuery q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
+    db::Rows q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
         if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
@@ -242,14 +242,14 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         const Key& k = it.key();
         const Row& r = rows[k];
         if (r.exists) continue;
-        QSqlQuery ins = run.exec("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
+        db::Rows ins = run.exec("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
                             "on conflict (storeno, matno) do nothing",
                             {{"s", k.store}, {"m", k.matno}, {"n", r.num.toVariant()}, {"p", r.price.toVariant()},
                              {"a", r.alMoney.toVariant()}});
         const bool made = ins.numRowsAffected() > 0;
         ins.finish();
         if (made) continue;
-        QSqlQuery q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
+        db::Rows q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
                           {{"s", k.store}, {"m", k.matno}});
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
         Row fresh = rowOf(q, 0);

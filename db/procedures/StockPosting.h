@@ -150,7 +150,7 @@ int direction(const QVariant& sllx);
 Key keyOf(const QString& store, const QString& matno);
 void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount,
              const QVariant& ord = {}, const QVariant& taken = {});
-Row rowOf(const QSqlQuery& q, int first);
+Row rowOf(const db::Rows& q, int first);
 QString lockedRowsSql(const LineTable& table);
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows);
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,

@@ -59,7 +59,7 @@ bool filedAsThen(const Runner& run, const QStringList& adjustments)
     const auto flagOf = [&](const QString& lsh, const QString& table) -> std::optional<QString> {
         for (const LineTable& each : kLineTables)
             if (table.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0) {
-                QSqlQuery q = run.exec(QStringLiteral("select flag from %1 where lsh = :l").arg(each.head), {{"l", lsh}});
+                db::Rows q = run.exec(QStringLiteral("select flag from %1 where lsh = :l").arg(each.head), {{"l", lsh}});
                 std::optional<QString> out;
                 if (q.next()) out = q.value(0).toString().trimmed();
                 q.finish();
@@ -95,7 +95,7 @@ void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int si
 // kept only for the document as it was, not once a save has changed or cleared its lines.
 QString linesText(const Runner& run, const LineTable& t, const QString& lsh)
 {
-    QSqlQuery q = run.exec(QStringLiteral("select ord, Matno, hsnum, almoney%1 from %2 where lsh = :l order by ord")
+    db::Rows q = run.exec(QStringLiteral("select ord, Matno, hsnum, almoney%1 from %2 where lsh = :l order by ord")
                                .arg(t.keepsMoved ? QStringLiteral(", cbmoney") : QString(), QLatin1String(t.name)),
                            {{"l", lsh.trimmed()}});
     QStringList out;
@@ -119,7 +119,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     QJsonObject moved;
     bool emptyInvolved = false;
     for (const Key& k : keys) {
-        QSqlQuery q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m",
+        db::Rows q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m",
                                {{"s", k.store}, {"m", k.matno}});
         const Row after = q.next() ? rowOf(q, 0) : Row{};
         q.finish();
@@ -149,7 +149,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
               const QMap<Key, Row>& rows)
 {
-    QSqlQuery q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d limit 1",
+    db::Rows q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d limit 1",
                            {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
     const QString text = q.next() ? q.value(0).toString() : QString();
     q.finish();

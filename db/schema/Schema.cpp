@@ -250,7 +250,7 @@ QStringList serverTriggers()
 QStringList figureTriggers()
 {
     QMap<QString, QStringList> columns;
-    QSqlQuery q = db::exec("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+    db::Rows q = db::exec("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
                            "where m.type = 'table' and m.name not like 'sqlite%' and upper(p.type) = 'REAL' "
                            "order by m.name, p.cid");
     while (q.next()) columns[q.value(0).toString()] << q.value(1).toString();

@@ -89,7 +89,7 @@ struct DocType {
     std::function<db::Params(const Doc&)> headParams;
     std::function<db::Params(const QString& lsh, const Line&)> lineParams;
     std::function<bool(const Line&)> isLine;                  // a line that is stored
-    std::function<Head(const QSqlQuery&)> readHead;           // the columns of headRead, first in the row
+    std::function<Head(const db::Rows&)> readHead;           // the columns of headRead, first in the row
     std::function<db::Stmt(const QString& oper, const QString& form, const QString& lsh, const Head&)> logRow;
     // The "修改" log row of a saved edit; stored() reads the header as stored.
     std::function<db::Stmt(const Doc& saved, const QString& form, const std::function<Head()>& stored)> editLog;
@@ -232,7 +232,7 @@ public:
         requires std::is_same_v<Doc, Head>
     {
         const Desk d;
-        QSqlQuery q = d.exec(s.readHead, {{"lsh", lsh.trimmed()}});
+        db::Rows q = d.exec(s.readHead, {{"lsh", lsh.trimmed()}});
         if (!q.next()) return std::nullopt;
         Doc doc = t.readHead(q);
         q.finish();
@@ -250,7 +250,7 @@ public:
 
     State state(const Desk& d, const QString& lsh) const
     {
-        QSqlQuery q = d.exec(s.state, {{"lsh", lsh}});
+        db::Rows q = d.exec(s.state, {{"lsh", lsh}});
         State st;
         st.found = q.next();
         if (st.found) st.flag = db::text(q.value(0));
@@ -261,7 +261,7 @@ public:
 
     Head readHead(const Desk& d, const QString& lsh) const
     {
-        QSqlQuery q = d.exec(s.readHead, {{"lsh", lsh}});
+        db::Rows q = d.exec(s.readHead, {{"lsh", lsh}});
         if (!q.next()) throw db::DbError(db::DbError::RowGone, "该单据不存在");
         const Head h = t.readHead(q);
         q.finish();
@@ -306,7 +306,7 @@ private:
                     db::kept(s.headInsert).exec(head).finish();
                     return;
                 }
-                QSqlQuery& q = db::kept(s.headInsertRead).exec(head);
+                db::Rows q = db::kept(s.headInsertRead).exec(head);
                 if (q.next()) inserted = t.readHead(q);
                 q.finish();
             };
@@ -365,7 +365,7 @@ private:
                          {"once", attemptKey}};
             if (t.auditRedates) p.insert("od", db::dateText(a.at.date()));
             if (t.auditRedates && t.lock.kind != LockKind::None) p.insert("day", db::dateText(a.at.date()));
-            QSqlQuery q = d.exec(s.claim, p);
+            db::Rows q = d.exec(s.claim, p);
             if (!q.next()) {
                 q.finish();
                 return refused(state(d, lsh).found ? "该单据已经审核,无需再次审核" : "该单据不存在,不能审核");
@@ -392,7 +392,7 @@ private:
             // Released only from audited, before anything moves: a desk that lost the race finds
             // no audited row. The lock is read from the stored header, on the day the document
             // stands on, over every warehouse it moves.
-            QSqlQuery q = d.exec(s.release, {{"lsh", lsh}, {"once", attemptKey}});
+            db::Rows q = d.exec(s.release, {{"lsh", lsh}, {"once", attemptKey}});
             if (!q.next()) {
                 q.finish();
                 return refused(state(d, lsh).found ? t.notAudited : QStringLiteral("该单据不存在,不能反审核"));

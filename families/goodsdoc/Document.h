@@ -89,7 +89,7 @@ public:
     }
 
     const db::On& on() const { return m_on; }
-    QSqlQuery exec(const QString& sql, const db::Params& params = {}) const { return m_on.exec(sql, params); }
+    db::Rows exec(const QString& sql, const db::Params& params = {}) const { return m_on.exec(sql, params); }
     int execute(const QString& sql, const db::Params& params = {}) const { return m_on.execute(sql, params); }
     void run(const db::Stmt& s) const { m_on.exec(s.sql, s.params); }
 

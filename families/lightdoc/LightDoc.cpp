@@ -138,7 +138,7 @@ goodsdoc::DocType<LightDoc> typeOf(const Desc& d)
             return p;
         },
         .isLine = [](const FeeLine& l) { return l.counts(); },
-        .readHead = [d](const QSqlQuery& q) {
+        .readHead = [d](const db::Rows& q) {
             LightDoc doc;
             doc.ord = q.value(0).toLongLong();
             doc.lsh = db::text(q.value(1));

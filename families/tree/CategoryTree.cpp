@@ -165,7 +165,7 @@ QString proposeCode(const TreeDesc& d)
 Row readRow(const TreeDesc& d, const QString& code)
 {
     if (code.isEmpty()) return {};
-    QSqlQuery q = db::exec("select " + checked(d.tree.codeCol) + "," + checked(d.tree.nameCol) + ",Remark,"
+    db::Rows q = db::exec("select " + checked(d.tree.codeCol) + "," + checked(d.tree.nameCol) + ",Remark,"
                                + checked(d.tree.parentCol) + " from " + checked(d.tree.table) + " where "
                                + checked(d.tree.codeCol) + " = :c",
                            {{"c", code}});
@@ -179,7 +179,7 @@ QStringList heldCodes(const TreeTable& t, const QStringList& codes)
     QStringList held;
     if (codes.isEmpty()) return held;
     const SqlFragment in = SqlFragment::inList(checked(t.codeCol), codes);
-    QSqlQuery q = db::exec("select " + checked(t.codeCol) + " from " + checked(t.table) + " where " + in.sql, in.params);
+    db::Rows q = db::exec("select " + checked(t.codeCol) + " from " + checked(t.table) + " where " + in.sql, in.params);
     while (q.next()) held << db::text(q.value(0));
     return held;
 }

@@ -471,6 +471,7 @@ void configure(QSqlDatabase& d, const ConnSettings& s)
         d.setPassword(s.password);
     }
     d.setConnectOptions(connectOptions(s));
+    if (s.driver == "QPSQL") d.setNumericalPrecisionPolicy(QSql::HighPrecision);
 }
 
 bool reopen();
@@ -578,9 +579,9 @@ PreparedStmt& kept(const QString& sql)
     return *p;
 }
 
-QSqlQuery& PreparedStmt::exec(const Params& params)
+Rows PreparedStmt::exec(const Params& params)
 {
-    return onceMoreAfterReconnect([&]() -> QSqlQuery& { return execOnce(params); });
+    return Rows(onceMoreAfterReconnect([&]() -> QSqlQuery& { return execOnce(params); }));
 }
 
 QSqlQuery& PreparedStmt::execOnce(const Params& params)
@@ -754,10 +755,10 @@ QSqlQuery lockVisibly(const QString& sql, const Params& params)
 }
 }
 
-QSqlQuery exec(const QString& sql, const Params& params)
+Rows exec(const QString& sql, const Params& params)
 {
-    if (waitsVisibly(sql)) return lockVisibly(sql, params);
-    return onceMoreAfterReconnect([&] { return execOnce(sql, params); });
+    if (waitsVisibly(sql)) return Rows(lockVisibly(sql, params));
+    return Rows(onceMoreAfterReconnect([&] { return execOnce(sql, params); }));
 }
 
 int reconnects() { return g_reconnects; }
@@ -819,19 +820,19 @@ void stopOnKeptLeftOpen(bool on) { g_stopOnKeptLeftOpen = on; }
 
 QVariant scalar(const QString& sql, const Params& params)
 {
-    QSqlQuery q = exec(sql, params);
+    Rows q = exec(sql, params);
     return q.next() ? q.value(0) : QVariant();
 }
 
 int execute(const QString& sql, const Params& params)
 {
-    QSqlQuery q = exec(sql, params);
+    Rows q = exec(sql, params);
     return q.numRowsAffected();
 }
 
 QList<QSqlRecord> records(const QString& sql, const Params& params)
 {
-    QSqlQuery q = exec(sql, params);
+    Rows q = exec(sql, params);
     QList<QSqlRecord> out;
     while (q.next()) out.append(q.record());
     return out;
@@ -844,12 +845,12 @@ qint64 insertKeyed(const QString& insertSql, const QString& keyColumn, const Par
     // SQLite runs a RETURNING clause as a second pass over the written row; its last rowid is
     // the key of a rowid table. On PostgreSQL RETURNING saves the round trip of lastval().
     if (engine() == Engine::SQLite) {
-        QSqlQuery& q = kept(insertSql).exec(params);
+        Rows q = kept(insertSql).exec(params);
         const qint64 key = q.lastInsertId().toLongLong();
         q.finish();
         return key;
     }
-    QSqlQuery& q = kept(insertSql + " RETURNING " + keyColumn).exec(params);
+    Rows q = kept(insertSql + " RETURNING " + keyColumn).exec(params);
     if (!q.next()) {
         q.finish();
         throw DbError(DbError::Other, QStringLiteral("插入的行没有返回编号"));
@@ -861,7 +862,7 @@ qint64 insertKeyed(const QString& insertSql, const QString& keyColumn, const Par
 
 bool exists(const QString& sql, const Params& params)
 {
-    QSqlQuery q = exec(sql, params);
+    Rows q = exec(sql, params);
     return q.next();
 }
 
@@ -1003,7 +1004,7 @@ void runInTransaction(const QList<Stmt>& statements)
 {
     Transaction t;
     for (const Stmt& s : statements) {
-        QSqlQuery q = exec(s.sql, s.params);
+        Rows q = exec(s.sql, s.params);
         if (s.mustAffectRow && q.numRowsAffected() == 0) throw DbError(DbError::RowGone, QStringLiteral("该记录已不存在,请刷新后重试！"));
     }
     t.commit();
@@ -1198,21 +1199,21 @@ QSqlDatabase openOwn(const QString& name, QString* error)
     return d;
 }
 
-QSqlQuery On::exec(const QString& sql, const Params& params) const
+Rows On::exec(const QString& sql, const Params& params) const
 {
-    if (!m_own && waitsVisibly(sql)) return lockVisibly(sql, params);
+    if (!m_own && waitsVisibly(sql)) return Rows(lockVisibly(sql, params));
     if (!m_own) return params.isEmpty() ? db::exec(sql) : kept(sql).exec(params);
     QSqlDatabase d = *m_own;
     QSqlQuery q(d);
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         if (!q.exec(sql)) raise(q.lastError(), sql, &d);
-        return q;
+        return Rows(std::move(q));
     }
     if (!q.prepare(sql)) raise(q.lastError(), sql, &d);
     bindAll(q, params);
     if (!q.exec()) raise(q.lastError(), sql, &d);
-    return q;
+    return Rows(std::move(q));
 }
 
 // A kept statement read only in part stays open on SQLite: its read (or a RETURNING write) holds
@@ -1220,7 +1221,7 @@ QSqlQuery On::exec(const QString& sql, const Params& params) const
 // of it here.
 int On::execute(const QString& sql, const Params& params) const
 {
-    QSqlQuery q = exec(sql, params);
+    Rows q = exec(sql, params);
     const int n = q.numRowsAffected();
     q.finish();
     return n;
@@ -1228,7 +1229,7 @@ int On::execute(const QString& sql, const Params& params) const
 
 QVariant On::scalar(const QString& sql, const Params& params) const
 {
-    QSqlQuery q = exec(sql, params);
+    Rows q = exec(sql, params);
     const QVariant v = q.next() ? q.value(0) : QVariant();
     q.finish();
     return v;

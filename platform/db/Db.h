@@ -88,10 +88,53 @@ QString address();
 // file with its path resolved; the address when the server would not say.
 QString identity();
 
+// A figure as the database layer hands every number on, on both engines: a double where that
+// double reads back as exactly this figure, through Fixed and as text (almost always); its exact
+// decimal text otherwise (sixteen digits and more), which Fixed::fromVariant reads exactly.
+// PostgreSQL gives numeric as its decimal text; it leaves this layer only so.
+QVariant figureValue(Fixed f);
+
+// The rows of a statement, read as the program reads them: every numeric figure through
+// figureValue, so that a column of four places reads as a number, never as "7.0000" text.
+// Holds the query it reads (or reads a kept statement's own query in place).
+class Rows {
+public:
+    explicit Rows(QSqlQuery&& q);
+    explicit Rows(QSqlQuery& kept);
+    Rows(Rows&& o) noexcept;
+    Rows& operator=(Rows&& o) noexcept;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool next() { return m_q->next(); }
+    bool first() { return m_q->first(); }
+    bool seek(int i, bool relative = false) { return m_q->seek(i, relative); }
+    bool isValid() const { return m_q->isValid(); }
+    bool isActive() const { return m_q->isActive(); }
+    int at() const { return m_q->at(); }
+    int size() const { return m_q->size(); }
+    int numRowsAffected() const { return m_q->numRowsAffected(); }
+    QVariant lastInsertId() const { return m_q->lastInsertId(); }
+    bool isNull(int i) const { return m_q->isNull(i); }
+    bool isNull(const QString& name) const { return m_q->isNull(name); }
+    void finish() { m_q->finish(); }
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+    // The current row (or the fields alone before the first).
+    QSqlRecord record() const;
+
+private:
+    bool isFigure(int i) const;
+    std::optional<QSqlQuery> m_own;
+    QSqlQuery* m_q = nullptr;
+    // The statement's fields, read once: which of them hold figures.
+    mutable std::optional<QSqlRecord> m_fields;
+};
+
 // Runs one statement; throws DbError. The query is positioned before the first row.
 // Outside a transaction a lost connection is opened again and the statement run once more
 // (so also for every helper below and PreparedStmt); inside one, DbError::Connection is thrown.
-QSqlQuery exec(const QString& sql, const Params& params = {});
+Rows exec(const QString& sql, const Params& params = {});
 // Times the shared connection was opened again after it was lost.
 int reconnects();
 // After a lost connection: opens the shared connection again and makes sure the server has
@@ -125,7 +168,7 @@ public:
     PreparedStmt(const PreparedStmt&) = delete;
     PreparedStmt& operator=(const PreparedStmt&) = delete;
     // Throws DbError; the query is positioned before the first row.
-    QSqlQuery& exec(const Params& params);
+    Rows exec(const Params& params);
     void reset();
     // Stepped, neither read to its end nor finished.
     bool leftOpen() const;
@@ -178,7 +221,7 @@ public:
     bool shared() const { return !m_own.has_value(); }
     QSqlDatabase connection() const;
     // The query is positioned before the first row.
-    QSqlQuery exec(const QString& sql, const Params& params = {}) const;
+    Rows exec(const QString& sql, const Params& params = {}) const;
     int execute(const QString& sql, const Params& params = {}) const;
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString& sql, const Params& params = {}) const;

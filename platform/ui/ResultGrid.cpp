@@ -121,7 +121,7 @@ void ResultGrid::setColumnVisible(int c, bool visible)
 
 std::vector<QVariantList> ResultGrid::readRows(const QString& sql, const db::Params& params)
 {
-    QSqlQuery q = db::exec(sql, params);
+    db::Rows q = db::exec(sql, params);
     const QSqlRecord rec = q.record();
     if (m_columns.isEmpty()) {
         QList<GridColumn> cols;
@@ -305,11 +305,11 @@ void ResultGrid::recomputeFooter()
             const Fixed avg = Fixed::fromRaw(sum.raw() / std::max<int64_t>(n, 1));
             m_sums[c] = n == 0 ? QVariant()
                         : m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(avg.rounded(0).raw() / Fixed::Scale))
-                                                                      : QVariant(avg.toDouble());
+                                                                      : db::figureValue(avg);
             continue;
         }
         m_sums[c] = m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(sum.raw() / Fixed::Scale))
-                                                               : QVariant(sum.toDouble());
+                                                               : db::figureValue(sum);
     }
     refreshFooter();
 }

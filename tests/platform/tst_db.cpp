@@ -142,7 +142,7 @@ private slots:
         db::execute("create table t_prep (code varchar(20), name varchar(20))");
         db::PreparedStmt st("select name from t_prep where code = :c");
         auto look = [&](const QString& code) {
-            QSqlQuery& q = st.exec({{"c", code}});
+            db::Rows q = st.exec({{"c", code}});
             const QString name = q.next() ? q.value(0).toString() : QString();
             q.finish();
             return name;
@@ -286,6 +286,61 @@ private slots:
         QFETCH(QString, read);
         if (read.isEmpty()) QVERIFY_THROWS_EXCEPTION(FixedOverflow, Fixed::fromVariant(value));
         else QCOMPARE(Fixed::fromVariant(value).toString(4), read);
+    }
+
+    // A figure a statement works out from stored ones (a sum, an expression) reaches every reader
+    // exactly where the engine keeps numeric (PostgreSQL, which hands it over as its text): a
+    // scalar, a record, a row read in place, and their text; a figure of few digits reads as a
+    // number ("7.0000" counts as 7). SQLite works it out in a double: past sixteen digits it
+    // gives the double nearest the figure, and its text is the double's. One beyond the type is
+    // refused, never read as 0.
+    void workedOutFiguresReadExactly_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("exact");        // empty: refused
+        QTest::addColumn<bool>("pastADouble");     // no double reads back as it
+        QTest::newRow("two of 99999999999.9999 summed") << QStringList(2, "99999999999.9999") << "sum(v)"
+                                                         << "199999999999.9998" << false;
+        QTest::newRow("a ten-thousandth added") << QStringList{"123456789012.3457"} << "max(v) + 0.0001"
+                                                << "123456789012.3458" << false;
+        QTest::newRow("four of 299999999999.9999 summed") << QStringList(4, "299999999999.9999") << "sum(v)"
+                                                          << "1199999999999.9996" << true;
+        QTest::newRow("a trillion and three ten-thousandths") << QStringList{"1000000000000"} << "max(v) + 0.0003"
+                                                              << "1000000000000.0003" << true;
+        QTest::newRow("a sum of halves") << QStringList{"0.5", "0.25", "6.25"} << "sum(v)" << "7" << false;
+        QTest::newRow("a sum beyond the type") << QStringList(10, "99999999999999") << "sum(v)" << "" << false;
+    }
+    void workedOutFiguresReadExactly()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expression);
+        QFETCH(QString, exact);
+        QFETCH(bool, pastADouble);
+        db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
+        for (const QString& v : stored) db::execute("insert into tfix(v) values(:v)", {{"v", QVariant::fromValue(Fixed::fromString(v))}});
+        const QString sql = "select " + expression + " as s from tfix";
+        if (exact.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(FixedOverflow, Fixed::fromVariant(db::scalar(sql)));
+            return;
+        }
+        const Fixed want = Fixed::fromString(exact);
+        db::Rows rows = db::exec(sql);
+        QVERIFY(rows.next());
+        const QList<QVariant> reads{db::scalar(sql), db::records(sql).value(0).value("s"), rows.value(0), rows.value("s"),
+                                    rows.record().value(0)};
+        rows.finish();
+        const bool inADouble = pastADouble && db::engine() == db::Engine::SQLite;
+        for (const QVariant& read : reads) {
+            const Fixed got = Fixed::fromVariant(read);
+            if (inADouble) {
+                QVERIFY2((got - want).abs() <= Fixed::fromRaw(1), qPrintable(got.toString()));
+                continue;
+            }
+            QCOMPARE(got.toString(4), want.toString(4));
+            if (db::engine() == db::Engine::PostgreSQL) QCOMPARE(db::text(read), exact);
+        }
+        if (want.fitsColumn() && want.abs() < Fixed(1000)) QCOMPARE(db::scalar(sql).toInt(), int(want.rounded(0).raw() / Fixed::Scale));
     }
 
     // Every figure bound is checked where it is bound, whoever binds it: one the column or the
@@ -493,8 +548,8 @@ private slots:
         QCOMPARE(run().toString(4), result);
     }
 
-    // A figure the program cannot read back exactly (values come back through a double on
-    // either engine) does not fit the column.
+    // A figure SQLite's REAL cannot give back exactly does not fit the column; PostgreSQL keeps
+    // the same limit, so that a figure one engine takes the other takes too.
     void storableAsTheEngineKeepsIt_data()
     {
         QTest::addColumn<QString>("value");

@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "db/schema/Schema.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/ResultGrid.h"
@@ -701,6 +702,30 @@ private slots:
         QVERIFY(!g.isColumnVisible(3));
         QVERIFY(!ui::GridColumnFilter(&g));   // cancelled
         QVERIFY(!g.isColumnVisible(3));
+    }
+
+    // Figures past what a double holds are shown as they are: rows read from the database, the
+    // footer's sum of them, and a sum the database works out where it keeps numeric exactly
+    // (PostgreSQL; SQLite works it out in a double).
+    void figuresPastADoubleShownExactly()
+    {
+        db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
+        for (int i = 0; i < 4; ++i)
+            db::execute("insert into tfix(v) values(:v)", {{"v", QVariant::fromValue(Fixed::fromString("299999999999.9999"))}});
+        const QList<GridColumn> columns{{.field = "v", .title = "金额", .kind = GridColumn::Number, .format = "#,0.00##",
+                                         .footer = GridColumn::Sum}};
+        ResultGrid rows;
+        rows.setColumns(columns);
+        rows.setFooterVisible(true);
+        rows.load("select v from tfix");
+        QCOMPARE(rows.model()->index(3, 0).data().toString(), QString("299,999,999,999.9999"));
+        QCOMPARE(rows.footerText(0), QString("1,199,999,999,999.9996"));
+        QCOMPARE(Fixed::fromVariant(rows.footerValue(0)).toString(4), QString("1199999999999.9996"));
+        if (db::engine() != db::Engine::PostgreSQL) return;
+        ResultGrid sum;
+        sum.setColumns(columns);
+        sum.load("select sum(v) as v from tfix");
+        QCOMPARE(sum.model()->index(0, 0).data().toString(), QString("1,199,999,999,999.9996"));
     }
 
     // 100 000 rows load, sum and sort well within human patience.

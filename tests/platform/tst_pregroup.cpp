@@ -19,7 +19,7 @@ void seed()
         db::execute("insert into pg_lines values(:c, :n, :q, :a)", {{"c", r[0]}, {"n", r[1]}, {"q", r[2]}, {"a", r[3]}});
 }
 
-QList<QVariantList> rowsOf(QSqlQuery q)
+QList<QVariantList> rowsOf(db::Rows q)
 {
     QList<QVariantList> out;
     while (q.next()) {

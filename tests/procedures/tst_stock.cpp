@@ -162,7 +162,7 @@ private slots:
         addLines("Mat_LLdt", "L1", {{"G1", 98, 400}});
         if (qrtest::onPostgres()) {
             db::Transaction t;
-            QSqlQuery q = db::exec(proc::serverPostingStatement("p_matKC_update", "Mat_LLdt", -1),
+            db::Rows q = db::exec(proc::serverPostingStatement("p_matKC_update", "Mat_LLdt", -1),
                                    {{"lsh", "L1"}, {"s1", "01"}, {"s2", "01"}});
             QVERIFY(q.next());
             QVERIFY(!q.value(0).toBool());
@@ -598,7 +598,7 @@ private slots:
             for (int d : moves) {
                 bool posted = false;
                 if (oneStatement) {
-                    QSqlQuery q = db::exec(proc::serverPostingStatement(procedure, table, d),
+                    db::Rows q = db::exec(proc::serverPostingStatement(procedure, table, d),
                                            {{"lsh", "D1"}, {"s1", "01"}, {"s2", "01"}});
                     posted = q.next() && q.value(0).toBool();
                 } else {

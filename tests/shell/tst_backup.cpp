@@ -12,7 +12,7 @@ class TestBackup : public QObject {
     QStringList rows()
     {
         QStringList out;
-        QSqlQuery q = db::exec("select Oper from T_Operlog order by Oper");
+        db::Rows q = db::exec("select Oper from T_Operlog order by Oper");
         while (q.next()) out << q.value(0).toString();
         return out;
     }

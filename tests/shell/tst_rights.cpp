@@ -33,7 +33,7 @@ class TestRights : public QObject {
     QStringList docs(const SqlFragment& f)
     {
         QStringList out;
-        QSqlQuery q = db::exec("select a.no from tdoc a where 1=1" + f.andClause() + " order by a.no", f.params);
+        db::Rows q = db::exec("select a.no from tdoc a where 1=1" + f.andClause() + " order by a.no", f.params);
         while (q.next()) out << q.value(0).toString();
         return out;
     }

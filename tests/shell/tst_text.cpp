@@ -314,7 +314,7 @@ private slots:
     {
         qrtest::freshDatabase();
         db::execute("insert into Base_sdset(code,istrue) values('zzq','7')");
-        QSqlQuery q = db::exec("select 1");
+        db::Rows q = db::exec("select 1");
         QVERIFY(QuonObj().ReopenQuery(q, "  select istrue from Base_sdset where code = :c \n", {{"c", "ZZQ"}}));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("7"));

@@ -121,7 +121,7 @@ private slots:
         st.follows.insert("c.CounterName", "c.CounterNo");
         st.primaryKeys.insert("c.CounterNo", "c.ord");
         const db::Stmt s = st.sql();
-        QSqlQuery q = db::exec(s.sql, s.params);
+        db::Rows q = db::exec(s.sql, s.params);
         int seen = 0, counted = 0;
         while (q.next()) {
             ++seen;
@@ -167,7 +167,7 @@ private slots:
             if (o.initial) state.on << o.box;
         state.criteria = SqlFragment(condition);
         const db::Stmt s = stats::statement(r, state);
-        QSqlQuery q = db::exec(s.sql, s.params);
+        db::Rows q = db::exec(s.sql, s.params);
         QStringList got;
         while (q.next()) {
             got << QStringList{q.value("counterno").toString(), q.value("Card_id").toString(),

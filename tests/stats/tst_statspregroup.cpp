@@ -25,7 +25,7 @@ const QStringList kMembers{"TfrmMat_CGQ",      "TfrmMat_RTSQ",        "TfrmMat_R
 QStringList rowsOf(const db::Stmt& s)
 {
     QStringList out;
-    QSqlQuery q = db::exec(s.sql, s.params);
+    db::Rows q = db::exec(s.sql, s.params);
     while (q.next()) {
         QStringList r;
         for (int c = 0; c < q.record().count(); ++c) {
