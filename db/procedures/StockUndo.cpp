@@ -43,11 +43,12 @@ void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh,
     db::Params p;
     for (int i = 0; i < keys.size(); ++i) {
         const QString n = QString::number(i);
-        rows << "(x.storeno = :ks" + n + " and x.matno = :km" + n + ")";
+        rows << "(:ks" + n + ", :km" + n + ")";
         p.insert("ks" + n, keys[i].store);
         p.insert("km" + n, keys[i].matno);
     }
-    if (!rows.isEmpty()) forgetOthersKept(run, t, lsh, "(" + rows.join(" or ") + ")", p);
+    // One list, not a chain of "or": a document of many goods would pass SQLite's expression depth.
+    if (!rows.isEmpty()) forgetOthersKept(run, t, lsh, "(x.storeno, x.matno) in (values " + rows.join(", ") + ")", p);
 }
 
 // Whether the documents the adjustments are filed under are still as they were then: counted

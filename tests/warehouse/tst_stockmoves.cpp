@@ -1046,6 +1046,44 @@ private slots:
                     << int(k.kind) << QString(k.qty) << (loss ? "-" + QString(amount) : QString(amount));
             }
     }
+    // A document of many goods posts and un-posts whole: no statement of the posting grows with
+    // its lines past what the engine takes (SQLite refuses an expression deeper than 1000).
+    void documentOfManyGoodsPosts()
+    {
+        constexpr int kGoods = 600;
+        QList<QByteArray> codes;
+        {
+            db::Transaction t;
+            for (int i = 0; i < kGoods; ++i) {
+                codes << QByteArray("M") + QByteArray::number(i);
+                db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values(:m, :n, '个', 'A')",
+                            {{"m", QString::fromLatin1(codes.last())}, {"n", QString::fromLatin1(codes.last())}});
+                db::execute("insert into BaseMats_Unit(matno, unit, hsl, mark, flag) values(:m, '个', 1, '0', '0')",
+                            {{"m", QString::fromLatin1(codes.last())}});
+            }
+            t.commit();
+        }
+        QList<Line> in, out;
+        for (const QByteArray& c : codes) {
+            in << Line{.matno = QString::fromLatin1(c), .hsnum = "3", .almoney = "10"};
+            out << Line{.matno = QString::fromLatin1(c), .hsnum = "1", .almoney = "9.99", .cbprice = "3.3333", .price = "9.99"};
+        }
+        doc(Doc::Receipt, "R1", QDate(2026, 2, 10), "01", in, "0");
+        doc(Doc::SalesNote, "S1", QDate(2026, 2, 11), "01", out, "0");
+        const auto stock = [] {
+            return qrtest::rowsText("select count(*), sum(num) from mat_kc where storeno = '01' and matno like 'M%'");
+        };
+        const goodsdoc::Result r = audit({Doc::Receipt, "R1"}, true);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const goodsdoc::Result s = audit({Doc::SalesNote, "S1"}, true);
+        QVERIFY2(s.ok(), qPrintable(s.message));
+        QCOMPARE(stock(), QStringList{QString::number(kGoods) + ".00|" + QString::number(2 * kGoods) + ".00"});
+        QVERIFY(audit({Doc::SalesNote, "S1"}, false).ok());
+        QVERIFY(audit({Doc::Receipt, "R1"}, false).ok());
+        QCOMPARE(qrtest::rowsText("select count(*) from mat_kc where storeno = '01' and matno like 'M%' and num <> 0"),
+                 QStringList{"0.00"});
+    }
+
     void emptiedRowIsWorthNothing()
     {
         QFETCH(int, kind);
