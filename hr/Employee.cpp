@@ -192,6 +192,9 @@ std::optional<core::Refusal> checkSave(core::EditState state, const Card& card, 
         if (!end.isValid() || end <= ui::datetyping::kNoDate || end > QDate(9999, 12, 31))
             return core::Refusal{.message = ui::tooLarge(v("htnum")), .field = FHtnum};
     }
+    // A contract of fewer than no months would end before it begins.
+    if (const std::optional<int> months = ui::wholeNumber(v("htnum")); months && *months < 0)
+        return core::Refusal{.message = "合同期限不能小于0，不能存盘！", .field = FHtnum};
     if (state == core::EditState::Insert && checkHireDate) {
         const QDate hired = QDate::fromString(v("rzDate"), "yyyy-MM-dd");
         const QDate reg = QDate::fromString(registered.trimmed(), "yyyy-MM-dd");

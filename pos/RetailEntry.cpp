@@ -174,6 +174,17 @@ std::optional<BillLine> baseUnitLine(const QString& matno, const SqlFragment& go
     return l;
 }
 
+QString whyNotForSale(const QString& matno, const SqlFragment& goodsScope)
+{
+    if (baseUnitLine(matno, goodsScope)) return {};
+    const QString code = matno.trimmed();
+    if (!goodsScope.isEmpty() && baseUnitLine(code, {}))
+        return "商品\"" + code + "\"不在您可以操作的商品类别内,不能销售！";
+    if (db::scalar("SELECT count(*) FROM baseMats WHERE Matno = :m", {{"m", code}}).toInt() > 0)
+        return "商品\"" + code + "\"没有基本单位,不能销售！";
+    return QStringLiteral("该编码不存在,请输入正确的数据");
+}
+
 std::optional<Stock> stock(const QString& matno, const QString& storeNo)
 {
     if (fromLastScan(matno) && lastScan().storeNo.compare(storeNo.trimmed(), Qt::CaseInsensitive) == 0)

@@ -134,6 +134,11 @@ TFrmVip_JZ_Zfjs::TFrmVip_JZ_Zfjs(QWidget* parent) : TPosDialog(QStringLiteral("F
     connect(Button1, &QPushButton::clicked, this, &TFrmVip_JZ_Zfjs::Button1Click);
     connect(BtnPrintNo, &QPushButton::clicked, this, &TFrmVip_JZ_Zfjs::BtnPrintNoClick);
     connect(BtnXFQcancle, &QPushButton::clicked, this, &TFrmVip_JZ_Zfjs::BtnXFQcancleClick);
+    // A tender the bill or the card cannot take is refused where its entry ends, so the key or
+    // click that ended it (确定, 不打印) does nothing else; leaving for 取消 drops the settlement.
+    for (Tender t : {Tender::Cash, Tender::BankCard, Tender::Online, Tender::StoredValue, Tender::Points,
+                     Tender::Concession})
+        if (QLineEdit* e = tenderEdit(t)) ui::judgeAlso(e, [this, e] { return tenderLeft(e); }, {BtnXFQcancle});
     connect(EdtZ_FhJF, &QLineEdit::textChanged, this, &TFrmVip_JZ_Zfjs::pointsChanged);
     // The change follows every key, not only the leaving of a tender.
     for (QLineEdit* e : {EdtZ_XJ, EdtZ_SK, EdtZ_WY, Edt_hyk, EdtZ_ML, EdtZ_DiY, EdtZ_JfFhJe})

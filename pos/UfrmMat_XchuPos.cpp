@@ -52,11 +52,19 @@ QString plainText(Fixed v) { return v.format("0.####"); }
 
 }
 
-Lines::Columns TfrmMat_XchuPos::lineColumns(bool cg, const QList<Line>* bill)
+Lines::Columns TfrmMat_XchuPos::lineColumns(bool cg, const QList<Line>* bill,
+                                            std::function<QString(const QString&)> refusedCode)
 {
     auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
+    // A code that gives no line is refused aloud, the cell keeping what it held.
+    auto code = text({.field = "matno", .title = "物料编号", .width = 110}, &Line::matno);
+    if (refusedCode)
+        code.take = [take = code.take, refusedCode](Line& l, const QString& t) {
+            const QString why = refusedCode(t);
+            return why.isEmpty() ? take(l, t) : why;
+        };
     return {
-        text({.field = "matno", .title = "物料编号", .width = 110}, &Line::matno),
+        code,
         text({.field = "matname", .title = "品名", .width = 180, .readOnly = true}, &Line::matname),
         text({.field = "gg", .title = "规格", .width = 80, .readOnly = true}, &Line::gg),
         text({.field = "colorid", .title = "颜色", .visible = false, .readOnly = true}, &Line::colorid),

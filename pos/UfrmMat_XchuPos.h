@@ -76,6 +76,8 @@ public:
     // The goods' base-unit line within the operator's goods categories; otherwise says why no
     // line is made (outside the categories, or no base unit) and gives nothing.
     std::optional<pos::BillLine> saleLine(const QString& matNo);
+    // Why a code typed into the grid gives no line (empty: it gives one); the cell refuses it.
+    QString codeRefusal(const QString& typed) const;
     void EdtBarcodeEnter();
     void CardEnter();
     void CardTyped();                       // an edit that unloads a shown card
@@ -115,7 +117,8 @@ protected:
 
 private:
     // The columns of the bill's lines; a figure that would leave the bill beyond its columns is refused.
-    static ui::TypedLines<pos::BillLine>::Columns lineColumns(bool cg, const QList<pos::BillLine>* bill);
+    static ui::TypedLines<pos::BillLine>::Columns lineColumns(bool cg, const QList<pos::BillLine>* bill,
+                                                              std::function<QString(const QString&)> refusedCode = {});
     void buildUi();
     QWidget* buildHeader();
     QWidget* buildEntryStrip();

@@ -56,7 +56,8 @@ void TfrmMat_XchuPos::buildUi()
 
     AdvstGrid1 = new FooterLineGrid(this);
     AdvstGrid1->setObjectName("AdvstGrid1");
-    m_lines = std::make_unique<Lines>(&m_bill.lines, lineColumns(UseCgUnit, &m_bill.lines),
+    m_lines = std::make_unique<Lines>(&m_bill.lines, lineColumns(UseCgUnit, &m_bill.lines,
+                                                  [this](const QString& t) { return codeRefusal(t); }),
                                       Lines::Keys{.get = [](const Line& l) { return l.ord > 0 ? QVariant(l.ord) : QVariant(); },
                                                   .set = [](Line& l, const QVariant& k) { l.ord = k.toLongLong(); }});
     m_lines->setLocked([this] { return !editable(); });

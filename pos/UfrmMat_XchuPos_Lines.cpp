@@ -214,11 +214,17 @@ std::optional<pos::BillLine> TfrmMat_XchuPos::saleLine(const QString& matNo)
 {
     if (const auto base = entry::baseUnitLine(matNo, m_goodsScope)) return base;
     // Goods the operator may not sell, or goods without a base unit: no line, and why.
-    const bool outside = !m_goodsScope.isEmpty() && entry::baseUnitLine(matNo, {});
-    ui::message(outside ? "商品\"" + matNo + "\"不在您可以操作的商品类别内,不能销售！"
-                        : "商品\"" + matNo + "\"没有基本单位,不能销售！",
-                QStringLiteral("提示"), ui::Icon::Warning);
+    ui::message(entry::whyNotForSale(matNo, m_goodsScope), QStringLiteral("提示"), ui::Icon::Warning);
     return std::nullopt;
+}
+
+QString TfrmMat_XchuPos::codeRefusal(const QString& typed) const
+{
+    // A barcode typed into the code cell stands for its goods (lookUpGoods takes it so).
+    QString code = typed.trimmed();
+    if (code.isEmpty() || entry::baseUnitLine(code, m_goodsScope)) return {};
+    if (const auto hit = entry::unitBarcode(code)) code = hit->matno;
+    return entry::whyNotForSale(code, m_goodsScope);
 }
 
 void TfrmMat_XchuPos::EdtBarcodeEnter()

@@ -228,6 +228,7 @@ QWidget* TfrmVip_zhika::fieldWidget(int field) const
     case cards::FFirst: return Edt_qsbh;
     case cards::FLast: return Edt_zzbh;
     case cards::FDiscount: return Edt_discount;
+    case cards::FAmount: return Edt_initje;
     default: return nullptr;
     }
 }

@@ -64,6 +64,9 @@ std::optional<Refusal> checkCommon(const MakeForm& f)
         return Refusal{.message = QStringLiteral("卡号为空，不能存盘！"), .field = FCardId};
     if (!lb::category(f.lb)) return Refusal{.message = QStringLiteral("类别为空，不能存盘！"), .field = FCategory};
     if (!discountOf(f)) return Refusal{.message = QStringLiteral("折扣必须是0到100之间的数！"), .field = FDiscount};
+    // A card made with a debt would be issued owing money nobody lent.
+    if (amountOf(f).isNegative())
+        return Refusal{.message = QStringLiteral("初始金额不能小于0，不能存盘！"), .field = FAmount};
     return std::nullopt;
 }
 

@@ -25,7 +25,7 @@ struct MakeForm {
     QString prefix, length, first, last;    // batch
 };
 // The field a refusal of the making names.
-enum MakeField { FCardId, FCategory, FPrefix, FLength, FFirst, FLast, FDiscount };
+enum MakeField { FCardId, FCategory, FPrefix, FLength, FFirst, FLast, FDiscount, FAmount };
 
 // More cards than a shop orders at once (a large chain issues fewer in years): a batch beyond
 // it is asked about first. 30 s a million on a desk computer, so about 3 s at this size.

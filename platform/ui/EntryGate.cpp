@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWindow>
 #include <utility>
@@ -58,9 +59,41 @@ QHash<const QLineEdit*, EndEntry>& gatedBoxes()
     return boxes;
 }
 
+// A window's own rules of what its boxes may hold, judged after the number, and the widgets a
+// click on which drops what the rule guards (a cancel button).
+struct WindowRule {
+    EndEntry rule;
+    QList<QPointer<QWidget>> droppedBy;
+};
+QHash<const QLineEdit*, WindowRule>& windowRules()
+{
+    static QHash<const QLineEdit*, WindowRule> rules;
+    return rules;
+}
+
+// The widget a click that ends an entry lands on, while it is judged.
+QPointer<QWidget>& clickTarget()
+{
+    static QPointer<QWidget> target;
+    return target;
+}
+
 // The judgement of a box under the gate (empty for another widget), as a copy: the message it
 // may show runs an event loop in which boxes come and go.
-EndEntry gated(const QLineEdit* box) { return box ? gatedBoxes().value(box) : EndEntry(); }
+EndEntry gated(const QLineEdit* box)
+{
+    EndEntry end = box ? gatedBoxes().value(box) : EndEntry();
+    if (!end) return end;
+    const WindowRule own = windowRules().value(box);
+    if (!own.rule) return end;
+    return [end, own] {
+        if (!end()) return false;
+        const QWidget* target = clickTarget();
+        for (const QPointer<QWidget>& w : own.droppedBy)
+            if (target && w && (target == w || w->isAncestorOf(target))) return true;
+        return own.rule();
+    };
+}
 
 bool controlChar(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
 
@@ -151,6 +184,9 @@ public:
             }
             // A box going with its window (hidden, closed) is not judged: nothing is taken from it.
             auto* edit = qobject_cast<QLineEdit*>(obj);
+            const QScopedValueRollback on(clickTarget(), reason == Qt::MouseFocusReason
+                                                             ? QPointer<QWidget>(QApplication::focusWidget())
+                                                             : QPointer<QWidget>());
             if (const EndEntry box = gated(edit); box && edit->isVisible() && !box()
                 && reason == Qt::MouseFocusReason)
                 m_refocus = edit;
@@ -178,6 +214,7 @@ private:
         const EndEntry box = gated(focus);
         if (!box || target == focus || focus->isAncestorOf(target)) return true;
         if (target->window()->windowType() == Qt::Popup) return true;
+        const QScopedValueRollback on(clickTarget(), QPointer<QWidget>(target));
         if (judged(focus, box)) return true;
         // The click moved the focus of a window that is not active without a word: the clerk
         // stays in the box.
@@ -275,6 +312,16 @@ void gate(QLineEdit* box, std::function<bool()> endEntry)
 void ungate(QLineEdit* box) { gatedBoxes().remove(box); }
 
 } // namespace detail
+
+void judgeAlso(QLineEdit* box, std::function<bool()> rule, const QList<QWidget*>& droppedBy)
+{
+    if (!box) return;
+    if (!windowRules().contains(box))
+        QObject::connect(box, &QObject::destroyed, qApp, [box] { windowRules().remove(box); });
+    WindowRule own{.rule = std::move(rule)};
+    for (QWidget* w : droppedBy) own.droppedBy << w;
+    windowRules().insert(box, own);
+}
 
 bool endEntry(QLineEdit* box)
 {

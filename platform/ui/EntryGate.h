@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -32,6 +33,13 @@ NumberReading readNumber(const QString& typed, int places, bool whole = false, b
 
 // A number box (or a grid's editor as it is made) that takes no minus (refused aloud).
 void refuseMinus(QObject* box);
+
+// A window's own rule of what a number box may hold (a tender no more than a card's balance),
+// judged where the box's entry ends, after its number is taken: rule says why and returns false
+// when it refuses, and the key or click that ended the entry then does nothing else, as with a
+// number refused. A click on one of droppedBy (a cancel button) drops what the rule guards
+// unjudged by it.
+void judgeAlso(QLineEdit* box, std::function<bool()> rule, const QList<QWidget*>& droppedBy = {});
 
 // Ends the number box's entry now, as a key or click that ends it would (for a road that reads the
 // box without one); true when taken or when there is nothing to judge, false when refused.

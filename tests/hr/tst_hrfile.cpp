@@ -334,22 +334,30 @@ private slots:
     // The months as the box shows them once taken, a point or wide digits in them, are the
     // months stored and the months the end date follows. Months that take the end beyond the
     // dates a box holds are refused at 保存 as a figure too large, nothing saved: the end is
-    // never clamped to the last day.
+    // never clamped to the last day. Months below nought would end the contract before it
+    // begins: refused at 保存 as well; nought months ends it the day it begins.
     void contractMonthsAsShown_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<std::optional<int>>("months");
-        QTest::newRow("a point after") << "7." << std::optional<int>(7);
-        QTest::newRow("wide digits") << QStringLiteral("１８") << std::optional<int>(18);
-        QTest::newRow("wide, a point after") << QStringLiteral("７．") << std::optional<int>(7);
-        QTest::newRow("plain") << "6" << std::optional<int>(6);
-        QTest::newRow("a million") << "1000000" << std::optional<int>();
-        QTest::newRow("a million back") << "-1000000" << std::optional<int>();
+        QTest::addColumn<QString>("said");      // the refusal at 保存, when months is none
+        const auto tooLarge = [](const QString& t) { return "\"" + t + QStringLiteral("\" 数值超出范围,请重新输入！"); };
+        const QString below = QStringLiteral("合同期限不能小于0，不能存盘！");
+        QTest::newRow("a point after") << "7." << std::optional<int>(7) << "";
+        QTest::newRow("wide digits") << QStringLiteral("１８") << std::optional<int>(18) << "";
+        QTest::newRow("wide, a point after") << QStringLiteral("７．") << std::optional<int>(7) << "";
+        QTest::newRow("plain") << "6" << std::optional<int>(6) << "";
+        QTest::newRow("nought") << "0" << std::optional<int>(0) << "";
+        QTest::newRow("a million") << "1000000" << std::optional<int>() << tooLarge("1000000");
+        QTest::newRow("a million back") << "-1000000" << std::optional<int>() << tooLarge("-1000000");
+        QTest::newRow("a year back") << "-12" << std::optional<int>() << below;
+        QTest::newRow("a month back") << "-1" << std::optional<int>() << below;
     }
     void contractMonthsAsShown()
     {
         QFETCH(QString, typed);
         QFETCH(std::optional<int>, months);
+        QFETCH(QString, said);
         dept("01", "");
         qrtest::ScriptedAnswerer a;
         TfrmBaseEmployee w;
@@ -359,9 +367,10 @@ private slots:
         if (months) QCOMPARE(w.Edt_htedate->date(), QDate(2024, 1, 31).addMonths(*months));
         clickTool(&w, "SpeedButtonSave");
         if (!months) {
-            QCOMPARE(a.texts(), QStringList{"\"" + typed + QStringLiteral("\" 数值超出范围,请重新输入！")});
+            QCOMPARE(a.texts(), QStringList{said});
             QCOMPARE(count("select count(*) from BaseEmployee"), 0);
             QCOMPARE(w.EditMode, QString("增加"));
+            QCOMPARE(w.focusWidget(), w.Edt_htnum);
             return;
         }
         QCOMPARE(a.texts(), QStringList());

@@ -142,6 +142,20 @@ class TestRetailPos : public QObject {
         return out;
     }
 
+    // A cashier granted the goods category of every goods item but G3, the desk open.
+    void openAsCashierWithoutG3()
+    {
+        db::execute("insert into baseMats_lb(CodeNo, CodeName, ParentID) values('01','饮料',''), ('02','糖果','')");
+        db::execute("update baseMats set xiaolb = '02' where matno = 'G3'");
+        db::execute("update baseMats set xiaolb = '01' where matno <> 'G3'");
+        db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('E1','收银员')");
+        db::execute("insert into Oper_matlb(syscode, Emp_Code, LbNO) values('1','E1','01')");
+        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1','E1','S01')");
+        qrtest::loginAs("E1");
+        w = std::make_unique<TfrmMat_XchuPos>();
+        w->show();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -953,15 +967,7 @@ private slots:
         QFETCH(QString, picked);
         QFETCH(QStringList, expected);
         QFETCH(QString, said);
-        db::execute("insert into baseMats_lb(CodeNo, CodeName, ParentID) values('01','饮料',''), ('02','糖果','')");
-        db::execute("update baseMats set xiaolb = '02' where matno = 'G3'");
-        db::execute("update baseMats set xiaolb = '01' where matno <> 'G3'");
-        db::execute("insert into dict_employee(Emp_Code, Emp_Name) values('E1','收银员')");
-        db::execute("insert into Oper_matlb(syscode, Emp_Code, LbNO) values('1','E1','01')");
-        db::execute("insert into Oper_Counter(syscode, Emp_Code, CounterNO) values('1','E1','S01')");
-        qrtest::loginAs("E1");
-        w = std::make_unique<TfrmMat_XchuPos>();
-        w->show();
+        openAsCashierWithoutG3();
         qrtest::settle();
         answers->clear();
         if (!picked.isEmpty())
@@ -974,6 +980,48 @@ private slots:
         QVERIFY(answers->dialogs.isEmpty());
         QCOMPARE(lines(), expected);
         QVERIFY(w->EdtBarcode->text().isEmpty());
+    }
+
+    // The same goods typed into the grid's code cell, over an empty line or over a line's goods:
+    // refused with the same words, the cell keeping what it held and no line changed. A code
+    // of no goods says so as well; a code within the categories is taken.
+    void codeCellOutsideTheCategoriesRefused_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("said");
+        const QString outside = QStringLiteral("商品\"G3\"不在您可以操作的商品类别内,不能销售！");
+        const QString none = QStringLiteral("该编码不存在,请输入正确的数据");
+        QTest::newRow("outside, empty line") << 1 << "G3" << QStringList{"G1×1"} << outside;
+        QTest::newRow("outside, over goods") << 0 << "G3" << QStringList{"G1×1"} << outside;
+        QTest::newRow("outside by barcode") << 1 << "6904" << QStringList{"G1×1"} << outside;
+        QTest::newRow("no goods, empty line") << 1 << "ZZ9" << QStringList{"G1×1"} << none;
+        QTest::newRow("no goods, over goods") << 0 << "ZZ9" << QStringList{"G1×1"} << none;
+        QTest::newRow("within") << 1 << "G2" << QStringList{"G1×1", "G2×0"} << "";
+    }
+    void codeCellOutsideTheCategoriesRefused()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, said);
+        openAsCashierWithoutG3();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        scan("6901");
+        const QString name = cell(0, "matname");
+        answers->clear();
+        w->AdvstGrid1->setFocus();
+        w->AdvstGrid1->setCurrent(row, "matno");
+        qrtest::typeAhead(w.get(), typed + "\r");
+        qrtest::settle();
+        if (QLineEdit* open = qrtest::gridEditor(w->AdvstGrid1)) QTest::keyClick(open, Qt::Key_Escape);
+        QCOMPARE(answers->texts(), said.isEmpty() ? QStringList{} : QStringList{said});
+        QCOMPARE(lines(), expected);
+        QCOMPARE(cell(0, "matname"), name);
+        if (!said.isEmpty()) QVERIFY(cell(1, "matno").isEmpty());
+        QCOMPARE(w->TotalAmount, Fixed(3));
     }
 
     void unAuditNeedsTheRight()

@@ -442,6 +442,54 @@ private slots:
         QCOMPARE(checkTender(Tender::StoredValue, Fixed(81), Fixed(100), read), QStringLiteral("会员卡扣额大于卡余额(80)，请重输"));
     }
 
+    // A card figure above the balance ended by a confirming key or click is refused once: the
+    // click or key that ended it confirms nothing and says nothing more. 取消 drops it unsaid.
+    void cardOverBalanceRefusedOnce_data()
+    {
+        QTest::addColumn<QString>("ender");
+        for (const char* e : {"click 确定", "click 不打印", "F12", "F4", "Enter", "Tab then F12", "Tab then click 确定",
+                              "click 取消"})
+            QTest::newRow(e) << QString::fromUtf8(e);
+    }
+    void cardOverBalanceRefusedOnce()
+    {
+        QFETCH(QString, ender);
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed::fromString("42.5"));
+        dlg.setCard(card("V1"));
+        qrtest::ScriptedAnswerer a;
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        qrtest::typeKeysInto(dlg.Edt_hyk, "250");
+        if (ender.startsWith("Tab")) {
+            QTest::keyClick(dlg.Edt_hyk, Qt::Key_Tab);
+            qrtest::settle();
+            QCOMPARE(a.texts(), QStringList{"会员卡扣额大于卡余额(200)，请重输"});
+            a.clear();
+            qrtest::typeKeysInto(dlg.Edt_hyk, "250");
+        }
+        if (ender == QStringLiteral("click 取消")) {
+            // Leaving for the cancel button drops the settlement: nothing to refuse.
+            QTest::mouseClick(dlg.BtnXFQcancle, Qt::LeftButton);
+            qrtest::settle();
+            QCOMPARE(a.texts(), QStringList{});
+            QVERIFY(!dlg.Picked);
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            return;
+        }
+        if (ender.endsWith("click 确定")) QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        else if (ender == QStringLiteral("click 不打印")) QTest::mouseClick(dlg.BtnPrintNo, Qt::LeftButton);
+        else if (ender.endsWith("F12")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        else if (ender == QLatin1String("F4")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        qrtest::settle();
+        QVERIFY2(a.texts() == QStringList{"会员卡扣额大于卡余额(200)，请重输"}, qPrintable(a.texts().join("|")));
+        QVERIFY(!dlg.Picked);
+        QVERIFY(dlg.Edt_hyk->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), dlg.Edt_hyk);
+    }
+
     // A tender left with too much is refused, emptied and keeps the focus; Enter does not go
     // on to the confirmation.
     void tenderRefusedOnLeaving()

@@ -259,6 +259,61 @@ private slots:
         QCOMPARE(w->Edt_cardid->text(), QString("VIP00001"));
     }
 
+    // A negative initial amount is refused at the save, single, batch or edited, the box
+    // named and nothing written; nought is a card without money.
+    void negativeInitialAmountRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        const QString below = QStringLiteral("初始金额不能小于0，不能存盘！");
+        QTest::newRow("single") << "single" << "-20" << below;
+        QTest::newRow("single, a cent below") << "single" << "-0.01" << below;
+        QTest::newRow("batch") << "batch" << "-5.5" << below;
+        QTest::newRow("edited") << "edit" << "-20" << below;
+        QTest::newRow("single, nought") << "single" << "0" << "";
+        QTest::newRow("edited, 9.99") << "edit" << "9.99" << "";
+    }
+    void negativeInitialAmountRefused()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        if (road == QLatin1String("edit")) makeBatch();
+        const QStringList before = qrtest::rowsText("select card_id, stype, initje from Vip_Cardinfo order by card_id");
+        qrtest::ScriptedAnswerer a;
+        auto w = open<TfrmVip_zhika>("TfrmVip_zhika");
+        if (road == QLatin1String("edit")) {
+            qrtest::clickNode(w->TreeView1, "G1");
+            qrtest::clickTool(w.get(), "SpeedButtonEdit");
+        } else {
+            qrtest::clickTool(w.get(), "SpeedButtonAdd");
+            qrtest::retype(w->Edt_lb, "G1");
+            if (road == QLatin1String("single")) {
+                w->CheckBoxSingle->click();
+                qrtest::retype(w->Edt_cardid, "C1");
+            } else {
+                qrtest::retype(w->Edt_kaqz, "VIP");
+                qrtest::retype(w->Edt_kws, "8");
+                qrtest::retype(w->Edt_qsbh, "1");
+                qrtest::retype(w->Edt_zzbh, "3");
+            }
+        }
+        w->RadioButton3->click();
+        qrtest::retype(w->Edt_initje, typed);
+        qrtest::clickTool(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), said.isEmpty() ? QStringList{} : QStringList{said});
+        if (said.isEmpty()) {
+            QCOMPARE(w->EditMode, QString("浏览"));
+            QVERIFY(db::exists("select 1 from Vip_Cardinfo where stype = '3' and initje = :i",
+                               {{"i", Fixed::fromString(typed).toVariant()}}));
+            return;
+        }
+        QCOMPARE(w->EditMode, road == QLatin1String("edit") ? QString("修改") : QString("增加"));
+        QCOMPARE(w->focusWidget(), w->Edt_initje);
+        QCOMPARE(qrtest::rowsText("select card_id, stype, initje from Vip_Cardinfo order by card_id"), before);
+    }
+
     // An edit cannot reach the number; a delete asks and removes a made card.
     void makingWindowEditAndDelete()
     {
