@@ -174,13 +174,18 @@ std::optional<BillLine> baseUnitLine(const QString& matno, const SqlFragment& go
     return l;
 }
 
+bool goodsExist(const QString& matno)
+{
+    return db::exists("SELECT 1 FROM baseMats WHERE Matno = :m", {{"m", matno.trimmed()}});
+}
+
 QString whyNotForSale(const QString& matno, const SqlFragment& goodsScope)
 {
     if (baseUnitLine(matno, goodsScope)) return {};
     const QString code = matno.trimmed();
     if (!goodsScope.isEmpty() && baseUnitLine(code, {}))
         return "商品\"" + code + "\"不在您可以操作的商品类别内,不能销售！";
-    if (db::scalar("SELECT count(*) FROM baseMats WHERE Matno = :m", {{"m", code}}).toInt() > 0)
+    if (goodsExist(code))
         return "商品\"" + code + "\"没有基本单位,不能销售！";
     return QStringLiteral("该编码不存在,请输入正确的数据");
 }

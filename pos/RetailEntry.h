@@ -47,6 +47,9 @@ BarcodeHit findByBarcode(const QString& text, const QString& storeNo, const SqlF
 // The base-unit row of a goods item within the goods scope: a line priced in the base unit.
 std::optional<BillLine> baseUnitLine(const QString& matno, const SqlFragment& goodsScope);
 
+// Whether a goods item of this code exists at all.
+bool goodsExist(const QString& matno);
+
 // Why the operator cannot sell the goods of this code: outside his goods categories, without a
 // base unit, or no goods at all. Empty when he can.
 QString whyNotForSale(const QString& matno, const SqlFragment& goodsScope);

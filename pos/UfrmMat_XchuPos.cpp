@@ -56,7 +56,7 @@ Lines::Columns TfrmMat_XchuPos::lineColumns(bool cg, const QList<Line>* bill,
                                             std::function<QString(const QString&)> refusedCode)
 {
     auto text = [](GridColumn g, QString Line::*m) { return ui::textColumn<Line>(g, m); };
-    // A code that gives no line is refused aloud, the cell keeping what it held.
+    // A code of goods that gives no line is refused aloud, the cell keeping what it held.
     auto code = text({.field = "matno", .title = "物料编号", .width = 110}, &Line::matno);
     if (refusedCode)
         code.take = [take = code.take, refusedCode](Line& l, const QString& t) {

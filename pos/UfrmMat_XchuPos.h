@@ -76,7 +76,8 @@ public:
     // The goods' base-unit line within the operator's goods categories; otherwise says why no
     // line is made (outside the categories, or no base unit) and gives nothing.
     std::optional<pos::BillLine> saleLine(const QString& matNo);
-    // Why a code typed into the grid gives no line (empty: it gives one); the cell refuses it.
+    // Why a code of goods typed into the grid gives no line (empty: it gives one, or names no
+    // goods); the cell refuses it.
     QString codeRefusal(const QString& typed) const;
     void EdtBarcodeEnter();
     void CardEnter();

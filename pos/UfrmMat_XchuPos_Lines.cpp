@@ -224,6 +224,8 @@ QString TfrmMat_XchuPos::codeRefusal(const QString& typed) const
     QString code = typed.trimmed();
     if (code.isEmpty() || entry::baseUnitLine(code, m_goodsScope)) return {};
     if (const auto hit = entry::unitBarcode(code)) code = hit->matno;
+    // A code of no goods stays in the cell (a part of one, for the chooser on the next Enter).
+    if (!entry::goodsExist(code)) return {};
     return entry::whyNotForSale(code, m_goodsScope);
 }
 

@@ -992,12 +992,12 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("said");
         const QString outside = QStringLiteral("商品\"G3\"不在您可以操作的商品类别内,不能销售！");
-        const QString none = QStringLiteral("该编码不存在,请输入正确的数据");
         QTest::newRow("outside, empty line") << 1 << "G3" << QStringList{"G1×1"} << outside;
         QTest::newRow("outside, over goods") << 0 << "G3" << QStringList{"G1×1"} << outside;
         QTest::newRow("outside by barcode") << 1 << "6904" << QStringList{"G1×1"} << outside;
-        QTest::newRow("no goods, empty line") << 1 << "ZZ9" << QStringList{"G1×1"} << none;
-        QTest::newRow("no goods, over goods") << 0 << "ZZ9" << QStringList{"G1×1"} << none;
+        // A code of no goods stays in the cell without a word: a part of a code, which the next
+        // Enter hands to the chooser.
+        QTest::newRow("no goods, empty line") << 1 << "ZZ9" << QStringList{"G1×1", "ZZ9×"} << "";
         QTest::newRow("within") << 1 << "G2" << QStringList{"G1×1", "G2×0"} << "";
     }
     void codeCellOutsideTheCategoriesRefused()
