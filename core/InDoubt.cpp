@@ -19,25 +19,31 @@ namespace core::doubt {
 namespace {
 const QString kBox = QStringLiteral("提示框");
 
+// When a bill found saved was settled at the desk, as the desk's own note of it says (empty: an
+// entry of an earlier version). The server may have stored it much later: its COMMIT can wait in
+// the line for as long as the server keeps the session, and no column holds that moment.
+QString settledAt(const QString& time)
+{
+    return time.isEmpty() ? QString() : QStringLiteral("（它在 %1 结算。）").arg(time);
+}
+
 // The earlier attempt was saved; the document on screen (the same sale or not) was not written.
-// landed: when the server stored it (empty: not said).
-void saySavedBefore(const QString& number, bool sameSale, const QString& landed = QString())
+// settled: when the earlier one was settled (empty: not said).
+void saySavedBefore(const QString& number, bool sameSale, const QString& settled = QString())
 {
     ui::message(number + QStringLiteral(" 已经按上一次的内容保存。") +
                     (sameSale ? QStringLiteral("它与当前单据的内容相同，当前单据没有保存：确实是又一笔同样的销售，请再保存一次。")
                               : QStringLiteral("当前单据与它不同，没有保存：它是新的一笔，请核对后再保存。")) +
-                    (landed.isEmpty() ? QString() : QStringLiteral("（服务器在 %1 保存了它。）").arg(landed)),
+                    settledAt(settled),
                 kBox, ui::Icon::Warning);
 }
 
 // The earlier bill, found saved, was another sale than the one on screen: the one on screen
-// goes ahead. landed: when the server stored it, said when the bill was kept in doubt (it may
-// have landed after the desk stopped).
-void sayEarlierSaved(const QString& number, const QString& landed)
+// goes ahead. settled: when the earlier one was settled.
+void sayEarlierSaved(const QString& number, const QString& settled)
 {
-    ui::message(QStringLiteral("上一张单据 ") + number + QStringLiteral(" 已经保存。") +
-                    (landed.isEmpty() ? QString() : QStringLiteral("（服务器在 %1 保存了它。）").arg(landed)),
-                kBox, ui::Icon::Info);
+    ui::message(QStringLiteral("上一张单据 ") + number + QStringLiteral(" 已经保存。") + settledAt(settled), kBox,
+                ui::Icon::Info);
 }
 
 // The amount of a bill's content ("code×quantity … = amount").
@@ -48,30 +54,15 @@ QString amountOf(const QString& content)
 }
 
 // A bill kept in doubt, in the cashier's words: its number (a new bill has none until it is
-// stored), amount and the time it was settled.
-QString described(const DoubtedBill& b)
+// stored), amount and the time it was settled, after head (which bill it is to the cashier).
+QString described(const DoubtedBill& b, const QString& head = QStringLiteral("上一张单据"))
 {
     QStringList facts;
     if (b.number.trimmed().isEmpty()) facts << QStringLiteral("还没有单号");
     if (!amountOf(b.content).isEmpty()) facts << QStringLiteral("金额 ") + amountOf(b.content);
     if (!b.time.isEmpty()) facts << b.time + QStringLiteral(" 结算");
-    return QStringLiteral("上一张单据") + (b.number.trimmed().isEmpty() ? QString() : ' ' + b.number.trimmed()) +
+    return head + (b.number.trimmed().isEmpty() ? QString() : ' ' + b.number.trimmed()) +
            (facts.isEmpty() ? QString() : "（" + facts.join("，") + "）");
-}
-
-// The earlier bill was not stored: the money taken for it has no bill, unless the bill on
-// screen is that sale typed again.
-void sayEarlierNotSaved(const DoubtedBill& b, bool sameSale)
-{
-    const QString what = QStringLiteral("内容：") + b.content.section(QStringLiteral(" = "), 0, 0) + QStringLiteral("。");
-    if (sameSale) {
-        ui::message(described(b) + QStringLiteral("没有保存。") + what + QStringLiteral("当前单据与它的内容相同，现在保存。"),
-                    kBox, ui::Icon::Warning);
-        return;
-    }
-    ui::message(described(b) + QStringLiteral("没有保存，收到的钱没有单据。") + what +
-                    QStringLiteral("这笔钱已记入日结账的“未开单收款”，交班时请核对。当前单据照常保存。"),
-                kBox, ui::Icon::Warning);
 }
 
 // The money taken for a bill the server never stored, kept for the day's takings of its site
@@ -90,14 +81,6 @@ void keepUnbilled(const QString& desk, const DoubtedBill& b)
                  {"s", b.time}, {"m", who.Emp_Code}, {"mn", who.Emp_Name}, {"k2", b.key}});
 }
 
-// When the server stored the bill of that number (its making time).
-QString landedAt(const QString& table, const QString& number)
-{
-    const QVariant v = db::scalar("SELECT mandate FROM " + table + " WHERE lsh = :n", {{"n", number}});
-    const QDateTime t = db::toDateTime(v);
-    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-}
-
 // The earlier bill's transaction may still be open on a connection the server has not ended
 // (a desk killed with its COMMIT on the way): the true cause, and when to try again.
 db::DbError stillWriting()
@@ -106,7 +89,8 @@ db::DbError stillWriting()
                        QStringLiteral("上一张单据还在由本收银机的一个旧连接写入，数据库服务器还没有结束这个连接"
                                       "（最多%1秒）。当前单据没有保存：请%1秒后再保存，会先查明上一张，"
                                       "已经保存的不会再保存第二次。")
-                           .arg(db::settings().idleTimeout));
+                               .arg(db::settings().idleTimeout) +
+                           db::notElsewhere());
 }
 
 // One bill written down in the file: by its attempt's key, with its desk, the program folder
@@ -138,7 +122,7 @@ QList<Entry> readFile()
                 .address = file.read(name, "Database"),
                 .bill = {.key = file.read(name, "Key"), .number = file.read(name, "Number"),
                          .content = file.read(name, "Content"), .time = file.read(name, "Time"),
-                         .site = file.read(name, "Site")}};
+                         .site = file.read(name, "Site"), .paid = file.read(name, "Paid") != QLatin1String("0")}};
         // An earlier version named the section after the desk.
         if (e.desk.isEmpty()) e.desk = name;
         if (!e.bill.key.isEmpty()) out << e;
@@ -169,7 +153,8 @@ bool writeFile(const QList<Entry>& all, bool durable = true)
     for (const Entry& e : all) {
         text += '[' + e.bill.key + "]\n" + line("Desk", e.desk) + line("Till", e.till) + line("Identity", e.identity) +
                 line("Database", e.address) + line("Key", e.bill.key) + line("Number", e.bill.number) +
-                line("Content", e.bill.content) + line("Time", e.bill.time) + line("Site", e.bill.site);
+                line("Content", e.bill.content) + line("Time", e.bill.time) + line("Site", e.bill.site) +
+                line("Paid", e.bill.paid ? "1" : "0");
     }
     return writeWhole(journalFile(), text.toUtf8(), durable);
 }
@@ -236,10 +221,11 @@ bool journalWritable()
 }
 
 db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content,
-                       std::function<QString()> site)
+                       std::function<QString()> site, std::function<bool()> paid)
 {
     return {.ahead = [=](const QString& key) {
-                return keepDoubted(desk, DoubtedBill{.key = key, .number = number(), .content = content(), .site = site()});
+                return keepDoubted(desk, DoubtedBill{.key = key, .number = number(), .content = content(), .site = site(),
+                                                     .paid = !paid || paid()});
             },
             .known = [=] { forgetDoubted(desk); },
             .where = journalFile()};
@@ -255,7 +241,7 @@ Asked ask(const db::Attempt& a, const NumberOf& numberOf)
     return out;
 }
 
-Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf)
+Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf, const std::function<bool()>& notSaved)
 {
     Leaving l;
     l.asked = ask(a, numberOf);
@@ -267,20 +253,23 @@ Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf)
         break;
     case db::Learned::NotDone:
         a.renew();
-        l.go = ui::message(QStringLiteral("当前单据没有保存（连接断开时没有完成）,确定放弃吗？"), QStringLiteral("询问框"),
-                           ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+        l.go = notSaved ? notSaved()
+                        : ui::message(QStringLiteral("当前单据没有保存（连接断开时没有完成）,确定放弃吗？"), QStringLiteral("询问框"),
+                                      ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
         break;
     case db::Learned::Unknown:
         if (!a.written()) {
             // Held by this program alone: dropped, it could never be asked for again.
             ui::message(QStringLiteral("与数据库的连接还没有恢复，无法确认当前单据是否已经保存。文件 %1 无法写入，"
                                        "放弃后就无法查明：请等连接恢复后按F2再试一次，或按F5、Esc先查明。")
-                            .arg(a.log().where),
+                                .arg(a.log().where) +
+                            db::notElsewhere(),
                         kBox, ui::Icon::Warning);
             break;
         }
         l.go = ui::message(QStringLiteral("与数据库的连接还没有恢复，无法确认当前单据是否已经保存。确定放弃吗？\n"
-                                          "放弃后，下一次保存会先查明它是否已经保存，已经保存的不会再保存第二次。"),
+                                          "放弃后，下一次保存会先查明它是否已经保存，已经保存的不会再保存第二次。") +
+                               db::notElsewhere(),
                            QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
         break;
     }
@@ -387,26 +376,24 @@ bool beforeNextBill(const QString& desk, const QString& content)
             &busy);
         switch (learned) {
         case db::Learned::NotDone:
-            // Kept where the day's takings show it before the desk's own note of it goes.
-            if (bill->content != content) keepUnbilled(desk, *bill);
-            forgetDoubted(desk);
-            sayEarlierNotSaved(*bill, bill->content == content);
+            foundUnsaved(desk, *bill, bill->content == content ? OnScreen::SameGoods : OnScreen::Another);
             break;
         case db::Learned::Done:
             forgetDoubted(desk);
             // Another sale: the earlier one stands and this one goes ahead. The same sale again
             // is saved only once the cashier says it is a second one.
             if (bill->content != content) {
-                sayEarlierSaved(number, bill->time.isEmpty() ? QString() : landedAt(desk, number));
+                sayEarlierSaved(number, bill->time);
                 return true;
             }
-            saySavedBefore(number, true, bill->time.isEmpty() ? QString() : landedAt(desk, number));
+            saySavedBefore(number, true, bill->time);
             return false;
         case db::Learned::Unknown:
             if (busy) throw stillWriting();
             throw db::DbError(db::DbError::OutcomeUnknown,
                               QStringLiteral("与数据库的连接已断开，无法确认上一张单据是否已经保存，当前单据没有保存。"
-                                             "请等连接恢复后再保存：会先查明上一张，已经保存的不会再保存第二次。"));
+                                             "请等连接恢复后再保存：会先查明上一张，已经保存的不会再保存第二次。") +
+                                  db::notElsewhere());
         }
     }
     // Written down on another database, or on this one under another name: asked once a run,
@@ -429,13 +416,52 @@ bool beforeNextBill(const QString& desk, const QString& content)
         all.removeIf([&](const Entry& x) { return x.bill.key == e.bill.key; });
         writeFile(all, false);
         if (e.bill.content != content) {
-            sayEarlierSaved(number, e.bill.time.isEmpty() ? QString() : landedAt(desk, number));
+            sayEarlierSaved(number, e.bill.time);
             return true;
         }
-        saySavedBefore(number, true, e.bill.time.isEmpty() ? QString() : landedAt(desk, number));
+        saySavedBefore(number, true, e.bill.time);
         return false;
     }
     return true;
+}
+
+bool foundUnsaved(const QString& desk, const DoubtedBill& b, OnScreen screen)
+{
+    const QString what = QStringLiteral("内容：") + b.content.section(QStringLiteral(" = "), 0, 0) + QStringLiteral("。");
+    const QString money = b.paid ? QStringLiteral("收到的钱没有单据。") : QString();
+    const QString keptWords = b.paid ? QStringLiteral("这笔钱记入日结账的“未开单收款”，交班时请核对。") : QString();
+    const auto asked = [](const QString& question) {
+        return ui::message(question, QStringLiteral("询问框"), ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+    };
+    bool asThatSale = false;
+    switch (screen) {
+    case OnScreen::AsTried:
+        asThatSale = asked(described(b, QStringLiteral("当前单据")) + QStringLiteral("没有保存（连接断开时没有完成），") + money +
+                           QStringLiteral("现在按原来的内容重新保存吗？\n是：重新保存；否：放弃它") +
+                           (b.paid ? QStringLiteral("，") + keptWords : QStringLiteral("。")));
+        break;
+    case OnScreen::SameGoods:
+        // Two customers may buy the same: only the cashier knows whether this is that sale.
+        if (!b.paid) {
+            ui::message(described(b) + QStringLiteral("没有保存。") + what + QStringLiteral("当前单据与它的内容相同，现在保存。"),
+                        kBox, ui::Icon::Warning);
+            asThatSale = true;
+            break;
+        }
+        asThatSale = asked(described(b) + QStringLiteral("没有保存，") + money + what +
+                           QStringLiteral("当前单据与它的内容相同：是同一位顾客的这笔销售重新录入吗？\n"
+                                          "是：当前单据就是它，保存后这笔钱有了单据；否：当前单据是另一位顾客的，"
+                                          "上一笔收到的钱记入日结账的“未开单收款”，交班时请核对。"));
+        break;
+    case OnScreen::Another:
+        ui::message(described(b) + QStringLiteral("没有保存，") + money + what + keptWords + QStringLiteral("当前单据照常保存。"), kBox,
+                    ui::Icon::Warning);
+        break;
+    }
+    // Kept where the day's takings show it before the desk's own note of it goes.
+    if (!asThatSale && b.paid) keepUnbilled(desk, b);
+    forgetDoubted(desk);
+    return asThatSale;
 }
 
 void sayLocked(const QString& how)

@@ -30,7 +30,9 @@ struct Leaving {
 // to drop the unsaved document. The server still away: asks with the outcome said to be unknown;
 // the attempt is kept either way, so that the next write under it asks first. An attempt that
 // could not be written down before it went out is never dropped unknown: that is said instead.
-Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf);
+// notSaved, when given, is what the caller does instead of that question once the server says
+// the document was not saved (a desk's bill: foundUnsaved); it gives whether to drop it.
+Leaving beforeDropping(db::Attempt& a, const NumberOf& numberOf, const std::function<bool()>& notSaved = {});
 
 // Another document (the one on screen is not the one tried) is about to be written under an
 // attempt in doubt. Found: says that the earlier one was saved as it was and that this one is a
@@ -51,6 +53,7 @@ struct DoubtedBill {
     QString content;
     QString time;                   // when it was settled, "yyyy-MM-dd HH:mm:ss" (empty: an earlier version's)
     QString site;                   // the site it was sold at
+    bool paid = true;               // money was taken for it (a settlement, not a hold)
 };
 
 // The file beside data.dat that holds the bills in doubt, each tagged with the database it was
@@ -73,11 +76,27 @@ std::optional<DoubtedBill> doubted(const QString& desk);
 bool keepDoubted(const QString& desk, const DoubtedBill& bill);
 void forgetDoubted(const QString& desk);
 
+// How a bill found not saved stands to the bill on the desk's screen.
+enum class OnScreen {
+    AsTried,    // it is the bill on screen, as it was tried (F5, Esc, closing the desk)
+    SameGoods,  // the bill on screen holds the same goods and amount: that sale typed again, or
+                // another customer buying the same
+    Another,    // another sale (the next customer's, after a start, an entry of another till id)
+};
+// The one road of every bill the desk took money for and the server never stored, however that
+// was learnt: says so with its number (or "还没有单号"), amount and time; where the bill on
+// screen may be that sale (still on screen, or the same goods typed again) asks the cashier
+// whether to save it as that sale; otherwise, or told no, the money is kept for the day's
+// takings (pos_nobill, 未开单收款). The desk's note of it is crossed out either way. True: the
+// bill on screen is to be saved as that sale, and holds its money.
+bool foundUnsaved(const QString& desk, const DoubtedBill& bill, OnScreen screen);
+
 // What a desk's attempt writes ahead: before its transaction goes out the attempt is kept as
 // the desk's bill in doubt (number and content as the desk gives them then), and it is forgotten
 // once its outcome is known.
+// paid: whether the try takes money (none: every try does).
 db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content,
-                       std::function<QString()> site);
+                       std::function<QString()> site, std::function<bool()> paid = {});
 
 // The next bill of the desk, holding content, is about to be written while a bill of that desk
 // is in doubt: the server is asked for it. An entry of that desk written on another database

@@ -74,7 +74,8 @@ CashDesk::CashDesk(const CashDeskKind& kind, QWidget* parent) : QDialog(parent),
     // Each try of a bill is written down before it goes out: a desk killed while it waits for
     // the answer asks for it at the next start.
     m_attempt.setLog(core::doubt::deskLog(kind.billTable, [this] { return billNumber(); },
-                                          [this] { return billContent(); }, [this] { return billSite(); }));
+                                          [this] { return billContent(); }, [this] { return billSite(); },
+                                          [this] { return billPaid(); }));
 }
 
 CashDesk::~CashDesk() { qApp->removeEventFilter(this); }
@@ -208,13 +209,31 @@ bool CashDesk::doubtKey(int key, Qt::KeyboardModifiers mods)
 
 QString CashDesk::doubtedNumber(const QString& key) const { return core::doubt::numberIn(m_kind.billTable, key); }
 
+core::doubt::DoubtedBill CashDesk::billTried() const
+{
+    // The desk's own note of it, with the time it was settled; the screen when none was kept.
+    if (const auto kept = core::doubt::doubted(m_kind.billTable); kept && kept->key == m_attempt.key()) return *kept;
+    return {.key = m_attempt.key(), .number = billNumber(), .content = billContent(), .site = billSite(), .paid = billPaid()};
+}
+
 bool CashDesk::dropDoubted()
 {
-    const core::doubt::Leaving l =
-        core::doubt::beforeDropping(m_attempt, [this](const QString& key) { return doubtedNumber(key); });
+    const core::doubt::DoubtedBill tried = billTried();
+    bool again = false;
+    const core::doubt::Leaving l = core::doubt::beforeDropping(
+        m_attempt, [this](const QString& key) { return doubtedNumber(key); },
+        [&] {
+            again = core::doubt::foundUnsaved(m_kind.billTable, tried, core::doubt::OnScreen::AsTried);
+            return !again;
+        });
     const db::Learned learned = l.asked.learned;
     if (learned == db::Learned::Done) doubtedSaved(l.asked.number);
     if (learned != db::Learned::Unknown) core::doubt::forgetDoubted(m_kind.billTable);
+    // Saved again as it was tried, tenders and all; the desk goes on from there.
+    if (again) {
+        retryDoubted();
+        return false;
+    }
     if (learned != db::Learned::Unknown || l.go) {
         // Dropped with the outcome unknown, the bill stays kept beyond the window: the desk's
         // next bill, in this window or another, asks for it first.
@@ -276,9 +295,7 @@ bool CashDesk::refusedSaved() const
 bool CashDesk::outcomeLost(const db::DbError& e)
 {
     if (e.kind() != db::DbError::OutcomeUnknown || !m_attempt.inDoubt()) return false;
-    core::doubt::keepDoubted(m_kind.billTable,
-                             core::doubt::DoubtedBill{.key = m_attempt.key(), .number = billNumber(), .content = billContent(),
-                                                      .site = billSite()});
+    core::doubt::keepDoubted(m_kind.billTable, billTried());
     return true;
 }
 

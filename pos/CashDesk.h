@@ -2,6 +2,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/Db.h"
 #include "platform/db/Once.h"
+#include "core/InDoubt.h"
 #include "pos/SaleTicket.h"
 #include "pos/Settlement.h"
 #include <QDialog>
@@ -134,6 +135,11 @@ protected:
     virtual QString billContent() const = 0;
     // The site the bill is sold at (its day's takings show money taken for it and never stored).
     virtual QString billSite() const = 0;
+    // The try takes money (a settlement; a retail hold takes none).
+    virtual bool billPaid() const { return true; }
+    // The bill of the attempt in doubt as the desk noted it before it went out (the screen's
+    // when no note was kept).
+    core::doubt::DoubtedBill billTried() const;
     // The retry learned the outcome: the bill is no longer in doubt, here or beyond the window.
     void doubtSettled();
     // A bill's content as billContent gives it: code × quantity of each line, in code order

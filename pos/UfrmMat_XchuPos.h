@@ -114,6 +114,7 @@ protected:
     void doubtedSaved(const QString& number) override;
     QString billNumber() const override { return m_bill.lsh.trimmed(); }
     QString billSite() const override { return m_bill.custNo.trimmed(); }
+    bool billPaid() const override { return m_settling; }
     QString billContent() const override;
 
 private:
@@ -178,4 +179,5 @@ private:
     int m_printCount = 0;
     // How the doubted attempt was tried: a settlement (else a hold).
     bool m_doubtSettles = false;
+    bool m_settling = false;                // the save under way settles the bill (not a hold)
 };

@@ -211,6 +211,7 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
     // A bill other than the one tried under a doubted attempt: that one is asked for first.
     if (!mayWriteAnother()) return false;
     const bool retried = m_doubted;
+    m_settling = audited != nullptr;
     try {
         if (audited) {
             const pos::SavedAndAudited both = pos::saveAndAuditBill(b, kind().caption, m_attempt);

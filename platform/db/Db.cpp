@@ -81,12 +81,25 @@ const QString kLostText = QStringLiteral("与数据库的连接已断开，本�
 
 // The server went away (restarted, or ended this session): the driver closes the connection
 // then, and the error carries a connection or shutdown code, or none at all.
+// The driver keeps a connection open whose link broke under a statement (the server restarted
+// and ended its sessions, or went away): libpq knows it is bad, whatever words came with it.
+bool linkBroken(const QSqlDatabase& d)
+{
+    if (!d.isValid() || !d.isOpen() || !d.driver()) return false;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return false;
+    PGconn* c = *static_cast<PGconn* const*>(h.constData());
+    return c && PQstatus(c) == CONNECTION_BAD;
+}
+
 bool connectionLost(const QSqlError& e, const QSqlDatabase* own = nullptr)
 {
     const QString code = e.nativeErrorCode();
     if (code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03") return true;
     // The server ended a session left idle inside its transaction (or idle too long).
     if (code == "25P03" || code == "57P05") return true;
+    if (e.type() != QSqlError::NoError && (own ? linkBroken(*own) : QSqlDatabase::contains(ConnName) && linkBroken(QSqlDatabase::database(ConnName, false))))
+        return true;
     if (own) return e.type() != QSqlError::NoError && !own->isOpen();
     return e.type() != QSqlError::NoError && QSqlDatabase::contains(ConnName) && !connection().isOpen();
 }
@@ -141,9 +154,15 @@ QString waitedFor(const QString& sql)
 // seconds: how long the statement waited; the lock time-out when the server measured it.
 QString busyText(const QString& sql, int seconds = g_settings.lockTimeout)
 {
-    return QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开。本次操作没有完成，请稍后再做一次。")
-        .arg(waitedFor(sql))
-        .arg(seconds);
+    const QString thing = waitedFor(sql);
+    // The goods are held by another desk's bill still being written: it may be this customer's,
+    // rung there, and land after this one is settled again.
+    const QString why = thing == QStringLiteral("商品库存")
+                            ? QStringLiteral("：另一台收银机（或电脑）的单据还在写入这些商品，还没有写完，"
+                                             "它可能就是这位顾客在那里结算的单据。本次操作没有完成，请稍后再做一次"
+                                             "（先核对这位顾客是否已经在另一台收银机付款）。")
+                            : QStringLiteral("。本次操作没有完成，请稍后再做一次。");
+    return QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开").arg(thing).arg(seconds) + why;
 }
 
 // A figure beyond what a column of figures keeps, named when it is known.
@@ -763,13 +782,50 @@ Rows exec(const QString& sql, const Params& params)
 
 int reconnects() { return g_reconnects; }
 
-bool reconnectAfterLoss()
+namespace {
+// Whether the server takes a new connection within ms, asked without blocking: the desk is
+// painted meanwhile and says that it waits for the server.
+bool serverAnswersWithin(qint64 ms)
+{
+    const ConnSettings& s = g_settings;
+    const QByteArray host = s.host.toUtf8(), port = s.port > 0 ? QByteArray::number(s.port) : QByteArray(),
+                     name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8(),
+                     ssl = s.sslMode.toUtf8(), timeout = QByteArray::number(std::max<qint64>(2, (ms + 999) / 1000));
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "connect_timeout", nullptr};
+    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
+                            password.constData(), ssl.constData(), timeout.constData(), nullptr};
+    PGconn* c = PQconnectStartParams(keys, values, 0);
+    if (!c) return false;
+    const auto finish = qScopeGuard([c] { PQfinish(c); });
+    if (PQstatus(c) == CONNECTION_BAD) return false;
+    QElapsedTimer waited;
+    waited.start();
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    for (;;) {
+        if (state == PGRES_POLLING_OK) return true;
+        if (state == PGRES_POLLING_FAILED) return false;
+        const qint64 left = ms - waited.elapsed();
+        if (left <= 0) return false;
+        pollfd p{.fd = PQsocket(c), .events = short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), .revents = 0};
+        if (::poll(&p, 1, int(std::min<qint64>(left, 50))) != 0) state = PQconnectPoll(c);
+        lockWaiting(true, WaitFor::ServerAnswer);
+    }
+}
+}
+
+bool reconnectAfterLoss() { return reconnectAfterLossWithin(-1); }
+
+bool reconnectAfterLossWithin(qint64 withinMs)
 {
     if (!QSqlDatabase::contains(ConnName) || inTransaction()) return false;
     bool alive = false;
     if (connection().isOpen() && !g_serverAway) {
         QSqlQuery q(connection());
         alive = q.exec("select 1");
+    }
+    if (!alive && withinMs >= 0 && engine() == Engine::PostgreSQL && !g_serverAway && !serverAnswersWithin(withinMs)) {
+        dropShared();
+        return false;
     }
     if (!alive && !reopen()) return false;
     return endLostSession();
@@ -807,7 +863,8 @@ void waitForAttempt(const QString& key)
     throw DbError(DbError::Busy,
                   QStringLiteral("上一次的操作还在由一个连接写入，数据库服务器还没有结束这个连接（最多%1秒）。"
                                  "请%1秒后再做一次：会先查明上一次是否已经完成。")
-                      .arg(g_settings.idleTimeout),
+                          .arg(g_settings.idleTimeout) +
+                      notElsewhere(),
                   QStringLiteral("55P03"));
 }
 

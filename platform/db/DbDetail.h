@@ -14,6 +14,10 @@ void registerPreGroup(sqlite3* h);
 void registerFigureSums(sqlite3* h);
 // A bound value as both engines take it (dates as text, Fixed by engine).
 QVariant prepareValue(const QVariant& v);
+// reconnectAfterLoss, the server given withinMs to take a new connection (PostgreSQL), asked
+// without blocking and with the windows painted meanwhile: a line that takes packets and never
+// answers holds the desk no longer (learn() in Once.cpp).
+bool reconnectAfterLossWithin(qint64 withinMs);
 }
 
 class Fixed;

@@ -1,5 +1,10 @@
 #include "platform/db/Once.h"
+#include "platform/db/DbDetail.h"
+#include "platform/db/LockWait.h"
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
+#include <algorithm>
 #include <QUuid>
 
 namespace db {
@@ -44,16 +49,36 @@ void shortLearnPauses(bool on) { g_shortPauses = on; }
 void duringLearnPause(std::function<void()> hook) { learnPauseHook() = std::move(hook); }
 }
 
+namespace {
+// How long the desk asks, all tries and pauses together.
+qint64 learnBound() { return std::max<qint64>(5000, qint64(settings().keepAlive) * 2 * 1000); }
+}
+
 Learned learn(const QString& key, const std::function<bool()>& found, bool* stillWriting)
 {
     if (stillWriting) *stillWriting = false;
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 bound = learnBound();
+    bool told = false;
+    const auto untell = qScopeGuard([&] {
+        if (told) lockWaiting(false, WaitFor::ServerAnswer);
+    });
     // A restarting server or a short break in the line is back within seconds.
     for (const int pause : {0, 500, 1500, 3000}) {
         if (pause > 0) {
             if (learnPauseHook()) learnPauseHook()();
-            QThread::msleep(g_shortPauses ? pause / 10 : pause);
+            const qint64 until = std::min<qint64>(waited.elapsed() + (g_shortPauses ? pause / 10 : pause), bound);
+            while (waited.elapsed() < until) {
+                QThread::msleep(20);
+                told = true;
+                lockWaiting(true, WaitFor::ServerAnswer);
+            }
         }
-        if (!reconnectAfterLoss()) continue;
+        const qint64 left = bound - waited.elapsed();
+        if (left <= 0) break;
+        told = true;
+        if (!reconnectAfterLossWithin(left)) continue;
         try {
             waitForAttempt(key);
             return found() ? Learned::Done : Learned::NotDone;
@@ -68,11 +93,7 @@ Learned learn(const QString& key, const std::function<bool()>& found, bool* stil
     return Learned::Unknown;
 }
 
-namespace {
-// A COMMIT still on its way may land later: the same customer rung again elsewhere meanwhile
-// would pay twice.
-const QString kNotElsewhere = QStringLiteral("查明之前，请不要在另一台收银机上为这位顾客再收一次。");
-}
+QString notElsewhere() { return QStringLiteral("查明之前，请不要在另一台收银机上为这位顾客再收一次。"); }
 
 DbError outcomeUnknown(const Attempt& a)
 {
@@ -83,15 +104,16 @@ DbError outcomeUnknown(const Attempt& a)
                                       "这一次只记在本程序中：请不要关闭本窗口和程序，等连接恢复后再做一次，"
                                       "会先查明这一次是否已经完成。")
                                .arg(a.log().where) +
-                           kNotElsewhere);
+                           notElsewhere());
     if (a.kept())
         return DbError(DbError::OutcomeUnknown,
                        QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。请不要改动，"
                                       "等连接恢复后再做一次：会先查明这一次是否已经完成，已经完成的不会再做第二次。") +
-                           kNotElsewhere);
+                           notElsewhere());
     return DbError(DbError::OutcomeUnknown,
                    QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。请等连接恢复后先查看"
-                                  "是否已经保存，再决定是否重做。"));
+                                  "是否已经保存，再决定是否重做。") +
+                       notElsewhere());
 }
 
 } // namespace db

@@ -73,7 +73,8 @@ void waitForAttempt(const QString& key);
 
 // Opens the shared connection again (a few tries over some seconds, the lost session ended on
 // the server), waits until no transaction that took the key is open, and asks found() whether
-// the key is stored. A transaction still holding it past the lock time-out leaves it unknown.
+// the key is stored. All of it within one bound (two keep-alive periods, 5 s at least) and
+// painted, saying that the desk waits for the server, whatever the line does meanwhile. A transaction still holding it past the lock time-out leaves it unknown.
 // stillWriting: set when the server answered but a transaction still held the key past the lock
 // time-out (a connection the server has not ended may still store it).
 Learned learn(const QString& key, const std::function<bool()>& found, bool* stillWriting = nullptr);
@@ -87,6 +88,10 @@ void duringLearnPause(std::function<void()> hook);
 // and hook(true) once it was answered (a COMMIT held on its way, a link dropped after it).
 void aroundNextCommit(std::function<void(bool committed)> hook);
 }
+
+// Said with every outcome left unknown: a COMMIT still on its way may land later, and the same
+// customer rung again at another desk meanwhile would pay twice.
+QString notElsewhere();
 
 // The error of an outcome that could not be learned, in the words the user acts on.
 DbError outcomeUnknown(const Attempt& a);

@@ -41,6 +41,7 @@ public:
         m_stop = true;
         m_thread.join();
         for (Pair& p : m_pairs) closePair(p);
+        for (const int fd : m_mute) ::close(fd);
         ::close(m_listen);
     }
     Relay(const Relay&) = delete;
@@ -69,9 +70,13 @@ public:
         std::lock_guard<std::mutex> l(m_mutex);
         for (Pair& p : m_pairs) closePair(p);
         m_pairs.clear();
+        for (const int fd : m_mute) ::close(fd);
+        m_mute.clear();
     }
     // New connections are closed as they come (the server out of reach).
     void refuse(bool on) { m_refuse = on; }
+    // New connections are taken and never answered (a line that swallows packets), until cut.
+    void silent(bool on) { m_silent = on; }
     // Bytes held now.
     size_t heldBytes()
     {
@@ -139,7 +144,10 @@ private:
             std::lock_guard<std::mutex> l(m_mutex);
             if (fds[0].revents & POLLIN) {
                 const int desk = ::accept(m_listen, nullptr, nullptr);
-                if (desk >= 0) {
+                if (desk >= 0 && m_silent) {
+                    m_mute.push_back(desk);
+                    ++m_accepted;
+                } else if (desk >= 0) {
                     const int server = m_refuse ? -1 : connectServer();
                     if (server < 0) ::close(desk);
                     else m_pairs.push_back(Pair{.desk = desk, .server = server, .number = m_accepted});
@@ -197,6 +205,8 @@ private:
     int m_ownPort = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_refuse{false};
+    std::atomic<bool> m_silent{false};
+    std::vector<int> m_mute;
     std::atomic<int> m_accepted{0};
     std::mutex m_mutex;
     std::vector<Pair> m_pairs;

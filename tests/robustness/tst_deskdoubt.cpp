@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QSqlError>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,7 +43,7 @@ namespace {
 
 const QString kUnknown = QStringLiteral("无法确认本次操作是否已经完成");
 const QString kLocked = QStringLiteral("当前单据是否已经保存还不清楚：请按F2再试一次，或按F5、Esc先查明。");
-const QString kNotSaved = QStringLiteral("当前单据没有保存（连接断开时没有完成）,确定放弃吗？");
+const QString kNotSavedAsked = QStringLiteral("没有保存（连接断开时没有完成），收到的钱没有单据。现在按原来的内容重新保存吗？");
 const QString kAskedAway = QStringLiteral("与数据库的连接还没有恢复，无法确认当前单据是否已经保存。");
 const QString kSavedBefore = QStringLiteral(" 已经按上一次的内容保存。");
 
@@ -371,20 +372,60 @@ void holdTheBillsCommit(qrtest::Relay& relay, const QString& table)
     });
 }
 
-// What the desk shows while it waits: the line over the window, and whether the window was
-// painted meanwhile. Looked at between the desk's own pauses (posted calls run there).
+// A bill's COMMIT lost on its way with the server out of reach until back(): through the test
+// relay on PostgreSQL (held, then cut with the server reachable again), through the fault hooks
+// on the embedded database (the link lost before the COMMIT went out).
+struct LostOnItsWay {
+    std::unique_ptr<RelayedLine> line;
+    std::unique_ptr<Faults> faults;
+    LostOnItsWay()
+    {
+        if (qrtest::onPostgres()) line = std::make_unique<RelayedLine>();
+    }
+    bool ready() const { return !line || line->opened; }
+    void arm(const QString& table)
+    {
+        if (line) holdTheBillsCommit(*line->relay, table);
+        else faults = std::make_unique<Faults>(false);
+    }
+    void back()
+    {
+        if (line) {
+            line->relay->cut();
+            line->relay->refuse(false);
+        }
+        faults.reset();
+    }
+};
+
+// How the desk learns that its bill was not saved.
+enum class Road {
+    F5SavedAgain, F5Dropped, EscDropped, CloseDropped,   // at the bill still on screen
+    NextSale, SameGoodsSameCustomer, SameGoodsAnotherCustomer, Restart, AnotherTill
+};
+
+// What the desk shows while it waits: the line over the window, whether the window was
+// painted meanwhile, and the longest time it went without a paint (each look asks for one).
+// Looked at between the desk's own pauses (posted calls run there).
 class WaitWatch {
     struct State {
         QString seen;
         int paintsAtSight = -1, paints = 0;
         bool painted = false, over = false;
         QPointer<QWidget> view;
+        QElapsedTimer clock;
+        qint64 lastPaint = 0, longest = 0;
     };
     struct Paints : QObject {
         std::shared_ptr<State> st;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::Paint) ++st->paints;
+            if (e->type() == QEvent::Paint && !st->over) {
+                ++st->paints;
+                const qint64 now = st->clock.elapsed();
+                st->longest = std::max(st->longest, now - st->lastPaint);
+                st->lastPaint = now;
+            }
             return false;
         }
     };
@@ -400,15 +441,16 @@ class WaitWatch {
                 if (st->view) st->view->update();
             } else if (st->paints > st->paintsAtSight) {
                 st->painted = true;
-                return;
             }
         }
+        if (st->view) st->view->update();
         QMetaObject::invokeMethod(qApp, [st] { look(st); }, Qt::QueuedConnection);
     }
 public:
     explicit WaitWatch(QWidget* view)
     {
         m_st->view = view;
+        m_st->clock.start();
         m_paints.st = m_st;
         view->installEventFilter(&m_paints);
         const auto st = m_st;
@@ -421,12 +463,15 @@ public:
     }
     QString seen() const { return m_st->seen; }
     bool painted() const { return m_st->painted; }
+    // The longest time without a paint, to now.
+    qint64 longestWithoutPaint() const { return std::max(m_st->longest, m_st->clock.elapsed() - m_st->lastPaint); }
 };
 
 }
 
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Leave)
+Q_DECLARE_METATYPE(Road)
 
 class TestDeskDoubt : public QObject {
     Q_OBJECT
@@ -546,19 +591,17 @@ private slots:
             if (key == Qt::Key_F5) QCOMPARE(desk.lines(), QStringList{});
             return;
         }
-        // Kept: the bill takes goods again and is settled once.
-        answers->answers << ui::Answer::No;
+        // Saved again as it was tried, its tenders too: the one bill.
+        answers->answers << ui::Answer::Yes;
         desk.key(key);
-        QCOMPARE(answers->texts(), QStringList{kNotSaved});
+        QCOMPARE(answers->texts().size(), 2);
+        QVERIFY2(answers->texts().first().contains(kNotSavedAsked), qPrintable(answers->texts().first()));
         QVERIFY(desk.w->isVisible());
-        desk.scan("6903");
-        QCOMPARE(desk.lines(), QStringList({"G1×1", "G2×2", "G3×1"}));
-        answers->dialogs << payCash("30");
-        desk.key(Qt::Key_F2);
-        QCOMPARE(count("select count(*) from mat_xchumt"), 1);
-        QCOMPARE(number("select hjje from mat_xchumt"), Fixed::fromString("22.48"));
-        QCOMPARE(onHand("G3"), Fixed(99));
-        // Dropped: nothing written.
+        QCOMPARE(answers->lastText(), text("select lsh from mat_xchumt") + " 已经保存");
+        oneBillAsTried();
+        QCOMPARE(count("select count(*) from pos_nobill"), 0);
+        QCOMPARE(desk.lines(), QStringList{});
+        // Dropped: nothing written, the money taken kept as unbilled.
         answers->clear();
         for (const char* c : {"6901", "6902"}) desk.scan(c);
         const Faults again(false);
@@ -566,10 +609,12 @@ private slots:
         desk.key(Qt::Key_F2);
         again.back();
         answers->clear();
-        answers->answers << ui::Answer::Yes;
+        answers->answers << ui::Answer::No;
         desk.key(key);
-        QCOMPARE(answers->texts(), QStringList{kNotSaved});
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().contains(kNotSavedAsked), qPrintable(answers->lastText()));
         QCOMPARE(count("select count(*) from mat_xchumt"), 1);
+        QCOMPARE(number("select amount from pos_nobill"), Fixed::fromString("11.24"));
     }
 
     // Dropped while the server is still away, the attempt stays: the next settlement asks for
@@ -604,7 +649,8 @@ private slots:
             // Said, not passed over: the sale typed again is the one that was not saved.
             QCOMPARE(answers->texts().size(), 1);
             QVERIFY2(answers->lastText().startsWith(QStringLiteral("上一张单据（还没有单号，金额 12.49，")), qPrintable(answers->lastText()));
-            QVERIFY2(answers->lastText().endsWith(QStringLiteral("没有保存。内容：G1×1 G2×2。当前单据与它的内容相同，现在保存。")),
+            QVERIFY2(answers->lastText().contains(QStringLiteral("没有保存，收到的钱没有单据。内容：G1×1 G2×2。"
+                                                                 "当前单据与它的内容相同：是同一位顾客的这笔销售重新录入吗？")),
                      qPrintable(answers->lastText()));
             QCOMPARE(count("select count(*) from pos_nobill"), 0);
             return;
@@ -1352,7 +1398,11 @@ private slots:
         answers->answers << ui::Answer::Yes;
         desk.key(Qt::Key_F5);
         QVERIFY2(anyContains(answers->texts(), kAskedAway), qPrintable(answers->texts().join('|')));
+        QDateTime letGoAt;
         if (landed) {
+            // Held a while more: the time the desk names is not the COMMIT's.
+            QThread::msleep(1500);
+            letGoAt = QDateTime::currentDateTime();
             line.relay->letGo();
             QVERIFY(line.landed(desk.table(), 1));
         } else {
@@ -1378,8 +1428,13 @@ private slots:
         const QList<pos::daycarry::Row> rows = pos::daycarry::carryOver(day);
         QCOMPARE(rows.size(), 1);
         if (landed) {
-            QVERIFY2(said.startsWith(QStringLiteral("上一张单据 ") + first + QStringLiteral(" 已经保存。（服务器在 ") + today),
+            QVERIFY2(said.startsWith(QStringLiteral("上一张单据 ") + first + QStringLiteral(" 已经保存。（它在 ") + today),
                      qPrintable(said));
+            QVERIFY2(said.endsWith(QStringLiteral(" 结算。）")), qPrintable(said));
+            // Said as the settlement's time, which came before the relay let the COMMIT go.
+            const QDateTime settled = QDateTime::fromString(said.section(QStringLiteral("（它在 "), 1).left(19),
+                                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY2(settled.isValid() && settled.addSecs(5) <= letGoAt, qPrintable(said + " / " + letGoAt.toString()));
             QCOMPARE(count("select count(*) from pos_nobill"), 0);
             QCOMPARE(rows[0].figures.value("wdM"), Fixed());
             return;
@@ -1402,6 +1457,199 @@ private slots:
         QCOMPARE(answers->texts(), QStringList{});
         QCOMPARE(desk.bills(), 2);
         QCOMPARE(count("select count(*) from pos_nobill"), 1);
+    }
+
+    // Whatever road learns that a bill the desk took money for was not saved, the same is done:
+    // said with "还没有单号", the amount and the day; at the bill still on screen the cashier is
+    // offered to save it again as it was tried, and at the same goods typed again asked whether
+    // it is that sale; otherwise (or answered no) the money is kept as unbilled for 日结转. The
+    // bills before and after, the words and pos_nobill, at both desks, on either engine (the
+    // COMMIT lost in the test relay on PostgreSQL).
+    void everyRoadToAnUnsavedBill_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Road>("road");
+        const QList<std::pair<Road, const char*>> roads = {
+            {Road::F5SavedAgain, "F5, saved again"},
+            {Road::F5Dropped, "F5, dropped"},
+            {Road::EscDropped, "Esc, dropped"},
+            {Road::CloseDropped, "close button, dropped"},
+            {Road::NextSale, "the next sale"},
+            {Road::SameGoodsSameCustomer, "the same goods, that sale typed again"},
+            {Road::SameGoodsAnotherCustomer, "the same goods, another customer"},
+            {Road::Restart, "a start that finds it"},
+            {Road::AnotherTill, "another till id taken"}};
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const auto& [road, name] : roads)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(kind == Kind::Retail ? "retail" : "checkout", name)))
+                    << kind << road;
+    }
+    void everyRoadToAnUnsavedBill()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(Road, road);
+        LostOnItsWay lost;
+        QVERIFY(lost.ready());
+        const QString from = qrtest::programDir();
+        std::unique_ptr<QTemporaryDir> copy;
+        const auto home = qScopeGuard([&] {
+            if (copy) paths::setProgramDir(from);
+        });
+        auto desk = std::make_unique<AnyDesk>(kind);
+        const QString table = desk->table();
+        const QString amount = desk->amountDue();
+        desk->sale();
+        lost.arm(table);
+        settleInDoubt(*desk);
+        const QString facts = QStringLiteral("（还没有单号，金额 ") + amount + "，" + QDate::currentDate().toString("yyyy-MM-dd");
+        const auto unbilled = [] { return count("select count(*) from pos_nobill"); };
+
+        if (road == Road::F5SavedAgain || road == Road::F5Dropped || road == Road::EscDropped || road == Road::CloseDropped) {
+            lost.back();
+            QCOMPARE(desk->bills(), 0);
+            answers->answers << (road == Road::F5SavedAgain ? ui::Answer::Yes : ui::Answer::No);
+            if (road == Road::EscDropped) desk->key(Qt::Key_Escape);
+            else if (road == Road::CloseDropped) desk->w->close();
+            else desk->key(Qt::Key_F5);
+            qrtest::settle();
+            const QString said = answers->texts().value(0);
+            QVERIFY2(said.startsWith(QStringLiteral("当前单据") + facts), qPrintable(said));
+            QVERIFY2(said.contains(kNotSavedAsked), qPrintable(said));
+            QCOMPARE(answers->shown.first().buttons, ui::Buttons::YesNo);
+            QVERIFY(desk->w->isVisible() == (road == Road::F5SavedAgain || road == Road::F5Dropped));
+            if (road == Road::F5SavedAgain) {
+                // Its number said as the retry says it.
+                QCOMPARE(answers->texts().mid(1), QStringList{text("select lsh from " + table) + " 已经保存"});
+                QCOMPARE(desk->bills(), 1);
+                QCOMPARE(number("select " + QString(desk->retail() ? "hjje" : "totalM") + " from " + table),
+                         Fixed::fromString(amount));
+                QCOMPARE(unbilled(), 0);
+                QCOMPARE(desk->items(), QStringList{});
+                QCOMPARE(journalEntries(), QStringList{});
+                return;
+            }
+            QCOMPARE(desk->bills(), 0);
+            QCOMPARE(unbilled(), 1);
+            QCOMPARE(number("select amount from pos_nobill"), Fixed::fromString(amount));
+            // Told once: the next customer's sale is saved without a word.
+            if (!desk->w->isVisible()) desk = std::make_unique<AnyDesk>(kind);
+            QCOMPARE(desk->items(), QStringList{});
+            desk->otherSale();
+            answers->clear();
+            answers->dialogs << payCash("50");
+            desk->key(Qt::Key_F2);
+            QVERIFY2(answers->texts().isEmpty(), qPrintable(answers->texts().join('|')));
+            QCOMPARE(desk->bills(), 1);
+            QCOMPARE(unbilled(), 1);
+            return;
+        }
+
+        // Left while the outcome is still unknown (dropped, or the program ended): learnt at the
+        // next bill.
+        if (road == Road::Restart || road == Road::AnotherTill) {
+            desk.reset();   // killed: nothing is asked
+        } else {
+            answers->clear();
+            answers->answers << ui::Answer::Yes;
+            desk->key(Qt::Key_F5);
+            QVERIFY2(anyContains(answers->texts(), kAskedAway), qPrintable(answers->texts().join('|')));
+            QVERIFY2(anyContains(answers->texts(), kNotElsewhere), qPrintable(answers->texts().join('|')));
+        }
+        lost.back();
+        if (road == Road::AnotherTill) {
+            // The folder restored onto another disk: a new till id, the entry taken as this till's.
+            copy = std::make_unique<QTemporaryDir>();
+            QVERIFY(copy->isValid());
+            for (const QString& name : QDir(from).entryList(QDir::Files))
+                QVERIFY(QFile::copy(from + "/" + name, copy->filePath(name)));
+            paths::setProgramDir(copy->path());
+            restartProgram();
+            answers->clear();
+            answers->answers << ui::Answer::Yes;
+            core::doubt::askOtherTills();
+            QCOMPARE(answers->texts().size(), 1);
+        } else if (road == Road::Restart) {
+            restartProgram();
+        }
+        if (!desk) desk = std::make_unique<AnyDesk>(kind);
+        else desk->key(Qt::Key_F5);
+        QCOMPARE(desk->items(), QStringList{});
+        QCOMPARE(desk->bills(), 0);
+
+        const bool sameGoods = road == Road::SameGoodsSameCustomer || road == Road::SameGoodsAnotherCustomer;
+        if (sameGoods) desk->sale();
+        else desk->otherSale();
+        answers->clear();
+        if (sameGoods) answers->answers << (road == Road::SameGoodsSameCustomer ? ui::Answer::Yes : ui::Answer::No);
+        answers->dialogs << payCash("50");
+        desk->key(Qt::Key_F2);
+        QVERIFY2(answers->texts().size() == 1, qPrintable(answers->texts().join('|')));
+        const QString said = answers->lastText();
+        QVERIFY2(said.startsWith(QStringLiteral("上一张单据") + facts), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("没有保存，收到的钱没有单据。")), qPrintable(said));
+        if (sameGoods) {
+            QVERIFY2(said.contains(QStringLiteral("当前单据与它的内容相同：是同一位顾客的这笔销售重新录入吗？")), qPrintable(said));
+            QCOMPARE(answers->shown.last().buttons, ui::Buttons::YesNo);
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("这笔钱记入日结账的“未开单收款”，交班时请核对。当前单据照常保存。")),
+                     qPrintable(said));
+        }
+        QCOMPARE(desk->bills(), 1);
+        QCOMPARE(desk->items(), QStringList{});
+        const bool kept = road != Road::SameGoodsSameCustomer;
+        QCOMPARE(unbilled(), kept ? 1 : 0);
+        if (kept) QCOMPARE(number("select amount from pos_nobill"), Fixed::fromString(amount));
+        QCOMPARE(journalEntries(), QStringList{});
+        const pos::daycarry::Criteria day{.site = "S01", .from = QDate::currentDate(), .to = QDate::currentDate()};
+        const QList<pos::daycarry::Row> rows = pos::daycarry::carryOver(day);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].figures.value("wdM"), kept ? Fixed::fromString(amount) : Fixed());
+    }
+
+    // The COMMIT held, and every new connection taken and never answered (a line that swallows
+    // packets): the desk's words still come within the bound (four keep-alive periods for the
+    // answer, then at most 5 s of asking, with the program's own pauses) and the window is
+    // painted all the while.
+    void silentLineKeepsTheBound_data() { eachDesk(); }
+    void silentLineKeepsTheBound()
+    {
+        QFETCH(Kind, kind);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        db::fault::shortLearnPauses(false);
+        RelayedLine line;
+        QVERIFY(line.opened);
+        AnyDesk desk(kind);
+        desk.sale();
+        qrtest::Relay* relay = line.relay.get();
+        atTheBillsCommit(desk.table(), false, [relay] {
+            relay->hold();
+            relay->silent(true);
+        });
+        answers->dialogs << payCash("20");
+        QElapsedTimer waited;
+        qint64 gap = 0;
+        {
+            WaitWatch watch(desk.grid()->viewport());
+            waited.start();
+            desk.key(Qt::Key_F2);
+            gap = watch.longestWithoutPaint();
+            QCOMPARE(watch.seen(), kWaitServer);
+        }
+        const qint64 ms = waited.elapsed();
+        QVERIFY2(ms >= 4000 && ms < 11000, qPrintable(QString::number(ms)));
+        QVERIFY2(gap < 1000, qPrintable(QString::number(gap)));
+        QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        QVERIFY2(anyContains(answers->texts(), kNotElsewhere), qPrintable(answers->texts().join('|')));
+        QVERIFY(!ui::lockWaitNotice());
+        QCOMPARE(line.seen("select count(*) from " + desk.table()), 0);
+
+        // The line back with the COMMIT lost: the retry saves the bill once.
+        relay->silent(false);
+        relay->cut();
+        answers->clear();
+        desk.key(Qt::Key_F2);
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(desk.items(), QStringList{});
     }
 
     // A desk killed while its COMMIT is still in the line: the restarted desk's sale waits for
@@ -1454,7 +1702,8 @@ private slots:
         QCOMPARE(answers->texts(),
                  QStringList{QStringLiteral("上一张单据还在由本收银机的一个旧连接写入，数据库服务器还没有结束这个连接"
                                             "（最多8秒）。当前单据没有保存：请8秒后再保存，会先查明上一张，"
-                                            "已经保存的不会再保存第二次。")});
+                                            "已经保存的不会再保存第二次。") +
+                             kNotElsewhere});
         QCOMPARE(desk.bills(), 0);
         QCOMPARE(desk.items(), desk.sold());
 
@@ -1467,7 +1716,7 @@ private slots:
         const QString first = text("select lsh from " + table);
         QCOMPARE(answers->texts().size(), 1);
         QVERIFY2(answers->lastText().startsWith(first + kSavedBefore + kSameSale), qPrintable(answers->lastText()));
-        QVERIFY2(answers->lastText().contains(QStringLiteral("（服务器在 ")), qPrintable(answers->lastText()));
+        QVERIFY2(answers->lastText().endsWith(QStringLiteral(" 结算。）")), qPrintable(answers->lastText()));
         QCOMPARE(desk.bills(), 1);
         QCOMPARE(journalEntries(), QStringList{});
     }

@@ -151,9 +151,13 @@ private slots:
             QSqlQuery(other).exec("ROLLBACK");
             QVERIFY2(ms < (seconds + 1) * 1000, qPrintable(QString::number(ms)));
             const QString thing = qrtest::onPostgres() ? QStringLiteral("商品库存") : QStringLiteral("数据库");
-            QCOMPARE(answers.lastText(), QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开。本次操作没有完成，请稍后再做一次。")
-                                             .arg(thing)
-                                             .arg(seconds));
+            // Goods held by another desk: its bill may be this customer's, still being written.
+            const QString why = qrtest::onPostgres()
+                                    ? QStringLiteral("：另一台收银机（或电脑）的单据还在写入这些商品，还没有写完，"
+                                                     "它可能就是这位顾客在那里结算的单据。本次操作没有完成，请稍后再做一次"
+                                                     "（先核对这位顾客是否已经在另一台收银机付款）。")
+                                    : QStringLiteral("。本次操作没有完成，请稍后再做一次。");
+            QCOMPARE(answers.lastText(), QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开").arg(thing).arg(seconds) + why);
         }
         other.close();
         other = QSqlDatabase();

@@ -1,7 +1,11 @@
 #include "tests/pos/DeskDriver.h"
 #include "tests/common/Shop.h"
 #include "core/Session.h"
+#include "pos/UfrmBaseCounter_JzDay.h"
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -19,12 +23,12 @@ bool canRestart()
     return qrtest::onPostgres() && qEnvironmentVariableIsSet("QR_PG_DATA") && qEnvironmentVariableIsSet("QR_PG_CTL");
 }
 
-// pg_ctl restart -m fast: every session of the server ends at once.
-bool restartServer()
+// pg_ctl restart -m fast: every session of the server ends at once (or stop).
+bool restartServer(const QString& action = QStringLiteral("restart"))
 {
     const QString data = qEnvironmentVariable("QR_PG_DATA");
-    const QString cmd = QStringLiteral("'%1' -D '%2' -l '%2/log' -w -t 60 restart -m fast >/dev/null")
-                            .arg(qEnvironmentVariable("QR_PG_CTL"), data);
+    const QString cmd = QStringLiteral("'%1' -D '%2' -l '%2/log' -w -t 60 %3 -m fast >/dev/null")
+                            .arg(qEnvironmentVariable("QR_PG_CTL"), data, action);
     const QString user = qEnvironmentVariable("QR_PG_AS_USER");
     const QStringList args = user.isEmpty() ? QStringList{"-c", cmd} : QStringList{"-c", "su " + user + " -s /bin/sh -c \"" + cmd + "\""};
     return QProcess::execute("/bin/sh", args) == 0;
@@ -223,6 +227,42 @@ private slots:
         QCOMPARE(count("select count(*) from Vip_JZMt where flag = '1'"), 1);
         QCOMPARE(count("select count(*) from Vip_JZDt"), 2);
         QCOMPARE(number("select totalM from Vip_JZMt"), Fixed(43));
+    }
+
+    // 日结转 after the server restarted, or while it is down: the query runs again on a new
+    // connection, or the lost link is said in the program's words, never the driver's.
+    void dayCarryOverSaysTheLostLinkInItsWords_data()
+    {
+        QTest::addColumn<bool>("down");
+        QTest::newRow("restarted") << false;
+        QTest::newRow("down at the query") << true;
+    }
+    void dayCarryOverSaysTheLostLinkInItsWords()
+    {
+        QFETCH(bool, down);
+        seedRetail();
+        qrtest::ScriptedAnswerer a;
+        TfrmBaseCounter_JzDay w;
+        w.show();
+        qrtest::settle();
+        qrtest::retype(qrtest::find<QLineEdit>(&w, "EdtCust_no"), "S01");
+        qrtest::clickTool(&w, "BtnQuery");
+        QCOMPARE(a.texts(), QStringList{});
+        const auto up = qScopeGuard([&] {
+            // Started again with the options it was started with (restart reads them back).
+            if (down) restartServer();
+        });
+        QVERIFY(restartServer(down ? QStringLiteral("stop") : QStringLiteral("restart")));
+        forgetHarnessConnection();
+        qrtest::clickTool(&w, "BtnQuery");
+        qrtest::settle();
+        if (!down) {
+            QCOMPARE(a.texts(), QStringList{});
+            return;
+        }
+        QCOMPARE(a.texts().size(), 1);
+        QVERIFY2(a.lastText().contains(QStringLiteral("与数据库的连接已断开")), qPrintable(a.lastText()));
+        QVERIFY2(!a.lastText().contains(QRegularExpression("[A-Za-z]")), qPrintable(a.lastText()));
     }
 
     // Below the windows: a read after the restart runs on a new connection; a statement inside
