@@ -178,6 +178,37 @@ void CashDesk::cardBox(std::function<void()> typed)
     });
 }
 
+bool CashDesk::cardAsShown()
+{
+    const auto shown = [this] {
+        const QString typed = Edt_Card_id->text().trimmed();
+        return typed.isEmpty() || (m_card.loaded() && m_card.cardId.trimmed().compare(typed, Qt::CaseInsensitive) == 0);
+    };
+    if (shown()) return true;
+    CardEnter();
+    if (shown()) return true;
+    Edt_Card_id->setFocus();
+    Edt_Card_id->selectAll();
+    return false;
+}
+
+// ---- the bill on screen ----
+
+bool CashDesk::mayDropBill()
+{
+    if (m_doubted) return dropDoubted();
+    if (!m_savedNumber.isEmpty() || !m_dirty || audited() || EditMode == kBrowse || !hasItemLines()) return true;
+    return ui::message(QStringLiteral("当前单据尚未保存,确定放弃吗？"), QStringLiteral("询问框"), ui::Icon::Question,
+                       ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+QString CashDesk::siteForNewBill(const QStringList& allowed) const
+{
+    for (const QString& s : allowed)
+        if (!m_chosenSite.isEmpty() && s.trimmed().compare(m_chosenSite, Qt::CaseInsensitive) == 0) return s.trimmed();
+    return allowed.isEmpty() ? QString() : allowed.first().trimmed();
+}
+
 // ---- the attempt in doubt ----
 
 bool CashDesk::doubtKey(int key, Qt::KeyboardModifiers mods)

@@ -114,6 +114,26 @@ protected:
     // The card number box on the shared code rule (full-width read, anything else refused
     // aloud); typing into it (any edit by the cashier) calls typed.
     void cardBox(std::function<void()> typed);
+    // Enter in the card number box: the card typed is read (or refused aloud).
+    virtual void CardEnter() = 0;
+    // The card the box shows is the one the bill is priced, held and settled with: a number
+    // typed and not read yet (left by Tab or a click) is read now, as its Enter reads it. False
+    // when it cannot be (said aloud by the reading), the box selected for another number.
+    bool cardAsShown();
+
+    // ---- the bill on screen ----
+    // Every road that drops the bill on screen for another (F5, a held bill taken by Ctrl+Q or
+    // by a click in the held list, a bill called back, closing) passes here once what was still
+    // being typed was taken: a bill in doubt is asked for at the server first, and unsaved lines
+    // go only when the cashier agrees. True when the bill may go.
+    bool mayDropBill();
+    // The bill holds a line of goods or an item.
+    virtual bool hasItemLines() const = 0;
+    // A cashier allowed at several sites keeps the one chosen for the next bills of the window;
+    // the first allowed site is the default until then, or when the chosen one is no longer allowed.
+    QString siteForNewBill(const QStringList& allowed) const;
+    // The cashier typed or picked this site for the bill on screen.
+    void siteChosen(const QString& code) { m_chosenSite = code.trimmed(); }
     // A row of the bottom strip: a button named as the system names it, doing what its key does.
     struct StripButton {
         const char* name;
@@ -237,4 +257,5 @@ protected:
 
 private:
     CashDeskKind m_kind;
+    QString m_chosenSite;
 };

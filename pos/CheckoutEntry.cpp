@@ -70,12 +70,17 @@ QList<Tile> siteTiles(const QString& counterNo)
     return out;
 }
 
-QString operatorSite(const QString& empCode)
+QStringList operatorSites(const QString& empCode)
 {
     if (empCode.trimmed().compare("admin", Qt::CaseInsensitive) == 0) return {};
-    return db::text(db::scalar("SELECT counterno FROM oper_counter WHERE Emp_code = :e ORDER BY counterno LIMIT 1",
-                               {{"e", empCode.trimmed()}}));
+    db::Rows q = db::exec("SELECT counterno FROM oper_counter WHERE Emp_code = :e ORDER BY counterno",
+                          {{"e", empCode.trimmed()}});
+    QStringList out;
+    while (q.next()) out << db::text(q.value(0));
+    return out;
 }
+
+QString operatorSite(const QString& empCode) { return operatorSites(empCode).value(0); }
 
 std::optional<Fixed> discountPercent(const QString& field)
 {

@@ -42,7 +42,9 @@ QString siteName(const QString& counterNo);
 // only the items whose flag is 1.
 QList<Tile> siteTiles(const QString& counterNo);
 
-// The first site of the operator in oper_counter, empty for "admin" or an operator without one.
+// The sites of the operator in oper_counter by code, none for "admin".
+QStringList operatorSites(const QString& empCode);
+// The first of them, empty for "admin" or an operator without one.
 QString operatorSite(const QString& empCode);
 
 // The percentage of the "折扣%：" field: 100 when empty; none when the text is no number or one

@@ -170,7 +170,7 @@ void TfrmMat_XchuPos::closing()
 
 void TfrmMat_XchuPos::closeEvent(QCloseEvent* e)
 {
-    if (!m_closing && !dropUnsaved()) {
+    if (!m_closing && !mayDropBill()) {
         e->ignore();
         return;
     }
@@ -180,7 +180,7 @@ void TfrmMat_XchuPos::closeEvent(QCloseEvent* e)
 
 void TfrmMat_XchuPos::reject()
 {
-    if (!m_closing && !dropUnsaved()) return;
+    if (!m_closing && !mayDropBill()) return;
     closing();
     QDialog::reject();
 }

@@ -80,11 +80,8 @@ public:
     // goods); the cell refuses it.
     QString codeRefusal(const QString& typed) const;
     void EdtBarcodeEnter();
-    void CardEnter();
+    void CardEnter() override;
     void CardTyped();                       // an edit that unloads a shown card
-    // The card the box shows is the one the bill is priced and settled with: a number typed and
-    // not read yet is read now, as Enter reads it. False when it cannot be (said aloud).
-    bool cardAsShown();
     void DeleteLine();
     bool CheckBill();
     // With audited, the audit follows in the same transaction and its result lands there.
@@ -97,6 +94,7 @@ public:
     void CancelHeldBill();                  // F4
     void ChangeQuantity();                  // F1
     void TakeHeldBill();                    // Ctrl+Q
+    void TakeHeld(const QString& number);   // a held bill, by Ctrl+Q or a click in the held list
     void UnAudit();                         // Alt+U
     void Reprint(bool preview);             // Ctrl+P, Ctrl+B
     void CallBackBill();                    // F10
@@ -116,6 +114,7 @@ protected:
     QString billSite() const override { return m_bill.custNo.trimmed(); }
     bool billPaid() const override { return m_settling; }
     QString billContent() const override;
+    bool hasItemLines() const override;
 
 private:
     // The columns of the bill's lines; a figure that would leave the bill beyond its columns is refused.
@@ -156,7 +155,6 @@ private:
     // The card's number and holder on the bill and on screen.
     void showCard(const pos::settle::Card& card);
     void takeCard(const pos::settle::Card& card);
-    bool dropUnsaved();
     void afterSettlement(bool printWanted);
     // The month of the audit day still open for the bill's warehouse; else said.
     bool monthOpen() const;

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace entry = pos::entry;
 namespace settle = pos::settle;
@@ -71,8 +72,8 @@ void TfrmMat_XchuPos::NewBill()
     fresh.man = s.CurrUser.Emp_Code;
     fresh.manName = s.CurrUser.Emp_Name;
     if (!sites.isEmpty()) {
-        // The first allowed site brings its name and warehouse.
-        fresh.custNo = sites.first().trimmed();
+        // The site brings its name and warehouse.
+        fresh.custNo = siteForNewBill(sites);
         const auto site = entry::site(fresh.custNo);
         fresh.custName = site ? site->name : QString();
         fresh.storeNo = site ? site->storeNo : QString();
@@ -178,15 +179,9 @@ void TfrmMat_XchuPos::LoadBill(const QString& number)
     m_dirty = false;
 }
 
-bool TfrmMat_XchuPos::dropUnsaved()
+bool TfrmMat_XchuPos::hasItemLines() const
 {
-    if (m_doubted) return dropDoubted();
-    if (!m_savedNumber.isEmpty() || !m_dirty || audited() || EditMode == kBrowse) return true;
-    bool lines = false;
-    for (const Line& l : m_bill.lines) lines = lines || !l.matno.trimmed().isEmpty();
-    if (!lines) return true;
-    return ui::message(QStringLiteral("当前单据尚未保存,确定放弃吗？"), QStringLiteral("询问框"), ui::Icon::Question,
-                       ui::Buttons::YesNo) == ui::Answer::Yes;
+    return std::any_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return !l.matno.trimmed().isEmpty(); });
 }
 
 bool TfrmMat_XchuPos::CheckBill()
@@ -262,15 +257,18 @@ void TfrmMat_XchuPos::CancelHeldBill()
 
 void TfrmMat_XchuPos::TakeHeldBill()
 {
-    if (!linesMayChange()) return;
     LoadHeldBills();
     QTreeWidgetItem* root = TreeView1->root();
     QTreeWidgetItem* first = root && root->childCount() ? root->child(0) : root;
     TreeView1->setCurrentItem(first);
-    if (first && first->parent()) {
-        LoadBill(first->text(0));
-        EditBill();
-    }
+    if (first && first->parent()) TakeHeld(first->text(0));
+}
+
+void TfrmMat_XchuPos::TakeHeld(const QString& number)
+{
+    if (!linesMayChange() || !mayDropBill()) return;
+    LoadBill(number);
+    EditBill();
 }
 
 // ---- audited bills ----
@@ -294,7 +292,7 @@ void TfrmMat_XchuPos::CallBackBill()
 {
     if (!linesMayChange()) return;
     const QString lsh = TfrmMat_xchuPosQuery::pickBill(this, m_bill.custNo.trimmed()).trimmed();
-    if (lsh.isEmpty()) return;
+    if (lsh.isEmpty() || !mayDropBill()) return;
     EditMode = kBrowse;
     SetBrowseState();
     ClearDocument();

@@ -18,7 +18,7 @@ void TfrmMat_XchuPos::bindKeys()
         {Qt::Key_F2, {}, taking([this] { Settle(); })},
         {Qt::Key_F3, {}, taking([this] { HoldBill(); })},
         {Qt::Key_F4, {}, taking([this] { CancelHeldBill(); })},
-        {Qt::Key_F5, {}, taking([this] { if (dropUnsaved()) NewBill(); })},
+        {Qt::Key_F5, {}, taking([this] { if (mayDropBill()) NewBill(); })},
         {Qt::Key_F6, {}, taking([this] { reject(); }), false},
         {Qt::Key_Escape, {}, taking([this] { reject(); }), false},
         {Qt::Key_F7, {}, taking([this] { openSettingsFile(); })},

@@ -90,10 +90,7 @@ void TfrmMat_XchuPos::buildUi()
 
     TreeView1 = new HeldBillTree(QStringLiteral("【零售挂单列表】"), this);
     connect(TreeView1, &HeldBillTree::billClicked, this, guardedSlot([this](const QString& n) {
-        if (refusedInDoubt()) return;
-        if (!linesMayChange()) return;
-        LoadBill(n);
-        EditBill();
+        if (!refusedInDoubt()) TakeHeld(n);
     }));
     RzPnl_Right = new QWidget(this);
     RzPnl_Right->setObjectName("RzPnl_Right");
@@ -186,7 +183,9 @@ QWidget* TfrmMat_XchuPos::buildHeader()
     g->setColumnStretch(8, 1);
 
     connect(Edt_Custno, &QLineEdit::textChanged, this, guardedSlot([this](const QString& code) {
-        if (!m_filling && EditMode == kAdd) setSite(code);
+        if (m_filling || EditMode != kAdd) return;
+        siteChosen(code);
+        setSite(code);
     }));
     // What the cashier edits in the header goes into the bill as it is typed.
     connect(Edtremark, &QLineEdit::textChanged, this, [this](const QString& t) {

@@ -47,16 +47,6 @@ void TfrmMat_XchuPos::CardTyped()
     if (m_card.loaded()) unloadCard();
 }
 
-bool TfrmMat_XchuPos::cardAsShown()
-{
-    if (m_bill.cardId.isEmpty() || (m_card.loaded() && sameText(m_card.cardId, m_bill.cardId))) return true;
-    CardEnter();
-    if (m_card.loaded() && sameText(m_card.cardId, m_bill.cardId)) return true;
-    Edt_Card_id->setFocus();
-    Edt_Card_id->selectAll();
-    return false;
-}
-
 void TfrmMat_XchuPos::unloadCard()
 {
     m_card.cdName.clear();

@@ -149,20 +149,16 @@ void TfrmVip_jzPos::saveLayout()
 void TfrmVip_jzPos::reject()
 {
     // The close box, Esc and F6 all end here.
-    if (!mayDrop()) return;
+    if (!mayDropBill()) return;
     saveLayout();
     QDialog::reject();
 }
 
 void TfrmVip_jzPos::CloseDesk() { reject(); }
 
-bool TfrmVip_jzPos::mayDrop()
+bool TfrmVip_jzPos::hasItemLines() const
 {
-    if (m_doubted) return dropDoubted();
-    if (!m_savedNumber.isEmpty() || audited() || !m_dirty) return true;
-    if (std::none_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return l.hasItem(); })) return true;
-    return ui::message(QStringLiteral("当前单据的明细尚未保存，确定放弃？"), QStringLiteral("询问框"), ui::Icon::Question,
-                       ui::Buttons::YesNo) == ui::Answer::Yes;
+    return std::any_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return l.hasItem(); });
 }
 
 QR_REGISTER_WINDOW(TfrmVip_jzPos, Modal);

@@ -68,7 +68,7 @@ public:
     // False (said, the lines as they were) when the prices it puts back leave the bill beyond its columns.
     bool ApplyTotalDiscount();
     void TileClick(const pos::checkout::Tile& tile);
-    void CardEnter();                       // Enter in the card number
+    void CardEnter() override;              // Enter in the card number
     void CardChoose();                      // double-click in the card number
 
 protected:
@@ -82,6 +82,7 @@ protected:
     QString billSite() const override { return m_bill.counterNo.trimmed(); }
     QString billContent() const override;
     bool discountPending() const override;
+    bool hasItemLines() const override;
 
 private:
     // The columns of the bill's lines; a quantity that would leave the bill beyond its columns is refused.
@@ -106,8 +107,6 @@ private:
     bool checkBill();
     // False (and said) when the bill's site-day is posted: the audit would refuse the bill.
     bool dayOpen() const;
-    // Unsaved lines on the screen: asks before they are dropped; true to go on.
-    bool mayDrop();
     bool settle();
     // The settlement's drawer and receipt once the bill is saved and audited, then a new bill.
     void afterSettled();

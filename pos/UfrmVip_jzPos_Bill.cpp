@@ -75,7 +75,8 @@ void TfrmVip_jzPos::NewBill()
     // server away the bill on screen stays whole, as it was.
     const core::Session& s = core::session();
     const QDate today = db::serverNow().date();
-    const QString site = operatorSite(s.CurrUser.Emp_Code);
+    const QStringList sites = operatorSites(s.CurrUser.Emp_Code);
+    const QString site = siteForNewBill(sites);
     const QStringList held = heldBills(QString());
     EditMode = kAdd;
     setBrowse(false);
@@ -89,7 +90,8 @@ void TfrmVip_jzPos::NewBill()
     Edt_shopid->setReadOnly(false);
     if (!site.isEmpty()) {
         Edt_shopid->setText(site);
-        Edt_shopid->setReadOnly(true);
+        // A cashier allowed at several sites may choose another.
+        Edt_shopid->setReadOnly(sites.size() == 1);
     }
     m_dirty = false;
     m_savedNumber.clear();
@@ -156,7 +158,7 @@ void TfrmVip_jzPos::ResumeBill(const QString& lsh)
 {
     if (lsh.trimmed().isEmpty()) return;
     if (refusedInDoubt()) return;
-    if (!linesMayChange()) return;
+    if (!linesMayChange() || !mayDropBill()) return;
     if (!LoadBill(lsh)) {
         ui::message(QStringLiteral("该单据不存在, 不能修改"), kBox, ui::Icon::Info);
         NewBill();
@@ -270,7 +272,7 @@ void TfrmVip_jzPos::HoldBill()
 {
     if (locked()) return;
     if (!holdConfirmed(currentTotals().qty.isZero())) return;
-    if (!checkBill()) return;
+    if (!cardAsShown() || !checkBill()) return;
     if (!run([this] { return saveBill(m_bill); })) {
         showBill();
         return;
@@ -303,7 +305,7 @@ void TfrmVip_jzPos::PickList()
 {
     if (!core::isRegistered("TfrmVip_jzQPos") || !linesMayChange()) return;
     const QString lsh = TfrmVip_jzQPos::pickBill(this).trimmed();
-    if (lsh.isEmpty()) return;
+    if (lsh.isEmpty() || !mayDropBill()) return;
     EditMode = kBrowse;
     setBrowse(true);
     clearDocument();

@@ -20,7 +20,7 @@ void TfrmVip_jzPos::bindKeys()
         {Qt::Key_F2, {}, taking([this] { SettlePay(); })},
         {Qt::Key_F3, {}, taking([this] { HoldBill(); })},
         {Qt::Key_F4, {}, taking([this] { CancelHeld(); })},
-        {Qt::Key_F5, {}, taking([this] { if (mayDrop()) NewBill(); })},
+        {Qt::Key_F5, {}, taking([this] { if (mayDropBill()) NewBill(); })},
         {Qt::Key_F6, {}, taking([this] { CloseDesk(); }), false},
         {Qt::Key_Escape, {}, taking([this] { CloseDesk(); }), false},
         {Qt::Key_F7, {}, taking([this] { OpenSettings(); })},

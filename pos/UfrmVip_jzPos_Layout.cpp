@@ -185,6 +185,7 @@ void TfrmVip_jzPos::buildUi()
     connect(TreeView1, &pos::widgets::HeldBillTree::billClicked, this,
             guardedSlot([this](const QString& lsh) { ResumeBill(lsh); }));
     connect(Edt_shopid, &QLineEdit::textChanged, this, guardedSlot([this] { siteChanged(); }));
+    connect(Edt_shopid, &QLineEdit::textEdited, this, [this](const QString& code) { siteChosen(code); });
     connect(ckb_zk, &QCheckBox::clicked, this, guardedSlot([this] {
         if (ckb_zk->isChecked() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("70");
         takePercent();

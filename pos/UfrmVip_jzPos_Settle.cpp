@@ -174,7 +174,7 @@ bool TfrmVip_jzPos::dayOpen() const
 void TfrmVip_jzPos::SettlePay()
 {
     if (locked()) return;
-    if (!checkBill() || !dayOpen()) return;
+    if (!cardAsShown() || !checkBill() || !dayOpen()) return;
     resetCardFunds();
     if (!m_bill.cardId.isEmpty()) {
         if (const std::optional<pos::settle::Card> c = pos::settle::issuedCard(m_bill.cardId)) takeFunds(m_card, *c);
@@ -238,7 +238,7 @@ void TfrmVip_jzPos::doubtedSaved(const QString& number)
 void TfrmVip_jzPos::SettleOnAccount()
 {
     if (locked()) return;
-    if (!checkBill() || !dayOpen()) return;
+    if (!cardAsShown() || !checkBill() || !dayOpen()) return;
     resetCardFunds();
     const Fixed total = currentTotals().amount;
     if (!askOnAccount(m_bill, total)) return;

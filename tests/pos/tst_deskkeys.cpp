@@ -11,6 +11,7 @@
 #include "platform/ui/TypedLines.h"
 #include "pos/CheckoutReceipt.h"
 #include "pos/CheckoutTiles.h"
+#include "pos/DayCarryOver.h"
 #include "pos/PosWidgets.h"
 #include "pos/RetailEntry.h"
 #include "pos/RetailReceipt.h"
@@ -214,6 +215,33 @@ struct Desk {
     {
         qrtest::retype(cardEdit(), no);
         QTest::keyClick(cardEdit(), Qt::Key_Return);
+        qrtest::settle();
+    }
+    QLineEdit* siteEdit() const { return isRetail() ? retail()->Edt_Custno : checkout()->Edt_shopid; }
+    // A key where the cashier's focus is (an open cell editor included).
+    void keyHere(int k, Qt::KeyboardModifiers m = Qt::NoModifier) const
+    {
+        QWidget* f = QApplication::focusWidget();
+        QTest::keyClick(f ? f : w.get(), Qt::Key(k), m);
+        qrtest::settle();
+    }
+    // A count typed into the line's count cell and left open (no Enter).
+    void typeCountOpen(int line, const QString& keys) const
+    {
+        grid()->setFocus();
+        grid()->setCurrent(line, "num");
+        QTest::keyClick(grid(), keys.at(0).toLatin1());
+        QLineEdit* e = qrtest::gridEditor(grid());
+        QVERIFY(e);
+        qrtest::typeKeys(e, keys.mid(1));
+    }
+    void clickHeld(const QString& number) const
+    {
+        pos::widgets::HeldBillTree* t = isRetail() ? retail()->TreeView1 : checkout()->TreeView1;
+        QTreeWidgetItem* n = t->node(number);
+        QVERIFY2(n, qPrintable(number));
+        t->scrollToItem(n);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(n).center());
         qrtest::settle();
     }
     // One sale entered by the cashier: two of G1 at the retail desk, X01 at the checkout desk.
@@ -1377,6 +1405,202 @@ private slots:
         if (!d.isRetail()) QCOMPARE(z->text(), box);   // the retail desk starts a new bill at 100
         QCOMPARE(asked, charged);
         QCOMPARE(Fixed::fromVariant(db::scalar("select totalM from " + d.header())).toString(2), charged);
+    }
+
+    // Every road that puts another bill on screen asks as F5 does when the bill on screen has
+    // unsaved lines: a new bill with a count typed and not entered, or a held bill taken back
+    // with a line added. "No" keeps the bill as typed (the count taken); "Yes" shows the other
+    // bill. Nothing is written either way.
+    void replacingTheBillAsks_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("heldTaken");
+        for (Kind k : {Kind::Retail, Kind::Checkout})
+            for (const char* road : {"F5", "Ctrl+Q", "held list", "F10"})
+                for (bool held : {false, true}) {
+                    const QByteArray name = QByteArray(k == Kind::Retail ? "retail, " : "checkout, ") + road +
+                                            (held ? ", held bill with a line added" : ", count typed");
+                    QTest::newRow(name.constData()) << k << QString(road) << held;
+                }
+    }
+    void replacingTheBillAsks()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, road);
+        QFETCH(bool, heldTaken);
+        db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                    "values('S01','X02','打蜡',9.99,0,2,1)");
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        const QString sold = d.sell(a, false);
+        d.enterSale();
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F3);
+        const QString held = text("select lsh from " + d.header() + " where flag = '0'");
+        QVERIFY(!sold.isEmpty() && !held.isEmpty());
+        const QStringList saleItems = d.isRetail() ? QStringList{"G1×2"} : QStringList{"X01×1"};
+        QCOMPARE(d.items(), QStringList());
+
+        // One more line: G1 scanned, or the item's tile.
+        auto addLine = [&](const QString& item) {
+            if (!d.isRetail()) return d.clickTile(item);
+            d.retail()->EdtBarcode->setFocus();
+            qrtest::typeKeys(d.retail()->EdtBarcode, "6901");
+            QTest::keyClick(d.retail()->EdtBarcode, Qt::Key_Return);
+            qrtest::settle();
+        };
+        QStringList typed;
+        if (heldTaken) {
+            d.key(Qt::Key_Q, Qt::ControlModifier);
+            QCOMPARE(d.lsh(), held);
+            QCOMPARE(d.items(), saleItems);
+            addLine("X02");
+            typed = d.items();
+            QVERIFY(typed != saleItems);
+        } else {
+            addLine("X01");
+            d.typeCountOpen(0, "3");
+            typed = d.isRetail() ? QStringList{"G1×3"} : QStringList{"X01×3"};
+        }
+        const QString shownBefore = d.lsh();
+        const QStringList headers = qrtest::rowsText("select * from " + d.header() + " order by lsh");
+        const QStringList lines = qrtest::rowsText("select * from " + d.lines() + " order by ord");
+        auto take = [&] {
+            if (road == "F5") d.keyHere(Qt::Key_F5);
+            else if (road == "Ctrl+Q") d.keyHere(Qt::Key_Q, Qt::ControlModifier);
+            else if (road == "held list") d.clickHeld(held);
+            else {
+                a.dialogs << pickList(0);
+                d.keyHere(Qt::Key_F10);
+            }
+        };
+        const QStringList asked{QStringLiteral("当前单据尚未保存,确定放弃吗？")};
+
+        a.clear();
+        a.answers << ui::Answer::No;
+        take();
+        QCOMPARE(a.texts(), asked);
+        QCOMPARE(d.items(), typed);
+        QCOMPARE(d.lsh(), shownBefore);
+
+        a.clear();
+        a.answers << ui::Answer::Yes;
+        take();
+        QCOMPARE(a.texts(), asked);
+        if (road == "F5") {
+            QCOMPARE(d.items(), QStringList());
+            QVERIFY(d.lsh().isEmpty());
+        } else {
+            QCOMPARE(d.lsh(), road == "F10" ? sold : held);
+            QCOMPARE(d.items(), saleItems);
+        }
+        QCOMPARE(qrtest::rowsText("select * from " + d.header() + " order by lsh"), headers);
+        QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), lines);
+    }
+
+    // A cashier allowed at two sites: the site typed for the first bill stays for the next bills
+    // of the window, with its warehouse and its takings; a window opened again starts at the
+    // first allowed site.
+    void chosenSiteStaysForTheNextBills_data() { eachDesk(); }
+    void chosenSiteStaysForTheNextBills()
+    {
+        QFETCH(Kind, kind);
+        qrtest::Shop()
+            .site({.code = "S02", .name = "二店", .storeNo = "02", .mark = 0})
+            .store("02", "分仓")
+            .stock({.store = "02", .matno = "G1", .num = Fixed(50), .price = Fixed(2), .amount = Fixed(100)});
+        db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                    "values('S02','X01','洗车',33,0,1,1)");
+        db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1', 'S02')");
+        qrtest::ScriptedAnswerer a;
+        QStringList bills;
+        {
+            Desk d(kind);
+            QCOMPARE(d.siteEdit()->text(), QStringLiteral("S01"));
+            QVERIFY(!d.siteEdit()->isReadOnly());
+            qrtest::retype(d.siteEdit(), "S02");
+            QTest::keyClick(d.siteEdit(), Qt::Key_Tab);
+            qrtest::settle();
+            bills << d.sell(a, false);
+            QCOMPARE(d.siteEdit()->text(), QStringLiteral("S02"));
+            QVERIFY(!d.siteEdit()->isReadOnly());
+            bills << d.sell(a, false);
+            QVERIFY(!bills[0].isEmpty() && !bills[1].isEmpty());
+        }
+        const QString where = QString(" from ") + (kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt") + " order by lsh";
+        const QStringList expected{bills[0] + "|S02", bills[1] + "|S02"};
+        QCOMPARE(qrtest::rowsText("select lsh, " + QString(kind == Kind::Retail ? "custno" : "counterno") + where),
+                 expected);
+        if (kind == Kind::Retail) {
+            for (const QString& lsh : bills)
+                QCOMPARE(text("select storeno from mat_xchumt where lsh = :l", {{"l", lsh}}), QStringLiteral("02"));
+            auto stock = [](const char* store) {
+                return Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1' and storeno = :s", {{"s", store}}));
+            };
+            QCOMPARE(stock("01"), Fixed(100));
+            QCOMPARE(stock("02"), Fixed(46));
+        }
+        // The takings are the second site's.
+        const QDate today = db::serverNow().date();
+        const Fixed sale = kind == Kind::Retail ? Fixed(6) : Fixed(33);
+        for (const auto& [site, taken] : QList<std::pair<QString, Fixed>>{{"S01", Fixed()}, {"S02", sale * Fixed(2)}}) {
+            Fixed balance;
+            for (const pos::daycarry::Row& r : pos::daycarry::carryOver({.site = site, .from = today, .to = today}))
+                balance += r.balance;
+            QCOMPARE(balance, taken);
+        }
+        Desk again(kind);
+        QCOMPARE(again.siteEdit()->text(), QStringLiteral("S01"));
+    }
+
+    // A card number typed and left by Tab (no Enter) is read when the bill is settled, held or
+    // put on account, as its Enter reads it: the bill is stored with the member. A number of no
+    // card is refused with that reason, before anything is tendered or stored.
+    void cardTypedWithoutEnter_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("card");
+        for (Kind k : {Kind::Retail, Kind::Checkout})
+            for (const auto& [key, name] : QList<std::pair<int, QByteArray>>{{Qt::Key_F2, "F2"}, {Qt::Key_F3, "F3"}, {Qt::Key_F8, "F8"}})
+                for (const char* card : {"V1", "V9"}) {
+                    const QByteArray row = QByteArray(k == Kind::Retail ? "retail, " : "checkout, ") + name + ", " + card;
+                    QTest::newRow(row.constData()) << k << key << QString(card);
+                }
+    }
+    void cardTypedWithoutEnter()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, key);
+        QFETCH(QString, card);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        qrtest::retype(d.cardEdit(), card);
+        QTest::keyClick(d.cardEdit(), Qt::Key_Tab);
+        qrtest::settle();
+        a.clear();
+        if (key == Qt::Key_F2) a.dialogs << pay(false);
+        if (key == Qt::Key_F8) a.dialogs << onAccount();
+        d.key(key);
+        if (card == "V9") {
+            // A hold asks "确定保存？" first at the checkout desk.
+            QStringList said = a.texts();
+            said.removeAll(QStringLiteral("确定保存？"));
+            QCOMPARE(said, QStringList{QStringLiteral("卡号 不存在！或已失效！")});
+            QCOMPARE(int(a.dialogs.size()), key == Qt::Key_F3 ? 0 : 1);
+            QCOMPARE(count("select count(*) from " + d.header()), 0);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cardEdit()));
+            return;
+        }
+        QVERIFY2(!a.texts().join('|').contains(QStringLiteral("会员卡")), qPrintable(a.texts().join('|')));
+        QVERIFY(a.dialogs.isEmpty());
+        QCOMPARE(count("select count(*) from " + d.header()), 1);
+        QCOMPARE((QStringList{text("select card_id from " + d.header()), text("select cd_no from " + d.header()),
+                              text("select cd_name from " + d.header())}),
+                 (QStringList{"V1", "101", QStringLiteral("张三")}));
+        QCOMPARE(text("select flag from " + d.header()), key == Qt::Key_F3 ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
     // A member's name of any length never widens the desk or the payment dialog: it is cut with
