@@ -23,12 +23,13 @@ bool canRestart()
     return qrtest::onPostgres() && qEnvironmentVariableIsSet("QR_PG_DATA") && qEnvironmentVariableIsSet("QR_PG_CTL");
 }
 
-// pg_ctl restart -m fast: every session of the server ends at once (or stop).
-bool restartServer(const QString& action = QStringLiteral("restart"))
+// pg_ctl restart -m fast: every session of the server ends at once (or stop; mode immediate:
+// the sessions end without a word to their clients, as at a crash or a power cut).
+bool restartServer(const QString& action = QStringLiteral("restart"), const QString& mode = QStringLiteral("fast"))
 {
     const QString data = qEnvironmentVariable("QR_PG_DATA");
-    const QString cmd = QStringLiteral("'%1' -D '%2' -l '%2/log' -w -t 60 %3 -m fast >/dev/null")
-                            .arg(qEnvironmentVariable("QR_PG_CTL"), data, action);
+    const QString cmd = QStringLiteral("'%1' -D '%2' -l '%2/log' -w -t 60 %3 -m %4 >/dev/null")
+                            .arg(qEnvironmentVariable("QR_PG_CTL"), data, action, mode);
     const QString user = qEnvironmentVariable("QR_PG_AS_USER");
     const QStringList args = user.isEmpty() ? QStringList{"-c", cmd} : QStringList{"-c", "su " + user + " -s /bin/sh -c \"" + cmd + "\""};
     return QProcess::execute("/bin/sh", args) == 0;
@@ -229,8 +230,9 @@ private slots:
         QCOMPARE(number("select totalM from Vip_JZMt"), Fixed(43));
     }
 
-    // 日结转 after the server restarted, or while it is down: the query runs again on a new
-    // connection, or the lost link is said in the program's words, never the driver's.
+    // 日结转 after the server restarted, or while it is down (ended at once, its sessions told
+    // nothing): the query runs again on a new connection, or the lost link is said in the
+    // program's words, never the driver's.
     void dayCarryOverSaysTheLostLinkInItsWords_data()
     {
         QTest::addColumn<bool>("down");
@@ -252,7 +254,7 @@ private slots:
             // Started again with the options it was started with (restart reads them back).
             if (down) restartServer();
         });
-        QVERIFY(restartServer(down ? QStringLiteral("stop") : QStringLiteral("restart")));
+        QVERIFY(restartServer(down ? QStringLiteral("stop") : QStringLiteral("restart"), QStringLiteral("immediate")));
         forgetHarnessConnection();
         qrtest::clickTool(&w, "BtnQuery");
         qrtest::settle();
