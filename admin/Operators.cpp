@@ -3,7 +3,7 @@
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "db/procedures/Operators.h"
-#include "platform/db/Password.h"
+#include "db/procedures/OperatorPasswords.h"
 
 namespace admin::operators {
 
@@ -82,7 +82,7 @@ void save(core::EditState state, const OperatorEdit& e)
     if (state == core::EditState::Insert) {
         list << db::Stmt{"insert into Dict_Employee(Emp_Code,Emp_Name,Dept_No,Emp_Pwd,static,counterno) "
                          "values(:c,:n,:d,:p,:s,'')",
-                         {{"c", e.code}, {"n", e.name}, {"d", e.dept.trimmed()}, {"p", pwd::hash(e.password.trimmed())},
+                         {{"c", e.code}, {"n", e.name}, {"d", e.dept.trimmed()}, {"p", proc::storedForSet(e.password.trimmed())},
                           {"s", stopped}}};
     } else {
         list << operlog::record(QStringLiteral("修改"), Caption, e.code);
@@ -90,7 +90,7 @@ void save(core::EditState state, const OperatorEdit& e)
         QString sql = "update Dict_Employee set Emp_Name=:n, static=:s, counterno=''";
         if (!e.password.trimmed().isEmpty()) {
             sql += ", Emp_Pwd=:p";
-            p.insert("p", pwd::hash(e.password.trimmed()));
+            p.insert("p", proc::storedForSet(e.password.trimmed()));
         }
         list << db::affectingRow({sql + " where Emp_Code=:c", p});
     }
@@ -150,7 +150,7 @@ void resetPasswordOf(const QString& code)
 {
     const QString c = code.trimmed();
     db::runInTransaction({db::affectingRow({"update Dict_Employee set Emp_Pwd=:p where Emp_Code=:c",
-                                            {{"p", pwd::hash(resetPassword())}, {"c", c}}}),
+                                            {{"p", proc::storedForSet(resetPassword())}, {"c", c}}}),
                           operlog::record(QStringLiteral("初始密码"), Caption, c)});
 }
 

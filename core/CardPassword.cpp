@@ -13,7 +13,7 @@ bool acceptable(const QString& plain)
     return true;
 }
 
-QString store(const QString& plain) { return pwd::hash(plain.trimmed()); }
+QString store(const QString& plain) { return proc::storedForSet(plain.trimmed()); }
 
 bool check(const QString& cardId, const QString& typed, QString* refusal)
 {
@@ -22,7 +22,9 @@ bool check(const QString& cardId, const QString& typed, QString* refusal)
     if (rows.isEmpty()) return false;
     if (db::text(rows.first().value(0)) != QLatin1String("1")) return true;
     const proc::PasswordTry t = proc::tryCardPassword(cardId, typed.trimmed(), QStringLiteral("会员密码"));
-    if (t.outcome == proc::PasswordTry::Refused && refusal)
+    if (t.outcome == proc::PasswordTry::Refused && refusal && t.waitSeconds > 0)
+        *refusal = QStringLiteral("密码输错太多,请 %1 秒后再试！").arg(t.waitSeconds);
+    else if (t.outcome == proc::PasswordTry::Refused && refusal)
         *refusal = QStringLiteral("卡密码已经连续输错 %1 次,此卡已锁定,请到\"VIP会员资料\"重新设置密码！").arg(t.failures);
     return t.outcome == proc::PasswordTry::Right;
 }

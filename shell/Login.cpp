@@ -37,7 +37,9 @@ bool logInWith(TCurrUser& user, const QString& typed, QString* refusal)
     const proc::PasswordTry t = proc::tryOperatorPassword(user.Emp_Code, typed, QStringLiteral("用户登录"));
     if (t.outcome == proc::PasswordTry::Refused && refusal) *refusal = core::guesses::waitText(t.failures, t.waitSeconds);
     if (t.outcome != proc::PasswordTry::Right) return false;
-    user.Emp_Pwd = t.storedHash;
+    // A string of its own, made afresh: it checks the password here but proves nothing at the
+    // server, which is asked again at the lock screen.
+    user.Emp_Pwd = pwd::hash(typed);
     return true;
 }
 

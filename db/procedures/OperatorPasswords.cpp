@@ -35,17 +35,23 @@ PasswordTry refused(const Challenge& c)
     return {.outcome = PasswordTry::Refused, .failures = c.failures, .waitSeconds = c.wait};
 }
 
-// One try at the server: the challenge, the key derived from the typed password, and prove,
-// which sends the answer made from the key and the nonce.
-template <class Prove>
-PasswordTry atServer(const QString& kind, const QString& code, const QString& typed, const QString& formName, Prove prove)
+// One try at the server: the challenge (committed, so counted), the key derived from the typed
+// password, the answer in a statement of its own (committed before any verdict), and verdict,
+// which asks what the server made of it. The key is overwritten once used.
+template <class Verdict>
+PasswordTry atServer(const QString& kind, const QString& code, const QString& typed, const QString& formName,
+                     Verdict verdict)
 {
-    const Challenge c = challenge(kind, code, formName);
+    const Challenge c = challenge(kind + "_challenge", code, formName);
     if (c.wait != 0) return refused(c);
     if (c.salt.isEmpty() || c.nonce.isEmpty()) return {};
-    const QByteArray key = pwd::derivedKey(c.salt, typed);
-    if (key.isEmpty() || !prove(key, c.nonce)) return {.failures = c.failures + 1};
-    return {.outcome = PasswordTry::Right, .storedHash = pwd::withKey(c.salt, key)};
+    QByteArray key = pwd::derivedKey(c.salt, typed);
+    const bool answered = !key.isEmpty()
+        && db::scalar("select " + kind + "_answer(:c, :p)", {{"c", code}, {"p", pwd::proof(key, c.nonce)}}).toBool();
+    const bool right = answered && verdict(key, c.nonce);
+    pwd::forget(key);
+    if (!right) return {.failures = c.failures + 1};
+    return {.outcome = PasswordTry::Right, .storedHash = c.salt};
 }
 
 PasswordTry locally(const QString& stored, const QString& typed)
@@ -60,11 +66,9 @@ PasswordTry tryOperatorPassword(const QString& empCode, const QString& typed, co
     const QString code = empCode.trimmed();
     if (!onServer())
         return locally(db::text(db::scalar("select Emp_Pwd from Dict_Employee where Emp_Code = :c", {{"c", code}})), typed);
-    return atServer("qr_pwd_challenge", code, typed, formName,
-                    [&](const QByteArray& key, const QByteArray& nonce) {
-                        return db::scalar("select qr_pwd_check(:c, :p)", {{"c", code}, {"p", pwd::proof(key, nonce)}})
-                            .toBool();
-                    });
+    return atServer("qr_pwd", code, typed, formName, [&](const QByteArray&, const QByteArray&) {
+        return db::scalar("select qr_pwd_check(:c)", {{"c", code}}).toBool();
+    });
 }
 
 PasswordTry changeOperatorPassword(const QString& empCode, const QString& oldPassword, const QString& newPassword,
@@ -79,14 +83,12 @@ PasswordTry changeOperatorPassword(const QString& empCode, const QString& oldPas
                                          {{"n", fresh}, {"c", code}, {"o", t.storedHash}}) > 0;
         return swapped ? PasswordTry{.outcome = PasswordTry::Right, .storedHash = fresh} : PasswordTry{};
     }
-    PasswordTry t = atServer("qr_pwd_challenge", code, oldPassword, formName,
-                             [&](const QByteArray& key, const QByteArray& nonce) {
-                                 return db::scalar("select qr_pwd_change(:c, :p, :n)",
-                                                   {{"c", code}, {"p", pwd::proof(key, nonce)},
-                                                    {"n", pwd::maskedForChange(fresh, key, nonce)}})
-                                     .toBool();
-                             });
-    if (t.outcome == PasswordTry::Right) t.storedHash = fresh;
+    PasswordTry t = atServer("qr_pwd", code, oldPassword, formName, [&](const QByteArray& key, const QByteArray& nonce) {
+        return db::scalar("select qr_pwd_change(:c, :n)", {{"c", code}, {"n", pwd::maskedForChange(fresh, key, nonce)}})
+            .toBool();
+    });
+    // What the desk keeps is a string of its own: the stored one and a later answer would give the key.
+    if (t.outcome == PasswordTry::Right) t.storedHash = pwd::hash(newPassword);
     return t;
 }
 
@@ -95,11 +97,19 @@ PasswordTry tryCardPassword(const QString& cardId, const QString& typed, const Q
     const QString card = cardId.trimmed();
     if (!onServer())
         return locally(db::text(db::scalar("select Card_pwd from Vip_Cardinfo where card_id = :c", {{"c", card}})), typed);
-    return atServer("qr_card_challenge", card, typed, formName,
-                    [&](const QByteArray& key, const QByteArray& nonce) {
-                        return db::scalar("select qr_card_check(:c, :p)", {{"c", card}, {"p", pwd::proof(key, nonce)}})
-                            .toBool();
-                    });
+    return atServer("qr_card", card, typed, formName, [&](const QByteArray&, const QByteArray&) {
+        return db::scalar("select qr_card_check(:c)", {{"c", card}}).toBool();
+    });
+}
+
+QString storedForSet(const QString& plain)
+{
+    const QString stored = pwd::hash(plain);
+    if (!onServer()) return stored;
+    QByteArray key = QByteArray::fromHex(db::text(db::scalar("select qr_pwd_set_key()")).toLatin1());
+    const QString out = pwd::maskedForSet(stored, key);
+    pwd::forget(key);
+    return out;
 }
 
 QString matchingPasswordHash(const QString& empCode, const QString& typed)

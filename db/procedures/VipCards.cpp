@@ -186,9 +186,10 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
     if (db::engine() == db::Engine::PostgreSQL)
         db::scalar("select qr_card_pwd_move(:old, :new)", {{"old", oldId}, {"new", newId}});
     else
-        db::execute("update Vip_Cardinfo set Card_pwd = (select o.Card_pwd from Vip_Cardinfo o where o.card_id = :old) "
-                    "where card_id = :new",
-                    {{"old", oldId}, {"new", newId}});
+        for (const char* sql : {"update Vip_Cardinfo set Card_pwd = (select o.Card_pwd from Vip_Cardinfo o where o.card_id = :old) "
+                                "where card_id = :new",
+                                "update Vip_Cardinfo set Card_pwd = NULL where card_id = :old"})
+            db::execute(QString::fromLatin1(sql), {{"old", oldId}, {"new", newId}});
     for (const QString& table : cardDocumentTables()) {
         // The tables of subsystems not built yet are left out until they exist.
         if (!isKnownTable(table) || db::connection().record(table.toLower()).indexOf("card_id") < 0) continue;

@@ -169,7 +169,7 @@ void createFunctions()
     db::execute("CREATE EXTENSION IF NOT EXISTS citext");
     db::execute("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp(0) AS "
                 "'SELECT CAST(clock_timestamp() AS timestamp(0))' LANGUAGE sql VOLATILE");
-    const QString definer = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS ";
+    const QString definer = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS ";
     // A log row's number, time and login role are the server's, whatever a desk sends: a
     // backdated row or one numbered ahead of the counter cannot be made.
     // A number this session did not just draw is replaced by a drawn one.
@@ -229,7 +229,12 @@ void run(const QString& tokens, db::Engine e)
 QStringList serverTriggers()
 {
     QStringList out{"CREATE OR REPLACE TRIGGER tr_t_operlog_stamp BEFORE INSERT ON T_Operlog "
-                    "FOR EACH ROW EXECUTE FUNCTION qr_operlog_stamp()"};
+                    "FOR EACH ROW EXECUTE FUNCTION qr_operlog_stamp()",
+                    // The log's number is wide enough for the shop's life; its sequence is the
+                    // owner's alone (the column's own default draws it for a desk).
+                    "DO $d$ BEGIN IF (SELECT a.atttypid FROM pg_attribute a WHERE a.attrelid = 't_operlog'::regclass"
+                    " AND a.attname = 'ord') = 'integer'::regtype THEN"
+                    " ALTER TABLE t_operlog ALTER COLUMN ord TYPE bigint; END IF; END $d$"};
     for (const QString& head : kStockHeads) {
         const QString lines = head.left(head.size() - 2) + "dt";
         for (const auto& [table, function] : {std::pair{head, QStringLiteral("qr_period_lock_head()")},
@@ -482,6 +487,7 @@ QList<Migration> migrations()
         {.number = 12, .statements = {}},   // passwords proven once at the server, tries counted there
         {.number = 13, .statements = auditOrder(), .columns = auditOrderColumns()},   // the order of the stock audits
         {.number = 14, .statements = {}},   // SQLite: the figure columns' triggers (set with every upgrade)
+        {.number = 15, .statements = {}},   // password strings that prove nothing, tries per role; the log's wide number
     };
 }
 

@@ -3,46 +3,75 @@
 
 namespace schema {
 
-// How a password is proven at the server, for operators (kind 'E') and cards (kind 'C'). The
-// stored Argon2id string ends in the key the password derives; it never leaves the server. A
-// challenge hands out the salt and a random nonce bound to the asking session; the answer is
-// HMAC-SHA256(key, nonce || 'proof'), good once. Every challenge is counted (and logged as a
-// failure) before the answer is seen, and a right answer takes both back: a rollback can only
-// keep a count. A nonce is spent by a session-level advisory lock, which no rollback undoes.
+// How a password is proven at the server, for operators (kind 'E') and cards (kind 'C'). What is
+// stored is the Argon2id limits and salt and SHA-256 of the key the password derives: it proves
+// nothing itself. A challenge hands out the salt and a random nonce bound to the asking session;
+// the answer is the key masked with HMAC(SHA-256(key), nonce || 'proof'), which the server unmasks
+// and hashes. A try is counted when its challenge commits, and one challenge takes one answer,
+// which must commit before any verdict on it is told: neither a rollback nor a second session
+// takes a try back. Tries are counted per login role and per stored string, so a desk's guessing
+// shuts only its own door, and a string moved to another card keeps its count; every role is
+// bounded across all secrets as well.
 
 namespace {
-const QString kHelper = " LANGUAGE plpgsql SET search_path = public, pg_temp AS ";
-const QString kDefiner = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS ";
-// The first key of the advisory lock that marks a session's nonces spent ("qrpw").
-const QString kSpentLock = QStringLiteral("1903324279");
+const QString kPinnedPath = " SET search_path = pg_catalog, public, pg_temp AS ";
+const QString kHelper = " LANGUAGE plpgsql" + kPinnedPath;
+const QString kDefiner = " LANGUAGE plpgsql SECURITY DEFINER" + kPinnedPath;
+// This session, as the rows of its challenges and its set key name it: its process, port, login
+// role, and the mark the server left in it when it began to ask.
+const QString kThisSession = "%1.pid = pg_backend_pid() AND %1.port IS NOT DISTINCT FROM inet_client_port()"
+                             " AND %1.asker = session_user AND %1.began = qr_pwd_session()";
+QString thisSession(const QString& alias) { return kThisSession.arg(alias); }
+// A stored string: limits, salt, and 64 hex digits (or, in the earlier form, the key itself).
+const QString kPwdHead = "\\$argon2id\\$v=19\\$m=[0-9]+,t=[0-9]+,p=1\\$[A-Za-z0-9+/]{22}\\$";
 }
 
-QStringList passwordTables() { return {"qr_pwd_nonce", "qr_pwd_misses"}; }
-QString passwordSequence() { return QStringLiteral("qr_pwd_serial"); }
+QStringList passwordTables() { return {"qr_pwd_try", "qr_pwd_count", "qr_pwd_asker", "qr_pwd_setkey"}; }
+QString passwordSequence() { return QStringLiteral("qr_pwd_try_id_seq"); }
 
 QStringList passwordFunctions()
 {
-    return {"qr_pwd_challenge(citext, text)", "qr_pwd_check(citext, text)", "qr_pwd_change(citext, text, text)",
-            "qr_card_challenge(citext, text)", "qr_card_check(citext, text)", "qr_card_has_pwd(citext)",
-            "qr_card_pwd_move(citext, citext)"};
+    return {"qr_pwd_challenge(citext, text)", "qr_pwd_answer(citext, text)", "qr_pwd_check(citext)",
+            "qr_pwd_change(citext, text)", "qr_card_challenge(citext, text)", "qr_card_answer(citext, text)",
+            "qr_card_check(citext)", "qr_card_has_pwd(citext)", "qr_card_pwd_move(citext, citext)",
+            "qr_pwd_set_key()"};
 }
 
 QStringList passwordHelpers()
 {
-    return {"qr_hmac(bytea, bytea)", "qr_xor(bytea, bytea)", "qr_b64(text)", "qr_pwd_key(text)",
-            "qr_pwd_wait(integer, timestamptz)", "qr_pwd_ask(char, citext, text)",
-            "qr_pwd_prove(char, citext, text)", "qr_card_pwd_changed()"};
+    return {"qr_hmac(bytea, bytea)", "qr_xor(bytea, bytea)", "qr_b64(text)", "qr_pwd_hash(text)",
+            "qr_pwd_session()", "qr_pwd_stored(char, citext)", "qr_pwd_wait(integer, timestamptz)",
+            "qr_pwd_ask(char, citext, text)", "qr_pwd_reply(char, citext, text)", "qr_pwd_told(char, citext)",
+            "qr_pwd_settle(text)", "qr_pwd_settle_row()"};
 }
 
 QStringList passwordStatements()
 {
     QStringList out;
-    out << "CREATE TABLE IF NOT EXISTS qr_pwd_misses (kind char(1) NOT NULL, who citext NOT NULL, "
-           "tries integer NOT NULL DEFAULT 0, last_try timestamptz, PRIMARY KEY (kind, who))"
-        << "CREATE TABLE IF NOT EXISTS qr_pwd_nonce (pid integer PRIMARY KEY, port integer, kind char(1) NOT NULL, "
-           "who citext NOT NULL, secret bytea NOT NULL, serial integer NOT NULL, made timestamptz NOT NULL, "
-           "made_by xid8 NOT NULL, logged integer)"
-        << "CREATE SEQUENCE IF NOT EXISTS qr_pwd_serial AS integer NO CYCLE";
+    // The earlier form: counts by name, nonces spent by advisory locks.
+    out << "DROP TRIGGER IF EXISTS tr_card_pwd_set ON vip_cardinfo"
+        << "DROP FUNCTION IF EXISTS qr_card_pwd_changed()"
+        << "DROP FUNCTION IF EXISTS qr_pwd_prove(char, citext, text)"
+        << "DROP FUNCTION IF EXISTS qr_pwd_key(text)"
+        << "DROP FUNCTION IF EXISTS qr_pwd_check(citext, text)"
+        << "DROP FUNCTION IF EXISTS qr_card_check(citext, text)"
+        << "DROP FUNCTION IF EXISTS qr_pwd_change(citext, text, text)"
+        << "DROP FUNCTION IF EXISTS qr_pwd_salt(citext)"
+        << "DROP TABLE IF EXISTS qr_pwd_nonce, qr_pwd_misses"
+        << "DROP FUNCTION IF EXISTS qr_pwd_began()"
+        << "DROP SEQUENCE IF EXISTS qr_pwd_serial";
+    out << "CREATE TABLE IF NOT EXISTS qr_pwd_try (id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,"
+           " pid integer NOT NULL, port integer, began uuid NOT NULL, asker name NOT NULL, kind char(1) NOT NULL,"
+           " who citext NOT NULL, secret bytea NOT NULL, nonce bytea NOT NULL, made timestamptz NOT NULL,"
+           " made_by xid8 NOT NULL, answer bytea, answered_by xid8, logged bigint,"
+           " told boolean NOT NULL DEFAULT false, proven boolean NOT NULL DEFAULT false)"
+        << "CREATE INDEX IF NOT EXISTS ix_qr_pwd_try_pid ON qr_pwd_try(pid)"
+        << "CREATE INDEX IF NOT EXISTS ix_qr_pwd_try_asker ON qr_pwd_try(asker, made)"
+        << "CREATE TABLE IF NOT EXISTS qr_pwd_count (asker name NOT NULL, kind char(1) NOT NULL, secret bytea NOT NULL,"
+           " tries integer NOT NULL DEFAULT 0, last_try timestamptz, PRIMARY KEY (asker, kind, secret))"
+        << "CREATE TABLE IF NOT EXISTS qr_pwd_asker (asker name PRIMARY KEY)"
+        << "CREATE TABLE IF NOT EXISTS qr_pwd_setkey (pid integer PRIMARY KEY, port integer, asker name NOT NULL,"
+           " began uuid NOT NULL, setkey bytea NOT NULL)";
     // Core SQL only (sha256 since version 11): no extension the owner may lack.
     out << "CREATE OR REPLACE FUNCTION qr_hmac(k bytea, m bytea) RETURNS bytea" + kHelper +
                "$f$ DECLARE ki bytea; ko bytea; BEGIN"
@@ -51,15 +80,34 @@ QStringList passwordStatements()
                " FOR i IN 0..63 LOOP ki := set_byte(ki, i, get_byte(k, i) # 54); ko := set_byte(ko, i, get_byte(k, i) # 92); END LOOP;"
                " RETURN sha256(ko || sha256(ki || m)); END $f$"
         << "CREATE OR REPLACE FUNCTION qr_xor(a bytea, b bytea) RETURNS bytea" + kHelper +
-               "$f$ BEGIN IF length(a) <> length(b) THEN RETURN NULL; END IF;"
+               "$f$ BEGIN IF a IS NULL OR b IS NULL OR length(a) <> length(b) THEN RETURN NULL; END IF;"
                " FOR i IN 0..length(a) - 1 LOOP a := set_byte(a, i, get_byte(a, i) # get_byte(b, i)); END LOOP;"
                " RETURN a; END $f$"
         << "CREATE OR REPLACE FUNCTION qr_b64(s text) RETURNS bytea" + kHelper +
                "$f$ BEGIN RETURN decode(s || repeat('=', (4 - length(s) % 4) % 4), 'base64'); END $f$"
-        // The key at the end of a stored hash, as the desk derives it.
-        << "CREATE OR REPLACE FUNCTION qr_pwd_key(h text) RETURNS bytea" + kHelper +
-               "$f$ BEGIN IF h IS NULL OR h !~ '^\\$argon2id\\$[^$]+\\$[^$]+\\$[^$]+\\$[A-Za-z0-9+/]{43}$' THEN RETURN NULL; END IF;"
-               " RETURN qr_b64(substring(h from '([^$]*)$')); END $f$"
+        // What a stored string checks a key against: the SHA-256 of the key (in the earlier
+        // form the string held the key itself).
+        << "CREATE OR REPLACE FUNCTION qr_pwd_hash(h text) RETURNS bytea" + kHelper +
+               "$f$ BEGIN IF h IS NULL THEN RETURN NULL; END IF;"
+               " IF h ~ '^" + kPwdHead + "[0-9a-f]{64}$' THEN RETURN decode(right(h, 64), 'hex'); END IF;"
+               " IF h ~ '^" + kPwdHead + "[A-Za-z0-9+/]{43}$' THEN RETURN sha256(qr_b64(right(h, 43))); END IF;"
+               " RETURN NULL; END $f$"
+        // The mark of this session: a random value in a temporary table of the owner's, made at
+        // the session's first ask and gone with it. (The owner cannot read a desk session's
+        // start in pg_stat_activity; a desk can neither read nor plant this table.)
+        << "CREATE OR REPLACE FUNCTION qr_pwd_session() RETURNS uuid" + kHelper +
+               "$f$ DECLARE o oid; t uuid; BEGIN"
+               " SELECT c.relowner INTO o FROM pg_class c WHERE c.relname = 'qr_pwd_session'"
+               "  AND c.relnamespace = pg_my_temp_schema();"
+               " IF NOT FOUND THEN"
+               "  CREATE TEMP TABLE qr_pwd_session (token uuid NOT NULL);"
+               "  INSERT INTO pg_temp.qr_pwd_session VALUES (gen_random_uuid());"
+               " ELSIF o <> (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_user) THEN"
+               "  RAISE EXCEPTION 'qr_pwd_session' USING ERRCODE = '42501'; END IF;"
+               " SELECT s.token INTO t FROM pg_temp.qr_pwd_session s; RETURN t; END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_pwd_stored(k char, code citext) RETURNS text" + kHelper +
+               "$f$ BEGIN IF k = 'E' THEN RETURN (SELECT CAST(e.Emp_Pwd AS text) FROM dict_employee e WHERE e.Emp_Code = code);"
+               " END IF; RETURN (SELECT CAST(c.Card_pwd AS text) FROM vip_cardinfo c WHERE c.card_id = code); END $f$"
         // Six tries are free (the program's own wait starts after four), then 5 s, 10 s … at
         // most 320 s after the last one.
         << "CREATE OR REPLACE FUNCTION qr_pwd_wait(tries integer, last_try timestamptz) RETURNS integer" + kHelper +
@@ -67,18 +115,32 @@ QStringList passwordStatements()
                " RETURN greatest(0, ceil(extract(epoch FROM last_try - clock_timestamp())::float8 + 5 * 2 ^ least(tries - 6, 6)))::integer;"
                " END $f$";
     // A challenge: the salt and a nonce, or the wait (operators) or the lock (cards) that
-    // refuses one. A refused try is logged too.
+    // refuses one. A role's challenges are made one at a time under its own row, so that its
+    // sessions together ask no more than one; a role has at most 20 unproven tries in any ten
+    // minutes, whatever it asks. A refused try is logged too.
     out << "CREATE OR REPLACE FUNCTION qr_pwd_ask(k char, code citext, form text, OUT salt text, OUT nonce text, "
            "OUT misses integer, OUT wait integer) RETURNS record" + kHelper +
-               "$f$ DECLARE h text; who_name text; m record; n bytea; logged integer; BEGIN"
-               " DELETE FROM qr_pwd_nonce q WHERE q.made < clock_timestamp() - interval '2 minutes'"
-               "  OR q.pid = pg_backend_pid() OR q.pid NOT IN (SELECT a.pid FROM pg_stat_activity a);"
-               " IF k = 'E' THEN SELECT CAST(e.Emp_Pwd AS text), CAST(e.Emp_Name AS text) INTO h, who_name FROM dict_employee e WHERE e.Emp_Code = code;"
-               " ELSE SELECT CAST(c.Card_pwd AS text), CAST(c.cd_name AS text) INTO h, who_name FROM vip_cardinfo c WHERE c.card_id = code; END IF;"
-               " IF qr_pwd_key(h) IS NULL THEN misses := 0; wait := 0; RETURN; END IF;"
-               " SELECT q.tries, q.last_try INTO m FROM qr_pwd_misses q WHERE q.kind = k AND q.who = code;"
+               "$f$ DECLARE me name := session_user; h text; who_name text; sid bytea; m record; n bytea;"
+               " logged bigint; recent integer; oldest timestamptz; BEGIN"
+               " IF current_setting('transaction_isolation') <> 'read committed' THEN"
+               "  RAISE EXCEPTION 'a password is proven in a read committed transaction' USING ERRCODE = '25001'; END IF;"
+               " INSERT INTO qr_pwd_asker(asker) VALUES (me) ON CONFLICT DO NOTHING;"
+               " PERFORM 1 FROM qr_pwd_asker a WHERE a.asker = me FOR NO KEY UPDATE;"
+               " DELETE FROM qr_pwd_try t WHERE t.made < clock_timestamp() - interval '1 hour';"
+               " h := qr_pwd_stored(k, code);"
+               " IF k = 'E' THEN SELECT CAST(e.Emp_Name AS text) INTO who_name FROM dict_employee e WHERE e.Emp_Code = code;"
+               " ELSE SELECT CAST(c.cd_name AS text) INTO who_name FROM vip_cardinfo c WHERE c.card_id = code; END IF;"
+               " IF qr_pwd_hash(h) IS NULL THEN misses := 0; wait := 0; RETURN; END IF;"
+               " sid := sha256(pg_catalog.convert_to(h, 'UTF8'));"
+               " SELECT q.tries, q.last_try INTO m FROM qr_pwd_count q WHERE q.asker = me AND q.kind = k AND q.secret = sid;"
                " misses := coalesce(m.tries, 0);"
                " wait := CASE WHEN k = 'E' THEN qr_pwd_wait(misses, m.last_try) WHEN misses >= 3 THEN -1 ELSE 0 END;"
+               " IF wait = 0 THEN"
+               "  SELECT count(*), min(t.made) INTO recent, oldest FROM qr_pwd_try t"
+               "   WHERE t.asker = me AND NOT t.proven AND t.made > clock_timestamp() - interval '10 minutes';"
+               "  IF recent >= 20 THEN"
+               "   wait := greatest(1, ceil(extract(epoch FROM oldest + interval '10 minutes' - clock_timestamp())))::integer;"
+               "  END IF; END IF;"
                " IF wait <> 0 THEN"
                "  INSERT INTO t_operlog(Emp_code, Emp_name, Oper, Formname, dt, lsh)"
                "   VALUES (code, who_name, CASE WHEN k = 'E' THEN '密码输错太多,拒绝验证' ELSE '卡已锁定,拒绝验证' END, form, getdate(), code);"
@@ -88,75 +150,117 @@ QStringList passwordStatements()
                " INSERT INTO t_operlog(Emp_code, Emp_name, Oper, Formname, dt, lsh)"
                "  VALUES (code, who_name, CASE WHEN k = 'E' THEN '密码错误' ELSE '卡密码错误' END, form, getdate(), code)"
                "  RETURNING ord INTO logged;"
-               " INSERT INTO qr_pwd_misses AS q (kind, who, tries, last_try) VALUES (k, code, 1, clock_timestamp())"
-               "  ON CONFLICT (kind, who) DO UPDATE SET tries = q.tries + 1, last_try = clock_timestamp();"
-               " INSERT INTO qr_pwd_nonce(pid, port, kind, who, secret, serial, made, made_by, logged)"
-               "  VALUES (pg_backend_pid(), inet_client_port(), k, code, n, nextval('qr_pwd_serial'), clock_timestamp(),"
+               " INSERT INTO qr_pwd_count AS q (asker, kind, secret, tries, last_try) VALUES (me, k, sid, 1, clock_timestamp())"
+               "  ON CONFLICT (asker, kind, secret) DO UPDATE SET tries = q.tries + 1, last_try = clock_timestamp();"
+               " INSERT INTO qr_pwd_try(pid, port, began, asker, kind, who, secret, nonce, made, made_by, logged)"
+               "  VALUES (pg_backend_pid(), inet_client_port(), qr_pwd_session(), me, k, code, sid, n, clock_timestamp(),"
                "   pg_current_xact_id(), logged);"
                " nonce := encode(n, 'hex'); END $f$";
-    // The answer to this session's challenge: the mask a change unwraps its new key with when
-    // it is right, else NULL. The challenge must be committed (its count kept) and unspent.
-    out << "CREATE OR REPLACE FUNCTION qr_pwd_prove(k char, code citext, proof text) RETURNS bytea" + kHelper +
-               "$f$ DECLARE n record; h text; key bytea; l record; BEGIN"
-               " SELECT * INTO n FROM qr_pwd_nonce q WHERE q.pid = pg_backend_pid()"
-               "  AND q.port IS NOT DISTINCT FROM inet_client_port() AND q.kind = k AND q.who = code"
-               "  AND q.made > clock_timestamp() - interval '2 minutes';"
-               " IF NOT FOUND THEN RETURN NULL; END IF;"
-               " DELETE FROM qr_pwd_nonce q WHERE q.pid = n.pid;"
-               " IF pg_xact_status(n.made_by) IS DISTINCT FROM 'committed' THEN RETURN NULL; END IF;"
-               " IF EXISTS (SELECT 1 FROM pg_locks p WHERE p.locktype = 'advisory' AND p.pid = pg_backend_pid()"
-               "  AND p.classid = " + kSpentLock + " AND p.objsubid = 2 AND p.objid::bigint >= n.serial) THEN RETURN NULL; END IF;"
-               " PERFORM pg_advisory_lock(" + kSpentLock + ", n.serial);"
-               " FOR l IN SELECT p.objid FROM pg_locks p WHERE p.locktype = 'advisory' AND p.pid = pg_backend_pid()"
-               "  AND p.classid = " + kSpentLock + " AND p.objsubid = 2 AND p.objid::bigint < n.serial LOOP"
-               "  PERFORM pg_advisory_unlock(" + kSpentLock + ", l.objid::bigint::integer); END LOOP;"
-               " IF k = 'E' THEN SELECT CAST(e.Emp_Pwd AS text) INTO h FROM dict_employee e WHERE e.Emp_Code = code;"
-               " ELSE SELECT CAST(c.Card_pwd AS text) INTO h FROM vip_cardinfo c WHERE c.card_id = code; END IF;"
-               " key := qr_pwd_key(h);"
-               " IF key IS NULL OR proof IS NULL"
-               "  OR encode(qr_hmac(key, n.secret || convert_to('proof', 'UTF8')), 'hex') <> lower(proof) THEN RETURN NULL; END IF;"
-               " UPDATE qr_pwd_misses q SET tries = 0 WHERE q.kind = k AND q.who = code;"
-               " DELETE FROM t_operlog t WHERE t.ord = n.logged;"
-               " RETURN qr_hmac(key, n.secret || convert_to('mask', 'UTF8')); END $f$";
-    // What the desks call. A change carries the new hash's salt and its key masked with the
-    // old key: what it sends opens nothing.
+    // The one answer to this session's latest challenge, kept only when the challenge is
+    // committed. Nothing is judged here: the verdict reads the answer once it is committed.
+    out << "CREATE OR REPLACE FUNCTION qr_pwd_reply(k char, code citext, proof text) RETURNS boolean" + kHelper +
+               "$f$ DECLARE t record; BEGIN"
+               " IF proof IS NULL OR proof !~ '^[0-9A-Fa-f]{64}$' THEN RETURN false; END IF;"
+               " SELECT * INTO t FROM qr_pwd_try q WHERE " + thisSession("q") + " AND q.kind = k AND q.who = code"
+               "  AND q.made > clock_timestamp() - interval '2 minutes' ORDER BY q.id DESC LIMIT 1 FOR NO KEY UPDATE;"
+               " IF NOT FOUND OR t.answer IS NOT NULL OR pg_xact_status(t.made_by) IS DISTINCT FROM 'committed' THEN"
+               "  RETURN false; END IF;"
+               " UPDATE qr_pwd_try q SET answer = decode(proof, 'hex'), answered_by = pg_current_xact_id() WHERE q.id = t.id;"
+               " RETURN true; END $f$"
+        // The verdict on that committed answer, told once: the key it proves (and the nonce),
+        // else NULL. A right one takes the try back from the count and the log.
+        << "CREATE OR REPLACE FUNCTION qr_pwd_told(k char, code citext, OUT proven_key bytea, OUT used_nonce bytea) RETURNS record"
+               + kHelper +
+               "$f$ DECLARE t record; h text; s bytea; c bytea; BEGIN"
+               " SELECT * INTO t FROM qr_pwd_try q WHERE " + thisSession("q") + " AND q.kind = k AND q.who = code"
+               "  AND q.made > clock_timestamp() - interval '2 minutes' ORDER BY q.id DESC LIMIT 1 FOR NO KEY UPDATE;"
+               " IF NOT FOUND OR t.answer IS NULL OR t.told OR pg_xact_status(t.answered_by) IS DISTINCT FROM 'committed' THEN"
+               "  RETURN; END IF;"
+               " UPDATE qr_pwd_try q SET told = true WHERE q.id = t.id;"
+               " h := qr_pwd_stored(k, code); s := qr_pwd_hash(h);"
+               " IF s IS NULL OR sha256(pg_catalog.convert_to(h, 'UTF8')) <> t.secret THEN RETURN; END IF;"
+               " c := qr_xor(t.answer, qr_hmac(s, t.nonce || CAST('proof' AS bytea)));"
+               " IF c IS NULL OR sha256(c) <> s THEN RETURN; END IF;"
+               " UPDATE qr_pwd_try q SET proven = true WHERE q.id = t.id;"
+               " UPDATE qr_pwd_count q SET tries = 0 WHERE q.asker = t.asker AND q.kind = k AND q.secret = t.secret;"
+               " DELETE FROM t_operlog l WHERE l.ord = t.logged;"
+               " proven_key := c; used_nonce := t.nonce; END $f$";
+    // What the desks call.
     const QString ask = "$f$ SELECT * FROM qr_pwd_ask('%1', code, form) $f$";
     out << "CREATE OR REPLACE FUNCTION qr_pwd_challenge(code citext, form text, OUT salt text, OUT nonce text, "
-           "OUT misses integer, OUT wait integer) RETURNS record LANGUAGE sql SECURITY DEFINER "
-           "SET search_path = public, pg_temp AS " + ask.arg(QStringLiteral("E"))
+           "OUT misses integer, OUT wait integer) RETURNS record LANGUAGE sql SECURITY DEFINER" + kPinnedPath
+               + ask.arg(QStringLiteral("E"))
         << "CREATE OR REPLACE FUNCTION qr_card_challenge(code citext, form text, OUT salt text, OUT nonce text, "
-           "OUT misses integer, OUT wait integer) RETURNS record LANGUAGE sql SECURITY DEFINER "
-           "SET search_path = public, pg_temp AS " + ask.arg(QStringLiteral("C"))
-        << "CREATE OR REPLACE FUNCTION qr_pwd_check(code citext, h text) RETURNS boolean" + kDefiner +
-               "$f$ BEGIN RETURN qr_pwd_prove('E', code, h) IS NOT NULL; END $f$"
-        << "CREATE OR REPLACE FUNCTION qr_card_check(code citext, h text) RETURNS boolean" + kDefiner +
-               "$f$ BEGIN RETURN qr_pwd_prove('C', code, h) IS NOT NULL; END $f$"
-        << "CREATE OR REPLACE FUNCTION qr_pwd_change(code citext, old_h text, new_h text) RETURNS boolean" + kDefiner +
-               "$f$ DECLARE head text; mask bytea; fresh bytea; BEGIN"
-               " head := substring(new_h from '^(\\$argon2id\\$v=19\\$m=[0-9]+,t=[0-9]+,p=1\\$[A-Za-z0-9+/]{22}\\$)[A-Za-z0-9+/]{43}$');"
+           "OUT misses integer, OUT wait integer) RETURNS record LANGUAGE sql SECURITY DEFINER" + kPinnedPath
+               + ask.arg(QStringLiteral("C"))
+        << "CREATE OR REPLACE FUNCTION qr_pwd_answer(code citext, proof text) RETURNS boolean" + kDefiner +
+               "$f$ BEGIN RETURN qr_pwd_reply('E', code, proof); END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_card_answer(code citext, proof text) RETURNS boolean" + kDefiner +
+               "$f$ BEGIN RETURN qr_pwd_reply('C', code, proof); END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_pwd_check(code citext) RETURNS boolean" + kDefiner +
+               "$f$ BEGIN RETURN (SELECT t.proven_key FROM qr_pwd_told('E', code) t) IS NOT NULL; END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_card_check(code citext) RETURNS boolean" + kDefiner +
+               "$f$ BEGIN RETURN (SELECT t.proven_key FROM qr_pwd_told('C', code) t) IS NOT NULL; END $f$"
+        // A change after a right answer: the new string's hash comes masked with the proven key.
+        << "CREATE OR REPLACE FUNCTION qr_pwd_change(code citext, new_h text) RETURNS boolean" + kDefiner +
+               "$f$ DECLARE head text; t record; fresh bytea; BEGIN"
+               " head := substring(new_h from '^(" + kPwdHead + ")[0-9a-f]{64}$');"
                " IF head IS NULL THEN RETURN false; END IF;"
-               " mask := qr_pwd_prove('E', code, old_h);"
-               " IF mask IS NULL THEN RETURN false; END IF;"
-               " fresh := qr_xor(qr_b64(substring(new_h from length(head) + 1)), mask);"
-               " UPDATE dict_employee SET Emp_Pwd = head || rtrim(encode(fresh, 'base64'), '=') WHERE Emp_Code = code;"
+               " SELECT * INTO t FROM qr_pwd_told('E', code);"
+               " IF t.proven_key IS NULL THEN RETURN false; END IF;"
+               " fresh := qr_xor(decode(right(new_h, 64), 'hex'), qr_hmac(t.proven_key, t.used_nonce || CAST('mask' AS bytea)));"
+               " UPDATE dict_employee SET Emp_Pwd = head || encode(fresh, 'hex') WHERE Emp_Code = code;"
                " RETURN FOUND; END $f$";
-    // Whether a card has a password, and its hash moved to the card that replaces it.
+    // A set of a password or PIN at a desk sends its string masked with a key the server gave
+    // this session alone: what a statement carries opens nothing, whoever reads it.
+    out << "CREATE OR REPLACE FUNCTION qr_pwd_set_key() RETURNS text" + kDefiner +
+               "$f$ DECLARE k bytea; BEGIN"
+               " DELETE FROM qr_pwd_setkey s WHERE s.pid NOT IN (SELECT a.pid FROM pg_stat_activity a);"
+               " SELECT s.setkey INTO k FROM qr_pwd_setkey s WHERE " + thisSession("s") + ";"
+               " IF k IS NULL THEN"
+               "  k := decode(replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', ''), 'hex');"
+               "  INSERT INTO qr_pwd_setkey AS s (pid, port, asker, began, setkey)"
+               "   VALUES (pg_backend_pid(), inet_client_port(), session_user, qr_pwd_session(), k)"
+               "   ON CONFLICT (pid) DO UPDATE SET port = EXCLUDED.port, asker = EXCLUDED.asker, began = EXCLUDED.began,"
+               "   setkey = EXCLUDED.setkey;"
+               " END IF; RETURN encode(k, 'hex'); END $f$"
+        // What a written string becomes: a masked one is unmasked with this session's key, one of
+        // the earlier form (the key itself) is hashed; others stay as written.
+        << "CREATE OR REPLACE FUNCTION qr_pwd_settle(v text) RETURNS text" + kHelper +
+               "$f$ DECLARE head text; k bytea; BEGIN"
+               " IF v IS NULL THEN RETURN v; END IF;"
+               " IF v ~ '^\\$qrset' THEN"
+               "  head := substring(v from '^\\$qrset(" + kPwdHead + ")[0-9a-f]{64}$');"
+               "  SELECT s.setkey INTO k FROM qr_pwd_setkey s WHERE " + thisSession("s") + ";"
+               "  IF head IS NULL OR k IS NULL THEN"
+               "   RAISE EXCEPTION '密码没有设置成功,请重新设置' USING ERRCODE = '22023'; END IF;"
+               "  RETURN head || encode(qr_xor(decode(right(v, 64), 'hex'), qr_hmac(k, pg_catalog.convert_to(head, 'UTF8'))), 'hex');"
+               " END IF;"
+               " IF v ~ '^" + kPwdHead + "[A-Za-z0-9+/]{43}$' THEN"
+               "  RETURN substring(v from '^(.*[$])') || encode(qr_pwd_hash(v), 'hex'); END IF;"
+               " RETURN v; END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_pwd_settle_row() RETURNS trigger" + kDefiner +
+               "$f$ BEGIN IF TG_TABLE_NAME = 'dict_employee' THEN NEW.emp_pwd := qr_pwd_settle(NEW.emp_pwd);"
+               " ELSE NEW.card_pwd := qr_pwd_settle(NEW.card_pwd); END IF; RETURN NEW; END $f$"
+        << "CREATE OR REPLACE TRIGGER tr_dict_employee_pwd BEFORE INSERT OR UPDATE OF emp_pwd ON dict_employee"
+           " FOR EACH ROW EXECUTE FUNCTION qr_pwd_settle_row()"
+        << "CREATE OR REPLACE TRIGGER tr_vip_cardinfo_pwd BEFORE INSERT OR UPDATE OF card_pwd ON vip_cardinfo"
+           " FOR EACH ROW EXECUTE FUNCTION qr_pwd_settle_row()"
+        // Strings of the earlier form: each becomes the hash of its key (the password stays).
+        << "UPDATE dict_employee SET Emp_Pwd = Emp_Pwd WHERE Emp_Pwd ~ '^" + kPwdHead + "[A-Za-z0-9+/]{43}$'"
+        << "UPDATE vip_cardinfo SET Card_pwd = Card_pwd WHERE Card_pwd ~ '^" + kPwdHead + "[A-Za-z0-9+/]{43}$'";
+    // Whether a card has a password, and its string moved to the card that replaces it: the
+    // count goes with the string, and the old card answers no more.
     out << "CREATE OR REPLACE FUNCTION qr_card_has_pwd(code citext) RETURNS boolean" + kDefiner +
                "$f$ BEGIN RETURN EXISTS (SELECT 1 FROM vip_cardinfo c WHERE c.card_id = code"
                " AND coalesce(CAST(c.Card_pwd AS text), '') <> ''); END $f$"
         << "CREATE OR REPLACE FUNCTION qr_card_pwd_move(old_card citext, new_card citext) RETURNS boolean" + kDefiner +
                "$f$ BEGIN UPDATE vip_cardinfo n SET Card_pwd = (SELECT o.Card_pwd FROM vip_cardinfo o WHERE o.card_id = old_card)"
-               " WHERE n.card_id = new_card AND n.lsCard_id = old_card; RETURN FOUND; END $f$";
-    // A card's password set anew (the member data, an issue, a replacement) unlocks the card.
-    out << "CREATE OR REPLACE FUNCTION qr_card_pwd_changed() RETURNS trigger" + kDefiner +
-               "$f$ BEGIN DELETE FROM qr_pwd_misses q WHERE q.kind = 'C' AND q.who = NEW.card_id; RETURN NEW; END $f$"
-        << "DROP TRIGGER IF EXISTS tr_card_pwd_set ON vip_cardinfo"
-        << "CREATE TRIGGER tr_card_pwd_set AFTER UPDATE OF Card_pwd ON vip_cardinfo FOR EACH ROW "
-           "WHEN (OLD.Card_pwd IS DISTINCT FROM NEW.Card_pwd) EXECUTE FUNCTION qr_card_pwd_changed()";
-    // The old form took the stored hash itself as proof.
-    out << "DROP FUNCTION IF EXISTS qr_pwd_salt(citext)";
-    // Nobody but the owner reads the counts and nonces; the desks get the functions
-    // from their own grants.
+               " WHERE n.card_id = new_card AND n.lsCard_id = old_card AND n.card_id <> old_card;"
+               " IF NOT FOUND THEN RETURN false; END IF;"
+               " UPDATE vip_cardinfo o SET Card_pwd = NULL WHERE o.card_id = old_card; RETURN true; END $f$";
+    // Nobody but the owner reads the counts and challenges; the desks get the functions from
+    // their own grants.
     out << "REVOKE ALL ON " + passwordTables().join(", ") + " FROM PUBLIC"
         << "REVOKE ALL ON SEQUENCE " + passwordSequence() + " FROM PUBLIC";
     for (const QString& f : passwordFunctions() + passwordHelpers()) out << "REVOKE ALL ON FUNCTION " + f + " FROM PUBLIC";

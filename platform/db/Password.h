@@ -1,28 +1,36 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
-// Stored operator and card passwords: Argon2id hashes.
+// Stored operator and card passwords. A stored string is the Argon2id limits and salt followed by
+// SHA-256 of the key the password derives, in hex: it checks a password but makes no proof. Strings
+// of the earlier form, which end in the key itself (base64), are still checked.
 namespace pwd {
 QString hash(const QString& plain);
 bool verify(const QString& stored, const QString& plain);
-// The stored hash up to its last "$" (algorithm, limits, salt): what a check against a hash the
-// reader may not see starts from. Empty when stored is no Argon2id hash.
+// The stored string up to its last "$" (algorithm, limits, salt): what a check against a string
+// the reader may not see starts from. Empty when stored is no Argon2id string.
 QString saltPart(const QString& stored);
-// The hash of plain with the limits and salt of saltPart(stored): equal to stored exactly when
-// plain is its password. Empty when the part cannot be read.
+// The stored string of plain with the limits and salt of saltPart: equal to a stored string
+// exactly when plain is its password. Empty when the part cannot be read.
 QString hashWithSalt(const QString& saltPart, const QString& plain);
-// The key Argon2id derives from plain with the limits and salt of saltPart; what the hash part
-// of a stored string holds. Empty when the part cannot be read.
+// The key Argon2id derives from plain with the limits and salt of saltPart. Empty when the part
+// cannot be read or asks for more work than a desk gives one check.
 QByteArray derivedKey(const QString& saltPart, const QString& plain);
 // The stored string of that salt part and key.
-QString withKey(const QString& saltPart, const QByteArray& key);
-// The key a stored string ends in; empty when it is no Argon2id hash.
-QByteArray storedKey(const QString& stored);
-// The answer to a server's challenge: HMAC-SHA256(key, nonce || "proof"), in hex.
+QString verifier(const QString& saltPart, const QByteArray& key);
+// The answer to a server's challenge: the key masked with HMAC-SHA256(SHA-256(key), nonce ||
+// "proof"), in hex. The server unmasks it with what it stores and checks the key's SHA-256; what
+// it stores cannot make one.
 QString proof(const QByteArray& key, const QByteArray& nonce);
-// A new stored string for the server, its key masked with HMAC-SHA256(oldKey, nonce || "mask"):
-// only who proves the old key can unmask it.
+// A new stored string whose hash is masked with HMAC-SHA256(oldKey, nonce || "mask"): only who
+// proves the old key can unmask it.
 QString maskedForChange(const QString& newStored, const QByteArray& oldKey, const QByteArray& nonce);
+// A new stored string as a desk sends it to the server: its hash masked with HMAC-SHA256(setKey,
+// salt part), setKey being the one the server gave this session alone.
+QString maskedForSet(const QString& newStored, const QByteArray& setKey);
+// Overwrites a key once it is used.
+void forget(QByteArray& secret);
 // A random password of letters and digits (first operator without a configured one).
 QString randomPassword(int length = 12);
 }

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include "tests/common/TestHarness.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Db.h"
@@ -502,6 +503,51 @@ private slots:
         QVERIFY(pwd::hashWithSalt(salt, QStringLiteral("收银9.98")) != stored);
         QCOMPARE(pwd::hashWithSalt(QStringLiteral("$argon2id$v=19$m=x,t=1,p=1$abc$"), "a"), QString());
         QCOMPARE(pwd::saltPart(QStringLiteral("123")), QString());
+    }
+
+    // A stored string checks its password and makes no answer to a challenge; strings of the
+    // earlier form (the key itself) still check theirs; a string asking a desk for more work
+    // than one check may take is refused at once.
+    void storedStringsCheckButProveNothing_data()
+    {
+        QTest::addColumn<QString>("limits");
+        QTest::addColumn<bool>("derived");
+        QTest::newRow("least") << "m=8,t=1,p=1" << true;
+        QTest::newRow("a gigabyte") << "m=1048576,t=1,p=1" << false;
+        QTest::newRow("all memory") << "m=4294967295,t=1,p=1" << false;
+        QTest::newRow("many passes") << "m=8,t=100000,p=1" << false;
+        QTest::newRow("no passes") << "m=8,t=0,p=1" << false;
+        QTest::newRow("lanes") << "m=8,t=1,p=4" << false;
+    }
+    void storedStringsCheckButProveNothing()
+    {
+        QFETCH(QString, limits);
+        QFETCH(bool, derived);
+        const QString stored = pwd::hash(QStringLiteral("收银9.99"));
+        QVERIFY(pwd::verify(stored, QStringLiteral("收银9.99")));
+        QVERIFY(!pwd::verify(stored, QStringLiteral("收银9.98")));
+        // what follows the salt is no key: an answer made from it is not the password's
+        const QByteArray nonce = QByteArray(32, 'n');
+        QByteArray key = pwd::derivedKey(pwd::saltPart(stored), QStringLiteral("收银9.99"));
+        const QByteArray tail = QByteArray::fromHex(stored.section('$', -1).toLatin1());
+        QCOMPARE(tail.size(), 32);
+        QVERIFY(pwd::proof(tail, nonce) != pwd::proof(key, nonce));
+        QVERIFY(!stored.contains(QString::fromLatin1(key.toBase64(QByteArray::OmitTrailingEquals))));
+        // the earlier form
+        const QString earlier = pwd::saltPart(stored) + QString::fromLatin1(key.toBase64(QByteArray::OmitTrailingEquals));
+        QVERIFY(pwd::verify(earlier, QStringLiteral("收银9.99")));
+        QVERIFY(!pwd::verify(earlier, QStringLiteral("收银9.98")));
+        pwd::forget(key);
+        QVERIFY(key.isEmpty());
+
+        const QString part = "$argon2id$v=19$" + limits + "$" + pwd::saltPart(stored).section('$', 4, 4) + "$";
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(!pwd::derivedKey(part, "1234").isEmpty(), derived);
+        if (!derived) {
+            QVERIFY(!pwd::verify(part + QString(64, 'a'), "1234"));
+            QVERIFY(clock.elapsed() < 1000);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/ProcessMemory.h"
 #include "db/schema/Schema.h"
 #include "db/schema/DeskAccess.h"
 #include "platform/db/DataDat.h"
@@ -15,6 +16,7 @@
 #include "platform/db/Password.h"
 #include "core/CardPassword.h"
 #include "core/Guesses.h"
+#include "vip/MemberData.h"
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -31,6 +33,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -401,6 +404,80 @@ class TestServer : public QObject {
         return faults;
     }
 
+    // A session of a desk's role of its own, as psql opens one: statements as typed.
+    class Psql {
+    public:
+        Psql(const QString& name, const db::ConnSettings& server, const QString& database, const QString& role,
+             const QString& password)
+            : m_name(name)
+        {
+            m_d = QSqlDatabase::addDatabase("QPSQL", name);
+            m_d.setHostName(server.host);
+            m_d.setPort(server.port);
+            m_d.setUserName(role);
+            m_d.setPassword(password);
+            m_d.setDatabaseName(database);
+            if (!m_d.open()) qWarning("%s: %s", qPrintable(name), qPrintable(m_d.lastError().text()));
+        }
+        ~Psql()
+        {
+            m_d.close();
+            m_d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+        // The first row, or an empty record with the refusal's SQLSTATE in state.
+        QSqlRecord row(const QString& sql)
+        {
+            QSqlQuery q(m_d);
+            state.clear();
+            if (!q.exec(sql)) {
+                state = q.lastError().nativeErrorCode();
+                return {};
+            }
+            return q.next() ? q.record() : QSqlRecord();
+        }
+        QVariant one(const QString& sql) { return row(sql).value(0); }
+        QString state;
+
+    private:
+        QString m_name;
+        QSqlDatabase m_d;
+    };
+
+    // The answer a desk makes to a challenge (its salt and nonce) for a password it guesses.
+    static QString answerFor(const QSqlRecord& challenge, const QString& password)
+    {
+        QByteArray key = pwd::derivedKey(challenge.value("salt").toString(), password);
+        const QString out = pwd::proof(key, QByteArray::fromHex(challenge.value("nonce").toString().toLatin1()));
+        pwd::forget(key);
+        return out;
+    }
+
+    // A shop made by --init-server with two desks joined, each with a role of its own.
+    struct Guess {
+        QString database, adminPwd;
+        QStringList desks, roles;
+    };
+    Guess makeGuessShop()
+    {
+        Guess g{.database = m_tag + "_guess"};
+        QProcessEnvironment env = childEnvironment(m_ownerPwd);
+        env.insert("QR_DESK_PASSWORD", "Guess#0");
+        const Run init = run(newDesk(), {"--init-server", serverAddress(), g.database, m_boss, m_tag + "_guess0"}, env);
+        if (!init.finished || init.exitCode != 0) qWarning("%s", qPrintable(init.err + init.out));
+        g.adminPwd = init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
+        for (const QString& role : {m_tag + "_guess1", m_tag + "_guess2"}) {
+            QProcessEnvironment e = childEnvironment(m_ownerPwd);
+            e.insert("QR_DESK_PASSWORD", "Pw_" + role);
+            const QString desk = newDesk();
+            const Run join = run(desk, {"--join-server", serverAddress(), g.database, m_boss, role}, e);
+            if (!join.finished || join.exitCode != 0) qWarning("%s", qPrintable(join.err + join.out));
+            g.desks << desk;
+            g.roles << role;
+        }
+        return g;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -472,11 +549,11 @@ private slots:
         QSqlDatabase::removeDatabase("tst_server_full");
         closeAdmin();
         for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks",
-                                 "_guard", "_ways", "_proof"})
+                                 "_guard", "_ways", "_proof", "_guess"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
         for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full, m_desk, m_boss})
             admin("DROP ROLE IF EXISTS " + role);
-        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill", "_way", "_way1", "_way2", "_ptill", "_ptill0", "_stranger"})
+        for (const QString& desk : {"_till", "_till1", "_till2", "_oldtill", "_way", "_way1", "_way2", "_ptill", "_ptill0", "_stranger", "_guess0", "_guess1", "_guess2"})
             admin("DROP ROLE IF EXISTS " + m_tag + desk);
         closeAdmin();
     }
@@ -687,7 +764,7 @@ private slots:
                          qPrintable(role + " alters " + other));
             // a swap of Admin's password needs the hash, which no desk may read
             const auto swap = asDesk(database, role, password,
-                                     "select qr_pwd_change('Admin', 'guess', '" + someHash + "')");
+                                     "select qr_pwd_change('Admin', '" + someHash + "')");
             QCOMPARE(swap.first, QString());
             QCOMPARE(swap.second.toBool(), false);
             // the log takes new rows
@@ -957,18 +1034,21 @@ private slots:
         QVERIFY(asDesk(database, stranger, "Stranger#1", "select 1").first.startsWith("no login"));
         admin("GRANT CONNECT ON DATABASE " + database + " TO " + stranger);
         for (const QString& call : {QString("select * from qr_pwd_challenge('Admin', 'x')"),
-                                    QString("select qr_pwd_check('Admin', '00')"),
-                                    QString("select qr_pwd_change('Admin', '00', '00')"),
+                                    QString("select qr_pwd_answer('Admin', '00')"), QString("select qr_pwd_check('Admin')"),
+                                    QString("select qr_pwd_change('Admin', '00')"),
                                     QString("select * from qr_card_challenge('V9', 'x')"),
-                                    QString("select qr_card_check('V9', '00')"), QString("select qr_card_has_pwd('V9')"),
-                                    QString("select qr_card_pwd_move('V9', 'V8')")})
+                                    QString("select qr_card_answer('V9', '00')"), QString("select qr_card_check('V9')"),
+                                    QString("select qr_card_has_pwd('V9')"), QString("select qr_card_pwd_move('V9', 'V8')"),
+                                    QString("select qr_pwd_set_key()")})
             QVERIFY2(asDesk(database, stranger, "Stranger#1", call).first == "42501", qPrintable(call));
         admin("REVOKE CONNECT ON DATABASE " + database + " FROM " + stranger);
         // What the server keeps for the proofs, and the cards' hashes, no desk reads or writes.
-        for (const QString& sql : {QString("select * from qr_pwd_nonce"), QString("select * from qr_pwd_misses"),
-                                   QString("delete from qr_pwd_misses"), QString("select nextval('qr_pwd_serial')"),
+        for (const QString& sql : {QString("select * from qr_pwd_try"), QString("select * from qr_pwd_count"),
+                                   QString("delete from qr_pwd_count"), QString("select * from qr_pwd_setkey"),
+                                   QString("select nextval('qr_pwd_try_id_seq')"),
                                    QString("select Card_pwd from Vip_Cardinfo"), QString("select qr_hmac('a', 'b')"),
-                                   QString("select * from qr_pwd_ask('E', 'Admin', 'x')")})
+                                   QString("select * from qr_pwd_ask('E', 'Admin', 'x')"),
+                                   QString("select * from qr_pwd_told('E', 'Admin')")})
             QVERIFY2(asDesk(database, till, "Pw_" + till, sql).first == "42501", qPrintable(sql));
         QVERIFY(asDesk(database, till, "Pw_" + till, "select * from v_Vip_Cardinfo").first.isEmpty());
         QCOMPARE(asDesk(database, till, "Pw_" + till, "select Card_pwd from v_Vip_Cardinfo").first, QString("42703"));
@@ -988,48 +1068,105 @@ private slots:
             spy = QSqlDatabase();
             QSqlDatabase::removeDatabase("spy");
         });
-        // What the desk sent while act ran, as a second session of the desk's role reads it. The
-        // answer waits at the server for a moment (the test's own connection holds the lock
-        // that marks the next challenges spent), so that the spy sees it running.
+        // Every statement the desk sent that reached the proofs' tables while act ran, as a second
+        // session of the desk's role reads it: the test's own connection holds those tables, and
+        // lets each statement on once the watcher has seen it waiting.
         const auto sentDuring = [&](const std::function<void()>& act) {
-            QString seen;
+            const auto open = [&](const QString& name, const QString& user, const QString& password) {
+                QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
+                d.setHostName(m_server.host);
+                d.setPort(m_server.port);
+                d.setUserName(user);
+                d.setPassword(password);
+                d.setDatabaseName(database);
+                d.open();
+                return d;
+            };
+            // Two holders take turns: the next one asks for the tables while the statement seen
+            // waits, so that it comes right after that statement and before the desk's next.
+            struct Holder {
+                std::thread thread;
+                QSemaphore take, give;
+                std::atomic<bool> stop{false};
+                std::atomic<int> pid{0};
+            };
+            Holder holders[2];
+            for (int i = 0; i < 2; ++i)
+                holders[i].thread = std::thread([&, i] {
+                    Holder& h = holders[i];
+                    {
+                        QSqlDatabase d = open("holder" + QString::number(i), m_server.user, m_server.password);
+                        QSqlQuery q(d);
+                        q.exec("select pg_backend_pid()");
+                        h.pid = q.next() ? q.value(0).toInt() : -1;
+                        for (;;) {
+                            h.take.acquire();
+                            if (h.stop) break;
+                            q.exec("BEGIN; LOCK TABLE qr_pwd_try, qr_pwd_setkey IN ACCESS EXCLUSIVE MODE");
+                            h.give.acquire();
+                            q.exec("COMMIT");
+                        }
+                        q.finish();
+                        d.close();
+                    }
+                    QSqlDatabase::removeDatabase("holder" + QString::number(i));
+                });
+            QStringList seen;
             QSemaphore ready;
+            std::atomic<bool> done{false};
             std::thread watcher([&] {
                 {
-                    const auto open = [&](const QString& name, const QString& user, const QString& password) {
-                        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
-                        d.setHostName(m_server.host);
-                        d.setPort(m_server.port);
-                        d.setUserName(user);
-                        d.setPassword(password);
-                        d.setDatabaseName(database);
-                        d.open();
-                        return d;
-                    };
-                    QSqlDatabase holder = open("holder", m_server.user, m_server.password);
                     QSqlDatabase watch = open("watch", till, "Pw_" + till);
-                    QSqlQuery(holder).exec("select pg_try_advisory_lock(1903324279, s) from (select (last_value + "
-                                           "case when is_called then 1 else 0 end)::integer n from qr_pwd_serial) q, "
-                                           "generate_series(q.n, q.n + 4) s");
+                    QSqlDatabase sees = open("sees", m_server.user, m_server.password);
+                    QSqlQuery q(watch), w(sees);
+                    const auto waiting = [&](int p) {
+                        return w.exec("select 1 from pg_stat_activity where pid = " + QString::number(p)
+                                      + " and wait_event_type = 'Lock'") && w.next();
+                    };
+                    const auto holding = [&](int p) {
+                        return w.exec("select 1 from pg_locks where pid = " + QString::number(p)
+                                      + " and granted and mode = 'AccessExclusiveLock' and relation = 'qr_pwd_try'::regclass")
+                            && w.next();
+                    };
+                    while (holders[0].pid == 0 || holders[1].pid == 0) QThread::msleep(2);
+                    int current = 0;
+                    holders[current].take.release();
+                    while (!holding(holders[current].pid)) QThread::msleep(2);
                     ready.release();
-                    QSqlQuery q(watch);
-                    for (int i = 0; i < 500 && seen.isEmpty(); ++i) {
-                        if (q.exec("select query from pg_stat_activity where pid = " + pid
-                                   + " and state = 'active' and wait_event_type = 'Lock'") && q.next())
-                            seen = q.value(0).toString();
-                        else QThread::msleep(10);
+                    QSet<QString> starts;
+                    while (!done) {
+                        if (q.exec("select query, query_start::text from pg_stat_activity where pid = " + pid
+                                   + " and state = 'active' and wait_event_type = 'Lock'")
+                            && q.next() && !starts.contains(q.value(1).toString())) {
+                            starts << q.value(1).toString();
+                            seen << q.value(0).toString();
+                            const int next = 1 - current;
+                            holders[next].take.release();
+                            while (!waiting(holders[next].pid)) QThread::msleep(1);
+                            holders[current].give.release();
+                            current = next;
+                        } else {
+                            QThread::msleep(2);
+                        }
                     }
+                    holders[current].give.release();
                     q.finish();
-                    QSqlQuery(holder).exec("select pg_advisory_unlock_all()");
-                    holder.close();
+                    w.finish();
                     watch.close();
+                    sees.close();
                 }
-                QSqlDatabase::removeDatabase("holder");
                 QSqlDatabase::removeDatabase("watch");
+                QSqlDatabase::removeDatabase("sees");
             });
             ready.acquire();
             act();
+            done = true;
             watcher.join();
+            for (Holder& h : holders) {
+                h.stop = true;
+                h.take.release();
+                h.thread.join();
+            }
             return seen;
         };
         const auto onSpy = [&](const QString& sql) {
@@ -1037,46 +1174,114 @@ private slots:
             if (!q.exec(sql)) return QVariant(q.lastError().nativeErrorCode());
             return q.next() ? q.value(0) : QVariant();
         };
-        // the values a statement carried, in quotes
-        const auto quoted = [](const QString& statement) {
+        // the values the statements carried, in quotes
+        const auto quoted = [](const QStringList& statements) {
             QStringList out;
             static const QRegularExpression value("'([^']*)'");
-            for (auto it = value.globalMatch(statement); it.hasNext();) out << it.next().captured(1);
+            for (const QString& statement : statements)
+                for (auto it = value.globalMatch(statement); it.hasNext();) out << it.next().captured(1);
+            out.removeDuplicates();
             return out;
+        };
+        // Each value replayed by the spy into every password function, after challenges of its
+        // own: none proves, none changes a password.
+        const auto provesNothing = [&](const QStringList& values, const QString& code, const QString& card) {
+            const QString adminStored = admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString();
+            // the spy's tries are its role's: forgotten before each value, so that every one is tried
+            const auto asked = [&](const QString& function, const QString& who) {
+                return !onSpy("select nonce from " + function + "('" + who + "', 'spy')").toString().isEmpty();
+            };
+            for (const QString& v : values) {
+                admin("delete from qr_pwd_count", database);
+                admin("delete from qr_pwd_try", database);
+                const QString q = QString(v).replace('\'', "''");
+                for (const QString& who : {code, QString("Admin")}) {
+                    if (!asked("qr_pwd_challenge", who)) return "no challenge for " + who;
+                    onSpy("select qr_pwd_answer('" + who + "', '" + q + "')");
+                    if (onSpy("select qr_pwd_check('" + who + "')").toBool()) return "proves " + who + ": " + v;
+                    if (!asked("qr_pwd_challenge", who)) return "no challenge for " + who;
+                    onSpy("select qr_pwd_answer('" + who + "', '" + q + "')");
+                    if (onSpy("select qr_pwd_change('" + who + "', '" + q + "')").toBool()) return "changes " + who + ": " + v;
+                }
+                if (!asked("qr_card_challenge", card)) return "no challenge for " + card;
+                onSpy("select qr_card_answer('" + card + "', '" + q + "')");
+                if (onSpy("select qr_card_check('" + card + "')").toBool()) return "proves " + card + ": " + v;
+                if (v.size() >= 16 && (adminStored.contains(v) || v.contains(adminStored.section('$', -1))))
+                    return "carries Admin's string: " + v;
+            }
+            admin("delete from qr_pwd_count", database);
+            admin("delete from qr_pwd_try", database);
+            return QString();
         };
         const QString adminHash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString();
         const QString adminKey = adminHash.section('$', -1);
 
-        const QString login = sentDuring([&] { QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty()); });
-        QVERIFY2(!login.contains(adminKey), qPrintable(login));
-        QStringList values = quoted(login);
-        QVERIFY2(values.size() >= 2, qPrintable(login));
-        const QString proof = values.last();
-        // replayed by the same session, by the spy, and by the spy after a challenge of its own
-        QCOMPARE(db::scalar("select qr_pwd_check('Admin', :p)", {{"p", proof}}).toBool(), false);
-        QCOMPARE(onSpy("select qr_pwd_check('Admin', '" + proof + "')").toBool(), false);
-        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('Admin', 'spy')").toString().isEmpty());
-        QCOMPARE(onSpy("select qr_pwd_check('Admin', '" + proof + "')").toBool(), false);
-        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('Admin', 'spy')").toString().isEmpty());
-        const QString mine = pwd::hash("Mine#1");
-        QCOMPARE(onSpy("select qr_pwd_change('Admin', '" + proof + "', '" + mine + "')").toBool(), false);
+        const QStringList login = sentDuring([&] { QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty()); });
+        QVERIFY2(login.size() >= 3, qPrintable(login.join('\n')));   // the challenge, the answer, the verdict
+        QVERIFY2(!login.join('\n').contains(adminKey), qPrintable(login.join('\n')));
+        QString fault = provesNothing(quoted(login), "C1", "V9");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString(), adminHash);
 
         // The cashier's own change at the desk; what it sent opens nothing either.
         QVERIFY(!admin::changePassword("C1", "Old#8", "New#1").changed);
-        const QString change = sentDuring([] { QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed); });
+        const QStringList change = sentDuring([] { QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed); });
         const QString c1Hash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString();
         QVERIFY(pwd::verify(c1Hash, "New#1"));
-        QVERIFY2(!change.contains(c1Hash.section('$', -1)), qPrintable(change));
-        values = quoted(change);
-        QVERIFY2(values.size() >= 3, qPrintable(change));
-        const QString changeProof = values[values.size() - 2], masked = values.last();
-        QVERIFY(!onSpy("select nonce from qr_pwd_challenge('C1', 'spy')").toString().isEmpty());
-        QCOMPARE(onSpy("select qr_pwd_change('C1', '" + changeProof + "', '" + masked + "')").toBool(), false);
-        QCOMPARE(db::scalar("select qr_pwd_change('C1', :p, :n)", {{"p", changeProof}, {"n", masked}}).toBool(), false);
+        QVERIFY2(!change.join('\n').contains(c1Hash.section('$', -1)), qPrintable(change.join('\n')));
+        fault = provesNothing(quoted(change), "C1", "V9");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString(), c1Hash);
         QVERIFY(!proc::matchingPasswordHash("C1", "New#1").isEmpty());
         QVERIFY(proc::matchingPasswordHash("C1", "Old#9").isEmpty());
+
+        // A PIN set at the desk in the member data: the statement carries it masked for this
+        // session alone; the server stores the string that checks it.
+        admin("insert into Vip_Lb(Lb, LbName) values('01', '金卡')", database);
+        admin("update Vip_Cardinfo set Lb = '01' where card_id = 'V9'", database);
+        const int ord = admin("select ord from Vip_Cardinfo where card_id = 'V9'", database).toInt();
+        const QStringList pinSet = sentDuring([&] {
+            vip::memberdata::Form f{.ord = ord, .cardId = "V9", .cdName = "卡主", .kind = "1", .lb = "01", .lbName = "金卡", .discount = "100",
+                                    .tel = "13900000009", .sex = "男", .birthday = "1990-01-01", .withPassword = true,
+                                    .password = "2468", .hasStoredPassword = true};
+            const auto refused = vip::memberdata::save(f, QStringLiteral("VIP会员资料"));
+            QVERIFY2(!refused, qPrintable(refused ? refused->message : QString()));
+        });
+        const QString v9Hash = admin("select Card_pwd from Vip_Cardinfo where card_id = 'V9'", database).toString();
+        QVERIFY(pwd::verify(v9Hash, "2468"));
+        QVERIFY2(pinSet.join('\n').contains("$qrset$"), qPrintable(pinSet.join('\n')));
+        QVERIFY2(!pinSet.join('\n').contains(v9Hash.section('$', -1)), qPrintable(pinSet.join('\n')));
+        fault = provesNothing(quoted(pinSet), "C1", "V9");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // the masked string written again by another session of the role is refused
+        for (const QString& v : quoted(pinSet))
+            if (v.startsWith("$qrset$"))
+                QCOMPARE(onSpy("update Vip_Cardinfo set Card_pwd = '" + v + "' where card_id = 'V9'").toString(), QString("22023"));
+        QCOMPARE(admin("select Card_pwd from Vip_Cardinfo where card_id = 'V9'", database).toString(), v9Hash);
+        QVERIFY(core::cardpwd::check("V9", "2468"));
+
+        // What the desk keeps of the logged-in operator checks the password here and proves
+        // nothing at the server, nor does any of its memory hold the key the password derives.
+        for (const QString& kept : {core::session().CurrUser.Emp_Pwd, core::session().LoginUser.Emp_Pwd}) {
+            QVERIFY(pwd::verify(kept, adminPwd));
+            QVERIFY(pwd::saltPart(kept) != pwd::saltPart(adminHash));
+            fault = provesNothing({kept, kept.section('$', -1)}, "Admin", "V9");
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            const QSqlRecord c = db::records("select salt, nonce from qr_pwd_challenge('Admin', 'test')").value(0);
+            QByteArray tail = QByteArray::fromHex(kept.section('$', -1).toLatin1());
+            db::scalar("select qr_pwd_answer('Admin', :p)",
+                       {{"p", pwd::proof(tail, QByteArray::fromHex(db::text(c.value(1)).toLatin1()))}});
+            QCOMPARE(db::scalar("select qr_pwd_check('Admin')").toBool(), false);
+        }
+        {
+            QByteArray key = pwd::derivedKey(pwd::saltPart(adminHash), adminPwd);
+            QVERIFY(!key.isEmpty());
+            const QStringList found = qrtest::memoryHolding({key, key.toHex(), key.toBase64(QByteArray::OmitTrailingEquals)});
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(", ")));
+            pwd::forget(key);
+        }
+        QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty());
+        admin("delete from qr_pwd_count", database);
 
         // An answer whose challenge is not yet kept, or that a rollback would take back.
         const auto challenge = [&](const QString& code) {
@@ -1087,31 +1292,37 @@ private slots:
         {
             db::Transaction t;
             const QString right = challenge("C1");
-            QCOMPARE(db::scalar("select qr_pwd_check('C1', :p)", {{"p", right}}).toBool(), false);
+            QCOMPARE(db::scalar("select qr_pwd_answer('C1', :p)", {{"p", right}}).toBool(), false);
+            QCOMPARE(db::scalar("select qr_pwd_check('C1')").toBool(), false);
         }
         const QString right = challenge("C1");
         {
             db::Transaction t;
-            QCOMPARE(db::scalar("select qr_pwd_check('C1', 'bad')").toBool(), false);
+            QCOMPARE(db::scalar("select qr_pwd_answer('C1', :p)", {{"p", right}}).toBool(), true);
+            QCOMPARE(db::scalar("select qr_pwd_check('C1')").toBool(), false);
         }
-        QCOMPARE(db::scalar("select qr_pwd_check('C1', :p)", {{"p", right}}).toBool(), false);
+        QCOMPARE(db::scalar("select qr_pwd_answer('C1', :p)", {{"p", right}}).toBool(), true);
+        QCOMPARE(db::scalar("select qr_pwd_check('C1')").toBool(), true);
+        QCOMPARE(db::scalar("select qr_pwd_check('C1')").toBool(), false);
         QCOMPARE(challenge("C1").isEmpty(), false);
 
         // A card: right, three wrong, then locked even for the right one until set anew.
         QString refusal;
-        QVERIFY(core::cardpwd::check("V9", "1234", &refusal));
+        QVERIFY(core::cardpwd::check("V9", "2468", &refusal));
         for (int i = 0; i < 3; ++i) QVERIFY(!core::cardpwd::check("V9", "000" + QString::number(i), &refusal));
         QVERIFY(refusal.isEmpty());
-        QVERIFY(!core::cardpwd::check("V9", "1234", &refusal));
+        QVERIFY(!core::cardpwd::check("V9", "2468", &refusal));
         QVERIFY2(refusal.contains(QStringLiteral("锁定")), qPrintable(refusal));
-        QCOMPARE(admin("select count(*) from T_Operlog where Emp_code = 'V9' and Oper = '卡密码错误'", database).toInt(), 3);
+        QCOMPARE(admin("select count(*) from T_Operlog where Emp_code = 'V9' and Oper = '卡密码错误' and Formname = '会员密码'", database)
+                     .toInt(),
+                 3);
         QVERIFY(core::cardpwd::isSet("V9"));
         db::execute("update Vip_Cardinfo set Card_pwd = :p where card_id = 'V9'", {{"p", core::cardpwd::store("5678")}});
         QVERIFY(core::cardpwd::check("V9", "5678"));
 
         // Forty wrong guesses in a row: six are tried, the others refused; each one logged
         // with the server's time. Then the right password waits as well.
-        QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty());   // the spy's challenges were counted
+        QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty());
         const QDateTime before = admin("select LOCALTIMESTAMP(0)", database).toDateTime();
         int wrong = 0, refused = 0;
         for (int i = 0; i < 40; ++i) {
@@ -1132,6 +1343,141 @@ private slots:
         const core::guesses::Try t = core::guesses::tryOperator(QStringLiteral("您已经加锁"), "Admin", adminPwd);
         QCOMPARE(t.refusal.section(',', 0, 0), QStringLiteral("密码已经连续输错 6 次"));
         core::guesses::reset();
+    }
+
+    // What a desk can do with its own role and psql: a guess costs a try that no rollback, lock
+    // release or second session takes back; the count goes with the secret whatever card asks
+    // for it; and a desk's guessing shuts no door but its own.
+    void aGuessCostsATryWhateverTheDeskDoes()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const Guess g = makeGuessShop();
+        QVERIFY(!g.adminPwd.isEmpty());
+        const QString& database = g.database;
+        admin("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,static,counterno) values('0002','收银员',:v,'0','')",
+              database, pwd::hash("Right#2"));
+        for (int i = 1; i <= 40; ++i)
+            admin(QString("insert into Vip_Cardinfo(card_id, stype, static, cd_name, Pwdflag, Card_pwd) "
+                          "values('C%1', '1', '2', '卡主', '1', :v)").arg(i, 4, 10, QChar('0')),
+                  database, pwd::hash(QString::number(400 + i)));
+        const auto tries = [&](const QString& role, const QString& kind) {
+            return admin("select coalesce(sum(tries), 0) from qr_pwd_count where asker = :v and kind = '" + kind + "'",
+                         database, role).toInt();
+        };
+        const QString desk1 = g.roles[0], desk2 = g.roles[1];
+        Psql a("guess_a", m_server, database, desk1, "Pw_" + desk1), b("guess_b", m_server, database, desk1, "Pw_" + desk1),
+            other("guess_other", m_server, database, desk2, "Pw_" + desk2);
+
+        // One challenge, answers inside transactions taken back with every lock released: the
+        // right password among them is told nothing, and one try is counted.
+        QSqlRecord c = a.row("select salt, nonce from qr_pwd_challenge('0002', 'x')");
+        QVERIFY(!c.value("nonce").toString().isEmpty());
+        for (const QString& guess : {"w1", "w2", "Right#2", "w3"}) {
+            a.one("BEGIN");
+            QCOMPARE(a.one("select qr_pwd_answer('0002', '" + answerFor(c, guess) + "')").toBool(), true);
+            QCOMPARE(a.one("select qr_pwd_check('0002')").toBool(), false);
+            QCOMPARE(a.one("select qr_pwd_change('0002', '" + pwd::hash("Mine#1") + "')").toBool(), false);
+            a.one("ROLLBACK");
+            a.one("select pg_advisory_unlock_all()");
+        }
+        QCOMPARE(tries(desk1, "E"), 1);
+        // a kept answer is told once; the challenge takes no second one, nor does another session
+        QCOMPARE(a.one("select qr_pwd_answer('0002', '" + answerFor(c, "w4") + "')").toBool(), true);
+        QCOMPARE(b.one("select qr_pwd_check('0002')").toBool(), false);
+        QCOMPARE(a.one("select qr_pwd_check('0002')").toBool(), false);
+        QCOMPARE(a.one("select qr_pwd_answer('0002', '" + answerFor(c, "Right#2") + "')").toBool(), false);
+        QCOMPARE(a.one("select qr_pwd_check('0002')").toBool(), false);
+        QCOMPARE(b.one("select qr_pwd_answer('0002', '" + answerFor(c, "Right#2") + "')").toBool(), false);
+        // a challenge taken back takes no answer
+        a.one("BEGIN");
+        c = a.row("select salt, nonce from qr_pwd_challenge('0002', 'x')");
+        QCOMPARE(a.one("select qr_pwd_answer('0002', '" + answerFor(c, "Right#2") + "')").toBool(), false);
+        a.one("ROLLBACK");
+        QCOMPARE(a.one("select qr_pwd_answer('0002', '" + answerFor(c, "Right#2") + "')").toBool(), false);
+        QCOMPARE(a.one("select qr_pwd_check('0002')").toBool(), false);
+        QCOMPARE(tries(desk1, "E"), 1);
+        // nor does a session that asks in another isolation, where it would not see the others' tries
+        a.one("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        QVERIFY(a.row("select nonce from qr_pwd_challenge('0002', 'x')").isEmpty());
+        QCOMPARE(a.state, QString("25001"));
+        a.one("ROLLBACK");
+
+        // Two sessions of the role asking at once share its count: six tries in all, then both wait.
+        int granted = 0;
+        {
+            std::atomic<int> n{0};
+            std::vector<std::thread> askers;
+            for (int t = 0; t < 2; ++t)
+                askers.emplace_back([&, t] {
+                    Psql s("guess_t" + QString::number(t), m_server, database, desk1, "Pw_" + desk1);
+                    for (int i = 0; i < 8; ++i)
+                        if (!s.row("select nonce from qr_pwd_challenge('0002', 'x')").value(0).toString().isEmpty()) ++n;
+                });
+            for (std::thread& t : askers) t.join();
+            granted = n;
+        }
+        QCOMPARE(granted, 5);
+        QCOMPARE(tries(desk1, "E"), 6);
+        QVERIFY(a.row("select wait from qr_pwd_challenge('0002', 'x')").value(0).toInt() > 0);
+        // The owner at another desk is not held: the right password proves there at once.
+        c = other.row("select salt, nonce, wait from qr_pwd_challenge('0002', 'y')");
+        QCOMPARE(c.value("wait").toInt(), 0);
+        QCOMPARE(other.one("select qr_pwd_answer('0002', '" + answerFor(c, "Right#2") + "')").toBool(), true);
+        QCOMPARE(other.one("select qr_pwd_check('0002')").toBool(), true);
+        QCOMPARE(tries(desk2, "E"), 0);
+        QVERIFY(a.row("select wait from qr_pwd_challenge('0002', 'x')").value(0).toInt() > 0);
+
+        // A card copied by the desk: the string goes with its count, and the old card answers no more.
+        const auto cardTry = [](Psql& s, const QString& card, const QString& pin) {
+            const QSqlRecord r = s.row("select salt, nonce, wait from qr_card_challenge('" + card + "', 'x')");
+            if (r.value("wait").toInt() != 0) return QString("wait %1").arg(r.value("wait").toInt());
+            if (r.value("salt").toString().isEmpty()) return QString("no password");
+            s.one("select qr_card_answer('" + card + "', '" + answerFor(r, pin) + "')");
+            return s.one("select qr_card_check('" + card + "')").toBool() ? QString("right") : QString("wrong");
+        };
+        QCOMPARE(cardTry(a, "C0001", "0000"), QString("wrong"));
+        QCOMPARE(cardTry(a, "C0001", "0001"), QString("wrong"));
+        a.one("insert into vip_cardinfo(card_id, stype, static, cd_name, Pwdflag, lsCard_id) "
+              "values('C9001', '1', '2', '复制', '1', 'C0001')");
+        QVERIFY2(a.state.isEmpty(), qPrintable(a.state));
+        QCOMPARE(a.one("select qr_card_pwd_move('C0001', 'C9001')").toBool(), true);
+        QCOMPARE(cardTry(a, "C0001", "401"), QString("no password"));
+        QCOMPARE(cardTry(a, "C9001", "0002"), QString("wrong"));
+        QCOMPARE(cardTry(a, "C9001", "401"), QString("wait -1"));
+        a.one("insert into vip_cardinfo(card_id, stype, static, cd_name, Pwdflag, lsCard_id) "
+              "values('C9002', '1', '2', '复制', '1', 'C9001')");
+        QCOMPARE(a.one("select qr_card_pwd_move('C9001', 'C9002')").toBool(), true);
+        QCOMPARE(cardTry(a, "C9002", "401"), QString("wait -1"));
+        QCOMPARE(cardTry(other, "C9002", "401"), QString("right"));
+
+        // One statement over every card: the role's tries are bounded across all secrets, and
+        // the cards it did not reach stay open to it; the other desk's cards all answer.
+        for (int i = 0; i < 3; ++i)
+            other.one("select count(*) from vip_cardinfo v, lateral qr_card_challenge(v.card_id, 'dos') x");
+        const int unproven = admin("select count(*) from qr_pwd_try where asker = :v and not proven", database, desk2).toInt();
+        QVERIFY2(unproven <= 20, qPrintable(QString::number(unproven)));
+        QVERIFY(admin("select count(*) from qr_pwd_count where asker = :v and kind = 'C' and tries >= 3", database, desk2)
+                    .toInt() <= 6);
+        QCOMPARE(cardTry(a, "C0040", "440"), QString("right"));
+        QCOMPARE(cardTry(a, "C0039", "439"), QString("right"));
+
+        // The log's numbers are the server's: a wide column, a sequence no desk draws from.
+        QCOMPARE(admin("select data_type from information_schema.columns where table_name = 't_operlog' "
+                       "and column_name = 'ord'", database).toString(), QString("bigint"));
+        const QString seq = admin("select pg_get_serial_sequence('t_operlog', 'ord')", database).toString();
+        for (Psql* s : {&a, &other}) {
+            s->one("select nextval('" + seq + "')");
+            QCOMPARE(s->state, QString("42501"));
+            s->one("select setval('" + seq + "', 2147483647)");
+            QCOMPARE(s->state, QString("42501"));
+            s->one("insert into t_operlog(ord, Oper, Formname) values (9223372036854775000, '修改', 'far')");
+            QVERIFY2(s->state.isEmpty(), qPrintable(s->state));
+        }
+        QCOMPARE(admin("select count(*) from t_operlog where formname = 'far' and ord < 2147483647", database).toInt(), 2);
+
+        // The program's own login at the first desk still works for an operator it did not guess.
+        startAndLogIn(g.desks[0], g.adminPwd, desk1);
+        db::close();
     }
 
     // A user that may not create databases installs into an empty one the administrator made
