@@ -6,6 +6,7 @@
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
 #include <QMdiSubWindow>
+#include <QSqlRecord>
 
 // Every grid of every window of the program, with 0 to 40 rows at window heights from 150 to
 // 900 pixels, must finish its layout: a grid that lays itself out without end freezes the program.
@@ -36,20 +37,70 @@ class TestAllGrids : public QObject {
         }
     }
 
+    // The windows of this run: QR_GRID_SLICE=k/n walks the windows k, k+n, k+2n ... of the
+    // program's list, so that CTest runs the slices side by side, each far inside its time.
+    static QStringList windows()
+    {
+        const QStringList all = core::registeredWindows();
+        const QString slice = qEnvironmentVariable("QR_GRID_SLICE");
+        if (slice.isEmpty()) return all;
+        const int k = slice.section(u'/', 0, 0).toInt(), n = std::max(1, slice.section(u'/', 1, 1).toInt());
+        QStringList out;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (i % n == k) out << all.at(i);
+        return out;
+    }
+
     // One row per window, so that each walk stays far inside the time a test function is given
     // even on two slow cores.
     static void eachWindow()
     {
         QTest::addColumn<QString>("cls");
-        for (const QString& cls : core::registeredWindows()) QTest::newRow(qPrintable(cls)) << cls;
+        for (const QString& cls : windows()) QTest::newRow(qPrintable(cls)) << cls;
+    }
+
+    // One database for each test function, not for each row: a row only opens its window. A row
+    // that leaves the rows of any table otherwise than it found them hands the next row a fresh
+    // database, so that no row sees what another left.
+    QString m_dbFor;
+    QStringList m_tables, m_found;
+    int m_fresh = 0;
+
+    QStringList rowCounts() const
+    {
+        QStringList out;
+        for (qsizetype at = 0; at < m_tables.size(); at += 100) {
+            QStringList parts;
+            for (const QString& t : m_tables.mid(at, 100)) parts << "select '" + t + "', count(*) from " + t;
+            for (const QSqlRecord& r : db::records(parts.join(" union all ")))
+                out << r.value(0).toString() + "=" + r.value(1).toString();
+        }
+        out.sort();
+        return out;
     }
 
 private slots:
     void init()
     {
-        qrtest::freshDatabase();
+        const QString fn = QString::fromLatin1(QTest::currentTestFunction());
+        if (fn != m_dbFor || m_found.isEmpty()) {
+            qrtest::freshDatabase();
+            ++m_fresh;
+            m_dbFor = fn;
+            m_tables = qrtest::rowsText(qrtest::onPostgres()
+                                            ? "select table_name from information_schema.tables where table_schema = "
+                                              "current_schema() and table_type = 'BASE TABLE'"
+                                            : "select name from sqlite_master where type = 'table' and name not like 'sqlite_%'");
+            m_found = rowCounts();
+        }
+        // What a row may change outside the database: the session, made again as at a login.
         ResetUnitStart();
         qrtest::loginAs("Admin");
+    }
+
+    void cleanup()
+    {
+        if (rowCounts() != m_found) m_found.clear();
     }
 
     void everyGridSettles_data() { eachWindow(); }
@@ -118,8 +169,8 @@ private slots:
     // The walks found something to walk (when run whole).
     void cleanupTestCase()
     {
-        const int windows = int(core::registeredWindows().size());
-        qInfo("%d grids, %d counts", m_grids, m_counts);
+        const int windows = int(TestAllGrids::windows().size());
+        qInfo("%d grids, %d counts, %d databases", m_grids, m_counts, m_fresh);
         if (m_gridRows == windows) QVERIFY(m_grids > 0);
         if (m_countRows == windows) QVERIFY(m_counts > 0);
     }
