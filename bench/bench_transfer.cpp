@@ -1,20 +1,28 @@
-// A transfer of 200 lines between two warehouses: its save, audit and un-audit through the
-// document engine (warehouse::saveTransfer, auditTransfer, unAuditTransfer) against the same
-// rows written by bare SQL in one transaction each — the number counter, the check that every
-// line's goods are in the operator's scope and stocked in the out warehouse, the header and the
-// 200 lines with their keys back; the claim of the header with its month-lock count, the lines, the stock rows of both
-// warehouses locked in code order and the 400 rows written; the release, the same stock and the
-// log row — prepared once, every value bound. Then the time the transfer window takes to show
-// such a document. On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a
-// server). Each repetition times one call, the repetitions of all steps in random turns; the
-// report gives medians, the 95th percentile and the ratios of the medians.
+// A goods document of 200 lines (or --lines=N): a transfer between two warehouses (the default),
+// a goods receipt (--doc=receipt) or a stocktake (--doc=stocktake). Its save, audit and un-audit
+// through the document engine against the same rows written by bare SQL in one transaction each:
+// the number counter, the check that every line's goods are in the operator's scope and stocked,
+// the header and the lines with their keys back; for the audit the claim of the header with its
+// month-lock count and its place in the order of audits, the lines, the stock rows locked in code
+// order, moved as the posting moves them (at cost or at the lines' amounts, whole cents, the moving
+// average) and written by one statement, what a sale or transfer records on its lines, the
+// supplier's payable row of a receipt; for the un-audit the release, the same stock moved back,
+// the record of what it did kept for the audit right after it, the payable row taken back and the
+// log row. Each kind of write is one statement, prepared once, every value bound. Then the time
+// the window takes to show such a document. On the engine the tests use (SQLite; PostgreSQL when
+// QR_TEST_PG names a server). Each repetition times one call, the repetitions of all steps in
+// random turns; the report gives medians, the 95th percentile and the ratios of the medians.
 //
-//   bench_transfer [--goods=N] [--reps=N] [google benchmark options]
+//   bench_transfer [--doc=transfer|receipt|stocktake] [--lines=N] [--goods=N] [--reps=N]
+//                  [google benchmark options]
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
 #include "core/Session.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "platform/db/RowList.h"
+#include "purchasing/PurchaseDoc.h"
+#include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
 #include "warehouse/UfrmMat_YK.h"
 #include <QElapsedTimer>
@@ -30,7 +38,8 @@ namespace {
 
 int g_goods = 20000;
 int g_reps = 30;
-constexpr int kLines = 200;
+int kLines = 200;
+enum class DocKind { Transfer, Receipt, Stocktake } g_kind = DocKind::Transfer;
 
 int item(int line) { return 2 * (line + 1); }     // stocked in "01"
 
@@ -55,39 +64,70 @@ void seed()
     }
 }
 
-warehouse::Transfer transfer()
+// The document of the run, saved through its engine: its number.
+QString savedDoc()
 {
-    warehouse::Transfer t{.orderdate = QDate::currentDate(), .storeRno = "02", .storeRname = "分仓", .storeno = "01",
-                          .storename = "总仓", .man = "Admin", .manName = "系统管理员", .remarks = "补货"};
-    t.lines = g_lines;
-    return t;
+    switch (g_kind) {
+    case DocKind::Transfer: {
+        warehouse::Transfer t{.orderdate = QDate::currentDate(), .storeRno = "02", .storeRname = "分仓", .storeno = "01",
+                              .storename = "总仓", .man = "Admin", .manName = "系统管理员", .remarks = "补货"};
+        t.lines = g_lines;
+        const goodsdoc::Result r = warehouse::saveTransfer(t);
+        if (!r.ok()) qFatal("save refused: %s", qPrintable(r.message));
+        return t.lsh;
+    }
+    case DocKind::Receipt: {
+        purchasing::PurchaseDoc d{.orderdate = QDate::currentDate(), .supNo = "S1", .supName = "供应商", .storeno = "01",
+                                  .storename = "总仓", .man = "Admin", .manName = "系统管理员", .remarks = "进货"};
+        d.lines = g_lines;
+        const goodsdoc::Result r = purchasing::saveDoc(purchasing::Kind::Receipt, d);
+        if (!r.ok()) qFatal("save refused: %s", qPrintable(r.message));
+        return d.lsh;
+    }
+    case DocKind::Stocktake: {
+        warehouse::StoreDoc d{.orderdate = QDate::currentDate(), .storeno = "01", .storename = "总仓", .man = "Admin",
+                              .manName = "系统管理员", .remarks = "盘点"};
+        d.lines = g_lines;
+        const goodsdoc::Result r = warehouse::saveStoreDoc(warehouse::StoreDocKind::Stocktake, d);
+        if (!r.ok()) qFatal("save refused: %s", qPrintable(r.message));
+        return d.lsh;
+    }
+    }
+    return {};
 }
 
-QString savedTransfer()
+goodsdoc::Result engineAudit(const QString& lsh)
 {
-    warehouse::Transfer t = transfer();
-    if (!warehouse::saveTransfer(t).ok()) qFatal("save refused");
-    return t.lsh;
+    switch (g_kind) {
+    case DocKind::Transfer: return warehouse::auditTransfer(lsh);
+    case DocKind::Receipt: return purchasing::auditDoc(purchasing::Kind::Receipt, lsh);
+    case DocKind::Stocktake: return warehouse::auditStoreDoc(warehouse::StoreDocKind::Stocktake, lsh);
+    }
+    return {};
+}
+
+goodsdoc::Result engineUnAudit(const QString& lsh)
+{
+    switch (g_kind) {
+    case DocKind::Transfer: return warehouse::unAuditTransfer(lsh);
+    case DocKind::Receipt: return purchasing::unAuditDoc(purchasing::Kind::Receipt, lsh);
+    case DocKind::Stocktake: return warehouse::unAuditStoreDoc(warehouse::StoreDocKind::Stocktake, lsh);
+    }
+    return {};
 }
 
 void BM_Save(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        warehouse::Transfer t = transfer();
-        state.ResumeTiming();
-        const goodsdoc::Result r = warehouse::saveTransfer(t);
-        if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
-    }
+    for (auto _ : state) savedDoc();
 }
 
 void BM_Audit(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const QString lsh = savedTransfer();
+        const QString lsh = savedDoc();
         state.ResumeTiming();
-        const goodsdoc::Result r = warehouse::auditTransfer(lsh);
+        const goodsdoc::Result r = engineAudit(lsh);
         if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
     }
 }
@@ -96,22 +136,25 @@ void BM_UnAudit(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const QString lsh = savedTransfer();
-        if (!warehouse::auditTransfer(lsh).ok()) state.SkipWithError("audit refused");
+        const QString lsh = savedDoc();
+        if (!engineAudit(lsh).ok()) state.SkipWithError("audit refused");
         state.ResumeTiming();
-        const goodsdoc::Result r = warehouse::unAuditTransfer(lsh);
+        const goodsdoc::Result r = engineUnAudit(lsh);
         if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
     }
 }
 
-// The same rows by hand: one transaction, one statement text per kind, prepared once.
+// The same rows by hand: one transaction, one statement text per kind of write, prepared once.
 class Bare {
 public:
     Bare()
     {
+        const bool transfer = g_kind == DocKind::Transfer, receipt = g_kind == DocKind::Receipt;
+        m_head = transfer ? "Mat_YKmt" : receipt ? "Mat_RKmt" : "Mat_PDmt";
+        m_lines = transfer ? "Mat_YKdt" : receipt ? "Mat_RKdt" : "Mat_PDdt";
         auto prepared = [this](const char* name, const QString& sql) {
             QSqlQuery q(db::connection());
-            if (!q.prepare(sql)) throw db::DbError(db::DbError::Other, q.lastError().text());
+            if (!q.prepare(sql)) throw db::DbError(db::DbError::Other, q.lastError().text() + " " + sql);
             m_q.emplace(name, q);
         };
         prepared("number", "UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k");
@@ -120,23 +163,47 @@ public:
         prepared("goods", "SELECT a.Matno FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE c.mark = '0' "
                           "AND a.Matno IN (" + marks.join(", ") + ") AND EXISTS (SELECT 1 FROM mat_kc e "
                           "WHERE e.matno = a.matno AND e.storeno = :store)");
-        prepared("head", "INSERT INTO Mat_YKmt(lsh, orderdate, storeRno, storeRname, storeno, storename, remarks, hjsl, "
-                         "hjje, yslsh, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, tmark) "
-                         "VALUES (:lsh, :od, :rno, :rname, :sno, :sname, :rem, :hjsl, :hjje, '', 0, :hjlsje, :man, "
-                         ":manna, getdate(), 0, '0', '0', '0', '0', '0')");
-        prepared("line", "INSERT INTO Mat_YKdt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
+        const QString inStore = transfer ? "storeRno" : "storeno";
+        prepared("head", "INSERT INTO " + m_head + "(lsh, orderdate, " + (transfer ? "storeRno, storeRname, " : "")
+                             + (receipt ? "sup_no, sup_name, " : "") + "storeno, storename, remarks, hjsl, "
+                             "hjje, yslsh, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, tmark) "
+                             "VALUES (:lsh, :od, " + (transfer ? ":rno, :rname, " : "") + (receipt ? ":sup, :supna, " : "")
+                             + ":sno, :sname, :rem, :hjsl, :hjje, '', 0, :hjlsje, :man, "
+                             ":manna, getdate(), 0, '0', '0', '0', '0', '0')");
+        prepared("line", "INSERT INTO " + m_lines + "(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
                          "hsnum, zkMoney, almoney, remark, flag) VALUES (:lsh, :matno, :matname, '', '', :zunit, :unit, "
                          ":hsl, :price, :disc, :num, :hsnum, :zk, :almoney, '', '0') RETURNING ord");
-        const QString lockCount = "(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= Mat_YKmt.orderdate AND StoreNo IN "
-                                  "(Mat_YKmt.storeno, Mat_YKmt.storeRno))";
-        prepared("claim", "UPDATE Mat_YKmt SET flag = '1', checkman = :cm, checkman_na = :cmna, checkdate = :cd "
-                          "WHERE lsh = :lsh AND flag = '0' RETURNING storeno, storeRno, " + lockCount);
-        prepared("release", "UPDATE Mat_YKmt SET flag = '0', checkman = '', checkman_na = '', checkdate = NULL "
-                            "WHERE lsh = :lsh AND flag = '1' RETURNING storeno, storeRno, " + lockCount);
-        prepared("lines", "SELECT Matno, hsnum, almoney FROM Mat_YKdt WHERE lsh = :lsh");
-        prepared("lock", "SELECT matno, num, price, alMoney FROM mat_kc WHERE storeno = :s AND matno IN "
-                         "(SELECT Matno FROM Mat_YKdt WHERE lsh = :lsh) ORDER BY matno" + db::dialect::forUpdate());
-        prepared("stock", "UPDATE mat_kc SET num = :n, price = :p, alMoney = :a WHERE storeno = :s AND matno = :m");
+        const QString lockCount = QStringLiteral("(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= %1.orderdate AND StoreNo IN "
+                                                 "(%1.storeno, %1.%2))").arg(m_head, inStore);
+        // The place in the order of audits, as every audit of a stock document takes it.
+        QString auditNo = "nextval('mat_auditno')";
+        if (db::engine() == db::Engine::SQLite) {
+            QStringList parts;
+            for (const char* h : {"Mat_RKmt", "Mat_THmt", "Mat_SYmt", "Mat_LLmt", "Mat_TLmt", "mat_xchumt", "Mat_Xthmt", "Mat_YKmt"})
+                parts << QStringLiteral("SELECT MAX(auditno) n FROM %1").arg(QLatin1String(h));
+            auditNo = "(SELECT COALESCE(MAX(n), 0) + 1 FROM (" + parts.join(" UNION ALL ") + ") a)";
+        }
+        prepared("claim", "UPDATE " + m_head + " SET flag = '1', checkman = :cm, checkman_na = :cmna, checkdate = :cd"
+                              + (g_kind == DocKind::Stocktake ? QString() : ", auditno = " + auditNo)
+                              + " WHERE lsh = :lsh AND flag = '0' RETURNING storeno, " + inStore + ", hjje, " + lockCount);
+        prepared("release", "UPDATE " + m_head + " SET flag = '0', checkman = '', checkman_na = '', checkdate = NULL "
+                            "WHERE lsh = :lsh AND flag = '1' RETURNING storeno, " + inStore + ", hjje, " + lockCount);
+        prepared("lines", "SELECT ord, Matno, hsnum, almoney" + QString(transfer ? ", cbmoney" : "") + " FROM " + m_lines
+                              + " WHERE lsh = :lsh ORDER BY ord");
+        prepared("lock", "SELECT storeno, matno, num, price, alMoney FROM mat_kc WHERE storeno IN (:s1, :s2) AND matno IN "
+                         "(SELECT Matno FROM " + m_lines + " WHERE lsh = :lsh) ORDER BY storeno, matno" + db::dialect::forUpdate());
+        prepared("stock", "UPDATE mat_kc SET num = CAST(v.c2 AS numeric), price = CAST(v.c3 AS numeric), "
+                          "alMoney = CAST(v.c4 AS numeric) FROM " + db::rowListTable(":rows", 5) + " v WHERE mat_kc.storeno = "
+                              + db::listCode("v.c0") + " AND mat_kc.matno = " + db::listCode("v.c1"));
+        prepared("record", "UPDATE " + m_lines + " SET cbmoney = CAST(v.c1 AS numeric) FROM " + db::rowListTable(":rows", 2)
+                               + " v WHERE " + m_lines + ".ord = CAST(v.c0 AS bigint)");
+        prepared("kept", "INSERT INTO Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) SELECT :lsh, :t, :d, v.c0, v.c1, "
+                         "CASE WHEN v.n = 0 THEN :b ELSE '' END FROM " + db::rowListTable(":rows", 2) + " v");
+        prepared("payable", "INSERT INTO sup_imoney(lsh, Ys_lsh, sup_no, sup_name, inmoney, yhmoney, salemoney, fyMoney, QK, "
+                            "pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, "
+                            "bankcard, remarks, flag, mark, stype) VALUES (:lsh, :lsh2, 'S1', '供应商', 0, 0, :sale, 0, 0, '', "
+                            "'', :od, 'Admin', '系统管理员', :md, :cm, :cmna, :cd, '', '', '进货', '1', '1', '0')");
+        prepared("unpayable", "DELETE FROM sup_imoney WHERE lsh = :lsh AND Ys_lsh = :lsh2 AND mark = '1'");
         prepared("log", "INSERT INTO T_Operlog(Emp_code, Emp_name, Oper, Formname, dt, man, mandt, orderdate, lsh) "
                         "VALUES (:e, :en, '反审核', '商品调拨单', getdate(), :man, :mandt, :od, :lsh)");
     }
@@ -154,10 +221,12 @@ public:
         while (g.next()) ++found;
         g.finish();
         if (found != kLines) throw db::DbError(db::DbError::Other, "goods missing");
-        run("head", {{"lsh", lsh}, {"od", db::dateText(QDate::currentDate())}, {"rno", "02"}, {"rname", "分仓"},
-                     {"sno", "01"}, {"sname", "总仓"}, {"rem", "补货"}, {"hjsl", sums.qty.toVariant()},
-                     {"hjje", sums.amount.toVariant()}, {"hjlsje", sums.gross.toVariant()}, {"man", "Admin"},
-                     {"manna", "系统管理员"}});
+        db::Params head{{"lsh", lsh}, {"od", db::dateText(QDate::currentDate())}, {"sno", "01"}, {"sname", "总仓"},
+                        {"rem", "补货"}, {"hjsl", sums.qty.toVariant()}, {"hjje", sums.amount.toVariant()},
+                        {"hjlsje", sums.gross.toVariant()}, {"man", "Admin"}, {"manna", "系统管理员"}};
+        if (g_kind == DocKind::Transfer) head.insert("rno", "02"), head.insert("rname", "分仓");
+        if (g_kind == DocKind::Receipt) head.insert("sup", "S1"), head.insert("supna", "供应商");
+        run("head", head);
         // Each line's key comes back, as the window needs it for the next edit.
         for (const goodsdoc::GoodsLine& l : g_lines)
             run("line", {{"lsh", lsh}, {"matno", l.matno}, {"matname", l.matname}, {"zunit", l.zunit}, {"unit", l.unit},
@@ -167,47 +236,19 @@ public:
         t.commit();
     }
 
-    // The stock of the transfer moved from `from` to `to`, rows locked in code order.
-    void move(const QString& lsh, const QString& from, const QString& to)
-    {
-        std::map<QString, Fixed> qty;
-        QSqlQuery& l = exec("lines", {{"lsh", lsh}});
-        while (l.next()) qty[l.value(0).toString()] += Fixed::fromVariant(l.value(1));
-        l.finish();
-        struct Row {
-            Fixed num, price, amount;
-        };
-        std::map<QString, Row> out, in;
-        for (const QString& store : {QStringLiteral("01"), QStringLiteral("02")}) {
-            QSqlQuery& q = exec("lock", {{"s", store}, {"lsh", lsh}});
-            auto& rows = store == from ? out : in;
-            while (q.next())
-                rows[q.value(0).toString()] = Row{Fixed::fromVariant(q.value(1)), Fixed::fromVariant(q.value(2)),
-                                                  Fixed::fromVariant(q.value(3))};
-            q.finish();
-        }
-        for (const auto& [m, n] : qty) {
-            Row& o = out[m];
-            Row& i = in[m];
-            const Fixed value = n * o.price;
-            o.num -= n;
-            o.amount -= value;
-            i.num += n;
-            i.amount += value;
-            if (!i.num.isZero()) i.price = i.amount / i.num;
-            run("stock", {{"n", o.num.toVariant()}, {"p", o.price.toVariant()}, {"a", o.amount.toVariant()}, {"s", from}, {"m", m}});
-            run("stock", {{"n", i.num.toVariant()}, {"p", i.price.toVariant()}, {"a", i.amount.toVariant()}, {"s", to}, {"m", m}});
-        }
-    }
-
     void audit(const QString& lsh)
     {
         db::Transaction t;
-        QSqlQuery& c = exec("claim", {{"cm", "Admin"}, {"cmna", "系统管理员"},
-                                      {"cd", db::dateTimeText(QDateTime::currentDateTime())}, {"lsh", lsh}});
-        if (!c.next() || c.value(2).toInt() > 0) throw db::DbError(db::DbError::Other, "not claimed");
+        const QString cd = db::dateTimeText(QDateTime::currentDateTime());
+        QSqlQuery& c = exec("claim", {{"cm", "Admin"}, {"cmna", "系统管理员"}, {"cd", cd}, {"lsh", lsh}});
+        if (!c.next() || c.value(3).toInt() > 0) throw db::DbError(db::DbError::Other, "not claimed");
+        const QVariant hjje = c.value(2);
         c.finish();
-        move(lsh, "01", "02");
+        if (g_kind == DocKind::Receipt)
+            run("payable", {{"lsh", lsh}, {"lsh2", lsh}, {"sale", hjje}, {"od", db::dateText(QDate::currentDate())},
+                            {"md", db::dateText(QDate::currentDate())}, {"cm", "Admin"}, {"cmna", "系统管理员"},
+                            {"cd", db::dateText(QDate::currentDate())}});
+        if (g_kind != DocKind::Stocktake) move(lsh, true);
         t.commit();
     }
 
@@ -215,15 +256,93 @@ public:
     {
         db::Transaction t;
         QSqlQuery& c = exec("release", {{"lsh", lsh}});
-        if (!c.next() || c.value(2).toInt() > 0) throw db::DbError(db::DbError::Other, "not released");
+        if (!c.next() || c.value(3).toInt() > 0) throw db::DbError(db::DbError::Other, "not released");
         c.finish();
-        move(lsh, "02", "01");
-        run("log", {{"e", "Admin"}, {"en", "系统管理员"}, {"man", "Admin"}, {"mandt", db::dateText(QDate::currentDate())},
-                    {"od", db::dateText(QDate::currentDate())}, {"lsh", lsh}});
+        if (g_kind != DocKind::Stocktake) move(lsh, false);
+        if (g_kind == DocKind::Receipt) run("unpayable", {{"lsh", lsh}, {"lsh2", lsh}});
+        if (g_kind == DocKind::Transfer)
+            run("log", {{"e", "Admin"}, {"en", "系统管理员"}, {"man", "Admin"}, {"mandt", db::dateText(QDate::currentDate())},
+                        {"od", db::dateText(QDate::currentDate())}, {"lsh", lsh}});
         t.commit();
     }
 
 private:
+    struct Row {
+        QString store, matno;
+        Fixed num, price, amount;
+    };
+
+    static void checked(Fixed f)
+    {
+        if (!f.fitsColumn() || !f.storable()) throw db::DbError(db::DbError::Figure, "beyond its column");
+    }
+
+    // The document's stock moved, rows locked in code order and written by one statement: a
+    // receipt adds its lines' amounts, a transfer moves the out warehouse's cost (its audit
+    // records it on the lines; its un-audit moves that back and keeps what it did).
+    void move(const QString& lsh, bool audit)
+    {
+        struct Item {
+            Fixed qty, amount, recorded;
+            qint64 ord = 0;
+        };
+        std::map<QString, Item> items;
+        QSqlQuery& l = exec("lines", {{"lsh", lsh}});
+        while (l.next()) {
+            Item& it = items[l.value(1).toString()];
+            it.ord = l.value(0).toLongLong();
+            it.qty += Fixed::fromVariant(l.value(2));
+            it.amount += Fixed::fromVariant(l.value(3));
+            if (g_kind == DocKind::Transfer) it.recorded += Fixed::fromVariant(l.value(4));
+        }
+        l.finish();
+        std::map<QString, Row> out, in;
+        QSqlQuery& q = exec("lock", {{"s1", "01"}, {"s2", g_kind == DocKind::Transfer ? "02" : "01"}, {"lsh", lsh}});
+        while (q.next()) {
+            Row r{q.value(0).toString(), q.value(1).toString(), Fixed::fromVariant(q.value(2)),
+                  Fixed::fromVariant(q.value(3)), Fixed::fromVariant(q.value(4))};
+            (r.store == "01" ? out : in)[r.matno] = r;
+        }
+        q.finish();
+        const auto priced = [](Row& r) {
+            if (r.num > Fixed()) r.price = r.amount / r.num;
+            checked(r.num);
+            checked(r.amount);
+            checked(r.price);
+        };
+        QList<QStringList> rows, records;
+        for (auto& [m, it] : items) {
+            Row& o = out[m];
+            if (g_kind == DocKind::Receipt) {
+                o.num += audit ? it.qty : -it.qty;
+                o.amount += audit ? it.amount : -it.amount;
+                priced(o);
+            } else {
+                Row& i = in[m];
+                const Fixed value = audit ? (it.qty * o.price).rounded(2) : it.recorded;
+                Row& give = audit ? o : i;
+                Row& take = audit ? i : o;
+                give.num -= it.qty;
+                give.amount -= value;
+                take.num += it.qty;
+                take.amount += value;
+                priced(give);
+                priced(take);
+                if (audit) records << QStringList{QString::number(it.ord), value.toString(4)};
+                rows << QStringList{i.store, m, i.num.toString(4), i.price.toString(4), i.amount.toString(4)};
+            }
+            rows << QStringList{o.store, m, o.num.toString(4), o.price.toString(4), o.amount.toString(4)};
+        }
+        run("stock", {{"rows", db::rowList(rows)}});
+        if (!records.isEmpty()) run("record", {{"rows", db::rowList(records)}});
+        if (!audit) {
+            QList<QStringList> keys;
+            for (const QStringList& r : rows) keys << QStringList{r[0], r[1]};
+            run("kept", {{"lsh", lsh}, {"t", m_lines}, {"d", g_kind == DocKind::Transfer ? 1 : -1},
+                         {"rows", db::rowList(keys)}, {"b", db::rowList(rows).toString()}});
+        }
+    }
+
     QSqlQuery& exec(const char* name, const db::Params& params)
     {
         QSqlQuery& q = m_q.at(name);
@@ -233,6 +352,7 @@ private:
     }
     void run(const char* name, const db::Params& params) { exec(name, params).finish(); }
     std::map<std::string, QSqlQuery> m_q;
+    QString m_head, m_lines;
 };
 
 Bare* g_bare = nullptr;
@@ -247,7 +367,7 @@ void BM_BareAudit(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const QString lsh = savedTransfer();
+        const QString lsh = savedDoc();
         state.ResumeTiming();
         g_bare->audit(lsh);
     }
@@ -257,21 +377,21 @@ void BM_BareUnAudit(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const QString lsh = savedTransfer();
-        if (!warehouse::auditTransfer(lsh).ok()) state.SkipWithError("audit refused");
+        const QString lsh = savedDoc();
+        if (!engineAudit(lsh).ok()) state.SkipWithError("audit refused");
         state.ResumeTiming();
         g_bare->unAudit(lsh);
     }
 }
 
-// A saved 200-line transfer shown in the window, as the browse buttons and an opener show it.
+// A saved transfer shown in the window, as the browse buttons and an opener show it.
 void BM_Open(benchmark::State& state)
 {
     TfrmMat_YK w;
     w.resize(1300, 700);
     w.show();
     QCoreApplication::processEvents();
-    const QString lsh = savedTransfer();
+    const QString lsh = savedDoc();
     for (auto _ : state) {
         w.ShowDocument(lsh);
         QCoreApplication::processEvents();
@@ -316,7 +436,11 @@ int main(int argc, char** argv)
 {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--goods=", 8) == 0) g_goods = std::max(2 * kLines + 2, std::atoi(argv[i] + 8));
+        if (std::strncmp(argv[i], "--goods=", 8) == 0) g_goods = std::atoi(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--lines=", 8) == 0) kLines = std::max(1, std::atoi(argv[i] + 8));
+        else if (std::strcmp(argv[i], "--doc=receipt") == 0) g_kind = DocKind::Receipt;
+        else if (std::strcmp(argv[i], "--doc=stocktake") == 0) g_kind = DocKind::Stocktake;
+        else if (std::strcmp(argv[i], "--doc=transfer") == 0) g_kind = DocKind::Transfer;
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
         else args.push_back(argv[i]);
     }
@@ -325,6 +449,7 @@ int main(int argc, char** argv)
     // machine's load over the run weighs on both sides alike.
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
+    g_goods = std::max(g_goods, 2 * kLines + 2);
     int n = int(args.size());
     QApplication app(n, args.data());
     benchmark::Initialize(&n, args.data());
@@ -335,8 +460,9 @@ int main(int argc, char** argv)
     fill.start();
     bench::generateGoods(g_goods);
     seed();
-    qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
-          double(fill.elapsed()) / 1000.0);
+    qInfo("%s: %d goods written in %.1f s; a %s of %d lines", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
+          double(fill.elapsed()) / 1000.0,
+          g_kind == DocKind::Transfer ? "transfer" : g_kind == DocKind::Receipt ? "receipt" : "stocktake", kLines);
     auto bare = std::make_unique<Bare>();
     g_bare = bare.get();
 
@@ -346,7 +472,7 @@ int main(int argc, char** argv)
     bench::timedCalls(benchmark::RegisterBenchmark("audit (bare SQL)", BM_BareAudit), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("un-audit (engine)", BM_UnAudit), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("un-audit (bare SQL)", BM_BareUnAudit), g_reps);
-    bench::timedCalls(benchmark::RegisterBenchmark("open in the window", BM_Open), g_reps);
+    if (g_kind == DocKind::Transfer) bench::timedCalls(benchmark::RegisterBenchmark("open in the window", BM_Open), g_reps);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -44,7 +44,18 @@ Saved apply(const Runner& run, const Recharge& r, const QString& lsh, const QStr
     // Only a card that is still issued takes money; the row lock this takes keeps the balance
     // read below for this transaction.
     // A negative amount may lower the balance, never below zero.
-    const bool moved = proc::moveCardMoney(run, id, proc::CardMoney{.value = add}, proc::CardGuard::IssuedMember);
+    bool moved = false;
+    try {
+        moved = proc::moveCardMoney(run, id, proc::CardMoney{.value = add}, proc::CardGuard::IssuedMember);
+    } catch (const db::DbError& e) {
+        // The balance would pass what its column holds: said with the figure typed, not the column.
+        if (e.kind() != db::DbError::Figure) throw;
+        throw db::DbError(db::DbError::Figure,
+                          QStringLiteral("卡余额加上充值金额 %1 超出范围: 卡余额最多保存14位整数、4位小数。本次操作没有完成,没有保存任何内容！")
+                              .arg(r.gift.isZero() ? r.amount.toString(2)
+                                                   : r.amount.toString(2) + QStringLiteral("、赠送金额 ") + r.gift.toString(2)),
+                          e.nativeCode(), e.detail().isEmpty() ? e.message() : e.detail());
+    }
     if (!moved) {
         const bool issued = any(run, "select 1 from Vip_Cardinfo where card_id = :c and static = '2' "
                                      "and stype in ('1','2','3')",

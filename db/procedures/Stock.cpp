@@ -31,6 +31,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         const QString s = storeno.trimmed();
         db::Rows q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
         const bool posted = q.next() && q.value(0).toBool();
+        if (posted) checkWritten(q, s);
         q.finish();
         if (posted) {
             forgetOthersKept(run, t, lsh, QStringLiteral("x.storeno = :ks and x.matno in (select Matno from %1 where lsh = :kl)").arg(t.name),
@@ -46,7 +47,8 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending); };
+    CarriedOver carriedOver;
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
@@ -118,7 +120,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
     const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     Adjustments adj;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending); };
+    CarriedOver carriedOver;
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
         if (!audit) return;

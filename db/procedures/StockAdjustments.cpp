@@ -1,4 +1,5 @@
 #include "db/procedures/StockPosting.h"
+#include "platform/db/RowList.h"
 #include <algorithm>
 
 // The stock value adjustments: made, taken back, filed under the documents that move a row.
@@ -135,6 +136,43 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
     return out;
 }
 
+// carrierOf() for many rows at once: the rows (folded keys) some audited document other than
+// this one moves, dated after `after`.
+QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
+                          const QDate& after)
+{
+    QSet<QString> out;
+    if (keys.isEmpty()) return out;
+    static QString sqlOf[2];
+    QString& sql = sqlOf[int(db::engine())];
+    if (sql.isEmpty()) {
+        QStringList parts;
+        QSet<QString> seen;
+        const QString list = db::rowListTable(":rows", 2);
+        for (const LineTable& t : kLineTables) {
+            if (seen.contains(QLatin1String(t.name))) continue;
+            seen << QLatin1String(t.name);
+            const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
+            // The document's side of each of its goods that moves the row.
+            const QStringList sides = transfer ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"};
+            for (const QString& side : sides)
+                parts << QStringLiteral("select h.%1 s, d.Matno m from %2 d join %3 h on h.lsh = d.lsh join (select distinct "
+                                        "%4 ks, %5 km from %6 v) k on h.%1 = k.ks and d.Matno = k.km where h.flag = '1'")
+                                 .arg(side, QLatin1String(t.name), QLatin1String(t.head), db::listCode("v.c0"),
+                                      db::listCode("v.c1"), list)
+                        + (transfer ? " and h.storeno <> h.storeRno" : "")
+                        + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
+                        + " and h.orderdate > :after group by h.lsh, h." + side + ", d.Matno having sum(d.hsnum) <> 0";
+        }
+        sql = "select distinct s, m from (" + parts.join(" union all ") + ") c";
+    }
+    db::Rows q = run.exec(sql, {{"rows", keyList(keys)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(self.name)},
+                                {"after", db::dateText(after.isValid() ? after : QDate(1900, 1, 1))}});
+    while (q.next()) out << keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()).folded;
+    q.finish();
+    return out;
+}
+
 // A header number of the document's records not yet taken: records filed under it for other
 // documents go one by one.
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx)
@@ -195,8 +233,15 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
                .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount, .price = f.price});
     if (adj.prior.isEmpty() && adj.carried.isEmpty()) return;
     const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", self}});
+    // The rows some audited document still moves, found at once: only those are looked at one by one.
+    QList<Key> toFile = adj.carried.keys();
+    if (adj.reverse)
+        for (auto it = adj.prior.cbegin(); it != adj.prior.cend(); ++it)
+            if (!adj.made.value(it.key()).isZero()) toFile << it.key();
+    const QSet<QString> moving = carriedKeys(run, t, lsh, toFile, {});
     // Filed under the audited document that moves the row; false when there is none.
     const auto fileUnderCarrier = [&](const Key& k, Fixed amount, Fixed price) {
+        if (!moving.contains(k.folded)) return false;
         const std::optional<Carrier> c = carrierOf(run, t, lsh, k);
         if (!c) return false;
         // A price before the row was filled: the one the carrier holds already is the earlier.
@@ -232,10 +277,15 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
                     "values(:o, :day, :s, '1', :l, :t, :d)",
                     {{"o", own}, {"day", day}, {"s", it.key()}, {"l", self}, {"t", QString::fromLatin1(t.name)},
                      {"d", sign}});
-        for (const auto& [matno, line] : *it)
-            run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) "
-                        "values(:o, :m, 0, 0, :p, :a, '1')",
-                        {{"o", own}, {"m", matno}, {"p", line.second.toVariant()}, {"a", line.first.toVariant()}});
+        QList<QStringList> list;
+        for (const auto& [matno, line] : *it) {
+            db::checkFigure(line.first);
+            db::checkFigure(line.second);
+            list << QStringList{matno, line.second.toString(4), line.first.toString(4)};
+        }
+        run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) select :o, v.c0, 0, 0, "
+                    "cast(v.c1 as numeric), cast(v.c2 as numeric), '1' from " + db::rowListTable(":rows", 3) + " v",
+                    {{"o", own}, {"rows", db::rowList(list)}});
     }
 }
 
@@ -244,27 +294,71 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
 // document audited alone later gives what its lines give.
 void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
 {
-    for (const Key& k : keys) {
-        if (carrierOf(run, t, lsh, k)) continue;
-        const db::Params p{{"s", k.store}, {"m", k.matno}};
-        const QString rowRecords = "select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
-                                   "where m.storeno = :s and d.Matno = :m";
-        if (!Fixed::fromVariant(run.scalar("select coalesce(sum(d.almoney), 0) from Mat_KCTZdt d join Mat_KCTZmt m "
-                                           "on m.lsh = d.lsh where m.storeno = :s and d.Matno = :m and m.flag = '1'",
-                                           p))
-                 .isZero())
-            continue;
-        QStringList heads;
-        db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
-                               "where m.storeno = :s and d.Matno = :m",
-                               p);
-        while (q.next()) heads << q.value(0).toString();
+    const QSet<QString> carried = carriedKeys(run, t, lsh, keys, {});
+    QList<Key> unmoved;
+    for (const Key& k : keys)
+        if (!carried.contains(k.folded)) unmoved << k;
+    if (unmoved.isEmpty()) return;
+    const QString joined = " join " + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0")
+        + " and d.Matno = " + db::listCode("v.c1");
+    // Rows whose counted records add up to nothing.
+    QList<Key> drop;
+    {
+        db::Rows q = run.exec("select m.storeno, d.Matno, sum(case when m.flag = '1' then d.almoney else 0 end) "
+                              "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined + " group by m.storeno, d.Matno",
+                              {{"rows", keyList(unmoved)}});
+        while (q.next())
+            if (Fixed::fromVariant(q.value(2)).isZero())
+                drop << keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
         q.finish();
-        run.execute("delete from Mat_KCTZdt where ord in (" + rowRecords + ")", p);
-        for (const QString& h : heads)
-            run.execute("delete from Mat_KCTZmt where lsh = :h and not exists (select 1 from Mat_KCTZdt d where d.lsh = :h2)",
-                        {{"h", h}, {"h2", h}});
     }
+    if (drop.isEmpty()) return;
+    QStringList heads;
+    db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined,
+                          {{"rows", keyList(drop)}});
+    while (q.next()) heads << q.value(0).toString();
+    q.finish();
+    run.execute("delete from Mat_KCTZdt where ord in (select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh"
+                    + joined + ")",
+                {{"rows", keyList(drop)}});
+    dropEmptyHeads(run, heads);
+}
+
+void dropEmptyHeads(const Runner& run, const QStringList& heads)
+{
+    if (heads.isEmpty()) return;
+    QList<QStringList> list;
+    for (const QString& h : heads) list << QStringList{h};
+    run.execute("delete from Mat_KCTZmt where lsh in (select " + db::listCode("v.c0") + " from "
+                    + db::rowListTable(":rows", 1) + " v) and not exists (select 1 from Mat_KCTZdt d where d.lsh = Mat_KCTZmt.lsh)",
+                {{"rows", db::rowList(list)}});
+}
+
+void putAdjustments(const Runner& run, const QStringList& records)
+{
+    if (records.isEmpty()) return;
+    QList<QStringList> heads, lines;
+    QSet<QString> seen;
+    for (const QString& r : records) {
+        const QStringList f = r.split(QChar(0x1f));
+        if (!seen.contains(f[0].toCaseFolded())) {
+            seen << f[0].toCaseFolded();
+            heads << QStringList{f[0], f[1], f[2], f[3], f[4], f[5], QString::number(f[6].toInt()), f[7], f[8]};
+        }
+        QStringList line{f[0], f[9]};
+        for (int c = 10; c <= 14; ++c) line << Fixed::fromString(f[c]).toString(4);
+        line << f[15];
+        lines << line;
+    }
+    run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
+                "select v.c0, " + db::listDate("v.c1") + ", v.c2, v.c3, v.c4, v.c5, cast(v.c6 as integer), v.c7, v.c8 from "
+                    + db::rowListTable(":rows", 9) + " v where not exists (select 1 from Mat_KCTZmt x where x.lsh = "
+                    + db::listCode("v.c0") + ")",
+                {{"rows", db::rowList(heads)}});
+    run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) select v.c0, v.c1, "
+                "cast(v.c2 as numeric), cast(v.c3 as numeric), cast(v.c4 as numeric), cast(v.c5 as numeric), "
+                "cast(v.c6 as numeric), v.c7 from " + db::rowListTable(":rows", 8) + " v order by v.n",
+                {{"rows", db::rowList(lines)}});
 }
 
 // The adjustments of some stock rows, a text per line with its header, in one order.

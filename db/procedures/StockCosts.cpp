@@ -1,4 +1,5 @@
 #include "db/procedures/StockPosting.h"
+#include "platform/db/NumberText.h"
 #include <climits>
 
 // What a move is worth, what a row is worth after it, and the price a row keeps when emptied.
@@ -8,20 +9,7 @@ namespace proc::posting {
 // stock row is a sum of cents and an un-audit gives back exactly what its audit moved.
 Fixed cents(Fixed f) { return f.rounded(2); }
 
-QString exactText(__int128 raw, int places)
-{
-    const bool neg = raw < 0;
-    unsigned __int128 v = neg ? -static_cast<unsigned __int128>(raw) : static_cast<unsigned __int128>(raw);
-    for (int i = places; i < 4; ++i) v /= 10;
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(v % 10)));
-        v /= 10;
-    } while (v > 0);
-    while (digits.size() <= places) digits.prepend(u'0');
-    if (places > 0) digits.insert(digits.size() - places, u'.');
-    return neg ? u'-' + digits : digits;
-}
+QString exactText(__int128 raw, int places) { return numtext::exactText(raw, places); }
 
 Fixed checkedSum(Fixed a, Fixed b, const char* what)
 {
@@ -99,26 +87,61 @@ Fixed settle(Row& r, bool stored)
         out = -r.alMoney;
         r.alMoney = Fixed();
     }
-    if (r.num > Fixed() && (!stored || !out.isZero())) r.price = r.alMoney / r.num;
+    if (r.num > Fixed() && (!stored || !out.isZero())) {
+        // A price past 64 bits (a ten-thousandth of a piece worth a fortune) is named, as any
+        // figure past its column.
+        const __int128 q = divRound(__int128(r.alMoney.raw()) * Fixed::Scale, r.num.raw());
+        if (q > INT64_MAX || q < INT64_MIN) throw FigureBeyond{.what = QStringLiteral("成本价"), .figure = exactText(q, 4)};
+        r.price = Fixed::fromRaw(int64_t(q));
+    }
     return out;
+}
+
+Fixed settle(const Key& k, Row& r, bool stored)
+{
+    try {
+        return settle(r, stored);
+    } catch (const FigureBeyond& f) {
+        refuseFigure(k, f);
+    }
 }
 
 // A row settle() would set right: left so by an older version.
 bool unsettled(const Row& r) { return (r.num.isZero() && !r.alMoney.isZero()) || r.alMoney.isNegative(); }
 
 // The price of a row that holds only its carry-over again (no document dated after the last
-// carry-over moves it but this one): the one it was carried over at, where that was kept.
-std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row)
+// carry-over moves it but this one): the one it was carried over at, where that was kept. Read
+// once per warehouse for all the document's goods.
+std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                      CarriedOver& known)
 {
-    db::Rows q = run.exec("select b.EndDate, a.price from Mat_jzmt b left join Mat_JZDT a on a.lsh = b.lsh and a.MatNo = :m "
-                           "where b.StoreNo = :s order by b.EndDate desc limit 1",
-                           {{"m", row.matno}, {"s", row.store}});
-    const bool found = q.next() && !q.value(1).isNull();
-    const QDate end = found ? db::toDate(q.value(0)) : QDate();
-    const Fixed price = found ? Fixed::fromVariant(q.value(1)) : Fixed();
-    q.finish();
-    if (!found || carrierOf(run, self, lsh, row, end)) return std::nullopt;
-    return price;
+    const QString store = row.store.toCaseFolded();
+    if (!known.read.contains(store)) {
+        known.read << store;
+        db::Rows h = run.exec("select lsh, EndDate from Mat_jzmt where StoreNo = :s order by EndDate desc limit 1",
+                              {{"s", row.store}});
+        const bool found = h.next();
+        const QString jz = found ? h.value(0).toString() : QString();
+        const QDate end = found ? db::toDate(h.value(1)) : QDate();
+        h.finish();
+        if (found) {
+            QList<Key> priced;
+            db::Rows q = run.exec(QStringLiteral("select MatNo, price from Mat_JZDT where lsh = :jz and price is not null "
+                                                 "and MatNo in (select Matno from %1 where lsh = :l)")
+                                      .arg(QLatin1String(self.name)),
+                                  {{"jz", jz}, {"l", lsh.trimmed()}});
+            while (q.next()) {
+                const Key k = keyOf(row.store, q.value(0).toString().trimmed());
+                known.price.insert(k.folded, Fixed::fromVariant(q.value(1)));
+                priced << k;
+            }
+            q.finish();
+            known.carried += carriedKeys(run, self, lsh, priced, end);
+        }
+    }
+    const auto it = known.price.constFind(row.folded);
+    if (it == known.price.cend() || known.carried.contains(row.folded)) return std::nullopt;
+    return *it;
 }
 
 // The price a row emptied by an un-audit holds: the one it had before the last document still
@@ -172,9 +195,9 @@ std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, c
 // its audit after theirs would); else nothing (emptied exactly, the un-audit undid the last move
 // and the row is as that move found it).
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending)
+                                    Fixed pending, CarriedOver& known)
 {
-    if (const std::optional<Fixed> p = carriedOverPrice(run, self, lsh, row)) return p;
+    if (const std::optional<Fixed> p = carriedOverPrice(run, self, lsh, row, known)) return p;
     if (pending.isZero()) return std::nullopt;
     return emptiedRowPrice(run, self, lsh, row, pending);
 }

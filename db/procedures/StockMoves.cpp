@@ -1,4 +1,5 @@
 #include "db/procedures/StockPosting.h"
+#include "platform/db/RowList.h"
 #include <QHash>
 #include <algorithm>
 
@@ -55,6 +56,26 @@ Row rowOf(const db::Rows& q, int first)
                .price = Fixed::fromVariant(q.value(first + 1)),
                .alMoney = Fixed::fromVariant(q.value(first + 2)),
                .exists = true};
+}
+
+QVariant keyList(const QList<Key>& keys)
+{
+    QList<QStringList> list;
+    for (const Key& k : keys) list << QStringList{k.store, k.matno};
+    return db::rowList(list);
+}
+
+QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys)
+{
+    QMap<Key, Row> out;
+    if (keys.isEmpty()) return out;
+    db::Rows q = run.exec("select k.storeno, k.matno, k.num, k.price, k.alMoney from mat_kc k join (select distinct "
+                              + db::listCode("v.c0") + " s, " + db::listCode("v.c1") + " m from "
+                              + db::rowListTable(":rows", 2) + " v) w on k.storeno = w.s and k.matno = w.m",
+                          {{"rows", keyList(keys)}});
+    while (q.next()) out.insert(keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()), rowOf(q, 2));
+    q.finish();
+    return out;
 }
 
 // The stock rows of the document's goods in one warehouse, locked in goods order.
@@ -150,29 +171,21 @@ bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
 }
 
 // The existing rows of a posting as one statement: a row is written once everything of the
-// document has been decided, and held from then on only for the commit.
+// document has been decided, and held from then on only for the commit. The rows go as one list,
+// matched by the table's key, so the statement costs what its rows cost.
 void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
 {
     if (rows.isEmpty()) return;
-    QString num, price, amount;
-    QStringList keys;
-    db::Params params{{"s", rows.first().first.store}};
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString n = QString::number(i);
-        const Row& r = rows[i].second;
-        num += " when :a" + n + " then cast(:n" + n + " as numeric)";
-        price += " when :b" + n + " then cast(:p" + n + " as numeric)";
-        amount += " when :c" + n + " then cast(:v" + n + " as numeric)";
-        keys << ":m" + n;
-        for (const char* k : {"a", "b", "c", "m"}) params.insert(k + n, rows[i].first.matno);
-        params.insert("n" + n, r.num.toVariant());
-        params.insert("p" + n, r.price.toVariant());
-        params.insert("v" + n, r.alMoney.toVariant());
-    }
-    run.exec("update mat_kc set num = case matno" + num + " end, price = case matno" + price + " end, alMoney = case matno"
-                 + amount + " end where storeno = :s and matno in (" + keys.join(", ") + ")",
-             params)
-        .finish();
+    QList<QStringList> list;
+    for (const auto& [k, r] : rows)
+        list << QStringList{k.store, k.matno, r.num.toString(4), r.price.toString(4), r.alMoney.toString(4)};
+    static QString sqlOf[2];
+    QString& sql = sqlOf[int(db::engine())];
+    if (sql.isEmpty())
+        sql = "update mat_kc set num = cast(v.c2 as numeric), price = cast(v.c3 as numeric), "
+              "alMoney = cast(v.c4 as numeric) from " + db::rowListTable(":rows", 5)
+            + " v where mat_kc.storeno = " + db::listCode("v.c0") + " and mat_kc.matno = " + db::listCode("v.c1");
+    run.exec(sql, {{"rows", db::rowList(list)}}).finish();
 }
 
 // Locks the rows of the warehouses in their order, checks every move, and writes only when all
@@ -202,13 +215,13 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
                 if (unsettled(rows[it.key()]) && !unsettled(trial[it.key()])) kept << it.key().folded;
     }
     for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (!kept.contains(it.key().folded)) adj.made[it.key()] += settle(rows[it.key()], true);
+        if (!kept.contains(it.key().folded)) adj.made[it.key()] += settle(it.key(), rows[it.key()], true);
     takeBack(rows, adj);
     if (!applyAll(rows, moves)) return -1;
     for (auto it = moves.begin(); it != moves.end(); ++it) {
         const Key& k = it.key();
         Row& r = rows[k];
-        adj.made[k] += settle(r);
+        adj.made[k] += settle(k, r);
         const Row was = before.value(k);
         // Emptied by an un-audit: the price the remaining documents leave in the row; else the
         // price the row had before it was filled, else before that posting. An audit that empties
@@ -238,17 +251,25 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (const Row& r = rows[it.key()]; r.exists) existing[it.key().store] << std::pair(it.key(), r);
     for (const auto& inStore : std::as_const(existing)) writeRows(run, inStore);
+    // The missing rows made by one statement; those another desk made meanwhile come back
+    // unmade and are taken one by one.
+    QList<QStringList> missing;
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        if (const Row& r = rows[it.key()]; !r.exists)
+            missing << QStringList{it.key().store, it.key().matno, r.num.toString(4), r.price.toString(4), r.alMoney.toString(4)};
+    QSet<QString> made;
+    if (!missing.isEmpty()) {
+        const QString sql = "insert into mat_kc(storeno, matno, num, price, alMoney) select v.c0, v.c1, "
+                            "cast(v.c2 as numeric), cast(v.c3 as numeric), cast(v.c4 as numeric) from "
+            + db::rowListTable(":rows", 5) + " v where true on conflict (storeno, matno) do nothing returning storeno, matno";
+        db::Rows ins = run.exec(sql, {{"rows", db::rowList(missing)}});
+        while (ins.next()) made << keyOf(ins.value(0).toString().trimmed(), ins.value(1).toString().trimmed()).folded;
+        ins.finish();
+    }
     for (auto it = moves.begin(); it != moves.end(); ++it) {
         const Key& k = it.key();
         const Row& r = rows[k];
-        if (r.exists) continue;
-        db::Rows ins = run.exec("insert into mat_kc(storeno, matno, num, price, alMoney) values(:s, :m, :n, :p, :a) "
-                            "on conflict (storeno, matno) do nothing",
-                            {{"s", k.store}, {"m", k.matno}, {"n", r.num.toVariant()}, {"p", r.price.toVariant()},
-                             {"a", r.alMoney.toVariant()}});
-        const bool made = ins.numRowsAffected() > 0;
-        ins.finish();
-        if (made) continue;
+        if (r.exists || made.contains(k.folded)) continue;
         db::Rows q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
                           {{"s", k.store}, {"m", k.matno}});
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
@@ -256,9 +277,9 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         q.finish();
         const Row was = fresh;
         // Made by another desk meanwhile: this move alone decides what it is worth now.
-        adj.made[k] = settle(fresh, true);
+        adj.made[k] = settle(k, fresh, true);
         applyTo(rows, fresh, k, *it);
-        adj.made[k] += settle(fresh);
+        adj.made[k] += settle(k, fresh);
         adj.prior.remove(k);
         if (!adj.made[k].isZero() || (!adj.reverse && was.num.isZero() && !fresh.num.isZero())) adj.prior[k] = was.price;
         checkRow(k, fresh);
@@ -273,25 +294,21 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
 void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts)
 {
     if (amounts.isEmpty()) return;
-    QString cases;
-    QStringList ords;
-    db::Params params;
-    for (int i = 0; i < amounts.size(); ++i) {
-        const Fixed v = amounts[i].second;
+    checkLineAmounts(amounts);
+    QList<QStringList> list;
+    for (const auto& [ord, v] : amounts) list << QStringList{QString::number(ord), v.toString(4)};
+    run.exec(QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
+                 .arg(QLatin1String(table.name), db::rowListTable(":rows", 2)),
+             {{"rows", db::rowList(list)}})
+        .finish();
+}
+
+void checkLineAmounts(const QList<QPair<qint64, Fixed>>& amounts)
+{
+    for (const auto& [ord, v] : amounts)
         if (!v.fitsColumn() || !v.storable())
             throw db::DbError(db::DbError::Other, QStringLiteral("单据明细的成本金额 %1 超出范围,操作没有完成！")
                                                       .arg(exactText(v.raw(), 2)));
-        const QString n = QString::number(i);
-        cases += " when :o" + n + " then cast(:v" + n + " as numeric)";
-        ords << ":w" + n;
-        params.insert("o" + n, amounts[i].first);
-        params.insert("v" + n, amounts[i].second.toVariant());
-        params.insert("w" + n, amounts[i].first);
-    }
-    run.exec(QStringLiteral("update %1 set cbmoney = case ord%2 end where ord in (%3)")
-            .arg(table.name, cases, ords.join(", ")),
-        params)
-        .finish();
 }
 
 // An amount shared over lines by their base quantity, in cents, the last line taking the

@@ -70,7 +70,8 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         + " yes),"
           " u as (update mat_kc t set num = n.nn, alMoney = n.na, price = case when n.nn > 0 then "
         + quotient4("n.na", "n.nn")
-        + " else n.price end from n where (select yes from ok) and t.storeno = :s2 and t.matno = n.matno returning 1)";
+        + " else n.price end from n where (select yes from ok) and t.storeno = :s2 and t.matno = n.matno"
+          " returning t.matno, t.num, t.price, t.alMoney)";
     if (t.keepsMoved && !undo) {
         // Each line's share of what its goods item moved, by base quantity in entry order, in
         // cents; the last line takes the rest (shareOver()).
@@ -84,13 +85,37 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
                  " w as (update " + QLatin1String(t.name)
                + " d set cbmoney = coalesce(p.share, p.amt - coalesce(p.others, 0)) from (select ord, amt, share,"
                  " sum(share) over (partition by matno) others from part) p where (select yes from ok) and d.ord = p.ord"
-                 " returning 1)";
+                 " returning d.ord, d.cbmoney)";
     }
     // Its place in the order of audits, taken once the rows are locked (ok has read them).
     if (sign == t.audit)
         sql += ", st as (update " + QLatin1String(t.head) + " h set auditno = " + nextAuditNo()
             + " where (select yes from ok) and h.lsh in (select lsh from l) returning 1)";
-    return sql + " select yes from ok";
+    // First its answer, then what it wrote: the rows (1) and the lines' amounts (2), which the
+    // caller holds to the rule every posting keeps (checkWritten()).
+    sql += " select yes, 0 kind, NULL what, CAST(NULL AS numeric) n1, CAST(NULL AS numeric) n2, CAST(NULL AS numeric) n3"
+           " from ok union all select true, 1, CAST(matno AS text), num, price, alMoney from u";
+    if (t.keepsMoved && !undo) sql += " union all select true, 2, CAST(ord AS text), cbmoney, NULL, NULL from w";
+    return sql + " order by 2";
+}
+
+// What the one statement wrote, held to the rule of the step-by-step posting: the rows checked
+// in the order post() checks them, then the lines' amounts as writeLineAmounts() checks them, so
+// a posting refused one way is refused the other way, naming the same figure.
+void checkWritten(db::Rows& q, const QString& store)
+{
+    QMap<Key, Row> rows;
+    QList<QPair<qint64, Fixed>> amounts;
+    while (q.next()) {
+        if (q.value(1).toInt() == 1)
+            rows.insert(keyOf(store, q.value(2).toString().trimmed()),
+                        Row{.num = Fixed::fromVariant(q.value(3)), .price = Fixed::fromVariant(q.value(4)),
+                            .alMoney = Fixed::fromVariant(q.value(5)), .exists = true});
+        else if (q.value(1).toInt() == 2)
+            amounts << qMakePair(q.value(2).toLongLong(), Fixed::fromVariant(q.value(3)));
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) checkRow(it.key(), *it);
+    checkLineAmounts(amounts);
 }
 
 thread_local int t_stepByStep = 0;

@@ -151,6 +151,10 @@ Key keyOf(const QString& store, const QString& matno);
 void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount,
              const QVariant& ord = {}, const QVariant& taken = {});
 Row rowOf(const db::Rows& q, int first);
+// Rows (store, matno) as one bound list, for db::rowListTable(..., 2).
+QVariant keyList(const QList<Key>& keys);
+// The stock rows of these keys as they stand, read per warehouse (absent: no row).
+QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys);
 QString lockedRowsSql(const LineTable& table);
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows);
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
@@ -161,6 +165,8 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows);
 int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
          const std::function<void(const QMap<Key, Row>&)>& beforeWrite = {});
 void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts);
+// Refuses a line amount its column does not hold, naming it.
+void checkLineAmounts(const QList<QPair<qint64, Fixed>>& amounts);
 void shareOver(const QList<Move::Line>& lines, Fixed amount, Fixed total, QList<QPair<qint64, Fixed>>& out);
 void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows);
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign);
@@ -185,12 +191,21 @@ Fixed cents(Fixed f);
 Fixed shareOf(Fixed amount, Fixed part, Fixed total);
 Fixed costOf(Fixed qty, Fixed price);
 Fixed settle(Row& r, bool stored = false);
+// settle(), a figure beyond its column refused with the row it arose in.
+Fixed settle(const Key& k, Row& r, bool stored = false);
 bool unsettled(const Row& r);
-std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row);
+// The carry-over prices of one posting's rows, read once per warehouse.
+struct CarriedOver {
+    QSet<QString> read;              // warehouses (folded)
+    QMap<QString, Fixed> price;      // folded keys
+    QSet<QString> carried;           // moved since by another audited document
+};
+std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
+                                      CarriedOver& known);
 std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                      Fixed pending);
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending);
+                                    Fixed pending, CarriedOver& known);
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
@@ -208,6 +223,12 @@ QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, co
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
 void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
+QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
+                          const QDate& after);
+// Headers of stock value adjustments left without lines go.
+void dropEmptyHeads(const Runner& run, const QStringList& heads);
+// Records as adjustmentsOf() gives them written back, their headers where missing.
+void putAdjustments(const Runner& run, const QStringList& records);
 
 // Undoing: a posting kept for its opposite right after it.
 QString rowText(const Row& r);
@@ -230,5 +251,8 @@ QString quotient4(const QString& x, const QString& y);
 QString serverPostingSql(const LineTable& t, int sign, bool undo);
 extern thread_local int t_stepByStep;
 const QString& serverPosting(const LineTable& t, int sign);
+// Reads the one statement's rows after its answer and refuses what the step-by-step posting
+// would refuse of the same figures.
+void checkWritten(db::Rows& q, const QString& store);
 
 } // namespace proc::posting

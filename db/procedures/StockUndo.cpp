@@ -1,4 +1,5 @@
 #include "db/procedures/StockPosting.h"
+#include "platform/db/RowList.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -32,23 +33,21 @@ void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh,
     db::Params p = params;
     p.insert("kept_l", lsh.trimmed());
     p.insert("kept_t", QString::fromLatin1(t.name));
-    run.execute("delete from Mat_KCundo where not (lsh = :kept_l and srctable = :kept_t) and exists (select 1 from "
-                "Mat_KCundo x where x.lsh = Mat_KCundo.lsh and x.srctable = Mat_KCundo.srctable and " + rowsCondition + ")",
+    // The documents kept for those rows found through the rows' index, not a look at every kept line.
+    run.execute("delete from Mat_KCundo where not (lsh = :kept_l and srctable = :kept_t) and ord in (select o.ord from "
+                "Mat_KCundo o join (select distinct x.lsh, x.srctable from Mat_KCundo x where " + rowsCondition
+                    + ") k on o.lsh = k.lsh and o.srctable = k.srctable)",
                 p);
 }
 
 void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
 {
-    QStringList rows;
-    db::Params p;
-    for (int i = 0; i < keys.size(); ++i) {
-        const QString n = QString::number(i);
-        rows << "(:ks" + n + ", :km" + n + ")";
-        p.insert("ks" + n, keys[i].store);
-        p.insert("km" + n, keys[i].matno);
-    }
-    // One list, not a chain of "or": a document of many goods would pass SQLite's expression depth.
-    if (!rows.isEmpty()) forgetOthersKept(run, t, lsh, "(x.storeno, x.matno) in (values " + rows.join(", ") + ")", p);
+    if (keys.isEmpty()) return;
+    run.execute("delete from Mat_KCundo where not (lsh = :kept_l and srctable = :kept_t) and ord in (select o.ord from "
+                "Mat_KCundo o join (select distinct x.lsh, x.srctable from " + db::rowListTable(":rows", 2)
+                    + " v join Mat_KCundo x on x.storeno = " + db::listCode("v.c0") + " and x.matno = " + db::listCode("v.c1")
+                    + ") k on o.lsh = k.lsh and o.srctable = k.srctable)",
+                {{"kept_l", lsh.trimmed()}, {"kept_t", QString::fromLatin1(t.name)}, {"rows", keyList(keys)}});
 }
 
 // Whether the documents the adjustments are filed under are still as they were then: counted
@@ -56,17 +55,37 @@ void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh,
 // remainders they are still there, un-audited (one deleted since leaves nothing to put back).
 bool filedAsThen(const Runner& run, const QStringList& adjustments)
 {
-    // The document's flag, null when there is none.
-    const auto flagOf = [&](const QString& lsh, const QString& table) -> std::optional<QString> {
+    // The flags of the documents named, read once per table (absent: no such document).
+    QMap<QString, QSet<QString>> named;   // by line table, folded numbers
+    const auto tableOf = [](const QString& table) -> const LineTable* {
         for (const LineTable& each : kLineTables)
-            if (table.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0) {
-                db::Rows q = run.exec(QStringLiteral("select flag from %1 where lsh = :l").arg(each.head), {{"l", lsh}});
-                std::optional<QString> out;
-                if (q.next()) out = q.value(0).toString().trimmed();
-                q.finish();
-                return out;
-            }
-        return std::nullopt;
+            if (table.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0) return &each;
+        return nullptr;
+    };
+    for (const QString& r : adjustments) {
+        const QStringList f = r.split(QChar(0x1f));
+        if (!f.value(4).isEmpty()) named[f.value(5).toLower()] << f.value(4);
+        if (!f.value(7).isEmpty()) named[f.value(8).toLower()] << f.value(7);
+    }
+    QMap<QString, QString> flags;   // "table\x1flsh" folded -> flag
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const LineTable* each = tableOf(it.key());
+        if (!each) continue;
+        QList<QStringList> list;
+        for (const QString& l : *it) list << QStringList{l};
+        db::Rows q = run.exec(QStringLiteral("select h.lsh, h.flag from %1 h join %2 v on h.lsh = %3")
+                                  .arg(QLatin1String(each->head), db::rowListTable(":rows", 1), db::listCode("v.c0")),
+                              {{"rows", db::rowList(list)}});
+        while (q.next())
+            flags.insert((it.key() + QChar(0x1f) + q.value(0).toString().trimmed()).toCaseFolded(),
+                         q.value(1).toString().trimmed());
+        q.finish();
+    }
+    const auto flagOf = [&](const QString& lsh, const QString& table) -> std::optional<QString> {
+        if (!tableOf(table)) return std::nullopt;
+        const auto it = flags.constFind((table.toLower() + QChar(0x1f) + lsh).toCaseFolded());
+        if (it == flags.cend()) return std::nullopt;
+        return *it;
     };
     for (const QString& r : adjustments) {
         const QStringList f = r.split(QChar(0x1f));
@@ -86,10 +105,13 @@ void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int si
                const QJsonObject& body)
 {
     const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    for (const Key& k : keys)
-        run.execute("insert into Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) values(:l, :t, :d, :s, :m, :b)",
-                    {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign}, {"s", k.store},
-                     {"m", k.matno}, {"b", text}});
+    if (keys.isEmpty()) return;
+    // A line per row, for the postings of other documents that move it to find; what was done
+    // once, on the first.
+    run.execute("insert into Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) select :l, :t, :d, v.c0, v.c1, "
+                "case when v.n = 0 then :b else '' end from " + db::rowListTable(":rows", 2) + " v",
+                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign}, {"rows", keyList(keys)},
+                 {"b", text}});
 }
 
 // The document's lines as a posting left them, with what its audit recorded on them: a posting is
@@ -119,11 +141,9 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     QJsonArray keyList, was, now;
     QJsonObject moved;
     bool emptyInvolved = false;
+    const QMap<Key, Row> rowsNow = rowsOf(run, keys);
     for (const Key& k : keys) {
-        db::Rows q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m",
-                               {{"s", k.store}, {"m", k.matno}});
-        const Row after = q.next() ? rowOf(q, 0) : Row{};
-        q.finish();
+        const Row after = rowsNow.value(k);
         const Row b = before.value(k);
         // A row an older version left unsettled is never put back.
         if (unsettled(b)) return;
@@ -150,7 +170,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
               const QMap<Key, Row>& rows)
 {
-    db::Rows q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d limit 1",
+    db::Rows q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d and body <> '' limit 1",
                            {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
     const QString text = q.next() ? q.value(0).toString() : QString();
     q.finish();
@@ -175,41 +195,26 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     for (const QJsonValue& v : o.value("adjBefore").toArray()) adjBefore << v.toString();
     if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, adjBefore)) return false;
 
+    QList<std::pair<Key, Row>> put;
     for (int i = 0; i < keys.size(); ++i) {
-        const Key& k = keys[i];
         // A row the posting made stays, empty, at the price the posting gave it.
         QStringList f = was[i].toString().split('|');
         if (f.size() != 3) f = QStringList{"0", now[i].toString().section('|', 1, 1), "0"};
-        db::Params p{{"s", k.store}, {"m", k.matno}};
-        p.insert("n", Fixed::fromString(f[0]).toVariant());
-        p.insert("p", Fixed::fromString(f[1]).toVariant());
-        p.insert("a", Fixed::fromString(f[2]).toVariant());
-        run.execute("update mat_kc set num = :n, price = :p, alMoney = :a where storeno = :s and matno = :m", p);
+        put << std::pair(keys[i], Row{.num = Fixed::fromString(f[0]), .price = Fixed::fromString(f[1]),
+                                      .alMoney = Fixed::fromString(f[2]), .exists = true});
     }
+    for (const auto& [k, r] : put) checkRow(k, r);
+    writeRows(run, put);
     // The adjustments of these rows as they were: the lines now taken out (a header left without
     // lines with them), those before put back.
     QSet<QString> heads;
     for (const QString& r : adjAfter) heads << r.section(QChar(0x1f), 0, 0);
-    for (const Key& k : keys)
-        run.execute("delete from Mat_KCTZdt where Matno = :m and lsh in (select lsh from Mat_KCTZmt where storeno = :s)",
-                    {{"s", k.store}, {"m", k.matno}});
-    for (const QString& h : heads)
-        run.execute("delete from Mat_KCTZmt where lsh = :h and not exists (select 1 from Mat_KCTZdt d where d.lsh = :h2)",
-                    {{"h", h}, {"h2", h}});
-    for (const QString& r : adjBefore) {
-        const QStringList f = r.split(QChar(0x1f));
-        if (run.scalar("select count(*) from Mat_KCTZmt where lsh = :h", {{"h", f[0]}}).toInt() == 0)
-            run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
-                        "values(:h, :day, :s, :f, :l, :t, :d, :u, :ut)",
-                        {{"h", f[0]}, {"day", f[1].isEmpty() ? QVariant() : QVariant(f[1])}, {"s", f[2]}, {"f", f[3]},
-                         {"l", f[4]}, {"t", f[5]}, {"d", f[6].toInt()}, {"u", f[7]}, {"ut", f[8]}});
-        run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
-                    "values(:h, :m, :hs, :n, :p, :a, :k, :f)",
-                    {{"h", f[0]}, {"m", f[9]}, {"hs", Fixed::fromString(f[10]).toVariant()},
-                     {"n", Fixed::fromString(f[11]).toVariant()}, {"p", Fixed::fromString(f[12]).toVariant()},
-                     {"a", Fixed::fromString(f[13]).toVariant()}, {"k", Fixed::fromString(f[14]).toVariant()},
-                     {"f", f[15]}});
-    }
+    run.execute("delete from Mat_KCTZdt where ord in (select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh join "
+                    + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0") + " and d.Matno = "
+                    + db::listCode("v.c1") + ")",
+                {{"rows", posting::keyList(keys)}});
+    dropEmptyHeads(run, QStringList(heads.begin(), heads.end()));
+    putAdjustments(run, adjBefore);
     // Kept the other way round, for the posting right after this one.
     QJsonObject back = o;
     back.insert("before", now);

@@ -4,7 +4,9 @@
 #include "platform/db/DbDetail.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/Once.h"
+#include "platform/db/RowList.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <memory>
@@ -36,6 +38,8 @@ ConnSettings g_settings;
 thread_local bool g_busyTimedOut = false;
 Engine g_engine = Engine::SQLite;
 int g_txDepth = 0;
+// Statements sent, on any connection (statementsRun()).
+std::atomic<qint64> g_statements{0};
 // An inner guard ended without commit: the work of the outer one is incomplete and must not
 // be committed.
 bool g_txDoomed = false;
@@ -285,6 +289,7 @@ void bindAll(QSqlQuery& q, const Params& params)
 void rawExec(const QString& sql)
 {
     QSqlQuery q(connection());
+    ++g_statements;
     if (!q.exec(sql)) raise(q.lastError(), sql);
 }
 
@@ -615,6 +620,7 @@ QSqlQuery& PreparedStmt::execOnce(const Params& params)
     }
     m_query->finish();
     bindKept(*m_query, params, placeholdersOf(this));
+    ++g_statements;
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
         m_query.reset();
@@ -695,6 +701,7 @@ QSqlQuery execOnce(const QString& sql, const Params& params)
     if (!isOpen()) notOpen();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
+    ++g_statements;
     if (params.isEmpty()) {
         if (!q.exec(sql)) raise(q.lastError(), sql);
         return q;
@@ -742,6 +749,7 @@ std::optional<QSqlQuery> lockWithin(const QString& sql, const Params& params, qi
     q.setForwardOnly(waitMs == 0);
     if (q.prepare(text)) {
         bindAll(q, params);
+        ++g_statements;
         if (q.exec()) {
             if (waitMs > 0) rawExec(lockTimeoutSql(qint64(g_settings.lockTimeout) * 1000));
             return q;
@@ -1263,6 +1271,7 @@ Rows On::exec(const QString& sql, const Params& params) const
     QSqlDatabase d = *m_own;
     QSqlQuery q(d);
     q.setForwardOnly(true);
+    ++g_statements;
     if (params.isEmpty()) {
         if (!q.exec(sql)) raise(q.lastError(), sql, &d);
         return Rows(std::move(q));
@@ -1293,5 +1302,7 @@ QVariant On::scalar(const QString& sql, const Params& params) const
 }
 
 QSqlDatabase On::connection() const { return m_own ? *m_own : db::connection(); }
+
+qint64 statementsRun() { return g_statements; }
 
 } // namespace db

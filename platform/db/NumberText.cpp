@@ -26,4 +26,24 @@ std::optional<Fixed> withPlaces(const QString& text, int places)
     return ok ? std::optional<Fixed>(f) : std::nullopt;
 }
 
+QString exactText(__int128 raw, int places, bool grouped)
+{
+    const bool neg = raw < 0;
+    unsigned __int128 v = neg ? -static_cast<unsigned __int128>(raw) : static_cast<unsigned __int128>(raw);
+    unsigned __int128 unit = 1;
+    for (int i = places; i < 4; ++i) unit *= 10;
+    v = (v + unit / 2) / unit;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(v % 10)));
+        v /= 10;
+    } while (v > 0);
+    while (digits.size() <= places) digits.prepend(u'0');
+    QString whole = digits.left(digits.size() - places);
+    if (grouped)
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
+    const QString text = places > 0 ? whole + u'.' + digits.right(places) : whole;
+    return neg ? u'-' + text : text;
+}
+
 }

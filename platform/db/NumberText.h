@@ -16,4 +16,9 @@ QString plain(const QString& text, bool* ok = nullptr);
 // number, or more places (a longer one is refused, never cut).
 std::optional<Fixed> withPlaces(const QString& text, int places);
 
+// Ten-thousandths, also past what Fixed holds (a sum, a product), as exact decimal text with
+// `places` places (0 to 4), rounded half away from zero; `grouped` puts commas between the
+// thousands.
+QString exactText(__int128 raw, int places, bool grouped = false);
+
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/ResultGrid.h"
 #include "platform/db/Fixed.h"
+#include "platform/db/NumberText.h"
 #include "platform/ui/Msg.h"
 #include <QBrush>
 #include <QComboBox>
@@ -288,6 +289,38 @@ Fixed shownNumber(const GridColumn& col, const QVariant& v)
     return Fixed::fromVariant(v).rounded(places);
 }
 
+// The places a column shows a figure with: at least `least`, at most the return value.
+int shownPlaces(const GridColumn& col, int* least)
+{
+    int places = col.kind == GridColumn::Integer ? 0 : std::clamp(col.decimals, 0, 4);
+    *least = places;
+    if (!col.format.isEmpty()) {
+        const int dot = int(col.format.indexOf(u'.'));
+        places = 0;
+        *least = 0;
+        if (dot >= 0)
+            for (QChar ch : col.format.mid(dot + 1)) {
+                if (ch == u'0' || ch == u'#') ++places;
+                if (ch == u'0') ++*least;
+            }
+    }
+    *least = std::min(*least, 4);
+    return std::min(places, 4);
+}
+
+// A sum past what the fixed-point type holds (rows of fourteen-digit figures added up), as its
+// exact text in the column's places, grouped where the column groups: the footer still foots.
+QString beyondText(__int128 raw, const GridColumn& col)
+{
+    int least = 0;
+    QString text = numtext::exactText(raw, shownPlaces(col, &least), col.format.contains(u','));
+    // The optional places ("#") shown only as far as they hold a digit.
+    const qsizetype dot = text.indexOf(u'.');
+    while (dot >= 0 && text.size() - dot - 1 > least && text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    return text;
+}
+
 }
 
 void ResultGrid::recomputeFooter()
@@ -296,18 +329,25 @@ void ResultGrid::recomputeFooter()
     for (int c = 0; c < columnCount(); ++c) {
         const GridColumn::Footer f = m_columns.at(c).footer;
         if (f != GridColumn::Sum && f != GridColumn::Average) continue;
-        Fixed sum;
+        __int128 total = 0;
         // A sum adds what the rows show, so that it foots on screen.
         for (const QVariantList& r : m_model->m_rows)
-            if (c < r.size()) sum += f == GridColumn::Sum ? shownNumber(m_columns.at(c), r.at(c)) : Fixed::fromVariant(r.at(c));
+            if (c < r.size())
+                total += (f == GridColumn::Sum ? shownNumber(m_columns.at(c), r.at(c)) : Fixed::fromVariant(r.at(c))).raw();
         if (f == GridColumn::Average) {
             const auto n = int64_t(m_model->m_rows.size());
-            const Fixed avg = Fixed::fromRaw(sum.raw() / std::max<int64_t>(n, 1));
+            const Fixed avg = Fixed::fromRaw(int64_t(total / std::max<int64_t>(n, 1)));
             m_sums[c] = n == 0 ? QVariant()
                         : m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(avg.rounded(0).raw() / Fixed::Scale))
                                                                       : db::figureValue(avg);
             continue;
         }
+        if (total > INT64_MAX || total < INT64_MIN) {
+            // Held as a one-item list: no reader takes it for a figure it cannot hold.
+            m_sums[c] = QStringList{beyondText(total, m_columns.at(c))};
+            continue;
+        }
+        const Fixed sum = Fixed::fromRaw(int64_t(total));
         m_sums[c] = m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(sum.raw() / Fixed::Scale))
                                                                : db::figureValue(sum);
     }
@@ -337,8 +377,11 @@ QVariant ResultGrid::footerValue(int c) const
 QString ResultGrid::footerCell(int c) const
 {
     if (c < 0 || c >= columnCount()) return {};
-    if (m_columns.at(c).footer == GridColumn::Sum || m_columns.at(c).footer == GridColumn::Average)
-        return m_columns.at(c).display(m_sums.value(c));
+    if (m_columns.at(c).footer == GridColumn::Sum || m_columns.at(c).footer == GridColumn::Average) {
+        const QVariant sum = m_sums.value(c);
+        if (sum.typeId() == QMetaType::QStringList) return sum.toString();   // beyondText()
+        return m_columns.at(c).display(sum);
+    }
     const QString text = footerValue(c).toString();
     // A narrow serial column has no room for the label: the count alone stays readable.
     if (m_columns.at(c).footer == GridColumn::Count && !isColumnHidden(c)

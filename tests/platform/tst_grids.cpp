@@ -728,6 +728,24 @@ private slots:
         QCOMPARE(sum.model()->index(0, 0).data().toString(), QString("1,199,999,999,999.9996"));
     }
 
+    // A sum past what the fixed-point type holds (eleven rows at the column's edge, as a stock
+    // query of a large shop can show) foots exactly, without a word.
+    void sumPastTheFixedPointTypeFoots()
+    {
+        const bool pg = db::engine() == db::Engine::PostgreSQL;
+        const QString figure = pg ? "cast('99999999999999.9999' as numeric)" : "'99999999999999.9999'";
+        ResultGrid rows;
+        rows.setColumns({{.field = "v", .title = "金额", .kind = GridColumn::Number, .format = "#,0.00##",
+                          .footer = GridColumn::Sum},
+                         {.field = "w", .title = "数量", .kind = GridColumn::Number, .decimals = 2, .footer = GridColumn::Sum}});
+        rows.setFooterVisible(true);
+        rows.load("with recursive s(n) as (select 1 union all select n + 1 from s where n < 11) select " + figure
+                  + " as v, " + figure + " as w from s");
+        QCOMPARE(rows.rowCount(), 11);
+        QCOMPARE(rows.footerText(0), QString("1,099,999,999,999,999.9989"));
+        QCOMPARE(rows.footerText(1), QString("1100000000000000.00"));
+    }
+
     // 100 000 rows load, sum and sort well within human patience.
     void hundredThousandRows()
     {

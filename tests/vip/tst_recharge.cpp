@@ -275,6 +275,34 @@ private slots:
         QVERIFY(!first.lsh.isEmpty());
     }
 
+    // A recharge that would take the balance past what it holds is refused naming the figures
+    // typed, not the column, on either engine; nothing is written.
+    void balanceBeyondNamesWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("gift");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("amount") << "99999999999999.99" << "" << "充值金额 99999999999999.99 超出范围";
+        QTest::newRow("amount and gift") << "99999999999990" << "10" << "充值金额 99999999999990.00、赠送金额 10.00 超出范围";
+    }
+    void balanceBeyondNamesWhatWasTyped()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, gift);
+        QFETCH(QString, named);
+        const Fixed before = balance("V1");
+        QString said;
+        try {
+            rc::save(recharge("V1", amount, gift));
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.kind(), db::DbError::Figure);
+            said = e.message();
+        }
+        QVERIFY2(said.contains(named) && !said.contains("Cardvalue"), qPrintable(said));
+        QCOMPARE(balance("V1"), before);
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 0);
+    }
+
     // The window's checks, in their order; only emptiness counts, zero passes.
     void checksInOrder_data()
     {

@@ -7,6 +7,7 @@
 #include "warehouse/StockReports.h"
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
+#include "platform/db/RowList.h"
 #include <QMap>
 #include <algorithm>
 #include <QSet>
@@ -971,6 +972,80 @@ private slots:
         if (sale) QVERIFY(db::scalar("select cbmoney from " + lineTable(Doc(kind)) + " where lsh = 'D1'").isNull());
     }
 
+    // One rule for what a posting may write, however the engine carries it out: the same
+    // document audited, un-audited and audited again gives the same answers on both engines,
+    // refusals naming goods, warehouse and figure, and a refusal leaves every row as it was.
+    // 01 holds G1 as given; the document's one line of G1.
+    void sameAnswersOnBothEngines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("row");       // "num price alMoney", empty: no row
+        QTest::addColumn<QString>("line");      // "hsnum almoney"
+        QTest::addColumn<QStringList>("said");  // audit, un-audit, audit again: "" taken, else the words said
+        QTest::addColumn<QString>("after");     // the row after the three
+        const QString notAudited = QStringLiteral("该单据未审核,不能反审核");
+        const auto price = [](const char* figure) {
+            return QStringLiteral("商品 G1 在仓库 01 的成本价 %1 超出范围,操作没有完成！").arg(QLatin1String(figure));
+        };
+        const auto amount = [](const char* figure) {
+            return QStringLiteral("商品 G1 在仓库 01 的库存金额 %1 超出范围,操作没有完成！").arg(QLatin1String(figure));
+        };
+        QTest::newRow("a price no double gives back") << int(Doc::Receipt) << "20 6 120" << "1 60000000000000"
+            << QStringList{price("2857142857148.5714"), notAudited, price("2857142857148.5714")} << "20.0000 6.0000 120.0000";
+        QTest::newRow("a hundredth onto a fortune") << int(Doc::Receipt) << "1 60000000000000 60000000000000" << "0.01 0"
+            << QStringList{price("59405940594059.4059"), notAudited, price("59405940594059.4059")}
+            << "1.0000 60000000000000.0000 60000000000000.0000";
+        QTest::newRow("a ten-thousandth of a piece worth 1e11") << int(Doc::Receipt) << "" << "0.0001 100000000000"
+            << QStringList{price("1000000000000000.0000"), notAudited, price("1000000000000000.0000")} << "none";
+        QTest::newRow("a loss of a ten-thousandth of a fortune") << int(Doc::ProfitLoss) << "1 60000000000000 60000000000000"
+            << "-0.0001 -0.01" << QStringList{amount("59999999999999.99"), notAudited, amount("59999999999999.99")}
+            << "1.0000 60000000000000.0000 60000000000000.0000";
+        QTest::newRow("a large price a double gives back") << int(Doc::Receipt) << "20 6 120" << "4 60000000000000"
+            << QStringList{"", "", ""} << "24.0000 2500000000005.0000 60000000000120.0000";
+    }
+    void sameAnswersOnBothEngines()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, row);
+        QFETCH(QString, line);
+        QFETCH(QStringList, said);
+        QFETCH(QString, after);
+        if (!row.isEmpty()) {
+            const QStringList f = row.split(' ');
+            db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', 'G1', :n, :p, :a)",
+                        {{"n", Fixed::fromString(f[0]).toVariant()}, {"p", Fixed::fromString(f[1]).toVariant()},
+                         {"a", Fixed::fromString(f[2]).toVariant()}});
+        }
+        const QStringList l = line.split(' ');
+        const QByteArray h = l[0].toLatin1(), a = l[1].toLatin1();
+        doc(Doc(kind), "D1", QDate(2026, 2, 10), "01", {{"G1", h.constData(), a.constData()}}, "0");
+        const auto rowNow = [] {
+            const QList<QSqlRecord> r = db::records("select num, price, alMoney from mat_kc where storeno = '01' and matno = 'G1'");
+            if (r.isEmpty()) return QStringLiteral("none");
+            return QStringList{number(r[0].value(0)).toString(), number(r[0].value(1)).toString(),
+                               number(r[0].value(2)).toString()}
+                .join(' ');
+        };
+        QStringList answers;
+        bool on = true;
+        for (int step = 0; step < 3; ++step) {
+            const QStringList before = stockState();
+            QString answer;
+            try {
+                const goodsdoc::Result r = audit({Doc(kind), "D1"}, on);
+                answer = r.ok() ? QString() : r.message;
+            } catch (const db::DbError& e) {
+                answer = e.message();
+            }
+            answers << answer;
+            if (!answer.isEmpty()) QCOMPARE(stockState(), before);
+            // Audit, un-audit, audit: whatever the answer before.
+            on = !on;
+        }
+        QCOMPARE(answers, said);
+        QCOMPARE(rowNow(), after);
+    }
+
     // A carry-over's lines are sums the statement works out: at the column's edge, a period that
     // pushes a line's amount or count beyond it is refused aloud, naming the column, and nothing
     // of the carry-over is written; just inside, the line is stored exactly. On either engine.
@@ -1082,6 +1157,76 @@ private slots:
         QVERIFY(audit({Doc::Receipt, "R1"}, false).ok());
         QCOMPARE(qrtest::rowsText("select count(*) from mat_kc where storeno = '01' and matno like 'M%' and num <> 0"),
                  QStringList{"0.00"});
+    }
+
+    // The statements an audit, its un-audit, the audit again and the un-audit again send do not
+    // grow with the lines: a document of 40 goods costs as many as one of 10, as by hand, where
+    // each kind of row is written by one statement for the document. Rows filled from empty and
+    // emptied again, stocked rows, a transfer between two warehouses, a sale at cost, a
+    // stocktake, and rows under a carry-over.
+    void statementsDoNotGrowWithTheLines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("stocked");   // what 01 holds of each goods item first: "num amount", or empty
+        QTest::addColumn<bool>("underCarryOver");
+        QTest::newRow("receipt into empty rows") << int(Doc::Receipt) << "" << false;
+        QTest::newRow("receipt into stocked rows") << int(Doc::Receipt) << "9 30" << false;
+        QTest::newRow("receipt into rows of a carry-over") << int(Doc::Receipt) << "0 0" << true;
+        QTest::newRow("transfer to 02") << int(Doc::Transfer) << "9 30" << false;
+        QTest::newRow("sales note at cost") << int(Doc::SalesNote) << "9 30" << false;
+        QTest::newRow("sales note emptying its rows") << int(Doc::SalesNote) << "1.5 10" << true;
+        QTest::newRow("profit and loss") << int(Doc::ProfitLoss) << "9 30" << false;
+        QTest::newRow("stocktake") << int(Doc::Stocktake) << "9 30" << false;
+    }
+    void statementsDoNotGrowWithTheLines()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, stocked);
+        QFETCH(bool, underCarryOver);
+        const Doc d = Doc(kind);
+        {
+            db::Transaction t;
+            for (int i = 0; i < 80; ++i) {
+                const QString m = QStringLiteral("N%1").arg(i, 3, 10, QChar('0'));
+                db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values(:m, :m2, '个', 'A')", {{"m", m}, {"m2", m}});
+                db::execute("insert into BaseMats_Unit(matno, unit, hsl, mark, flag) values(:m, '个', 1, '0', '0')", {{"m", m}});
+                if (!stocked.isEmpty()) {
+                    const QStringList f = stocked.split(' ');
+                    const Fixed n = Fixed::fromString(f[0]), a = Fixed::fromString(f[1]);
+                    db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', :m, :n, :p, :a)",
+                                {{"m", m}, {"n", n.toVariant()}, {"p", (n.isZero() ? Fixed(3) : a / n).toVariant()},
+                                 {"a", a.toVariant()}});
+                }
+            }
+            t.commit();
+        }
+        if (underCarryOver) {
+            QList<Closing> closing;
+            for (int i = 0; i < 80; ++i) closing << Closing{QStringLiteral("N%1").arg(i, 3, 10, QChar('0')), "0", "0", "3.3333"};
+            carriedOver("J1", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), closing);
+        }
+        // Four passes over one document: audit, un-audit, audit, un-audit; the statements of each.
+        const auto passes = [&](const QString& lsh, int first, int lines) {
+            QList<Line> ls;
+            for (int i = first; i < first + lines; ++i) {
+                static QList<QByteArray> codes;
+                while (codes.size() <= i) codes << QStringLiteral("N%1").arg(codes.size(), 3, 10, QChar('0')).toLatin1();
+                ls << Line{.matno = QString::fromLatin1(codes[i]), .hsnum = d == Doc::SalesNote && stocked.startsWith("1.5") ? "1.5" : "1",
+                           .almoney = "3.33", .cbprice = "3.3333", .price = "9.99"};
+            }
+            doc(d, lsh, QDate(2026, 2, 10), "01", ls, "0", "02");
+            QList<qint64> out;
+            for (bool on : {true, false, true, false}) {
+                const qint64 before = db::statementsRun();
+                const goodsdoc::Result r = audit({d, lsh}, on);
+                out << db::statementsRun() - before;
+                if (!r.ok()) return QList<qint64>{-1, qint64(r.outcome)};
+            }
+            return out;
+        };
+        const QList<qint64> small = passes("D1", 0, 10), large = passes("D2", 10, 40);
+        QVERIFY2(!small.contains(-1) && !large.contains(-1), "refused");
+        QCOMPARE(large, small);
     }
 
     void emptiedRowIsWorthNothing()

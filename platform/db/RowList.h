@@ -1,0 +1,25 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Many rows handed to one statement as one bound value, so that a document's lines are written,
+// read or matched by a statement for the document rather than one per line.
+namespace db {
+
+// The rows as the one value to bind: each row a list of texts (figures as their exact text).
+QVariant rowList(const QList<QStringList>& rows);
+// A table of the bound list `param` (":name"), for a FROM clause: columns c0 … c{columns-1} as
+// text and n, the row's place from 0; the caller casts a figure where it uses it.
+QString rowListTable(const QString& param, int columns);
+// A text of the list compared with a code column as that column compares (without letter case).
+QString listCode(const QString& expr);
+// A list's date text (empty: NULL) as a date column takes it.
+QString listDate(const QString& expr);
+
+// Statements this process has sent to a database on any connection: what a test counts to tell
+// work per line from work per document.
+qint64 statementsRun();
+
+} // namespace db
