@@ -195,7 +195,8 @@ public:
         prepared("stock", "UPDATE mat_kc SET num = CAST(v.c2 AS numeric), price = CAST(v.c3 AS numeric), "
                           "alMoney = CAST(v.c4 AS numeric) FROM " + db::rowListTable(":rows", 5) + " v WHERE mat_kc.storeno = "
                               + db::listCode("v.c0") + " AND mat_kc.matno = " + db::listCode("v.c1"));
-        prepared("record", "UPDATE " + m_lines + " SET cbmoney = CAST(v.c1 AS numeric) FROM " + db::rowListTable(":rows", 2)
+        if (transfer)
+            prepared("record", "UPDATE " + m_lines + " SET cbmoney = CAST(v.c1 AS numeric) FROM " + db::rowListTable(":rows", 2)
                                + " v WHERE " + m_lines + ".ord = CAST(v.c0 AS bigint)");
         prepared("kept", "INSERT INTO Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) SELECT :lsh, :t, :d, v.c0, v.c1, "
                          "CASE WHEN v.n = 0 THEN :b ELSE '' END FROM " + db::rowListTable(":rows", 2) + " v");
