@@ -1,8 +1,8 @@
 #include "../common/TestHarness.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "../common/ClerkKeys.h"
 #include "core/Session.h"
-#include "platform/db/NumberText.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
 #include "platform/devices/TextReceipt.h"
@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -166,13 +167,31 @@ public:
             model.listPrices = false;
             return;
         }
-        bool ok = false;
-        const QString plain = numtext::plain(text.trimmed(), &ok);
-        if (!ok) {
-            model.known = false;
-            return;
+        // Read the clerk's way from what the keys made; a text the walk will not guess at
+        // leaves the bill unknown.
+        const clerk::Reading r = clerk::read(text);
+        if (r.what == clerk::Reading::Empty) model.counts[code] = Fixed();
+        else if (r.what == clerk::Reading::Figure && r.wholeDigits <= 14 && r.places <= 4) model.counts[code] = r.value;
+        else model.known = false;
+    }
+
+    // Types text into a cell's open editor key by key, the walk's own account of what the keys
+    // make kept beside it: after every key the editor shows that, or the walk fails. What the keys
+    // made, with the editor's rules as the walk knows them.
+    clerk::Keys typeCounted(QLineEdit* editor, const QString& text)
+    {
+        QPointer<QLineEdit> e = editor;
+        clerk::Keys keys(editor);
+        for (QChar c : text) {
+            if (!e) break;
+            qrtest::typeKeys(e, QString(c));
+            keys.type(c);
+            if (!e) break;
+            const QString f = keys.check(e);
+            expect(f.isEmpty(), "typing '" + text + "' into a cell: " + f);
+            if (!f.isEmpty()) break;
         }
-        model.counts[code] = Fixed::fromString(plain);
+        return keys;
     }
     // The figure left open is ended by what happened since `from`: taken unless the shared rules
     // refused it; the desk's own words leave the bill unknown.
@@ -212,11 +231,11 @@ public:
         QLineEdit* e = qrtest::gridEditor(m_grid);
         if (!e || row >= m_grid->lineCount()) return;
         e->selectAll();
-        qrtest::typeKeys(e, text);
+        const clerk::Keys keys = typeCounted(e, text);
         const int ending = below(4);
         log << QString("cell %1 %2 '%3' %4").arg(row).arg(field, text, QStringList{"Enter", "Tab", "open", "click"}[ending]);
         const int from = int(answers.shown.size());
-        open = Open{m_grid->text(row, codeField), field, e->text()};
+        open = Open{m_grid->text(row, codeField), field, keys.text()};
         if (ending == 2) return;   // the next step ends it
         if (ending == 0) QTest::keyClick(e, Qt::Key_Return);
         else if (ending == 1) QTest::keyClick(e, Qt::Key_Tab);
@@ -249,9 +268,14 @@ public:
         const Fixed before = m_grid->number(row, field);
         const QString heldBefore = number();
         e->selectAll();
-        qrtest::typeKeys(e, text);
-        // What the editor shows as the key is pressed (a digit beyond its places was not typed).
-        const QString shown = e->text();
+        // What the keys made as the key is pressed (a digit beyond its places dropped, as the
+        // walk's table says).
+        const clerk::Keys typed = typeCounted(e, text);
+        const QString shown = typed.text();
+        const clerk::Reading r = clerk::read(shown);
+        const clerk::Verdict v = clerk::verdict(r, typed.box());
+        // A figure the cell must take: a scan (its digits counted as typed) aside.
+        const bool mustTake = v == clerk::Verdict::Take && !typed.droppedDigit() && !clerk::scanShaped(text);
         const auto& [key, name] = keys.at(below(int(keys.size())));
         log << QString("cell %1 %2 '%3' open, %4").arg(row).arg(field, text, name);
         answers.clear();
@@ -287,6 +311,7 @@ public:
         if (shared) {
             // The cashier stays in the cell, its editor showing the line's value again.
             expect(refusals == 1, QString("%1 messages for one figure").arg(refusals));
+            expect(!mustTake, "the keys made '" + shown + "', a figure the cell holds, and it was refused");
             expect(m_grid->number(row, field) == before,
                    "refused, yet the line holds " + m_grid->number(row, field).toString(4) + " (was " + before.toString(4) + ")");
             return;
@@ -295,10 +320,10 @@ public:
             expect(false, "nothing said, yet the editor stayed open after " + name + " with '" + open->text() + "'");
             return;
         }
-        bool ok = false;
-        const QString read = numtext::plain(shown, &ok);
-        expect(ok && m_grid->number(row, field) == Fixed::fromString(read),
-               "showed '" + shown + "', the line holds " + m_grid->number(row, field).toString(4) + " without a word");
+        expect(v != clerk::Verdict::Refuse, "the keys made '" + shown + "', no figure the cell holds, and it was taken without a word");
+        if (mustTake)
+            expect(m_grid->number(row, field) == (r.what == clerk::Reading::Empty ? Fixed() : r.value),
+                   "the keys made '" + shown + "', the line holds " + m_grid->number(row, field).toString(4) + " without a word");
     }
 
     // F3 pressed: the bill was held when the desk asked and then showed a new bill.
