@@ -136,6 +136,12 @@ inline Verdict verdict(const Reading& r, const Box& b)
     case Reading::Figure: break;
     }
     if (r.wholeDigits > 14) return Verdict::Refuse;
+    // A minus the walk knows the box refuses; elsewhere a cell's own column may refuse it too.
+    if (r.minus && !r.value.isZero()) {
+        if (b.noMinus) return Verdict::Refuse;
+        if (verdict(Reading{r.what, Fixed() - r.value, r.wholeDigits, r.places, false}, b) == Verdict::Refuse) return Verdict::Refuse;
+        return Verdict::Either;
+    }
     if (r.minus && b.noMinus) return Verdict::Refuse;
     if (b.whole && r.value.rounded(0) != r.value) return Verdict::Refuse;
     // A count beyond what a whole-number box counts in is the box's to judge.
