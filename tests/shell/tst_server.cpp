@@ -1099,10 +1099,17 @@ private slots:
                         QSqlQuery q(d);
                         q.exec("select pg_backend_pid()");
                         h.pid = q.next() ? q.value(0).toInt() : -1;
+                        // Where a holder and the desk wait on each other, the holder finds it first
+                        // and gives way; it asks again, never the desk.
+                        q.exec("SET deadlock_timeout = '10ms'");
                         for (;;) {
                             h.take.acquire();
                             if (h.stop) break;
-                            q.exec("BEGIN; LOCK TABLE qr_pwd_try, qr_pwd_setkey IN ACCESS EXCLUSIVE MODE");
+                            while (!q.exec("BEGIN; LOCK TABLE qr_pwd_try, qr_pwd_setkey IN ACCESS EXCLUSIVE MODE")) {
+                                q.exec("ROLLBACK");
+                                if (h.stop || h.give.available() > 0) break;
+                                QThread::msleep(2);
+                            }
                             h.give.acquire();
                             q.exec("COMMIT");
                         }
@@ -1133,16 +1140,23 @@ private slots:
                     holders[current].take.release();
                     while (!holding(holders[current].pid)) QThread::msleep(2);
                     ready.release();
+                    // The desk's statement is let on whenever the current holder is what it waits
+                    // for: a statement that needs the second table after the first waits twice.
+                    const auto heldBy = [&](int p) {
+                        return w.exec("select 1 where " + QString::number(p) + " = any(pg_blocking_pids(" + pid + "))") && w.next();
+                    };
                     QSet<QString> starts;
                     while (!done) {
                         if (q.exec("select query, query_start::text from pg_stat_activity where pid = " + pid
                                    + " and state = 'active' and wait_event_type = 'Lock'")
-                            && q.next() && !starts.contains(q.value(1).toString())) {
-                            starts << q.value(1).toString();
-                            seen << q.value(0).toString();
+                            && q.next() && heldBy(holders[current].pid)) {
+                            if (!starts.contains(q.value(1).toString())) {
+                                starts << q.value(1).toString();
+                                seen << q.value(0).toString();
+                            }
                             const int next = 1 - current;
                             holders[next].take.release();
-                            while (!waiting(holders[next].pid)) QThread::msleep(1);
+                            while (!done && !waiting(holders[next].pid) && !holding(holders[next].pid)) QThread::msleep(1);
                             holders[current].give.release();
                             current = next;
                         } else {
@@ -1159,7 +1173,13 @@ private slots:
                 QSqlDatabase::removeDatabase("sees");
             });
             ready.acquire();
-            act();
+            // A statement of act that fails (a lock given up, a deadlock with a holder) must end
+            // the test with its words, never leave the threads running.
+            try {
+                act();
+            } catch (const std::exception& e) {
+                seen << QStringLiteral("!threw: ") + QString::fromUtf8(e.what());
+            }
             done = true;
             watcher.join();
             for (Holder& h : holders) {
@@ -1217,6 +1237,7 @@ private slots:
         const QString adminKey = adminHash.section('$', -1);
 
         const QStringList login = sentDuring([&] { QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty()); });
+        QVERIFY2(!login.join('\n').contains("!threw: "), qPrintable(login.join('\n')));
         QVERIFY2(login.size() >= 3, qPrintable(login.join('\n')));   // the challenge, the answer, the verdict
         QVERIFY2(!login.join('\n').contains(adminKey), qPrintable(login.join('\n')));
         QString fault = provesNothing(quoted(login), "C1", "V9");
@@ -1226,6 +1247,7 @@ private slots:
         // The cashier's own change at the desk; what it sent opens nothing either.
         QVERIFY(!admin::changePassword("C1", "Old#8", "New#1").changed);
         const QStringList change = sentDuring([] { QVERIFY(admin::changePassword("C1", "Old#9", "New#1").changed); });
+        QVERIFY2(!change.join('\n').contains("!threw: "), qPrintable(change.join('\n')));
         const QString c1Hash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'C1'", database).toString();
         QVERIFY(pwd::verify(c1Hash, "New#1"));
         QVERIFY2(!change.join('\n').contains(c1Hash.section('$', -1)), qPrintable(change.join('\n')));
@@ -1247,6 +1269,7 @@ private slots:
             const auto refused = vip::memberdata::save(f, QStringLiteral("VIP会员资料"));
             QVERIFY2(!refused, qPrintable(refused ? refused->message : QString()));
         });
+        QVERIFY2(!pinSet.join('\n').contains("!threw: "), qPrintable(pinSet.join('\n')));
         const QString v9Hash = admin("select Card_pwd from Vip_Cardinfo where card_id = 'V9'", database).toString();
         QVERIFY(pwd::verify(v9Hash, "2468"));
         QVERIFY2(pinSet.join('\n').contains("$qrset$"), qPrintable(pinSet.join('\n')));
