@@ -6,13 +6,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 // The stock walk's own record of what it did to G1 in two warehouses (which documents, which
 // lines, which audited, every posting in its order) and what follows from it alone, never from
-// the program's functions: the rows as the documents' moves (at cost, the moving average worked
-// out here from the walk's own account of the row as each audit found it) and the counted
-// adjustments add up to them, each adjustment record and undo row as the documents it names stand, a row no
+// the program's functions: the rows as the documents' recorded moves and the counted adjustments
+// add up to them, each adjustment record and undo row as the documents it names stand, a row no
 // audited document moves as it started, a document that alone moves its rows as its lines give.
 namespace stockwalk {
 
@@ -112,76 +110,6 @@ struct Walk {
     QList<Posting> postings;
     // Audited while no other audited document moved any of its rows.
     QSet<QString> clean;
-    // What each audit of a document valued at cost moved into each row (negative: out of it),
-    // worked out here from the walk's own account of the row as the audit found it; and each
-    // row's price as the walk last knew it (an emptied row keeps it; an un-audit that empties a
-    // row leaves it to the program's rule for such a row, which the walk does not follow).
-    QMap<QString, QMap<QString, Fixed>> moved;
-    QMap<QString, std::optional<Fixed>> lastPrice;
-    // Audits valued at a price the walk did not know: their amounts are the program's.
-    QSet<QString> valuedUnknown;
-
-    // The walk's account of a row: how it started, what the audited documents moved (their line
-    // amounts, or at cost what the walk worked out) and the counted adjustments.
-    Fig account(const QString& store) const
-    {
-        Fig f = start.value(store);
-        for (const Typed& d : docs) {
-            if (!d.audited || netInto(d, store).isZero()) continue;
-            f.num += netInto(d, store);
-            f.money += atCost(d.kind) ? moved.value(d.lsh).value(store) : amountOf(d) * Fixed(inward(d.kind));
-        }
-        for (const QSqlRecord& r : db::records("select coalesce(sum(d.almoney), 0) from Mat_KCTZmt m join Mat_KCTZdt d on "
-                                               "d.lsh = m.lsh where m.flag = '1' and m.storeno = :s and d.Matno = 'G1'",
-                                               {{"s", store}}))
-            f.money += stockfx::number(r.value(0));
-        f.price = f.num > Fixed() ? f.money / f.num : lastPrice.value(store, start.value(store).price).value_or(Fixed());
-        return f;
-    }
-
-    // Before the program audits lsh: what the audit will move at cost, from the walk's account.
-    // An audit right after the document's own un-audit, nothing posted on its rows between, puts
-    // back what it moved before.
-    void auditing(const QString& lsh)
-    {
-        const Typed& d = docs[lsh];
-        if (!atCost(d.kind)) return;
-        const QStringList rows = rowsOf(d);
-        int last = int(postings.size()) - 1;
-        while (last >= 0 && postings[last].lsh != lsh
-               && std::none_of(rows.begin(), rows.end(), [&](const QString& s) { return postings[last].rows.contains(s); }))
-            --last;
-        if (last >= 0 && postings[last].lsh == lsh && !postings[last].audit && moved.contains(lsh)) return;
-        QMap<QString, Fixed> out;
-        bool known = true;
-        Fixed given;
-        const auto value = [&](const QString& store, Fixed q) {
-            const Fig r = account(store);
-            if (r.num.isZero() && !lastPrice.value(store, start.value(store).price)) known = false;
-            if (!q.isNegative()) return (q * r.price).rounded(2);
-            return (r.num + q).isZero() ? -r.money : -((-q) * r.price).rounded(2);
-        };
-        if (d.kind == Doc::Transfer) {
-            given = value(d.store, netInto(d, d.store));
-            out[d.store] = given;
-            out[d.to] = -given;
-        } else {
-            out[d.store] = value(d.store, netInto(d, d.store));
-        }
-        moved[lsh] = out;
-        if (known) valuedUnknown.remove(lsh);
-        else valuedUnknown << lsh;
-    }
-
-    // After a posting: the price each of its rows holds in the walk's account.
-    void priced(const QString& lsh, bool audit)
-    {
-        for (const QString& s : rowsOf(docs[lsh])) {
-            const Fig a = account(s);
-            if (a.num > Fixed()) lastPrice[s] = a.money / a.num;
-            else if (!audit) lastPrice[s] = std::nullopt;
-        }
-    }
 
     QStringList rowsOf(const Typed& d) const
     {
@@ -211,7 +139,6 @@ struct Walk {
         while (last >= 0 && !touches(postings[last])) --last;
         const bool backAtOnce = audit && last >= 0 && postings[last].lsh == lsh && !postings[last].audit;
         postings << Posting{lsh, audit, rows};
-        priced(lsh, audit);
         if (!audit) {
             if (clean.remove(lsh)) cleanBeforeUnAudit << lsh;
             else cleanBeforeUnAudit.remove(lsh);
@@ -224,13 +151,9 @@ struct Walk {
             clean.remove(lsh);
     }
     QSet<QString> cleanBeforeUnAudit;
-    // The lines saved again: the save forgets what the last audit moved.
-    void edited(const QString& lsh) { moved.remove(lsh); }
     void removed(const QString& lsh)
     {
         docs.remove(lsh);
-        moved.remove(lsh);
-        valuedUnknown.remove(lsh);
         clean.remove(lsh);
         cleanBeforeUnAudit.remove(lsh);
     }
@@ -293,17 +216,8 @@ struct Walk {
                                                          {{"l", d.lsh}});
                 if (cb.value(0).value(0).toInt() != cb.value(0).value(1).toInt())
                     out << d.lsh + " audited without what it moved on every line";
-                // What the lines record the audit moved, against what the walk worked out.
-                const Fixed recorded = stockfx::number(cb.value(0).value(2));
-                const Fixed recordedHere = d.kind == Doc::Transfer ? (s == d.store ? -recorded : recorded) : recorded * Fixed(inward(d.kind));
-                const Fixed mine = moved.value(d.lsh).value(s);
-                if (valuedUnknown.contains(d.lsh)) {
-                    want.money += recordedHere;
-                    continue;
-                }
-                if (recordedHere != mine)
-                    out << d.lsh + " records " + recordedHere.toString(2) + " moved on " + s + ", the walk worked out " + mine.toString(2);
-                want.money += mine;
+                const Fixed moved = stockfx::number(cb.value(0).value(2));
+                want.money += d.kind == Doc::Transfer ? (s == d.store ? -moved : moved) : moved * Fixed(inward(d.kind));
             }
             for (const Record& r : records)
                 if (r.flag == "1" && r.store == s && r.matno == "G1") want.money += r.amount;

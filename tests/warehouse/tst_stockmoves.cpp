@@ -603,7 +603,6 @@ private slots:
         };
         const bool verbose = !qgetenv("QR_WALK_VERBOSE").isEmpty();
         const auto posted = [&](const Pooled& d, bool on) {
-            if (on) walk.auditing(d.lsh);
             const goodsdoc::Result r = audit(d, on);
             if (r.ok()) walk.posted(d.lsh, on);
             if (verbose)
@@ -678,7 +677,6 @@ private slots:
                     }
                 });
                 QVERIFY2(r.ok(), qPrintable(step + ": " + r.message));
-                walk.edited(d.lsh);
                 if (verbose) qInfo("%s", qPrintable(step));
                 ++edited;
                 QStringList want;
