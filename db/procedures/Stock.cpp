@@ -19,6 +19,21 @@ int refusingOverflow(F f)
     }
 }
 
+// What follows a posting that passed: its place in the order of audits, its adjustments, the
+// kept postings of others dropped and its own kept. The adjustments as they were are read only
+// where this posting changes them; otherwise they are the same before and after.
+void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+            const QMap<Key, Row>& before, const QMap<Key, Row>& after, const Adjustments& adj)
+{
+    std::optional<QStringList> adjBefore;
+    if (changesAdjustments(adj)) adjBefore = adjustmentsOf(run, moves.keys());
+    if (sign == t.audit) stampAudit(run, t, lsh);
+    recordAdjustments(run, t, lsh, sign, adj);
+    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
+    forgetOthersKept(run, t, lsh, moves.keys());
+    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore);
+}
+
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
                 const QString& table, const QVariant& sllx)
 {
@@ -42,7 +57,6 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     QMap<Key, Row> rows;
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
     if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
-    const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
@@ -51,16 +65,12 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
-    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
-        if (t.keepsMoved && !undo) recordMoved(run, t, moves, after);
+    QMap<Key, Row> after;
+    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
+        after = written;
+        if (t.keepsMoved && !undo) recordMoved(run, t, moves, written);
     });
-    if (done == 1) {
-        if (sign == t.audit) stampAudit(run, t, lsh);
-        recordAdjustments(run, t, lsh, sign, adj);
-        if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
-        forgetOthersKept(run, t, lsh, moves.keys());
-        keepPosting(run, t, lsh, sign, moves, rows, adjBefore);
-    }
+    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj);
     return done;
 }
 
@@ -118,29 +128,24 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     QMap<Key, Row> rows;
     for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
     if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
-    const QStringList adjBefore = adjustmentsOf(run, moves.keys());
     Adjustments adj;
     CarriedOver carriedOver;
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
     loadTakenBack(run, t, lsh, sign, moves, adj);
-    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& after) {
+    QMap<Key, Row> after;
+    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
+        after = written;
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
             const auto w = ways.constFind(it.key());
-            const Fixed moved = w == ways.cend() ? Fixed() : after.value(w->give).moved * w->sign;
+            const Fixed moved = w == ways.cend() ? Fixed() : written.value(w->give).moved * w->sign;
             shareOver(it->lines, moved, it->qty, amounts);
         }
         writeLineAmounts(run, t, amounts);
     });
-    if (done == 1) {
-        if (sign == t.audit) stampAudit(run, t, lsh);
-        recordAdjustments(run, t, lsh, sign, adj);
-        if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
-        forgetOthersKept(run, t, lsh, moves.keys());
-        keepPosting(run, t, lsh, sign, moves, rows, adjBefore);
-    }
+    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj);
     return done;
 }
 

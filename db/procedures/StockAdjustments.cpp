@@ -12,6 +12,12 @@ void takeBack(QMap<Key, Row>& rows, const Adjustments& adj)
         if (rows.contains(it.key())) rows[it.key()].alMoney -= *it;
 }
 
+bool changesAdjustments(const Adjustments& adj)
+{
+    return adj.reverse || adj.takenBack || !adj.carriedLeft.isEmpty() || !adj.carriedBack.isEmpty()
+        || !adj.toHold.isEmpty() || !adj.toRefile.isEmpty() || !adj.prior.isEmpty() || !adj.carried.isEmpty();
+}
+
 // The stock value adjustments of the documents: a header per warehouse and posting (Mat_KCTZmt:
 // the document's number, line table and direction, dated as the document) and a line per goods
 // item (Mat_KCTZdt: the amount added to the row, no quantity, and in price the row's price
@@ -137,7 +143,9 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
 }
 
 // carrierOf() for many rows at once: the rows (folded keys) some audited document other than
-// this one moves, dated after `after`.
+// this one moves, dated after `after`. Each row stops at the first such document, found through
+// the lines of its goods in document order: the cost follows the rows asked, not the documents
+// that ever moved them.
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after)
 {
@@ -146,9 +154,8 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
     static QString sqlOf[2];
     QString& sql = sqlOf[int(db::engine())];
     if (sql.isEmpty()) {
-        QStringList parts;
+        QStringList moved;
         QSet<QString> seen;
-        const QString list = db::rowListTable(":rows", 2);
         for (const LineTable& t : kLineTables) {
             if (seen.contains(QLatin1String(t.name))) continue;
             seen << QLatin1String(t.name);
@@ -156,15 +163,15 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
             // The document's side of each of its goods that moves the row.
             const QStringList sides = transfer ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"};
             for (const QString& side : sides)
-                parts << QStringLiteral("select h.%1 s, d.Matno m from %2 d join %3 h on h.lsh = d.lsh join (select distinct "
-                                        "%4 ks, %5 km from %6 v) k on h.%1 = k.ks and d.Matno = k.km where h.flag = '1'")
-                                 .arg(side, QLatin1String(t.name), QLatin1String(t.head), db::listCode("v.c0"),
-                                      db::listCode("v.c1"), list)
+                moved << QStringLiteral("exists (select 1 from %1 d join %2 h on h.lsh = d.lsh where d.Matno = k.km "
+                                        "and h.%3 = k.ks and h.flag = '1'")
+                                 .arg(QLatin1String(t.name), QLatin1String(t.head), side)
                         + (transfer ? " and h.storeno <> h.storeRno" : "")
                         + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
-                        + " and h.orderdate > :after group by h.lsh, h." + side + ", d.Matno having sum(d.hsnum) <> 0";
+                        + " and h.orderdate > :after group by d.lsh having sum(d.hsnum) <> 0)";
         }
-        sql = "select distinct s, m from (" + parts.join(" union all ") + ") c";
+        sql = "select k.ks, k.km from (select distinct " + db::listCode("v.c0") + " ks, " + db::listCode("v.c1")
+            + " km from " + db::rowListTable(":rows", 2) + " v) k where " + moved.join(" or ");
     }
     db::Rows q = run.exec(sql, {{"rows", keyList(keys)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(self.name)},
                                 {"after", db::dateText(after.isValid() ? after : QDate(1900, 1, 1))}});
@@ -294,24 +301,26 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
 // document audited alone later gives what its lines give.
 void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
 {
-    const QSet<QString> carried = carriedKeys(run, t, lsh, keys, {});
-    QList<Key> unmoved;
-    for (const Key& k : keys)
-        if (!carried.contains(k.folded)) unmoved << k;
-    if (unmoved.isEmpty()) return;
+    if (keys.isEmpty()) return;
     const QString joined = " join " + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0")
         + " and d.Matno = " + db::listCode("v.c1");
-    // Rows whose counted records add up to nothing.
-    QList<Key> drop;
+    // Rows whose counted records add up to nothing, first: most rows have no record at all, and
+    // only these are worth asking whether another audited document still moves them.
+    QList<Key> nothing;
     {
         db::Rows q = run.exec("select m.storeno, d.Matno, sum(case when m.flag = '1' then d.almoney else 0 end) "
                               "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined + " group by m.storeno, d.Matno",
-                              {{"rows", keyList(unmoved)}});
+                              {{"rows", keyList(keys)}});
         while (q.next())
             if (Fixed::fromVariant(q.value(2)).isZero())
-                drop << keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+                nothing << keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
         q.finish();
     }
+    if (nothing.isEmpty()) return;
+    const QSet<QString> carried = carriedKeys(run, t, lsh, nothing, {});
+    QList<Key> drop;
+    for (const Key& k : nothing)
+        if (!carried.contains(k.folded)) drop << k;
     if (drop.isEmpty()) return;
     QStringList heads;
     db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined,

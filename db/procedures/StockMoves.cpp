@@ -247,10 +247,11 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     }
     if (beforeWrite) beforeWrite(rows);
 
-    QMap<QString, QList<std::pair<Key, Row>>> existing;   // by warehouse
+    // Both warehouses of a transfer in the one statement: their rows are locked already.
+    QList<std::pair<Key, Row>> existing;
     for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (const Row& r = rows[it.key()]; r.exists) existing[it.key().store] << std::pair(it.key(), r);
-    for (const auto& inStore : std::as_const(existing)) writeRows(run, inStore);
+        if (const Row& r = rows[it.key()]; r.exists) existing << std::pair(it.key(), r);
+    writeRows(run, existing);
     // The missing rows made by one statement; those another desk made meanwhile come back
     // unmade and are taken one by one.
     QList<QStringList> missing;

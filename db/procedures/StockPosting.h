@@ -209,6 +209,8 @@ std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, co
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
+// Whether recordAdjustments() or dropUnmoved() may write for this posting.
+bool changesAdjustments(const Adjustments& adj);
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                    Adjustments& adj);
 // The order of audits: an audit takes the next number on its header (auditno) once all its rows
@@ -241,8 +243,11 @@ bool filedAsThen(const Runner& run, const QStringList& adjustments);
 void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
                const QJsonObject& body);
 QString linesText(const Runner& run, const LineTable& t, const QString& lsh);
+// before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
+// it, none when it changed none.
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-                 const QMap<Key, Row>& before, const QStringList& adjBefore);
+                 const QMap<Key, Row>& before, const QMap<Key, Row>& after,
+                 const std::optional<QStringList>& adjBefore);
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
               const QMap<Key, Row>& rows);
 

@@ -133,33 +133,37 @@ QString linesText(const Runner& run, const LineTable& t, const QString& lsh)
 }
 
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-                 const QMap<Key, Row>& before, const QStringList& adjBefore)
+                 const QMap<Key, Row>& before, const QMap<Key, Row>& after, const std::optional<QStringList>& adjBefore)
 {
     const QList<Key> keys = moves.keys();
     forgetKept(run, t, lsh);
-    const QStringList adjAfter = adjustmentsOf(run, keys);
-    QJsonArray keyList, was, now;
-    QJsonObject moved;
-    bool emptyInvolved = false;
-    const QMap<Key, Row> rowsNow = rowsOf(run, keys);
+    bool emptyInvolved = false, allThere = true;
     for (const Key& k : keys) {
-        const Row after = rowsNow.value(k);
         const Row b = before.value(k);
         // A row an older version left unsettled is never put back.
         if (unsettled(b)) return;
-        emptyInvolved = emptyInvolved || !b.exists || b.num.isZero() || after.num.isZero();
-        keyList << QJsonArray{k.store, k.matno};
-        was << rowText(b);
-        now << rowText(after);
-        moved.insert(k.folded, movesText(moves.value(k), 1));
+        allThere = allThere && b.exists;
+        emptyInvolved = emptyInvolved || !b.exists || b.num.isZero() || after.value(k).num.isZero();
     }
     // An un-audit is always kept: the audit right after it takes the document's cost again as it was.
-    if (!emptyInvolved && adjAfter == adjBefore && sign == t.audit) return;
+    if (!emptyInvolved && !adjBefore && sign == t.audit) return;
+    const QStringList adjAfter = adjustmentsOf(run, keys);
+    if (!emptyInvolved && adjBefore && adjAfter == *adjBefore && sign == t.audit) return;
+    // Rows that were all there are as the posting wrote them; one made here is read back.
+    const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
+    QJsonArray keyList, was, now;
+    QJsonObject moved;
+    for (const Key& k : keys) {
+        keyList << QJsonArray{k.store, k.matno};
+        was << rowText(before.value(k));
+        now << rowText(rowsNow.value(k));
+        moved.insert(k.folded, movesText(moves.value(k), 1));
+    }
     const QJsonObject body{{"keys", keyList},
                            {"moves", moved},
                            {"before", was},
                            {"after", now},
-                           {"adjBefore", QJsonArray::fromStringList(adjBefore)},
+                           {"adjBefore", QJsonArray::fromStringList(adjBefore ? *adjBefore : adjAfter)},
                            {"adjAfter", QJsonArray::fromStringList(adjAfter)},
                            {"lines", linesText(run, t, lsh)}};
     writeKept(run, t, lsh, sign, keys, body);

@@ -77,6 +77,26 @@ QString auditOrderIndex(const QString& head)
 QString auditOrderSequence() { return kPgOnly + "CREATE SEQUENCE IF NOT EXISTS mat_auditno AS bigint"; }
 
 namespace {
+const QStringList kPostedLines{"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt",
+                               "Mat_SYdt",   "Mat_LLdt",  "Mat_TLdt"};
+}
+
+QStringList postedLineIndexes(const QString& lines)
+{
+    if (!kPostedLines.contains(lines, Qt::CaseInsensitive)) return {};
+    return {"CREATE INDEX IF NOT EXISTS ix_" + lines.toLower() + "_matno_lsh ON " + lines + "(Matno, lsh)"};
+}
+
+namespace {
+QStringList allPostedLineIndexes()
+{
+    QStringList out;
+    for (const QString& l : kPostedLines) out << postedLineIndexes(l);
+    return out;
+}
+}
+
+namespace {
 struct Registered {
     int order;
     QString name;
@@ -298,6 +318,10 @@ QString installLocked(int before)
             for (const db::Stmt& s : tb.seed) db::execute(expand(s.sql, e), s.params);
         }
     }
+    // The posted lines by goods and document, for a database of any earlier version: before the
+    // migrations, whose updates would leave trigger events pending on those tables.
+    if (before > 0 && before < 17)
+        for (const QString& s : allPostedLineIndexes()) run(s, e);
     // A migration may change a column a figure trigger names: they are made again below.
     if (e == db::Engine::SQLite)
         for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'trigger' "
@@ -488,6 +512,7 @@ QList<Migration> migrations()
         {.number = 13, .statements = auditOrder(), .columns = auditOrderColumns()},   // the order of the stock audits
         {.number = 14, .statements = {}},   // SQLite: the figure columns' triggers (set with every upgrade)
         {.number = 15, .statements = {}},   // password strings that prove nothing, tries per role; the log's wide number
+        {.number = 17, .statements = {}},   // the posted lines by goods and document (made before the migrations)
     };
 }
 

@@ -67,6 +67,10 @@ QStringList stockByWarehouseIndexes(const QString& head);
 // time, counts on from the largest).
 QString auditOrderIndex(const QString& head);
 QString auditOrderSequence();
+// The lines of the documents that move stock, by goods and document: whether a document still
+// moves a goods item is found among that item's lines of that document alone. Empty for other
+// line tables.
+QStringList postedLineIndexes(const QString& lines);
 // The columns of a party row after its key, with their rules (defaults, NOT NULL) or without
 // (the change logs): BaseCounter and the tables that copy its rows share them.
 QString partyColumns(bool withRules);

@@ -67,8 +67,9 @@ void document(Part& p, const QString& head, const QString& lines, const QString&
                     "CREATE UNIQUE INDEX ux_" + h + "_attempt ON " + head + "(AttemptKey)", headKeyStatistics(head)};
     p.tables << Table{head, kHeadCommon + headExtra, hix + warehouse + headIndexes, {}};
     p.tables << Table{lines, kLineCommon + lineExtra,
-                      {"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
-                       "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)", lineKeyStatistics(lines)},
+                      QStringList{"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
+                                  "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)", lineKeyStatistics(lines)}
+                          + postedLineIndexes(lines),
                       {}};
 }
 
