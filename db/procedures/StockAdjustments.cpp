@@ -105,16 +105,27 @@ void stampAudit(const Runner& run, const LineTable& t, const QString& lsh)
                 {{"l", lsh.trimmed()}});
 }
 
+namespace {
+// Each line table the postings read, once (the sales notes' table serves two documents), and
+// whether it is the transfer's, which moves a row on either of its warehouses.
+template <class F>
+void eachLineTable(F f)
+{
+    QSet<QString> seen;
+    for (const LineTable& t : kLineTables) {
+        if (seen.contains(QLatin1String(t.name))) continue;
+        seen << QLatin1String(t.name);
+        f(t, QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc"));
+    }
+}
+}
+
 std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                  const QDate& after)
 {
     static const QString sql = [] {
         QStringList parts;
-        QSet<QString> seen;
-        for (const LineTable& t : kLineTables) {
-            if (seen.contains(QLatin1String(t.name))) continue;
-            seen << QLatin1String(t.name);
-            const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
+        eachLineTable([&](const LineTable& t, bool transfer) {
             parts << QStringLiteral("select h.lsh, '%1' tbl, h.orderdate od, h.auditno an from %2 h where h.flag = '1' and ")
                              .arg(QLatin1String(t.name), QLatin1String(t.head))
                     + (transfer ? "(h.storeno = :s or h.storeRno = :s) and h.storeno <> h.storeRno" : "h.storeno = :s")
@@ -122,7 +133,7 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
                     + " d where d.Matno = :m group by d.lsh having sum(d.hsnum) <> 0)"
                     + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
                     + " and h.orderdate > :after";
-        }
+        });
         // Audited before audits were numbered: earlier than any numbered one, the later document
         // date taken as the later audit.
         return "select lsh, tbl, od from (" + parts.join(" union all ")
@@ -144,8 +155,8 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
 
 // carrierOf() for many rows at once: the rows (folded keys) some audited document other than
 // this one moves, dated after `after`. Each row stops at the first such document, found through
-// the lines of its goods in document order: the cost follows the rows asked, not the documents
-// that ever moved them.
+// the lines of its goods (their sum within one document through the index of goods and
+// document): the cost follows the rows asked, not the documents that ever moved them.
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after)
 {
@@ -155,11 +166,7 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
     QString& sql = sqlOf[int(db::engine())];
     if (sql.isEmpty()) {
         QStringList moved;
-        QSet<QString> seen;
-        for (const LineTable& t : kLineTables) {
-            if (seen.contains(QLatin1String(t.name))) continue;
-            seen << QLatin1String(t.name);
-            const bool transfer = QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc");
+        eachLineTable([&](const LineTable& t, bool transfer) {
             // The document's side of each of its goods that moves the row.
             const QStringList sides = transfer ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"};
             for (const QString& side : sides)
@@ -168,8 +175,9 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
                                  .arg(QLatin1String(t.name), QLatin1String(t.head), side)
                         + (transfer ? " and h.storeno <> h.storeRno" : "")
                         + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
-                        + " and h.orderdate > :after group by d.lsh having sum(d.hsnum) <> 0)";
-        }
+                        + " and h.orderdate > :after and (select sum(e.hsnum) from " + QLatin1String(t.name)
+                        + " e where e.Matno = d.Matno and e.lsh = d.lsh) <> 0)";
+        });
         sql = "select k.ks, k.km from (select distinct " + db::listCode("v.c0") + " ks, " + db::listCode("v.c1")
             + " km from " + db::rowListTable(":rows", 2) + " v) k where " + moved.join(" or ");
     }
@@ -305,19 +313,40 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     const QString joined = " join " + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0")
         + " and d.Matno = " + db::listCode("v.c1");
     // Rows whose counted records add up to nothing, first: most rows have no record at all, and
-    // only these are worth asking whether another audited document still moves them.
+    // only these are worth asking whether another audited document still moves them. Where a
+    // record of the row is filed under such a document, the answer is found through that one.
+    static QString sqlOf[2];
+    QString& sql = sqlOf[int(db::engine())];
+    if (sql.isEmpty()) {
+        QStringList filed;
+        eachLineTable([&](const LineTable& each, bool transfer) {
+            filed << QStringLiteral("when m.srctable = '%1' and exists (select 1 from %2 h where h.lsh = m.srclsh and "
+                                    "h.flag = '1' and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after and ")
+                             .arg(QLatin1String(each.name), QLatin1String(each.head))
+                    + (transfer ? "(h.storeno = m.storeno or h.storeRno = m.storeno) and h.storeno <> h.storeRno"
+                                : "h.storeno = m.storeno")
+                    + " and (select sum(e.hsnum) from " + QLatin1String(each.name)
+                    + " e where e.lsh = h.lsh and e.Matno = d.Matno) <> 0) then 1";
+        });
+        sql = "select m.storeno, d.Matno, sum(case when m.flag = '1' then d.almoney else 0 end), max(case "
+            + filed.join(' ') + " else 0 end) from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined
+            + " group by m.storeno, d.Matno";
+    }
     QList<Key> nothing;
+    QSet<QString> carried;
     {
-        db::Rows q = run.exec("select m.storeno, d.Matno, sum(case when m.flag = '1' then d.almoney else 0 end) "
-                              "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined + " group by m.storeno, d.Matno",
-                              {{"rows", keyList(keys)}});
-        while (q.next())
-            if (Fixed::fromVariant(q.value(2)).isZero())
-                nothing << keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+        db::Rows q = run.exec(sql, {{"rows", keyList(keys)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)},
+                                    {"after", db::dateText(QDate(1900, 1, 1))}});
+        while (q.next()) {
+            if (!Fixed::fromVariant(q.value(2)).isZero()) continue;
+            const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+            if (q.value(3).toInt() == 1) carried << k.folded;
+            else nothing << k;
+        }
         q.finish();
     }
     if (nothing.isEmpty()) return;
-    const QSet<QString> carried = carriedKeys(run, t, lsh, nothing, {});
+    carried += carriedKeys(run, t, lsh, nothing, {});
     QList<Key> drop;
     for (const Key& k : nothing)
         if (!carried.contains(k.folded)) drop << k;
@@ -374,31 +403,23 @@ void putAdjustments(const Runner& run, const QStringList& records)
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
 {
     QStringList out;
-    QMap<QString, QStringList> byStore;
-    for (const Key& k : keys) byStore[k.store] << k.matno;
-    for (auto it = byStore.cbegin(); it != byStore.cend(); ++it) {
-        db::Params p{{"s", it.key()}};
-        QStringList names;
-        for (int i = 0; i < it->size(); ++i) {
-            names << ":m" + QString::number(i);
-            p.insert("m" + QString::number(i), (*it)[i]);
+    if (keys.isEmpty()) return out;
+    db::Rows q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
+                          "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
+                          "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh join (select distinct "
+                              + db::listCode("v.c0") + " s, " + db::listCode("v.c1") + " m from "
+                              + db::rowListTable(":rows", 2) + " v) k on m.storeno = k.s and d.Matno = k.m",
+                          {{"rows", keyList(keys)}});
+    while (q.next()) {
+        QStringList f;
+        for (int c = 0; c < 16; ++c) {
+            if (c >= 10 && c <= 14) f << Fixed::fromVariant(q.value(c)).toString();
+            else if (c == 1) f << (q.value(c).isNull() ? QString() : db::dateText(db::toDate(q.value(c))));
+            else f << q.value(c).toString().trimmed();
         }
-        db::Rows q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
-                               "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
-                               "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh where m.storeno = :s and d.Matno in ("
-                                   + names.join(", ") + ")",
-                               p);
-        while (q.next()) {
-            QStringList f;
-            for (int c = 0; c < 16; ++c) {
-                if (c >= 10 && c <= 14) f << Fixed::fromVariant(q.value(c)).toString();
-                else if (c == 1) f << (q.value(c).isNull() ? QString() : db::dateText(db::toDate(q.value(c))));
-                else f << q.value(c).toString().trimmed();
-            }
-            out << f.join(QChar(0x1f));
-        }
-        q.finish();
+        out << f.join(QChar(0x1f));
     }
+    q.finish();
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -81,10 +81,12 @@ QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys)
 // The stock rows of the document's goods in one warehouse, locked in goods order.
 QString lockedRowsSql(const LineTable& table)
 {
-    return QStringLiteral("select matno, num, price, alMoney from mat_kc where storeno = :s "
-                          "and matno in (select Matno from %1 where lsh = :lsh) order by matno")
-               .arg(table.name)
-        + db::dialect::forUpdate();
+    // PostgreSQL knows nothing yet of the lines just saved and would match every row against
+    // every line: their codes are taken once, as a list the key's index looks up.
+    const QString goods = db::engine() == db::Engine::PostgreSQL ? QStringLiteral("matno = any(array(select Matno from %1 where lsh = :lsh))")
+                                                                 : QStringLiteral("matno in (select Matno from %1 where lsh = :lsh)");
+    return "select matno, num, price, alMoney from mat_kc where storeno = :s and " + goods.arg(table.name)
+        + " order by matno" + db::dialect::forUpdate();
 }
 
 // The stock rows of the document's goods in one warehouse, locked by one statement; goods
