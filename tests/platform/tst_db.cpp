@@ -2,6 +2,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/NumberText.h"
+#include "platform/db/RowList.h"
 #include "db/schema/Schema.h"
 
 class TestDb : public QObject {
@@ -578,6 +579,23 @@ private slots:
         db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
         db::execute("insert into tfix(v) values(:v)", {{"v", QVariant::fromValue(f)}});
         QCOMPARE(Fixed::fromVariant(db::scalar("select v from tfix")), f);
+    }
+
+    // Texts a line may hold come back from the bound list as they went in, in their places.
+    void rowListCarriesAnyText()
+    {
+        const QList<QStringList> rows{{"G\"1", "back\\slash", "tab\there"},
+                                      {"商品\n二", "", "\001ctl"},
+                                      {"9.99", "-1.5000", "end'quote"}};
+        QStringList back;
+        db::Rows q = db::exec("select v.c0, v.c1, v.c2, v.n from " + db::rowListTable(":rows", 3) + " v order by v.n",
+                              {{"rows", db::rowList(rows)}});
+        while (q.next())
+            back << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString() + "|"
+                    + q.value(3).toString();
+        q.finish();
+        QCOMPARE(back, (QStringList{rows[0].join('|') + "|0", rows[1].join('|') + "|1", rows[2].join('|') + "|2"}));
+        QCOMPARE(db::scalar("select count(*) from " + db::rowListTable(":rows", 1) + " v", {{"rows", db::rowList({})}}).toInt(), 0);
     }
 };
 
