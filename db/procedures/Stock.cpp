@@ -26,10 +26,13 @@ void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign,
             const QMap<Key, Row>& before, const QMap<Key, Row>& after, const Adjustments& adj)
 {
     std::optional<QStringList> adjBefore;
-    if (changesAdjustments(adj)) adjBefore = adjustmentsOf(run, moves.keys());
+    const auto beforeChange = [&] {
+        if (!adjBefore) adjBefore = adjustmentsOf(run, moves.keys());
+    };
+    if (changesAdjustments(adj)) beforeChange();
     if (sign == t.audit) stampAudit(run, t, lsh);
     recordAdjustments(run, t, lsh, sign, adj);
-    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
+    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), beforeChange);
     forgetOthersKept(run, t, lsh, moves.keys());
     keepPosting(run, t, lsh, sign, moves, before, after, adjBefore);
 }

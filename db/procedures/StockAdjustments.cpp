@@ -14,7 +14,7 @@ void takeBack(QMap<Key, Row>& rows, const Adjustments& adj)
 
 bool changesAdjustments(const Adjustments& adj)
 {
-    return adj.reverse || adj.takenBack || !adj.carriedLeft.isEmpty() || !adj.carriedBack.isEmpty()
+    return adj.takenBack || !adj.carriedLeft.isEmpty() || !adj.carriedBack.isEmpty()
         || !adj.toHold.isEmpty() || !adj.toRefile.isEmpty() || !adj.prior.isEmpty() || !adj.carried.isEmpty();
 }
 
@@ -307,7 +307,8 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
+                 const std::function<void()>& beforeChange)
 {
     if (keys.isEmpty()) return;
     const QString joined = " join " + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0")
@@ -351,6 +352,7 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     for (const Key& k : nothing)
         if (!carried.contains(k.folded)) drop << k;
     if (drop.isEmpty()) return;
+    beforeChange();
     QStringList heads;
     db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined,
                           {{"rows", keyList(drop)}});

@@ -209,7 +209,7 @@ std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, co
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
-// Whether recordAdjustments() or dropUnmoved() may write for this posting.
+// Whether recordAdjustments() may write for this posting.
 bool changesAdjustments(const Adjustments& adj);
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                    Adjustments& adj);
@@ -224,7 +224,9 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
+// beforeChange: called once it is known that records go, before they do.
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
+                 const std::function<void()>& beforeChange);
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after);
 // Headers of stock value adjustments left without lines go.
