@@ -32,9 +32,12 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         value = "case when m.qty < 0 then " + out + " else " + in + " end";
     }
     QString sql =
-        QStringLiteral("with l as (select lsh, Matno, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
+        // The number once, as a value: matched against each line of the document, every other
+        // table's rows would be matched against every line.
+        QStringLiteral("with p as (select CAST(:lsh AS citext) lsh),"
+                       " l as (select lsh, Matno, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
         + (t.keepsMoved ? "ord, cbmoney" : "NULL ord, CAST(NULL AS numeric) cbmoney") + " from " + QLatin1String(t.name)
-        + " where lsh = :lsh),"
+        + " where lsh = (select lsh from p)),"
           " m as (select Matno matno, sum(hsnum) total, " + sg + " * sum(hsnum) qty, " + sg + " * sum(almoney) val,"
           " case when count(cbmoney) = count(*) then case when sum(hsnum) < 0 then -sum(cbmoney) else sum(cbmoney) end"
           " end back from l group by Matno"
@@ -55,13 +58,13 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
           " or abs(moved) >= 100000000000000 or (nn > 0 and na >= 100000000000000 * nn))"
         // The opposite posting's adjustments to take back, or (an audit) a row filled from empty,
         // whose price the step-by-step posting records for the un-audit.
-        + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh in (select lsh from l) and x.srctable = '"
+        + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh = (select lsh from p) and x.srctable = '"
         + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
         // The opposite posting kept for its exact undo.
-        + " and not exists (select 1 from Mat_KCundo x where x.lsh in (select lsh from l) and x.srctable = '"
+        + " and not exists (select 1 from Mat_KCundo x where x.lsh = (select lsh from p) and x.srctable = '"
         + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
         // An audit: what its un-audit filed under other documents.
-        + (sign == t.audit ? " and not exists (select 1 from Mat_KCTZmt x where x.unlsh in (select lsh from l) and x.untable = '"
+        + (sign == t.audit ? " and not exists (select 1 from Mat_KCTZmt x where x.unlsh = (select lsh from p) and x.untable = '"
                                  + QLatin1String(t.name) + "')"
                            : QString())
         + (sign == t.audit ? " and not exists (select 1 from c where num = 0 and qty > 0)"
@@ -90,7 +93,7 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
     // Its place in the order of audits, taken once the rows are locked (ok has read them).
     if (sign == t.audit)
         sql += ", st as (update " + QLatin1String(t.head) + " h set auditno = " + nextAuditNo()
-            + " where (select yes from ok) and h.lsh in (select lsh from l) returning 1)";
+            + " where (select yes from ok) and h.lsh = (select lsh from p) returning 1)";
     // First its answer, then what it wrote: the rows (1) and the lines' amounts (2), which the
     // caller holds to the rule every posting keeps (checkWritten()).
     sql += " select yes, 0 kind, NULL what, CAST(NULL AS numeric) n1, CAST(NULL AS numeric) n2, CAST(NULL AS numeric) n3"
