@@ -6,6 +6,10 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslSocket>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QSqlError>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -53,10 +57,13 @@ Login tryLogin(const db::ConnSettings& s, int timeoutMs = 5000)
 {
     const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port > 0 ? s.port : DefaultPort),
                      name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8();
-    const QByteArray sslMode = s.sslMode.toUtf8();
-    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "sslmode", nullptr};
+    const QByteArray sslMode = s.sslMode.toUtf8(), rootCert = QFile::encodeName(datadat::certificateFor(s));
+    // An empty value is libpq's default.
+    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "sslmode", "sslrootcert",
+                                nullptr};
     const char* const values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
-                                  password.constData(), "UTF8", sslMode.constData(), nullptr};
+                                  password.constData(), "UTF8", sslMode.constData(),
+                                  rootCert.isEmpty() ? nullptr : rootCert.constData(), nullptr};
     PGconn* c = PQconnectStartParams(keys, values, 0);
     if (!c) return {.text = QStringLiteral("out of memory")};
     // The verbose form puts the SQLSTATE into the text, the one place libpq gives it for a
@@ -128,6 +135,10 @@ QString loginRefused(const db::ConnSettings& s, const Login& l)
         return QStringLiteral("用户 %1 无权连接数据库 %2！").arg(s.user, s.database);
     if (l.sqlState == QLatin1String("3D000"))
         return QStringLiteral("服务器 %1 上没有数据库 %2！").arg(at, s.database);
+    if (l.sqlState.isEmpty() && s.sslMode.startsWith(QLatin1String("verify-"))
+        && l.text.contains(QLatin1String("certificate verify failed")))
+        return QStringLiteral("服务器 %1 出示的证书与本机 %2 中记下的不符: 可能有别的机器冒充服务器,或者服务器换了证书"
+                              "(换证书后请在本机再运行一次 --join-server)！").arg(at, datadat::certificateFor(s));
     if (l.sqlState.startsWith(QLatin1String("57P")))
         return QStringLiteral("服务器 %1 正在启动、关闭或恢复,暂时不接受连接,请稍后再试！").arg(at);
     if (l.sqlState.isEmpty() && !speaksPostgres(s))
@@ -346,15 +357,72 @@ bool serverOffersTls(const db::ConnSettings& s)
     return tryLogin(probe).ok;
 }
 
+// The certificate at the top of the chain the server shows on a TLS link (its own when it made
+// it itself, else its authority's), when that one is self-signed: what the desks check the
+// server against. Null when the server shows none or no such chain.
+QSslCertificate serverAnchor(const db::ConnSettings& s)
+{
+    if (s.host.startsWith('/')) return QSslCertificate();
+    QSslSocket socket;
+    socket.connectToHost(s.host, quint16(s.port > 0 ? s.port : DefaultPort));
+    if (!socket.waitForConnected(5000)) return QSslCertificate();
+    // PostgreSQL's request for TLS on a plain connection; the server answers 'S' and the
+    // handshake follows.
+    QByteArray request(8, 0);
+    qToBigEndian<quint32>(8, request.data());
+    qToBigEndian<quint32>(80877103, request.data() + 4);
+    socket.write(request);
+    if (!socket.waitForBytesWritten(3000) || !socket.waitForReadyRead(5000)) return QSslCertificate();
+    char answer = 0;
+    if (socket.read(&answer, 1) != 1 || answer != 'S') return QSslCertificate();
+    // Taken as shown, judged below: a login through it proves the server holds its key.
+    socket.setPeerVerifyMode(QSslSocket::QueryPeer);
+    socket.startClientEncryption();
+    if (!socket.waitForEncrypted(5000)) return QSslCertificate();
+    const QList<QSslCertificate> chain = socket.peerCertificateChain();
+    socket.abort();
+    if (chain.isEmpty() || !chain.last().isSelfSigned()) return QSslCertificate();
+    return chain.last();
+}
+
+// The link the desks use: a server that offers TLS is required to, and checked against the
+// certificate it showed now, written beside data.dat, when a login checked so succeeds.
+db::ConnSettings deskLink(db::ConnSettings s, QString* why, QString* fingerprint)
+{
+    if (s.sslMode != QLatin1String("prefer") || !serverOffersTls(s)) return s;
+    s.sslMode = QStringLiteral("require");
+    const QSslCertificate anchor = serverAnchor(s);
+    if (anchor.isNull()) return s;
+    db::ConnSettings checked = s;
+    checked.sslMode = QStringLiteral("verify-ca");
+    const QString file = datadat::certificateFor(checked);
+    if (!nolink::replace(file, anchor.toPem(), why, true, 0644)) return s;
+    if (tryLogin(checked).ok) {
+        *fingerprint = QString::fromLatin1(anchor.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+        return checked;
+    }
+    QFile::remove(file);
+    return s;
+}
+
+void say(FILE* to, const QString& text);
+
 // The last step of both commands; a file it could not finish is not left behind. The desks
 // refuse a plain link to a server that offers TLS.
 QString writeDataDat(db::ConnSettings s)
 {
-    if (s.sslMode == QLatin1String("prefer") && serverOffersTls(s)) s.sslMode = QStringLiteral("require");
+    QString why, fingerprint;
+    s = deskLink(s, &why, &fingerprint);
+    if (!why.isEmpty()) return why;
     const QString path = datadat::filePath();
     const bool existed = QFileInfo::exists(path);
-    QString why;
-    if (datadat::write(path, s, &why)) return {};
+    if (datadat::write(path, s, &why)) {
+        // For the owner to compare with the certificate on the server.
+        if (!fingerprint.isEmpty())
+            say(stdout, QStringLiteral("服务器的证书已写入 %1(SHA-256 指纹 %2),本机每次连接都以它核对服务器。")
+                            .arg(datadat::certificateFor(s), fingerprint));
+        return {};
+    }
     // A link planted at the name is said as such (and left where it is).
     if (const QString refused = nolink::refusal(path); !refused.isEmpty()) return refused;
     if (!existed) QFile::remove(path);

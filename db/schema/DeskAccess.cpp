@@ -254,6 +254,11 @@ QStringList deskGrants(const QString& role)
     QStringList out{"GRANT CONNECT, TEMPORARY ON DATABASE " + quoted(db::text(db::scalar("select current_database()")))
                         + " TO " + r,
                     "GRANT USAGE ON SCHEMA " + kSchema + " TO " + r,
+                    // A function a desk made there could be taken for the one a statement means
+                    // (a closer match of its arguments): no one but the owner makes objects there.
+                    // A database made before PostgreSQL 15, or by hand, gave everyone that right.
+                    "REVOKE CREATE ON SCHEMA " + kSchema + " FROM PUBLIC",
+                    "REVOKE CREATE ON SCHEMA " + kSchema + " FROM " + r,
                     // Rights of new objects come from the list, after the upgrade that makes them.
                     "ALTER DEFAULT PRIVILEGES" + on + " REVOKE ALL ON TABLES FROM " + r,
                     "ALTER DEFAULT PRIVILEGES" + on + " REVOKE ALL ON SEQUENCES FROM " + r,

@@ -61,6 +61,19 @@ const QStringList kStockHeads{"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt",
                               "Mat_SYmt",   "Mat_PDmt",  "Mat_LLmt", "Mat_TLmt"};
 }
 
+const QList<std::pair<QString, QStringList>>& periodLocked()
+{
+    // The stock documents: their print count and settlement mark. The adjustments: whose
+    // document they are filed under, which the program rewrites when that document goes.
+    static const QList<std::pair<QString, QStringList>> heads = [] {
+        QList<std::pair<QString, QStringList>> out;
+        for (const QString& h : kStockHeads) out.append({h, {"isprint", "tflag"}});
+        out.append({"Mat_KCTZmt", {"isprint", "tflag", "srclsh", "srctable", "sllx", "unlsh", "untable"}});
+        return out;
+    }();
+    return heads;
+}
+
 QStringList stockByWarehouseIndexes(const QString& head)
 {
     if (!kStockHeads.contains(head, Qt::CaseInsensitive)) return {};
@@ -205,9 +218,10 @@ void createFunctions()
                 "$f$ BEGIN RETURN coalesce(r->>'flag', '') = '1' AND EXISTS (SELECT 1 FROM Mat_jzmt"
                 " WHERE EndDate >= CAST(r->>'orderdate' AS date)"
                 " AND StoreNo IN (CAST(r->>'storeno' AS citext), CAST(r->>'storerno' AS citext))); END $f$");
-    // A header: changes of its print count or settlement mark stay free.
+    // A header: changes of the columns its trigger names (TG_ARGV[0]) stay free: they count in
+    // no figure.
     db::execute("CREATE OR REPLACE FUNCTION qr_period_lock_head() RETURNS trigger" + definer +
-                "$f$ DECLARE o jsonb; n jsonb; free text[] := '{isprint,tflag}'; BEGIN"
+                "$f$ DECLARE o jsonb; n jsonb; free text[] := CAST(TG_ARGV[0] AS text[]); BEGIN"
                 " IF TG_OP <> 'INSERT' THEN o := to_jsonb(OLD); END IF;"
                 " IF TG_OP <> 'DELETE' THEN n := to_jsonb(NEW); END IF;"
                 " IF TG_OP = 'UPDATE' AND o - free = n - free THEN RETURN NULL; END IF;"
@@ -255,9 +269,9 @@ QStringList serverTriggers()
                     "DO $d$ BEGIN IF (SELECT a.atttypid FROM pg_attribute a WHERE a.attrelid = 't_operlog'::regclass"
                     " AND a.attname = 'ord') = 'integer'::regtype THEN"
                     " ALTER TABLE t_operlog ALTER COLUMN ord TYPE bigint; END IF; END $d$"};
-    for (const QString& head : kStockHeads) {
+    for (const auto& [head, free] : periodLocked()) {
         const QString lines = head.left(head.size() - 2) + "dt";
-        for (const auto& [table, function] : {std::pair{head, QStringLiteral("qr_period_lock_head()")},
+        for (const auto& [table, function] : {std::pair{head, "qr_period_lock_head('{" + free.join(',') + "}')"},
                                               std::pair{lines, "qr_period_lock_line('" + head.toLower() + "')"}}) {
             const QString name = "tr_" + table.toLower() + "_period";
             out << "DROP TRIGGER IF EXISTS " + name + " ON " + table
@@ -512,6 +526,7 @@ QList<Migration> migrations()
         {.number = 13, .statements = auditOrder(), .columns = auditOrderColumns()},   // the order of the stock audits
         {.number = 14, .statements = {}},   // SQLite: the figure columns' triggers (set with every upgrade)
         {.number = 15, .statements = {}},   // password strings that prove nothing, tries per role; the log's wide number
+        {.number = 16, .statements = {}},   // PostgreSQL: the stock value adjustments under the period lock
         {.number = 17, .statements = {}},   // the posted lines by goods and document (made before the migrations)
     };
 }

@@ -59,6 +59,11 @@ inline const QString kPgOnly = QStringLiteral("{PG}");
 QString lineKeyStatistics(const QString& lines);
 // The same over the header columns the statistics group by (warehouse, party, date).
 QString headKeyStatistics(const QString& head);
+// The headers whose rows count in a carried-over month's figures (the stock documents and the
+// stock value adjustments), each with the columns a change of which counts in none. On
+// PostgreSQL such a row (or a line of it) dated inside a carried-over period of its warehouse
+// is refused at the commit, whoever writes.
+const QList<std::pair<QString, QStringList>>& periodLocked();
 // A stock-moving document header's indexes on its warehouse (both of a transfer) and date; none
 // for other headers.
 QStringList stockByWarehouseIndexes(const QString& head);

@@ -11,6 +11,11 @@ namespace datadat {
 
 QString filePath() { return paths::inProgram("data.dat"); }
 
+QString certificateFor(const db::ConnSettings& s)
+{
+    return s.sslMode.startsWith(QLatin1String("verify-")) ? paths::inProgram("server.pem") : QString();
+}
+
 QString resolveSqliteFile(const QString& name)
 {
     if (QFileInfo(name).isAbsolute()) return name;

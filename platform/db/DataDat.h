@@ -8,6 +8,10 @@ namespace datadat {
 enum class Status { Ok, Missing, Damaged };
 
 QString filePath();   // program folder + "/data.dat"
+// The server's certificate (or its authority's), "server.pem" beside data.dat, that the link
+// of settings with SslMode verify-ca or verify-full checks the server against; empty for
+// other modes.
+QString certificateFor(const db::ConnSettings& s);
 Status read(const QString& path, const QString& section, db::ConnSettings* out);
 // Writes the file with mode 0600. A relative SQLite file stays relative to the program folder.
 bool write(const QString& path, const db::ConnSettings& s, QString* why = nullptr);

@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include "platform/db/DataDat.h"
 #include "platform/db/NoLink.h"
 #include <QFileInfo>
 #include "platform/db/DbDetail.h"
@@ -476,12 +477,17 @@ QString sessionSettingsSql()
 QString connectOptions(const ConnSettings& s)
 {
     // The desk notices a server that vanished mid-answer as the server notices the desk.
-    if (s.driver == "QPSQL")
-        return QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=%1;"
-                              "keepalives_interval=%1;keepalives_count=3;tcp_user_timeout=%2;sslmode=%3")
-            .arg(s.keepAlive)
-            .arg(s.keepAlive * 4 * 1000)
-            .arg(s.sslMode);
+    if (s.driver == "QPSQL") {
+        QString options = QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=%1;"
+                                         "keepalives_interval=%1;keepalives_count=3;tcp_user_timeout=%2;sslmode=%3")
+                              .arg(s.keepAlive)
+                              .arg(s.keepAlive * 4 * 1000)
+                              .arg(s.sslMode);
+        // Quoted as libpq reads a value; the driver turns every ';' into a blank.
+        if (const QString file = datadat::certificateFor(s); !file.isEmpty())
+            options += ";sslrootcert='" + QString(file).replace('\\', "\\\\").replace('\'', "\\'") + "'";
+        return options;
+    }
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(s.lockTimeout) * 1000);
 }
 

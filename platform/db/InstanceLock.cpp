@@ -104,7 +104,18 @@ bool claimDatabaseFile(const QString& file, QString* why)
     releaseDatabaseFile();
     qint64 holder = 0;
     switch (claim(canonical + ".lock", g_database, &holder)) {
-    case Claim::Held: g_database.what = canonical; return true;
+    case Claim::Held:
+        g_database.what = canonical;
+        // SQLite keeps its log and shared memory beside the file (the one a link at the name
+        // leads to) and writes them through a link planted there.
+        for (const QString& db : {canonical, QFileInfo(canonical).canonicalFilePath()})
+            for (const char* companion : {"-wal", "-shm"})
+                if (!db.isEmpty() && nolink::isLink(db + companion)) {
+                    if (why) *why = nolink::linkRefused(db + companion);
+                    releaseDatabaseFile();
+                    return false;
+                }
+        return true;
     case Claim::Taken:
         if (why)
             *why = holder > 0 ? QStringLiteral("数据库文件 %1 已被本机另一个程序(进程 %2)打开。请先关闭那个程序，再启动本程序。")

@@ -22,6 +22,8 @@
 #include <QSemaphore>
 #include <QThread>
 #include "warehouse/StockReports.h"
+#include "warehouse/StockMoves.h"
+#include "db/procedures/Stock.h"
 #include "hr/Employee.h"
 #include <QSqlQuery>
 #include "tests/common/Shop.h"
@@ -36,6 +38,10 @@
 #include <atomic>
 #include <thread>
 #include <unistd.h>
+#include <pwd.h>
+#include <QSslCertificate>
+#include <QCryptographicHash>
+#include <QStandardPaths>
 
 using qrtest::ScriptedAnswerer;
 
@@ -243,7 +249,18 @@ class TestServer : public QObject {
     std::pair<QString, QVariant> asDesk(const QString& database, const QString& role, const QString& password,
                                         const QString& sql)
     {
-        std::pair<QString, QVariant> out;
+        QVariant first;
+        const QString state = asDesk(database, role, password, QStringList{sql}, &first);
+        return {state, first};
+    }
+
+    // Statements run in order on one connection with a desk's credentials, as psql runs a
+    // script: the SQLSTATE of the first the server refused (the rest are not sent), empty when
+    // all ran; *first: the last one's first value.
+    QString asDesk(const QString& database, const QString& role, const QString& password, const QStringList& statements,
+                   QVariant* first = nullptr)
+    {
+        QString out;
         {
             QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", "desk_credentials");
             d.setHostName(m_server.host);
@@ -251,10 +268,14 @@ class TestServer : public QObject {
             d.setUserName(role);
             d.setPassword(password);
             d.setDatabaseName(database);
-            if (!d.open()) return {"no login: " + d.lastError().text(), {}};
+            if (!d.open()) return "no login: " + d.lastError().text();
             QSqlQuery q(d);
-            if (!q.exec(sql)) out.first = q.lastError().nativeErrorCode();
-            else if (q.next()) out.second = q.value(0);
+            for (const QString& sql : statements)
+                if (!q.exec(sql)) {
+                    out = q.lastError().nativeErrorCode();
+                    break;
+                }
+            if (out.isEmpty() && first && q.next()) *first = q.value(0);
             q.finish();
             d.close();
         }
@@ -401,6 +422,8 @@ class TestServer : public QObject {
         }
         for (const QString& name : listed.keys())
             if (!seen.contains(name)) faults << name + " is listed but not on the server";
+        if (admin("select has_schema_privilege(:v, 'public', 'CREATE')", database, role).toBool())
+            faults << "schema public: CREATE held";
         return faults;
     }
 
@@ -970,6 +993,101 @@ private slots:
         QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(7));
     }
 
+    // What counts in a carried-over month's figures is held at the server, whoever writes: every
+    // kind the stock reports count (the documents and the stock value adjustments) is under the
+    // period lock. As each desk role: no adjustment is added, changed, moved or dropped inside the
+    // closed month (changes of whom it is filed under, or of one held aside, stay free) and one
+    // in a later month is posted; the program's posting files its adjustment in an open month at
+    // a desk, and one into the closed month is refused with nothing left of it.
+    void adjustmentsOfACarriedOverMonthAreRefused()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        makeWaysShop();
+        if (QTest::currentTestFailed()) return;
+        const QString database = m_ways.database;
+        for (const warehouse::MoveSource& m : warehouse::moveSources()) {
+            const QString head = m.headTable.toLower(), lines = m.lineTable.toLower();
+            QVERIFY2(std::any_of(schema::periodLocked().cbegin(), schema::periodLocked().cend(),
+                                 [&](const auto& h) { return h.first.toLower() == head; }),
+                     qPrintable(head));
+            for (const QString& t : {head, lines})
+                QVERIFY2(admin("select count(*) from pg_trigger where tgrelid = cast(:v as regclass) and tgdeferrable "
+                               "and tgname like 'tr\\_%\\_period'", database, t).toInt() == 1,
+                         qPrintable(t));
+        }
+
+        admin("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag) values ('TOLD', '2020-01-15', 'K1', '1'), "
+              "('THELD', '2020-01-16', 'K1', '0'), ('TFEB', '2020-02-03', 'K1', '1')", database);
+        admin("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) values "
+              "('TOLD', 'GK', 0, 0, 3, 50, '1'), ('TFEB', 'GK', 0, 0, 3, 5, '1')", database);
+        admin("insert into mat_kc(storeno, matno, num, price, alMoney) values ('K1', 'GK', 98, 3.3333, 326.66), "
+              "('K1', 'GJ', 98, 3.3333, 326.66)", database);
+        admin("insert into Mat_LLmt(lsh, orderdate, storeno, flag) values ('LJAN', '2020-01-20', 'K1', '1'), "
+              "('LFEB', '2020-02-10', 'K1', '1')", database);
+        admin("insert into Mat_LLdt(lsh, Matno, hsnum, num, almoney) values ('LJAN', 'GJ', 98, 98, 400), "
+              "('LFEB', 'GK', 98, 98, 400)", database);
+        admin("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) values('JK', 'K1', '2020-01-01', '2020-01-31', '')",
+              database);
+
+        const QString line = "INSERT INTO mat_kctzdt(lsh, matno, hsnum, num, price, almoney, flag) VALUES ('%1', 'GK', 0, 0, 0, 1000, '1')";
+        const auto both = [&](const QString& lsh, const QString& day) {
+            return QStringList{"BEGIN", "INSERT INTO mat_kctzmt(lsh, orderdate, storeno, flag) VALUES ('" + lsh + "', '" + day
+                                            + "', 'K1', '1')",
+                               line.arg(lsh), "COMMIT"};
+        };
+        const QList<std::pair<QString, QStringList>> refused{
+            {"a new one with its line, in one transaction", both("TNEW", "2020-01-15")},
+            {"a line added", {line.arg("TOLD")}},
+            {"its amount", {"UPDATE mat_kctzdt SET almoney = 1000 WHERE lsh = 'TOLD'"}},
+            {"its line dropped", {"DELETE FROM mat_kctzdt WHERE lsh = 'TOLD'"}},
+            {"it dropped", {"DELETE FROM mat_kctzmt WHERE lsh = 'TOLD'"}},
+            {"its warehouse", {"UPDATE mat_kctzmt SET storeno = 'K2' WHERE lsh = 'TOLD'"}},
+            {"moved out", {"UPDATE mat_kctzmt SET orderdate = '2020-02-15' WHERE lsh = 'TOLD'"}},
+            {"held aside", {"UPDATE mat_kctzmt SET flag = '0' WHERE lsh = 'TOLD'"}},
+            {"a held one counted", {"UPDATE mat_kctzmt SET flag = '1' WHERE lsh = 'THELD'"}},
+            {"a later one moved in", {"UPDATE mat_kctzmt SET orderdate = '2020-01-31' WHERE lsh = 'TFEB'"}},
+            {"a later line moved in", {"UPDATE mat_kctzdt SET lsh = 'TOLD' WHERE lsh = 'TFEB'"}},
+        };
+        const QStringList allowed{"UPDATE mat_kctzmt SET unlsh = 'X', untable = 'Mat_RKdt', srclsh = 'Y' WHERE lsh = 'TOLD'",
+                                  "UPDATE mat_kctzmt SET remarks = 'x', flag = '0' WHERE lsh = 'THELD'",
+                                  "UPDATE mat_kctzdt SET almoney = almoney + 1 WHERE lsh = 'TFEB'"};
+        for (const QString& role : m_ways.roles) {
+            const QString password = "Pw_" + role;
+            for (const auto& [what, sql] : refused)
+                QVERIFY2(asDesk(database, role, password, sql) == "P0001", qPrintable(role + ": " + what));
+            for (const QString& sql : allowed)
+                QVERIFY2(asDesk(database, role, password, QStringList{sql}).isEmpty(), qPrintable(role + ": " + sql));
+            const QString later = "TMAR" + QString::number(m_ways.roles.indexOf(role));
+            QVERIFY2(asDesk(database, role, password, both(later, "2020-02-15")).isEmpty(), qPrintable(role));
+        }
+        QCOMPARE(adminRows(database, "select m.lsh, m.orderdate, m.storeno, m.flag, d.almoney from Mat_KCTZmt m "
+                                     "join Mat_KCTZdt d on d.lsh = m.lsh order by m.lsh"),
+                 (QList<QStringList>{{"TFEB", "2020-02-03", "K1", "1", "7"},
+                                     {"TMAR0", "2020-02-15", "K1", "1", "1000"},
+                                     {"TMAR1", "2020-02-15", "K1", "1", "1000"},
+                                     {"TOLD", "2020-01-15", "K1", "1", "50"}}));
+
+        // the program's posting at a desk
+        startAndLogIn(m_ways.desks[0], m_ways.adminPwd, m_ways.roles[0]);
+        const auto filed = [&](const QString& lsh) {
+            return adminRows(database, "select m.orderdate, d.Matno, d.almoney from Mat_KCTZmt m join Mat_KCTZdt d "
+                                       "on d.lsh = m.lsh where m.srclsh = :l", {{"l", lsh}});
+        };
+        QCOMPARE(proc::p_matKC_update("LFEB", "K1", "Mat_LLdt", -1), 1);
+        QCOMPARE(filed("LFEB"), (QList<QStringList>{{"2020-02-10", "GK", "73.34"}}));
+        QCOMPARE(proc::p_matKC_update("LFEB", "K1", "Mat_LLdt", 1), 1);
+        QCOMPARE(filed("LFEB"), QList<QStringList>());
+        try {
+            proc::p_matKC_update("LJAN", "K1", "Mat_LLdt", -1);
+            QFAIL("an adjustment was filed in the carried-over month");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("该时间段仓库已经结转,需反结转！")), qPrintable(e.message()));
+        }
+        QCOMPARE(filed("LJAN"), QList<QStringList>());
+        QCOMPARE(adminRows(database, "select matno, num, alMoney from mat_kc where storeno = 'K1' order by matno"),
+                 (QList<QStringList>{{"GJ", "98", "326.66"}, {"GK", "98", "326.66"}}));
+    }
+
     // Each desk role holds on every object of the schema what the list beside it says; after an
     // upgrade that re-creates the views and meets a table the list does not name (made while an
     // older version gave new tables to the desks by default) they still do, and the new table is
@@ -989,7 +1107,10 @@ private slots:
         admin("SET ROLE " + m_boss, database);
         admin("CREATE TABLE qr_later (id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, x text)", database);
         admin("RESET ROLE", database);
+        // as a database made before PostgreSQL 15 has it
+        admin("GRANT CREATE ON SCHEMA public TO PUBLIC", database);
         QVERIFY(!rightsAgainstTheList(database, m_ways.roles[0]).isEmpty());
+        QVERIFY(rightsAgainstTheList(database, m_ways.roles[0]).contains("schema public: CREATE held"));
         const int current = schema::currentVersion();
         admin("delete from qr_schema", database);
         admin(QString("insert into qr_schema(version) values(%1)").arg(current - 1), database);
@@ -1649,6 +1770,108 @@ private slots:
         const QString driver = lines.value(lines.indexOf(cause) + 1);
         QVERIFY2(driver.startsWith("驱动程序: ") && driver.size() > 6, qPrintable(r.err));
         if (!driverSays.isEmpty()) QVERIFY2(r.err.contains(driverSays), qPrintable(r.err));
+    }
+
+    // A server that offers TLS: --init-server writes the certificate it showed beside data.dat,
+    // says its fingerprint, and the desk checks the server against it at every connection. The
+    // same server showing another certificate (a replacement, or another machine in its place)
+    // is refused at the start in words, where a desk with SslMode=require still takes it.
+    void tlsServerIsCheckedAgainstTheCertificateTakenAtSetUp()
+    {
+        if (!qrtest::onPostgres() || !qEnvironmentVariableIsSet("QR_PG_CTL")) QSKIP("needs a PostgreSQL it can start");
+        if (QStandardPaths::findExecutable("openssl").isEmpty()) QSKIP("needs openssl to make certificates");
+        QTemporaryDir own(QDir::tempPath() + "/qr_tls_XXXXXX");
+        const QString user = qEnvironmentVariable("QR_PG_AS_USER");
+        if (!user.isEmpty()) {
+            const passwd* pw = ::getpwnam(qPrintable(user));
+            QVERIFY(pw && ::chown(QFile::encodeName(own.path()).constData(), pw->pw_uid, pw->pw_gid) == 0);
+        }
+        // As the server's own account (the harness's server runs as it too).
+        const auto asServer = [&](const QString& command) {
+            const QString cmd = "cd '" + own.path() + "' && " + command;
+            return QProcess::execute("/bin/sh", user.isEmpty() ? QStringList{"-c", cmd}
+                                                              : QStringList{"-c", "su " + user + " -s /bin/sh -c \"" + cmd + "\""});
+        };
+        const QString bin = QFileInfo(qEnvironmentVariable("QR_PG_CTL")).absolutePath();
+        const int port = freePort();
+        QCOMPARE(asServer("'" + bin + "/initdb' -D data -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null"), 0);
+        for (const QString& name : {"a", "b"})
+            QCOMPARE(asServer("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                              "-subj /CN=localhost -keyout data/" + name + ".key -out data/" + name + ".crt 2>/dev/null "
+                              "&& chmod 600 data/" + name + ".key"),
+                     0);
+        const QString pgCtl = "'" + bin + "/pg_ctl' -D data -l log -w ";
+        QCOMPARE(asServer(pgCtl + "-o '-p " + QString::number(port) + " -k " + own.path()
+                          + " -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=a.crt -c ssl_key_file=a.key' start >/dev/null"),
+                 0);
+        const auto stop = qScopeGuard([&] { asServer(pgCtl + "-m immediate stop >/dev/null 2>&1"); });
+
+        const QString desk = newDesk();
+        const Run init = run(desk, {"--init-server", "127.0.0.1:" + QString::number(port), "qr_tls", "postgres"},
+                             childEnvironment("any"));
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        db::ConnSettings s;
+        QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.sslMode, QString("verify-ca"));
+        const QString pinned = desk + "/server.pem";
+        const auto certificate = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QSslCertificate(f.readAll()) : QSslCertificate();
+        };
+        const QSslCertificate shown = certificate(own.path() + "/data/a.crt");
+        QVERIFY(!shown.isNull());
+        QCOMPARE(certificate(pinned), shown);
+        QVERIFY2(init.out.contains(QString::fromLatin1(shown.digest(QCryptographicHash::Sha256).toHex(':').toUpper())),
+                 qPrintable(init.out));
+        db::ConnSettings required = s;
+        required.sslMode = "require";
+        const QString requiring = deskWithDataDat(required);
+        for (const QString& d : {desk, requiring}) {
+            const Run r = run(d, {"--check-start"}, childEnvironment());
+            QVERIFY2(r.finished && r.exitCode == 0, qPrintable(d + ": " + r.err));
+        }
+
+        QCOMPARE(asServer("cp data/b.crt data/a.crt && cp data/b.key data/a.key && " + pgCtl + "-m fast restart >/dev/null"), 0);
+        const Run refused = run(desk, {"--check-start"}, childEnvironment());
+        QVERIFY(refused.finished);
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY2(refused.err.contains(QStringLiteral("出示的证书与本机 %1 中记下的不符").arg(pinned)), qPrintable(refused.err));
+        const Run taken = run(requiring, {"--check-start"}, childEnvironment());
+        QVERIFY2(taken.finished && taken.exitCode == 0, qPrintable(taken.err));
+    }
+
+    // The embedded database's log and shared memory are written beside it: a link planted at
+    // either stops the start with words naming it, and the file it points to stays as it was.
+    void linkBesideTheEmbeddedDatabaseStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("companion");
+        QTest::newRow("log") << "-wal";
+        QTest::newRow("shared memory") << "-shm";
+    }
+    void linkBesideTheEmbeddedDatabaseStopsTheStart()
+    {
+        QFETCH(QString, companion);
+        const QString desk = newDesk();
+        const Run made = run(desk, {"--init-sqlite", "qirui.db"}, childEnvironment());
+        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(made.err));
+        const QString victim = m_root.filePath("victim" + companion), link = desk + "/qirui.db" + companion;
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("mine");
+        }
+        QFile::remove(link);
+        QVERIFY(QFile::link(victim, link));
+        const Run refused = run(desk, {"--check-start"}, childEnvironment());
+        QVERIFY(refused.finished);
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY2(refused.err.contains(link) && refused.err.contains(QStringLiteral("符号链接")), qPrintable(refused.err));
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("mine"));
+        QVERIFY(QFile::remove(link));
+        const Run started = run(desk, {"--check-start"}, childEnvironment());
+        QVERIFY2(started.finished && started.exitCode == 0, qPrintable(started.err));
     }
 
     // Eight desks start together against a database of the previous version: each comes up,
