@@ -209,16 +209,27 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     }
     for (const auto& [k, r] : put) checkRow(k, r);
     writeRows(run, put);
-    // The adjustments of these rows as they were: the lines now taken out (a header left without
-    // lines with them), those before put back.
-    QSet<QString> heads;
-    for (const QString& r : adjAfter) heads << r.section(QChar(0x1f), 0, 0);
+    // The adjustments of these rows as they were, under the headers the posting changed only: their
+    // lines now taken out (a header left without lines with them), those before put back. Others
+    // stay untouched, as the server's period lock wants of one filed in a carried-over month.
+    QMap<QString, std::pair<QStringList, QStringList>> filed;   // by header: its records before, after
+    for (const QString& r : adjBefore) filed[r.section(QChar(0x1f), 0, 0)].first << r;
+    for (const QString& r : adjAfter) filed[r.section(QChar(0x1f), 0, 0)].second << r;
+    QList<QStringList> changed;
+    QStringList heads, putBack;
+    for (auto it = filed.cbegin(); it != filed.cend(); ++it)
+        if (it->first != it->second) {
+            changed << QStringList{it.key()};
+            heads << it.key();
+            putBack << it->first;
+        }
     run.execute("delete from Mat_KCTZdt where ord in (select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh join "
                     + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0") + " and d.Matno = "
-                    + db::listCode("v.c1") + ")",
-                {{"rows", posting::keyList(keys)}});
-    dropEmptyHeads(run, QStringList(heads.begin(), heads.end()));
-    putAdjustments(run, adjBefore);
+                    + db::listCode("v.c1") + " join " + db::rowListTable(":heads", 1) + " h on m.lsh = "
+                    + db::listCode("h.c0") + ")",
+                {{"rows", posting::keyList(keys)}, {"heads", db::rowList(changed)}});
+    dropEmptyHeads(run, heads);
+    putAdjustments(run, putBack);
     // Kept the other way round, for the posting right after this one.
     QJsonObject back = o;
     back.insert("before", now);

@@ -1026,6 +1026,13 @@ private slots:
               "('LFEB', '2020-02-10', 'K1', '1')", database);
         admin("insert into Mat_LLdt(lsh, Matno, hsnum, num, almoney) values ('LJAN', 'GJ', 98, 98, 400), "
               "('LFEB', 'GK', 98, 98, 400)", database);
+        // The carried-over month's own adjustment of goods a later receipt moves.
+        admin("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag) values ('AJAN', '2020-01-10', 'K1', '1')", database);
+        admin("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) values ('AJAN', 'GM', 0, 0, 0, 0.01, '1')",
+              database);
+        admin("insert into mat_kc(storeno, matno, num, price, alMoney) values ('K1', 'GM', 1.5, 6.6667, 10)", database);
+        admin("insert into Mat_RKmt(lsh, orderdate, storeno, flag) values ('RFEB', '2020-02-12', 'K1', '1')", database);
+        admin("insert into Mat_RKdt(lsh, Matno, hsnum, num, almoney) values ('RFEB', 'GM', 3, 3, 9.99)", database);
         admin("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF) values('JK', 'K1', '2020-01-01', '2020-01-31', '')",
               database);
 
@@ -1061,7 +1068,7 @@ private slots:
             QVERIFY2(asDesk(database, role, password, both(later, "2020-02-15")).isEmpty(), qPrintable(role));
         }
         QCOMPARE(adminRows(database, "select m.lsh, m.orderdate, m.storeno, m.flag, d.almoney from Mat_KCTZmt m "
-                                     "join Mat_KCTZdt d on d.lsh = m.lsh order by m.lsh"),
+                                     "join Mat_KCTZdt d on d.lsh = m.lsh where d.Matno = 'GK' order by m.lsh"),
                  (QList<QStringList>{{"TFEB", "2020-02-03", "K1", "1", "7"},
                                      {"TMAR0", "2020-02-15", "K1", "1", "1000"},
                                      {"TMAR1", "2020-02-15", "K1", "1", "1000"},
@@ -1077,6 +1084,18 @@ private slots:
         QCOMPARE(filed("LFEB"), (QList<QStringList>{{"2020-02-10", "GK", "73.34"}}));
         QCOMPARE(proc::p_matKC_update("LFEB", "K1", "Mat_LLdt", 1), 1);
         QCOMPARE(filed("LFEB"), QList<QStringList>());
+        // Audited, un-audited, audited and un-audited again: the last two put back what the one
+        // before did, rewriting only the adjustments that one changed.
+        const QString closedLine = "select ord, almoney from Mat_KCTZdt where lsh = 'AJAN'";
+        const QList<QStringList> closedBefore = adminRows(database, closedLine);
+        for (const int sllx : {1, -1, 1, -1}) try {
+                QCOMPARE(proc::p_matKC_update("RFEB", "K1", "Mat_RKdt", sllx), 1);
+            } catch (const db::DbError& e) {
+                QFAIL(qPrintable(QString::number(sllx) + ": " + e.message()));
+            }
+        QCOMPARE(adminRows(database, closedLine), closedBefore);
+        QCOMPARE(adminRows(database, "select num, alMoney from mat_kc where storeno = 'K1' and matno = 'GM'"),
+                 (QList<QStringList>{{"1.5", "10"}}));
         try {
             proc::p_matKC_update("LJAN", "K1", "Mat_LLdt", -1);
             QFAIL("an adjustment was filed in the carried-over month");
@@ -1084,7 +1103,7 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("该时间段仓库已经结转,需反结转！")), qPrintable(e.message()));
         }
         QCOMPARE(filed("LJAN"), QList<QStringList>());
-        QCOMPARE(adminRows(database, "select matno, num, alMoney from mat_kc where storeno = 'K1' order by matno"),
+        QCOMPARE(adminRows(database, "select matno, num, alMoney from mat_kc where storeno = 'K1' and matno <> 'GM' order by matno"),
                  (QList<QStringList>{{"GJ", "98", "326.66"}, {"GK", "98", "326.66"}}));
     }
 
