@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 // The stock walk's own record of what it did to G1 in two warehouses (which documents, which
 // lines, which audited, every posting in its order) and what follows from it alone, never from
-// the program's functions: the rows as the documents' recorded moves and the counted adjustments
-// add up to them, each adjustment record and undo row as the documents it names stand, a row no
+// the program's functions: the rows as the documents' moves (at cost, the moving average worked
+// out here from the walk's own account of the row as each audit found it) and the counted
+// adjustments add up to them, each adjustment record and undo row as the documents it names stand, a row no
 // audited document moves as it started, a document that alone moves its rows as its lines give.
 namespace stockwalk {
 
@@ -110,6 +112,150 @@ struct Walk {
     QList<Posting> postings;
     // Audited while no other audited document moved any of its rows.
     QSet<QString> clean;
+    // What each audit of a document valued at cost moved into each row (negative: out of it),
+    // worked out here from the walk's own account of the row as the audit found it; and each
+    // row's price as the walk last knew it (an emptied row keeps it; an un-audit that empties a
+    // row puts back its start when nothing audited moves it any more, and else leaves it to the
+    // program's rule for such a row, which the walk does not follow).
+    QMap<QString, QMap<QString, Fixed>> moved;
+    QMap<QString, std::optional<Fixed>> lastPrice;
+    // Audits valued at a price the walk did not know: their amounts are the program's.
+    QSet<QString> valuedUnknown;
+
+    // What the lines of an audited document valued at cost record it moved into a row (negative:
+    // out of it); nothing when a line records nothing.
+    std::optional<Fixed> recorded(const Typed& d, const QString& store) const
+    {
+        const QList<QSqlRecord> cb = db::records("select count(*), count(cbmoney), coalesce(sum(cbmoney), 0) from "
+                                                     + stockfx::lineTable(d.kind) + " where lsh = :l",
+                                                 {{"l", d.lsh}});
+        if (cb.value(0).value(0).toInt() != cb.value(0).value(1).toInt()) return std::nullopt;
+        const Fixed r = stockfx::number(cb.value(0).value(2));
+        return d.kind == Doc::Transfer ? (store == d.store ? -r : r) : r * Fixed(inward(d.kind));
+    }
+    Fixed recordedInto(const Typed& d, const QString& store) const { return recorded(d, store).value_or(Fixed()); }
+
+    // The walk's account of a row: how it started, what the audited documents moved (their line
+    // amounts, or at cost what the walk worked out) and the counted adjustments.
+    Fig account(const QString& store) const
+    {
+        Fig f = start.value(store);
+        for (const Typed& d : docs) {
+            if (!d.audited || netInto(d, store).isZero()) continue;
+            f.num += netInto(d, store);
+            f.money += !atCost(d.kind)                ? amountOf(d) * Fixed(inward(d.kind))
+                       : valuedUnknown.contains(d.lsh) ? recordedInto(d, store)
+                                                       : moved.value(d.lsh).value(store);
+        }
+        for (const QSqlRecord& r : db::records("select coalesce(sum(d.almoney), 0) from Mat_KCTZmt m join Mat_KCTZdt d on "
+                                               "d.lsh = m.lsh where m.flag = '1' and m.storeno = :s and d.Matno = 'G1'",
+                                               {{"s", store}}))
+            f.money += stockfx::number(r.value(0));
+        f.price = f.num > Fixed() ? f.money / f.num : lastPrice.value(store, start.value(store).price).value_or(Fixed());
+        return f;
+    }
+
+    // What an audit of d takes out of a row's amount before it moves (added back: negative): the
+    // adjustments of its own un-audit go, those another's un-audit filed under it and its un-audit
+    // held aside come back, its un-audit's remainders filed under others go with it.
+    Fixed takenBack(const Typed& d, const QString& store) const
+    {
+        Fixed out;
+        const QString table = stockfx::lineTable(d.kind);
+        for (const QSqlRecord& r : db::records(
+                 "select m.srclsh, m.srctable, m.sllx, coalesce(m.unlsh, ''), coalesce(m.untable, ''), m.flag, d.almoney "
+                 "from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh where m.storeno = :s and d.Matno = 'G1'",
+                 {{"s", store}})) {
+            const bool under = r.value(0).toString().trimmed() == d.lsh
+                && r.value(1).toString().trimmed().compare(table, Qt::CaseInsensitive) == 0 && r.value(2).toInt() == -inward(d.kind);
+            const bool itsRemainder = r.value(3).toString().trimmed() == d.lsh
+                && r.value(4).toString().trimmed().compare(table, Qt::CaseInsensitive) == 0;
+            const bool counted = r.value(5).toString().trimmed() == "1";
+            const Fixed amount = stockfx::number(r.value(6));
+            if (under) out += r.value(3).toString().trimmed().isEmpty() || counted ? amount : -amount;
+            else if (itsRemainder && counted) out += amount;
+        }
+        return out;
+    }
+
+    // qty × price to the cent from the exact product, half away from zero.
+    static Fixed costOf(Fixed qty, Fixed price)
+    {
+        const __int128 exact = __int128(qty.raw()) * price.raw(), unit = __int128(Fixed::Scale) * Fixed::Scale / 100;
+        const __int128 c = ((exact < 0 ? -exact : exact) + unit / 2) / unit;
+        return Fixed::fromRaw(int64_t(exact < 0 ? -c : c) * (Fixed::Scale / 100));
+    }
+
+    // The adjustments of a row and the documents they name as a posting finds them.
+    QString filedText(const QStringList& rows) const
+    {
+        QStringList out;
+        for (const QString& s : rows)
+            out << qrtest::rowsText("select m.lsh, m.flag, m.srclsh, m.sllx, coalesce(m.unlsh, ''), d.almoney, d.price from "
+                                    "Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh where m.storeno = :s order by m.lsh",
+                                    {{"s", s}});
+        return out.join("; ");
+    }
+    // An un-audit's rows' adjustments as it found them (naming documents) and left them.
+    struct Unaudit {
+        QString before, after;
+    };
+    QMap<QString, Unaudit> unaudits;
+    QSet<QString> gone;   // documents deleted
+    void unauditing(const QString& lsh) { unaudits[lsh].before = filedText(rowsOf(docs[lsh])); }
+
+    // Before the program audits lsh: what the audit will move at cost, from the walk's account.
+    // An audit right after the document's own un-audit, nothing posted on its rows between, the
+    // adjustments as the un-audit left them and no document they named before it deleted since,
+    // puts back what it moved before.
+    void auditing(const QString& lsh)
+    {
+        const Typed& d = docs[lsh];
+        if (!atCost(d.kind)) return;
+        const QStringList rows = rowsOf(d);
+        int last = int(postings.size()) - 1;
+        while (last >= 0 && postings[last].lsh != lsh
+               && std::none_of(rows.begin(), rows.end(), [&](const QString& s) { return postings[last].rows.contains(s); }))
+            --last;
+        const auto asLeft = [&] {
+            const Unaudit u = unaudits.value(lsh);
+            return u.after == filedText(rows)
+                && std::none_of(gone.begin(), gone.end(), [&](const QString& g) { return u.before.contains("|" + g + "|"); });
+        };
+        if (last >= 0 && postings[last].lsh == lsh && !postings[last].audit && moved.contains(lsh) && asLeft()) return;
+        QMap<QString, Fixed> out;
+        bool known = true;
+        Fixed given;
+        const auto value = [&](const QString& store, Fixed q) {
+            Fig r = account(store);
+            if (r.num.isZero() && !lastPrice.value(store, start.value(store).price)) known = false;
+            // The price the row holds; the amount as the audit's take-back leaves it.
+            r.money -= takenBack(d, store);
+            if (!q.isNegative()) return costOf(q, r.price);
+            return (r.num + q).isZero() ? -r.money : -costOf(-q, r.price);
+        };
+        if (d.kind == Doc::Transfer) {
+            given = value(d.store, netInto(d, d.store));
+            out[d.store] = given;
+            out[d.to] = -given;
+        } else {
+            out[d.store] = value(d.store, netInto(d, d.store));
+        }
+        moved[lsh] = out;
+        if (known) valuedUnknown.remove(lsh);
+        else valuedUnknown << lsh;
+    }
+
+    // After a posting: the price each of its rows holds in the walk's account.
+    void priced(const QString& lsh, bool audit)
+    {
+        for (const QString& s : rowsOf(docs[lsh])) {
+            const Fig a = account(s);
+            if (a.num > Fixed()) lastPrice[s] = a.money / a.num;
+            // Emptied by an un-audit with nothing audited left on it: the row as it started.
+            else if (!audit) lastPrice[s] = moversOf(s).isEmpty() ? std::optional<Fixed>(start.value(s).price) : std::nullopt;
+        }
+    }
 
     QStringList rowsOf(const Typed& d) const
     {
@@ -139,7 +285,9 @@ struct Walk {
         while (last >= 0 && !touches(postings[last])) --last;
         const bool backAtOnce = audit && last >= 0 && postings[last].lsh == lsh && !postings[last].audit;
         postings << Posting{lsh, audit, rows};
+        priced(lsh, audit);
         if (!audit) {
+            unaudits[lsh].after = filedText(rows);
             if (clean.remove(lsh)) cleanBeforeUnAudit << lsh;
             else cleanBeforeUnAudit.remove(lsh);
             return;
@@ -151,9 +299,15 @@ struct Walk {
             clean.remove(lsh);
     }
     QSet<QString> cleanBeforeUnAudit;
+    // The lines saved again: the save forgets what the last audit moved.
+    void edited(const QString& lsh) { moved.remove(lsh); }
     void removed(const QString& lsh)
     {
         docs.remove(lsh);
+        gone << lsh;
+        unaudits.remove(lsh);
+        moved.remove(lsh);
+        valuedUnknown.remove(lsh);
         clean.remove(lsh);
         cleanBeforeUnAudit.remove(lsh);
     }
@@ -211,13 +365,18 @@ struct Walk {
                     want.money += amountOf(d) * Fixed(inward(d.kind));
                     continue;
                 }
-                const QList<QSqlRecord> cb = db::records("select count(*), count(cbmoney), coalesce(sum(cbmoney), 0) from "
-                                                             + stockfx::lineTable(d.kind) + " where lsh = :l",
-                                                         {{"l", d.lsh}});
-                if (cb.value(0).value(0).toInt() != cb.value(0).value(1).toInt())
-                    out << d.lsh + " audited without what it moved on every line";
-                const Fixed moved = stockfx::number(cb.value(0).value(2));
-                want.money += d.kind == Doc::Transfer ? (s == d.store ? -moved : moved) : moved * Fixed(inward(d.kind));
+                const std::optional<Fixed> onLines = recorded(d, s);
+                if (!onLines) out << d.lsh + " audited without what it moved on every line";
+                // What the lines record the audit moved, against what the walk worked out.
+                const Fixed recordedHere = onLines.value_or(Fixed());
+                const Fixed mine = moved.value(d.lsh).value(s);
+                if (valuedUnknown.contains(d.lsh)) {
+                    want.money += recordedHere;
+                    continue;
+                }
+                if (recordedHere != mine)
+                    out << d.lsh + " records " + recordedHere.toString(2) + " moved on " + s + ", the walk worked out " + mine.toString(2);
+                want.money += mine;
             }
             for (const Record& r : records)
                 if (r.flag == "1" && r.store == s && r.matno == "G1") want.money += r.amount;

@@ -603,6 +603,8 @@ private slots:
         };
         const bool verbose = !qgetenv("QR_WALK_VERBOSE").isEmpty();
         const auto posted = [&](const Pooled& d, bool on) {
+            if (on) walk.auditing(d.lsh);
+            else walk.unauditing(d.lsh);
             const goodsdoc::Result r = audit(d, on);
             if (r.ok()) walk.posted(d.lsh, on);
             if (verbose)
@@ -677,6 +679,7 @@ private slots:
                     }
                 });
                 QVERIFY2(r.ok(), qPrintable(step + ": " + r.message));
+                walk.edited(d.lsh);
                 if (verbose) qInfo("%s", qPrintable(step));
                 ++edited;
                 QStringList want;
