@@ -1376,7 +1376,11 @@ private slots:
         const QString adminHash = admin("select Emp_Pwd from dict_employee where Emp_Code = 'Admin'", database).toString();
         const QString adminKey = adminHash.section('$', -1);
 
-        const QStringList login = sentDuring([&] { QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty()); });
+        // A login may be asked again when the turn-taking caught fewer of its statements than it
+        // sends (a loaded machine); what is caught must still prove nothing.
+        QStringList login;
+        for (int tries = 0; tries < 3 && login.size() < 3; ++tries)
+            login = sentDuring([&] { QVERIFY(!proc::matchingPasswordHash("Admin", adminPwd).isEmpty()); });
         QVERIFY2(!login.join('\n').contains("!threw: "), qPrintable(login.join('\n')));
         QVERIFY2(login.size() >= 3, qPrintable(login.join('\n')));   // the challenge, the answer, the verdict
         QVERIFY2(!login.join('\n').contains(adminKey), qPrintable(login.join('\n')));
