@@ -78,8 +78,13 @@ qint64 storedRows()
         for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'table'"))
             tables << db::text(r.value(0));
     }
+    // A hundred tables a statement: one round trip each, not one a table.
     qint64 n = 0;
-    for (const QString& t : tables) n += db::scalar("select count(*) from \"" + t + "\"").toLongLong();
+    for (qsizetype at = 0; at < tables.size(); at += 100) {
+        QStringList parts;
+        for (const QString& t : tables.mid(at, 100)) parts << "select count(*) as n from \"" + t + "\"";
+        n += db::scalar("select sum(n) from (" + parts.join(" union all ") + ") c").toLongLong();
+    }
     return n;
 }
 

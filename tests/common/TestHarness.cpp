@@ -5,10 +5,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
+#include <QProcess>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <QUuid>
 
 namespace qrtest {
@@ -57,28 +63,38 @@ db::ConnSettings pgSettings(const QString& database)
     return s;
 }
 
-// Runs statements on the server's maintenance database, outside the shared connection.
+// The maintenance database of the server, as connection name of the calling thread.
+QSqlDatabase adminConnection(const QString& name)
+{
+    QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase::addDatabase("QPSQL", name);
+    db::ConnSettings s = pgSettings("postgres");
+    d.setHostName(s.host);
+    d.setPort(s.port);
+    d.setUserName(s.user);
+    d.setPassword(s.password);
+    d.setDatabaseName("postgres");
+    return d;
+}
+
+// Runs statements there, outside the shared connection: empty when done, else what failed.
+QString tryAdminExec(const QStringList& statements, QSqlDatabase& d)
+{
+    if (!d.isOpen()) {
+        if (!d.open()) return "cannot reach the PostgreSQL test server: " + d.lastError().text();
+        QSqlQuery(d).exec("SET client_min_messages TO warning");
+    }
+    for (const QString& sql : statements) {
+        QSqlQuery q(d);
+        if (!q.exec(sql)) return sql + ": " + q.lastError().text();
+    }
+    return {};
+}
+
 void adminExec(const QStringList& statements)
 {
-    const QString name = "qr_test_admin";
-    {
-        QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                      : QSqlDatabase::addDatabase("QPSQL", name);
-        db::ConnSettings s = pgSettings("postgres");
-        d.setHostName(s.host);
-        d.setPort(s.port);
-        d.setUserName(s.user);
-        d.setPassword(s.password);
-        d.setDatabaseName("postgres");
-        if (!d.isOpen()) {
-            if (!d.open()) qFatal("cannot reach the PostgreSQL test server: %s", qPrintable(d.lastError().text()));
-            QSqlQuery(d).exec("SET client_min_messages TO warning");
-        }
-        for (const QString& sql : statements) {
-            QSqlQuery q(d);
-            if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        }
-    }
+    QSqlDatabase d = adminConnection("qr_test_admin");
+    const QString failed = tryAdminExec(statements, d);
+    if (!failed.isEmpty()) qFatal("%s", qPrintable(failed));
 }
 
 QString schemaFingerprint()
@@ -137,13 +153,131 @@ QString pgTemplate()
     return name;
 }
 
+class PgAhead;
+PgAhead& pgAhead();
+
+// A test suite's databases on PostgreSQL: the next one is made from the template and the last
+// one dropped on a thread of their own while a test runs, so that no test waits for the server to
+// copy or remove a database. Only a test run works ahead; a benchmark's databases are made and
+// dropped as it asks, nothing else running on the server meanwhile.
+class PgAhead {
+public:
+    bool on = false;
+
+    QString take(const QString& tpl)
+    {
+        if (!on) {
+            const QString name = newName();
+            adminExec({"DROP DATABASE IF EXISTS " + name, "CREATE DATABASE " + name + " TEMPLATE " + tpl});
+            return name;
+        }
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { work(); });
+            qAddPostRoutine([] { pgAhead().finish(); });
+        }
+        if (m_next.isEmpty()) makeNext(tpl);
+        const QString name = m_next;
+        m_cv.wait(lock, [&] { return m_made.contains(name); });
+        m_made.removeOne(name);
+        makeNext(tpl);
+        return name;
+    }
+    void drop(const QString& name)
+    {
+        if (!on) {
+            adminExec({"DROP DATABASE IF EXISTS " + name});
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_jobs.push_back({{"DROP DATABASE IF EXISTS " + name}, {}});
+        m_cv.notify_all();
+    }
+    // Every drop done, the database made ahead dropped too; the thread ended.
+    void finish()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_thread.joinable()) return;
+            if (!m_next.isEmpty()) m_jobs.push_back({{"DROP DATABASE IF EXISTS " + m_next}, {}});
+            m_next.clear();
+            m_stop = true;
+            m_cv.notify_all();
+        }
+        m_thread.join();
+        m_thread = {};
+        m_stop = false;
+    }
+
+private:
+    struct Job {
+        QStringList sql;
+        QString made;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Job> m_jobs;
+    QStringList m_made;
+    QString m_next;
+    bool m_stop = false;
+    int m_count = 0;
+    std::thread m_thread;
+
+    QString newName() { return QString("qr_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_count); }
+    void makeNext(const QString& tpl)
+    {
+        m_next = newName();
+        m_jobs.push_back({{"DROP DATABASE IF EXISTS " + m_next, "CREATE DATABASE " + m_next + " TEMPLATE " + tpl}, m_next});
+        m_cv.notify_all();
+    }
+    // Its connection is taken once: a test that forks meanwhile finds no lock of the connection
+    // list or of the environment held by this thread.
+    void work()
+    {
+        const QString connection = "qr_test_admin_ahead";
+        QSqlDatabase d = adminConnection(connection);
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+                if (m_jobs.empty()) break;
+                job = m_jobs.front();
+                m_jobs.pop_front();
+            }
+            // A server restarted by a test ends this connection: it opens again and tries once more.
+            QString failed = tryAdminExec(job.sql, d);
+            for (int again = 0; !failed.isEmpty() && again < 60; ++again) {
+                d.close();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                failed = tryAdminExec(job.sql, d);
+            }
+            if (!failed.isEmpty()) qFatal("%s", qPrintable(failed));
+            if (!job.made.isEmpty()) {
+                std::unique_lock lock(m_mutex);
+                m_made << job.made;
+                m_cv.notify_all();
+            }
+        }
+        d.close();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+    }
+};
+
+PgAhead& pgAhead()
+{
+    static PgAhead ahead;
+    return ahead;
+}
+
 QString g_lastPgDb;
 
 void dropLastPg()
 {
     if (g_lastPgDb.isEmpty()) return;
     db::close();
-    adminExec({"DROP DATABASE IF EXISTS " + g_lastPgDb});
+    pgAhead().drop(g_lastPgDb);
     g_lastPgDb.clear();
 }
 
@@ -244,8 +378,7 @@ void freshDatabase()
     if (onPostgres()) {
         const QString tpl = pgTemplate();
         dropLastPg();
-        const QString name = QString("qr_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_counter);
-        adminExec({"DROP DATABASE IF EXISTS " + name, "CREATE DATABASE " + name + " TEMPLATE " + tpl});
+        const QString name = pgAhead().take(tpl);
         g_lastPgDb = name;
         QString err;
         if (!db::open(pgSettings(name), &err)) qFatal("cannot open %s: %s", qPrintable(name), qPrintable(err));
@@ -267,6 +400,7 @@ void freshDatabase()
 void dropFreshDatabase()
 {
     if (onPostgres()) dropLastPg();
+    pgAhead().finish();
     db::close();
 }
 
@@ -343,11 +477,70 @@ void typeInto(QWidget* w, const QString& text)
     QTest::keyClicks(w, text);
 }
 
+namespace {
+
+// The suite's test functions in their order, as its meta-object lists them.
+QStringList testFunctions(const QObject* test)
+{
+    static const QStringList fixtures{"initTestCase", "cleanupTestCase", "init", "cleanup"};
+    QStringList out;
+    const QMetaObject* mo = test->metaObject();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        const QString name = QString::fromLatin1(m.name());
+        if (m.methodType() == QMetaMethod::Slot && m.access() == QMetaMethod::Private && m.parameterCount() == 0
+            && !fixtures.contains(name) && !name.endsWith("_data"))
+            out << name;
+    }
+    return out;
+}
+
+// QR_TEST_SLICE=k/n: the rows k, k+n, k+2n ... of the suite in its own order, each as
+// "function:row", so that CTest runs a long suite's slices side by side. The suite itself lists
+// its rows (-datatags) in a run of its own, before any database is made; a suite whose rows
+// need its initTestCase to be listed is sliced by test function.
+QStringList sliceOfRows(const QObject* test)
+{
+    const QString slice = qEnvironmentVariable("QR_TEST_SLICE");
+    if (slice.isEmpty()) return {};
+    const int k = slice.section(u'/', 0, 0).toInt(), n = std::max(1, slice.section(u'/', 1, 1).toInt());
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QR_TEST_SLICE");
+    list.setProcessEnvironment(env);
+    list.start(QCoreApplication::applicationFilePath(), {"-datatags"});
+    QStringList rows;
+    if (list.waitForFinished(120000) && list.exitStatus() == QProcess::NormalExit && list.exitCode() == 0) {
+        for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+            // "Class function" or "Class function row": the row may hold spaces.
+            const QString l = QString::fromUtf8(line);
+            const qsizetype cls = l.indexOf(u' ');
+            if (cls < 0) continue;
+            const qsizetype fn = l.indexOf(u' ', cls + 1);
+            rows << (fn < 0 ? l.mid(cls + 1) : l.mid(cls + 1, fn - cls - 1) + ":" + l.mid(fn + 1));
+        }
+    } else {
+        qInfo("the rows were not listed without initTestCase: slice %s by test function", qPrintable(slice));
+        rows = testFunctions(test);
+    }
+    QStringList out;
+    for (qsizetype i = k; i < rows.size(); i += n) out << rows.at(i);
+    if (out.isEmpty()) qFatal("the slice %s holds no row of the suite's %lld", qPrintable(slice), qlonglong(rows.size()));
+    return out;
+}
+
+} // namespace
+
 int runTests(int argc, char** argv, QObject* test)
 {
     db::fault::stopOnKeptLeftOpen(true);
-    int rc = QTest::qExec(test, argc, argv);
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    args << sliceOfRows(test);
+    pgAhead().on = true;
+    int rc = QTest::qExec(test, args);
     if (onPostgres()) dropLastPg();
+    pgAhead().finish();
     db::close();
     return rc;
 }
