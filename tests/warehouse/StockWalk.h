@@ -199,10 +199,18 @@ struct Walk {
     // An un-audit's rows' adjustments as it found them (naming documents) and left them.
     struct Unaudit {
         QString before, after;
+        QMap<QString, std::optional<Fixed>> price;   // each row's, as the walk knew it before
     };
+    QString puttingBack;   // the audit being made is its un-audit undone
     QMap<QString, Unaudit> unaudits;
     QSet<QString> gone;   // documents deleted
-    void unauditing(const QString& lsh) { unaudits[lsh].before = filedText(rowsOf(docs[lsh])); }
+    void unauditing(const QString& lsh)
+    {
+        Unaudit& u = unaudits[lsh];
+        u.before = filedText(rowsOf(docs[lsh]));
+        u.price.clear();
+        for (const QString& s : rowsOf(docs[lsh])) u.price.insert(s, lastPrice.value(s, start.value(s).price));
+    }
 
     // Before the program audits lsh: what the audit will move at cost, from the walk's account.
     // An audit right after the document's own un-audit, nothing posted on its rows between, the
@@ -211,7 +219,6 @@ struct Walk {
     void auditing(const QString& lsh)
     {
         const Typed& d = docs[lsh];
-        if (!atCost(d.kind)) return;
         const QStringList rows = rowsOf(d);
         int last = int(postings.size()) - 1;
         while (last >= 0 && postings[last].lsh != lsh
@@ -222,7 +229,9 @@ struct Walk {
             return u.after == filedText(rows)
                 && std::none_of(gone.begin(), gone.end(), [&](const QString& g) { return u.before.contains("|" + g + "|"); });
         };
-        if (last >= 0 && postings[last].lsh == lsh && !postings[last].audit && moved.contains(lsh) && asLeft()) return;
+        const bool back = last >= 0 && postings[last].lsh == lsh && !postings[last].audit && asLeft();
+        puttingBack = back ? lsh : QString();
+        if (!atCost(d.kind) || (back && moved.contains(lsh))) return;
         QMap<QString, Fixed> out;
         bool known = true;
         Fixed given;
@@ -249,9 +258,13 @@ struct Walk {
     // After a posting: the price each of its rows holds in the walk's account.
     void priced(const QString& lsh, bool audit)
     {
+        const bool back = audit && puttingBack == lsh;
+        puttingBack.clear();
         for (const QString& s : rowsOf(docs[lsh])) {
             const Fig a = account(s);
             if (a.num > Fixed()) lastPrice[s] = a.money / a.num;
+            // Its un-audit undone: an emptied row as that un-audit found it.
+            else if (back) lastPrice[s] = unaudits.value(lsh).price.value(s);
             // Emptied by an un-audit with nothing audited left on it: the row as it started.
             else if (!audit) lastPrice[s] = moversOf(s).isEmpty() ? std::optional<Fixed>(start.value(s).price) : std::nullopt;
         }
