@@ -1,5 +1,9 @@
 #include "bench/GoodsData.h"
 #include "platform/db/Db.h"
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <vector>
 
 namespace bench {
 
@@ -87,6 +91,21 @@ void generateBigCategory(int goods)
                 + "insert into BaseMats_Unit(matno, unit, hsl, barcode, cgprice, xsprice, iscg, isxs, flag, mark) "
                   "select 'B' || (1000000 + i), '个', 1, '', 1, 2, '1', '1', '0', '0' from n");
     t.commit();
+}
+
+}
+
+namespace bench {
+
+int readAsDriverGives(const db::Stmt& s)
+{
+    QSqlQuery q(db::connection());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(s.sql)) qFatal("%s", qPrintable(q.lastError().text()));
+    for (auto it = s.params.cbegin(); it != s.params.cend(); ++it) q.bindValue(':' + it.key(), it.value());
+    if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+    return readPositional(q);
 }
 
 }

@@ -1,5 +1,9 @@
 #pragma once
+#include "platform/db/Db.h"
 #include <QString>
+#include <QSqlRecord>
+#include <QVariantList>
+#include <vector>
 
 // Goods for the benchmarks, written into the open database by a few set-wise statements:
 // 1 000 categories on three levels (10 x 10 x 10), `goods` items filed under the third level
@@ -23,5 +27,25 @@ QString boxBarcode(int i);
 // Moves the session's connection to a shop an earlier run kept (a PostgreSQL database's name, or
 // an SQLite file), to time that instead of seeding one.
 void openKeptShop(const QString& name);
+
+// Every row of a query read as the result grid reads it (positional values, kept): how many.
+template <class Query>
+int readPositional(Query& q)
+{
+    const int columns = q.record().count();
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) row << q.value(c);
+        rows.push_back(std::move(row));
+    }
+    return int(rows.size());
+}
+
+// The rows of a statement read as the driver gives them, every cell taken (positional values):
+// no figure passes the program's conversion; PostgreSQL's numeric comes as the driver's double.
+// The anchor of what the program's exact reading of figures costs.
+int readAsDriverGives(const db::Stmt& s);
 
 }

@@ -193,6 +193,15 @@ void BM_Anchor(benchmark::State& state, db::Stmt s, bool tune)
     }
 }
 
+// The same statement read as the driver gives it: no figure passes the program's conversion.
+void BM_DriverReading(benchmark::State& state, db::Stmt s)
+{
+    for (auto _ : state) {
+        const stats::Tuned tuned;
+        if (bench::readAsDriverGives(s) == 0) throw std::runtime_error("no rows");
+    }
+}
+
 }
 
 int main(int argc, char** argv)
@@ -250,6 +259,12 @@ int main(int argc, char** argv)
             bench::timedCalls(benchmark::RegisterBenchmark((name + " (bare SQL, untuned)").c_str(), BM_Anchor, bare, false),
                               g_reps);
         pairs.emplace_back(name + " (window)", name + " (bare SQL)");
+        if (qrtest::onPostgres()) {
+            bench::timedCalls(
+                benchmark::RegisterBenchmark((name + " (bare SQL, driver's reading)").c_str(), BM_DriverReading, bare),
+                g_reps);
+            pairs.emplace_back(name + " (window)", name + " (bare SQL, driver's reading)");
+        }
         g_members.push_back({cls, std::unique_ptr<TStatForm>(w)});
     }
     bench::RatioReporter reporter(pairs);

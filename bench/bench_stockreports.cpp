@@ -97,15 +97,7 @@ QString inlined(const db::Stmt& s)
 int readRows(const db::Stmt& s)
 {
     db::Rows q = db::exec(s.sql, s.params);
-    const int columns = q.record().count();
-    std::vector<QVariantList> rows;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) row << q.value(c);
-        rows.push_back(std::move(row));
-    }
-    return int(rows.size());
+    return bench::readPositional(q);
 }
 
 // A digest of the rows, numbers to four places: that a change leaves the results as they were.
@@ -334,12 +326,24 @@ int main(int argc, char** argv)
             {.name = "anchor", .rows = [&] { return held(anchorStatement(month)); }},
             {.name = "month", .rows = [&] { return warehouse::monthReport(month); }},
             {.name = "month from a summary", .rows = [&] { return held(floorStatement(month)); }},
+            // The same statements read as the driver gives them: what the exact reading of figures costs.
+            {.name = "month, driver's reading", .other = [&] {
+                 const db::HeldStmt h = warehouse::monthReport(month);
+                 return QString::number(bench::readAsDriverGives(h.stmt)) + " rows";
+             }},
+            {.name = "anchor, driver's reading", .other = [&] {
+                 return QString::number(bench::readAsDriverGives(anchorStatement(month))) + " rows";
+             }},
             {.name = "month as records", .other = [&] {
                  const db::Stmt s = warehouse::monthReportStatement(month);
                  return QString::number(db::records(s.sql, s.params).size()) + " rows";
              }},
             {.name = "carry-over", .other = carry},
             {.name = "history", .rows = [&] { return warehouse::history(past); }},
+            {.name = "history, driver's reading", .other = [&] {
+                 const db::HeldStmt h = warehouse::history(past);
+                 return QString::number(bench::readAsDriverGives(h.stmt)) + " rows";
+             }},
             {.name = "history totals", .other = [&] { return totalsDigest(warehouse::historyTotals(past)); }},
             {.name = "history from", .rows = [&] { return warehouse::history(pastFrom); }},
             {.name = "history totals from", .other = [&] { return totalsDigest(warehouse::historyTotals(pastFrom)); }},

@@ -1,4 +1,5 @@
 #include "vip/CardImport.h"
+#include "platform/db/LockWait.h"
 #include "core/Session.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
@@ -123,7 +124,10 @@ int importHolders(const QList<Row>& rows, const Check& check)
     if (all.isEmpty()) return 0;
     int changed = 0;
     db::Transaction t;
-    for (const db::Stmt& s : all) changed += db::execute(s.sql, s.params);
+    for (int i = 0; i < all.size(); ++i) {
+        changed += db::execute(all[i].sql, all[i].params);
+        db::workDone(i + 1, all.size());
+    }
     t.commit();
     return changed;
 }

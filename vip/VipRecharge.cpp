@@ -1,4 +1,5 @@
 #include "vip/VipRecharge.h"
+#include "platform/db/LockWait.h"
 #include "vip/VipCards.h"
 #include "core/PayMethods.h"
 #include "core/Session.h"
@@ -227,6 +228,7 @@ BatchSaved saveBatch(const QList<Recharge>& all)
         }
         if (s.outcome != Outcome::Done) return {.outcome = s.outcome, .failed = i};
         out.numbers << s.lsh;
+        db::workDone(i + 1, all.size());
     }
     t.commit();
     return out;

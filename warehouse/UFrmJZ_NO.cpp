@@ -1,4 +1,6 @@
 #include "warehouse/UFrmJZ_NO.h"
+#include "platform/ui/BusyPanel.h"
+#include <optional>
 #include "warehouse/Transfer.h"
 #include "core/Pickers.h"
 #include "core/WindowHost.h"
@@ -130,8 +132,10 @@ void TFrmJZ_NO::EdtStoreNODblClick()
 void TFrmJZ_NO::SpeedButtonsaveClick()
 {
     try {
+        std::optional<ui::BusyWork> busy(std::in_place, this, QStringLiteral("正在反结转…"));
         const warehouse::StockAction a = warehouse::reverseCarryOver(
             EdtStoreNO->text(), {.from = criteria::dateOf(DTPorderdate), .to = criteria::dateOf(DTPorderDate2)});
+        busy.reset();
         ui::info(a.message, kCaption);
         if (a.done) EdtStoreNO->clear();
         else if (!a.focus.isEmpty()) EdtStoreNO->setFocus();

@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "families/frame/FrameRights.h"
 #include "platform/ui/BusyPanel.h"
+#include <optional>
 #include "platform/ui/Msg.h"
 #include "warehouse/StocktakeCheck.h"
 #include <QApplication>
@@ -105,7 +106,9 @@ void TfrmMat_PD::ToolBtn_tzClick()
                                            .manName = user.Emp_Name,
                                            .lines = m_differences->lines};
     try {
+        std::optional<ui::BusyWork> busy(std::in_place, this, QStringLiteral("正在调整库存…"));
         const goodsdoc::Result r = warehouse::adjustStocktake(a);
+        busy.reset();
         if (!r.ok()) {
             ui::warn(r.message, r.message.startsWith(QStringLiteral("仓库")) ? QStringLiteral("提示框") : QStringLiteral("提示"));
             return;

@@ -1,6 +1,7 @@
 #include "families/goodsdoc/DocStates.h"
 #include "core/WindowHost.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
 #include <QCloseEvent>
 #include <QLabel>
@@ -116,23 +117,29 @@ void DocStates::find()
 
 void DocStates::audit()
 {
-    changeState(m_hooks.audit, QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功"),
-                QStringLiteral("该单据审核失败"));
+    changeState(m_hooks.audit, QStringLiteral("是否确认要审核该单据"), QStringLiteral("正在审核…"),
+                QStringLiteral("该单据审核成功"), QStringLiteral("该单据审核失败"));
 }
 
 void DocStates::unAudit()
 {
-    changeState(m_hooks.unAudit, QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功"),
-                QStringLiteral("该单据反审核失败"));
+    changeState(m_hooks.unAudit, QStringLiteral("是否确认要反审核该单据"), QStringLiteral("正在反审核…"),
+                QStringLiteral("该单据反审核成功"), QStringLiteral("该单据反审核失败"));
 }
 
 void DocStates::changeState(const std::function<Result(const QString&)>& op, const QString& question,
-                            const QString& done, const QString& failed)
+                            const QString& working, const QString& done, const QString& failed)
 {
     const QString lsh = m_hooks.number();
     if (lsh.isEmpty() || !ui::ask(question, kBox)) return;
     try {
-        if (m_hooks.answered(op(lsh), done, failed)) m_hooks.show(lsh);
+        Result r;
+        {
+            // A document of thousands of lines takes a while: shown as busy, painted meanwhile.
+            const ui::BusyWork busy(m_mark, working);
+            r = op(lsh);
+        }
+        if (m_hooks.answered(r, done, failed)) m_hooks.show(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
     }

@@ -70,8 +70,8 @@ public:
     bool mayClose(QCloseEvent* e) const;
 
 private:
-    void changeState(const std::function<Result(const QString&)>& op, const QString& question, const QString& done,
-                     const QString& failed);
+    void changeState(const std::function<Result(const QString&)>& op, const QString& question,
+                     const QString& working, const QString& done, const QString& failed);
 
     QString& m_mode;
     DocKeys m_keys;

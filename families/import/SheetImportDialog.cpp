@@ -266,11 +266,10 @@ int SheetImportDialog::importPicked(const std::function<Written()>& write)
     }
     Written done;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The dialog is closed by now: the sign goes over the window that opened it.
+        const ui::BusyWork busy(parentWidget() ? parentWidget() : this, QStringLiteral("正在导入…"));
         done = write();
-        QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         ui::error(QString::fromStdString(e.what()), kBox);
         return 0;
     }

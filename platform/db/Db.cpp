@@ -59,10 +59,10 @@ QList<std::function<void()>> g_onRollback;
 // takes its key first (see AttemptKeyHeld).
 QString g_attemptKey;
 std::function<void(bool)> g_aroundCommit;
-// A transaction-level advisory lock on an attempt's key: whoever asks for the key waits until
-// no transaction that could still store it is open. Apart from lockDatabase's keys (the
-// two-number form is a lock space of its own).
-const QString kTakeAttemptKey = QStringLiteral("select pg_advisory_xact_lock(7707, hashtext(:k))");
+// A transaction-level advisory lock on an attempt's key, taken with the BEGIN: whoever asks for
+// the key waits until no transaction that could still store it is open. Apart from
+// lockDatabase's keys (the two-number form is a lock space of its own).
+const char* const kTakeAttemptKey = "select pg_advisory_xact_lock(7707, hashtext($1))";
 void rolledBack()
 {
     const QList<std::function<void()>> hooks = std::exchange(g_onRollback, {});
@@ -289,6 +289,7 @@ void bindAll(QSqlQuery& q, const Params& params)
 
 void rawExec(const QString& sql)
 {
+    workTick();
     QSqlQuery q(connection());
     ++g_statements;
     if (!q.exec(sql)) raise(q.lastError(), sql);
@@ -329,6 +330,16 @@ int busyWait(void*, int count)
     return 1;
 }
 
+// A long SQLite statement ticks the busy sign of long work every few thousand steps of its
+// program (well under a millisecond apart); nothing is asked while no long work is shown.
+constexpr int kTickEvery = 20000;
+WorkTickHook g_workTick = nullptr;
+int workTickInStatement(void*)
+{
+    if (g_workTick) workTick();
+    return 0;
+}
+
 // What every connection of the program gets once opened: SQLite's getdate() and pragmas, or
 // PostgreSQL's session settings.
 void setUp(QSqlDatabase& d)
@@ -336,6 +347,7 @@ void setUp(QSqlDatabase& d)
     if (d.driverName() == "QSQLITE") {
         if (sqlite3* handle = sqliteHandle(d)) {
             sqlite3_busy_handler(handle, busyWait, nullptr);
+            sqlite3_progress_handler(handle, kTickEvery, workTickInStatement, nullptr);
             sqlite3_create_function_v2(handle, "getdate", 0, SQLITE_UTF8, nullptr, sqliteGetdate, nullptr,
                                        nullptr, nullptr);
             sqlite3_extended_result_codes(handle, 1);
@@ -392,6 +404,17 @@ void dropShared()
     d.close();
 }
 
+// libpq's connection under the shared one (PostgreSQL), else nullptr.
+PGconn* sharedPgConn()
+{
+    if (engine() != Engine::PostgreSQL || !isOpen()) return nullptr;
+    const QVariant h = connection().driver()->handle();
+    // The driver's handle names the connection by libpq's struct ("pg_conn*") or typedef.
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn* const*>(h.constData());
+    return nullptr;
+}
+
 // The COMMIT of a desk whose answer is slow to come (a held or broken line, a server that
 // stalls): the desk says that it waits for the server and is painted meanwhile, and gives the
 // answer up once the keep-alive would have found a dead line (four of its periods), as a
@@ -402,12 +425,8 @@ void commitStatement()
     const QCoreApplication* app = QCoreApplication::instance();
     PGconn* conn = nullptr;
     if (engine() == Engine::PostgreSQL && lockWaitHook() && app && app->inherits("QGuiApplication")
-        && QThread::currentThread() == app->thread()) {
-        const QVariant h = connection().driver()->handle();
-        // The driver's handle names the connection by libpq's struct ("pg_conn*") or typedef.
-        if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
-            conn = *static_cast<PGconn* const*>(h.constData());
-    }
+        && QThread::currentThread() == app->thread())
+        conn = sharedPgConn();
     if (!conn) {
         rawExec(QStringLiteral("COMMIT"));
         return;
@@ -457,6 +476,52 @@ void commitStatement()
     }
     if (PQstatus(conn) == CONNECTION_BAD) lost();
     if (failed) raise(QSqlError(QString(), message, QSqlError::StatementError, code), QStringLiteral("COMMIT"));
+}
+
+// BEGIN and the attempt's key taken in one round trip: both sent in one pipeline, the key bound.
+// An error of either is raised as it came; begun but not holding the key, the transaction is
+// aborted, and the caller rolls it back.
+void beginHoldingKey(const QString& key)
+{
+    PGconn* conn = sharedPgConn();
+    if (!conn) notOpen();
+    const auto lost = [] {
+        dropShared();
+        throw DbError(DbError::Connection, kLostText);
+    };
+    // What a statement left unread (the driver reads rows one by one) is dropped first.
+    while (PGresult* r = PQgetResult(conn)) PQclear(r);
+    if (!PQenterPipelineMode(conn)) lost();
+    const QByteArray k = key.toUtf8();
+    const char* const values[1] = {k.constData()};
+    const bool sent = PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
+                      && PQsendQueryParams(conn, kTakeAttemptKey, 1, nullptr, values, nullptr, nullptr, 0)
+                      && PQpipelineSync(conn);
+    QString message, code;
+    bool failed = !sent;
+    // Each statement's results end with a null; the pipeline's end is its sync.
+    for (int ended = 0; sent && ended < 2;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            ++ended;
+            continue;
+        }
+        if (PQresultStatus(r) == PGRES_FATAL_ERROR && !failed) {
+            failed = true;
+            message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        }
+        PQclear(r);
+        if (PQstatus(conn) == CONNECTION_BAD) break;
+    }
+    if (PQstatus(conn) == CONNECTION_BAD) lost();
+    if (sent)
+        if (PGresult* r = PQgetResult(conn)) PQclear(r);
+    if (!PQexitPipelineMode(conn) || PQstatus(conn) == CONNECTION_BAD) lost();
+    if (failed)
+        raise(QSqlError(QString(), message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : message,
+                        QSqlError::StatementError, code),
+              QString::fromLatin1(kTakeAttemptKey));
 }
 
 QString sessionSettingsSql()
@@ -513,6 +578,7 @@ bool reopen();
 template <class F>
 auto onceMoreAfterReconnect(F&& f) -> decltype(f())
 {
+    workTick();
     const bool retryable = g_txDepth == 0 && QSqlDatabase::contains(ConnName);
     if (retryable && !connection().isOpen()) reopen();
     try {
@@ -940,6 +1006,32 @@ bool exists(const QString& sql, const Params& params)
 void setLockWaitHook(LockWaitHook hook) { lockWaitHook() = std::move(hook); }
 
 namespace {
+WorkProgress g_workProgress;
+}
+
+void setWorkTickHook(WorkTickHook hook)
+{
+    g_workTick = hook;
+    g_workProgress = {};
+}
+
+void workTick()
+{
+    if (!g_workTick) return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    g_workTick();
+}
+
+void workDone(qint64 done, qint64 total)
+{
+    g_workProgress = {.done = done, .total = total};
+    workTick();
+}
+
+WorkProgress workProgress() { return g_workProgress; }
+
+namespace {
 // A writer that waited on SQLite's lock has it now.
 void busyWaitOver()
 {
@@ -967,23 +1059,22 @@ Transaction::Transaction()
 {
     if (g_txDepth == 0) {
         stopIfKeptLeftOpen("BEGIN");
-        onceMoreAfterReconnect([] { rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN"); });
+        if (!g_attemptKey.isEmpty() && engine() == Engine::PostgreSQL) {
+            try {
+                onceMoreAfterReconnect([] { beginHoldingKey(g_attemptKey); });
+            } catch (const DbError& e) {
+                // Begun, but the key was not had: the transaction ends here.
+                if (e.kind() != DbError::Connection) try { rawExec("ROLLBACK"); } catch (...) {}
+                rolledBack();
+                throw;
+            }
+        } else {
+            onceMoreAfterReconnect([] { rawExec(engine() == Engine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN"); });
+        }
         busyWaitOver();
         m_outer = true;
     }
     ++g_txDepth;
-    if (m_outer && !g_attemptKey.isEmpty() && engine() == Engine::PostgreSQL) {
-        try {
-            kept(kTakeAttemptKey).exec({{"k", g_attemptKey}}).finish();
-        } catch (...) {
-            // No guard to roll back yet: the transaction ends here.
-            g_txDepth = 0;
-            g_txDoomed = false;
-            try { rawExec("ROLLBACK"); } catch (...) {}
-            rolledBack();
-            throw;
-        }
-    }
 }
 
 Transaction::~Transaction()

@@ -16,3 +16,22 @@ void setLockWaitHook(LockWaitHook hook);
 void lockWaiting(bool waiting, WaitFor what = WaitFor::OtherDesk);
 
 }
+
+namespace db {
+
+// Long work of the program's own thread (an audit, a carry-over, a batch) that a window shows as
+// busy: while the hook is set it is called before every statement of the shared connection and,
+// on SQLite, now and then inside a long one. Like the lock-wait hook it may paint, never run
+// what the user types.
+using WorkTickHook = void (*)();
+void setWorkTickHook(WorkTickHook hook);
+void workTick();
+// How far a batch whose rows are counted has come: told by the batch, read by the busy sign.
+void workDone(qint64 done, qint64 total);
+struct WorkProgress {
+    qint64 done = 0;
+    qint64 total = 0;
+};
+WorkProgress workProgress();
+
+}

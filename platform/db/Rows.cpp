@@ -1,6 +1,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/DbDetail.h"
 #include <QSqlField>
+#include <optional>
 
 namespace db {
 
@@ -45,11 +46,48 @@ QVariant handedOn(Fixed f, double d, bool ownText, const QString& text)
     return withoutTrailingZeros(text);
 }
 
+// The common figure read in one pass, as the slower reading below would hand it on: at most ten
+// whole digits and four places (zeros after them aside). The double nearest to it reads back as
+// it through Fixed (within a millionth at that size), so that double goes on. Nothing otherwise.
+std::optional<double> plainFigure(const QString& t)
+{
+    static constexpr double kTens[] = {1, 10, 100, 1000, 10000};
+    const QChar* p = t.constData();
+    const QChar* const end = p + t.size();
+    const auto digit = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+    const bool negative = p < end && *p == u'-';
+    if (negative) ++p;
+    int64_t m = 0;
+    int whole = 0;
+    for (; p < end && digit(*p); ++p) {
+        if (++whole > 10) return std::nullopt;
+        m = m * 10 + (p->unicode() - u'0');
+    }
+    int places = 0;
+    if (p < end) {
+        if (*p != u'.') return std::nullopt;
+        ++p;
+        const QChar* last = end;
+        while (last > p && *(last - 1) == u'0') --last;
+        if (last - p > 4) return std::nullopt;
+        for (const QChar* q = p; q < end; ++q)
+            if (!digit(*q)) return std::nullopt;
+        if (whole == 0 && end == p) return std::nullopt;
+        for (; p < last; ++p, ++places) m = m * 10 + (p->unicode() - u'0');
+    } else if (whole == 0) {
+        return std::nullopt;
+    }
+    const double d = double(m) / kTens[places];
+    return negative ? -d : d;
+}
+
 // A numeric field's value as the engine gave it: PostgreSQL hands its decimal text over. One of
 // more places (a quotient) goes on as the double the driver would have made of it, where that
 // reads as the same figure.
 QVariant figureOf(const QVariant& v)
 {
+    if (v.typeId() == QMetaType::QString)
+        if (const std::optional<double> d = plainFigure(*static_cast<const QString*>(v.constData()))) return *d;
     const QString t = v.toString();
     if (!plainDecimal(t)) return v;
     try {

@@ -3,22 +3,53 @@
 #include <QStatusBar>
 #include <QStringList>
 
-// The "please wait" panel of the spreadsheet imports, and their strip of hints.
+// The program's busy sign for long work (audits, carry-overs, imports, batches), the "please
+// wait" panel of the windows that have one, and the imports' strip of hints.
 namespace ui {
 
 // A hidden panel over `over`, named PnlShow.
 QLabel* makeBusyPanel(QWidget* over);
 
-// Shows the panel and the wait cursor while it lives.
-class Busy {
+// While it lives, long work runs on the program's own thread and the program shows it: the wait
+// cursor at once; once the work has taken a moment, a small line over the window ("正在审核…",
+// objectName BusySign), with the rows done where the work counts them (db::workDone); every
+// window painted between the work's statements. No key, click or close reaches any window
+// meanwhile: the action that runs is still on the stack. Nested ones join the outer one.
+class BusyWork {
 public:
-    explicit Busy(QLabel* panel);
-    ~Busy();
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
+    BusyWork(QWidget* over, const QString& what);
+    // The window's own panel is the sign, shown at once.
+    explicit BusyWork(QLabel* panel);
+    ~BusyWork();
+    BusyWork(const BusyWork&) = delete;
+    BusyWork& operator=(const BusyWork&) = delete;
+    struct Sign;
 private:
-    QLabel* m_panel;
+    Sign* m_sign = nullptr;
+    bool m_outer = false;
 };
+// The sign while it is shown, else nullptr.
+QLabel* busySign();
+
+// A question or dialog the work itself puts to the clerk: while it lives the busy sign is down
+// and the clerk's keys and clicks are taken again.
+class BusyPaused {
+public:
+    BusyPaused();
+    ~BusyPaused();
+    BusyPaused(const BusyPaused&) = delete;
+    BusyPaused& operator=(const BusyPaused&) = delete;
+private:
+    bool m_paused = false;
+};
+
+using Busy = BusyWork;
+
+// Tests only: the sign shown at the first tick of the work and the windows painted at every tick
+// (in the program: after a few hundred milliseconds, at most every few tens).
+namespace fault {
+void busyAtOnce(bool on);
+}
 
 // While it lives, the window takes no keys or clicks, as if disabled, but the field the clerk is in
 // keeps the focus: disabling would move it out, and leaving a field runs what leaving does.

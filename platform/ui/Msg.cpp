@@ -1,4 +1,5 @@
 #include "platform/ui/Msg.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/db/Paths.h"
 #include <QAbstractFileIconProvider>
 #include "platform/ui/LockWait.h"
@@ -51,6 +52,7 @@ Answer message(const QString& given, const QString& caption, Icon icon, Buttons 
         text = QStringLiteral("操作没有成功，系统没有得到具体原因。请再试一次；仍然不行时请联系系统管理员。");
     }
     if (g_answerer) return g_answerer->message({caption, text, icon, buttons});
+    const BusyPaused answered;
     QMessageBox box(parentWindow());
     box.setWindowTitle(caption);
     box.setText(text);
@@ -222,6 +224,7 @@ QString saveFileName(const QString& caption, const QString& dir, const QString& 
 int execDialog(QDialog* dialog)
 {
     if (g_answerer) return g_answerer->dialog(dialog);
+    const BusyPaused answered;
     return dialog->exec();
 }
 

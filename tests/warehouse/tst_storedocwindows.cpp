@@ -8,6 +8,7 @@
 #include "platform/db/Paths.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Layout.h"
 #include "warehouse/StockMoves.h"
 #include "warehouse/StoreDocWindow.h"
@@ -17,6 +18,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QSqlRecord>
+#include <QToolButton>
 
 // The profit-and-loss, stocktake, requisition and material-return windows driven as a
 // warehouse clerk drives them: opened from the menu, warehouse, employee and lines typed, saved,
@@ -782,6 +788,112 @@ private slots:
         x.w->PrintDocument("Out");
         QCOMPARE(text(2, 1), title);
         QCOMPARE(db::scalar("select isprint from " + x.k.head).toInt(), 1);
+    }
+
+    // An audit and an un-audit of a document of many lines show the busy sign, keep the window
+    // painted while they run and take no click meanwhile: a click on 增加 and a close sent while
+    // the work runs are dropped, not done during it nor after it.
+    void longAuditShowsItsWork_data()
+    {
+        QTest::addColumn<StoreDocKind>("kind");
+        QTest::addColumn<QString>("afterAudit");   // the stock of the first many-line goods item
+        QTest::newRow("stocktake") << StoreDocKind::Stocktake << "10";
+        QTest::newRow("requisition") << StoreDocKind::Requisition << "8.5";
+    }
+    void longAuditShowsItsWork()
+    {
+        QFETCH(StoreDocKind, kind);
+        QFETCH(QString, afterAudit);
+        constexpr int kLines = 400;
+        // Goods B1000..B1399 with 10 in stock at 3.3333 each in 01.
+        const QString numbers = "with recursive n(i) as (select 1000 union all select i + 1 from n where i < "
+                                + QString::number(999 + kLines) + ") ";
+        db::execute(numbers + "insert into BaseMats(Matno, MatName, unit, xiaolb) select 'B' || i, '货' || i, '个', '' from n");
+        db::execute(numbers + "insert into BaseMats_Unit(matno, unit, hsl, barcode, xsprice, mark) "
+                              "select 'B' || i, '个', 1, '', 9.99, '1' from n");
+        db::execute(numbers + "insert into mat_kc(storeno, matno, num, price, alMoney) "
+                              "select '01', 'B' || i, 10, 3.3333, 33.33 from n");
+        qrtest::ScriptedAnswerer a;
+        Window x(kind);
+        const QString lsh = x.saveOne("1.5");
+        QVERIFY(!lsh.isEmpty());
+        // The saved line again for every B goods item, as the window wrote it.
+        QStringList columns;
+        const QSqlRecord r = db::exec("select * from " + x.k.lines + " where 1 = 0").record();
+        for (int i = 0; i < r.count(); ++i)
+            if (r.fieldName(i).compare("ord", Qt::CaseInsensitive) != 0) columns << r.fieldName(i);
+        QStringList picked = columns;
+        for (QString& c : picked)
+            c = c.compare("Matno", Qt::CaseInsensitive) == 0     ? "b.Matno"
+                : c.compare("Matname", Qt::CaseInsensitive) == 0 ? "b.MatName"
+                                                                 : "d." + c;
+        db::execute("insert into " + x.k.lines + "(" + columns.join(',') + ") select " + picked.join(',') + " from "
+                        + x.k.lines + " d, BaseMats b where d.lsh = :l and d.Matno = 'G1' and b.Matno like 'B%'",
+                    {{"l", lsh}});
+        x.click("SpeedButtonRefresh");
+        QCOMPARE(x.w->document().lines.size(), kLines + 1);
+
+        // What happens while the sign is up: the grid asked to paint again, a click on 增加 and a
+        // close sent, every paint of the window counted.
+        struct Watch : QObject {
+            QWidget* window = nullptr;
+            QString signText;
+            int paints = 0;
+            bool sent = false;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                QLabel* sign = ui::busySign();
+                if (!sign) return false;
+                if (signText.isEmpty()) signText = sign->text();
+                if (!sent) {
+                    sent = true;
+                    auto* add = window->findChild<QToolButton*>("SpeedButtonAdd");
+                    const QPointF at = QRectF(add->rect()).center();
+                    const QPointF global = add->mapToGlobal(at);
+                    QCoreApplication::postEvent(add, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                     Qt::LeftButton, Qt::NoModifier));
+                    QCoreApplication::postEvent(add, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                    QCoreApplication::postEvent(window, new QCloseEvent);
+                    window->findChild<LineGrid*>()->viewport()->update();
+                }
+                auto* w = qobject_cast<QWidget*>(o);
+                if (e->type() == QEvent::Paint && w && w != sign && window->isAncestorOf(w)) ++paints;
+                return false;
+            }
+        } watch;
+        watch.window = x.w.get();
+        ui::fault::busyAtOnce(true);
+        const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
+        qApp->installEventFilter(&watch);
+        const auto unwatch = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+
+        const QStringList steps{"SpeedButtonCheck", "SpeedButtonUnCheck"};
+        const QStringList signs{QStringLiteral("正在审核…"), QStringLiteral("正在反审核…")};
+        const QList<QStringList> told{{QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功")},
+                                      {QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功")}};
+        const QStringList flags{"1", "0"};
+        const QStringList stocks{afterAudit, "10"};
+        for (int i = 0; i < steps.size(); ++i) {
+            a.clear();
+            watch.signText.clear();
+            watch.paints = 0;
+            watch.sent = false;
+            x.click(qPrintable(steps[i]));
+            QCOMPARE(watch.signText, signs[i]);
+            QVERIFY2(watch.paints > 0, qPrintable(steps[i]));
+            QVERIFY(!ui::busySign());
+            qrtest::settle();
+            QCOMPARE(a.texts(), told[i]);
+            QCOMPARE(x.flag(lsh), flags[i]);
+            QCOMPARE(stock("B1000"), Fixed::fromString(stocks[i]));
+            // Neither the click nor the close was taken: still browsing this document, open.
+            QCOMPARE(x.w->EditMode, QStringLiteral("浏览"));
+            QCOMPARE(x.w->document().head.lsh, lsh);
+            QVERIFY(x.w->isVisible());
+            QCOMPARE(db::scalar("select count(*) from " + x.k.head).toInt(), 1);
+        }
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     // The requisition with its department filled from the requisitioner, and the stocktake
