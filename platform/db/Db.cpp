@@ -88,12 +88,19 @@ const QString kLostText = QStringLiteral("与数据库的连接已断开，本�
 // then, and the error carries a connection or shutdown code, or none at all.
 // The driver keeps a connection open whose link broke under a statement (the server restarted
 // and ended its sessions, or went away): libpq knows it is bad, whatever words came with it.
+// libpq's connection under an open PostgreSQL connection, else nullptr.
+PGconn* pgConnOf(const QSqlDatabase& d)
+{
+    if (!d.isValid() || !d.isOpen() || !d.driver()) return nullptr;
+    const QVariant h = d.driver()->handle();
+    // The driver's handle names the connection by libpq's struct ("pg_conn*") or typedef.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
 bool linkBroken(const QSqlDatabase& d)
 {
-    if (!d.isValid() || !d.isOpen() || !d.driver()) return false;
-    const QVariant h = d.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return false;
-    PGconn* c = *static_cast<PGconn* const*>(h.constData());
+    PGconn* c = pgConnOf(d);
     return c && PQstatus(c) == CONNECTION_BAD;
 }
 
@@ -407,12 +414,7 @@ void dropShared()
 // libpq's connection under the shared one (PostgreSQL), else nullptr.
 PGconn* sharedPgConn()
 {
-    if (engine() != Engine::PostgreSQL || !isOpen()) return nullptr;
-    const QVariant h = connection().driver()->handle();
-    // The driver's handle names the connection by libpq's struct ("pg_conn*") or typedef.
-    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
-        return *static_cast<PGconn* const*>(h.constData());
-    return nullptr;
+    return engine() == Engine::PostgreSQL && isOpen() ? pgConnOf(connection()) : nullptr;
 }
 
 // The COMMIT of a desk whose answer is slow to come (a held or broken line, a server that
