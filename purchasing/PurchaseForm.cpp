@@ -72,6 +72,7 @@ GoodsDocDesc descriptorOf(Kind k)
         // The department is always the requester's: never typed, never chosen.
         CodeField dept = code("Dept_no", "Dept_name", "部  门：", "Edt_Deptno", "Edt_Deptname", deptName, {});
         dept.neverTyped = true;
+        dept.neverTypedWhy = QStringLiteral("部门随申请人带出,不能输入！");
         fields = {code("sqno", "sqname", "申请人：", "Edt_SqNo", "Edt_SQName",
                        [](const QString& c) { return requester(c).name; },
                        chooserOf(core::EmployeePick{.key = core::EmployeePick::Key::EmployeeCode})),

@@ -1,6 +1,7 @@
 #include "vip/UfrmVip_zhika.h"
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/TypedText.h"
 #include "vip/CardWindows.h"
 #include "vip/UFrmVipzhika_Find.h"
@@ -109,6 +110,10 @@ TfrmVip_zhika::TfrmVip_zhika(QWidget* parent) : TBaseDataForm(QStringLiteral("VI
     ui::installKeyFilter(Edt_discount, 2, ui::KeyRules{.noMinus = true});
     ui::percentBox(Edt_discount);
     ui::installKeyFilter(Edt_initje, 4, false);
+    ui::readOnlyBox(Edt_initje, [this] {
+        return m_state != EditState::Browse && RadioButton1->isChecked() ? QStringLiteral("会员卡没有初始金额,不能输入！")
+                                                                          : QString();
+    });
     connect(Edt_lb, &QLineEdit::textChanged, this, [this](const QString& code) {
         const auto c = vip::lb::category(code);
         Edt_lbna->setText(c ? c->name : QString());

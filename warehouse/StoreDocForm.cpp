@@ -108,6 +108,8 @@ GoodsDocDesc storeDocDescriptor(StoreDocKind k)
         // The department follows the person: never typed, never chosen.
         CodeField dept = codeField("Dept_no", "Dept_name", QStringLiteral("部  门："), "Edt_Deptno", "Edt_Deptname", deptName);
         dept.neverTyped = true;
+        dept.neverTypedWhy = k == StoreDocKind::Requisition ? QStringLiteral("部门随领料人带出,不能输入！")
+                                                            : QStringLiteral("部门随退料人带出,不能输入！");
         fields = {dept, store,
                   codeField("LLno", "LLname",
                             k == StoreDocKind::Requisition ? QStringLiteral("领料人：") : QStringLiteral("退料人："),

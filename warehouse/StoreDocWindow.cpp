@@ -50,8 +50,6 @@ StoreDocWindow::StoreDocWindow(StoreDocKind kind, QWidget* parent)
         for (QShortcut* s : findChildren<QShortcut*>())
             if (s->key() == QKeySequence(Qt::Key_F1)) s->setEnabled(false);
         if (panels.size() > 2) panels.last()->hide();
-        // The department is the employee's: never typed, never chosen.
-        codeEdit("Dept_no")->setFocusPolicy(Qt::NoFocus);
         connect(codeEdit("LLno"), &QLineEdit::textEdited, this, [this] { followEmployee(); });
     } else if (kind == StoreDocKind::Stocktake && panels.size() > 2) {
         panels.last()->setText(QStringLiteral("F1 修改数量"));

@@ -1,5 +1,6 @@
 #include "families/cardrecord/CardRecordForm.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/ResultGrid.h"
 #include <QCheckBox>
 #include <QEvent>
@@ -65,8 +66,7 @@ void TCardRecordForm::buildCard()
             m_category = static_cast<QLineEdit*>(w);
             m_categoryName = new QLineEdit(row);
             m_categoryName->setObjectName(m_card.categoryNameEdit);
-            m_categoryName->setReadOnly(true);
-            m_categoryName->setFocusPolicy(Qt::NoFocus);
+            ui::neverTypedBox(m_categoryName, QStringLiteral("类别名称随类别编号带出,不能输入！"));
             lay->addWidget(m_categoryName, 2);
             connect(m_category, &QLineEdit::textChanged, this, &TCardRecordForm::showCategoryName);
         }

@@ -69,6 +69,7 @@ struct CodeField {
     // Filled by another field only (a department that follows its employee): read-only in
     // every state.
     bool neverTyped = false;
+    QString neverTypedWhy;          // what a key typed there is told; a default when empty
     QString differsFrom;            // another code field whose name must not be the same
     QString sameMessage;
 };

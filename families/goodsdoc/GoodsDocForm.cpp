@@ -44,6 +44,7 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     AdvstGrid1->setFirstField("Matno");
     AdvstGrid1->setLineTable(m_desc.lineTable);
     AdvstGrid1->setWidthKey(widthKey());
+    AdvstGrid1->setRefusesTypingWhereNoKeys(true);
     // A figure typed on a line before its goods would go nowhere: its cells open once the line
     // has goods.
     AdvstGrid1->lockFiguresWithout(
@@ -176,6 +177,11 @@ void GoodsDocForm::showEvent(QShowEvent* e)
 
 void GoodsDocForm::closeEvent(QCloseEvent* e)
 {
+    // An entry left open is ended first, as any action that uses the boxes ends it.
+    if (editing() && !endOpenEntry()) {
+        e->ignore();
+        return;
+    }
     if (!d->states->mayClose(e)) return;
     QString v = ckb_txm->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     FormLayoutValue(m_desc.formName, "ckb_txm", v, 1);

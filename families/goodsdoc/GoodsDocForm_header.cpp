@@ -4,6 +4,7 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/TypedText.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -30,6 +31,7 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int width = 0)
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
+    ui::readOnlyBox(e);
     if (width > 0) e->setFixedWidth(width);
     return e;
 }
@@ -64,8 +66,7 @@ void GoodsDocForm::buildHeader(QGridLayout* g)
         pair->addWidget(name);
         g->addLayout(pair, row, col + 1);
         if (f.neverTyped) {
-            code->setReadOnly(true);
-            code->setFocusPolicy(Qt::NoFocus);
+            ui::neverTypedBox(code, f.neverTypedWhy);
         } else {
             // Codes are kept to fifteen characters: a longer paste is refused, never cut.
             code->setMaxLength(15);

@@ -101,8 +101,16 @@ bool GoodsDocForm::endOpenEntry()
     if (d->codeRefusals != refusals) return false;
     const int line = d->chooserLine;
     if (line < 0) return true;
+    const QString code = line < m_doc.lines.size() ? m_doc.lines[line].matno.trimmed() : QString();
     offerGoodsFor(line);
-    return line < m_doc.lines.size() && m_doc.lines[line].hasGoods();
+    if (line < m_doc.lines.size() && m_doc.lines[line].hasGoods()) return true;
+    // The chooser closed without goods: the action that waited for them stops, and says why.
+    ui::message("\"" + code + "\" 商品编码不存在,请重新输入！", kBox, ui::Icon::Warning);
+    if (line < m_doc.lines.size()) {
+        AdvstGrid1->setCurrent(line, "Matno");
+        AdvstGrid1->setFocus();
+    }
+    return false;
 }
 
 void GoodsDocForm::cellEdited(int i, const QString& field)
@@ -429,6 +437,18 @@ bool GoodsDocForm::enterInCell(int i, const QString& field, bool fromEditor)
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
         return true;
+    }
+    // Goods found: Enter goes on to the count, past the cells the goods filled (name, unit),
+    // which take no keys.
+    if (field == QLatin1String("Matno") && m_doc.lines[i].hasGoods()
+        && AdvstGrid1->enterDirection() == LineGrid::EnterRight) {
+        const int count = AdvstGrid1->columnOf("num");
+        if (count >= 0 && !AdvstGrid1->isColumnHidden(count)) {
+            AdvstGrid1->setCurrent(i, "num");
+            if (fromEditor && (AdvstGrid1->currentIndex().flags() & Qt::ItemIsEditable))
+                AdvstGrid1->edit(AdvstGrid1->currentIndex());
+            return true;
+        }
     }
     if (field == QLatin1String("num") && countAfterScan) {
         // The next scan follows the count, typed or accepted as proposed.

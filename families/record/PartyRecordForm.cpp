@@ -1,6 +1,7 @@
 #include "families/record/PartyRecordForm.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/TypedText.h"
 #include "families/chooser/ListChooser.h"
 #include "families/chooser/TreeChooser.h"
@@ -295,7 +296,7 @@ QLineEdit* TPartyRecordForm::edit(const QString& objectName, bool readOnly)
     e->setObjectName(objectName);
     e->setReadOnly(readOnly);
     // A name box only shows what its code names: Enter and Tab pass it by.
-    if (readOnly) e->setFocusPolicy(Qt::NoFocus);
+    if (readOnly) ui::neverTypedBox(e, QStringLiteral("名称随编号带出,不能输入！"));
     else m_cardFields << e;
     return e;
 }

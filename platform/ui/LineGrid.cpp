@@ -818,7 +818,27 @@ void LineGrid::keyPressEvent(QKeyEvent* e)
         default: break;
         }
     }
+    if (state() != EditingState && refuseTyping(e)) return;
     GridViewBase::keyPressEvent(e);
+}
+
+bool LineGrid::refuseTyping(const QKeyEvent* e)
+{
+    if (!m_refusesTyping || isReadOnly() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+    const QString t = e->text();
+    // A space selects; other characters would be typed into the cell.
+    if (t.isEmpty() || t.at(0).unicode() <= 32 || t.at(0).unicode() == 127 || !(editTriggers() & AnyKeyPressed))
+        return false;
+    const QModelIndex at = currentIndex();
+    if (!at.isValid() || (at.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
+    const int d = declared(at.column());
+    auto title = [this](int declaredColumn) { return m_columns.at(declaredColumn).title.split(u'|').last(); };
+    QString why = (d < 0 ? QStringLiteral("序号") : title(d)) + "不能输入！";
+    const int first = declared(firstColumn());
+    if (d >= 0 && !m_columns.at(d).readOnly && m_cellLock && m_cellLock(at.row(), m_columns.at(d).field) && first >= 0)
+        why = title(d) + "不能输入：请先输入" + title(first) + "！";
+    ui::message(why, QStringLiteral("提示框"), ui::Icon::Warning);
+    return true;
 }
 
 bool LineGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

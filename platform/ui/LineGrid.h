@@ -105,6 +105,9 @@ public:
     void setAutoNewLine(bool on) { m_autoNewLine = on; }
     // Enter to the right passes read-only columns as it passes hidden ones (off by default).
     void setEnterPassesReadOnly(bool on) { m_enterPassesReadOnly = on; }
+    // A character typed at a cell that takes none is refused aloud, never dropped (off by
+    // default: a chooser's or a desk's grid hands such keys on to its window).
+    void setRefusesTypingWhereNoKeys(bool on) { m_refusesTyping = on; }
     // Enter in a cell (fromEditor: its editor was open, and what it held has been taken): a
     // handler that returns true did what Enter means there, so the cursor stays and no editor
     // opens. The cell is the current one when the handler runs. This is the one road of Enter in
@@ -185,6 +188,8 @@ private:
     // next go to the cell the change leads to.
     void tellCommitted();
     void enterKey(bool fromEditor);
+    // A character typed at a cell that takes none is refused aloud, never dropped.
+    bool refuseTyping(const QKeyEvent* e);
     QList<std::pair<int, QString>> m_committed;
     std::function<bool(int, const QString&, bool)> m_enterHandler;
     std::function<bool(int, const QString&)> m_cellLock;
@@ -206,6 +211,7 @@ private:
     bool m_autoNewLine = true;
     bool m_readOnly = false;
     bool m_enterPassesReadOnly = false;
+    bool m_refusesTyping = false;
     int m_insertOffset = 0;
     QString m_lineTable;
     QVariantList m_pending;

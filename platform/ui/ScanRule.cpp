@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -179,7 +180,10 @@ public:
                 m_eatRelease = true;
                 return true;
             }
-            return mousePress(o);
+            // A new click: nothing of an earlier one is kept back (its release may never come,
+            // dropped while the refusal's message box was open).
+            m_eatRelease = false;
+            return mousePress(o, static_cast<QMouseEvent*>(e));
         case QEvent::MouseButtonRelease:
             if (!m_eatRelease) return false;
             m_eatRelease = false;
@@ -404,10 +408,15 @@ private:
 
     // A click elsewhere (a tool button, another box, another cell) while a scan stands in the
     // focused box: refused, and the click does nothing.
-    bool mousePress(QObject* o)
+    bool mousePress(QObject* o, const QMouseEvent* e)
     {
         settlePending();
+        // Seen first at the window, before the window gives the press to a widget: a press kept
+        // from a widget that had it would leave the window's mouse with that widget, and the
+        // next click, wherever it lands, would go there (its release being dropped while the
+        // refusal's message box is open).
         auto* target = qobject_cast<QWidget*>(o);
+        if (o->isWindowType()) target = QApplication::widgetAt(e->globalPosition().toPoint());
         if (!target) return false;
         // The box the click's window holds the focus in, active or not; else the box last typed
         // into: the click may have moved that focus already (to the box clicked; in a window

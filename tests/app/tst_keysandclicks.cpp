@@ -1,0 +1,447 @@
+#include "tests/common/Shop.h"
+#include "tests/common/TestHarness.h"
+#include "tests/common/WindowDriver.h"
+#include "core/Session.h"
+#include "core/UMyUtils.h"
+#include "core/WindowRegistry.h"
+#include "families/goodsdoc/GoodsDocForm.h"
+#include "platform/ui/ReadOnlyBox.h"
+#include <QAbstractButton>
+#include <QDateTimeEdit>
+#include <QSqlRecord>
+#include <QWindow>
+#include <utility>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+// Keys land in the box the clerk clicked, or are refused aloud; Enter after goods found leads to
+// the count; a click after a refusal acts, and an action that waited for a chooser goes on.
+namespace {
+
+std::unique_ptr<QWidget> openWindow(const char* cls)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(QString::fromLatin1(cls), nullptr));
+    if (!w) return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1300, 760);
+    w->show();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w.get());
+    qrtest::settle();
+    return w;
+}
+
+QLineEdit* box(QWidget* w, const QString& name) { return w->findChild<QLineEdit*>(name); }
+
+// A box clicked, typed and left with Tab, as a clerk fills it.
+void fill(QWidget* w, const QString& name, const QString& text)
+{
+    QLineEdit* e = box(w, name);
+    QVERIFY2(e, qPrintable(name));
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    qrtest::typeKeys(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+    qrtest::settle();
+}
+
+void click(QWidget* w, const QString& name)
+{
+    auto* b = w->findChild<QAbstractButton*>(name);
+    QVERIFY2(b && b->isEnabled(), qPrintable(name));
+    QTest::mouseClick(b, Qt::LeftButton);
+    qrtest::settle();
+}
+
+LineGrid* gridOf(QWidget* w) { return w->findChild<LineGrid*>("AdvstGrid1"); }
+
+// A click on a cell of the grid, where a person clicks it.
+void clickCell(LineGrid* g, int line, const QString& field)
+{
+    const QModelIndex at = g->model()->index(line, g->columnOf(field));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+    qrtest::settle();
+}
+
+QString dateText(const QVariant& v) { return db::text(v).left(10); }
+
+// Warehouses 01 and 02; goods G1 at 9.99 bought, 7.3333 in stock; supplier P1, member M1,
+// employee E1 of department D1.
+void seedGoodsDocs()
+{
+    qrtest::Shop()
+        .store("01", "总仓")
+        .goods({.matno = "G1", .name = "可乐", .unit = "个",
+                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed::fromString("9.99"),
+                           .xsprice = Fixed::fromString("12.5")}}})
+        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("7.3333"),
+                .amount = Fixed::fromString("733.33")});
+    db::execute("insert into basestore(StoreNo, StoreName, static) values('02','分仓','0')");
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName, static, discount) values('P1','甲商行','0',0.95)");
+    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, D_level, Remark) values('M1','王五','4','','')");
+    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
+    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','李四','D1','0')");
+}
+
+void seedParties()
+{
+    db::execute("insert into baseSupplier(SupplierNo, SupplierName) values('P01','供货一厂')");
+    db::execute("insert into baseJies(CodeNo, CodeName, Bank, BankCard) values('J1','转账','工商银行','6222 0001')");
+    db::execute("insert into basefy(FyNo, FyName) values('F1','运费')");
+}
+
+// A goods document of the family: its header codes, then the grid.
+struct GoodsDoc {
+    const char* name;
+    const char* cls;
+    QList<std::pair<QString, QString>> codes;   // code box, code
+    QString lines;                              // the line table
+};
+
+const QList<GoodsDoc>& goodsDocs()
+{
+    static const QList<GoodsDoc> docs{
+        {"商品入库单", "TfrmMat_RK", {{"Edt_Supno", "P1"}, {"Edt_storeno", "01"}}, "Mat_RKdt"},
+        {"商品退货单", "TfrmMat_TH", {{"Edt_Supno", "P1"}, {"Edt_storeno", "01"}}, "Mat_THdt"},
+        {"采购订单", "TfrmMat_Cg", {{"Edt_Supno", "P1"}, {"Edt_storeno", "01"}}, "Mat_CGdt"},
+        {"采购申请单", "TfrmMat_SQ", {{"Edt_SqNo", "E1"}}, "Mat_Sqdt"},
+        {"商品调拨单", "TfrmMat_YK", {{"Edt_storeno", "01"}, {"Edt_storeRno", "02"}}, "Mat_YKdt"},
+        {"商品损益单", "TfrmMat_SY", {{"Edt_storeno", "01"}}, "Mat_SYdt"},
+        {"商品领料单", "TfrmMat_LL", {{"Edt_storeno", "01"}, {"Edt_LLNo", "E1"}}, "Mat_LLdt"},
+        {"商品退料单", "TfrmMat_TL", {{"Edt_storeno", "01"}, {"Edt_LLNo", "E1"}}, "Mat_TLdt"},
+        {"会员退货单", "TfrmMat_Xth", {{"Edt_storeno", "01"}, {"Edt_Custno", "M1"}}, "Mat_Xthdt"},
+        {"商品盘点单", "TfrmMat_PD", {{"Edt_storeno", "01"}}, "Mat_PDdt"},
+        {"销售出库单", "TfrmMat_Xchu", {{"Edt_storeno", "01"}, {"Edt_Custno", "M1"}}, "mat_xchudt"},
+    };
+    return docs;
+}
+
+// A box that takes no keys, met in its window: how the window gets there (the focus left in the
+// box that had the keys), the box clicked, the words its keys get, and how the window then saves
+// what the clerk meant.
+struct NoKeys {
+    const char* name;
+    void (*seed)();
+    const char* cls;
+    std::function<void(QWidget*)> before;
+    QString had;        // the box that holds the keys before the click
+    QString clicked;
+    QString words;
+    std::function<void(QWidget*)> after;
+    QString stored;     // what the save stored, read back
+    std::function<QString(const QString& hadText)> expected;
+};
+
+// The date box of a goods document holds the keys, as the window opens; the rest is filled after.
+NoKeys fromTheDate(const char* name, const char* cls, const QString& clicked, const QString& words,
+                   const QList<std::pair<QString, QString>>& codes, const QString& stored, const QString& dept = {})
+{
+    return {name, seedGoodsDocs, cls, [](QWidget* w) {
+                auto* date = w->findChild<QDateTimeEdit*>("DTPOrderDate");
+                if (!date->hasFocus()) date->setFocus(Qt::MouseFocusReason);
+            },
+            "DTPOrderDate", clicked, words,
+            [codes](QWidget* w) {
+                for (const auto& [code, text] : codes) fill(w, code, text);
+                qrtest::typeDocCell(gridOf(w), 0, "Matno", "G1");
+                qrtest::typeDocCell(gridOf(w), 0, "num", "1.5");
+                click(w, "SpeedButtonSave");
+            },
+            stored, [dept](const QString& date) { return dept.isEmpty() ? date : date + "|" + dept; }};
+}
+
+const QList<NoKeys>& noKeysBoxes()
+{
+    static const QList<NoKeys> rows{
+        fromTheDate("商品领料单 部门", "TfrmMat_LL", "Edt_Deptno", QStringLiteral("部门随领料人带出,不能输入！"),
+                    {{"Edt_storeno", "01"}, {"Edt_LLNo", "E1"}}, "select orderdate, Dept_no from Mat_LLmt", "D1"),
+        fromTheDate("商品退料单 部门", "TfrmMat_TL", "Edt_Deptno", QStringLiteral("部门随退料人带出,不能输入！"),
+                    {{"Edt_storeno", "01"}, {"Edt_LLNo", "E1"}}, "select orderdate, Dept_no from Mat_TLmt", "D1"),
+        fromTheDate("采购申请单 部门", "TfrmMat_SQ", "Edt_Deptno", QStringLiteral("部门随申请人带出,不能输入！"),
+                    {{"Edt_SqNo", "E1"}}, "select orderdate, Dept_no from Mat_Sqmt", "D1"),
+        fromTheDate("商品入库单 供应商名称", "TfrmMat_RK", "Edt_Supname", ui::noKeysHere(),
+                    {{"Edt_Supno", "P1"}, {"Edt_storeno", "01"}}, "select orderdate from Mat_RKmt"),
+        // The area code typed, then its name clicked.
+        {"客户维护 区域名称",
+         [] {
+             core::applyStartupSettings();
+             db::execute("insert into basequyu(CodeNo, CodeName, ParentID) values('01', '城区', ''), ('0101', '东城', '01')");
+             db::execute("insert into basecounterlb(lb, lbname, ParentID) values('L1', '家庭', '')");
+             db::execute("insert into baseCounterLevel(lev, levName) values('V1', '金卡')");
+         },
+         "TfrmBaseCustomer",
+         [](QWidget* w) {
+             click(w, "SpeedButtonAdd");
+             fill(w, "DBEdt_name", QStringLiteral("张三"));
+             fill(w, "DBEdt_Lb", "L1");
+             QLineEdit* area = box(w, "DBEdt_quyu");
+             QTest::mouseClick(area, Qt::LeftButton);
+             qrtest::typeKeys(area, "01");
+         },
+         "DBEdt_quyu", "Edt_qyname", QStringLiteral("名称随编号带出,不能输入！"),
+         [](QWidget* w) { click(w, "SpeedButtonSave"); },
+         QStringLiteral("select Quyu from BaseCounter where CounterName = '张三'"),
+         [](const QString& area) { return area; }},
+        // A member card has no opening money: the box is read-only while it is chosen.
+        {"VIP制卡 初始金额",
+         [] {
+             qrtest::Shop()
+                 .site({.code = "S01", .name = "一店"})
+                 .cardCategory({.lb = "G1", .name = "金卡", .discount = Fixed(95), .beginJf = Fixed(), .months = 12});
+         },
+         "TfrmVip_zhika",
+         [](QWidget* w) {
+             click(w, "SpeedButtonAdd");
+             click(w, "CheckBoxSingle");
+             fill(w, "Edt_cardid", "C9");
+             QLineEdit* category = box(w, "Edt_lb");
+             QTest::mouseClick(category, Qt::LeftButton);
+             qrtest::typeKeys(category, "G1");
+         },
+         "Edt_lb", "Edt_initje", QStringLiteral("会员卡没有初始金额,不能输入！"),
+         [](QWidget* w) { click(w, "SpeedButtonSave"); },
+         QStringLiteral("select lb, coalesce(initje, 0) from Vip_Cardinfo where card_id = 'C9'"),
+         [](const QString& lb) { return lb + "|0.00"; }},
+    };
+    return rows;
+}
+
+// The text a box that held the keys shows: a date box its date, an edit box its text.
+QString textOf(QWidget* w, const QString& name)
+{
+    if (auto* d = w->findChild<QDateTimeEdit*>(name)) return d->date().toString("yyyy-MM-dd");
+    QLineEdit* e = box(w, name);
+    return e ? e->text() : QString();
+}
+
+// A message box shown as the program shows it, modal, while the clerk's mouse button comes up
+// over the window it blocks (that release is dropped); then closed with Enter.
+class ModalAnswerer : public qrtest::ScriptedAnswerer {
+public:
+    std::function<void()> whileOpen;
+    ui::Answer message(const ui::Shown& s) override
+    {
+        const ui::Answer a = ScriptedAnswerer::message(s);
+        QMessageBox box(QMessageBox::Warning, s.caption, s.text, QMessageBox::Ok);
+        QTimer::singleShot(20, &box, [this, &box] {
+            if (whileOpen) std::exchange(whileOpen, nullptr)();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        box.exec();
+        return a;
+    }
+};
+
+// Where the mouse points at a widget, in its window.
+QPoint inWindow(QWidget* w) { return w->mapTo(w->window(), w->rect().center()); }
+
+// The goods chooser as a clerk answers it: the first goods it lists picked, or closed.
+std::function<int(QDialog*)> goodsChooser(bool pick)
+{
+    return [pick](QDialog* d) {
+        d->show();
+        qrtest::settle();
+        if (!pick) return int(QDialog::Rejected);
+        auto* list = d->findChild<ResultGrid*>();
+        if (!list || list->rowCount() == 0) return int(QDialog::Rejected);
+        const QModelIndex first = list->model()->index(0, 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+        QTest::keyClick(list, Qt::Key_Return);
+        qrtest::settle();
+        return d->result();
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(NoKeys)
+Q_DECLARE_METATYPE(GoodsDoc)
+
+class TestKeysAndClicks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qrtest::freshDatabase();
+        ResetUnitStart();
+        qrtest::loginAs("Admin");
+        core::applyStartupSettings();
+    }
+
+    // A click on a box that takes no keys makes it the one that has them: it looks read-only, the
+    // keys typed there are refused in the window's words, the box that had the keys keeps what it
+    // held, and the save stores what the clerk meant.
+    void clickedBoxTakesNoKeys_data()
+    {
+        QTest::addColumn<NoKeys>("row");
+        for (const NoKeys& r : noKeysBoxes()) QTest::newRow(r.name) << r;
+    }
+    void clickedBoxTakesNoKeys()
+    {
+        QFETCH(NoKeys, row);
+        row.seed();
+        qrtest::ScriptedAnswerer a;
+        auto w = openWindow(row.cls);
+        QVERIFY(w);
+        row.before(w.get());
+        qrtest::settle();
+        const QString had = textOf(w.get(), row.had);
+        QLineEdit* clicked = box(w.get(), row.clicked);
+        QVERIFY(clicked);
+        QVERIFY2(ui::looksReadOnly(clicked), "looks as if it took keys");
+        a.clear();
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(QApplication::focusWidget(), clicked);
+        const QString before = clicked->text();
+        qrtest::typeAhead(w.get(), "20261120");
+        QVERIFY2(!a.shown.isEmpty(), "the keys went without a word");
+        for (const QString& said : a.texts()) QCOMPARE(said, row.words);
+        QCOMPARE(clicked->text(), before);
+        QCOMPARE(textOf(w.get(), row.had), had);
+        a.clear();
+        row.after(w.get());
+        QStringList stored = qrtest::rowsText(row.stored);
+        for (QString& s : stored) s = s.section(u'|', 0, 0).left(10) + (s.contains(u'|') ? "|" + s.section(u'|', 1) : "");
+        QCOMPARE(stored, QStringList{row.expected(had)});
+    }
+
+    // Goods found by their code: Enter leads to the count, and a count typed at once is the
+    // line's, stored as typed; the amount follows from the price.
+    void countTypedAfterTheCode_data()
+    {
+        QTest::addColumn<GoodsDoc>("doc");
+        for (const GoodsDoc& d : goodsDocs()) QTest::newRow(d.name) << d;
+    }
+    void countTypedAfterTheCode()
+    {
+        QFETCH(GoodsDoc, doc);
+        seedGoodsDocs();
+        qrtest::ScriptedAnswerer a;
+        auto w = openWindow(doc.cls);
+        QVERIFY(w);
+        for (const auto& [code, text] : doc.codes) fill(w.get(), code, text);
+        LineGrid* g = gridOf(w.get());
+        clickCell(g, 0, "Matno");
+        qrtest::typeAhead(w.get(), "G1\r4.5\r");
+        qrtest::settle();
+        QCOMPARE(g->text(0, "num"), QStringLiteral("4.5"));
+        a.clear();
+        click(w.get(), "SpeedButtonSave");
+        QVERIFY2(w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled(), qPrintable(a.texts().join('\n')));
+        const QList<QSqlRecord> rows = db::records("select num, price, almoney from " + doc.lines);
+        QCOMPARE(rows.size(), 1);
+        const QSqlRecord r = rows.first();
+        QCOMPARE(Fixed::fromVariant(r.value("num")), Fixed::fromString("4.5"));
+        QCOMPARE(Fixed::fromVariant(r.value("almoney")), (Fixed::fromVariant(r.value("price")) * Fixed::fromString("4.5")).rounded(2));
+    }
+
+    // A character typed at a cell that takes none (the name the goods filled) is refused aloud,
+    // and the line keeps what it held.
+    void keysOnACellThatTakesNoneAreRefused()
+    {
+        seedGoodsDocs();
+        qrtest::ScriptedAnswerer a;
+        auto w = openWindow("TfrmMat_RK");
+        for (const auto& [code, text] : goodsDocs().first().codes) fill(w.get(), code, text);
+        LineGrid* g = gridOf(w.get());
+        qrtest::typeDocCell(g, 0, "Matno", "G1");
+        clickCell(g, 0, "Matname");
+        a.clear();
+        qrtest::typeAhead(w.get(), "4");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("品名不能输入！")});
+        QCOMPARE(g->text(0, "Matname"), QStringLiteral("可乐"));
+        QCOMPARE(g->text(0, "num"), QString());
+    }
+
+    // A scan left in a money box, the focus to its menu and back, 保存 refused with the message box
+    // open while the mouse button comes up; 0.3 s later one click on 取消 cancels.
+    void clickAfterRefusalActs_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("销售出库单 到款额") << "TfrmMat_Xchu" << "Edt_FkMoney";
+        QTest::newRow("供应商付款单 付款金额") << "TfrmSup_inmoney" << "Edt_Inmoney";
+    }
+    void clickAfterRefusalActs()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, money);
+        seedGoodsDocs();
+        seedParties();
+        ModalAnswerer a;
+        auto w = openWindow(qPrintable(cls));
+        QVERIFY(w);
+        QLineEdit* m = box(w.get(), money);
+        QVERIFY(m && !m->isReadOnly());
+        QTest::mouseClick(m, Qt::LeftButton);
+        m->selectAll();
+        qrtest::typeKeys(m, "6901234567");
+        qrtest::contextMenuAndBack(m);
+        QWidget* save = w->findChild<QToolButton*>("SpeedButtonSave");
+        QWidget* cancel = w->findChild<QToolButton*>("SpeedButtonCancel");
+        QVERIFY(save && cancel && cancel->isEnabled());
+        QWindow* win = w->windowHandle();
+        a.whileOpen = [win, save] { QTest::mouseRelease(win, Qt::LeftButton, {}, inWindow(save)); };
+        QTest::mousePress(win, Qt::LeftButton, {}, inWindow(save));
+        qrtest::settle();
+        QCOMPARE(a.shown.size(), 1);
+        QVERIFY2(a.lastText().contains(QStringLiteral("像是扫描的条形码")), qPrintable(a.lastText()));
+        QVERIFY(!w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled());
+        QTest::qWait(300);
+        a.clear();
+        QTest::mouseClick(win, Qt::LeftButton, {}, inWindow(cancel));
+        qrtest::settle();
+        QVERIFY2(w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled(), "取消 did nothing");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+    }
+
+    // A partial code left open in the line, then 取消, 保存 or the close box: the chooser offers
+    // the goods, and after the pick the action goes on; closed, the action stops with a word.
+    void actionAfterTheChooser_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("pick");
+        for (const char* act : {"取消", "保存", "关闭"}) {
+            QTest::newRow(qPrintable(QString::fromUtf8(act) + " picked")) << QString::fromUtf8(act) << true;
+            QTest::newRow(qPrintable(QString::fromUtf8(act) + " closed")) << QString::fromUtf8(act) << false;
+        }
+    }
+    void actionAfterTheChooser()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, pick);
+        seedGoodsDocs();
+        qrtest::ScriptedAnswerer a;
+        auto w = openWindow("TfrmMat_Xchu");
+        QVERIFY(w);
+        for (const auto& [code, text] : goodsDocs().last().codes) fill(w.get(), code, text);
+        LineGrid* g = gridOf(w.get());
+        QVERIFY(qrtest::typeOpen(g, 0, "Matno", "G"));
+        a.dialogs << goodsChooser(pick);
+        a.clear();
+        if (action == QStringLiteral("关闭")) w->close();
+        else click(w.get(), action == QStringLiteral("取消") ? "SpeedButtonCancel" : "SpeedButtonSave");
+        qrtest::settle();
+        QCOMPARE(a.dialogTitles.size(), 1);
+        const bool browse = w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled();
+        const int saved = db::scalar("select count(*) from mat_xchumt").toInt();
+        if (!pick) {
+            QVERIFY2(!browse && saved == 0 && w->isVisible(), "went on without the goods");
+            QVERIFY2(!a.shown.isEmpty(), "stopped without a word");
+            return;
+        }
+        QCOMPARE(g->text(0, "Matno"), QStringLiteral("G1"));
+        if (action == QStringLiteral("取消")) QVERIFY2(browse && saved == 0, "取消 was not carried out");
+        // Stored, or refused with the save's own words (the line has no count yet).
+        if (action == QStringLiteral("保存")) QVERIFY2(saved == 1 || !a.shown.isEmpty(), "保存 was not carried out");
+        if (action == QStringLiteral("关闭")) QVERIFY2(!w->isVisible() || !a.shown.isEmpty(), "the close box did nothing, without a word");
+    }
+};
+
+QR_TEST_MAIN(TestKeysAndClicks)
+#include "tst_keysandclicks.moc"
