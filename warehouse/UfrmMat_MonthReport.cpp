@@ -3,8 +3,8 @@
 #include "core/WindowRegistry.h"
 #include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <optional>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,26 +15,6 @@ QR_REGISTER_WINDOW(TfrmMat_MonthReport, Mdi);
 
 namespace {
 const QString kCaption = QStringLiteral("提示信息");
-
-// The category box takes its code from the chooser only: typed keys are ignored, Backspace
-// empties it.
-class ChosenOnly : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::InputMethod) return true;
-        if (e->type() != QEvent::KeyPress) return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Backspace) {
-            static_cast<QLineEdit*>(o)->clear();
-            return true;
-        }
-        // Moving on (Tab, Enter) stays; anything that would change the text does not.
-        return !k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab
-            && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter && k->key() != Qt::Key_Escape;
-    }
-};
 }
 
 QueryDesc TfrmMat_MonthReport::descriptor()
@@ -59,8 +39,8 @@ TfrmMat_MonthReport::TfrmMat_MonthReport(QWidget* parent) : TStockReportForm(des
     static_cast<QVBoxLayout*>(layout())->addWidget(StatusBar1);
     PnlShow = ui::makeBusyPanel(this);
     QLineEdit* category = box<QLineEdit>(m_boxes.category);
-    category->installEventFilter(new ChosenOnly(category));
-    category->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The category comes from the chooser only; Backspace empties it.
+    ui::chosenOnlyBox(category, [] { return QStringLiteral("商品类别只能双击选择,不能输入！"); });
 }
 
 // A window torn down with the focus in its start date loses that focus on the way: the proposal

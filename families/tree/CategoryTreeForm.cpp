@@ -2,6 +2,7 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "families/chooser/TreeChooser.h"
 #include "families/tree/TreeHelpers.h"
 #include "core/UMyUtils.h"
@@ -107,6 +108,17 @@ TCategoryTreeForm::TCategoryTreeForm(cattree::TreeDesc desc, QWidget* parent)
     Edit2->setReadOnly(true);
     addPanelRow(m_desc.parentLabel, DBEdit1, Edit2);
     connect(DBEdit1, &QLineEdit::textChanged, this, [this] { saidIfLost([this] { parentChanged(); }); });
+    // The parent is set by the add preset or the chooser; Backspace empties it while editing.
+    if (!m_desc.parentTyping) {
+        const QString label = QString(m_desc.parentLabel).remove(u'：').remove(u' ');
+        ui::chosenOnlyBox(
+            DBEdit1,
+            [this, label] {
+                if (m_state == EditState::Browse) return QString();
+                return label + (m_desc.parentPicker ? QStringLiteral("只能双击选择,不能输入！") : QStringLiteral("不能输入！"));
+            },
+            [this] { return m_state != EditState::Browse; });
+    }
 
     if (m_desc.canDrag) {
         PopupMenu1 = new QMenu(this);
@@ -137,7 +149,8 @@ void TCategoryTreeForm::applyState(bool browsing)
 {
     TRecordFrame::applyState(browsing);
     TreeView1->setEnabled(browsing);
-    for (QLineEdit* e : {DBEdit4, DBEdit8, DBEdit1}) e->setReadOnly(browsing);
+    for (QLineEdit* e : {DBEdit4, DBEdit8}) e->setReadOnly(browsing);
+    if (m_desc.parentTyping) DBEdit1->setReadOnly(browsing);
     // The code of a saved row never changes.
     DBEdit3->setReadOnly(browsing || m_state != EditState::Insert);
 }
@@ -428,14 +441,6 @@ bool TCategoryTreeForm::eventFilter(QObject* o, QEvent* e)
     if (o == DBEdit1 && e->type() == QEvent::MouseButtonDblClick) {
         DBEdit1DblClick();
         return true;
-    }
-    // The parent is set by the add preset or the chooser; Backspace empties it.
-    if (o == DBEdit1 && !m_desc.parentTyping && e->type() == QEvent::KeyPress && !movesOn(e)) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
-            if (key == Qt::Key_Backspace && m_state != EditState::Browse) DBEdit1->clear();
-            return true;
-        }
     }
     return TRecordFrame::eventFilter(o, e);
 }

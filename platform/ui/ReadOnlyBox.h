@@ -17,6 +17,9 @@ void readOnlyBox(QLineEdit* box, std::function<QString()> why = {});
 // A box the clerk never types in (a name that follows its code, a department that follows its
 // employee): read-only for good, passed by Tab, reached by a click, and under the rule.
 void neverTypedBox(QLineEdit* box, const QString& why = {});
+// A box its chooser (a double-click) or its window fills: read-only for good and under the rule,
+// save that Backspace empties it while mayEmpty() says so (always when not given).
+void chosenOnlyBox(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty = {});
 // Whether the box shows that it takes no keys.
 bool looksReadOnly(const QLineEdit* box);
 

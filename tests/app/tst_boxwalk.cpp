@@ -1,12 +1,14 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "tests/common/Shop.h"
+#include "tests/common/GoodsDocShop.h"
 #include "tests/common/DateKeys.h"
 #include "tests/common/ClerkKeys.h"
 #include "tests/pos/DeskDriver.h"
 #include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/EntryGate.h"
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedText.h"
@@ -52,22 +54,6 @@ const QStringList kPieces{"0", "1", "5", "9", QStringLiteral("１"), QStringLite
                           ",", QStringLiteral("，"), "-", QStringLiteral("－"), ":", "/", QStringLiteral("、"),
                           "a", "Q", " ", "12", "999", "0,5"};
 
-// Boxes their window fills from a chooser or a preset, which take no typed key (Backspace may
-// empty them): keys typed there go without a word. Listed here so that the walk goes on judging
-// every other box; each is a box that should say so, noticed and left to that work.
-const std::pair<const char*, const char*> kTakesNoKeys[] = {
-    {"TfrmArea", "DBEdit1"},         {"TfrmBaseDept", "DBEdit1"}, {"TfrmBaseMats_lb", "DBEdit1"},
-    {"TfrmBaseSupplierLb", "DBEdit1"}, {"TfrmXM_Lb", "DBEdit1"},  {"TfrmLP_lb", "DBEdit1"},
-    {"TfrmMat_MonthReport", "Edt_lb"},
-};
-
-bool takesNoKeys(const QString& where, const QLineEdit* box)
-{
-    for (const auto& [window, name] : kTakesNoKeys)
-        if (where == QLatin1String(window) && box->objectName() == QLatin1String(name)) return true;
-    return false;
-}
-
 // The words of the shared box rules; a window's own words (a code not found) are its business.
 bool sharedRefusal(const QString& text)
 {
@@ -83,11 +69,14 @@ bool numberKind(int kind)
     return base >= 2 && base <= 7;
 }
 
-QList<QLineEdit*> boxesOf(QWidget* window)
+// The boxes of the window that take keys; takingNone: those that take none and show it (read-only
+// and looking so), which must refuse what is typed there aloud.
+QList<QLineEdit*> boxesOf(QWidget* window, bool takingNone = false)
 {
     QList<QLineEdit*> out;
     for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
-        if (!e->isVisibleTo(window) || !e->isEnabled() || e->isReadOnly() || e->echoMode() != QLineEdit::Normal) continue;
+        if (!e->isVisibleTo(window) || !e->isEnabled() || e->echoMode() != QLineEdit::Normal) continue;
+        if (takingNone ? !(e->isReadOnly() && ui::looksReadOnly(e)) : e->isReadOnly()) continue;
         bool part = false;
         for (QWidget* p = e->parentWidget(); p && p != window && !part; p = p->parentWidget())
             part = qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p);
@@ -138,6 +127,8 @@ public:
             for (int i = 0; i < 3 && box && box->isVisible() && box->isEnabled() && !box->isReadOnly(); ++i)
                 entry(where, w, box, tool);
         }
+        if (const QList<QLineEdit*> none = boxesOf(w, true); !none.isEmpty())
+            refusedEntry(where, none.at(m_rng.bounded(int(none.size()))));
     }
 
 private:
@@ -175,6 +166,56 @@ private:
         }
     }
 
+    // Keys at a box that takes none, after a click on it: the click gives it the keys; a character,
+    // a paste or an erase is refused aloud and the box keeps what it held; Backspace may instead
+    // empty a box a chooser fills, without a word.
+    void refusedEntry(const QString& where, QPointer<QLineEdit> box)
+    {
+        m_a.clear();
+        QTest::mouseClick(box, Qt::LeftButton);
+        qrtest::settle();
+        if (!box || !m_a.shown.isEmpty()) {
+            m_a.clear();
+            return;
+        }
+        ++entries;
+        const QString name = where + "/" + box->objectName();
+        if (!box->hasFocus()) {
+            faults << name + ": a click on a box that takes no keys left the keys elsewhere";
+            return;
+        }
+        const QString before = box->text();
+        clerk::Keys keys(box, true);
+        QString did;
+        switch (m_rng.bounded(4)) {
+        case 0:
+            QGuiApplication::clipboard()->setText(kPieces.at(m_rng.bounded(int(kPieces.size()))));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            did = "paste";
+            break;
+        case 1:
+            QTest::keyClick(box, Qt::Key_Backspace);
+            keys.backspace();
+            did = "⌫";
+            break;
+        default:
+            did = kPieces.at(m_rng.bounded(int(kPieces.size())));
+            for (QChar c : std::as_const(did)) {
+                if (!box || !m_a.shown.isEmpty()) break;
+                qrtest::typeKeys(box, QString(c));
+                keys.type(c);
+            }
+        }
+        if (!box) return;
+        const bool emptied = did == QStringLiteral("⌫") && box->text().isEmpty() && m_a.shown.isEmpty();
+        if (const QString f = keys.check(box); !f.isEmpty()) faults << name + " [" + did + "]: " + f;
+        else if (!emptied && m_a.shown.size() != 1)
+            faults << name + " [" + did + "]: a box that takes no keys said " + QString::number(m_a.shown.size())
+                          + " words (\"" + m_a.texts().join(" | ") + "\"), holds \"" + box->text() + "\" (was \"" + before + "\")";
+        else if (!emptied) ++refusals;
+        m_a.clear();
+    }
+
     void entry(const QString& where, QWidget* w, QPointer<QLineEdit> box, QToolButton* tool)
     {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2 + m_rng.bounded(std::max(1, box->width() - 4)), box->height() / 2));
@@ -197,7 +238,7 @@ private:
         QString prePaste;
         // The walk's own account of what the keys make of the box's text; the box must show it
         // after every key.
-        clerk::Keys keys(box, takesNoKeys(name.section(u'/', 0, 0), box));
+        clerk::Keys keys(box);
         QString keyFault;
         // A word said while typing (a window's own, or a paste refused) ends the entry's keys:
         // what the box holds then is judged with what was said.
@@ -550,20 +591,7 @@ void fillDate(QWidget* w, const char* name, const QString& keys)
 
 LineGrid* gridOf(QWidget* w) { return w->findChild<LineGrid*>("AdvstGrid1"); }
 
-void seedGoodsDocs()
-{
-    qrtest::Shop()
-        .store("01", "总仓")
-        .goods({.matno = "G1", .name = "可乐", .unit = "个",
-                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed(8), .xsprice = Fixed::fromString("12.5")}}})
-        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("7.3333"),
-                .amount = Fixed::fromString("733.33")});
-    db::execute("insert into basestore(StoreNo, StoreName, static) values('02','分仓','0')");
-    db::execute("insert into baseSupplier(SupplierNo, SupplierName, static, discount) values('P1','甲商行','0',0.95)");
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, D_level, Remark) values('M1','王五','4','','')");
-    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
-    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','李四','D1','0')");
-}
+void seedGoodsDocs() { qrtest::goodsDocShop(Fixed(8)); }
 
 void seedParties()
 {

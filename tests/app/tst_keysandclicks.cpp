@@ -1,4 +1,4 @@
-#include "tests/common/Shop.h"
+#include "tests/common/GoodsDocShop.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "core/Session.h"
@@ -7,6 +7,8 @@
 #include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/ui/ReadOnlyBox.h"
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QSqlRecord>
 #include <QWindow>
@@ -16,6 +18,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 // Keys land in the box the clerk clicked, or are refused aloud; Enter after goods found leads to
 // the count; a click after a refusal acts, and an action that waited for a chooser goes on.
@@ -68,22 +71,11 @@ void clickCell(LineGrid* g, int line, const QString& field)
 
 QString dateText(const QVariant& v) { return db::text(v).left(10); }
 
-// Warehouses 01 and 02; goods G1 at 9.99 bought, 7.3333 in stock; supplier P1, member M1,
-// employee E1 of department D1.
+// The goods documents' shop, G1 bought at 9.99 and of a category the goods chooser lists.
 void seedGoodsDocs()
 {
-    qrtest::Shop()
-        .store("01", "总仓")
-        .goods({.matno = "G1", .name = "可乐", .unit = "个",
-                .units = {{.unit = "个", .barcode = "6901", .cgprice = Fixed::fromString("9.99"),
-                           .xsprice = Fixed::fromString("12.5")}}})
-        .stock({.store = "01", .matno = "G1", .num = Fixed(100), .price = Fixed::fromString("7.3333"),
-                .amount = Fixed::fromString("733.33")});
-    db::execute("insert into basestore(StoreNo, StoreName, static) values('02','分仓','0')");
-    db::execute("insert into baseSupplier(SupplierNo, SupplierName, static, discount) values('P1','甲商行','0',0.95)");
-    db::execute("insert into BaseCounter(CounterNo, CounterName, Stype, D_level, Remark) values('M1','王五','4','','')");
-    db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','销售部')");
-    db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no, static) values('E1','李四','D1','0')");
+    qrtest::goodsDocShop(Fixed::fromString("9.99"));
+    db::execute("insert into baseMats_lb(codeno, codename, Parentid) values('01', '饮料', '')");
 }
 
 void seedParties()
@@ -131,7 +123,7 @@ struct NoKeys {
     QString clicked;
     QString words;
     std::function<void(QWidget*)> after;
-    QString stored;     // what the save stored, read back
+    QString stored;     // what the save stored, read back (empty: a window that saves nothing)
     std::function<QString(const QString& hadText)> expected;
 };
 
@@ -162,6 +154,82 @@ const QList<NoKeys>& noKeysBoxes()
                     {{"Edt_storeno", "01"}, {"Edt_LLNo", "E1"}}, "select orderdate, Dept_no from Mat_TLmt", "D1"),
         fromTheDate("采购申请单 部门", "TfrmMat_SQ", "Edt_Deptno", QStringLiteral("部门随申请人带出,不能输入！"),
                     {{"Edt_SqNo", "E1"}}, "select orderdate, Dept_no from Mat_Sqmt", "D1"),
+        fromTheDate("商品入库单 供应商名称", "TfrmMat_RK", "Edt_Supname", ui::noKeysHere(),
+                    {{"Edt_Supno", "P1"}, {"Edt_storeno", "01"}}, "select orderdate from Mat_RKmt"),
+        // The area code typed, then its name clicked.
+        {"客户维护 区域名称",
+         [] {
+             db::execute("insert into basequyu(CodeNo, CodeName, ParentID) values('01', '城区', ''), ('0101', '东城', '01')");
+             db::execute("insert into basecounterlb(lb, lbname, ParentID) values('L1', '家庭', '')");
+             db::execute("insert into baseCounterLevel(lev, levName) values('V1', '金卡')");
+         },
+         "TfrmBaseCustomer",
+         [](QWidget* w) {
+             click(w, "SpeedButtonAdd");
+             fill(w, "DBEdt_name", QStringLiteral("张三"));
+             fill(w, "DBEdt_Lb", "L1");
+             QLineEdit* area = box(w, "DBEdt_quyu");
+             QTest::mouseClick(area, Qt::LeftButton);
+             qrtest::typeKeys(area, "01");
+         },
+         "DBEdt_quyu", "Edt_qyname", QStringLiteral("名称随编号带出,不能输入！"),
+         [](QWidget* w) {
+             auto* level = w->findChild<QComboBox*>("DBLKCB_Dlev");
+             QVERIFY(level);
+             QTest::mouseClick(level, Qt::LeftButton);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             for (int i = 0; i < 5 && level->currentData().toString() != QLatin1String("V1"); ++i) QTest::keyClick(level, Qt::Key_Down);
+             click(w, "SpeedButtonSave");
+         },
+         QStringLiteral("select 'q' || Quyu from BaseCounter where CounterName = '张三'"),
+         [](const QString& area) { return "q" + area; }},
+        // The goods name typed, then the category's name clicked.
+        {"商品维护 类别名称",
+         [] {
+             db::execute("insert into baseMats_lb(codeno, codename, Parentid) values('01', '食品', '')");
+             core::session().AutoCode = true;
+         },
+         "TfrmBaseMats",
+         [](QWidget* w) {
+             qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "01");
+             click(w, "SpeedButtonAdd");
+             QLineEdit* name = box(w, "Edt_Matname");
+             QTest::mouseClick(name, Qt::LeftButton);
+             qrtest::typeKeys(name, QStringLiteral("苹果汁"));
+         },
+         "Edt_Matname", "Edt_lbna", QStringLiteral("类别名称随类别编号带出,不能输入！"),
+         [](QWidget* w) {
+             fill(w, "Edt_unit", QStringLiteral("瓶"));
+             fill(w, "Edt_cgprice", "2.5");
+             fill(w, "Edt_xsprice", "3.8");
+             click(w, "SpeedButtonSave");
+         },
+         QStringLiteral("select Matname from baseMats"), [](const QString& name) { return name; }},
+        // A parent category comes from the chooser: the new category's name typed, then the
+        // parent clicked.
+        {"商品类别维护 所属上级",
+         [] { db::execute("insert into baseMats_lb(codeno, codename, Parentid, Remark) values('A', '食品', '', '')"); },
+         "TfrmBaseMats_lb",
+         [](QWidget* w) {
+             qrtest::clickNode(w->findChild<QTreeWidget*>("TreeView1"), "A");
+             click(w, "SpeedButtonAdd");
+             QLineEdit* name = box(w, "DBEdit4");
+             QTest::mouseClick(name, Qt::LeftButton);
+             qrtest::typeKeys(name, QStringLiteral("饮料"));
+         },
+         "DBEdit4", "DBEdit1", QStringLiteral("所属上级只能双击选择,不能输入！"),
+         [](QWidget* w) { click(w, "SpeedButtonSave"); },
+         QStringLiteral("select codename, Parentid from baseMats_lb where codeno <> 'A'"),
+         [](const QString& name) { return name + "|A"; }},
+        // The report's category comes from the chooser: the goods code typed, then the category
+        // clicked. Nothing is saved.
+        {"商品月报表 商品类别", [] {}, "TfrmMat_MonthReport",
+         [](QWidget* w) {
+             QLineEdit* goods = box(w, "Edt_MatNo");
+             QTest::mouseClick(goods, Qt::LeftButton);
+             qrtest::typeKeys(goods, "G1");
+         },
+         "Edt_MatNo", "Edt_lb", QStringLiteral("商品类别只能双击选择,不能输入！"), [](QWidget*) {}, QString(), {}},
         // A member card has no opening money: the box is read-only while it is chosen.
         {"VIP制卡 初始金额",
          [] {
@@ -222,6 +290,9 @@ std::function<int(QDialog*)> goodsChooser(bool pick)
         d->show();
         qrtest::settle();
         if (!pick) return int(QDialog::Rejected);
+        // The goods the customer bought before are listed first: the clerk unticks that.
+        if (auto* bought = d->findChild<QCheckBox*>("ckb1"); bought && bought->isVisible() && bought->isChecked())
+            QTest::mouseClick(bought, Qt::LeftButton);
         auto* list = d->findChild<ResultGrid*>();
         if (!list || list->rowCount() == 0) return int(QDialog::Rejected);
         const QModelIndex first = list->model()->index(0, 1);
@@ -282,6 +353,7 @@ private slots:
         QCOMPARE(textOf(w.get(), row.had), had);
         a.clear();
         row.after(w.get());
+        if (row.stored.isEmpty()) return;
         QStringList stored = qrtest::rowsText(row.stored);
         for (QString& s : stored) s = s.section(u'|', 0, 0).left(10) + (s.contains(u'|') ? "|" + s.section(u'|', 1) : "");
         QCOMPARE(stored, QStringList{row.expected(had)});
@@ -357,29 +429,34 @@ private slots:
         ModalAnswerer a;
         auto w = openWindow(qPrintable(cls));
         QVERIFY(w);
-        QLineEdit* m = box(w.get(), money);
-        QVERIFY(m && !m->isReadOnly());
-        QTest::mouseClick(m, Qt::LeftButton);
-        m->selectAll();
-        qrtest::typeKeys(m, "6901234567");
-        qrtest::contextMenuAndBack(m);
-        QWidget* save = w->findChild<QToolButton*>("SpeedButtonSave");
-        QWidget* cancel = w->findChild<QToolButton*>("SpeedButtonCancel");
-        QVERIFY(save && cancel && cancel->isEnabled());
-        QWindow* win = w->windowHandle();
-        a.whileOpen = [win, save] { QTest::mouseRelease(win, Qt::LeftButton, {}, inWindow(save)); };
-        QTest::mousePress(win, Qt::LeftButton, {}, inWindow(save));
-        qrtest::settle();
-        QCOMPARE(a.shown.size(), 1);
-        QVERIFY2(a.lastText().contains(QStringLiteral("像是扫描的条形码")), qPrintable(a.lastText()));
-        QVERIFY(!w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled());
-        QTest::qWait(300);
-        a.clear();
-        QTest::mouseClick(win, Qt::LeftButton, {}, inWindow(cancel));
-        qrtest::settle();
-        QVERIFY2(w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled(), "取消 did nothing");
-        // Once: its one question, answered, and nothing else.
-        QCOMPARE(a.texts(), QStringList{QStringLiteral("您还未保存，确定放弃吗？")});
+        // Ten times over: the click was lost now and then, not every time.
+        for (int trial = 0; trial < 10; ++trial) {
+            if (trial > 0) click(w.get(), "SpeedButtonAdd");
+            QLineEdit* m = box(w.get(), money);
+            QVERIFY(m && !m->isReadOnly());
+            QTest::mouseClick(m, Qt::LeftButton);
+            m->selectAll();
+            qrtest::typeKeys(m, "6901234567");
+            qrtest::contextMenuAndBack(m);
+            QWidget* save = w->findChild<QToolButton*>("SpeedButtonSave");
+            QWidget* cancel = w->findChild<QToolButton*>("SpeedButtonCancel");
+            QVERIFY(save && cancel && cancel->isEnabled());
+            QWindow* win = w->windowHandle();
+            a.clear();
+            a.whileOpen = [win, save] { QTest::mouseRelease(win, Qt::LeftButton, {}, inWindow(save)); };
+            QTest::mousePress(win, Qt::LeftButton, {}, inWindow(save));
+            qrtest::settle();
+            QCOMPARE(a.shown.size(), 1);
+            QVERIFY2(a.lastText().contains(QStringLiteral("像是扫描的条形码")), qPrintable(a.lastText()));
+            QVERIFY(!w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled());
+            QTest::qWait(300);
+            a.clear();
+            QTest::mouseClick(win, Qt::LeftButton, {}, inWindow(cancel));
+            qrtest::settle();
+            QVERIFY2(w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled(), qPrintable("取消 did nothing, trial " + QString::number(trial)));
+            // Once: its one question, answered, and nothing else.
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("您还未保存，确定放弃吗？")});
+        }
     }
 
     // A partial code left open in the line, then 取消, 保存 or the close box: the chooser offers
@@ -388,8 +465,10 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("pick");
-        for (const char* act : {"取消", "保存", "关闭"})
+        for (const char* act : {"取消", "保存", "关闭"}) {
+            QTest::newRow(qPrintable(QString::fromUtf8(act) + " picked")) << QString::fromUtf8(act) << true;
             QTest::newRow(qPrintable(QString::fromUtf8(act) + " closed")) << QString::fromUtf8(act) << false;
+        }
     }
     void actionAfterTheChooser()
     {
@@ -412,14 +491,21 @@ private slots:
         const int saved = db::scalar("select count(*) from mat_xchumt").toInt();
         if (!pick) {
             QVERIFY2(!browse && saved == 0 && w->isVisible(), "went on without the goods");
-            QVERIFY2(!a.shown.isEmpty(), "stopped without a word");
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("\"G\" 商品编码不存在,请重新输入！")});
             return;
         }
-        QCOMPARE(g->text(0, "Matno"), QStringLiteral("G1"));
-        if (action == QStringLiteral("取消")) QVERIFY2(browse && saved == 0, "取消 was not carried out");
-        // Stored, or refused with the save's own words (the line has no count yet).
-        if (action == QStringLiteral("保存")) QVERIFY2(saved == 1 || !a.shown.isEmpty(), "保存 was not carried out");
-        if (action == QStringLiteral("关闭")) QVERIFY2(!w->isVisible() || !a.shown.isEmpty(), "the close box did nothing, without a word");
+        // The action goes on after the pick, once: 取消 and the close box ask their own question
+        // (answered yes), 保存 stores the goods picked.
+        if (action == QStringLiteral("取消")) {
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("您还未保存，确定放弃吗？")});
+            QVERIFY2(browse && saved == 0, "取消 was not carried out");
+        } else if (action == QStringLiteral("保存")) {
+            QCOMPARE(a.texts(), QStringList());
+            QCOMPARE(qrtest::rowsText("select Matno from mat_xchudt"), QStringList{"G1"});
+        } else {
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("您还没保存，不能退出！")});
+            QVERIFY2(!w->isVisible(), "the close box did nothing");
+        }
     }
 };
 

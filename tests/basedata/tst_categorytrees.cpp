@@ -286,7 +286,7 @@ private slots:
     }
 
     // Only the member-type window takes a typed parent; elsewhere Backspace empties the field
-    // and other keys are dropped. A typed code that names no row is refused at the save.
+    // and other keys are refused aloud. A typed code that names no row is refused at the save.
     void parentFieldKeys_data() { addMemberRows(); }
     void parentFieldKeys()
     {
@@ -302,6 +302,11 @@ private slots:
         QTest::keyClick(win.w->DBEdit1, Qt::Key_Backspace);
         QTest::keyClicks(win.w->DBEdit1, "ZZ");
         QCOMPARE(win.w->DBEdit1->text(), win.d.parentTyping ? QString("ZZ") : QString());
+        if (!win.d.parentTyping) {
+            QCOMPARE(a.shown.size(), 2);
+            for (const QString& said : a.texts()) QVERIFY2(said.startsWith(QStringLiteral("所属上级")) && said.endsWith(QStringLiteral("不能输入！")), qPrintable(said));
+            a.clear();
+        }
         QCOMPARE(win.w->Edit2->text(), QString());
         win.type(win.w->DBEdit4, "name");
         win.click("SpeedButtonSave");

@@ -35,7 +35,8 @@ inline bool letter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c
 // What the walk knows of a box: the kind its shared filter was given (a number with so many
 // places, a code, free text) and the length the box takes; nothing else of the program's.
 struct Box {
-    // NoKeys: a box its window fills (a chooser, a preset) that takes no typed key.
+    // NoKeys: a box that takes no keys (read-only, and looking so): what is typed leaves its text
+    // as it was; Backspace may empty a box a chooser fills.
     enum Class { Number, Code, Text, Plain, NoKeys } cls = Plain;
     int places = 4;
     bool placesKnown = true;   // a number of the open kind drops digits past five places, or none
@@ -77,6 +78,7 @@ struct Reading {
     int wholeDigits = 0;   // without the zeros before them
     int places = 0;        // as written, zeros at the end counted
     bool minus = false;
+    bool fraction = false; // a digit other than 0 after the point, however far
 };
 
 inline Reading read(const QString& text)
@@ -113,10 +115,11 @@ inline Reading read(const QString& text)
     r.wholeDigits = int(significant.size());
     r.places = int(fraction.size());
     r.what = Reading::Figure;
+    QString f = fraction;
+    while (f.endsWith(u'0')) f.chop(1);
+    r.fraction = !f.isEmpty();
     // Within what the walk's figure type holds: beyond it only the verdict matters.
     if (r.wholeDigits <= 14) {
-        QString f = fraction;
-        while (f.endsWith(u'0')) f.chop(1);
         if (f.size() <= 4) r.value = Fixed::fromString((r.minus ? "-" : "") + (whole.isEmpty() ? QStringLiteral("0") : whole)
                                                      + (f.isEmpty() ? QString() : "." + f));
     }
@@ -139,11 +142,11 @@ inline Verdict verdict(const Reading& r, const Box& b)
     // A minus the walk knows the box refuses; elsewhere a cell's own column may refuse it too.
     if (r.minus && !r.value.isZero()) {
         if (b.noMinus) return Verdict::Refuse;
-        if (verdict(Reading{r.what, Fixed() - r.value, r.wholeDigits, r.places, false}, b) == Verdict::Refuse) return Verdict::Refuse;
+        if (verdict(Reading{r.what, Fixed() - r.value, r.wholeDigits, r.places, false, r.fraction}, b) == Verdict::Refuse) return Verdict::Refuse;
         return Verdict::Either;
     }
     if (r.minus && b.noMinus) return Verdict::Refuse;
-    if (b.whole && r.value.rounded(0) != r.value) return Verdict::Refuse;
+    if (b.whole && r.fraction) return Verdict::Refuse;
     // A count beyond what a whole-number box counts in is the box's to judge.
     if (b.whole && r.wholeDigits > 9) return Verdict::Either;
     if (!b.whole && r.places > b.places) return b.placesKnown ? Verdict::Refuse : Verdict::Either;
@@ -272,8 +275,7 @@ public:
     QString pasted(const QString& clip, bool refused, const QLineEdit* after)
     {
         const State s = m_states.first();
-        // A box that takes no typed key still takes a paste, as a box of no rules does.
-        const bool plain = m_box.cls == Box::Plain || m_box.cls == Box::NoKeys;
+        const bool plain = m_box.cls == Box::Plain;
         const QString t = plain ? clip : fold(clip).trimmed();
         State n = s;
         // Nothing left to paste leaves the box, its selection too, as it was.

@@ -1098,7 +1098,8 @@ private slots:
     // request and the order take it on a second line and keep 汇总 and 明细.
     // 保存 or 取消 clicked while a code is still open in a line: the code's entry ends first and
     // its chooser is answered before the action asks or saves anything, never with a message
-    // up at the same time; a code left without goods (the chooser closed) stops the action.
+    // up at the same time; a code left without goods (the chooser closed) stops the action with
+    // a word.
     void actionWaitsForTheOpenCode_data()
     {
         QTest::addColumn<QString>("window");
@@ -1148,7 +1149,8 @@ private slots:
             QVERIFY(!w->editing());
             return;
         }
-        QCOMPARE(a.seen, QStringList{"chooser"});
+        // The action stops, and says why.
+        QCOMPARE(a.seen, (QStringList{"chooser", QStringLiteral("\"6\" 商品编码不存在,请重新输入！")}));
         QVERIFY(w->editing());
         QVERIFY(w->document().head.lsh.isEmpty());
     }

@@ -374,8 +374,8 @@ private slots:
 
     // The category boxes of the monthly report, its analysis, the historical stock and the stock
     // query: a double-click opens the category tree three levels deep and takes the node picked,
-    // a cancel leaves the box. The monthly report's box takes nothing typed and Backspace empties
-    // it; the others are still typed, the analysis and the stock query naming the category.
+    // a cancel leaves the box. The monthly report's box refuses what is typed aloud and Backspace
+    // empties it; the others are still typed, the analysis and the stock query naming the category.
     void categoryChoosers_data()
     {
         QTest::addColumn<QString>("window");
@@ -397,9 +397,11 @@ private slots:
         QVERIFY(w);
         auto* edit = qrtest::find<QLineEdit>(w.get(), box);
         QVERIFY2(edit, qPrintable("missing widget " + box));
+        qrtest::ScriptedAnswerer a;
         qrtest::typeKeysInto(edit, "B");
         QCOMPARE(edit->text(), typed ? QStringLiteral("B") : QString());
-        qrtest::ScriptedAnswerer a;
+        QCOMPARE(a.texts(), typed ? QStringList() : QStringList{QStringLiteral("商品类别只能双击选择,不能输入！")});
+        a.clear();
         int depth = 0;
         const auto pick = [&](const QString& code) {
             return [&depth, code](QDialog* d) {
