@@ -281,9 +281,10 @@ public:
         // Nothing left to paste leaves the box, its selection too, as it was.
         if (!t.isEmpty()) n.insert(t);
         if (m_box.cls == Box::Number) {
-            // A percentage's range is judged where the entry ends, not at the paste.
+            // A percentage's range and a minus are judged where the entry ends, not at the paste.
             Box range = m_box;
             range.percent = false;
+            range.noMinus = false;
             const Verdict v = verdict(read(n.text), range);
             if (refused) return v == Verdict::Take && !t.isEmpty() && n.text.size() <= m_box.maxLength
                                  ? "a paste of \"" + clip + "\" making \"" + n.text + "\" refused"
