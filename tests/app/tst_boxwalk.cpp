@@ -554,19 +554,6 @@ Press confirmation(QDialog* d, const char* ok, const char* noPrint)
     };
 }
 
-std::unique_ptr<QWidget> openWindow(const char* cls)
-{
-    std::unique_ptr<QWidget> w(core::createWindow(QString::fromLatin1(cls), nullptr));
-    if (!w) return w;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(1300, 760);
-    w->show();
-    w->activateWindow();
-    (void)QTest::qWaitForWindowActive(w.get());
-    qrtest::settle();
-    return w;
-}
-
 QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
 
 // A box typed as a clerk types it: clicked, its text replaced, Tab.
@@ -711,7 +698,7 @@ Fixture form(const char* name, std::function<void()> seed, const char* cls, cons
              const char* save = "SpeedButtonSave")
 {
     return {name, std::move(seed), [cls, steps, save](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer&) {
-                auto w = openWindow(cls);
+                auto w = qrtest::openWindow(cls);
                 for (const Step& s : steps) perform(w.get(), s);
                 entry(w.get(), tool(w.get(), save));
             }};
@@ -733,7 +720,7 @@ Fixture goodsDoc(const char* name, const char* cls, const QList<std::pair<const 
 // The retail desk with G9 scanned.
 std::unique_ptr<QWidget> retailWithG9()
 {
-    auto w = openWindow("TfrmMat_XchuPos");
+    auto w = qrtest::openWindow("TfrmMat_XchuPos");
     QLineEdit* barcode = edit(w.get(), "EdtBarcode");
     qrtest::typeKeysInto(barcode, "6909");
     QTest::keyClick(barcode, Qt::Key_Return);
@@ -826,7 +813,7 @@ const Fixture kFixtures[] = {
      }},
     {"Pos收银", seedCheckout,
      [](const QString& box, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
-         auto w = openWindow("TfrmVip_jzPos");
+         auto w = qrtest::openWindow("TfrmVip_jzPos");
          qrtest::clickTile(qobject_cast<TfrmVip_jzPos*>(w.get()), "X01");
          a.dialogs << payment(box, "33", entry);
          QTest::keyClick(w.get(), Qt::Key_F2);
@@ -834,7 +821,7 @@ const Fixture kFixtures[] = {
      }},
     {"挂账", seedCheckout,
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
-         auto w = openWindow("TfrmVip_jzPos");
+         auto w = qrtest::openWindow("TfrmVip_jzPos");
          qrtest::clickTile(qobject_cast<TfrmVip_jzPos*>(w.get()), "X01");
          a.dialogs << onAccount(entry);
          QTest::keyClick(w.get(), Qt::Key_F8);

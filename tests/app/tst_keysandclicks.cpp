@@ -24,19 +24,6 @@
 // the count; a click after a refusal acts, and an action that waited for a chooser goes on.
 namespace {
 
-std::unique_ptr<QWidget> openWindow(const char* cls)
-{
-    std::unique_ptr<QWidget> w(core::createWindow(QString::fromLatin1(cls), nullptr));
-    if (!w) return w;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(1300, 760);
-    w->show();
-    w->activateWindow();
-    (void)QTest::qWaitForWindowActive(w.get());
-    qrtest::settle();
-    return w;
-}
-
 QLineEdit* box(QWidget* w, const QString& name) { return w->findChild<QLineEdit*>(name); }
 
 // A box clicked, typed and left with Tab, as a clerk fills it.
@@ -333,7 +320,7 @@ private slots:
         QFETCH(NoKeys, row);
         row.seed();
         qrtest::ScriptedAnswerer a;
-        auto w = openWindow(row.cls);
+        auto w = qrtest::openWindow(row.cls);
         QVERIFY(w);
         row.before(w.get());
         qrtest::settle();
@@ -371,7 +358,7 @@ private slots:
         QFETCH(GoodsDoc, doc);
         seedGoodsDocs();
         qrtest::ScriptedAnswerer a;
-        auto w = openWindow(doc.cls);
+        auto w = qrtest::openWindow(doc.cls);
         QVERIFY(w);
         for (const auto& [code, text] : doc.codes) fill(w.get(), code, text);
         LineGrid* g = gridOf(w.get());
@@ -398,7 +385,7 @@ private slots:
     {
         seedGoodsDocs();
         qrtest::ScriptedAnswerer a;
-        auto w = openWindow("TfrmMat_RK");
+        auto w = qrtest::openWindow("TfrmMat_RK");
         for (const auto& [code, text] : goodsDocs().first().codes) fill(w.get(), code, text);
         LineGrid* g = gridOf(w.get());
         qrtest::typeDocCell(g, 0, "Matno", "G1");
@@ -427,7 +414,7 @@ private slots:
         seedGoodsDocs();
         seedParties();
         ModalAnswerer a;
-        auto w = openWindow(qPrintable(cls));
+        auto w = qrtest::openWindow(qPrintable(cls));
         QVERIFY(w);
         // Ten times over: the click was lost now and then, not every time.
         for (int trial = 0; trial < 10; ++trial) {
@@ -476,7 +463,7 @@ private slots:
         QFETCH(bool, pick);
         seedGoodsDocs();
         qrtest::ScriptedAnswerer a;
-        auto w = openWindow("TfrmMat_Xchu");
+        auto w = qrtest::openWindow("TfrmMat_Xchu");
         QVERIFY(w);
         for (const auto& [code, text] : goodsDocs().last().codes) fill(w.get(), code, text);
         LineGrid* g = gridOf(w.get());

@@ -440,6 +440,21 @@ inline QStringList listedCodes(QLineEdit* box)
     return out;
 }
 
+// A window opened by its class name as the menu opens it, shown, active and settled; the test
+// owns it.
+inline std::unique_ptr<QWidget> openWindow(const char* cls)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(QString::fromLatin1(cls), nullptr));
+    if (!w) return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1300, 760);
+    w->show();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w.get());
+    qrtest::settle();
+    return w;
+}
+
 // A window of the template family opened by its class name as the menu opens it, with the
 // parts its tests drive: the list, the line grid and the tool buttons.
 template <class W>
