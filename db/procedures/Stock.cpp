@@ -52,7 +52,10 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         if (posted) checkWritten(q, s);
         q.finish();
         if (posted) {
-            forgetOthersKept(run, t, lsh, QStringLiteral("x.storeno = :ks and x.matno in (select Matno from %1 where lsh = :kl)").arg(t.name),
+            // The lines' codes taken once, as lockedRowsSql() takes them: the server knows nothing
+            // yet of lines just saved.
+            forgetOthersKept(run, t, lsh,
+                             QStringLiteral("x.storeno = :ks and x.matno = any(array(select Matno from %1 where lsh = :kl))").arg(t.name),
                              {{"ks", s}, {"kl", lsh.trimmed()}});
             return 1;
         }
@@ -129,7 +132,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     std::sort(stores.begin(), stores.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QMap<Key, Row> rows;
-    for (const QString& store : stores) lockRows(run, t, lsh, store, rows);
+    lockRows(run, t, lsh, stores, rows);
     if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
     Adjustments adj;
     CarriedOver carriedOver;

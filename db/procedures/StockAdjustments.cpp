@@ -166,6 +166,9 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
     QString& sql = sqlOf[int(db::engine())];
     if (sql.isEmpty()) {
         QStringList moved;
+        // PostgreSQL would hash every line of every audited document once instead of asking per
+        // row; an offset keeps each question a look-up of the row's lines.
+        const QString probed = db::engine() == db::Engine::PostgreSQL ? QStringLiteral(" offset 0") : QString();
         eachLineTable([&](const LineTable& t, bool transfer) {
             // The document's side of each of its goods that moves the row.
             const QStringList sides = transfer ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"};
@@ -176,7 +179,7 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
                         + (transfer ? " and h.storeno <> h.storeRno" : "")
                         + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
                         + " and h.orderdate > :after and (select sum(e.hsnum) from " + QLatin1String(t.name)
-                        + " e where e.Matno = d.Matno and e.lsh = d.lsh) <> 0)";
+                        + " e where e.Matno = d.Matno and e.lsh = d.lsh) <> 0" + probed + ")";
         });
         sql = "select k.ks, k.km from (select distinct " + db::listCode("v.c0") + " ks, " + db::listCode("v.c1")
             + " km from " + db::rowListTable(":rows", 2) + " v) k where " + moved.join(" or ");

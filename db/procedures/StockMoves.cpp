@@ -78,23 +78,33 @@ QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys)
     return out;
 }
 
-// The stock rows of the document's goods in one warehouse, locked in goods order.
-QString lockedRowsSql(const LineTable& table)
+// The stock rows of the document's goods in one warehouse (:s), or two (:s, :s2, their codes
+// first), locked in goods order.
+QString lockedRowsSql(const LineTable& table, bool twoStores)
 {
     // PostgreSQL knows nothing yet of the lines just saved and would match every row against
     // every line: their codes are taken once, as a list the key's index looks up.
     const QString goods = db::engine() == db::Engine::PostgreSQL ? QStringLiteral("matno = any(array(select Matno from %1 where lsh = :lsh))")
                                                                  : QStringLiteral("matno in (select Matno from %1 where lsh = :lsh)");
+    if (twoStores)
+        return "select storeno, matno, num, price, alMoney from mat_kc where storeno in (:s, :s2) and " + goods.arg(table.name)
+            + " order by storeno, matno" + db::dialect::forUpdate();
     return "select matno, num, price, alMoney from mat_kc where storeno = :s and " + goods.arg(table.name)
         + " order by matno" + db::dialect::forUpdate();
 }
 
-// The stock rows of the document's goods in one warehouse, locked by one statement; goods
-// without a row are absent.
-void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows)
+// The stock rows of the document's goods in the warehouses (two at most), locked by one statement
+// in the order of the warehouses' codes, then the goods'; goods without a row are absent. Each
+// row is keyed by the warehouse code as the caller gave it.
+void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QStringList& stores,
+              QMap<Key, Row>& rows)
 {
-    db::Rows q = run.exec(lockedRowsSql(table), {{"s", store.trimmed()}, {"lsh", lsh.trimmed()}});
-    while (q.next()) rows.insert(keyOf(store.trimmed(), q.value(0).toString().trimmed()), rowOf(q, 1));
+    const QString a = stores.value(0).trimmed(), b = stores.value(stores.size() - 1).trimmed();
+    db::Rows q = run.exec(lockedRowsSql(table, true), {{"s", a}, {"s2", b}, {"lsh", lsh.trimmed()}});
+    while (q.next()) {
+        const QString s = q.value(0).toString().trimmed();
+        rows.insert(keyOf(s.compare(a, Qt::CaseInsensitive) == 0 ? a : b, q.value(1).toString().trimmed()), rowOf(q, 2));
+    }
     q.finish();
 }
 

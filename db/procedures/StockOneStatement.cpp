@@ -33,20 +33,22 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
     }
     QString sql =
         // The number once, as a value: matched against each line of the document, every other
-        // table's rows would be matched against every line.
+        // table's rows would be matched against every line. Codes are matched by their lower-case
+        // text (lk), made once per row: the server expects one row of each step and would compare
+        // every line's code with every row's, folding both each time.
         QStringLiteral("with p as (select CAST(:lsh AS citext) lsh),"
-                       " l as (select lsh, Matno, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
+                       " l as (select lsh, Matno, lower(CAST(Matno AS text)) lk, coalesce(hsnum, 0) hsnum, coalesce(almoney, 0) almoney, ")
         + (t.keepsMoved ? "ord, cbmoney" : "NULL ord, CAST(NULL AS numeric) cbmoney") + " from " + QLatin1String(t.name)
         + " where lsh = (select lsh from p)),"
-          " m as (select Matno matno, sum(hsnum) total, " + sg + " * sum(hsnum) qty, " + sg + " * sum(almoney) val,"
+          " m as (select Matno matno, min(lk) lk, sum(hsnum) total, " + sg + " * sum(hsnum) qty, " + sg + " * sum(almoney) val,"
           " case when count(cbmoney) = count(*) then case when sum(hsnum) < 0 then -sum(cbmoney) else sum(cbmoney) end"
           " end back from l group by Matno"
           " having sum(hsnum) <> 0 or sum(almoney) <> 0),"
-          " k as (select matno, num, price, alMoney from mat_kc where storeno = :s1 and matno in (select matno from m)"
+          " k as (select matno, lower(CAST(matno AS text)) lk, num, price, alMoney from mat_kc where storeno = :s1 and matno in (select matno from m)"
           " order by matno FOR UPDATE),"
-          " c as (select k.matno, k.num, k.price, k.alMoney, m.qty, m.total, round(" + value + ", 2) v"
-          " from m join k on k.matno = m.matno),"
-          " n as (select matno, qty, total, num + qty nn, alMoney + v na,"
+          " c as (select k.matno, k.lk, k.num, k.price, k.alMoney, m.qty, m.total, round(" + value + ", 2) v"
+          " from m join k on k.lk = m.lk),"
+          " n as (select matno, lk, qty, total, num + qty nn, alMoney + v na,"
           " price, case when qty < 0 then -v else v end moved from c),"
           // A row to set right (settle()), or adjustments to take back: step by step.
           " ok as (select (select count(*) from n) = (select count(*) from m)"
@@ -80,7 +82,7 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         // cents; the last line takes the rest (shareOver()).
         sql += ", sh as (select l.ord, n.matno, case when n.total < 0 then -n.moved else n.moved end amt, n.total,"
                " l.hsnum, row_number() over (partition by n.matno order by l.ord) rn,"
-               " count(*) over (partition by n.matno) cnt from l join n on n.matno = l.Matno),"
+               " count(*) over (partition by n.matno) cnt from l join n on n.lk = l.lk),"
                " part as (select ord, matno, amt, case when total = 0 then case when rn = 1 then amt else 0 end"
                " when rn = cnt then NULL else round("
                + quotient4("round(amt * hsnum, 4)", "total")

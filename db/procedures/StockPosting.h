@@ -155,8 +155,9 @@ Row rowOf(const db::Rows& q, int first);
 QVariant keyList(const QList<Key>& keys);
 // The stock rows of these keys as they stand, read per warehouse (absent: no row).
 QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys);
-QString lockedRowsSql(const LineTable& table);
-void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QString& store, QMap<Key, Row>& rows);
+QString lockedRowsSql(const LineTable& table, bool twoStores = false);
+void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QStringList& stores,
+              QMap<Key, Row>& rows);
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows);
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);

@@ -215,19 +215,21 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     QMap<QString, std::pair<QStringList, QStringList>> filed;   // by header: its records before, after
     for (const QString& r : adjBefore) filed[r.section(QChar(0x1f), 0, 0)].first << r;
     for (const QString& r : adjAfter) filed[r.section(QChar(0x1f), 0, 0)].second << r;
-    QList<QStringList> changed;
+    // The lines to take out are those of adjAfter under a changed header (it was just found to be
+    // every record of these rows): named by header and goods, so the statement looks up only them.
+    QList<QStringList> taken;
     QStringList heads, putBack;
     for (auto it = filed.cbegin(); it != filed.cend(); ++it)
         if (it->first != it->second) {
-            changed << QStringList{it.key()};
             heads << it.key();
             putBack << it->first;
+            for (const QString& r : it->second) taken << QStringList{it.key(), r.section(QChar(0x1f), 9, 9)};
         }
-    run.execute("delete from Mat_KCTZdt where ord in (select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh join "
-                    + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0") + " and d.Matno = "
-                    + db::listCode("v.c1") + " join " + db::rowListTable(":heads", 1) + " h on m.lsh = "
-                    + db::listCode("h.c0") + ")",
-                {{"rows", posting::keyList(keys)}, {"heads", db::rowList(changed)}});
+    if (!taken.isEmpty())
+        run.execute("delete from Mat_KCTZdt where ord in (select d.ord from " + db::rowListTable(":rows", 2)
+                        + " v join Mat_KCTZdt d on d.lsh = " + db::listCode("v.c0") + " and d.Matno = " + db::listCode("v.c1")
+                        + ")",
+                    {{"rows", db::rowList(taken)}});
     dropEmptyHeads(run, heads);
     putAdjustments(run, putBack);
     // Kept the other way round, for the posting right after this one.
@@ -239,8 +241,11 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     QJsonObject movedBack;
     for (auto it = moves.begin(); it != moves.end(); ++it) movedBack.insert(it.key().folded, movesText(*it, 1));
     back.insert("moves", movedBack);
-    forgetKept(run, t, lsh);
-    writeKept(run, t, lsh, sign, keys, back);
+    // The same rows stay kept: their direction and the record change in place.
+    run.execute("update Mat_KCundo set sllx = :d, body = case when body <> '' then :b else '' end "
+                "where lsh = :l and srctable = :t",
+                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign},
+                 {"b", QString::fromUtf8(QJsonDocument(back).toJson(QJsonDocument::Compact))}});
     return true;
 }
 
