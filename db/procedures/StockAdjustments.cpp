@@ -415,12 +415,27 @@ QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
                               + db::listCode("v.c0") + " s, " + db::listCode("v.c1") + " m from "
                               + db::rowListTable(":rows", 2) + " v) k on m.storeno = k.s and d.Matno = k.m",
                           {{"rows", keyList(keys)}});
+    // Most records of a posting share their date: read once.
+    QString dayRead, dayText;
     while (q.next()) {
         QStringList f;
         for (int c = 0; c < 16; ++c) {
-            if (c >= 10 && c <= 14) f << Fixed::fromVariant(q.value(c)).toString();
-            else if (c == 1) f << (q.value(c).isNull() ? QString() : db::dateText(db::toDate(q.value(c))));
-            else f << q.value(c).toString().trimmed();
+            if (c >= 10 && c <= 14) {
+                f << Fixed::fromVariant(q.value(c)).toString();
+            } else if (c == 1) {
+                const QVariant day = q.value(c);
+                if (day.isNull()) {
+                    f << QString();
+                    continue;
+                }
+                if (const QString raw = day.toString(); raw != dayRead || dayText.isNull()) {
+                    dayRead = raw;
+                    dayText = db::dateText(db::toDate(day));
+                }
+                f << dayText;
+            } else {
+                f << q.value(c).toString().trimmed();
+            }
         }
         out << f.join(QChar(0x1f));
     }

@@ -6,6 +6,21 @@
 // A posting kept so that its opposite right after it puts back exactly what was there.
 namespace proc::posting {
 
+namespace {
+// The record as stored: compressed, so that keeping it and forgetting it write few pages. A
+// record kept uncompressed (an earlier version's) is read as it is.
+QString packed(const QJsonObject& body)
+{
+    return u'z' + QString::fromLatin1(qCompress(QJsonDocument(body).toJson(QJsonDocument::Compact), 1).toBase64());
+}
+
+QJsonObject unpacked(const QString& text)
+{
+    const QByteArray json = text.startsWith(u'z') ? qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1())) : text.toUtf8();
+    return QJsonDocument::fromJson(json).object();
+}
+}
+
 QString rowText(const Row& r)
 {
     return r.exists ? r.num.toString() + "|" + r.price.toString() + "|" + r.alMoney.toString() : QStringLiteral("-");
@@ -104,8 +119,8 @@ bool filedAsThen(const Runner& run, const QStringList& adjustments)
 void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
                const QJsonObject& body)
 {
-    const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (keys.isEmpty()) return;
+    const QString text = packed(body);
     // A line per row, for the postings of other documents that move it to find; what was done
     // once, on the first.
     run.execute("insert into Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) select :l, :t, :d, v.c0, v.c1, "
@@ -179,7 +194,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     const QString text = q.next() ? q.value(0).toString() : QString();
     q.finish();
     if (text.isEmpty()) return false;
-    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonObject o = unpacked(text);
     // Saved since (kept by an earlier version: no lines, taken as they are).
     if (o.contains("lines") && o.value("lines").toString() != linesText(run, t, lsh)) return false;
     const QJsonObject moved = o.value("moves").toObject();
@@ -245,7 +260,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     run.execute("update Mat_KCundo set sllx = :d, body = case when body <> '' then :b else '' end "
                 "where lsh = :l and srctable = :t",
                 {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign},
-                 {"b", QString::fromUtf8(QJsonDocument(back).toJson(QJsonDocument::Compact))}});
+                 {"b", packed(back)}});
     return true;
 }
 
