@@ -97,7 +97,8 @@ void recharges()
 void seed()
 {
     bench::generateGoods(200);
-    db::Transaction t;
+    // Each statement commits by itself: one transaction over millions of lines outlasts the wait
+    // for its COMMIT.
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i);
         db::execute("insert into basestore(storeno, storename) values(:c, :n)", {{"c", "S" + n}, {"n", "仓库" + n}});
@@ -136,7 +137,6 @@ void seed()
     ledger("cust_imoney", "cust_no");
     ledger("cust_imoney_Gz", "cust_no");
     recharges();
-    t.commit();
     // One table at a time: all at once outlasts the statement time limit on a busy server.
     if (!qrtest::onPostgres()) db::execute("ANALYZE");
     else

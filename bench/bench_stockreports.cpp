@@ -10,8 +10,13 @@
 //
 // Each report (the monthly one, the carry-over, the history with and without a start, its
 // totals and detail, the analysis in its three groupings) is timed --reps times beside its
-// anchor, the same lines summed per goods item bare; the medians are printed. --only: that
-// report alone (its name as printed, e.g. "month"), to profile it.
+// anchor, the same lines summed per goods item bare; the medians are printed with their ratio.
+// A report that shows more than the closing pair per goods item has an anchor that does that
+// much by hand: the monthly report and the analysis by warehouse each group's pair and the
+// names, the analysis by category or year those summed again per its columns, the carry-over
+// its lines written with their prices and its header, then deleted again. Those anchors are
+// timed against the bare one. --only: that report alone (its name as printed, e.g. "month"),
+// to profile it.
 // --floor: also times "month from a summary": the monthly report read from a table of one row
 // per goods item and month holding the month's pairs (made from the lines before the timings,
 // not timed, dropped at the end), the carry-over folded in, named and ordered as the report is.
@@ -130,6 +135,111 @@ db::Stmt anchorStatement(const warehouse::StockCriteria& c)
         lines << "select " + k.key + " as k, " + k.num + " as num, " + k.amount + " as amount " + k.from;
     return {.sql = "select x.k, sum(x.num), sum(x.amount) from (" + lines.join(" union all ") + ") x group by x.k order by x.k",
             .params = params};
+}
+
+// The pair columns of the reports by hand over the sums per goods key and group (y): each
+// group's pair (out-moves shown positive, a group without lines 0) and the closing pair.
+QString handPairs(const QString& amountName)
+{
+    QStringList out;
+    for (const QString g : {"L", "R", "C", "T", "S"}) {
+        const QString sign = g == "C" ? QStringLiteral("-") : QString(), l = g.toLower();
+        out << "coalesce(" + sign + "max(case when y.g = '" + g + "' then y.num end), 0) as num_" + l
+            << "coalesce(" + sign + "max(case when y.g = '" + g + "' then y.amount end), 0) as money_" + l;
+    }
+    return out.join(", ") + ", sum(y.num) as num, sum(y.amount) as " + amountName;
+}
+
+// What the reports show per goods item, by hand: the carry-over's lines and the period's, each
+// with its group, summed per goods key and group in one grouping, then set side by side per
+// key (summing a pair per group on every line costs more). The carry-over the bench makes ends
+// the day before the month, so the opening has no days after it.
+QString handPerGoods(const warehouse::StockCriteria& c, const QString& amountName, db::Params& params)
+{
+    QStringList lines;
+    for (const warehouse::KeyedSelect& k :
+         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, warehouse::lastCarryOverEnd(c.store, c.from),
+                                 {.store = c.store, .from = c.from, .through = c.to}, params))
+        lines << "select " + k.key + " as k, '" + k.grp + "' as g, " + k.num + " as num, " + k.amount + " as amount "
+                + k.from;
+    return "select y.k, " + handPairs(amountName) + " from (select x.k, x.g, sum(x.num) as num, sum(x.amount) as amount "
+        "from (" + lines.join(" union all ") + ") x group by x.k, x.g) y group by y.k";
+}
+
+// The anchor of the monthly report and of the analysis by warehouse: the same rows as they show,
+// by hand: the pairs per goods key, the goods' names and the warehouse's, in the report's order.
+db::Stmt namedAnchorStatement(const warehouse::StockCriteria& c, const QString& amountName)
+{
+    db::Params params;
+    const QString perGoods = handPerGoods(c, amountName, params);
+    params.insert("an_store", c.store);
+    return {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, p.num_l, p.money_l, p.num_r, p.money_r, "
+                   "p.num_c, p.money_c, p.num_t, p.money_t, p.num_s, p.money_s, p.num, p." + amountName + " from ("
+                + perGoods + ") p join BaseMats b on " + db::dialect::caselessKey("b.Matno")
+                + " = p.k join BaseStore c on c.StoreNo = :an_store order by p.k",
+            .params = params};
+}
+
+// The anchor of the analysis by category or by year: the pairs per goods key by hand, named,
+// summed again per the grouping's columns.
+db::Stmt groupedAnchorStatement(const warehouse::StockCriteria& c, warehouse::AnalysisGrouping g)
+{
+    db::Params params;
+    const QString perGoods = handPerGoods(c, "almoney", params);
+    params.insert("an_store", c.store);
+    QStringList sums;
+    for (const QString n : {"num_l", "money_l", "num_r", "money_r", "num_c", "money_c", "num_t", "money_t", "num_s",
+                            "money_s", "num", "almoney"})
+        sums << "sum(p." + n + ") as " + n;
+    const QString from = " from (" + perGoods + ") p join BaseMats b on " + db::dialect::caselessKey("b.Matno")
+        + " = p.k join BaseStore c on c.StoreNo = :an_store ";
+    if (g == warehouse::AnalysisGrouping::Category)
+        return {.sql = "select b.xiaolb as StoreName, l.CodeName as MatNo, b.MatName, '' as GG, " + sums.join(", ") + from
+                    + "join BaseMats_Lb l on l.codeno = b.xiaolb group by b.xiaolb, l.CodeName, b.MatName "
+                      "order by b.xiaolb, b.MatName",
+                .params = params};
+    return {.sql = "select b.yy as StoreName, b.season as MatNo, b.MatName, '' as GG, " + sums.join(", ") + from
+                + "group by b.yy, b.season, b.MatName order by b.yy, b.season, b.MatName",
+            .params = params};
+}
+
+// The carry-over's anchor by hand: the closing lines through the month's end summed per goods
+// key (the smallest spelling as the code), with the stock row's price, and the header, in one
+// transaction; then both deleted again in another, as the carry-over's timing undoes its own.
+QString handCarryOver(const warehouse::StockCriteria& c)
+{
+    db::Params params;
+    QStringList lines;
+    for (const warehouse::KeyedSelect& k :
+         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, warehouse::lastCarryOverEnd(c.store, c.from),
+                                 {.store = c.store, .through = c.to}, params))
+        lines << "select " + k.key + " as k, a.Matno as code, " + k.num + " as num, " + k.amount + " as amount " + k.from;
+    params.insert("an_store", c.store);
+    params.insert("an_lsh", "HAND1");
+    QString written;
+    {
+        db::Transaction t;
+        db::execute("insert into Mat_JZDT(lsh, MatNo, num, almoney, price) select :an_lsh, y.code, round(y.num, 4), "
+                    "round(y.amount, 2), k.price from (select min(x.code) as code, sum(x.num) as num, sum(x.amount) as amount "
+                    "from (" + lines.join(" union all ") + ") x group by x.k) y left join mat_kc k on k.storeno = :an_store "
+                    "and k.matno = y.code",
+                    params);
+        db::Rows q = db::exec("select count(*), " + db::dialect::castText("sum(num)") + ", "
+                                  + db::dialect::castText("sum(almoney)") + " from Mat_JZDT where lsh = :l",
+                              {{"l", "HAND1"}});
+        q.next();
+        written = db::text(q.value(0)) + " lines";
+        db::execute("insert into Mat_jzmt(lsh, StoreNo, BeginDate, EndDate, YF, Man, Man_Na, ManDate, HjSL, HjJE) "
+                    "values(:l, :s, :b, :e, '', 'Admin', 'Admin', getdate(), :n, :a)",
+                    {{"l", "HAND1"}, {"s", c.store}, {"b", c.from}, {"e", c.to}, {"n", q.value(1)}, {"a", q.value(2)}});
+        q.finish();
+        t.commit();
+    }
+    db::Transaction t;
+    db::execute("delete from Mat_JZDT where lsh = :l", {{"l", "HAND1"}});
+    db::execute("delete from Mat_jzmt where lsh = :l", {{"l", "HAND1"}});
+    t.commit();
+    return written;
 }
 
 const QStringList kFloorGroups{"R", "C", "T", "S"};
@@ -298,6 +408,13 @@ int main(int argc, char** argv)
             qInfo("%s;\n%s;\n%s;", qPrintable(inlined(warehouse::monthReportStatement(month))),
                   qPrintable(inlined(warehouse::historyStatement(past))),
                   qPrintable(inlined(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Store))));
+        if (qEnvironmentVariableIsSet("QR_BENCH_SQL"))
+            qInfo("%s;\n%s;\n%s;\n%s;\n%s;\n%s;", qPrintable(inlined(namedAnchorStatement(month, "money"))),
+                  qPrintable(inlined(groupedAnchorStatement(month, warehouse::AnalysisGrouping::Category))),
+                  qPrintable(inlined(groupedAnchorStatement(month, warehouse::AnalysisGrouping::Year))),
+                  qPrintable(inlined(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Category))),
+                  qPrintable(inlined(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Year))),
+                  qPrintable(inlined(anchorStatement(month))));
 
         if (g_floor) {
             QElapsedTimer made;
@@ -311,6 +428,7 @@ int main(int argc, char** argv)
             const char* name;
             std::function<db::HeldStmt()> rows;     // read as the grid reads them; or
             std::function<QString()> other;         // run, giving a digest of what it gave
+            const char* anchor = "anchor";          // the timing it is held against
         };
         auto held = [](const db::Stmt& s) { return db::HeldStmt{.stmt = s}; };
         auto carry = [&] {
@@ -324,7 +442,15 @@ int main(int argc, char** argv)
         };
         const std::vector<Timing> timings = {
             {.name = "anchor", .rows = [&] { return held(anchorStatement(month)); }},
-            {.name = "month", .rows = [&] { return warehouse::monthReport(month); }},
+            // The anchors that show what their reports show, by hand.
+            {.name = "month anchor", .rows = [&] { return held(namedAnchorStatement(month, "money")); }},
+            {.name = "carry-over anchor", .other = [&] { return handCarryOver(month); }},
+            {.name = "store anchor", .rows = [&] { return held(namedAnchorStatement(month, "almoney")); }},
+            {.name = "category anchor",
+             .rows = [&] { return held(groupedAnchorStatement(month, warehouse::AnalysisGrouping::Category)); }},
+            {.name = "year anchor",
+             .rows = [&] { return held(groupedAnchorStatement(month, warehouse::AnalysisGrouping::Year)); }},
+            {.name = "month", .rows = [&] { return warehouse::monthReport(month); }, .anchor = "month anchor"},
             {.name = "month from a summary", .rows = [&] { return held(floorStatement(month)); }},
             // The same statements read as the driver gives them: what the exact reading of figures costs.
             {.name = "month, driver's reading", .other = [&] {
@@ -338,7 +464,7 @@ int main(int argc, char** argv)
                  const db::Stmt s = warehouse::monthReportStatement(month);
                  return QString::number(db::records(s.sql, s.params).size()) + " rows";
              }},
-            {.name = "carry-over", .other = carry},
+            {.name = "carry-over", .other = carry, .anchor = "carry-over anchor"},
             {.name = "history", .rows = [&] { return warehouse::history(past); }},
             {.name = "history, driver's reading", .other = [&] {
                  const db::HeldStmt h = warehouse::history(past);
@@ -349,11 +475,14 @@ int main(int argc, char** argv)
             {.name = "history totals from", .other = [&] { return totalsDigest(warehouse::historyTotals(pastFrom)); }},
             {.name = "history detail", .rows = [&] { return held(warehouse::historyDetailStatement(detail)); }},
             {.name = "analysis by store",
-             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Store)); }},
+             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Store)); },
+             .anchor = "store anchor"},
             {.name = "analysis by category",
-             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Category)); }},
+             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Category)); },
+             .anchor = "category anchor"},
             {.name = "analysis by year",
-             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Year)); }},
+             .rows = [&] { return held(warehouse::analysisStatement(month, warehouse::AnalysisGrouping::Year)); },
+             .anchor = "year anchor"},
         };
         auto run = [](const Timing& t) {
             QString got;
@@ -365,7 +494,8 @@ int main(int argc, char** argv)
             }
             return got;
         };
-        qInfo("%10s  %-22s %10s %10s  %s", "lines", "report", "median (s)", "anchor (s)", g_digest ? "digest" : "rows");
+        qInfo("%10s  %-22s %10s %10s %6s  %s", "lines", "report", "median (s)", "anchor (s)", "ratio",
+              g_digest ? "digest" : "rows");
         for (const Timing& t : timings) {
             if (!g_only.isEmpty() && g_only != QLatin1String(t.name)) continue;
             if (!g_floor && QLatin1String(t.name) == QLatin1String("month from a summary")) continue;
@@ -373,7 +503,10 @@ int main(int argc, char** argv)
             QString got;
             for (int r = 0; r < g_reps; ++r) {
                 // The anchor again beside each run, so that both see the machine alike.
-                if (&t != &timings.front()) anchors.push_back(timed([&] { run(timings.front()); }));
+                const auto anchor = std::find_if(timings.begin(), timings.end(), [&](const Timing& a) {
+                    return QLatin1String(a.name) == QLatin1String(t.anchor);
+                });
+                if (&*anchor != &t) anchors.push_back(timed([&] { run(*anchor); }));
                 times.push_back(timed([&] { got = run(t); }));
             }
             if (g_digest) {
@@ -384,8 +517,8 @@ int main(int argc, char** argv)
                     got = t.other();
                 }
             }
-            qInfo("%10lld  %-22s %10.3f %10.3f  %s", written, t.name, median(times),
-                  median(anchors.empty() ? times : anchors), qPrintable(got));
+            const double m = median(times), a = median(anchors.empty() ? times : anchors);
+            qInfo("%10lld  %-22s %10.3f %10.3f %6.2f  %s", written, t.name, m, a, a > 0 ? m / a : 0.0, qPrintable(got));
         }
     }
     if (g_floor) db::execute("drop table if exists bench_month_sum");

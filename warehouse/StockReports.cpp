@@ -94,16 +94,22 @@ Closing closingOf(db::Rows q)
     return c;
 }
 
-// Writes the closing lines of `rows` (keyed, with codes) as carry-over lsh; their count and sums.
-Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
+// Writes the closing lines of `rows` (keyed, with codes) as carry-over lsh of the warehouse;
+// their count and sums. Each line takes the stock row's price as it is written: an emptied row's
+// price is no sum of documents, so it is kept as the stock row has it where nothing dated after
+// the period moved the row since.
+Closing writeClosing(const db::On& on, SqlFragment rows, const QString& store, const QString& lsh)
 {
     if (db::engine() != db::Engine::PostgreSQL) {
         rows.params.insert("jz_lsh", lsh);
+        rows.params.insert("jz_store", store);
         // Summed exactly as the figures the lines read as (SQLite adds REAL in binary), stored
         // rounded as mat_kc holds them.
-        if (on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney) select :jz_lsh, min(x.matno), round("
-                           + db::dialect::figureTotal("x.num") + ", 4), round(" + db::dialect::figureTotal("x.amount")
-                           + ", 2) from (" + rows.sql + ") x group by " + codeKey("x.matno"),
+        if (on.execute("insert into Mat_JZDT(lsh, MatNo, num, almoney, price) select :jz_lsh, y.matno, y.num, y.almoney, "
+                       "(select k.price from mat_kc k where k.storeno = :jz_store and k.matno = y.matno) from (select "
+                       "min(x.matno) as matno, round(" + db::dialect::figureTotal("x.num") + ", 4) as num, round("
+                           + db::dialect::figureTotal("x.amount") + ", 2) as almoney from (" + rows.sql + ") x group by "
+                           + codeKey("x.matno") + ") y",
                        rows.params)
             == 0)
             return {};
@@ -124,12 +130,14 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& lsh)
     on.execute("create temp table " + table + " on commit drop as select min(y.matno) as matno, sum(y.num) as num, "
                "sum(y.amount) as almoney from (select x.matno, sum(x.num) as num, sum(x.amount) as amount from ("
                + withSettings(on, rows) + ") x group by x.matno) y group by " + codeKey("y.matno"));
-    const Closing c = closingOf(on.exec("with l as (insert into Mat_JZDT(lsh, MatNo, num, almoney) select :l, matno, "
-                                        "round(num, 4), round(almoney, 2) from " + table + " returning num, almoney) "
+    const Closing c = closingOf(on.exec("with l as (insert into Mat_JZDT(lsh, MatNo, num, almoney, price) select :l, "
+                                        "t.matno, round(t.num, 4), round(t.almoney, 2), k.price from " + table + " t "
+                                        "left join mat_kc k on k.storeno = :s and k.matno = "
+                                        + db::dialect::asCaseless("t.matno") + " returning num, almoney) "
                                         // As text: a numeric read as a number comes through a double.
                                         "select count(*), " + db::dialect::castText("sum(num)") + ", "
                                         + db::dialect::castText("sum(almoney)") + " from l",
-                                        {{"l", lsh}}));
+                                        {{"l", lsh}, {"s", store}}));
     on.execute("drop table " + table);
     return c;
 }
@@ -206,13 +214,8 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
     const Closing c = writeClosing(on,
                                    stockRowsSql(MoveRule{.detail = MoveDetail::Keyed, .codes = true}, opening,
                                                 MoveRange{.store = store, .through = to}),
-                                   lsh);
+                                   store, lsh);
     if (c.lines == 0) return StockAction{.done = true, .message = QStringLiteral("结转成功！ ")};
-    // An emptied row's price is no sum of documents: kept as the stock row has it, where nothing
-    // dated after the period moved the row since.
-    on.execute("update Mat_JZDT set price = (select k.price from mat_kc k where k.storeno = :s and k.matno = Mat_JZDT.MatNo) "
-               "where lsh = :l",
-               {{"s", store}, {"l", lsh}});
     for (const auto& [matno, price] : periodEndPrices(on, store, opening, to, lsh))
         on.execute("update Mat_JZDT set price = :p where lsh = :l and MatNo = :m",
                    {{"p", db::bindFixed(price)}, {"l", lsh}, {"m", matno}});

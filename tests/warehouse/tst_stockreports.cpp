@@ -158,6 +158,21 @@ private slots:
         QCOMPARE(carriedLines(a.lsh), (QStringList{"G1|14.00|35.00", "G2|0.00|0.00", "G3|1.50|10.50"}));
     }
 
+    // Each carried line takes its stock row's price as the carry-over writes it, whatever the
+    // letter case of either code; a line without a stock row has none, and one that March's
+    // receipt moved the price it had at the month's end. 01's stock rows: g1 at 2.49 (its
+    // carried 27.50 / 11 is 2.50), G2 emptied at 1.99; G3 has none.
+    void carriedLinesTakeTheStockRowsPrice()
+    {
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','g1',11,2.49,27.5),"
+                    "('01','G2',0,1.99,0),('02','G1',20,9.99,199.8)");
+        const warehouse::StockAction a = warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28), kWho);
+        QVERIFY2(a.done, qPrintable(a.message));
+        QCOMPARE(qrtest::rowsText("select MatNo, num, almoney, coalesce(" + db::dialect::castText("price")
+                                  + ", 'none') from Mat_JZDT where lsh = '" + a.lsh + "' order by MatNo"),
+                 (QStringList{"G1|11.00|27.50|2.50", "G2|0.00|0.00|1.99", "G3|1.50|10.50|none"}));
+    }
+
     // The warehouse and the document numbers match in any letter case: the carry-over of A1
     // opens from a1's January and counts a receipt whose lines carry its number in lower case.
     void carryOverMatchesWarehouseAndNumbersInAnyCase()
