@@ -314,6 +314,9 @@ SqlFragment stockRowsSql(const MoveRule& rule, const std::optional<QDate>& openi
     const SqlFragment open = rule.detail == MoveDetail::Keyed
         ? keyedOpeningSql(range.store, *opening, range.goods, rule.codes)
         : openingSql(range.store, *opening, range.goods);
+    // Ending on the carry-over's day: no movement can count, and planning every kind's join
+    // for none costs the server as much as a month's report.
+    if (r.through.isValid() && r.from > r.through) return open;
     db::Params params = moves.params;
     for (auto it = open.params.begin(); it != open.params.end(); ++it) params.insert(it.key(), it.value());
     return SqlFragment(open.sql + " union all " + moves.sql, params);
