@@ -49,14 +49,10 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         const QString s = storeno.trimmed();
         db::Rows q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
         const bool posted = q.next() && q.value(0).toBool();
-        if (posted) checkWritten(q, s);
+        const QList<Key> written = posted ? checkWritten(q, s) : QList<Key>();
         q.finish();
         if (posted) {
-            // The lines' codes taken once, as lockedRowsSql() takes them: the server knows nothing
-            // yet of lines just saved.
-            forgetOthersKept(run, t, lsh,
-                             QStringLiteral("x.storeno = :ks and x.matno = any(array(select Matno from %1 where lsh = :kl))").arg(t.name),
-                             {{"ks", s}, {"kl", lsh.trimmed()}});
+            forgetOthersKept(run, t, lsh, written);
             return 1;
         }
     }

@@ -107,7 +107,7 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
 // What the one statement wrote, held to the rule of the step-by-step posting: the rows checked
 // in the order post() checks them, then the lines' amounts as writeLineAmounts() checks them, so
 // a posting refused one way is refused the other way, naming the same figure.
-void checkWritten(db::Rows& q, const QString& store)
+QList<Key> checkWritten(db::Rows& q, const QString& store)
 {
     QMap<Key, Row> rows;
     QList<QPair<qint64, Fixed>> amounts;
@@ -121,6 +121,7 @@ void checkWritten(db::Rows& q, const QString& store)
     }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) checkRow(it.key(), *it);
     checkLineAmounts(amounts);
+    return rows.keys();
 }
 
 thread_local int t_stepByStep = 0;

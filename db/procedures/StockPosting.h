@@ -239,8 +239,6 @@ void putAdjustments(const Runner& run, const QStringList& records);
 QString rowText(const Row& r);
 QString movesText(const Move& m, int sign);
 void forgetKept(const Runner& run, const LineTable& t, const QString& lsh);
-void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QString& rowsCondition,
-                      const db::Params& params);
 void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
 bool filedAsThen(const Runner& run, const QStringList& adjustments);
 void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
@@ -260,7 +258,7 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo);
 extern thread_local int t_stepByStep;
 const QString& serverPosting(const LineTable& t, int sign);
 // Reads the one statement's rows after its answer and refuses what the step-by-step posting
-// would refuse of the same figures.
-void checkWritten(db::Rows& q, const QString& store);
+// would refuse of the same figures; the rows it wrote.
+QList<Key> checkWritten(db::Rows& q, const QString& store);
 
 } // namespace proc::posting

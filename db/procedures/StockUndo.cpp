@@ -40,21 +40,8 @@ void forgetKept(const Runner& run, const LineTable& t, const QString& lsh)
 }
 
 // What was kept of a posting holds only while nothing else moves its rows: another document's
-// posting of a row drops what was kept of every document that moved it (rows: a select of
-// storeno and matno pairs, x.storeno and x.matno).
-void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QString& rowsCondition,
-                      const db::Params& params)
-{
-    db::Params p = params;
-    p.insert("kept_l", lsh.trimmed());
-    p.insert("kept_t", QString::fromLatin1(t.name));
-    // The documents kept for those rows found through the rows' index, not a look at every kept line.
-    run.execute("delete from Mat_KCundo where not (lsh = :kept_l and srctable = :kept_t) and ord in (select o.ord from "
-                "Mat_KCundo o join (select distinct x.lsh, x.srctable from Mat_KCundo x where " + rowsCondition
-                    + ") k on o.lsh = k.lsh and o.srctable = k.srctable)",
-                p);
-}
-
+// posting of a row drops what was kept of every document that moved it, found through the
+// rows' index, not a look at every kept line.
 void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
 {
     if (keys.isEmpty()) return;
