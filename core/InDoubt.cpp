@@ -113,6 +113,8 @@ bool ours(const Entry& e)
     return e.identity.isEmpty() ? e.address == db::address() : e.identity == db::identity();
 }
 
+// A file that holds neither of its slots whole reads as no entries here; the writer refuses it,
+// so that whatever it held is never written over (journalRefusal says so at the start).
 QList<Entry> readFile()
 {
     const ini::PlainIni file(journalFile());
@@ -130,21 +132,11 @@ QList<Entry> readFile()
     return out;
 }
 
-// Every file of bills in doubt is written here, whole: the new text goes to a file beside it,
-// is flushed to the disk and only then takes the old one's name, so that a power cut leaves
-// the old file or the new one, never an empty one. durable: the folder is flushed too, so that
-// the replacement itself outlives a power cut (before a bill goes out); a crossing out that a
-// power cut undoes is only asked for once more.
-bool writeWhole(const QString& path, const QByteArray& bytes, bool durable)
-{
-    QString why;
-    if (nolink::replace(path, bytes, &why, durable, 0600)) return true;
-    qWarning("%s", qPrintable(why));
-    return false;
-}
-
-// durable: before a bill goes out, flushed to the disk; else a crossing out.
-bool writeFile(const QList<Entry>& all, bool durable = true)
+// The file of bills in doubt is written in place, in two slots, one flush a write: a kill or
+// power cut leaves the note before it or the new one whole, never a torn or empty one. A file an
+// earlier version wrote (or a test planted) as plain text is read as it is and made anew in
+// slots at its first write.
+bool writeFile(const QList<Entry>& all)
 {
     const auto line = [](const QString& key, QString value) { return key + '=' + value.replace('\n', ' ') + '\n'; };
     QStringList names;
@@ -156,7 +148,10 @@ bool writeFile(const QList<Entry>& all, bool durable = true)
                 line("Content", e.bill.content) + line("Time", e.bill.time) + line("Site", e.bill.site) +
                 line("Paid", e.bill.paid ? "1" : "0");
     }
-    return writeWhole(journalFile(), text.toUtf8(), durable);
+    QString why;
+    if (nolink::writeSlot(journalFile(), text.toUtf8(), &why)) return true;
+    qWarning("%s", qPrintable(why));
+    return false;
 }
 
 // The running program's bills in doubt on the database it is connected to, by desk; the keys of
@@ -210,7 +205,8 @@ QString tillId()
     if (here) return id;
     id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString text = "[Till]\nId=" + id + "\nFolder=" + path + "\nInode=" + inode + '\n';
-    if (!writeWhole(tillFile(), text.toUtf8(), true)) qWarning("cannot write %s", qPrintable(tillFile()));
+    QString why;
+    if (!nolink::replace(tillFile(), text.toUtf8(), &why, true, 0600)) qWarning("%s", qPrintable(why));
     return id;
 }
 
@@ -218,6 +214,12 @@ bool journalWritable()
 {
     tillId();
     return writeFile(readFile());
+}
+
+QString journalRefusal()
+{
+    if (nolink::readSlots(journalFile()).state == nolink::SlotRead::Torn) return nolink::tornRefused(journalFile());
+    return nolink::refusal(journalFile());
 }
 
 db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std::function<QString()> content,
@@ -320,7 +322,7 @@ void forgetDoubted(const QString& desk)
 {
     kept().remove(desk);
     QList<Entry> all = readFile();
-    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all, false);
+    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all);
 }
 
 void resetHeld() { held() = Held{}; }
@@ -414,7 +416,7 @@ bool beforeNextBill(const QString& desk, const QString& content)
         }
         QList<Entry> all = readFile();
         all.removeIf([&](const Entry& x) { return x.bill.key == e.bill.key; });
-        writeFile(all, false);
+        writeFile(all);
         if (e.bill.content != content) {
             sayEarlierSaved(number, e.bill.time);
             return true;

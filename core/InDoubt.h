@@ -62,6 +62,9 @@ struct DoubtedBill {
 QString journalFile();
 // Whether the file can be written (the program's start checks it).
 bool journalWritable();
+// Why not, when it is for a reason to be removed (a link planted at it, a file damaged past
+// reading); empty otherwise.
+QString journalRefusal();
 // The program folder's own name, made at its first start and kept beside data.dat with the
 // folder it was made for: the entries of the file are tagged with it, so that a copy of the
 // folder (a new till set up from a working one) leaves the other till's bills alone.

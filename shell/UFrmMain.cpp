@@ -88,7 +88,7 @@ bool TFrmMain::FormCreate()
     // Said now, not when a bill's outcome is lost: the desks keep a bill in doubt only there.
     if (!core::doubt::journalWritable()) {
         // A link planted there is said as such: it is to be removed, not allowed.
-        const QString refused = nolink::refusal(core::doubt::journalFile());
+        const QString refused = core::doubt::journalRefusal();
         ui::message(refused.isEmpty()
                         ? QStringLiteral("文件 %1 无法写入：与数据库的连接在保存单据时断开，收银台就无法记下这张单据，"
                                          "程序关闭后无法查明它是否已经保存。请让管理员允许写入这个文件和它所在的文件夹。")

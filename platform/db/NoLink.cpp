@@ -1,11 +1,15 @@
 #include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
+#include <QCryptographicHash>
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +90,101 @@ bool writeAll(int fd, const char* data, qsizetype size)
 {
     for (qsizetype done = 0; done < size;) {
         const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// ---- the two slots ----
+// A slot: a mark no plain text holds (it begins with a NUL), its sequence number, the length of
+// its data and a checksum of all three, then the data.
+constexpr char kSlotMark[8] = {'\0', 'Q', 'R', 'S', 'L', 'O', 'T', '1'};
+constexpr qsizetype kSlotHead = 8 + 8 + 4 + 32;
+constexpr qsizetype kSmallestSlot = 4096;
+
+QByteArray slotSum(quint64 seq, QByteArrayView data)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const quint64 s = qToLittleEndian(seq);
+    const quint32 n = qToLittleEndian(quint32(data.size()));
+    h.addData(QByteArrayView(reinterpret_cast<const char*>(&s), sizeof s));
+    h.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+    h.addData(data);
+    return h.result();
+}
+
+QByteArray slotBytes(quint64 seq, const QByteArray& data)
+{
+    const quint64 s = qToLittleEndian(seq);
+    const quint32 n = qToLittleEndian(quint32(data.size()));
+    return QByteArray(kSlotMark, sizeof kSlotMark) + QByteArray(reinterpret_cast<const char*>(&s), sizeof s) +
+           QByteArray(reinterpret_cast<const char*>(&n), sizeof n) + slotSum(seq, data) + data;
+}
+
+// The slot of size bytes at at: its sequence number and data when whole.
+std::optional<quint64> slotAt(const QByteArray& bytes, qsizetype at, qsizetype size, QByteArray* data)
+{
+    const char* p = bytes.constData() + at;
+    if (size < kSlotHead || std::memcmp(p, kSlotMark, sizeof kSlotMark) != 0) return std::nullopt;
+    const quint64 seq = qFromLittleEndian<quint64>(p + 8);
+    const quint32 len = qFromLittleEndian<quint32>(p + 16);
+    if (len > quint64(size - kSlotHead)) return std::nullopt;
+    const QByteArrayView d(p + kSlotHead, len);
+    if (QByteArrayView(p + 20, 32) != slotSum(seq, d)) return std::nullopt;
+    *data = d.toByteArray();
+    return seq;
+}
+
+struct Slots {
+    SlotRead read;
+    qsizetype size = 0;   // of one slot
+    int newer = -1;
+    quint64 seq = 0;      // the newer slot's
+};
+
+// The file holds its two slots in its two halves.
+Slots parseSlots(const QByteArray& bytes)
+{
+    Slots out;
+    const qsizetype half = bytes.size() / 2;
+    if (bytes.size() % 2 == 0 && half >= kSlotHead) {
+        QByteArray data[2];
+        const std::optional<quint64> seq[2] = {slotAt(bytes, 0, half, &data[0]), slotAt(bytes, half, half, &data[1])};
+        for (int i = 0; i < 2; ++i)
+            if (seq[i] && (out.newer < 0 || *seq[i] > out.seq)) {
+                out.newer = i;
+                out.seq = *seq[i];
+            }
+        if (out.newer >= 0) {
+            out.read = {SlotRead::Slots, data[out.newer]};
+            out.size = half;
+            return out;
+        }
+    }
+    // Plain text never holds a NUL; a file of slots with neither whole does.
+    if (bytes.contains('\0')) out.read.state = SlotRead::Torn;
+    else out.read = {SlotRead::Plain, bytes};
+    return out;
+}
+
+bool readAll(int fd, QByteArray* out)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buf, n);
+    }
+}
+
+bool pwriteAll(int fd, const QByteArray& data, off_t at)
+{
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::pwrite(fd, data.constData() + done, size_t(data.size() - done), at + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += n;
@@ -249,6 +348,61 @@ QString temporaryBeside(const QString& path)
     if (fd < 0) return {};
     ::close(fd);
     return folder + '/' + QFile::decodeName(temp);
+}
+
+QString tornRefused(const QString& path)
+{
+    return QStringLiteral("文件 %1 已损坏,无法读出。本程序不会覆盖它:请让管理员查看后再删除。").arg(shown(path));
+}
+
+SlotRead readSlots(const QString& path)
+{
+    const int fd = ::open(enc(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {errno == ENOENT ? SlotRead::Missing : SlotRead::Failed, {}};
+    QByteArray bytes;
+    const bool good = readAll(fd, &bytes);
+    ::close(fd);
+    if (!good) return {SlotRead::Failed, {}};
+    return parseSlots(bytes).read;
+}
+
+bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsigned mode)
+{
+    const auto refused = [why](const QString& said) {
+        if (why) *why = said;
+        return false;
+    };
+    QString folder, folderWhy;
+    const int dir = openFolder(path, &folder, &folderWhy);
+    if (dir < 0) return refused(folderWhy);
+    const int fd = ::openat(dir, enc(QFileInfo(path).fileName()).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    ::close(dir);
+    if (fd < 0 && error == ELOOP) return refused(linkRefused(path));
+    if (fd < 0 && error != ENOENT) return refused(cannotWrite(path));
+    Slots now;
+    if (fd >= 0) {
+        QByteArray bytes;
+        struct stat st {};
+        const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, &bytes);
+        if (read) now = parseSlots(bytes);
+        if (read && now.read.state == SlotRead::Slots && kSlotHead + data.size() <= now.size) {
+            // Over the older slot (or the torn one): the newer stays whole until this one is.
+            bool good = pwriteAll(fd, slotBytes(now.seq + 1, data), off_t(1 - now.newer) * now.size) && ::fdatasync(fd) == 0;
+            good = ::close(fd) == 0 && good;
+            return good || refused(cannotWrite(path));
+        }
+        ::close(fd);
+        if (!read) return refused(cannotWrite(path));
+        if (now.read.state == SlotRead::Torn) return refused(tornRefused(path));
+    }
+    // Missing, plain or too small: made anew, once, with its folder flushed.
+    qsizetype size = kSmallestSlot;
+    while (size < kSlotHead + data.size()) size *= 2;
+    QByteArray whole(2 * size, '\0');
+    const QByteArray first = slotBytes(now.seq + 1, data);
+    whole.replace(0, first.size(), first);
+    return replace(path, whole, why, true, mode);
 }
 
 }

@@ -75,6 +75,25 @@ bool replace(const QString& path, const QByteArray& data, QString* why = nullptr
 bool writeThrough(const QString& path, const std::function<bool(const QString& temporary)>& fill,
                   QString* why = nullptr, unsigned mode = 0600, bool fromOld = false);
 
+// ---- a small file rewritten in place ----
+// A note rewritten with every bill (a desk's bill in doubt) is kept in two slots, each with its
+// sequence number, length and checksum, written in turn and flushed with one fdatasync; the
+// reader takes the valid slot of the higher number. A kill or power cut tears at most the slot
+// being written: the other holds the note before it, whole. The file itself is made (and its
+// folder flushed) only when it is missing, still in the plain form an earlier version wrote,
+// or too small for the note.
+struct SlotRead {
+    enum State { Missing, Plain, Slots, Torn, Failed };
+    State state = Missing;
+    QByteArray data;   // Plain: the file as it stands; Slots: the newer valid slot
+};
+SlotRead readSlots(const QString& path);
+// data as the newer slot of path. Refused (false, *why) where a link is planted and where the
+// file holds no valid slot (Torn): what it held may still be wanted, so it is never written over.
+bool writeSlot(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600);
+// "文件 … 已损坏…": neither slot of the file can be read, naming it.
+QString tornRefused(const QString& path);
+
 // A new empty file of a random name in the folder of path, made by this call (mode 0600);
 // empty when none could be made or the folder is refused.
 QString temporaryBeside(const QString& path);

@@ -1,12 +1,13 @@
 #include "platform/db/PlainIni.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/Gbk.h"
-#include <QFile>
 #include <QStringDecoder>
 
 namespace ini {
 
-PlainIni::PlainIni(const QString& path) : m_path(path) { load(); }
+PlainIni::PlainIni(const QString& path) : m_path(path) { load(nolink::readSlots(path).data); }
+
+PlainIni::PlainIni(const QString& path, const QByteArray& bytes) : m_path(path) { load(bytes); }
 
 bool PlainIni::sectionExists(const QString& section) const
 {
@@ -75,12 +76,9 @@ bool PlainIni::save(QString* why) const
     return false;
 }
 
-void PlainIni::load()
+void PlainIni::load(const QByteArray& bytes)
 {
     m_sections.append({QString(), {}, QString(), false});
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = f.readAll();
     // Written as UTF-8 here; files from elsewhere may still be in the GBK code page.
     auto toUtf16 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = toUtf16(bytes);

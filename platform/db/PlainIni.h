@@ -8,10 +8,12 @@ namespace ini {
 // a value is the text after "=" as it stands, so commas, semicolons, quotes and paths need no
 // escaping. Sections and keys match without regard to case; the first section of a name wins;
 // lines that are not keys (comments) are kept. Written as UTF-8; a file that is not UTF-8 is
-// read as GBK.
+// read as GBK. A file kept in two slots (nolink::writeSlot) is read by its newer slot.
 class PlainIni {
 public:
     explicit PlainIni(const QString& path);
+    // The file at path as bytes, already read, hold it.
+    PlainIni(const QString& path, const QByteArray& bytes);
 
     bool sectionExists(const QString& section) const;   // with at least one key
     bool keyExists(const QString& section, const QString& key) const;
@@ -38,7 +40,7 @@ private:
         bool real = false;   // false: the lines before the first section
     };
 
-    void load();
+    void load(const QByteArray& bytes);
     const Section* find(const QString& name) const;
     Section* find(const QString& name);
     const Line* entry(const QString& section, const QString& key) const;

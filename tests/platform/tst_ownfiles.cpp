@@ -390,6 +390,82 @@ private slots:
         QVERIFY(contents(pdf).startsWith("%PDF-"));
     }
 
+    // A note rewritten in place: a write torn by a kill or power cut (bytes of a slot garbled)
+    // leaves the other slot read, and the next write goes over the torn one, never over the
+    // slot read; both torn is refused aloud and the file left as it is; plain text, as an
+    // earlier version wrote it, is read as it stands and made into slots at the next write.
+    void twoSlotNoteSurvivesATornWrite_data()
+    {
+        QTest::addColumn<bool>("plain");
+        // A slot: a mark (8 bytes), its number (8), the data's length (4), a checksum (32), the data.
+        QTest::addColumn<QList<int>>("inFirst");    // bytes garbled in the slot of "first"
+        QTest::addColumn<QList<int>>("inSecond");   // … and of "second", the newer
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QByteArray>("afterThird");   // the same bytes garbled again after "third"
+        const int inSlots = nolink::SlotRead::Slots;
+        QTest::newRow("nothing torn") << false << QList<int>{} << QList<int>{} << inSlots << QByteArray("second") << QByteArray("third");
+        QTest::newRow("newer slot's data torn") << false << QList<int>{} << QList<int>{54} << inSlots << QByteArray("first") << QByteArray("first");
+        QTest::newRow("newer slot's number torn") << false << QList<int>{} << QList<int>{9} << inSlots << QByteArray("first") << QByteArray("first");
+        QTest::newRow("newer slot's mark torn") << false << QList<int>{} << QList<int>{0} << inSlots << QByteArray("first") << QByteArray("first");
+        QTest::newRow("older slot torn") << false << QList<int>{56} << QList<int>{} << inSlots << QByteArray("second") << QByteArray("second");
+        QTest::newRow("both torn") << false << QList<int>{54} << QList<int>{17} << int(nolink::SlotRead::Torn) << QByteArray() << QByteArray();
+        QTest::newRow("plain text") << true << QList<int>{} << QList<int>{} << int(nolink::SlotRead::Plain)
+                                    << QByteArray("[Desks]\nList=\n") << QByteArray("third");
+    }
+    void twoSlotNoteSurvivesATornWrite()
+    {
+        QFETCH(bool, plain);
+        QFETCH(QList<int>, inFirst);
+        QFETCH(QList<int>, inSecond);
+        QFETCH(int, state);
+        QFETCH(QByteArray, read);
+        QFETCH(QByteArray, afterThird);
+        const QString note = at("note.ini");
+        QString why;
+        if (plain) put(note, "[Desks]\nList=\n");
+        else QVERIFY(nolink::writeSlot(note, "first") && nolink::writeSlot(note, "second"));
+        const auto garble = [&] {
+            QByteArray bytes = contents(note);
+            for (const int at : inFirst) bytes[at] = char(bytes[at] ^ 0x5a);
+            for (const int at : inSecond) bytes[bytes.size() / 2 + at] = char(bytes[bytes.size() / 2 + at] ^ 0x5a);
+            put(note, bytes);
+        };
+        garble();
+        const QByteArray before = contents(note);
+        QCOMPARE(int(nolink::readSlots(note).state), state);
+        QCOMPARE(nolink::readSlots(note).data, read);
+        if (state == nolink::SlotRead::Torn) {
+            QVERIFY(!nolink::writeSlot(note, "third", &why));
+            QVERIFY2(why.contains(QDir::toNativeSeparators(note)) && why.contains(QStringLiteral("已损坏")), qPrintable(why));
+            QCOMPARE(contents(note), before);
+            QCOMPARE(ini::PlainIni(note).read("Desks", "List", "none"), QString("none"));
+            return;
+        }
+        QVERIFY2(nolink::writeSlot(note, "third", &why), qPrintable(why));
+        QCOMPARE(nolink::readSlots(note).data, QByteArray("third"));
+        if (plain) QCOMPARE(int(nolink::readSlots(note).state), int(nolink::SlotRead::Slots));
+        garble();
+        QCOMPARE(nolink::readSlots(note).data, afterThird);
+        QCOMPARE(QDir(m_dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A note larger than its slot makes the file anew, whole; the next one goes in place.
+    void twoSlotNoteGrows()
+    {
+        const QString note = at("note.ini");
+        QVERIFY(nolink::writeSlot(note, "small"));
+        const QByteArray large(20000, 'x');
+        QVERIFY(nolink::writeSlot(note, large));
+        QCOMPARE(nolink::readSlots(note).data, large);
+        const qint64 size = QFileInfo(note).size();
+        QVERIFY(size >= 2 * large.size());
+        QVERIFY(nolink::writeSlot(note, "small again"));
+        QCOMPARE(nolink::readSlots(note).data, QByteArray("small again"));
+        QCOMPARE(QFileInfo(note).size(), size);
+        QCOMPARE(modeOf(note), 0600);
+    }
+
     // Two temporaries beside the same name never share a name and are made 0600.
     void temporariesAreUnpredictable()
     {

@@ -244,6 +244,13 @@ db::ConnSettings connectionOf(const QString& text)
     return s;
 }
 
+// The file's bytes as they stand (none for a folder).
+QByteArray readWhole(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The sections of the file of bills in doubt, each as "desk|identity|key".
 QStringList journalEntries()
 {
@@ -987,16 +994,40 @@ private slots:
         QCOMPARE(journalEntries(), QStringList{});
     }
 
-    // The file of bills in doubt cannot be written: the lost outcome is said as kept by this
-    // program alone, naming the file, and the bill cannot be dropped (F5, Esc, the close
-    // button) until the server has answered for it.
-    void unwritableFileHoldsTheDesk_data() { eachDesk(); }
+    // The file of bills in doubt cannot be written (a folder where it belongs; a file of which
+    // neither slot can be read, which may hold another bill in doubt and is left as it is): the
+    // lost outcome is said as kept by this program alone, naming the file, and the bill cannot
+    // be dropped (F5, Esc, the close button) until the server has answered for it.
+    void unwritableFileHoldsTheDesk_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("torn");
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const bool torn : {false, true})
+                QTest::newRow(qPrintable(QString("%1%2").arg(kind == Kind::Retail ? "retail" : "checkout",
+                                                            torn ? ", both slots torn" : "")))
+                    << kind << torn;
+    }
     void unwritableFileHoldsTheDesk()
     {
         QFETCH(Kind, kind);
-        // A folder where the file belongs: nothing can be written there.
+        QFETCH(bool, torn);
         QFile::remove(core::doubt::journalFile());
-        QVERIFY(QDir().mkpath(core::doubt::journalFile()));
+        if (torn) {
+            QVERIFY(core::doubt::keepDoubted("Pos", {.key = "k1", .number = "XS1", .content = "G9×1 = 1.00"}));
+            QVERIFY(core::doubt::keepDoubted("Pos", {.key = "k2", .number = "XS2", .content = "G9×1 = 1.00"}));
+            QFile f(core::doubt::journalFile());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            for (const qsizetype at : {qsizetype(60), bytes.size() / 2 + 60}) bytes[at] = char(bytes[at] ^ 0x5a);
+            QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+            f.close();
+            core::doubt::resetHeld();
+            QVERIFY2(core::doubt::journalRefusal().contains(QStringLiteral("已损坏")), qPrintable(core::doubt::journalRefusal()));
+        } else {
+            QVERIFY(QDir().mkpath(core::doubt::journalFile()));
+        }
+        const QByteArray damaged = readWhole(core::doubt::journalFile());
         QVERIFY(!core::doubt::journalWritable());
         AnyDesk desk(kind);
         desk.sale();
@@ -1023,6 +1054,7 @@ private slots:
         QCOMPARE(answers->texts(), QStringList{text("select lsh from " + desk.table()) + " 已经保存"});
         QCOMPARE(desk.bills(), 1);
         QCOMPARE(desk.items(), QStringList{});
+        QCOMPARE(readWhole(core::doubt::journalFile()), damaged);
     }
 
     // A desk opened while the server is away says that the link is lost and closes again; the

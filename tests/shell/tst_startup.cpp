@@ -333,16 +333,35 @@ private slots:
         QVERIFY2(code == 0, qPrintable(said));
     }
 
-    // A file of bills in doubt that cannot be written is said at the start, naming it.
+    // A file of bills in doubt that cannot be written is said at the start, naming it: a folder
+    // at its name, or a file damaged past reading (said so, and left as it is).
+    void unwritableDoubtFileIsSaidAtStart_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a folder") << false;
+        QTest::newRow("damaged") << true;
+    }
     void unwritableDoubtFileIsSaidAtStart()
     {
+        QFETCH(bool, damaged);
         writeDataDatForThisDatabase();
-        QVERIFY(QDir().mkpath(core::doubt::journalFile()));
+        const QByteArray torn("\0QRSLOT1 torn by a power cut", 28);
+        if (damaged) {
+            QFile f(core::doubt::journalFile());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(torn) == torn.size());
+        } else {
+            QVERIFY(QDir().mkpath(core::doubt::journalFile()));
+        }
         ScriptedAnswerer a;
         TFrmMain main;
         QVERIFY(main.FormCreate());
         QCOMPARE(a.texts().size(), 1);
         QVERIFY2(a.lastText().contains(core::doubt::journalFile()), qPrintable(a.lastText()));
+        if (!damaged) return;
+        QVERIFY2(a.lastText().contains(QStringLiteral("已损坏")), qPrintable(a.lastText()));
+        QFile f(core::doubt::journalFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), torn);
     }
 
     void serverClockAdvancesOneSecondATick()
