@@ -417,11 +417,120 @@ PGconn* sharedPgConn()
     return engine() == Engine::PostgreSQL && isOpen() ? pgConnOf(connection()) : nullptr;
 }
 
+// A connection of its own to the shared connection's server, begun without blocking (libpq's
+// PQconnectPoll goes on with it); nullptr when it could not even begin.
+PGconn* startSideConnection(qint64 timeoutSeconds)
+{
+    const ConnSettings& s = g_settings;
+    const QByteArray host = s.host.toUtf8(), port = s.port > 0 ? QByteArray::number(s.port) : QByteArray(),
+                     name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8(),
+                     ssl = s.sslMode.toUtf8(), timeout = QByteArray::number(timeoutSeconds),
+                     root = datadat::certificateFor(s).toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "connect_timeout",
+                          root.isEmpty() ? nullptr : "sslrootcert", nullptr};
+    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
+                            password.constData(), ssl.constData(), timeout.constData(), root.constData(), nullptr};
+    PGconn* c = PQconnectStartParams(keys, values, 0);
+    if (c && PQstatus(c) == CONNECTION_BAD) {
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+// Asks, on a second connection while a COMMIT's answer is slow, whether the session that sent
+// it is still alive and in that COMMIT: a server slow to commit (deferred checks, a lock) is
+// waited for; a line that took no new connection, or a session gone or past it, is not.
+// Everything without blocking, stepped from the wait's own loop.
+class CommitAsker {
+public:
+    enum class Said { Nothing, InCommit, NotInCommit };
+    explicit CommitAsker(qint64 pid) : m_pid(QByteArray::number(pid)) {}
+    ~CommitAsker() { drop(); }
+    CommitAsker(const CommitAsker&) = delete;
+    CommitAsker& operator=(const CommitAsker&) = delete;
+
+    bool asking() const { return m_phase != Phase::Idle; }
+    // Begins one ask (the connection kept from the last one, or a new one); NotInCommit when
+    // it could not begin.
+    Said ask()
+    {
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return send();
+        drop();
+        m_conn = startSideConnection(2);
+        if (!m_conn) return Said::NotInCommit;
+        m_polling = PGRES_POLLING_WRITING;
+        m_phase = Phase::Connecting;
+        return Said::Nothing;
+    }
+    // What to wait for on the asker's socket while it asks.
+    pollfd waitFor() const
+    {
+        const short events = m_phase == Phase::Connecting && m_polling == PGRES_POLLING_WRITING ? POLLOUT : POLLIN;
+        return pollfd{.fd = m_conn ? PQsocket(m_conn) : -1, .events = events, .revents = 0};
+    }
+    // Goes on with the ask once its socket is ready (revents from the wait's poll).
+    Said step(short revents)
+    {
+        if (m_phase == Phase::Connecting) {
+            if (revents) m_polling = PQconnectPoll(m_conn);
+            if (m_polling == PGRES_POLLING_FAILED) return fail();
+            return m_polling == PGRES_POLLING_OK ? send() : Said::Nothing;
+        }
+        if (m_phase != Phase::Asking) return Said::Nothing;
+        if (!PQconsumeInput(m_conn)) return fail();
+        if (PQisBusy(m_conn)) return Said::Nothing;
+        bool in = false;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) in = true;
+            PQclear(r);
+        }
+        m_phase = Phase::Idle;
+        return in ? Said::InCommit : Said::NotInCommit;
+    }
+
+private:
+    enum class Phase { Idle, Connecting, Asking };
+    Said send()
+    {
+        // A desk's role reads the state and statement of its own role's sessions.
+        const char* values[1] = {m_pid.constData()};
+        if (!PQsendQueryParams(m_conn,
+                               "select 1 from pg_stat_activity where pid = $1::int and state = 'active' "
+                               "and query = 'COMMIT'",
+                               1, nullptr, values, nullptr, nullptr, 0))
+            return fail();
+        m_phase = Phase::Asking;
+        return Said::Nothing;
+    }
+    Said fail()
+    {
+        drop();
+        return Said::NotInCommit;
+    }
+    void drop()
+    {
+        if (!m_conn) return;
+        // One that does not answer is ended here, so that closing it waits for nothing.
+        if (m_phase != Phase::Idle && PQsocket(m_conn) >= 0) ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+        PQfinish(std::exchange(m_conn, nullptr));
+        m_phase = Phase::Idle;
+    }
+
+    QByteArray m_pid;
+    PGconn* m_conn = nullptr;
+    Phase m_phase = Phase::Idle;
+    PostgresPollingStatusType m_polling = PGRES_POLLING_WRITING;
+};
+
 // The COMMIT of a desk whose answer is slow to come (a held or broken line, a server that
-// stalls): the desk says that it waits for the server and is painted meanwhile, and gives the
-// answer up once the keep-alive would have found a dead line (four of its periods), as a
-// connection lost at the COMMIT: the caller then asks the server what became of it.
-// Elsewhere (no window, another thread, SQLite) the COMMIT is sent as any statement.
+// stalls, a large write's deferred checks): the desk says that it waits for the server and is
+// painted meanwhile. Once the keep-alive would have found a dead line (four of its periods)
+// without an answer, the answer is given up, as a connection lost at the COMMIT, and the caller
+// asks the server what became of it; unless a second connection, asked a period before, found
+// this session still at work on its COMMIT: a slow server is waited for, four periods more
+// from each such finding. Elsewhere (no window, another thread, SQLite) the COMMIT is sent as
+// any statement.
 void commitStatement()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -441,25 +550,36 @@ void commitStatement()
     // plain exec does.
     while (PGresult* r = PQgetResult(conn)) PQclear(r);
     if (!PQsendQuery(conn, "COMMIT")) lost();
-    const qint64 bound = qint64(std::max(1, g_settings.keepAlive)) * 4 * 1000;
+    const qint64 period = qint64(std::max(1, g_settings.keepAlive)) * 1000, bound = 4 * period;
     QElapsedTimer waited;
     waited.start();
     bool told = false;
     const auto untell = qScopeGuard([&] {
         if (told) lockWaiting(false, WaitFor::ServerAnswer);
     });
+    CommitAsker asker(g_sessionPid);
+    qint64 giveUpAt = bound, askedBefore = -1;
+    short askerReady = 0;
     for (;;) {
         if (!PQconsumeInput(conn)) lost();
         if (!PQisBusy(conn)) break;
-        const qint64 left = bound - waited.elapsed();
-        if (left <= 0) {
+        if (asker.asking() && asker.step(askerReady) == CommitAsker::Said::InCommit)
+            giveUpAt = waited.elapsed() + bound;
+        const qint64 now = waited.elapsed();
+        if (now >= giveUpAt) {
             // Given up: the line is ended here, so that closing the connection does not wait for
             // the answer again; what the server does with the COMMIT is asked afterwards.
             ::shutdown(PQsocket(conn), SHUT_RDWR);
             lost();
         }
-        pollfd p{.fd = PQsocket(conn), .events = POLLIN, .revents = 0};
-        ::poll(&p, 1, int(std::min<qint64>(left, 50)));
+        // Asked once for each time given, a period before it runs out.
+        if (g_sessionPid && !asker.asking() && askedBefore != giveUpAt && now >= giveUpAt - period) {
+            askedBefore = giveUpAt;
+            asker.ask();
+        }
+        pollfd p[2] = {{.fd = PQsocket(conn), .events = POLLIN, .revents = 0}, asker.waitFor()};
+        ::poll(p, asker.asking() ? 2 : 1, int(std::min<qint64>(giveUpAt - now, 50)));
+        askerReady = p[1].revents;
         // A quick answer shows nothing.
         if (told || waited.elapsed() >= 300) {
             told = true;
@@ -869,17 +989,9 @@ namespace {
 // painted meanwhile and says that it waits for the server.
 bool serverAnswersWithin(qint64 ms)
 {
-    const ConnSettings& s = g_settings;
-    const QByteArray host = s.host.toUtf8(), port = s.port > 0 ? QByteArray::number(s.port) : QByteArray(),
-                     name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8(),
-                     ssl = s.sslMode.toUtf8(), timeout = QByteArray::number(std::max<qint64>(2, (ms + 999) / 1000));
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "connect_timeout", nullptr};
-    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
-                            password.constData(), ssl.constData(), timeout.constData(), nullptr};
-    PGconn* c = PQconnectStartParams(keys, values, 0);
+    PGconn* c = startSideConnection(std::max<qint64>(2, (ms + 999) / 1000));
     if (!c) return false;
     const auto finish = qScopeGuard([c] { PQfinish(c); });
-    if (PQstatus(c) == CONNECTION_BAD) return false;
     QElapsedTimer waited;
     waited.start();
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;

@@ -505,6 +505,24 @@ class TestDeskDoubt : public QObject {
         answers->clear();
     }
 
+    // The desk's sale settled with cash 20 (F2) while the desk is watched: how long it took,
+    // the wait it showed and whether the window was painted meanwhile.
+    struct Watched {
+        qint64 ms;
+        QString shown;
+        bool painted;
+    };
+    Watched settleWatched(const AnyDesk& desk)
+    {
+        WaitWatch watch(desk.grid()->viewport());
+        answers->dialogs << payCash("20");
+        QElapsedTimer waited;
+        waited.start();
+        desk.key(Qt::Key_F2);
+        const qint64 ms = waited.elapsed();
+        return {ms, watch.seen(), watch.painted()};
+    }
+
     // The one bill: 12.49 paid with 20 in cash, 7.51 back; its goods taken from stock once.
     void oneBillAsTried()
     {
@@ -1379,18 +1397,7 @@ private slots:
         AnyDesk desk(kind);
         desk.sale();
         holdTheBillsCommit(*line.relay, desk.table());
-        QElapsedTimer waited;
-        QString shown;
-        bool painted = false;
-        {
-            WaitWatch watch(desk.grid()->viewport());
-            answers->dialogs << payCash("20");
-            waited.start();
-            desk.key(Qt::Key_F2);
-            shown = watch.seen();
-            painted = watch.painted();
-        }
-        const qint64 ms = waited.elapsed();
+        const auto [ms, shown, painted] = settleWatched(desk);
         QCOMPARE(shown, kWaitServer);
         QVERIFY(painted);
         QVERIFY2(ms >= 4000 && ms < 9000, qPrintable(QString::number(ms)));
@@ -1406,6 +1413,49 @@ private slots:
         answers->clear();
         desk.key(Qt::Key_F2);
         QCOMPARE(answers->texts(), QStringList{text("select lsh from " + desk.table()) + " 已经保存"});
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(desk.items(), QStringList{});
+    }
+
+    // A COMMIT the server takes 6 s over (a deferred check), past the 4 s bound. With the line
+    // working the desk asks on a second connection, finds its session still in the COMMIT and
+    // waits on, saying so and painted: the bill is saved, once. With new connections refused
+    // (the server out of reach) it is given up within the bound as unknown, lands, and the
+    // retry names the bill, saved once.
+    void slowCommitWaitedForWhileTheServerWorks_data() { eachDeskAnd("reachable", "out of reach", "reachable"); }
+    void slowCommitWaitedForWhileTheServerWorks()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, reachable);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        const QString table = kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt";
+        db::execute("create function slow_commit() returns trigger language plpgsql as "
+                    "'begin perform pg_sleep(6); return null; end'");
+        db::execute("create constraint trigger slow_commit after insert on " + table +
+                    " deferrable initially deferred for each row execute function slow_commit()");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        AnyDesk desk(kind);
+        desk.sale();
+        if (!reachable) atTheBillsCommit(desk.table(), false, [relay = line.relay.get()] { relay->refuse(true); });
+        const auto [ms, shown, painted] = settleWatched(desk);
+        QCOMPARE(shown, kWaitServer);
+        QVERIFY(painted);
+        QVERIFY(!ui::lockWaitNotice());
+        if (reachable) {
+            QVERIFY2(ms >= 6000 && ms < 9000, qPrintable(QString::number(ms)));
+            QVERIFY2(!anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+            QCOMPARE(line.seen("select count(*) from " + table), 1);
+        } else {
+            QVERIFY2(ms >= 4000 && ms < 9000, qPrintable(QString::number(ms)));
+            QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+            QCOMPARE(desk.items(), desk.sold());
+            line.relay->refuse(false);
+            QVERIFY(line.landed(table, 1));
+            answers->clear();
+            desk.key(Qt::Key_F2);
+            QCOMPARE(answers->texts(), QStringList{text("select lsh from " + table) + " 已经保存"});
+        }
         QCOMPARE(desk.bills(), 1);
         QCOMPARE(desk.items(), QStringList{});
     }
