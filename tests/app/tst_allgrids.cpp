@@ -6,7 +6,6 @@
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
 #include <QMdiSubWindow>
-#include <QSqlRecord>
 
 // Every grid of every window of the program, with 0 to 40 rows at window heights from 150 to
 // 900 pixels, must finish its layout: a grid that lays itself out without end freezes the program.
@@ -59,49 +58,19 @@ class TestAllGrids : public QObject {
         for (const QString& cls : windows()) QTest::newRow(qPrintable(cls)) << cls;
     }
 
-    // One database for each test function, not for each row: a row only opens its window. A row
-    // that leaves the rows of any table otherwise than it found them hands the next row a fresh
-    // database, so that no row sees what another left.
-    QString m_dbFor;
-    QStringList m_tables, m_found;
-    int m_fresh = 0;
-
-    QStringList rowCounts() const
-    {
-        QStringList out;
-        for (qsizetype at = 0; at < m_tables.size(); at += 100) {
-            QStringList parts;
-            for (const QString& t : m_tables.mid(at, 100)) parts << "select '" + t + "', count(*) from " + t;
-            for (const QSqlRecord& r : db::records(parts.join(" union all ")))
-                out << r.value(0).toString() + "=" + r.value(1).toString();
-        }
-        out.sort();
-        return out;
-    }
+    // A row only opens its window: one database for each test function, not for each row.
+    qrtest::DatabasePerFunction m_db;
 
 private slots:
     void init()
     {
-        const QString fn = QString::fromLatin1(QTest::currentTestFunction());
-        if (fn != m_dbFor || m_found.isEmpty()) {
-            qrtest::freshDatabase();
-            ++m_fresh;
-            m_dbFor = fn;
-            m_tables = qrtest::rowsText(qrtest::onPostgres()
-                                            ? "select table_name from information_schema.tables where table_schema = "
-                                              "current_schema() and table_type = 'BASE TABLE'"
-                                            : "select name from sqlite_master where type = 'table' and name not like 'sqlite_%'");
-            m_found = rowCounts();
-        }
+        m_db.begin();
         // What a row may change outside the database: the session, made again as at a login.
         ResetUnitStart();
         qrtest::loginAs("Admin");
     }
 
-    void cleanup()
-    {
-        if (rowCounts() != m_found) m_found.clear();
-    }
+    void cleanup() { m_db.end(); }
 
     void everyGridSettles_data() { eachWindow(); }
     void everyGridSettles()
@@ -170,7 +139,7 @@ private slots:
     void cleanupTestCase()
     {
         const int windows = int(TestAllGrids::windows().size());
-        qInfo("%d grids, %d counts, %d databases", m_grids, m_counts, m_fresh);
+        qInfo("%d grids, %d counts, %d databases", m_grids, m_counts, m_db.made());
         if (m_gridRows == windows) QVERIFY(m_grids > 0);
         if (m_countRows == windows) QVERIFY(m_counts > 0);
     }

@@ -6,7 +6,6 @@
 #include "core/WindowRegistry.h"
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QSqlRecord>
 
 // Every number box and every number cell of every window, the two desks among them, as the window
 // opens and after 增加, meets a scan in each shape and ended in each way a clerk ends an entry: it
@@ -66,28 +65,6 @@ QList<QLineEdit*> typable(QWidget* window)
     return out;
 }
 
-// Rows in every table: what a save would change.
-qint64 storedRows()
-{
-    QStringList tables;
-    if (qrtest::onPostgres()) {
-        for (const QSqlRecord& r : db::records("select table_name from information_schema.tables "
-                                               "where table_schema = 'public' and table_type = 'BASE TABLE'"))
-            tables << db::text(r.value(0));
-    } else {
-        for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'table'"))
-            tables << db::text(r.value(0));
-    }
-    // A hundred tables a statement: one round trip each, not one a table.
-    qint64 n = 0;
-    for (qsizetype at = 0; at < tables.size(); at += 100) {
-        QStringList parts;
-        for (const QString& t : tables.mid(at, 100)) parts << "select count(*) as n from \"" + t + "\"";
-        n += db::scalar("select sum(n) from (" + parts.join(" union all ") + ") c").toLongLong();
-    }
-    return n;
-}
-
 } // namespace
 
 class TestAllScans : public QObject {
@@ -95,6 +72,8 @@ class TestAllScans : public QObject {
 
     QStringList m_faults;
     int m_boxes = 0, m_cells = 0;
+    // A row leaves the rows of every table as it found them: one database for the suite's rows.
+    qrtest::DatabasePerFunction m_db;
 
     void end(QWidget* window, QWidget* focus, QLineEdit* elsewhere, const QString& how)
     {
@@ -118,7 +97,7 @@ class TestAllScans : public QObject {
 
     void tryWindow(const QString& where, QWidget* w, qrtest::ScriptedAnswerer& a)
     {
-        const qint64 rows = storedRows();
+        const QStringList rows = qrtest::tableRowCounts();
         const QList<QLineEdit*> boxes = typable(w);
         for (QLineEdit* e : boxes) {
             const QString name = where + "/" + e->objectName();
@@ -167,7 +146,7 @@ class TestAllScans : public QObject {
                 }
             }
         }
-        if (storedRows() != rows) m_faults << where + ": a table gained or lost rows";
+        if (qrtest::tableRowCounts() != rows) m_faults << where + ": a table gained or lost rows";
     }
 
     static void eachWindow()
@@ -179,12 +158,14 @@ class TestAllScans : public QObject {
 private slots:
     void init()
     {
-        qrtest::freshDatabase();
+        m_db.begin();
         ResetUnitStart();
         qrtest::loginAs("Admin");
         core::applyStartupSettings();
         m_faults.clear();
     }
+
+    void cleanup() { m_db.end(); }
 
     void everyNumberRefusesAScan_data() { eachWindow(); }
     void everyNumberRefusesAScan()

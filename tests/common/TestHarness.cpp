@@ -130,6 +130,10 @@ QString sqliteTemplate()
     return file;
 }
 
+// How a test database is copied from the template: file by file where the server can (15 and
+// later), several times faster than its default of writing every page through the log.
+QString g_copyStrategy;
+
 QString pgTemplate()
 {
     static QString name;
@@ -137,6 +141,7 @@ QString pgTemplate()
     name = "qr_tpl_" + schemaFingerprint();
     adminExec({"SELECT pg_advisory_lock(42424242)"});
     QSqlQuery q(QSqlDatabase::database("qr_test_admin", false));
+    if (q.exec("show server_version_num") && q.next() && q.value(0).toInt() >= 150000) g_copyStrategy = " STRATEGY FILE_COPY";
     q.prepare("select 1 from pg_database where datname=:n");
     q.bindValue(":n", name);
     q.exec();
@@ -168,7 +173,7 @@ public:
     {
         if (!on) {
             const QString name = newName();
-            adminExec({"DROP DATABASE IF EXISTS " + name, "CREATE DATABASE " + name + " TEMPLATE " + tpl});
+            adminExec({"DROP DATABASE IF EXISTS " + name, "CREATE DATABASE " + name + " TEMPLATE " + tpl + g_copyStrategy});
             return name;
         }
         std::unique_lock lock(m_mutex);
@@ -227,7 +232,7 @@ private:
     void makeNext(const QString& tpl)
     {
         m_next = newName();
-        m_jobs.push_back({{"DROP DATABASE IF EXISTS " + m_next, "CREATE DATABASE " + m_next + " TEMPLATE " + tpl}, m_next});
+        m_jobs.push_back({{"DROP DATABASE IF EXISTS " + m_next, "CREATE DATABASE " + m_next + " TEMPLATE " + tpl + g_copyStrategy}, m_next});
         m_cv.notify_all();
     }
     // Its connection is taken once: a test that forks meanwhile finds no lock of the connection
@@ -395,6 +400,46 @@ void freshDatabase()
         QString err;
         if (!db::open(s, &err)) qFatal("cannot open %s: %s", qPrintable(file), qPrintable(err));
     }
+}
+
+QStringList tableRowCounts()
+{
+    QStringList out;
+    if (onPostgres()) {
+        // Each table counted inside the one statement: planning a union of every table's count
+        // costs more than the counting.
+        for (const QSqlRecord& r : db::records(
+                 "select tablename, (xpath('/row/n/text()', query_to_xml(format('select count(*) as n from %I.%I', "
+                 "schemaname, tablename), false, true, '')))[1]::text from pg_tables where schemaname = current_schema()"))
+            out << r.value(0).toString() + "=" + r.value(1).toString();
+    } else {
+        const QStringList tables = rowsText("select name from sqlite_master where type = 'table' and name not like 'sqlite_%'");
+        // A hundred tables a statement: one round trip each, not one a table.
+        for (qsizetype at = 0; at < tables.size(); at += 100) {
+            QStringList parts;
+            for (const QString& t : tables.mid(at, 100)) parts << "select '" + t + "', count(*) from \"" + t + "\"";
+            for (const QSqlRecord& r : db::records(parts.join(" union all ")))
+                out << r.value(0).toString() + "=" + r.value(1).toString();
+        }
+    }
+    out.sort();
+    return out;
+}
+
+void DatabasePerFunction::begin()
+{
+    const QString fn = QString::fromLatin1(QTest::currentTestFunction());
+    if (fn == m_for && m_keep) return;
+    freshDatabase();
+    ++m_made;
+    m_for = fn;
+    m_found = tableRowCounts();
+    m_keep = true;
+}
+
+void DatabasePerFunction::end()
+{
+    if (m_keep && tableRowCounts() != m_found) m_keep = false;
 }
 
 void dropFreshDatabase()

@@ -18,6 +18,25 @@ bool onPostgres();
 // A new empty database made by the schema installer, opened as the shared connection,
 // and a new program folder (bin/ INI files, data.dat).
 void freshDatabase();
+// The rows of every table of the current database, as sorted "table=count" lines: what an
+// action left, to compare before and after.
+QStringList tableRowCounts();
+// One database for each test function, not for each row, for suites whose rows only open and try
+// windows: begin() in init() makes a fresh database (freshDatabase) at a function's first row, and
+// again after a row that left some table's rows otherwise than it found them (end() in cleanup()),
+// so that no row sees rows another left.
+class DatabasePerFunction {
+public:
+    void begin();
+    void end();
+    int made() const { return m_made; }
+
+private:
+    QString m_for;
+    QStringList m_found;
+    bool m_keep = false;
+    int m_made = 0;
+};
 // Closes the shared connection and, on PostgreSQL, drops the database of the last
 // freshDatabase(): for programs that end without runTests (the benchmarks).
 void dropFreshDatabase();

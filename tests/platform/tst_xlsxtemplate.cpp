@@ -353,18 +353,25 @@ private slots:
         QCOMPARE(why, office::noRendererMessage());
     }
 
-    // A filled sheet as LibreOffice renders it: the preview's pages carry the sheet's text.
+    // The filled copy the LibreOffice tests render.
+    QString renderCopy()
+    {
+        filled([](office::XlsxTemplate& t) {
+            t.setText(2, 1, "客户: 张三");
+            t.setText(5, 1, "9.99");
+        }, "render.xlsx");
+        return file("render.xlsx");
+    }
+
+    // A filled sheet as LibreOffice renders it: the pages carry the sheet's text. Each rendering
+    // starts LibreOffice, so the preview below is a test of its own, run beside this one.
     void renderedPagesCarryTheSheet()
     {
         if (office::officeProgram().isEmpty()) QSKIP("LibreOffice is not installed here");
         const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
         if (pdftotext.isEmpty()) QSKIP("pdftotext is not installed here");
-        filled([](office::XlsxTemplate& t) {
-            t.setText(2, 1, "客户: 张三");
-            t.setText(5, 1, "9.99");
-        }, "render.xlsx");
         QString pdf, why;
-        QVERIFY2(office::renderPdf(file("render.xlsx"), &pdf, &why), qPrintable(why));
+        QVERIFY2(office::renderPdf(renderCopy(), &pdf, &why), qPrintable(why));
         QProcess text;
         text.start(pdftotext, {"-layout", pdf, "-"});
         QVERIFY(text.waitForFinished(30000));
@@ -373,8 +380,14 @@ private slots:
             QVERIFY2(shown.contains(QString::fromUtf8(expected)), qPrintable(expected + (" not in: " + shown)));
         // The other sheets were dropped from the filled copy: the pages show none of them.
         QVERIFY(!shown.contains("首页内容"));
+    }
 
-        // The preview shows those pages in a dialog; nothing is printed unless asked.
+    // The preview shows those pages in a dialog; nothing is printed unless asked.
+    void previewShowsTheRenderedPages()
+    {
+        if (office::officeProgram().isEmpty()) QSKIP("LibreOffice is not installed here");
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) QSKIP("pdftoppm is not installed here");
+        const QString copy = renderCopy();
         qrtest::ScriptedAnswerer a;
         int pages = 0;
         a.dialogs << [&](QDialog* d) {
@@ -386,7 +399,8 @@ private slots:
             printed << p;
             return true;
         });
-        QVERIFY2(office::previewDocument(file("render.xlsx"), &why), qPrintable(why));
+        QString why;
+        QVERIFY2(office::previewDocument(copy, &why), qPrintable(why));
         QCOMPARE(a.dialogTitles, QStringList{"打印预览"});
         QVERIFY(pages >= 1);
         QVERIFY(printed.isEmpty());

@@ -87,12 +87,15 @@ Kind kindOf(const QString& name)
 Fixed balance() { return Fixed::fromVariant(db::scalar("select Cardvalue from Vip_Cardinfo where card_id = 'V1'")); }
 int rows(const QString& table) { return db::scalar("select count(*) from " + table).toInt(); }
 
-// The fault switches never outlive a test.
+// The fault switches never outlive a test. The desk's pauses between its questions to a server
+// that stays away are a tenth as long: the same questions, not five seconds a row.
 struct Faults {
+    Faults() { db::fault::shortLearnPauses(true); }
     ~Faults()
     {
         db::fault::setServerAway(false);
         db::fault::atNextCommit(db::fault::AtCommit::None);
+        db::fault::shortLearnPauses(false);
     }
 };
 

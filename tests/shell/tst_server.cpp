@@ -1817,7 +1817,8 @@ private slots:
         };
         const QString bin = QFileInfo(qEnvironmentVariable("QR_PG_CTL")).absolutePath();
         const int port = freePort();
-        QCOMPARE(asServer("'" + bin + "/initdb' -D data -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null"), 0);
+        // A throwaway server: nothing it writes need reach the disk.
+        QCOMPARE(asServer("'" + bin + "/initdb' -N -D data -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null"), 0);
         for (const QString& name : {"a", "b"})
             QCOMPARE(asServer("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
                               "-subj /CN=localhost -keyout data/" + name + ".key -out data/" + name + ".crt 2>/dev/null "
@@ -1825,7 +1826,8 @@ private slots:
                      0);
         const QString pgCtl = "'" + bin + "/pg_ctl' -D data -l log -w ";
         QCOMPARE(asServer(pgCtl + "-o '-p " + QString::number(port) + " -k " + own.path()
-                          + " -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=a.crt -c ssl_key_file=a.key' start >/dev/null"),
+                          + " -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=a.crt -c ssl_key_file=a.key"
+                          + " -c fsync=off -c synchronous_commit=off -c full_page_writes=off' start >/dev/null"),
                  0);
         const auto stop = qScopeGuard([&] { asServer(pgCtl + "-m immediate stop >/dev/null 2>&1"); });
 
