@@ -49,12 +49,10 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         const QString s = storeno.trimmed();
         db::Rows q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
         const bool posted = q.next() && q.value(0).toBool();
-        const QList<Key> written = posted ? checkWritten(q, s) : QList<Key>();
+        // Other documents' kept postings on the rows it wrote are forgotten by the statement itself.
+        if (posted) checkWritten(q, s);
         q.finish();
-        if (posted) {
-            forgetOthersKept(run, t, lsh, written);
-            return 1;
-        }
+        if (posted) return 1;
     }
     QMap<Key, Row> rows;
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);

@@ -76,7 +76,7 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
           " u as (update mat_kc t set num = n.nn, alMoney = n.na, price = case when n.nn > 0 then "
         + quotient4("n.na", "n.nn")
         + " else n.price end from n where (select yes from ok) and t.storeno = :s2 and t.matno = n.matno"
-          " returning t.matno, t.num, t.price, t.alMoney)";
+          " returning t.storeno, t.matno, t.num, t.price, t.alMoney)";
     if (t.keepsMoved && !undo) {
         // Each line's share of what its goods item moved, by base quantity in entry order, in
         // cents; the last line takes the rest (shareOver()).
@@ -92,6 +92,13 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
                  " sum(share) over (partition by matno) others from part) p where (select yes from ok) and d.ord = p.ord"
                  " returning d.ord, d.cbmoney)";
     }
+    // What other documents kept of their postings holds only while nothing else moves their rows:
+    // every kept line of each other document with a kept line on a row written here goes, as
+    // forgetOthersKept() does, in this statement rather than a second one.
+    sql += ", fo as (delete from Mat_KCundo where (select yes from ok) and not (lsh = (select lsh from p) and srctable = '"
+        + QLatin1String(t.name) + "') and ord in (select o.ord from Mat_KCundo o join (select distinct x.lsh, x.srctable"
+          " from u join Mat_KCundo x on x.storeno = u.storeno and x.matno = CAST(btrim(CAST(u.matno AS text)) AS citext)) k"
+          " on o.lsh = k.lsh and o.srctable = k.srctable))";
     // Its place in the order of audits, taken once the rows are locked (ok has read them).
     if (sign == t.audit)
         sql += ", st as (update " + QLatin1String(t.head) + " h set auditno = " + nextAuditNo()

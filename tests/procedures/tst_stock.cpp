@@ -617,6 +617,31 @@ private slots:
         QCOMPARE(one.join('\n'), steps.join('\n'));
     }
 
+    // What a document kept for its exact undo holds only while nothing else moves its rows: another
+    // document's posting of one of them drops all it kept (its other rows too), and nothing kept
+    // on rows that posting does not move. On PostgreSQL the sale posts through its one statement.
+    void postingForgetsWhatOthersKeptOnItsRows()
+    {
+        for (const char* g : {"G1", "G2", "G3"}) setStock("01", g, 10, 3);
+        addLines("Mat_RKdt", "R1", {{.matno = "G1", .hsnum = 2, .almoney = 7.98}, {.matno = "G2", .hsnum = 1.5, .almoney = 3.33}});
+        addLines("Mat_RKdt", "R2", {{.matno = "G3", .hsnum = 1, .almoney = 4.99}});
+        for (const char* r : {"R1", "R2"}) {
+            QCOMPARE(post("Mat_RKdt", r, "01", "1"), 1);
+            QCOMPARE(post("Mat_RKdt", r, "01", "-1"), 1);
+        }
+        const auto kept = [] {
+            QStringList out;
+            for (const QSqlRecord& r : db::records("select lsh, matno from Mat_KCundo order by lsh, matno"))
+                out << r.value(0).toString().trimmed() + " " + r.value(1).toString().trimmed();
+            return out;
+        };
+        QCOMPARE(kept(), (QStringList{"R1 G1", "R1 G2", "R2 G3"}));
+        addLines("Mat_Xchudt", "S1", {{.matno = "G1", .hsnum = 1, .almoney = 9.99}});
+        QCOMPARE(post("Mat_Xchudt", "S1", "01", -1), 1);
+        QCOMPARE(stockOf("01", "G1"), QString("9.00 3.00 27.00"));
+        QCOMPARE(kept(), QStringList{"R2 G3"});
+    }
+
     // Cash desks on one server: sales of the same goods from several connections at once, with
     // receipts of a new item coming in meanwhile. Stock never goes below zero, every applied
     // document is in the final quantities, and no desk fails on a lock.
