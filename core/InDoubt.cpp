@@ -135,8 +135,8 @@ QList<Entry> readFile()
 // The file of bills in doubt is written in place, in two slots, one flush a write: a kill or
 // power cut leaves the note before it or the new one whole, never a torn or empty one. A file an
 // earlier version wrote (or a test planted) as plain text is read as it is and made anew in
-// slots at its first write.
-bool writeFile(const QList<Entry>& all)
+// slots at its first write. flush: false only where losing the write is harmless.
+bool writeFile(const QList<Entry>& all, bool flush = true)
 {
     const auto line = [](const QString& key, QString value) { return key + '=' + value.replace('\n', ' ') + '\n'; };
     QStringList names;
@@ -149,7 +149,7 @@ bool writeFile(const QList<Entry>& all)
                 line("Paid", e.bill.paid ? "1" : "0");
     }
     QString why;
-    if (nolink::writeSlot(journalFile(), text.toUtf8(), &why)) return true;
+    if (nolink::writeSlot(journalFile(), text.toUtf8(), &why, 0600, flush)) return true;
     qWarning("%s", qPrintable(why));
     return false;
 }
@@ -229,7 +229,7 @@ db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std
                 return keepDoubted(desk, DoubtedBill{.key = key, .number = number(), .content = content(), .site = site(),
                                                      .paid = !paid || paid()});
             },
-            .known = [=] { forgetDoubted(desk); },
+            .known = [=](bool saved) { forgetDoubted(desk, saved); },
             .where = journalFile()};
 }
 
@@ -318,11 +318,11 @@ bool keepDoubted(const QString& desk, const DoubtedBill& given)
     return writeFile(all);
 }
 
-void forgetDoubted(const QString& desk)
+void forgetDoubted(const QString& desk, bool saved)
 {
     kept().remove(desk);
     QList<Entry> all = readFile();
-    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all);
+    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all, !saved);
 }
 
 void resetHeld() { held() = Held{}; }

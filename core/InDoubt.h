@@ -77,7 +77,10 @@ std::optional<DoubtedBill> doubted(const QString& desk);
 // Kept in the session and in the file at once, so that a kill loses nothing. False when the
 // file could not be written: the session alone holds it then.
 bool keepDoubted(const QString& desk, const DoubtedBill& bill);
-void forgetDoubted(const QString& desk);
+// saved: the bill is known committed. Its crossing-out is then not flushed: lost in a power cut,
+// the next start finds the bill stored, as after any bill whose answer was lost. A bill not
+// stored is crossed out flushed: found again, it would be said unsaved with money taken.
+void forgetDoubted(const QString& desk, bool saved = false);
 
 // How a bill found not saved stands to the bill on the desk's screen.
 enum class OnScreen {

@@ -59,6 +59,7 @@ QList<std::function<void()>> g_onRollback;
 // takes its key first (see AttemptKeyHeld).
 QString g_attemptKey;
 std::function<void(bool)> g_aroundCommit;
+qint64 g_commits = 0;
 // A transaction-level advisory lock on an attempt's key, taken with the BEGIN: whoever asks for
 // the key waits until no transaction that could still store it is open. Apart from
 // lockDatabase's keys (the two-number form is a lock space of its own).
@@ -1228,6 +1229,7 @@ void Transaction::commit()
         }
         if (around) around(false);
         commitStatement();
+        ++g_commits;
         stopIfKeptLeftOpen("COMMIT");
         busyWaitOver();
         g_onRollback.clear();
@@ -1256,6 +1258,8 @@ void Transaction::commit()
 }
 
 bool inTransaction() { return g_txDepth > 0; }
+
+qint64 commitsMade() { return g_commits; }
 
 void onRollback(std::function<void()> f)
 {

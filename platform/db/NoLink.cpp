@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cerrno>
@@ -366,7 +367,30 @@ SlotRead readSlots(const QString& path)
     return parseSlots(bytes).read;
 }
 
-bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsigned mode)
+namespace {
+// The last slot this program wrote of each file, and whether it was flushed.
+struct LastSlot {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    quint64 seq = 0;
+    bool flushed = true;
+};
+QHash<QString, LastSlot>& lastSlots()
+{
+    static QHash<QString, LastSlot> all;
+    return all;
+}
+quint64 g_slotFlushes = 0;
+bool flushed(int fd)
+{
+    ++g_slotFlushes;
+    return ::fdatasync(fd) == 0;
+}
+}
+
+quint64 slotFlushes() { return g_slotFlushes; }
+
+bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsigned mode, bool flush)
 {
     const auto refused = [why](const QString& said) {
         if (why) *why = said;
@@ -387,9 +411,18 @@ bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsign
         const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, &bytes);
         if (read) now = parseSlots(bytes);
         if (read && now.read.state == SlotRead::Slots && kSlotHead + data.size() <= now.size) {
-            // Over the older slot (or the torn one): the newer stays whole until this one is.
-            bool good = pwriteAll(fd, slotBytes(now.seq + 1, data), off_t(1 - now.newer) * now.size) && ::fdatasync(fd) == 0;
+            // Over the older slot (or the torn one): the newer stays whole until this one is. A
+            // newer slot this program left unflushed may be lost in a cut: it is the one written
+            // over, the older (flushed) standing. A newer slot of unknown state (another run's)
+            // is flushed first.
+            const auto last = lastSlots().constFind(path);
+            const bool known = last != lastSlots().cend() && last->dev == st.st_dev && last->ino == st.st_ino && last->seq == now.seq;
+            bool good = known || flushed(fd);
+            const int slot = known && !last->flushed ? now.newer : 1 - now.newer;
+            good = good && pwriteAll(fd, slotBytes(now.seq + 1, data), off_t(slot) * now.size) && (!flush || flushed(fd));
             good = ::close(fd) == 0 && good;
+            if (good) lastSlots().insert(path, LastSlot{.dev = st.st_dev, .ino = st.st_ino, .seq = now.seq + 1, .flushed = flush});
+            else lastSlots().remove(path);
             return good || refused(cannotWrite(path));
         }
         ::close(fd);
@@ -402,7 +435,13 @@ bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsign
     QByteArray whole(2 * size, '\0');
     const QByteArray first = slotBytes(now.seq + 1, data);
     whole.replace(0, first.size(), first);
-    return replace(path, whole, why, true, mode);
+    lastSlots().remove(path);
+    if (!replace(path, whole, why, true, mode)) return false;
+    // Flushed whole: its first slot is known.
+    struct stat made {};
+    if (::stat(enc(path).constData(), &made) == 0)
+        lastSlots().insert(path, LastSlot{.dev = made.st_dev, .ino = made.st_ino, .seq = now.seq + 1, .flushed = true});
+    return true;
 }
 
 }

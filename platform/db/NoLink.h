@@ -90,7 +90,13 @@ struct SlotRead {
 SlotRead readSlots(const QString& path);
 // data as the newer slot of path. Refused (false, *why) where a link is planted and where the
 // file holds no valid slot (Torn): what it held may still be wanted, so it is never written over.
-bool writeSlot(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600);
+// flush false: no fdatasync, for a note whose loss in a power cut is harmless; until a flushed
+// write follows, the slot the last flushed write left is not written over, so a cut never takes
+// both that note and the one after it.
+bool writeSlot(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600,
+               bool flush = true);
+// The fdatasyncs writeSlot has made in this program (the cost a note adds to a bill).
+quint64 slotFlushes();
 // "文件 … 已损坏…": neither slot of the file can be read, naming it.
 QString tornRefused(const QString& path);
 

@@ -22,9 +22,9 @@ void Attempt::writeAhead()
     m_written = !m_log.ahead || m_log.ahead(m_key);
 }
 
-void Attempt::settle()
+void Attempt::settle(bool saved)
 {
-    if (m_log.known) m_log.known();
+    if (m_log.known) m_log.known(saved);
     renew();
 }
 

@@ -16,7 +16,9 @@ enum class Learned { Done, NotDone, Unknown };
 // crossed out once its outcome is known.
 struct AttemptLog {
     std::function<bool(const QString& key)> ahead;  // false: it could not be written down
-    std::function<void()> known;
+    // saved: its transaction is known committed, so a crossing-out lost with the power only makes
+    // the next start find it stored.
+    std::function<void(bool saved)> known;
     QString where;                                  // the file it is written to
 };
 
@@ -39,8 +41,8 @@ public:
     void setLog(AttemptLog log) { m_log = std::move(log); }
     // Before a try goes out: written down (or not) where the log keeps it.
     void writeAhead();
-    // The outcome of the try is known: crossed out of the log, and renewed.
-    void settle();
+    // The outcome of the try is known: crossed out of the log, and renewed. saved: it committed.
+    void settle(bool saved = false);
     // The last try was written down before it went out (true without a log).
     bool written() const { return m_written; }
     const AttemptLog& log() const { return m_log; }
@@ -67,6 +69,8 @@ public:
 private:
     QString m_before;
 };
+// Outermost transactions of the shared connection committed so far, in this program.
+qint64 commitsMade();
 // Waits (the lock time-out at most) until no open transaction holds the key; DbError::Busy
 // when one still does. Nothing to wait for on SQLite: a dead program's transaction is gone.
 void waitForAttempt(const QString& key);
@@ -109,7 +113,7 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
         switch (learn(a.key(), found)) {
         case Learned::Done: {
             R r = std::any_cast<R>(a.what());
-            a.settle();
+            a.settle(true);
             return r;
         }
         case Learned::Unknown: throw outcomeUnknown(a);
@@ -118,6 +122,7 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
     }
     // Written down before the COMMIT can go out: a kill during the wait below loses nothing.
     a.writeAhead();
+    const qint64 commits = commitsMade();
     R out{};
     try {
         const AttemptKeyHeld held(a.key());
@@ -128,14 +133,15 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
             throw;
         }
         switch (learn(a.key(), found)) {
-        case Learned::Done: a.settle(); return out;
+        case Learned::Done: a.settle(true); return out;
         case Learned::NotDone: a.settle(); throw;
         case Learned::Unknown:
             a.doubt(out);
             throw outcomeUnknown(a);
         }
     }
-    a.settle();
+    // A write may end without committing (a refusal rolled back).
+    a.settle(commitsMade() != commits);
     return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/db/Db.h"
+#include <QFile>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QThread>
 #include <csignal>
 #include <functional>
@@ -59,6 +61,22 @@ inline void serverGoesAway()
         t.commit();
     } catch (const db::DbError&) {
     }
+}
+
+// A two-slot note (nolink::writeSlot) as a power cut leaves it when its last write had not reached
+// the disk whole: the checksum of the slot of the higher number no longer matches (a slot: a
+// mark of 8 bytes, its number of 8, the length of 4, a checksum of 32, the data). False: no file.
+inline bool tearNewerSlot(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    QByteArray bytes = f.readAll();
+    const qsizetype half = bytes.size() / 2;
+    if (half < 52) return false;
+    const auto seq = [&](qsizetype at) { return qFromLittleEndian<quint64>(bytes.constData() + at + 8); };
+    const qsizetype newer = seq(half) > seq(0) ? half : 0;
+    bytes[newer + 20] = char(bytes[newer + 20] ^ 0x5a);
+    return f.seek(0) && f.write(bytes) == bytes.size();
 }
 
 // The server ends the sessions of killed workers as it notices them gone; then the test database

@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include "tests/common/TestHarness.h"
+#include "tests/common/Kills.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Db.h"
 #include "platform/db/InstanceLock.h"
@@ -448,6 +449,48 @@ private slots:
         garble();
         QCOMPARE(nolink::readSlots(note).data, afterThird);
         QCOMPARE(QDir(m_dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A note may be written without its flush where losing it is harmless (a bill's crossing-out
+    // once it is known saved). Until a flushed note follows, the slot of the last flushed note is
+    // never written over, so a cut that tears the newest write (or loses the unflushed ones)
+    // leaves that note, not an unflushed one or nothing. Each write: its text, and * when flushed.
+    void unflushedNoteLeavesTheFlushedOneStanding_data()
+    {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QByteArray>("afterCut");
+        QTest::addColumn<int>("flushes");   // by the writes after the first, which makes the file
+        QTest::newRow("all flushed") << QStringList{"first*", "second*", "third*"} << QByteArray("second") << 2;
+        QTest::newRow("not flushed last") << QStringList{"first*", "second"} << QByteArray("first") << 0;
+        QTest::newRow("one not flushed between") << QStringList{"first*", "second", "third*"} << QByteArray("first") << 1;
+        QTest::newRow("two not flushed between") << QStringList{"first*", "second", "second again", "third*"}
+                                                 << QByteArray("first") << 1;
+        QTest::newRow("flushed, not flushed, flushed twice")
+            << QStringList{"first*", "second", "third*", "fourth*"} << QByteArray("third") << 2;
+    }
+    void unflushedNoteLeavesTheFlushedOneStanding()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QByteArray, afterCut);
+        QFETCH(int, flushes);
+        const QString note = at("note.ini");
+        quint64 before = 0;
+        for (const QString& w : writes) {
+            const bool flush = w.endsWith('*');
+            QString why;
+            QVERIFY2(nolink::writeSlot(note, w.chopped(flush ? 1 : 0).toUtf8(), &why, 0600, flush), qPrintable(why));
+            if (w == writes.first()) before = nolink::slotFlushes();
+        }
+        QCOMPARE(int(nolink::slotFlushes() - before), flushes);
+        QCOMPARE(nolink::readSlots(note).data, writes.last().remove('*').toUtf8());
+        QVERIFY(qrtest::tearNewerSlot(note));
+        QCOMPARE(nolink::readSlots(note).data, afterCut);
+        // Torn since this program wrote it: what stands is flushed before a note goes beside it.
+        const quint64 cut = nolink::slotFlushes();
+        QVERIFY(nolink::writeSlot(note, "after", nullptr, 0600, false));
+        QCOMPARE(int(nolink::slotFlushes() - cut), 1);
+        QVERIFY(qrtest::tearNewerSlot(note));
+        QCOMPARE(nolink::readSlots(note).data, afterCut);
     }
 
     // A note larger than its slot makes the file anew, whole; the next one goes in place.

@@ -3,6 +3,7 @@
 #include "../common/WindowDriver.h"
 #include "../common/Kills.h"
 #include "../common/Relay.h"
+#include "platform/db/NoLink.h"
 #include "tests/pos/DeskDriver.h"
 #include "core/InDoubt.h"
 #include "core/Session.h"
@@ -1381,6 +1382,47 @@ private slots:
         QCOMPARE(journalEntries(), QStringList{});
         QVERIFY(!QFile::exists(core::doubt::journalFile() + ".new"));
     }
+    // A saved bill's crossing-out is written without its flush (one flush a bill, the note ahead of
+    // it): lost in a power cut, the file as the cut leaves it (the crossing-out torn, the note of
+    // the bill standing) makes the next start find the bill saved, said as such once, the next
+    // sale (another one) saved, nothing doubled and no money kept as unbilled.
+    void crossingOutLostWithThePower_data() { eachDesk(); }
+    void crossingOutLostWithThePower()
+    {
+        QFETCH(Kind, kind);
+        auto desk = std::make_unique<AnyDesk>(kind);
+        for (int bill = 0; bill < 2; ++bill) {
+            const quint64 flushes = nolink::slotFlushes();
+            desk->sale();
+            answers->dialogs << payCash("20");
+            desk->key(Qt::Key_F2);
+            QCOMPARE(answers->texts(), QStringList{});
+            // One flush a bill, the note ahead of it (the first bill's may flush what it found).
+            if (bill == 1) QCOMPARE(int(nolink::slotFlushes() - flushes), 1);
+        }
+        QCOMPARE(desk->bills(), 2);
+        QCOMPARE(journalEntries(), QStringList{});
+        const QString table = desk->table();
+        const QString second = text("select lsh from " + table + " order by lsh desc");
+        const QString key = db::text(db::scalar("select AttemptKey from " + table + " where lsh = :l", {{"l", second}}));
+        desk.reset();
+        QVERIFY(qrtest::tearNewerSlot(core::doubt::journalFile()));
+        QCOMPARE(journalEntries(), QStringList{table + "|" + db::identity() + "|" + key});
+        restartProgram();
+        AnyDesk again(kind);
+        again.otherSale();
+        answers->dialogs << payCash("20");
+        again.key(Qt::Key_F2);
+        // Said once (the checkout desk also asks whether its item is to be added again).
+        const QStringList said = answers->texts().filter(QStringLiteral("保存"));
+        QVERIFY2(said.size() == 1 && said[0].startsWith(QStringLiteral("上一张单据 ") + second + QStringLiteral(" 已经保存。")),
+                 qPrintable(answers->texts().join('|')));
+        QCOMPARE(again.bills(), 3);
+        QCOMPARE(db::scalar("select count(*) from " + table + " where AttemptKey = :k", {{"k", key}}).toInt(), 1);
+        QCOMPARE(count("select count(*) from pos_nobill"), 0);
+        QCOMPARE(journalEntries(), QStringList{});
+    }
+
     // ---- the line held, cut or let go: through the test relay (PostgreSQL) ----
 
     // A COMMIT whose answer does not come (held in the line, the server out of reach): the desk
