@@ -64,10 +64,15 @@ void TfrmMat_PD::SpeedButtonChaClick()
     if (h.lsh.trimmed().isEmpty()) return;
     QList<goodsdoc::GoodsLine> differences;
     QString failed;
+    std::optional<Differences> run;
     {
+        // Drawing thousands of differences takes a while too: the panel stays up over it.
         const ui::Busy busy(PnlShow);
         try {
             differences = warehouse::stocktakeDifferences(h.code("storeno"), h.orderdate, cmbb_PD->currentIndex() == 0);
+            run = Differences{.lsh = h.lsh, .store = h.code("storeno"), .storeName = h.code("storename"),
+                              .day = h.orderdate, .lines = differences, .view = linesView()};
+            changeDocument([&](goodsdoc::FormDoc& d) { d.lines = differences; });
         } catch (const std::exception& e) {
             failed = QString::fromStdString(e.what());
         }
@@ -76,9 +81,6 @@ void TfrmMat_PD::SpeedButtonChaClick()
         ui::error(failed, QStringLiteral("提示框"));
         return;
     }
-    const Differences run{.lsh = h.lsh, .store = h.code("storeno"), .storeName = h.code("storename"),
-                          .day = h.orderdate, .lines = differences, .view = linesView()};
-    changeDocument([&](goodsdoc::FormDoc& d) { d.lines = differences; });
     // Until the stocktake is shown again.
     SpeedButtonCha->setEnabled(false);
     if (differences.isEmpty()) {
@@ -87,7 +89,7 @@ void TfrmMat_PD::SpeedButtonChaClick()
     }
     ui::info(QStringLiteral("差错检查方法：盘点表-帐面库存...... "), QStringLiteral("提示信息"));
     // The adjustment writes a document: it is offered with the right to add one.
-    m_differences = run;
+    m_differences = std::move(run);
     m_tzAction->setVisible(windowRights(this)->granted(1));
 }
 
@@ -105,10 +107,10 @@ void TfrmMat_PD::ToolBtn_tzClick()
                                            .man = user.Emp_Code,
                                            .manName = user.Emp_Name,
                                            .lines = m_differences->lines};
+    // The stocktake read back afterwards is part of the wait.
+    const ui::BusyWork busy(this, QStringLiteral("正在调整库存…"));
     try {
-        std::optional<ui::BusyWork> busy(std::in_place, this, QStringLiteral("正在调整库存…"));
         const goodsdoc::Result r = warehouse::adjustStocktake(a);
-        busy.reset();
         if (!r.ok()) {
             ui::warn(r.message, r.message.startsWith(QStringLiteral("仓库")) ? QStringLiteral("提示框") : QStringLiteral("提示"));
             return;

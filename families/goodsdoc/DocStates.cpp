@@ -133,13 +133,10 @@ void DocStates::changeState(const std::function<Result(const QString&)>& op, con
     const QString lsh = m_hooks.number();
     if (lsh.isEmpty() || !ui::ask(question, kBox)) return;
     try {
-        Result r;
-        {
-            // A document of thousands of lines takes a while: shown as busy, painted meanwhile.
-            const ui::BusyWork busy(m_mark, working);
-            r = op(lsh);
-        }
-        if (m_hooks.answered(r, done, failed)) m_hooks.show(lsh);
+        // A document of thousands of lines takes a while, and so does reading it back: one busy
+        // work for both, down only while the outcome is told.
+        const ui::BusyWork busy(m_mark, working);
+        if (m_hooks.answered(op(lsh), done, failed)) m_hooks.show(lsh);
     } catch (const db::DbError& e) {
         ui::message(e.message(), kBox, ui::Icon::Error);
     }

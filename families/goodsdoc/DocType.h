@@ -3,6 +3,7 @@
 #include "core/OperLog.h"
 #include "db/procedures/Numbering.h"
 #include "db/procedures/Stock.h"
+#include "platform/db/LockWait.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
@@ -244,7 +245,10 @@ public:
     QList<Line> loadLines(const QString& lsh) const
     {
         QList<Line> lines;
-        for (const QSqlRecord& r : db::records(s.loadLines, {{"lsh", lsh.trimmed()}})) lines << t.lineOf(r);
+        for (const QSqlRecord& r : db::records(s.loadLines, {{"lsh", lsh.trimmed()}})) {
+            if (lines.size() % 256 == 255) db::workTick();
+            lines << t.lineOf(r);
+        }
         return lines;
     }
 

@@ -1,5 +1,6 @@
 #include "families/goodsdoc/GoodsDocFormPrivate.h"
 #include "families/goodsdoc/DocLookups.h"
+#include "platform/db/LockWait.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
 #include <QLabel>
@@ -52,6 +53,7 @@ void GoodsDocForm::drawLines()
     QList<QSqlRecord> rows;
     rows.reserve(m_doc.lines.size());
     for (const GoodsLine& l : m_doc.lines) {
+        if (rows.size() % 256 == 255) db::workTick();
         QSqlRecord r;
         QSqlField key("ord");
         key.setValue(l.ord > 0 ? QVariant(l.ord) : QVariant());

@@ -1,4 +1,5 @@
 #include "families/import/SheetImportDialog.h"
+#include "platform/db/LockWait.h"
 #include "platform/db/Paths.h"
 #include "platform/office/SheetReader.h"
 #include "platform/ui/BusyPanel.h"
@@ -101,6 +102,7 @@ void SheetImportDialog::setRows(const QList<Row>& rows)
         return item;
     };
     for (int r = 0; r < n; ++r) {
+        if (r % 256 == 255) db::workTick();
         if (m_sheet.numbered) AdvstGrid1->setItem(r, 0, fixedCell(QString::number(r + 1)));
         for (int c = 0; c < m_sheet.columns.size(); ++c) {
             auto* item = new QTableWidgetItem(rows.value(r).value(c));
@@ -150,17 +152,28 @@ QColor SheetImportDialog::cellColor(int row, int column) const
 
 bool SheetImportDialog::runCheck()
 {
+    QString failed;
+    {
+        ui::Busy busy(PnlShow);
+        failed = checkGrid();
+    }
+    if (failed.isEmpty()) return true;
+    ui::error(failed, kBox);
+    return false;
+}
+
+QString SheetImportDialog::checkGrid()
+{
     QList<Row> all = rows();
     try {
-        ui::Busy busy(PnlShow);
         m_marks = checkRows(all);
     } catch (const std::exception& e) {
-        ui::error(QString::fromStdString(e.what()), kBox);
-        return false;
+        return QString::fromStdString(e.what());
     }
     // The grid as checked: the check may have filled cells from the database.
     m_filling = true;
     for (int r = 0; r < dataRows(); ++r) {
+        if (r % 256 == 255) db::workTick();
         for (int c = 0; c < m_sheet.columns.size(); ++c) {
             QTableWidgetItem* item = AdvstGrid1->item(r, gridColumn(c));
             if (!item) continue;
@@ -173,7 +186,7 @@ bool SheetImportDialog::runCheck()
             if (QTableWidgetItem* why = AdvstGrid1->item(r, AdvstGrid1->columnCount() - 1)) why->setText(reason(r));
     }
     m_filling = false;
-    return true;
+    return {};
 }
 
 void SheetImportDialog::BtnCheckClick()
@@ -214,19 +227,23 @@ bool SheetImportDialog::loadFile(const QString& path)
     office::XlsxBook book;
     QString why;
     bool ok = false;
-    QList<Row> loaded;
+    QString failed;
     {
+        // The rows drawn and checked under the same panel: a long sheet takes a while at each.
         ui::Busy busy(PnlShow);
         setRows({});
         ok = office::readSpreadsheet(path, book, &why);
-        if (ok && !book.sheets.isEmpty()) loaded = m_sheet.read(book.sheets.first());
+        if (ok) {
+            setRows(!book.sheets.isEmpty() ? m_sheet.read(book.sheets.first()) : QList<Row>{});
+            failed = checkGrid();
+        }
     }
     if (!ok) {
         ui::error(why, kBox);
         return false;
     }
-    setRows(loaded);
-    BtnCheckClick();
+    if (!failed.isEmpty()) ui::error(failed, kBox);
+    else if (!m_marks.message.isEmpty()) ui::warn(m_marks.message, kBox);
     return true;
 }
 

@@ -48,6 +48,8 @@ private:
     void setRows(const QList<sheetimport::Row>& rows);
     // False with the error said.
     bool runCheck();
+    // The rows checked and the grid marked, without the panel; the failure in words, else empty.
+    QString checkGrid();
     void cellEdited(int row, int column);
     int dataRows() const;
     sheetimport::Row rowAt(int row) const;

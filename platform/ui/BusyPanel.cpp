@@ -189,6 +189,9 @@ BusyPaused::~BusyPaused()
 {
     BusyWork::Sign* s = g_sign;
     if (!m_paused || !s) return;
+    // What follows the answer is waited for afresh: the sign comes back only once it is long too.
+    s->since.restart();
+    s->paintedAt = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     s->swallower = new InputSwallower(nullptr, qApp);
     qApp->installEventFilter(s->swallower);

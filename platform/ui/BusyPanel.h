@@ -32,7 +32,8 @@ private:
 QLabel* busySign();
 
 // A question or dialog the work itself puts to the clerk: while it lives the busy sign is down
-// and the clerk's keys and clicks are taken again.
+// and the clerk's keys and clicks are taken again; once answered, the sign is up again when the
+// rest of the work has taken a moment.
 class BusyPaused {
 public:
     BusyPaused();

@@ -1,6 +1,7 @@
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/EntryGate.h"
 #include "platform/ui/DateBoxes.h"
+#include "platform/db/LockWait.h"
 #include "platform/db/Paths.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
@@ -502,10 +503,11 @@ void LineGrid::setOrd(int line, const QVariant& ord)
 void LineGrid::setLines(const QList<QSqlRecord>& rows, const QString& ordField)
 {
     if (!ownCells()) return;
-    m_model->beginResetModel();
-    auto& lines = m_cells->lines;
-    lines.clear();
+    // Made aside and swapped in: long work painted between the lines sees the grid as it was.
+    std::vector<ui::detail::CellLines::Line> lines;
+    lines.reserve(rows.size());
     for (const QSqlRecord& r : rows) {
+        if (lines.size() % 256 == 255) db::workTick();
         ui::detail::CellLines::Line line;
         line.ord = r.indexOf(ordField) >= 0 ? r.value(ordField) : QVariant();
         for (const GridColumn& col : m_columns) {
@@ -517,6 +519,8 @@ void LineGrid::setLines(const QList<QSqlRecord>& rows, const QString& ordField)
         lines.push_back(std::move(line));
     }
     if (lines.empty()) lines.push_back(m_cells->empty());
+    m_model->beginResetModel();
+    m_cells->lines = std::move(lines);
     m_model->settle();
     m_model->endResetModel();
     m_pending.clear();

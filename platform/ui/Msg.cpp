@@ -51,8 +51,9 @@ Answer message(const QString& given, const QString& caption, Icon icon, Buttons 
         qWarning("a message box without text was asked for (caption \"%s\")", qPrintable(caption));
         text = QStringLiteral("操作没有成功，系统没有得到具体原因。请再试一次；仍然不行时请联系系统管理员。");
     }
-    if (g_answerer) return g_answerer->message({caption, text, icon, buttons});
+    // Long work waits for the answer with its sign down, whoever answers.
     const BusyPaused answered;
+    if (g_answerer) return g_answerer->message({caption, text, icon, buttons});
     QMessageBox box(parentWindow());
     box.setWindowTitle(caption);
     box.setText(text);
@@ -223,8 +224,8 @@ QString saveFileName(const QString& caption, const QString& dir, const QString& 
 
 int execDialog(QDialog* dialog)
 {
-    if (g_answerer) return g_answerer->dialog(dialog);
     const BusyPaused answered;
+    if (g_answerer) return g_answerer->dialog(dialog);
     return dialog->exec();
 }
 

@@ -7,9 +7,11 @@
 #include "platform/office/SheetReader.h"
 #include "platform/office/SheetWriter.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/ui/BusyPanel.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <functional>
 
@@ -107,7 +109,8 @@ struct Run {
 };
 using Act = std::function<void(TfrmImPort_BaseCustomer*)>;
 
-Run importSheet(const QString& path, const Act& act)
+// opened: what is to be watched in the dialog before the file is loaded.
+Run importSheet(const QString& path, const Act& act, const Act& opened = {})
 {
     qrtest::ScriptedAnswerer a;
     a.files << path;
@@ -115,6 +118,7 @@ Run importSheet(const QString& path, const Act& act)
     a.dialogs << [&](QDialog* d) {
         auto* dlg = qobject_cast<TfrmImPort_BaseCustomer*>(d);
         if (!dlg) return int(QDialog::Rejected);
+        if (opened) opened(dlg);
         d->show();
         QTest::mouseClick(dlg->BtnLoad, Qt::LeftButton);
         act(dlg);
@@ -307,6 +311,55 @@ private slots:
         QCOMPARE(run.messages, (QStringList{refused, refused, doneText()}));
         QCOMPARE(run.imported, 2);
         QVERIFY(!db::exists("select 1 from BaseCounter where CounterNo = 'ckLs'"));
+    }
+
+    // A long sheet takes a while to draw and to mark as well as to read: the panel stays up from
+    // the reading to the last mark, once, and the dialog is painted between its rows.
+    void longSheetIsDrawnUnderThePanel()
+    {
+        constexpr int n = 700;
+        QList<QVariantList> rows;
+        for (int i = 0; i < n; ++i) rows << sheetRow(QString::number(10000 + i), "会员" + QString::number(i));
+        const QString path = writeSheet("long.xlsx", rows);
+        struct Watch : QObject {
+            QWidget* dialog = nullptr;
+            int shows = 0, paints = 0, markedUp = 0, marked = 0;
+            QStringList drawn;   // the panel's state when the rows go into the grid
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                auto* w = qobject_cast<QWidget*>(o);
+                if (!w || !dialog || !dialog->isAncestorOf(w)) return false;
+                if (e->type() == QEvent::Show && o->objectName() == QLatin1String("PnlShow")) ++shows;
+                if (e->type() == QEvent::Paint && ui::busySign()) ++paints;
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        const auto unwatch = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+        ui::fault::busyAtOnce(true);
+        const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
+        const Run run = importSheet(path, [&](TfrmImPort_BaseCustomer* d) {
+            QCOMPARE(d->AdvstGrid1->rowCount(), n + 1);
+            QCOMPARE(colourName(d->cellColor(n - 1, CounterNo)), kNormal);
+        }, [&](TfrmImPort_BaseCustomer* d) {
+            watch.dialog = d;
+            QAbstractItemModel* m = d->AdvstGrid1->model();
+            connect(m, &QAbstractItemModel::rowsAboutToBeInserted, d, [&watch](const QModelIndex&, int first, int last) {
+                watch.drawn << QString::number(last - first + 1) + (ui::busySign() ? " up" : " down");
+            });
+            connect(m, &QAbstractItemModel::dataChanged, d, [&watch](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (!roles.contains(Qt::BackgroundRole)) return;
+                ++watch.marked;
+                watch.markedUp += ui::busySign() != nullptr;
+            });
+        });
+        QCOMPARE(run.picked, quint8(0));
+        QCOMPARE(watch.drawn.last(), QString::number(n) + " up");   // to the one row of the empty grid
+        QVERIFY(watch.marked > 0);
+        QCOMPARE(watch.markedUp, watch.marked);
+        QCOMPARE(watch.shows, 1);
+        QVERIFY(watch.paints > 0);
+        QVERIFY(!ui::busySign());
     }
 
     // Every code already stored: the sheet loads, says so, "确定" closes, and the import

@@ -6,6 +6,7 @@
 #include "db/schema/MenuTable.h"
 #include "families/goodsdoc/LineMath.h"
 #include "platform/db/Paths.h"
+#include "platform/db/RowList.h"
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
 #include "platform/ui/BusyPanel.h"
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -121,6 +123,39 @@ struct Window {
         return db::text(db::scalar("select flag from " + k.head + " where lsh = :l", {{"l", lsh}}));
     }
 };
+
+// Enough lines that reading them back makes the window paint between them.
+constexpr int kManyLines = 1000;
+
+// Goods B1000.., each of one base unit, with 10 in stock at 3.3333 each in 01.
+void manyGoods(int n)
+{
+    const QString numbers = "with recursive n(i) as (select 1000 union all select i + 1 from n where i < "
+                            + QString::number(999 + n) + ") ";
+    db::execute(numbers + "insert into BaseMats(Matno, MatName, unit, xiaolb) select 'B' || i, '货' || i, '个', '' from n");
+    db::execute(numbers + "insert into BaseMats_Unit(matno, unit, hsl, barcode, xsprice, mark) "
+                          "select 'B' || i, '个', 1, '', 9.99, '0' from n");
+    db::execute(numbers + "insert into mat_kc(storeno, matno, num, price, alMoney) "
+                          "select '01', 'B' || i, 10, 3.3333, 33.33 from n");
+}
+
+// The saved G1 line again for every B goods item, as the window wrote it; the window shows them.
+void manyLines(const Window& x, const QString& lsh)
+{
+    QStringList columns;
+    const QSqlRecord r = db::exec("select * from " + x.k.lines + " where 1 = 0").record();
+    for (int i = 0; i < r.count(); ++i)
+        if (r.fieldName(i).compare("ord", Qt::CaseInsensitive) != 0) columns << r.fieldName(i);
+    QStringList picked = columns;
+    for (QString& c : picked)
+        c = c.compare("Matno", Qt::CaseInsensitive) == 0     ? "b.Matno"
+            : c.compare("Matname", Qt::CaseInsensitive) == 0 ? "b.MatName"
+                                                             : "d." + c;
+    db::execute("insert into " + x.k.lines + "(" + columns.join(',') + ") select " + picked.join(',') + " from "
+                    + x.k.lines + " d, BaseMats b where d.lsh = :l and d.Matno = 'G1' and b.Matno like 'B%'",
+                {{"l", lsh}});
+    x.click("SpeedButtonRefresh");
+}
 
 // The main window as far as these windows use it: the query a 查找 asks for.
 struct Host : core::WindowHost {
@@ -805,32 +840,12 @@ private slots:
         QFETCH(StoreDocKind, kind);
         QFETCH(QString, afterAudit);
         constexpr int kLines = 400;
-        // Goods B1000..B1399 with 10 in stock at 3.3333 each in 01.
-        const QString numbers = "with recursive n(i) as (select 1000 union all select i + 1 from n where i < "
-                                + QString::number(999 + kLines) + ") ";
-        db::execute(numbers + "insert into BaseMats(Matno, MatName, unit, xiaolb) select 'B' || i, '货' || i, '个', '' from n");
-        db::execute(numbers + "insert into BaseMats_Unit(matno, unit, hsl, barcode, xsprice, mark) "
-                              "select 'B' || i, '个', 1, '', 9.99, '1' from n");
-        db::execute(numbers + "insert into mat_kc(storeno, matno, num, price, alMoney) "
-                              "select '01', 'B' || i, 10, 3.3333, 33.33 from n");
+        manyGoods(kLines);
         qrtest::ScriptedAnswerer a;
         Window x(kind);
         const QString lsh = x.saveOne("1.5");
         QVERIFY(!lsh.isEmpty());
-        // The saved line again for every B goods item, as the window wrote it.
-        QStringList columns;
-        const QSqlRecord r = db::exec("select * from " + x.k.lines + " where 1 = 0").record();
-        for (int i = 0; i < r.count(); ++i)
-            if (r.fieldName(i).compare("ord", Qt::CaseInsensitive) != 0) columns << r.fieldName(i);
-        QStringList picked = columns;
-        for (QString& c : picked)
-            c = c.compare("Matno", Qt::CaseInsensitive) == 0     ? "b.Matno"
-                : c.compare("Matname", Qt::CaseInsensitive) == 0 ? "b.MatName"
-                                                                 : "d." + c;
-        db::execute("insert into " + x.k.lines + "(" + columns.join(',') + ") select " + picked.join(',') + " from "
-                        + x.k.lines + " d, BaseMats b where d.lsh = :l and d.Matno = 'G1' and b.Matno like 'B%'",
-                    {{"l", lsh}});
-        x.click("SpeedButtonRefresh");
+        manyLines(x, lsh);
         QCOMPARE(x.w->document().lines.size(), kLines + 1);
 
         // What happens while the sign is up: the grid asked to paint again, a click on 增加 and a
@@ -894,6 +909,120 @@ private slots:
             QCOMPARE(db::scalar("select count(*) from " + x.k.head).toInt(), 1);
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // After long work the window reads its document back (or draws the lines the work found), and
+    // on a document of many lines that is a wait too: the work's sign is up when the lines land in
+    // the grid, the window is painted while they are made after the last statement, and it is the
+    // one sign of that work (down only while a message is answered). One row per road.
+    void readingBackIsPartOfTheWork_data()
+    {
+        QTest::addColumn<QStringList>("before");   // clicked first, unwatched
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sign");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("shows");             // the times the sign comes up
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("shown");             // lines in the window afterwards
+        QTest::addColumn<int>("adjustments");       // profit-and-loss documents written
+        constexpr int n = kManyLines;
+        QTest::newRow("审核") << QStringList{} << "SpeedButtonCheck" << QStringLiteral("正在审核…")
+                            << QStringList{QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功")} << 2
+                            << "1" << n + 1 << 0;
+        QTest::newRow("反审") << QStringList{"SpeedButtonCheck"} << "SpeedButtonUnCheck" << QStringLiteral("正在反审核…")
+                            << QStringList{QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功")}
+                            << 2 << "0" << n + 1 << 0;
+        // Book stock 0, counted 1.5 of each: every line differs, and the differences are drawn.
+        QTest::newRow("差错") << QStringList{"SpeedButtonCheck"} << "SpeedButtonCha"
+                            << QStringLiteral("正在处理数据,请稍等......")
+                            << QStringList{QStringLiteral("差错检查方法：盘点表-帐面库存...... ")} << 1 << "1" << n + 1 << 0;
+        QTest::newRow("调整") << QStringList{"SpeedButtonCheck", "SpeedButtonCha"} << "ToolBtn_tz"
+                            << QStringLiteral("正在调整库存…") << QStringList{} << 1 << "1" << n + 1 << 1;
+    }
+    void readingBackIsPartOfTheWork()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, key);
+        QFETCH(QString, sign);
+        QFETCH(QStringList, told);
+        QFETCH(int, shows);
+        QFETCH(QString, flag);
+        QFETCH(int, shown);
+        QFETCH(int, adjustments);
+        manyGoods(kManyLines);
+        qrtest::ScriptedAnswerer a;
+        Window x(StoreDocKind::Stocktake);
+        const QString lsh = x.saveOne("1.5");
+        QVERIFY(!lsh.isEmpty());
+        manyLines(x, lsh);
+        for (const QString& b : before) x.click(qPrintable(b));
+        qrtest::settle();
+        a.clear();
+
+        struct Watch : QObject {
+            QWidget* window = nullptr;
+            LineGrid* grid = nullptr;
+            QPointer<QLabel> last;
+            int signs = 0, shows = 0;
+            qint64 statements = -1;
+            int paintsSince = 0;        // paints of the window since the last statement
+            QStringList atResets;       // the sign and those paints when the grid takes its lines
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                QLabel* s = ui::busySign();
+                if (s && s != last) {
+                    ++signs;
+                    last = s;
+                }
+                auto* w = qobject_cast<QWidget*>(o);
+                if (e->type() == QEvent::Show && w && window->isAncestorOf(w)
+                    && (o->objectName() == QLatin1String("BusySign") || o->objectName() == QLatin1String("PnlShow")))
+                    ++shows;
+                if (e->type() == QEvent::Paint && w && w != s && window->isAncestorOf(w)) {
+                    if (db::statementsRun() != statements) {
+                        statements = db::statementsRun();
+                        paintsSince = 0;
+                    }
+                    ++paintsSince;
+                    // As if uncovered all the time: there is always something to paint.
+                    grid->viewport()->update();
+                }
+                return false;
+            }
+            void landing()
+            {
+                QLabel* s = ui::busySign();
+                const int paints = statements == db::statementsRun() ? paintsSince : 0;
+                atResets << (s ? s->text() : QStringLiteral("-")) + " " + QString::number(paints);
+            }
+        } watch;
+        watch.window = x.w.get();
+        watch.grid = x.grid();
+        const QMetaObject::Connection landed =
+            connect(x.grid()->model(), &QAbstractItemModel::modelAboutToBeReset, this, [&] { watch.landing(); });
+        const auto unland = qScopeGuard([&] { disconnect(landed); });
+        ui::fault::busyAtOnce(true);
+        const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
+        qApp->installEventFilter(&watch);
+        const auto unwatch = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+        x.grid()->viewport()->update();
+        x.click(qPrintable(key));
+        qApp->removeEventFilter(&watch);
+        qrtest::settle();
+        QCOMPARE(a.texts(), told);
+
+        QVERIFY(!watch.atResets.isEmpty());
+        const QStringList landing = watch.atResets.last().split(' ');
+        QCOMPARE(landing.first(), sign);
+        QVERIFY2(landing.last().toInt() > 0, qPrintable(watch.atResets.join(" | ")));
+        QCOMPARE(watch.signs, 1);
+        QCOMPARE(watch.shows, shows);
+        QVERIFY(!ui::busySign());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(x.flag(lsh), flag);
+        QCOMPARE(x.w->document().lines.size(), shown);
+        QCOMPARE(x.grid()->lineCount(), shown);
+        QCOMPARE(db::scalar("select count(*) from Mat_SYmt").toInt(), adjustments);
     }
 
     // The requisition with its department filled from the requisitioner, and the stocktake
