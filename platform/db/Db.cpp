@@ -38,6 +38,8 @@ ConnSettings g_settings;
 // conflict to run again (which would wait the whole time-out once more).
 thread_local bool g_busyTimedOut = false;
 Engine g_engine = Engine::SQLite;
+// open() succeeded and close() has not run since: asked per figure, without a look-up by name.
+std::atomic<bool> g_opened{false};
 int g_txDepth = 0;
 // Statements sent, on any connection (statementsRun()).
 std::atomic<qint64> g_statements{0};
@@ -754,6 +756,7 @@ bool open(const ConnSettings& s, QString* error)
         if (q.exec("select system_identifier::text || '/' || current_database() from pg_control_system()") && q.next())
             g_identity = "QPSQL:" + q.value(0).toString();
     }
+    g_opened = true;
     return true;
 }
 
@@ -826,6 +829,7 @@ QSqlQuery& PreparedStmt::execOnce(const Params& params)
 
 void close()
 {
+    g_opened = false;
     for (PreparedStmt* p : preparedStatements()) p->reset();
     g_txDepth = 0;
     g_txDoomed = false;
@@ -839,6 +843,7 @@ void close()
     }
 }
 
+bool opened() { return g_opened; }
 bool isOpen() { return QSqlDatabase::contains(ConnName) && QSqlDatabase::database(ConnName, false).isOpen(); }
 QSqlDatabase connection() { return QSqlDatabase::database(ConnName, false); }
 Engine engine() { return g_engine; }

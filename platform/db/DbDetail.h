@@ -18,6 +18,9 @@ QVariant prepareValue(const QVariant& v);
 // without blocking and with the windows painted meanwhile: a line that takes packets and never
 // answers holds the desk no longer (learn() in Once.cpp).
 bool reconnectAfterLossWithin(qint64 withinMs);
+// Whether open() succeeded and close() has not run since (the line may have dropped meanwhile):
+// asked per figure stored, without the look-up by name isOpen() makes.
+bool opened();
 }
 
 class Fixed;

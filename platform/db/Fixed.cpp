@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -48,7 +49,7 @@ bool Fixed::storable() const
     if (!fitsColumn()) return false;
     // SQLite keeps a REAL: what it gives back is the double nearest the figure. PostgreSQL keeps
     // it exactly, but both engines keep one limit, so a figure one takes the other takes too.
-    if (!db::isOpen()) return true;
+    if (!db::opened()) return true;
     return fromDouble(nearestDouble(*this)) == *this;
 }
 
@@ -177,17 +178,28 @@ Fixed Fixed::truncated(int decimals) const
 
 QString Fixed::toString(int decimals) const
 {
-    if (decimals > 4) decimals = 4;
-    if (decimals < 0) decimals = 0;
-    Fixed r = rounded(decimals);
+    decimals = std::clamp(decimals, 0, 4);
+    const Fixed r = rounded(decimals);
     const uint64_t a = r.m_raw < 0 ? 0 - uint64_t(r.m_raw) : uint64_t(r.m_raw);
-    QString s = QString::number(a / Scale);
+    // Written backwards into one buffer: a posting makes many of these texts per line.
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
     if (decimals > 0) {
-        QString f = QString::number(a % Scale).rightJustified(4, '0').left(decimals);
-        s += '.' + f;
+        uint64_t f = a % Scale;
+        char frac[4];
+        for (int i = 3; i >= 0; --i, f /= 10) frac[i] = char('0' + f % 10);
+        p -= decimals;
+        std::memcpy(p, frac, size_t(decimals));
+        *--p = '.';
     }
-    if (r.m_raw < 0) s.prepend('-');
-    return s;
+    uint64_t w = a / Scale;
+    do {
+        *--p = char('0' + w % 10);
+        w /= 10;
+    } while (w);
+    if (r.m_raw < 0) *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 QString Fixed::format(const QString& fmtIn) const
