@@ -87,10 +87,14 @@ Statements statementsOf(const StatementsOf& t)
     // The stored date: the claim's RETURNING sees the row as the claim leaves it.
     const QString storedDay = t.headTable + ".orderdate";
     const QString stores = headColumn(t.storeColumn) + ", " + headColumn(t.inStoreColumn) + ", ";
-    s.claim = "UPDATE " + t.headTable + " SET " + audited.join(", ") + (t.auditRedates ? ", orderdate = :od" : "")
-        + ", checkman = :cm, checkman_na = :cmna, checkdate = :cd, AttemptKey = :once" + byNumber
+    // An auditor without a time audits at the server's clock, stamped by the claim itself and
+    // handed back with it (last) rather than asked for beforehand.
+    s.claim = "UPDATE " + t.headTable + " SET " + audited.join(", ")
+        + (t.auditRedates ? ", orderdate = COALESCE(:od, date(getdate()))" : "")
+        + ", checkman = :cm, checkman_na = :cmna, checkdate = COALESCE(:cd, getdate()), AttemptKey = :once" + byNumber
         + " AND flag = '0' RETURNING " + read
-        + ", " + stores + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral(":day") : storedDay);
+        + ", " + stores + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral("COALESCE(:day, date(getdate()))") : storedDay)
+        + ", " + t.headTable + ".checkdate";
     s.release = "UPDATE " + t.headTable + " SET " + released.join(", ")
         + ", checkman = '', checkman_na = '', checkdate = NULL, AttemptKey = :once" + byNumber
         + " AND flag = '1' RETURNING " + read

@@ -362,13 +362,15 @@ private:
             // The claimed row stays locked to the end of the transaction; it hands back the
             // header, the warehouse and whether the lock holds on the audit day, the day the
             // document now stands on.
+            const bool timed = a.at.isValid();
+            const QVariant day = timed ? QVariant(db::dateText(a.at.date())) : QVariant();
             db::Params p{{"cm", a.code.trimmed()},
                          {"cmna", a.name.trimmed()},
-                         {"cd", db::dateTimeText(a.at)},
+                         {"cd", timed ? QVariant(db::dateTimeText(a.at)) : QVariant()},
                          {"lsh", lsh},
                          {"once", attemptKey}};
-            if (t.auditRedates) p.insert("od", db::dateText(a.at.date()));
-            if (t.auditRedates && t.lock.kind != LockKind::None) p.insert("day", db::dateText(a.at.date()));
+            if (t.auditRedates) p.insert("od", day);
+            if (t.auditRedates && t.lock.kind != LockKind::None) p.insert("day", day);
             db::Rows q = d.exec(s.claim, p);
             if (!q.next()) {
                 q.finish();
@@ -378,10 +380,12 @@ private:
             const int n = int(t.headRead.size());
             const QString store = db::text(q.value(n)), inStore = db::text(q.value(n + 1));
             const bool closed = q.value(n + 2).toInt() > 0;
+            Auditor stamped = a;
+            if (!timed) stamped.at = db::toDateTime(q.value(n + 3));
             q.finish();
             if (closed) return refused(t.lock.refusedAudit.isEmpty() ? lockRefusal(t.lock.kind, false) : t.lock.refusedAudit);
             if (t.post)
-                if (const QString why = t.post(d, lsh, h, a); !why.isEmpty()) return refused(why);
+                if (const QString why = t.post(d, lsh, h, stamped); !why.isEmpty()) return refused(why);
             if (!t.stock.procedure.isEmpty()
                 && d.stock(t.stock.procedure, t.lineTable, lsh, store, t.stock.auditSign, inStore) != 1)
                 return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnAudit};

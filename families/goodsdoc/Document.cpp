@@ -11,7 +11,7 @@ namespace goodsdoc {
 Auditor sessionAuditor()
 {
     const core::Session& s = core::session();
-    return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = db::serverNow()};
+    return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = {}};
 }
 
 int Desk::stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,

@@ -40,9 +40,9 @@ struct SavedAndAudited {
 // Who audits and when; the time is the server's.
 struct Auditor {
     QString code, name;
-    QDateTime at;
+    QDateTime at;                   // none: the server's clock when the audit claims the document
 };
-// The logged-in operator as auditor, at the server's time.
+// The logged-in operator as auditor, at the server's time (stamped by the audit's claim).
 Auditor sessionAuditor();
 
 // The first problem of a document before a save, with where the window puts the focus.

@@ -821,7 +821,9 @@ QSqlQuery& PreparedStmt::execOnce(const Params& params)
     ++g_statements;
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
-        m_query.reset();
+        // Refused a row another desk holds, the statement stays prepared for the next try (the
+        // server keeps it past the rollback; freeing it now would fail in the aborted transaction).
+        if (e.nativeErrorCode() != QLatin1String("55P03")) m_query.reset();
         raise(e, m_sql);
     }
     return *m_query;
@@ -934,29 +936,39 @@ QString lockTimeoutSql(qint64 ms)
     return QStringLiteral("SELECT set_config('lock_timeout', '%1', true)").arg(ms);
 }
 
-// The statement once it holds its rows; an empty query while another desk holds one of them
-// after waitMs (0: without waiting).
-std::optional<QSqlQuery> lockWithin(const QString& sql, const Params& params, qint64 waitMs)
+// The statement once it holds its rows; empty while another desk holds one of them after
+// waitMs. The first try, without waiting, is what nearly every audit does: its statement is
+// prepared once and kept, as the statement itself would have been.
+std::optional<Rows> lockWithin(const QString& sql, const Params& params, qint64 waitMs)
 {
-    QString text = sql;
-    if (waitMs == 0) text.replace(kForUpdate, kForUpdate + QStringLiteral(" NOWAIT"));
     rawExec(QStringLiteral("SAVEPOINT qr_lock_wait"));
+    if (waitMs == 0) {
+        QString text = sql;
+        text.replace(kForUpdate, kForUpdate + QStringLiteral(" NOWAIT"));
+        try {
+            return kept(text).exec(params);
+        } catch (const DbError& e) {
+            // Anything but the lock's refusal (a lost server among them) goes up as it came.
+            if (e.kind() != DbError::Busy) throw;
+        }
+        rawExec(QStringLiteral("ROLLBACK TO SAVEPOINT qr_lock_wait"));
+        return std::nullopt;
+    }
     // A slice's time-out is the transaction's own until the savepoint is rolled back; once the
     // rows are held it is set back (the rows were read whole, so a further statement loses none).
-    if (waitMs > 0) rawExec(lockTimeoutSql(waitMs));
+    rawExec(lockTimeoutSql(waitMs));
     // The savepoint stays on success: releasing it would end the rows still to be read.
     QSqlQuery q(connection());
-    q.setForwardOnly(waitMs == 0);
-    if (q.prepare(text)) {
+    q.setForwardOnly(false);
+    if (q.prepare(sql)) {
         bindAll(q, params);
         ++g_statements;
         if (q.exec()) {
-            if (waitMs > 0) rawExec(lockTimeoutSql(qint64(g_settings.lockTimeout) * 1000));
-            return q;
+            rawExec(lockTimeoutSql(qint64(g_settings.lockTimeout) * 1000));
+            return Rows(std::move(q));
         }
     }
     const QSqlError e = q.lastError();
-    // Anything but the lock's refusal (a lost server among them) is told as it came.
     if (kindOf(e, nullptr) != DbError::Busy) raise(e, sql);
     // Sound again before the statement is freed: freeing it is a statement too.
     rawExec(QStringLiteral("ROLLBACK TO SAVEPOINT qr_lock_wait"));
@@ -964,18 +976,18 @@ std::optional<QSqlQuery> lockWithin(const QString& sql, const Params& params, qi
     return std::nullopt;
 }
 
-QSqlQuery lockVisibly(const QString& sql, const Params& params)
+Rows lockVisibly(const QString& sql, const Params& params)
 {
     QElapsedTimer waited;
     waited.start();
-    if (std::optional<QSqlQuery> q = lockWithin(sql, params, 0)) return std::move(*q);
+    if (std::optional<Rows> q = lockWithin(sql, params, 0)) return std::move(*q);
     const qint64 whole = qint64(g_settings.lockTimeout) * 1000;
     lockWaiting(true);
     const auto untell = qScopeGuard([] { lockWaiting(false); });
     for (qint64 slice = 100;; slice = std::min<qint64>(slice * 2, 1000)) {
         const qint64 left = whole - waited.elapsed();
         if (left <= 0) break;
-        if (std::optional<QSqlQuery> q = lockWithin(sql, params, std::min(slice, left))) return std::move(*q);
+        if (std::optional<Rows> q = lockWithin(sql, params, std::min(slice, left))) return std::move(*q);
         lockWaiting(true);
     }
     throw DbError(DbError::Busy, busyText(sql, int((waited.elapsed() + 500) / 1000)), QStringLiteral("55P03"));
@@ -984,7 +996,7 @@ QSqlQuery lockVisibly(const QString& sql, const Params& params)
 
 Rows exec(const QString& sql, const Params& params)
 {
-    if (waitsVisibly(sql)) return Rows(lockVisibly(sql, params));
+    if (waitsVisibly(sql)) return lockVisibly(sql, params);
     return Rows(onceMoreAfterReconnect([&] { return execOnce(sql, params); }));
 }
 
@@ -1486,7 +1498,7 @@ QSqlDatabase openOwn(const QString& name, QString* error)
 
 Rows On::exec(const QString& sql, const Params& params) const
 {
-    if (!m_own && waitsVisibly(sql)) return Rows(lockVisibly(sql, params));
+    if (!m_own && waitsVisibly(sql)) return lockVisibly(sql, params);
     if (!m_own) return params.isEmpty() ? db::exec(sql) : kept(sql).exec(params);
     QSqlDatabase d = *m_own;
     QSqlQuery q(d);

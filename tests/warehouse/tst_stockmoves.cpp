@@ -7,6 +7,7 @@
 #include "warehouse/StockReports.h"
 #include "warehouse/StoreDoc.h"
 #include "warehouse/Transfer.h"
+#include "platform/db/Once.h"
 #include "platform/db/RowList.h"
 #include <QMap>
 #include <algorithm>
@@ -1230,6 +1231,32 @@ private slots:
         const QList<qint64> small = passes("D1", 0, 10), large = passes("D2", 10, 40);
         QVERIFY2(!small.contains(-1) && !large.contains(-1), "refused");
         QCOMPARE(large, small);
+    }
+
+    // A stocktake moves no stock: its audit and un-audit send what a careful hand sends, the
+    // claim (or release) of the header in a transaction holding the attempt's key, and nothing
+    // more; the audit's time is the server's, stamped by the claim.
+    void stocktakeSendsItsClaimAlone()
+    {
+        doc(Doc::Stocktake, "P1", QDate(2026, 2, 10), "01", {{"G1", "1.5", "3.75"}, {"G2", "2", "4"}}, "0");
+        const qint64 before = db::statementsRun();
+        {
+            const db::AttemptKeyHeld held(db::Attempt(false).key());
+            db::Transaction t;
+            db::execute("update Mat_PDmt set remarks = remarks where lsh = :l", {{"l", "P1"}});
+            t.commit();
+        }
+        const qint64 byHand = db::statementsRun() - before;
+        for (bool on : {true, false, true, false}) {
+            const qint64 from = db::statementsRun();
+            const goodsdoc::Result r = audit({Doc::Stocktake, "P1"}, on);
+            QVERIFY2(r.ok(), qPrintable(r.message));
+            QCOMPARE(db::statementsRun() - from, byHand);
+            if (!on) continue;
+            const QList<QSqlRecord> h = db::records("select checkman, checkdate from Mat_PDmt where lsh = 'P1'");
+            QCOMPARE(h[0].value(0).toString(), QString("Admin"));
+            QVERIFY(qAbs(db::toDateTime(h[0].value(1)).secsTo(db::serverNow())) <= 5);
+        }
     }
 
     void emptiedRowIsWorthNothing()
