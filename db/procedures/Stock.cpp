@@ -25,16 +25,18 @@ int refusingOverflow(F f)
 void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
             const QMap<Key, Row>& before, const QMap<Key, Row>& after, const Adjustments& adj)
 {
-    std::optional<QStringList> adjBefore;
-    const auto beforeChange = [&] {
-        if (!adjBefore) adjBefore = adjustmentsOf(run, moves.keys());
-    };
-    if (changesAdjustments(adj)) beforeChange();
+    const QList<Key> keys = moves.keys();
+    std::optional<QStringList> adjBefore, adjNow;
+    if (changesAdjustments(adj)) adjBefore = adjustmentsOf(run, keys);
     if (sign == t.audit) stampAudit(run, t, lsh);
     recordAdjustments(run, t, lsh, sign, adj);
-    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), beforeChange);
-    forgetOthersKept(run, t, lsh, moves.keys());
-    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore);
+    // Nothing written above when nothing was read: the records dropUnmoved reads are as they were.
+    if (adj.reverse)
+        adjNow = textsOf(dropUnmoved(run, t, lsh, keys, [&](const QList<Adjusted>& was) {
+            if (!adjBefore) adjBefore = textsOf(was);
+        }));
+    forgetOthersKept(run, t, lsh, keys);
+    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, adjNow);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,

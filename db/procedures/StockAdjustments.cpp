@@ -309,53 +309,68 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
 
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
-// document audited alone later gives what its lines give.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                 const std::function<void()>& beforeChange)
+// document audited alone later gives what its lines give. The records of the rows as they stand
+// after it: read here once, and handed on to what follows the posting.
+QList<Adjusted> dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
+                            const std::function<void(const QList<Adjusted>&)>& beforeChange)
 {
-    if (keys.isEmpty()) return;
-    const QString joined = " join " + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0")
-        + " and d.Matno = " + db::listCode("v.c1");
+    QList<Adjusted> records = readAdjustments(run, keys);
     // Rows whose counted records add up to nothing, first: most rows have no record at all, and
-    // only these are worth asking whether another audited document still moves them. Where a
-    // record of the row is filed under such a document, the answer is found through that one.
-    static QString sqlOf[2];
-    QString& sql = sqlOf[int(db::engine())];
-    if (sql.isEmpty()) {
-        QStringList filed;
-        eachLineTable([&](const LineTable& each, bool transfer) {
-            filed << QStringLiteral("when m.srctable = '%1' and exists (select 1 from %2 h where h.lsh = m.srclsh and "
-                                    "h.flag = '1' and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after and ")
-                             .arg(QLatin1String(each.name), QLatin1String(each.head))
-                    + (transfer ? "(h.storeno = m.storeno or h.storeRno = m.storeno) and h.storeno <> h.storeRno"
-                                : "h.storeno = m.storeno")
-                    + " and (select sum(e.hsnum) from " + QLatin1String(each.name)
-                    + " e where e.lsh = h.lsh and e.Matno = d.Matno) <> 0) then 1";
-        });
-        sql = "select m.storeno, d.Matno, sum(case when m.flag = '1' then d.almoney else 0 end), max(case "
-            + filed.join(' ') + " else 0 end) from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined
-            + " group by m.storeno, d.Matno";
-    }
-    QList<Key> nothing;
+    // only these are worth asking whether another audited document still moves them.
+    QMap<QString, Fixed> counted;   // folded key
+    for (const Adjusted& r : records) counted[r.key.folded] += r.counted ? r.almoney : Fixed();
+    QMap<QString, Key> nothing;
+    for (const Adjusted& r : records)
+        if (counted.value(r.key.folded).isZero()) nothing.insert(r.key.folded, r.key);
+    if (nothing.isEmpty()) return records;
+    // Where a record of such a row is filed under an audited document (this one aside) that still
+    // moves the row, the answer is found through that document: each one's goods summed once.
     QSet<QString> carried;
-    {
-        db::Rows q = run.exec(sql, {{"rows", keyList(keys)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)},
-                                    {"after", db::dateText(QDate(1900, 1, 1))}});
+    eachLineTable([&](const LineTable& each, bool transfer) {
+        QSet<QString> filers;
+        for (const Adjusted& r : records)
+            if (nothing.contains(r.key.folded) && !r.src.isEmpty()
+                && r.srcTable.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0)
+                filers << r.src;
+        if (filers.isEmpty()) return;
+        QList<QStringList> list;
+        for (const QString& l : filers) list << QStringList{l};
+        db::Rows q = run.exec(
+            QStringLiteral("select h.lsh, h.storeno, %1, e.Matno from %2 h join %3 e on e.lsh = h.lsh join (select distinct "
+                           "%4 l from %5 v) w on h.lsh = w.l where h.flag = '1' and not (h.lsh = :x and '%3' = :xt) "
+                           "and h.orderdate > :after%6 group by h.lsh, h.storeno, %7e.Matno having sum(e.hsnum) <> 0")
+                .arg(transfer ? QStringLiteral("h.storeRno") : QStringLiteral("''"), QLatin1String(each.head),
+                     QLatin1String(each.name), db::listCode("v.c0"), db::rowListTable(":rows", 1),
+                     transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(),
+                     transfer ? QStringLiteral("h.storeRno, ") : QString()),
+            {{"rows", db::rowList(list)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)},
+             {"after", db::dateText(QDate(1900, 1, 1))}});
+        // Per document (folded), the rows it moves.
+        QHash<QString, QSet<QString>> moves;
         while (q.next()) {
-            if (!Fixed::fromVariant(q.value(2)).isZero()) continue;
-            const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
-            if (q.value(3).toInt() == 1) carried << k.folded;
-            else nothing << k;
+            const QString doc = q.value(0).toString().trimmed().toCaseFolded(), m = q.value(3).toString().trimmed();
+            moves[doc] << keyOf(q.value(1).toString().trimmed(), m).folded;
+            if (transfer) moves[doc] << keyOf(q.value(2).toString().trimmed(), m).folded;
         }
         q.finish();
-    }
-    if (nothing.isEmpty()) return;
-    carried += carriedKeys(run, t, lsh, nothing, {});
+        for (const Adjusted& r : records)
+            if (nothing.contains(r.key.folded) && r.srcTable.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0
+                && moves.value(r.src.toCaseFolded()).contains(r.key.folded))
+                carried << r.key.folded;
+    });
+    QList<Key> rest;
+    for (const Key& k : std::as_const(nothing))
+        if (!carried.contains(k.folded)) rest << k;
+    if (rest.isEmpty()) return records;
+    carried += carriedKeys(run, t, lsh, rest, {});
     QList<Key> drop;
-    for (const Key& k : nothing)
-        if (!carried.contains(k.folded)) drop << k;
-    if (drop.isEmpty()) return;
-    beforeChange();
+    QSet<QString> dropped;
+    for (const Key& k : rest)
+        if (!carried.contains(k.folded)) drop << k, dropped << k.folded;
+    if (drop.isEmpty()) return records;
+    beforeChange(records);
+    const QString joined = " join " + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0")
+        + " and d.Matno = " + db::listCode("v.c1");
     QStringList heads;
     db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined,
                           {{"rows", keyList(drop)}});
@@ -365,6 +380,9 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
                     + joined + ")",
                 {{"rows", keyList(drop)}});
     dropEmptyHeads(run, heads);
+    // Headers are dropped only once empty: the records of the other rows stand as they were.
+    records.removeIf([&](const Adjusted& r) { return dropped.contains(r.key.folded); });
+    return records;
 }
 
 void dropEmptyHeads(const Runner& run, const QStringList& heads)
@@ -404,10 +422,10 @@ void putAdjustments(const Runner& run, const QStringList& records)
                 {{"rows", db::rowList(lines)}});
 }
 
-// The adjustments of some stock rows, a text per line with its header, in one order.
-QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
+// The adjustments of some stock rows, a text per line with its header.
+QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys)
 {
-    QStringList out;
+    QList<Adjusted> out;
     if (keys.isEmpty()) return out;
     db::Rows q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
                           "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
@@ -417,11 +435,16 @@ QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
                           {{"rows", keyList(keys)}});
     // Most records of a posting share their date: read once.
     QString dayRead, dayText;
+    QStringList f;
+    f.reserve(16);
     while (q.next()) {
-        QStringList f;
+        f.clear();
+        Adjusted r;
         for (int c = 0; c < 16; ++c) {
             if (c >= 10 && c <= 14) {
-                f << Fixed::fromVariant(q.value(c)).toString();
+                const Fixed v = Fixed::fromVariant(q.value(c));
+                if (c == 13) r.almoney = v;
+                f << v.toString();
             } else if (c == 1) {
                 const QVariant day = q.value(c);
                 if (day.isNull()) {
@@ -437,12 +460,27 @@ QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys)
                 f << q.value(c).toString().trimmed();
             }
         }
-        out << f.join(QChar(0x1f));
+        r.key = keyOf(f[2], f[9]);
+        r.counted = f[3] == QLatin1String("1");
+        r.src = f[4];
+        r.srcTable = f[5];
+        r.text = f.join(QChar(0x1f));
+        out << std::move(r);
     }
     q.finish();
+    return out;
+}
+
+QStringList textsOf(const QList<Adjusted>& records)
+{
+    QStringList out;
+    out.reserve(records.size());
+    for (const Adjusted& r : records) out << r.text;
     std::sort(out.begin(), out.end());
     return out;
 }
+
+QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys) { return textsOf(readAdjustments(run, keys)); }
 
 } // namespace proc::posting
 

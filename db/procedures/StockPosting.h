@@ -224,10 +224,23 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
                                  const QDate& after = {});
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
+// One record of a row's adjustments: its text as adjustmentsOf() gives it, and what the
+// posting asks of it.
+struct Adjusted {
+    Key key;
+    QString text;
+    bool counted = false;   // its header's flag is '1'
+    Fixed almoney;
+    QString src, srcTable;  // the document it is filed under
+};
+QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys);
+// The texts of the records, in one order.
+QStringList textsOf(const QList<Adjusted>& records);
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
-// beforeChange: called once it is known that records go, before they do.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                 const std::function<void()>& beforeChange);
+// beforeChange: called with the records as they were once it is known that records go, before
+// they do. The records of the rows left.
+QList<Adjusted> dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
+                            const std::function<void(const QList<Adjusted>&)>& beforeChange);
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after);
 // Headers of stock value adjustments left without lines go.
@@ -245,10 +258,10 @@ void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int si
                const QJsonObject& body);
 QString linesText(const Runner& run, const LineTable& t, const QString& lsh);
 // before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
-// it, none when it changed none.
+// it, none when it changed none; adjNow: those it left, when already read.
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after,
-                 const std::optional<QStringList>& adjBefore);
+                 const std::optional<QStringList>& adjBefore, const std::optional<QStringList>& adjNow = {});
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
               const QMap<Key, Row>& rows);
 

@@ -135,7 +135,8 @@ QString linesText(const Runner& run, const LineTable& t, const QString& lsh)
 }
 
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-                 const QMap<Key, Row>& before, const QMap<Key, Row>& after, const std::optional<QStringList>& adjBefore)
+                 const QMap<Key, Row>& before, const QMap<Key, Row>& after, const std::optional<QStringList>& adjBefore,
+                 const std::optional<QStringList>& adjNow)
 {
     const QList<Key> keys = moves.keys();
     forgetKept(run, t, lsh);
@@ -149,7 +150,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     }
     // An un-audit is always kept: the audit right after it takes the document's cost again as it was.
     if (!emptyInvolved && !adjBefore && sign == t.audit) return;
-    const QStringList adjAfter = adjustmentsOf(run, keys);
+    const QStringList adjAfter = adjNow ? *adjNow : adjustmentsOf(run, keys);
     if (!emptyInvolved && adjBefore && adjAfter == *adjBefore && sign == t.audit) return;
     // Rows that were all there are as the posting wrote them; one made here is read back.
     const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
@@ -161,13 +162,14 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
         now << rowText(rowsNow.value(k));
         moved.insert(k.folded, movesText(moves.value(k), 1));
     }
-    const QJsonObject body{{"keys", keyList},
-                           {"moves", moved},
-                           {"before", was},
-                           {"after", now},
-                           {"adjBefore", QJsonArray::fromStringList(adjBefore ? *adjBefore : adjAfter)},
-                           {"adjAfter", QJsonArray::fromStringList(adjAfter)},
-                           {"lines", linesText(run, t, lsh)}};
+    QJsonObject body{{"keys", keyList},
+                     {"moves", moved},
+                     {"before", was},
+                     {"after", now},
+                     {"adjAfter", QJsonArray::fromStringList(adjAfter)},
+                     {"lines", linesText(run, t, lsh)}};
+    // The adjustments as they were: only where the posting changed them.
+    if (adjBefore && *adjBefore != adjAfter) body.insert("adjBefore", QJsonArray::fromStringList(*adjBefore));
     writeKept(run, t, lsh, sign, keys, body);
 }
 
@@ -199,6 +201,9 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     QStringList adjAfter, adjBefore;
     for (const QJsonValue& v : o.value("adjAfter").toArray()) adjAfter << v.toString();
     for (const QJsonValue& v : o.value("adjBefore").toArray()) adjBefore << v.toString();
+    // Kept once where the posting left them as they were.
+    const bool adjChanged = o.contains("adjBefore");
+    if (!adjChanged) adjBefore = adjAfter;
     if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, adjBefore)) return false;
 
     QList<std::pair<Key, Row>> put;
@@ -238,8 +243,10 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     QJsonObject back = o;
     back.insert("before", now);
     back.insert("after", was);
-    back.insert("adjBefore", o.value("adjAfter"));
-    back.insert("adjAfter", o.value("adjBefore"));
+    if (adjChanged) {
+        back.insert("adjBefore", o.value("adjAfter"));
+        back.insert("adjAfter", o.value("adjBefore"));
+    }
     QJsonObject movedBack;
     for (auto it = moves.begin(); it != moves.end(); ++it) movedBack.insert(it.key().folded, movesText(*it, 1));
     back.insert("moves", movedBack);
