@@ -254,8 +254,17 @@ QString movesText(const Move& m, int sign);
 void forgetKept(const Runner& run, const LineTable& t, const QString& lsh);
 void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
 bool filedAsThen(const Runner& run, const QStringList& adjustments);
-void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
-               const QJsonObject& body);
+// What a posting kept: per row (in keys' order) what it moved and the row before and after it,
+// the rows' adjustments after it (before it only where it changed them) and the document's lines.
+struct KeptPosting {
+    QList<Key> keys;
+    QStringList moves, before, after;
+    QStringList adjAfter;
+    std::optional<QStringList> adjBefore;
+    QString lines;
+    bool hasLines = true;   // false: kept by an earlier version, without the lines
+};
+void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const KeptPosting& kept);
 QString linesText(const Runner& run, const LineTable& t, const QString& lsh);
 // before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
 // it, none when it changed none; adjNow: those it left, when already read.

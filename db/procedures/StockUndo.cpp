@@ -7,17 +7,91 @@
 namespace proc::posting {
 
 namespace {
-// The record as stored: compressed, so that keeping it and forgetting it write few pages. A
-// record kept uncompressed (an earlier version's) is read as it is.
-QString packed(const QJsonObject& body)
+// The record as stored: compressed, so that keeping it and forgetting it write few pages. Its
+// parts are lists of texts joined by separators no code holds ('y'); a record an earlier version
+// kept as JSON ('z', or uncompressed) is read as it is.
+constexpr QChar kPart(0x1d), kItem(0x1e), kField(0x1f);
+
+bool plain(const QString& text)
 {
+    for (const QChar c : text)
+        if (c == kPart || c == kItem) return false;
+    return true;
+}
+
+QString packed(const KeptPosting& k)
+{
+    QStringList keys;
+    keys.reserve(k.keys.size());
+    for (const Key& key : k.keys) keys << key.store + kField + key.matno;
+    QStringList parts{keys.join(kItem), k.moves.join(kItem), k.before.join(kItem), k.after.join(kItem),
+                      k.adjAfter.join(kItem), k.adjBefore ? QStringLiteral("1") + kItem + k.adjBefore->join(kItem) : QStringLiteral("0"),
+                      k.lines};
+    const QString text = parts.join(kPart);
+    bool ok = true;
+    for (const Key& key : k.keys) ok = ok && plain(key.store) && plain(key.matno);
+    if (ok) return u'y' + QString::fromLatin1(qCompress(text.toUtf8(), 1).toBase64());
+    // A code holding a separator: kept as JSON.
+    QJsonArray keyList;
+    QJsonObject moved;
+    for (int i = 0; i < k.keys.size(); ++i) {
+        keyList << QJsonArray{k.keys[i].store, k.keys[i].matno};
+        moved.insert(k.keys[i].folded, k.moves.value(i));
+    }
+    QJsonObject body{{"keys", keyList},
+                     {"moves", moved},
+                     {"before", QJsonArray::fromStringList(k.before)},
+                     {"after", QJsonArray::fromStringList(k.after)},
+                     {"adjAfter", QJsonArray::fromStringList(k.adjAfter)},
+                     {"lines", k.lines}};
+    if (k.adjBefore) body.insert("adjBefore", QJsonArray::fromStringList(*k.adjBefore));
     return u'z' + QString::fromLatin1(qCompress(QJsonDocument(body).toJson(QJsonDocument::Compact), 1).toBase64());
 }
 
-QJsonObject unpacked(const QString& text)
+QStringList items(const QString& part) { return part.isEmpty() ? QStringList() : part.split(kItem); }
+
+QStringList strings(const QJsonValue& v)
 {
-    const QByteArray json = text.startsWith(u'z') ? qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1())) : text.toUtf8();
-    return QJsonDocument::fromJson(json).object();
+    QStringList out;
+    for (const QJsonValue& e : v.toArray()) out << e.toString();
+    return out;
+}
+
+std::optional<KeptPosting> unpacked(const QString& text)
+{
+    KeptPosting k;
+    if (text.startsWith(u'y')) {
+        const QStringList parts = QString::fromUtf8(qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1()))).split(kPart);
+        if (parts.size() != 7) return std::nullopt;
+        for (const QString& key : items(parts[0])) k.keys << keyOf(key.section(kField, 0, 0), key.section(kField, 1));
+        k.moves = items(parts[1]);
+        k.before = items(parts[2]);
+        k.after = items(parts[3]);
+        k.adjAfter = items(parts[4]);
+        if (parts[5].startsWith(u'1')) k.adjBefore = items(parts[5].mid(2));
+        k.lines = parts[6];
+        k.hasLines = true;
+    } else {
+        const QByteArray json = text.startsWith(u'z') ? qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1())) : text.toUtf8();
+        const QJsonObject o = QJsonDocument::fromJson(json).object();
+        const QJsonObject moved = o.value("moves").toObject();
+        for (const QJsonValue& v : o.value("keys").toArray()) {
+            const QJsonArray key = v.toArray();
+            k.keys << keyOf(key[0].toString(), key[1].toString());
+            k.moves << moved.value(k.keys.last().folded).toString();
+        }
+        // Moves of rows not among the keys: kept wrong, never put back.
+        if (moved.size() != k.keys.size()) return std::nullopt;
+        k.before = strings(o.value("before"));
+        k.after = strings(o.value("after"));
+        k.adjAfter = strings(o.value("adjAfter"));
+        if (o.contains("adjBefore")) k.adjBefore = strings(o.value("adjBefore"));
+        k.hasLines = o.contains("lines");
+        k.lines = o.value("lines").toString();
+    }
+    if (k.moves.size() != k.keys.size() || k.before.size() != k.keys.size() || k.after.size() != k.keys.size())
+        return std::nullopt;
+    return k;
 }
 }
 
@@ -103,16 +177,15 @@ bool filedAsThen(const Runner& run, const QStringList& adjustments)
     return true;
 }
 
-void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QList<Key>& keys,
-               const QJsonObject& body)
+void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const KeptPosting& kept)
 {
-    if (keys.isEmpty()) return;
-    const QString text = packed(body);
+    if (kept.keys.isEmpty()) return;
+    const QString text = packed(kept);
     // A line per row, for the postings of other documents that move it to find; what was done
     // once, on the first.
     run.execute("insert into Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) select :l, :t, :d, v.c0, v.c1, "
                 "case when v.n = 0 then :b else '' end from " + db::rowListTable(":rows", 2) + " v",
-                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign}, {"rows", keyList(keys)},
+                {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", sign}, {"rows", keyList(kept.keys)},
                  {"b", text}});
 }
 
@@ -154,23 +227,19 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     if (!emptyInvolved && adjBefore && adjAfter == *adjBefore && sign == t.audit) return;
     // Rows that were all there are as the posting wrote them; one made here is read back.
     const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
-    QJsonArray keyList, was, now;
-    QJsonObject moved;
+    KeptPosting kept{.keys = keys, .adjAfter = adjAfter, .lines = linesText(run, t, lsh)};
+    kept.moves.reserve(keys.size());
+    kept.before.reserve(keys.size());
+    kept.after.reserve(keys.size());
+    auto move = moves.cbegin();
     for (const Key& k : keys) {
-        keyList << QJsonArray{k.store, k.matno};
-        was << rowText(before.value(k));
-        now << rowText(rowsNow.value(k));
-        moved.insert(k.folded, movesText(moves.value(k), 1));
+        kept.before << rowText(before.value(k));
+        kept.after << rowText(rowsNow.value(k));
+        kept.moves << movesText(*move++, 1);
     }
-    QJsonObject body{{"keys", keyList},
-                     {"moves", moved},
-                     {"before", was},
-                     {"after", now},
-                     {"adjAfter", QJsonArray::fromStringList(adjAfter)},
-                     {"lines", linesText(run, t, lsh)}};
     // The adjustments as they were: only where the posting changed them.
-    if (adjBefore && *adjBefore != adjAfter) body.insert("adjBefore", QJsonArray::fromStringList(*adjBefore));
-    writeKept(run, t, lsh, sign, keys, body);
+    if (adjBefore && *adjBefore != adjAfter) kept.adjBefore = *adjBefore;
+    writeKept(run, t, lsh, sign, kept);
 }
 
 // The opposite posting kept by keepPosting() undone, when this posting moves back exactly what it
@@ -183,34 +252,27 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     const QString text = q.next() ? q.value(0).toString() : QString();
     q.finish();
     if (text.isEmpty()) return false;
-    const QJsonObject o = unpacked(text);
+    const std::optional<KeptPosting> o = unpacked(text);
+    if (!o) return false;
     // Saved since (kept by an earlier version: no lines, taken as they are).
-    if (o.contains("lines") && o.value("lines").toString() != linesText(run, t, lsh)) return false;
-    const QJsonObject moved = o.value("moves").toObject();
-    if (moved.size() != moves.size()) return false;
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (moved.value(it.key().folded).toString() != movesText(*it, -1)) return false;
-    const QJsonArray keyList = o.value("keys").toArray(), was = o.value("before").toArray(),
-                     now = o.value("after").toArray();
-    QList<Key> keys;
-    for (int i = 0; i < keyList.size(); ++i) {
-        const QJsonArray k = keyList[i].toArray();
-        keys << keyOf(k[0].toString(), k[1].toString());
-        if (!moves.contains(keys.last()) || rowText(rows.value(keys.last())) != now[i].toString()) return false;
+    if (o->hasLines && o->lines != linesText(run, t, lsh)) return false;
+    if (o->keys.size() != moves.size()) return false;
+    const QList<Key>& keys = o->keys;
+    for (int i = 0; i < keys.size(); ++i) {
+        const auto m = moves.constFind(keys[i]);
+        if (m == moves.cend() || o->moves[i] != movesText(*m, -1) || rowText(rows.value(keys[i])) != o->after[i])
+            return false;
     }
-    QStringList adjAfter, adjBefore;
-    for (const QJsonValue& v : o.value("adjAfter").toArray()) adjAfter << v.toString();
-    for (const QJsonValue& v : o.value("adjBefore").toArray()) adjBefore << v.toString();
+    const QStringList& adjAfter = o->adjAfter;
     // Kept once where the posting left them as they were.
-    const bool adjChanged = o.contains("adjBefore");
-    if (!adjChanged) adjBefore = adjAfter;
+    const QStringList& adjBefore = o->adjBefore ? *o->adjBefore : o->adjAfter;
     if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, adjBefore)) return false;
 
     QList<std::pair<Key, Row>> put;
     for (int i = 0; i < keys.size(); ++i) {
         // A row the posting made stays, empty, at the price the posting gave it.
-        QStringList f = was[i].toString().split('|');
-        if (f.size() != 3) f = QStringList{"0", now[i].toString().section('|', 1, 1), "0"};
+        QStringList f = o->before[i].split('|');
+        if (f.size() != 3) f = QStringList{"0", o->after[i].section('|', 1, 1), "0"};
         put << std::pair(keys[i], Row{.num = Fixed::fromString(f[0]), .price = Fixed::fromString(f[1]),
                                       .alMoney = Fixed::fromString(f[2]), .exists = true});
     }
@@ -240,16 +302,15 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     dropEmptyHeads(run, heads);
     putAdjustments(run, putBack);
     // Kept the other way round, for the posting right after this one.
-    QJsonObject back = o;
-    back.insert("before", now);
-    back.insert("after", was);
-    if (adjChanged) {
-        back.insert("adjBefore", o.value("adjAfter"));
-        back.insert("adjAfter", o.value("adjBefore"));
+    KeptPosting back = *o;
+    back.before = o->after;
+    back.after = o->before;
+    if (o->adjBefore) {
+        back.adjBefore = o->adjAfter;
+        back.adjAfter = *o->adjBefore;
     }
-    QJsonObject movedBack;
-    for (auto it = moves.begin(); it != moves.end(); ++it) movedBack.insert(it.key().folded, movesText(*it, 1));
-    back.insert("moves", movedBack);
+    back.moves.clear();
+    for (const Key& k : keys) back.moves << movesText(moves.value(k), 1);
     // The same rows stay kept: their direction and the record change in place.
     run.execute("update Mat_KCundo set sllx = :d, body = case when body <> '' then :b else '' end "
                 "where lsh = :l and srctable = :t",
