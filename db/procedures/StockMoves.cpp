@@ -214,7 +214,26 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     for (auto it = moves.begin(); it != moves.end(); ++it)
         if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
     const QMap<Key, Row> before = rows;
-    for (auto it = moves.begin(); it != moves.end(); ++it) adj.priceBefore[it.key()] = before.value(it.key()).price;
+    // The moves' keys and their rows before, side by side: a posting of many lines looks each
+    // row up once, not at every step.
+    const qsizetype n = moves.size();
+    QList<const Key*> keys;
+    QList<const Move*> move;
+    QList<Row> was;
+    keys.reserve(n);
+    move.reserve(n);
+    was.reserve(n);
+    {
+        auto r = before.cbegin();
+        for (auto m = moves.cbegin(); m != moves.cend(); ++m) {
+            while (r != before.cend() && r.key().folded != m.key().folded) ++r;
+            if (r == before.cend()) r = before.find(m.key());
+            keys << &m.key();
+            move << &*m;
+            was << *r;
+            adj.priceBefore.insert(adj.priceBefore.cend(), m.key(), r->price);
+        }
+    }
     // A row an older version left unsettled is settled before the move, so that what comes in
     // costs its own price; but an un-audit that brings it back to a sound row (the audit that
     // left it so, taken back) keeps it as it stands: the row comes back as it was.
@@ -223,23 +242,37 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         QMap<Key, Row> trial = rows;
         takeBack(trial, adj);
         if (applyAll(trial, moves))
-            for (auto it = moves.begin(); it != moves.end(); ++it)
-                if (unsettled(rows[it.key()]) && !unsettled(trial[it.key()])) kept << it.key().folded;
+            for (qsizetype i = 0; i < n; ++i)
+                if (unsettled(was[i]) && !unsettled(trial.value(*keys[i]))) kept << keys[i]->folded;
     }
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (!kept.contains(it.key().folded)) adj.made[it.key()] += settle(it.key(), rows[it.key()], true);
+    // rows is this function's alone from here (no copy shares it): its nodes stay where they are.
+    QList<Row*> at;
+    at.reserve(n);
+    {
+        auto r = rows.begin();
+        for (qsizetype i = 0; i < n; ++i) {
+            while (r != rows.end() && r.key().folded != keys[i]->folded) ++r;
+            if (r == rows.end()) r = rows.find(*keys[i]);
+            at << &*r;
+        }
+    }
+    QList<Fixed> adjusted(n);
+    for (qsizetype i = 0; i < n; ++i)
+        if (!kept.contains(keys[i]->folded)) adjusted[i] += settle(*keys[i], *at[i], true);
     takeBack(rows, adj);
-    if (!applyAll(rows, moves)) return -1;
-    for (auto it = moves.begin(); it != moves.end(); ++it) {
-        const Key& k = it.key();
-        Row& r = rows[k];
-        adj.made[k] += settle(k, r);
-        const Row was = before.value(k);
+    // Out-moves first: a transfer's in-move is worth what its out-move took.
+    for (const bool out : {true, false})
+        for (qsizetype i = 0; i < n; ++i)
+            if (move[i]->qty.isNegative() == out && !applyTo(rows, *at[i], *keys[i], *move[i])) return -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Key& k = *keys[i];
+        Row& r = *at[i];
+        adjusted[i] += settle(k, r);
         // Emptied by an un-audit: the price the remaining documents leave in the row; else the
         // price the row had before it was filled, else before that posting. An audit that empties
         // the row leaves the price it had before the move.
-        const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was.num > Fixed()
-            ? adj.emptiedPrice(k, adj.made.value(k))
+        const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was[i].num > Fixed()
+            ? adj.emptiedPrice(k, adjusted[i])
             : std::nullopt;
         if (left) r.price = *left;
         else if (r.num.isZero() && adj.reverse && adj.base.contains(k)) r.price = adj.base.value(k);
@@ -247,29 +280,30 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         // Still moved by an audited document, the row was filled from that price.
         if (adj.reverse && adj.base.contains(k)) adj.carried[k] = adj.base.value(k);
         // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
-        if (!adj.made.value(k).isZero() || (!adj.reverse && was.num.isZero() && !r.num.isZero()))
-            adj.prior[k] = was.num.isZero() && adj.firstBase.contains(k) ? adj.firstBase.value(k)
-                           : was.exists                                       ? was.price
+        if (!adjusted[i].isZero() || (!adj.reverse && was[i].num.isZero() && !r.num.isZero()))
+            adj.prior[k] = was[i].num.isZero() && adj.firstBase.contains(k) ? adj.firstBase.value(k)
+                           : was[i].exists                                    ? was[i].price
                                                                               : r.price;
     }
     // Nothing is written that its column does not hold.
-    for (auto it = moves.begin(); it != moves.end(); ++it) {
-        checkRow(it.key(), rows[it.key()]);
-        checkFigure(it.key(), "库存调整金额", adj.made.value(it.key()), 2);
+    for (qsizetype i = 0; i < n; ++i) {
+        checkRow(*keys[i], *at[i]);
+        checkFigure(*keys[i], "库存调整金额", adjusted[i], 2);
     }
+    for (qsizetype i = 0; i < n; ++i) adj.made.insert(adj.made.cend(), *keys[i], adjusted[i]);
     if (beforeWrite) beforeWrite(rows);
 
     // Both warehouses of a transfer in the one statement: their rows are locked already.
     QList<std::pair<Key, Row>> existing;
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (const Row& r = rows[it.key()]; r.exists) existing << std::pair(it.key(), r);
+    QList<QStringList> missing;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Row& r = *at[i];
+        if (r.exists) existing << std::pair(*keys[i], r);
+        else missing << QStringList{keys[i]->store, keys[i]->matno, r.num.toString(4), r.price.toString(4), r.alMoney.toString(4)};
+    }
     writeRows(run, existing);
     // The missing rows made by one statement; those another desk made meanwhile come back
     // unmade and are taken one by one.
-    QList<QStringList> missing;
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (const Row& r = rows[it.key()]; !r.exists)
-            missing << QStringList{it.key().store, it.key().matno, r.num.toString(4), r.price.toString(4), r.alMoney.toString(4)};
     QSet<QString> made;
     if (!missing.isEmpty()) {
         const QString sql = "insert into mat_kc(storeno, matno, num, price, alMoney) select v.c0, v.c1, "
