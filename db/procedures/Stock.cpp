@@ -22,8 +22,10 @@ int refusingOverflow(F f)
 // What follows a posting that passed: its place in the order of audits, its adjustments, the
 // kept postings of others dropped and its own kept. The adjustments as they were are read only
 // where this posting changes them; otherwise they are the same before and after.
+// lines: the document's lines as the posting left them, when known.
 void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-            const QMap<Key, Row>& before, const QMap<Key, Row>& after, const Adjustments& adj)
+            const QMap<Key, Row>& before, const QMap<Key, Row>& after, const Adjustments& adj,
+            const std::optional<QString>& lines)
 {
     const QList<Key> keys = moves.keys();
     std::optional<QStringList> adjBefore, adjNow;
@@ -36,7 +38,7 @@ void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign,
             if (!adjBefore) adjBefore = textsOf(was);
         }));
     forgetOthersKept(run, t, lsh, keys);
-    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, adjNow);
+    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, adjNow, lines);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
@@ -57,8 +59,10 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         if (posted) return 1;
     }
     QMap<Key, Row> rows;
-    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
-    if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
+    QList<DocLine> seen;
+    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, &seen), sign);
+    const QString lines = linesText(t, std::move(seen));
+    if (undoKept(run, t, lsh, sign, moves, rows, lines)) return 1;
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
@@ -72,7 +76,8 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         after = written;
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, written);
     });
-    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj);
+    // An audit that records what moved has changed its lines since they were read.
+    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, t.keepsMoved && !undo ? std::nullopt : std::optional(lines));
     return done;
 }
 
@@ -90,19 +95,23 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     const bool audit = sign < 0;
     // Per goods item: its net quantity from storeno to storeRno and its lines.
     QMap<Key, Move> lines;
+    QList<DocLine> seen;
     {
-        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney, almoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
         while (q.next()) {
-            Move& m = lines[keyOf(storeno.trimmed(), q.value(0).toString().trimmed())];
+            const QString matno = q.value(0).toString().trimmed();
+            Move& m = lines[keyOf(storeno.trimmed(), matno)];
             const Fixed h = Fixed::fromVariant(q.value(1));
             m.qty += h;
-            m.lines << Move::Line{.ord = q.value(2).toLongLong(),
-                                  .hsnum = h,
-                                  .taken = q.value(3).isNull() ? std::nullopt
-                                                               : std::optional<Fixed>(Fixed::fromVariant(q.value(3)))};
+            const std::optional<Fixed> taken = q.value(3).isNull() ? std::nullopt
+                                                                   : std::optional<Fixed>(Fixed::fromVariant(q.value(3)));
+            m.lines << Move::Line{.ord = q.value(2).toLongLong(), .hsnum = h, .taken = taken};
+            seen << DocLine{.ord = m.lines.last().ord, .matno = matno, .hsnum = h,
+                            .almoney = Fixed::fromVariant(q.value(4)), .cbmoney = taken};
         }
         q.finish();
     }
+    const QString linesNow = linesText(t, std::move(seen));
     QMap<Key, Move> moves;
     struct Way {
         Key give, take;
@@ -129,7 +138,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QMap<Key, Row> rows;
     lockRows(run, t, lsh, stores, rows);
-    if (undoKept(run, t, lsh, sign, moves, rows)) return 1;
+    if (undoKept(run, t, lsh, sign, moves, rows, linesNow)) return 1;
     Adjustments adj;
     CarriedOver carriedOver;
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
@@ -147,7 +156,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         }
         writeLineAmounts(run, t, amounts);
     });
-    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj);
+    // The audit records on the lines what moved.
+    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, audit ? std::nullopt : std::optional(linesNow));
     return done;
 }
 

@@ -111,13 +111,13 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
 // The document's moves in one warehouse and their stock rows, locked as lockRows locks them, by
 // one statement: the lines (first column 0) and the rows (1), matched here.
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows)
+                                QMap<Key, Row>& rows, QList<DocLine>* seen)
 {
     static QHash<QString, QString> sqlOf;
     QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
     if (sql.isEmpty())
-        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL, "
-              + (table.keepsMoved ? "ord, cbmoney" : "NULL, NULL") + " from " + QLatin1String(table.name)
+        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL, ord, "
+              + (table.keepsMoved ? "cbmoney" : "NULL") + " from " + QLatin1String(table.name)
               + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k"
               // A line's share of what moved depends on its place among its goods item's lines.
               + (table.keepsMoved ? " order by 1, 6" : "");
@@ -126,8 +126,16 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     db::Rows q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
-        if (q.value(0).toInt() == 0) addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
-        else rows.insert(key, rowOf(q, 2));
+        if (q.value(0).toInt() != 0) {
+            rows.insert(key, rowOf(q, 2));
+            continue;
+        }
+        addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
+        if (seen)
+            *seen << DocLine{.ord = q.value(5).toLongLong(), .matno = key.matno, .hsnum = Fixed::fromVariant(q.value(2)),
+                             .almoney = Fixed::fromVariant(q.value(3)),
+                             .cbmoney = table.keepsMoved && !q.value(6).isNull() ? std::optional(Fixed::fromVariant(q.value(6)))
+                                                                                 : std::nullopt};
     }
     q.finish();
     return out;

@@ -158,8 +158,16 @@ QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys);
 QString lockedRowsSql(const LineTable& table, bool twoStores = false);
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QStringList& stores,
               QMap<Key, Row>& rows);
+// A line of the document as a posting reads it.
+struct DocLine {
+    qint64 ord = 0;
+    QString matno;
+    Fixed hsnum, almoney;
+    std::optional<Fixed> cbmoney;
+};
+// seen: where given, every line read, for linesText().
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows);
+                                QMap<Key, Row>& rows, QList<DocLine>* seen = nullptr);
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
 bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
 void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows);
@@ -266,13 +274,17 @@ struct KeptPosting {
 };
 void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const KeptPosting& kept);
 QString linesText(const Runner& run, const LineTable& t, const QString& lsh);
+// The same of lines already read.
+QString linesText(const LineTable& t, QList<DocLine> lines);
 // before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
 // it, none when it changed none; adjNow: those it left, when already read.
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after,
-                 const std::optional<QStringList>& adjBefore, const std::optional<QStringList>& adjNow = {});
+                 const std::optional<QStringList>& adjBefore, const std::optional<QStringList>& adjNow = {},
+                 const std::optional<QString>& lines = {});
+// lines: the document's lines (linesText()) as read under the rows' lock.
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-              const QMap<Key, Row>& rows);
+              const QMap<Key, Row>& rows, const QString& lines);
 
 // One statement: an audit posted by the PostgreSQL server at once.
 QString quotient4(const QString& x, const QString& y);

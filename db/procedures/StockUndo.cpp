@@ -193,23 +193,34 @@ void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int si
 // kept only for the document as it was, not once a save has changed or cleared its lines.
 QString linesText(const Runner& run, const LineTable& t, const QString& lsh)
 {
-    db::Rows q = run.exec(QStringLiteral("select ord, Matno, hsnum, almoney%1 from %2 where lsh = :l order by ord")
+    db::Rows q = run.exec(QStringLiteral("select ord, Matno, hsnum, almoney%1 from %2 where lsh = :l")
                                .arg(t.keepsMoved ? QStringLiteral(", cbmoney") : QString(), QLatin1String(t.name)),
                            {{"l", lsh.trimmed()}});
-    QStringList out;
-    while (q.next()) {
-        QStringList f{q.value(0).toString(), q.value(1).toString().trimmed(), Fixed::fromVariant(q.value(2)).toString(),
-                      Fixed::fromVariant(q.value(3)).toString()};
-        if (t.keepsMoved) f << (q.value(4).isNull() ? QStringLiteral("-") : Fixed::fromVariant(q.value(4)).toString());
-        out << f.join('|');
-    }
+    QList<DocLine> lines;
+    while (q.next())
+        lines << DocLine{.ord = q.value(0).toLongLong(), .matno = q.value(1).toString().trimmed(),
+                         .hsnum = Fixed::fromVariant(q.value(2)), .almoney = Fixed::fromVariant(q.value(3)),
+                         .cbmoney = t.keepsMoved && !q.value(4).isNull() ? std::optional(Fixed::fromVariant(q.value(4)))
+                                                                         : std::nullopt};
     q.finish();
-    return out.join(';');
+    return linesText(t, std::move(lines));
+}
+
+QString linesText(const LineTable& t, QList<DocLine> lines)
+{
+    std::sort(lines.begin(), lines.end(), [](const DocLine& a, const DocLine& b) { return a.ord < b.ord; });
+    QString out;
+    for (const DocLine& l : lines) {
+        if (!out.isEmpty()) out += u';';
+        out += QString::number(l.ord) + u'|' + l.matno + u'|' + l.hsnum.toString() + u'|' + l.almoney.toString();
+        if (t.keepsMoved) out += u'|' + (l.cbmoney ? l.cbmoney->toString() : QStringLiteral("-"));
+    }
+    return out;
 }
 
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after, const std::optional<QStringList>& adjBefore,
-                 const std::optional<QStringList>& adjNow)
+                 const std::optional<QStringList>& adjNow, const std::optional<QString>& lines)
 {
     const QList<Key> keys = moves.keys();
     forgetKept(run, t, lsh);
@@ -227,7 +238,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     if (!emptyInvolved && adjBefore && adjAfter == *adjBefore && sign == t.audit) return;
     // Rows that were all there are as the posting wrote them; one made here is read back.
     const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
-    KeptPosting kept{.keys = keys, .adjAfter = adjAfter, .lines = linesText(run, t, lsh)};
+    KeptPosting kept{.keys = keys, .adjAfter = adjAfter, .lines = lines ? *lines : linesText(run, t, lsh)};
     kept.moves.reserve(keys.size());
     kept.before.reserve(keys.size());
     kept.after.reserve(keys.size());
@@ -245,7 +256,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
 // The opposite posting kept by keepPosting() undone, when this posting moves back exactly what it
 // moved and finds the rows and their adjustments as it left them; false: post as usual.
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-              const QMap<Key, Row>& rows)
+              const QMap<Key, Row>& rows, const QString& lines)
 {
     db::Rows q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d and body <> '' limit 1",
                            {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
@@ -255,7 +266,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     const std::optional<KeptPosting> o = unpacked(text);
     if (!o) return false;
     // Saved since (kept by an earlier version: no lines, taken as they are).
-    if (o->hasLines && o->lines != linesText(run, t, lsh)) return false;
+    if (o->hasLines && o->lines != lines) return false;
     if (o->keys.size() != moves.size()) return false;
     const QList<Key>& keys = o->keys;
     for (int i = 0; i < keys.size(); ++i) {
