@@ -317,11 +317,15 @@ QList<Adjusted> dropUnmoved(const Runner& run, const LineTable& t, const QString
     QList<Adjusted> records = readAdjustments(run, keys);
     // Rows whose counted records add up to nothing, first: most rows have no record at all, and
     // only these are worth asking whether another audited document still moves them.
-    QMap<QString, Fixed> counted;   // folded key
+    QHash<QString, Fixed> counted;   // folded key
     for (const Adjusted& r : records) counted[r.key.folded] += r.counted ? r.almoney : Fixed();
-    QMap<QString, Key> nothing;
+    QSet<QString> nothing;
+    QList<Key> nothingKeys;
     for (const Adjusted& r : records)
-        if (counted.value(r.key.folded).isZero()) nothing.insert(r.key.folded, r.key);
+        if (counted.value(r.key.folded).isZero() && !nothing.contains(r.key.folded)) {
+            nothing << r.key.folded;
+            nothingKeys << r.key;
+        }
     if (nothing.isEmpty()) return records;
     // Where a record of such a row is filed under an audited document (this one aside) that still
     // moves the row, the answer is found through that document: each one's goods summed once.
@@ -359,7 +363,7 @@ QList<Adjusted> dropUnmoved(const Runner& run, const LineTable& t, const QString
                 carried << r.key.folded;
     });
     QList<Key> rest;
-    for (const Key& k : std::as_const(nothing))
+    for (const Key& k : std::as_const(nothingKeys))
         if (!carried.contains(k.folded)) rest << k;
     if (rest.isEmpty()) return records;
     carried += carriedKeys(run, t, lsh, rest, {});

@@ -242,10 +242,16 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     kept.moves.reserve(keys.size());
     kept.before.reserve(keys.size());
     kept.after.reserve(keys.size());
+    // The maps are in the moves' order: walked side by side (a row not there is absent).
+    const auto rowAt = [](const QMap<Key, Row>& rows, QMap<Key, Row>::const_iterator& r, const Key& k) {
+        while (r != rows.cend() && r.key() < k) ++r;
+        return r != rows.cend() && r.key().folded == k.folded ? *r : Row{};
+    };
     auto move = moves.cbegin();
+    auto b = before.cbegin(), a = rowsNow.cbegin();
     for (const Key& k : keys) {
-        kept.before << rowText(before.value(k));
-        kept.after << rowText(rowsNow.value(k));
+        kept.before << rowText(rowAt(before, b, k));
+        kept.after << rowText(rowAt(rowsNow, a, k));
         kept.moves << movesText(*move++, 1);
     }
     // The adjustments as they were: only where the posting changed them.
