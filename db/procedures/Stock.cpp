@@ -25,7 +25,7 @@ int refusingOverflow(F f)
 // lines: the document's lines as the posting left them, when known.
 void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
             const QMap<Key, Row>& before, const QMap<Key, Row>& after, const Adjustments& adj,
-            const std::optional<QString>& lines)
+            const LinesText& lines)
 {
     const QList<Key> keys = moves.keys();
     std::optional<QStringList> adjBefore, adjNow;
@@ -61,7 +61,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     QMap<Key, Row> rows;
     QList<DocLine> seen;
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, &seen), sign);
-    const QString lines = linesText(t, std::move(seen));
+    const LinesText lines = linesOnce(t, std::move(seen));
     if (undoKept(run, t, lsh, sign, moves, rows, lines)) return 1;
     if (undo)
         for (Move& m : moves)
@@ -77,7 +77,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, written);
     });
     // An audit that records what moved has changed its lines since they were read.
-    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, t.keepsMoved && !undo ? std::nullopt : std::optional(lines));
+    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, t.keepsMoved && !undo ? LinesText() : lines);
     return done;
 }
 
@@ -111,7 +111,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         }
         q.finish();
     }
-    const QString linesNow = linesText(t, std::move(seen));
+    const LinesText linesNow = linesOnce(t, std::move(seen));
     QMap<Key, Move> moves;
     struct Way {
         Key give, take;
@@ -157,7 +157,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         writeLineAmounts(run, t, amounts);
     });
     // The audit records on the lines what moved.
-    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, audit ? std::nullopt : std::optional(linesNow));
+    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, audit ? LinesText() : linesNow);
     return done;
 }
 

@@ -276,15 +276,18 @@ void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int si
 QString linesText(const Runner& run, const LineTable& t, const QString& lsh);
 // The same of lines already read.
 QString linesText(const LineTable& t, QList<DocLine> lines);
+// linesText() of lines already read, made at the first call only (most postings never ask).
+using LinesText = std::function<QString()>;
+LinesText linesOnce(const LineTable& t, QList<DocLine> lines);
 // before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
 // it, none when it changed none; adjNow: those it left, when already read.
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after,
                  const std::optional<QStringList>& adjBefore, const std::optional<QStringList>& adjNow = {},
-                 const std::optional<QString>& lines = {});
+                 const LinesText& lines = {});
 // lines: the document's lines (linesText()) as read under the rows' lock.
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-              const QMap<Key, Row>& rows, const QString& lines);
+              const QMap<Key, Row>& rows, const LinesText& lines);
 
 // One statement: an audit posted by the PostgreSQL server at once.
 QString quotient4(const QString& x, const QString& y);

@@ -218,19 +218,37 @@ QString linesText(const LineTable& t, QList<DocLine> lines)
     return out;
 }
 
+LinesText linesOnce(const LineTable& t, QList<DocLine> lines)
+{
+    auto made = std::make_shared<std::optional<QString>>();
+    auto seen = std::make_shared<QList<DocLine>>(std::move(lines));
+    return [&t, made, seen] {
+        if (!*made) *made = linesText(t, std::move(*seen));
+        return **made;
+    };
+}
+
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after, const std::optional<QStringList>& adjBefore,
-                 const std::optional<QStringList>& adjNow, const std::optional<QString>& lines)
+                 const std::optional<QStringList>& adjNow, const LinesText& lines)
 {
     const QList<Key> keys = moves.keys();
     forgetKept(run, t, lsh);
+    // The maps are in the moves' order: walked side by side (a row not there is absent).
+    const auto rowAt = [](const QMap<Key, Row>& rows, QMap<Key, Row>::const_iterator& r, const Key& k) {
+        while (r != rows.cend() && r.key() < k) ++r;
+        return r != rows.cend() && r.key().folded == k.folded ? *r : Row{};
+    };
     bool emptyInvolved = false, allThere = true;
-    for (const Key& k : keys) {
-        const Row b = before.value(k);
-        // A row an older version left unsettled is never put back.
-        if (unsettled(b)) return;
-        allThere = allThere && b.exists;
-        emptyInvolved = emptyInvolved || !b.exists || b.num.isZero() || after.value(k).num.isZero();
+    {
+        auto b = before.cbegin(), a = after.cbegin();
+        for (const Key& k : keys) {
+            const Row was = rowAt(before, b, k);
+            // A row an older version left unsettled is never put back.
+            if (unsettled(was)) return;
+            allThere = allThere && was.exists;
+            emptyInvolved = emptyInvolved || !was.exists || was.num.isZero() || rowAt(after, a, k).num.isZero();
+        }
     }
     // An un-audit is always kept: the audit right after it takes the document's cost again as it was.
     if (!emptyInvolved && !adjBefore && sign == t.audit) return;
@@ -238,15 +256,10 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     if (!emptyInvolved && adjBefore && adjAfter == *adjBefore && sign == t.audit) return;
     // Rows that were all there are as the posting wrote them; one made here is read back.
     const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
-    KeptPosting kept{.keys = keys, .adjAfter = adjAfter, .lines = lines ? *lines : linesText(run, t, lsh)};
+    KeptPosting kept{.keys = keys, .adjAfter = adjAfter, .lines = lines ? lines() : linesText(run, t, lsh)};
     kept.moves.reserve(keys.size());
     kept.before.reserve(keys.size());
     kept.after.reserve(keys.size());
-    // The maps are in the moves' order: walked side by side (a row not there is absent).
-    const auto rowAt = [](const QMap<Key, Row>& rows, QMap<Key, Row>::const_iterator& r, const Key& k) {
-        while (r != rows.cend() && r.key() < k) ++r;
-        return r != rows.cend() && r.key().folded == k.folded ? *r : Row{};
-    };
     auto move = moves.cbegin();
     auto b = before.cbegin(), a = rowsNow.cbegin();
     for (const Key& k : keys) {
@@ -262,7 +275,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
 // The opposite posting kept by keepPosting() undone, when this posting moves back exactly what it
 // moved and finds the rows and their adjustments as it left them; false: post as usual.
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-              const QMap<Key, Row>& rows, const QString& lines)
+              const QMap<Key, Row>& rows, const LinesText& lines)
 {
     db::Rows q = run.exec("select body from Mat_KCundo where lsh = :l and srctable = :t and sllx = :d and body <> '' limit 1",
                            {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
@@ -272,7 +285,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     const std::optional<KeptPosting> o = unpacked(text);
     if (!o) return false;
     // Saved since (kept by an earlier version: no lines, taken as they are).
-    if (o->hasLines && o->lines != lines) return false;
+    if (o->hasLines && o->lines != lines()) return false;
     if (o->keys.size() != moves.size()) return false;
     const QList<Key>& keys = o->keys;
     for (int i = 0; i < keys.size(); ++i) {
