@@ -261,7 +261,11 @@ QString rowText(const Row& r);
 QString movesText(const Move& m, int sign);
 void forgetKept(const Runner& run, const LineTable& t, const QString& lsh);
 void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
-bool filedAsThen(const Runner& run, const QStringList& adjustments);
+// The documents records are filed under, as filedAsThen() asks of them: each once.
+QStringList filedOf(const QStringList& adjustments);
+bool filedAsThen(const Runner& run, const QStringList& filed);
+// A digest of the records (adjustmentsOf()), equal only where they are.
+QString digestOf(const QStringList& adjustments);
 // What a posting kept: per row (in keys' order) what it moved and the row before and after it,
 // the rows' adjustments after it (before it only where it changed them) and the document's lines.
 struct KeptPosting {
@@ -269,6 +273,10 @@ struct KeptPosting {
     QStringList moves, before, after;
     QStringList adjAfter;
     std::optional<QStringList> adjBefore;
+    // Adjustments the posting left as they were are kept as their digest and the documents they
+    // are filed under (filedOf()), not whole: adjAfter and adjBefore are empty then.
+    QString adjDigest;
+    QStringList adjFiled;
     QString lines;
     bool hasLines = true;   // false: kept by an earlier version, without the lines
 };

@@ -1,5 +1,6 @@
 #include "db/procedures/StockPosting.h"
 #include "platform/db/RowList.h"
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -26,7 +27,7 @@ QString packed(const KeptPosting& k)
     for (const Key& key : k.keys) keys << key.store + kField + key.matno;
     QStringList parts{keys.join(kItem), k.moves.join(kItem), k.before.join(kItem), k.after.join(kItem),
                       k.adjAfter.join(kItem), k.adjBefore ? QStringLiteral("1") + kItem + k.adjBefore->join(kItem) : QStringLiteral("0"),
-                      k.lines};
+                      k.lines, k.adjDigest, k.adjFiled.join(kItem)};
     const QString text = parts.join(kPart);
     bool ok = true;
     for (const Key& key : k.keys) ok = ok && plain(key.store) && plain(key.matno);
@@ -45,6 +46,10 @@ QString packed(const KeptPosting& k)
                      {"adjAfter", QJsonArray::fromStringList(k.adjAfter)},
                      {"lines", k.lines}};
     if (k.adjBefore) body.insert("adjBefore", QJsonArray::fromStringList(*k.adjBefore));
+    if (!k.adjDigest.isEmpty()) {
+        body.insert("adjDigest", k.adjDigest);
+        body.insert("adjFiled", QJsonArray::fromStringList(k.adjFiled));
+    }
     return u'z' + QString::fromLatin1(qCompress(QJsonDocument(body).toJson(QJsonDocument::Compact), 1).toBase64());
 }
 
@@ -62,7 +67,7 @@ std::optional<KeptPosting> unpacked(const QString& text)
     KeptPosting k;
     if (text.startsWith(u'y')) {
         const QStringList parts = QString::fromUtf8(qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1()))).split(kPart);
-        if (parts.size() != 7) return std::nullopt;
+        if (parts.size() != 7 && parts.size() != 9) return std::nullopt;
         for (const QString& key : items(parts[0])) k.keys << keyOf(key.section(kField, 0, 0), key.section(kField, 1));
         k.moves = items(parts[1]);
         k.before = items(parts[2]);
@@ -71,6 +76,10 @@ std::optional<KeptPosting> unpacked(const QString& text)
         if (parts[5].startsWith(u'1')) k.adjBefore = items(parts[5].mid(2));
         k.lines = parts[6];
         k.hasLines = true;
+        if (parts.size() == 9) {
+            k.adjDigest = parts[7];
+            k.adjFiled = items(parts[8]);
+        }
     } else {
         const QByteArray json = text.startsWith(u'z') ? qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1())) : text.toUtf8();
         const QJsonObject o = QJsonDocument::fromJson(json).object();
@@ -87,6 +96,8 @@ std::optional<KeptPosting> unpacked(const QString& text)
         k.adjAfter = strings(o.value("adjAfter"));
         if (o.contains("adjBefore")) k.adjBefore = strings(o.value("adjBefore"));
         k.hasLines = o.contains("lines");
+        k.adjDigest = o.value("adjDigest").toString();
+        k.adjFiled = strings(o.value("adjFiled"));
         k.lines = o.value("lines").toString();
     }
     if (k.moves.size() != k.keys.size() || k.before.size() != k.keys.size() || k.after.size() != k.keys.size())
@@ -126,10 +137,33 @@ void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh,
                 {{"kept_l", lsh.trimmed()}, {"kept_t", QString::fromLatin1(t.name)}, {"rows", keyList(keys)}});
 }
 
-// Whether the documents the adjustments are filed under are still as they were then: counted
-// under an audited document, held under an un-audited one; and the un-audited documents whose
-// remainders they are still there, un-audited (one deleted since leaves nothing to put back).
-bool filedAsThen(const Runner& run, const QStringList& adjustments)
+QStringList filedOf(const QStringList& adjustments)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const QString& r : adjustments) {
+        const QStringList f = r.split(kField);
+        const QString filed = QStringList{f.value(3), f.value(4), f.value(5), f.value(7), f.value(8)}.join(kField);
+        if (!seen.contains(filed)) seen << filed, out << filed;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString digestOf(const QStringList& adjustments)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QString& r : adjustments) {
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(r.utf16()), r.size() * qsizetype(sizeof(char16_t))));
+        h.addData(QByteArrayView("\x1e", 1));
+    }
+    return QString::number(adjustments.size()) + u':' + QString::fromLatin1(h.result().toHex());
+}
+
+// Whether the documents the adjustments are filed under (filedOf()) are still as they were then:
+// counted under an audited document, held under an un-audited one; and the un-audited documents
+// whose remainders they are still there, un-audited (one deleted since leaves nothing to put back).
+bool filedAsThen(const Runner& run, const QStringList& filed)
 {
     // The flags of the documents named, read once per table (absent: no such document).
     QMap<QString, QSet<QString>> named;   // by line table, folded numbers
@@ -138,10 +172,11 @@ bool filedAsThen(const Runner& run, const QStringList& adjustments)
             if (table.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0) return &each;
         return nullptr;
     };
-    for (const QString& r : adjustments) {
-        const QStringList f = r.split(QChar(0x1f));
-        if (!f.value(4).isEmpty()) named[f.value(5).toLower()] << f.value(4);
-        if (!f.value(7).isEmpty()) named[f.value(8).toLower()] << f.value(7);
+    // Each: flag, document, its table, the un-audited document, its table.
+    for (const QString& r : filed) {
+        const QStringList f = r.split(kField);
+        if (!f.value(1).isEmpty()) named[f.value(2).toLower()] << f.value(1);
+        if (!f.value(3).isEmpty()) named[f.value(4).toLower()] << f.value(3);
     }
     QMap<QString, QString> flags;   // "table\x1flsh" folded -> flag
     for (auto it = named.cbegin(); it != named.cend(); ++it) {
@@ -163,14 +198,14 @@ bool filedAsThen(const Runner& run, const QStringList& adjustments)
         if (it == flags.cend()) return std::nullopt;
         return *it;
     };
-    for (const QString& r : adjustments) {
-        const QStringList f = r.split(QChar(0x1f));
-        if (const QString src = f.value(4); !src.isEmpty()) {
-            const std::optional<QString> flag = flagOf(src, f.value(5));
-            if (!flag || (f.value(3) == QLatin1String("1")) != (*flag == QLatin1String("1"))) return false;
+    for (const QString& r : filed) {
+        const QStringList f = r.split(kField);
+        if (const QString src = f.value(1); !src.isEmpty()) {
+            const std::optional<QString> flag = flagOf(src, f.value(2));
+            if (!flag || (f.value(0) == QLatin1String("1")) != (*flag == QLatin1String("1"))) return false;
         }
-        if (const QString un = f.value(7); !un.isEmpty()) {
-            const std::optional<QString> flag = flagOf(un, f.value(8));
+        if (const QString un = f.value(3); !un.isEmpty()) {
+            const std::optional<QString> flag = flagOf(un, f.value(4));
             if (!flag || *flag == QLatin1String("1")) return false;
         }
     }
@@ -267,8 +302,15 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
         kept.after << rowText(rowAt(rowsNow, a, k));
         kept.moves << movesText(*move++, 1);
     }
-    // The adjustments as they were: only where the posting changed them.
-    if (adjBefore && *adjBefore != adjAfter) kept.adjBefore = *adjBefore;
+    // The adjustments as they were: only where the posting changed them; left as they were, only
+    // what tells them again.
+    if (adjBefore && *adjBefore != adjAfter) {
+        kept.adjBefore = *adjBefore;
+    } else {
+        kept.adjDigest = digestOf(adjAfter);
+        kept.adjFiled = filedOf(adjAfter);
+        kept.adjAfter.clear();
+    }
     writeKept(run, t, lsh, sign, kept);
 }
 
@@ -296,7 +338,11 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     const QStringList& adjAfter = o->adjAfter;
     // Kept once where the posting left them as they were.
     const QStringList& adjBefore = o->adjBefore ? *o->adjBefore : o->adjAfter;
-    if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, adjBefore)) return false;
+    if (o->adjDigest.isEmpty()) {
+        if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, filedOf(adjBefore))) return false;
+    } else if (digestOf(adjustmentsOf(run, keys)) != o->adjDigest || !filedAsThen(run, o->adjFiled)) {
+        return false;
+    }
 
     QList<std::pair<Key, Row>> put;
     for (int i = 0; i < keys.size(); ++i) {
