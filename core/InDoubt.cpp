@@ -135,8 +135,10 @@ QList<Entry> readFile()
 // The file of bills in doubt is written in place, in two slots, one flush a write: a kill or
 // power cut leaves the note before it or the new one whole, never a torn or empty one. A file an
 // earlier version wrote (or a test planted) as plain text is read as it is and made anew in
-// slots at its first write. flush: false only where losing the write is harmless.
-bool writeFile(const QList<Entry>& all, bool flush = true)
+// slots at its first write. Skip only where losing the write is harmless; Behind: the note ahead
+// of a bill, flushed while its statements go out (noteOnDisk()).
+enum class Flush { Now, Skip, Behind };
+bool writeFile(const QList<Entry>& all, Flush flush = Flush::Now)
 {
     const auto line = [](const QString& key, QString value) { return key + '=' + value.replace('\n', ' ') + '\n'; };
     QStringList names;
@@ -149,10 +151,24 @@ bool writeFile(const QList<Entry>& all, bool flush = true)
                 line("Paid", e.bill.paid ? "1" : "0");
     }
     QString why;
-    if (nolink::writeSlot(journalFile(), text.toUtf8(), &why, 0600, flush)) return true;
+    const bool written = flush == Flush::Behind ? nolink::writeSlotBehind(journalFile(), text.toUtf8(), &why, 0600)
+                                                : nolink::writeSlot(journalFile(), text.toUtf8(), &why, 0600, flush == Flush::Now);
+    if (written) return true;
     qWarning("%s", qPrintable(why));
     return false;
 }
+
+// The note written Behind reached the disk; false as for a note that could not be written.
+bool noteOnDisk()
+{
+    QString why;
+    if (nolink::flushBehind(&why)) return true;
+    qWarning("%s", qPrintable(why));
+    return false;
+}
+
+// The desk's bill kept in the session and written down (keepDoubted), its flush as given.
+bool keep(const QString& desk, const DoubtedBill& given, Flush flush);
 
 // The running program's bills in doubt on the database it is connected to, by desk; the keys of
 // other databases' entries asked for in this run and not found here; the file and database
@@ -226,9 +242,11 @@ db::AttemptLog deskLog(const QString& desk, std::function<QString()> number, std
                        std::function<QString()> site, std::function<bool()> paid)
 {
     return {.ahead = [=](const QString& key) {
-                return keepDoubted(desk, DoubtedBill{.key = key, .number = number(), .content = content(), .site = site(),
-                                                     .paid = !paid || paid()});
+                return keep(desk,
+                            DoubtedBill{.key = key, .number = number(), .content = content(), .site = site(), .paid = !paid || paid()},
+                            Flush::Behind);
             },
+            .durable = noteOnDisk,
             .known = [=](bool saved) { forgetDoubted(desk, saved); },
             .where = journalFile()};
 }
@@ -300,7 +318,8 @@ std::optional<DoubtedBill> doubted(const QString& desk)
     return *it;
 }
 
-bool keepDoubted(const QString& desk, const DoubtedBill& given)
+namespace {
+bool keep(const QString& desk, const DoubtedBill& given, Flush flush)
 {
     DoubtedBill bill = given;
     // The time it was settled: kept from its first writing.
@@ -315,14 +334,17 @@ bool keepDoubted(const QString& desk, const DoubtedBill& given)
     QList<Entry> all = readFile();
     all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); });
     all << Entry{.desk = desk, .till = tillId(), .identity = db::identity(), .address = db::address(), .bill = bill};
-    return writeFile(all);
+    return writeFile(all, flush);
 }
+}
+
+bool keepDoubted(const QString& desk, const DoubtedBill& bill) { return keep(desk, bill, Flush::Now); }
 
 void forgetDoubted(const QString& desk, bool saved)
 {
     kept().remove(desk);
     QList<Entry> all = readFile();
-    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all, !saved);
+    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all, saved ? Flush::Skip : Flush::Now);
 }
 
 void resetHeld() { held() = Held{}; }

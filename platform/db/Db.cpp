@@ -60,6 +60,7 @@ QList<std::function<void()>> g_onRollback;
 // The attempt whose write is under way: each outermost transaction of the shared connection
 // takes its key first (see AttemptKeyHeld).
 QString g_attemptKey;
+std::function<void()> g_beforeAttemptCommit;
 std::function<void(bool)> g_aroundCommit;
 qint64 g_commits = 0;
 // A transaction-level advisory lock on an attempt's key, taken with the BEGIN: whoever asks for
@@ -1043,8 +1044,16 @@ bool reconnectAfterLossWithin(qint64 withinMs)
     return endLostSession();
 }
 
-AttemptKeyHeld::AttemptKeyHeld(const QString& key) : m_before(std::exchange(g_attemptKey, key)) {}
-AttemptKeyHeld::~AttemptKeyHeld() { g_attemptKey = m_before; }
+AttemptKeyHeld::AttemptKeyHeld(const QString& key, std::function<void()> beforeCommit)
+    : m_before(std::exchange(g_attemptKey, key)),
+      m_beforeCommit(std::exchange(g_beforeAttemptCommit, std::move(beforeCommit)))
+{
+}
+AttemptKeyHeld::~AttemptKeyHeld()
+{
+    g_attemptKey = m_before;
+    g_beforeAttemptCommit = std::move(m_beforeCommit);
+}
 
 void waitForAttempt(const QString& key)
 {
@@ -1240,6 +1249,7 @@ void Transaction::commit()
     const fault::AtCommit f = std::exchange(g_atCommit, fault::AtCommit::None);
     const std::function<void(bool)> around = std::exchange(g_aroundCommit, {});
     try {
+        if (g_beforeAttemptCommit) g_beforeAttemptCommit();
         if (f == fault::AtCommit::LostBefore) {
             dropShared();
             throw DbError(DbError::Connection, kLostText);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -386,12 +387,39 @@ bool flushed(int fd)
     ++g_slotFlushes;
     return ::fdatasync(fd) == 0;
 }
+
+// The one flush left to the worker: the slot it makes known once answered, and its outcome
+// until flushBehind() asks for it.
+struct Behind {
+    std::future<bool> done;
+    QString path;
+    LastSlot slot;
+    std::optional<bool> outcome;
+};
+Behind& behind()
+{
+    static Behind b;
+    return b;
+}
+std::function<void()> g_flushHanded;
+std::function<bool()> g_flushHeld;
+
+// Two writes of a file never cross: whatever writes a slot waits for the flush behind first.
+void waitBehind()
+{
+    Behind& b = behind();
+    if (!b.done.valid()) return;
+    const bool good = b.done.get();
+    if (good) lastSlots().insert(b.path, b.slot);
+    else lastSlots().remove(b.path);
+    b.outcome = good;
 }
 
-quint64 slotFlushes() { return g_slotFlushes; }
+enum class Flush { Now, Skip, Behind };
 
-bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsigned mode, bool flush)
+bool writeSlotAs(const QString& path, const QByteArray& data, QString* why, unsigned mode, Flush how)
 {
+    waitBehind();
     const auto refused = [why](const QString& said) {
         if (why) *why = said;
         return false;
@@ -419,9 +447,24 @@ bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsign
             const bool known = last != lastSlots().cend() && last->dev == st.st_dev && last->ino == st.st_ino && last->seq == now.seq;
             bool good = known || flushed(fd);
             const int slot = known && !last->flushed ? now.newer : 1 - now.newer;
-            good = good && pwriteAll(fd, slotBytes(now.seq + 1, data), off_t(slot) * now.size) && (!flush || flushed(fd));
+            good = good && pwriteAll(fd, slotBytes(now.seq + 1, data), off_t(slot) * now.size);
+            const LastSlot written{.dev = st.st_dev, .ino = st.st_ino, .seq = now.seq + 1, .flushed = how != Flush::Skip};
+            if (good && how == Flush::Behind) {
+                // Known only once flushed: until then every writer waits for it.
+                lastSlots().remove(path);
+                ++g_slotFlushes;
+                if (const auto handed = std::exchange(g_flushHanded, {})) handed();
+                behind() = Behind{.done = std::async(std::launch::async,
+                                                     [fd, hook = std::exchange(g_flushHeld, {})] {
+                                                         const bool synced = (!hook || hook()) && ::fdatasync(fd) == 0;
+                                                         return ::close(fd) == 0 && synced;
+                                                     }),
+                                  .path = path, .slot = written, .outcome = std::nullopt};
+                return true;
+            }
+            good = good && (how != Flush::Now || flushed(fd));
             good = ::close(fd) == 0 && good;
-            if (good) lastSlots().insert(path, LastSlot{.dev = st.st_dev, .ino = st.st_ino, .seq = now.seq + 1, .flushed = flush});
+            if (good) lastSlots().insert(path, written);
             else lastSlots().remove(path);
             return good || refused(cannotWrite(path));
         }
@@ -442,6 +485,37 @@ bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsign
     if (::stat(enc(path).constData(), &made) == 0)
         lastSlots().insert(path, LastSlot{.dev = made.st_dev, .ino = made.st_ino, .seq = now.seq + 1, .flushed = true});
     return true;
+}
+}
+
+quint64 slotFlushes() { return g_slotFlushes; }
+
+bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsigned mode, bool flush)
+{
+    return writeSlotAs(path, data, why, mode, flush ? Flush::Now : Flush::Skip);
+}
+
+bool writeSlotBehind(const QString& path, const QByteArray& data, QString* why, unsigned mode)
+{
+    return writeSlotAs(path, data, why, mode, Flush::Behind);
+}
+
+bool flushBehind(QString* why)
+{
+    waitBehind();
+    Behind& b = behind();
+    const bool good = b.outcome.value_or(true);
+    if (!good && why) *why = cannotWrite(b.path);
+    b.outcome.reset();
+    return good;
+}
+
+namespace fault {
+void aroundNextFlush(std::function<void()> handed, std::function<bool()> held)
+{
+    g_flushHanded = std::move(handed);
+    g_flushHeld = std::move(held);
+}
 }
 
 }

@@ -95,10 +95,25 @@ SlotRead readSlots(const QString& path);
 // both that note and the one after it.
 bool writeSlot(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600,
                bool flush = true);
+// As writeSlot, but the fdatasync is left to a worker while the caller goes on (a desk's note
+// written ahead of its bill: it must be on the disk before the bill's COMMIT, not before its
+// first statement). False only when the bytes could not be written; flushBehind() says whether
+// they reached the disk. Every later writeSlot waits for that flush first.
+bool writeSlotBehind(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600);
+// Waits for the flush writeSlotBehind left to the worker: false (*why naming the file) when it
+// failed; true when none was left or it was already asked for.
+bool flushBehind(QString* why = nullptr);
 // The fdatasyncs writeSlot has made in this program (the cost a note adds to a bill).
 quint64 slotFlushes();
 // "文件 … 已损坏…": neither slot of the file can be read, naming it.
 QString tornRefused(const QString& path);
+
+namespace fault {
+// Tests only (off in the program), the next flush left to the worker: handed runs on the
+// caller's thread as it is handed over, held on the worker before its fdatasync (a flush held,
+// the disk slow); held false: the flush fails.
+void aroundNextFlush(std::function<void()> handed, std::function<bool()> held);
+}
 
 // A new empty file of a random name in the folder of path, made by this call (mode 0600);
 // empty when none could be made or the folder is refused.

@@ -20,10 +20,18 @@ void Attempt::doubt(std::any what)
 void Attempt::writeAhead()
 {
     m_written = !m_log.ahead || m_log.ahead(m_key);
+    m_flushing = m_written && m_log.durable;
+}
+
+void Attempt::waitAhead()
+{
+    // A note that never reached the disk is one that could not be written.
+    if (std::exchange(m_flushing, false)) m_written = m_log.durable();
 }
 
 void Attempt::settle(bool saved)
 {
+    waitAhead();
     if (m_log.known) m_log.known(saved);
     renew();
 }

@@ -16,6 +16,9 @@ enum class Learned { Done, NotDone, Unknown };
 // crossed out once its outcome is known.
 struct AttemptLog {
     std::function<bool(const QString& key)> ahead;  // false: it could not be written down
+    // Waits until what ahead() wrote is on the disk (its flush may run while the transaction's
+    // statements go out); false: it never got there. None: ahead() flushes itself.
+    std::function<bool()> durable;
     // saved: its transaction is known committed, so a crossing-out lost with the power only makes
     // the next start find it stored.
     std::function<void(bool saved)> known;
@@ -41,6 +44,9 @@ public:
     void setLog(AttemptLog log) { m_log = std::move(log); }
     // Before a try goes out: written down (or not) where the log keeps it.
     void writeAhead();
+    // The note written ahead is on the disk, or known not to be: before the COMMIT goes out, and
+    // before the log is written again or the outcome said.
+    void waitAhead();
     // The outcome of the try is known: crossed out of the log, and renewed. saved: it committed.
     void settle(bool saved = false);
     // The last try was written down before it went out (true without a log).
@@ -52,6 +58,7 @@ private:
     bool m_kept = true;
     bool m_inDoubt = false;
     bool m_written = true;
+    bool m_flushing = false;
     std::any m_what;
     AttemptLog m_log;
 };
@@ -59,15 +66,16 @@ private:
 // While it lives, every outermost transaction of the shared connection takes the key first
 // (PostgreSQL: an advisory lock held until that transaction ends), so that a later asker can
 // wait for any transaction that might still store the key, in this program or one that died
-// with its COMMIT on the way.
+// with its COMMIT on the way. beforeCommit runs before each of their COMMITs goes out.
 class AttemptKeyHeld {
 public:
-    explicit AttemptKeyHeld(const QString& key);
+    explicit AttemptKeyHeld(const QString& key, std::function<void()> beforeCommit = {});
     ~AttemptKeyHeld();
     AttemptKeyHeld(const AttemptKeyHeld&) = delete;
     AttemptKeyHeld& operator=(const AttemptKeyHeld&) = delete;
 private:
     QString m_before;
+    std::function<void()> m_beforeCommit;
 };
 // Outermost transactions of the shared connection committed so far, in this program.
 qint64 commitsMade();
@@ -120,14 +128,16 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
         case Learned::NotDone: a.settle(); break;
         }
     }
-    // Written down before the COMMIT can go out: a kill during the wait below loses nothing.
+    // Written down before the COMMIT can go out: a kill during the wait below loses nothing. Its
+    // flush runs while the statements go out; the COMMIT, and every other way out, waits for it.
     a.writeAhead();
     const qint64 commits = commitsMade();
     R out{};
     try {
-        const AttemptKeyHeld held(a.key());
+        const AttemptKeyHeld held(a.key(), [&a] { a.waitAhead(); });
         write(out);
     } catch (const DbError& e) {
+        a.waitAhead();
         if (e.kind() != DbError::Connection || !e.atCommit() || inTransaction()) {
             a.settle();
             throw;
@@ -139,6 +149,9 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
             a.doubt(out);
             throw outcomeUnknown(a);
         }
+    } catch (...) {
+        a.waitAhead();
+        throw;
     }
     // A write may end without committing (a refusal rolled back).
     a.settle(commitsMade() != commits);

@@ -28,6 +28,8 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -491,6 +493,46 @@ private slots:
         QCOMPARE(int(nolink::slotFlushes() - cut), 1);
         QVERIFY(qrtest::tearNewerSlot(note));
         QCOMPARE(nolink::readSlots(note).data, afterCut);
+    }
+
+    // A note's flush left to the worker: the caller goes on at once, the next write of the file
+    // waits until the flush is answered (held here), and its outcome is kept until asked. A failed
+    // flush leaves the newest slot unknown: flushed before the next write goes beside it.
+    void flushBehindHoldsTheNextWrite_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("flushes");   // by the unflushed write after it
+        QTest::newRow("flushed") << false << 0;
+        QTest::newRow("flush failed") << true << 1;
+    }
+    void flushBehindHoldsTheNextWrite()
+    {
+        QFETCH(bool, fails);
+        QFETCH(int, flushes);
+        const QString note = at("note.ini");
+        QVERIFY(nolink::writeSlot(note, "first"));
+        std::atomic<bool> letGo{false};
+        QByteArray seen;
+        nolink::fault::aroundNextFlush({}, [&] {
+            QThread::msleep(200);
+            seen = nolink::readSlots(note).data;
+            letGo = true;
+            return !fails;
+        });
+        const quint64 before = nolink::slotFlushes();
+        QVERIFY(nolink::writeSlotBehind(note, "second"));
+        QVERIFY(!letGo);
+        QCOMPARE(int(nolink::slotFlushes() - before), 1);
+        QVERIFY(nolink::writeSlot(note, "third", nullptr, 0600, false));
+        QVERIFY(letGo);
+        QCOMPARE(seen, QByteArray("second"));
+        QCOMPARE(int(nolink::slotFlushes() - before), 1 + flushes);
+        QString why;
+        QCOMPARE(nolink::flushBehind(&why), !fails);
+        if (fails) QVERIFY2(why.contains(QDir::toNativeSeparators(note)), qPrintable(why));
+        QVERIFY(nolink::flushBehind());
+        QVERIFY(qrtest::tearNewerSlot(note));
+        QCOMPARE(nolink::readSlots(note).data, QByteArray("second"));
     }
 
     // A note larger than its slot makes the file anew, whole; the next one goes in place.

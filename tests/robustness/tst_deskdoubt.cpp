@@ -4,6 +4,7 @@
 #include "../common/Kills.h"
 #include "../common/Relay.h"
 #include "platform/db/NoLink.h"
+#include "platform/db/RowList.h"
 #include "tests/pos/DeskDriver.h"
 #include "core/InDoubt.h"
 #include "core/Session.h"
@@ -33,7 +34,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -475,11 +478,61 @@ public:
     qint64 longestWithoutPaint() const { return std::max(m_st->longest, m_st->clock.elapsed() - m_st->lastPaint); }
 };
 
+// How a bill ends after its statements went out.
+enum class End { Committed, Refused, AnswerLost };
+
+// The next flush of the desk's note held on its worker until statements have gone out since it
+// was handed over and gone quiet (300 ms without one; 5 s at most, or a COMMIT seen): what stood
+// meanwhile. fails: the flush then fails, as a disk refusing it.
+struct HeldFlush {
+    std::atomic<bool> held{false}, letGo{false}, noteStood{false};
+    std::atomic<int> commitsWhileHeld{0};
+    std::atomic<qint64> handedAt{0}, sentWhileHeld{0};
+
+    HeldFlush(const QString& desk, bool fails)
+    {
+        static std::function<void(bool)> counting;
+        counting = [this](bool committed) {
+            if (!committed && !letGo) ++commitsWhileHeld;
+            db::fault::aroundNextCommit(counting);
+        };
+        db::fault::aroundNextCommit(counting);
+        const QString file = core::doubt::journalFile();
+        const QByteArray entry = "Desk=" + desk.toUtf8() + '\n';
+        nolink::fault::aroundNextFlush([this] { handedAt = db::statementsRun(); }, [this, file, entry, fails] {
+            held = true;
+            const qint64 from = handedAt;
+            qint64 last = from;
+            QElapsedTimer whole, quiet;
+            whole.start();
+            quiet.start();
+            while (whole.elapsed() < 5000 && commitsWhileHeld == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (const qint64 now = db::statementsRun(); now != last) {
+                    last = now;
+                    quiet.restart();
+                }
+                if (last != from && quiet.elapsed() >= 300) break;
+            }
+            sentWhileHeld = last - from;
+            noteStood = nolink::readSlots(file).data.contains(entry);
+            letGo = true;
+            return !fails;
+        });
+    }
+    ~HeldFlush()
+    {
+        db::fault::aroundNextCommit({});
+        nolink::fault::aroundNextFlush({}, {});
+    }
+};
+
 }
 
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Leave)
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(End)
 
 class TestDeskDoubt : public QObject {
     Q_OBJECT
@@ -1421,6 +1474,124 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from " + table + " where AttemptKey = :k", {{"k", key}}).toInt(), 1);
         QCOMPARE(count("select count(*) from pos_nobill"), 0);
         QCOMPARE(journalEntries(), QStringList{});
+    }
+
+    // The note of a bill is flushed while the bill's statements go out. Held on its way, the
+    // statements go out meanwhile, and neither the bill's COMMIT nor another write of the file
+    // goes out before it is answered, whatever ends the bill: committed, a statement refused and
+    // rolled back (its crossing-out flushed), the COMMIT's answer lost with the server away (the
+    // bill kept in doubt, written down, and again as tried). The flushes a bill as before.
+    void noteOnDiskBeforeTheCommit_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<End>("end");
+        QTest::addColumn<int>("flushes");
+        for (const Kind kind : {Kind::Retail, Kind::Checkout}) {
+            const QString desk = kind == Kind::Retail ? "retail" : "checkout";
+            QTest::newRow(qPrintable(desk + ", committed")) << kind << End::Committed << 1;
+            QTest::newRow(qPrintable(desk + ", refused, rolled back")) << kind << End::Refused << 2;
+            QTest::newRow(qPrintable(desk + ", COMMIT's answer lost")) << kind << End::AnswerLost << 2;
+        }
+    }
+    void noteOnDiskBeforeTheCommit()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(End, end);
+        QFETCH(int, flushes);
+        AnyDesk desk(kind);
+        QVERIFY(core::doubt::journalWritable());
+        if (end == End::Refused) {
+            const QString lines = desk.retail() ? "mat_xchudt" : "vip_jzdt";
+            if (qrtest::onPostgres()) {
+                db::execute("create function t_no_lines() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'bill lines are frozen'; end $$");
+                db::execute("create trigger t_no_lines before insert on " + lines + " for each row execute function t_no_lines()");
+            } else {
+                db::execute("create trigger t_no_lines before insert on " + lines +
+                            " begin select raise(abort, 'bill lines are frozen'); end");
+            }
+        }
+        desk.sale();
+        std::optional<Faults> faults;
+        if (end == End::AnswerLost) faults.emplace(true);
+        const quint64 before = nolink::slotFlushes();
+        {
+            const HeldFlush flush(desk.table(), false);
+            answers->dialogs << payCash("20");
+            desk.key(Qt::Key_F2);
+            QVERIFY(flush.held);
+            QVERIFY2(flush.sentWhileHeld > 0, qPrintable(QString::number(flush.sentWhileHeld)));
+            QCOMPARE(flush.commitsWhileHeld.load(), 0);
+            QVERIFY(flush.noteStood);
+        }
+        QCOMPARE(int(nolink::slotFlushes() - before), flushes);
+        const QStringList said = answers->texts();
+        switch (end) {
+        case End::Committed:
+            QCOMPARE(said, QStringList{});
+            QCOMPARE(desk.bills(), 1);
+            QCOMPARE(journalEntries(), QStringList{});
+            break;
+        case End::Refused:
+            QVERIFY2(anyContains(said, "bill lines are frozen"), qPrintable(said.join('|')));
+            QCOMPARE(desk.bills(), 0);
+            QCOMPARE(journalEntries(), QStringList{});
+            break;
+        case End::AnswerLost:
+            QVERIFY2(anyContains(said, kUnknown) && anyContains(said, kPromise), qPrintable(said.join('|')));
+            QVERIFY2(!anyContains(said, kOnlyHere), qPrintable(said.join('|')));
+            QCOMPARE(journalEntries().size(), 1);
+            faults.reset();
+            answers->clear();
+            desk.key(Qt::Key_F2);
+            QCOMPARE(answers->texts(), QStringList{text("select lsh from " + desk.table()) + " 已经保存"});
+            QCOMPARE(desk.bills(), 1);
+            QCOMPARE(journalEntries(), QStringList{});
+            break;
+        }
+    }
+
+    // A note whose flush fails is a note that could not be written: a committed bill says
+    // nothing; a lost answer is said as kept by this program alone, naming the file, and the
+    // bill is not dropped until the server has answered for it.
+    void failedFlushIsANoteNotWritten_data() { eachDeskAnd("lost", "committed", "COMMIT's answer lost"); }
+    void failedFlushIsANoteNotWritten()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, lost);
+        AnyDesk desk(kind);
+        QVERIFY(core::doubt::journalWritable());
+        desk.sale();
+        std::optional<Faults> faults;
+        if (lost) faults.emplace(true);
+        {
+            const HeldFlush flush(desk.table(), true);
+            answers->dialogs << payCash("20");
+            desk.key(Qt::Key_F2);
+            QVERIFY(flush.held);
+            QCOMPARE(flush.commitsWhileHeld.load(), 0);
+        }
+        if (!lost) {
+            QCOMPARE(answers->texts(), QStringList{});
+            QCOMPARE(desk.bills(), 1);
+            QCOMPARE(journalEntries(), QStringList{});
+            return;
+        }
+        QVERIFY2(anyContains(answers->texts(), kUnknown), qPrintable(answers->texts().join('|')));
+        QVERIFY2(anyContains(answers->texts(), core::doubt::journalFile()), qPrintable(answers->texts().join('|')));
+        QVERIFY2(anyContains(answers->texts(), kOnlyHere), qPrintable(answers->texts().join('|')));
+        QVERIFY2(!anyContains(answers->texts(), kPromise), qPrintable(answers->texts().join('|')));
+        answers->clear();
+        desk.key(Qt::Key_F5);
+        QVERIFY(desk.w->isVisible());
+        QCOMPARE(desk.items(), desk.sold());
+        QVERIFY2(anyContains(answers->texts(), core::doubt::journalFile()), qPrintable(answers->texts().join('|')));
+        faults.reset();
+        answers->clear();
+        desk.key(Qt::Key_F5);
+        QCOMPARE(answers->texts(), QStringList{text("select lsh from " + desk.table()) + " 已经保存"});
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(desk.items(), QStringList{});
     }
 
     // ---- the line held, cut or let go: through the test relay (PostgreSQL) ----
