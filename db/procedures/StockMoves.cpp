@@ -232,10 +232,10 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     move.reserve(n);
     was.reserve(n);
     {
+        // Every move has its row (made above).
         auto r = before.cbegin();
         for (auto m = moves.cbegin(); m != moves.cend(); ++m) {
-            while (r != before.cend() && r.key().folded != m.key().folded) ++r;
-            if (r == before.cend()) r = before.find(m.key());
+            r = seekRow(r, before.cend(), m.key());
             keys << &m.key();
             move << &*m;
             was << *r;
@@ -259,8 +259,7 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     {
         auto r = rows.begin();
         for (qsizetype i = 0; i < n; ++i) {
-            while (r != rows.end() && r.key().folded != keys[i]->folded) ++r;
-            if (r == rows.end()) r = rows.find(*keys[i]);
+            r = seekRow(r, rows.end(), *keys[i]);
             at << &*r;
         }
     }

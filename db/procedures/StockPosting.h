@@ -168,6 +168,14 @@ struct DocLine {
 // seen: where given, every line read, for linesText().
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows, QList<DocLine>* seen = nullptr);
+// A map keyed like a posting's moves walked beside them: from r, the first entry not before k
+// (k's own where the map holds it). Each row is found by a step or two, not a look-up.
+template <class It>
+It seekRow(It r, It end, const Key& k)
+{
+    while (r != end && r.key() < k) ++r;
+    return r;
+}
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
 bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
 void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows);

@@ -271,7 +271,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     forgetKept(run, t, lsh);
     // The maps are in the moves' order: walked side by side (a row not there is absent).
     const auto rowAt = [](const QMap<Key, Row>& rows, QMap<Key, Row>::const_iterator& r, const Key& k) {
-        while (r != rows.cend() && r.key() < k) ++r;
+        r = seekRow(r, rows.cend(), k);
         return r != rows.cend() && r.key().folded == k.folded ? *r : Row{};
     };
     bool emptyInvolved = false, allThere = true;
