@@ -9,9 +9,13 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -396,10 +400,70 @@ struct Behind {
     LastSlot slot;
     std::optional<bool> outcome;
 };
+// A flush still on the worker when the program ends is waited for, as every write waits for it.
+struct WaitAtExit {
+    std::future<bool>& done;
+    ~WaitAtExit()
+    {
+        if (done.valid()) done.wait();
+    }
+};
 Behind& behind()
 {
     static Behind b;
+    static const WaitAtExit atExit{b.done};
     return b;
+}
+
+// One thread kept for the flushes left behind (one a bill): started with the first, it then
+// waits for the next rather than a thread being started for each. It closes the file it was
+// handed; its answer is whether the file reached the disk.
+class Flusher {
+public:
+    std::future<bool> hand(int fd, std::function<bool()> held)
+    {
+        std::promise<bool> answer;
+        std::future<bool> done = answer.get_future();
+        {
+            const std::lock_guard lock(m_lock);
+            m_jobs.push_back(Job{.fd = fd, .held = std::move(held), .answer = std::move(answer)});
+            if (!m_started) {
+                // Never joined: it outlives every static that might still hand it a file.
+                std::thread([this] { run(); }).detach();
+                m_started = true;
+            }
+        }
+        m_ready.notify_one();
+        return done;
+    }
+
+private:
+    struct Job {
+        int fd = -1;
+        std::function<bool()> held;
+        std::promise<bool> answer;
+    };
+    [[noreturn]] void run()
+    {
+        for (;;) {
+            std::unique_lock lock(m_lock);
+            m_ready.wait(lock, [this] { return !m_jobs.empty(); });
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            const bool synced = (!job.held || job.held()) && ::fdatasync(job.fd) == 0;
+            job.answer.set_value(::close(job.fd) == 0 && synced);
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::deque<Job> m_jobs;
+    bool m_started = false;
+};
+Flusher& flusher()
+{
+    static Flusher* const f = new Flusher;
+    return *f;
 }
 std::function<void()> g_flushHanded;
 std::function<bool()> g_flushHeld;
@@ -454,11 +518,7 @@ bool writeSlotAs(const QString& path, const QByteArray& data, QString* why, unsi
                 lastSlots().remove(path);
                 ++g_slotFlushes;
                 if (const auto handed = std::exchange(g_flushHanded, {})) handed();
-                behind() = Behind{.done = std::async(std::launch::async,
-                                                     [fd, hook = std::exchange(g_flushHeld, {})] {
-                                                         const bool synced = (!hook || hook()) && ::fdatasync(fd) == 0;
-                                                         return ::close(fd) == 0 && synced;
-                                                     }),
+                behind() = Behind{.done = flusher().hand(fd, std::exchange(g_flushHeld, {})),
                                   .path = path, .slot = written, .outcome = std::nullopt};
                 return true;
             }
