@@ -160,6 +160,19 @@ int anchorDesk(const QStringList& args)
     QStringList errors, numbers;
     QList<double> ms;
     int audited = 0;
+    // The posting as the program sends it: its text follows the engine of the shared connection
+    // (the audit order from the server's sequence on PostgreSQL), so it is made with that
+    // connection open, which is closed again before the bills.
+    QString posting;
+    {
+        QString err;
+        if (!db::open(cs, &err)) {
+            say(QString::fromUtf8(QJsonDocument(QJsonObject{{"errors", QJsonArray{"connect: " + err}}}).toJson(QJsonDocument::Compact)));
+            return 1;
+        }
+        posting = proc::serverPostingStatement("p_matXS_update", "Mat_Xchudt", -1);
+        db::close();
+    }
     {
         QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "anchor");
         c.setHostName(cs.host);
@@ -172,7 +185,7 @@ int anchorDesk(const QStringList& args)
                                       .toJson(QJsonDocument::Compact)));
             return 1;
         }
-        // Only for the bills' values (the operator's code); the anchor never opens the shared connection.
+        // Only for the bills' values (the operator's code); the bills never go through the shared connection.
         setDeskOperator(deskNo);
         {
             auto prepared = [&](const QString& sql) {
@@ -184,7 +197,7 @@ int anchorDesk(const QStringList& args)
             const auto draw = prepared(kDrawNumbers), head = prepared(kInsertHead), line = prepared(kInsertLine),
                        claim = prepared(kClaim), card = prepared(kCard), ledger = prepared(kLedger),
                        now = prepared("select getdate()"),
-                       stock = prepared(proc::serverPostingStatement("p_matXS_update", "Mat_Xchudt", -1));
+                       stock = prepared(posting);
             auto run = [&](QSqlQuery& q, const QVariantList& values) {
                 for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
                 if (!q.exec()) throw std::runtime_error(qPrintable(q.lastError().text() + " | " + q.lastQuery().left(60)));
