@@ -373,16 +373,16 @@ QList<Adjusted> dropUnmoved(const Runner& run, const LineTable& t, const QString
         if (!carried.contains(k.folded)) drop << k, dropped << k.folded;
     if (drop.isEmpty()) return records;
     beforeChange(records);
-    const QString joined = " join " + db::rowListTable(":rows", 2) + " v on m.storeno = " + db::listCode("v.c0")
-        + " and d.Matno = " + db::listCode("v.c1");
+    db::Params droppedRows;
+    const KeysMatch k = keysMatch(drop, "m.storeno", "d.Matno", "rows", droppedRows);
+    const QString joined = k.join + " where " + orTrue(k.where);
     QStringList heads;
-    db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined,
-                          {{"rows", keyList(drop)}});
+    db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined, droppedRows);
     while (q.next()) heads << q.value(0).toString();
     q.finish();
     run.execute("delete from Mat_KCTZdt where ord in (select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh"
                     + joined + ")",
-                {{"rows", keyList(drop)}});
+                droppedRows);
     dropEmptyHeads(run, heads);
     // Headers are dropped only once empty: the records of the other rows stand as they were.
     records.removeIf([&](const Adjusted& r) { return dropped.contains(r.key.folded); });
@@ -431,12 +431,12 @@ QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys)
 {
     QList<Adjusted> out;
     if (keys.isEmpty()) return out;
+    db::Params p;
+    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
     db::Rows q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
                           "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
-                          "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh join (select distinct "
-                              + db::listCode("v.c0") + " s, " + db::listCode("v.c1") + " m from "
-                              + db::rowListTable(":rows", 2) + " v) k on m.storeno = k.s and d.Matno = k.m",
-                          {{"rows", keyList(keys)}});
+                          "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where),
+                          p);
     // Most records of a posting share their date: read once.
     QString dayRead, dayText;
     QStringList f;

@@ -65,14 +65,43 @@ QVariant keyList(const QList<Key>& keys)
     return db::rowList(list);
 }
 
+KeysMatch keysMatch(const QList<Key>& keys, const QString& storeColumn, const QString& matnoColumn, const QString& name,
+                    db::Params& params)
+{
+    if (db::engine() == db::Engine::SQLite) {
+        QSet<QString> storeSeen, goodsSeen, keySeen;
+        QStringList stores, goods;
+        for (const Key& k : keys) {
+            keySeen << k.folded;
+            const QString s = k.store.toCaseFolded(), m = k.matno.toCaseFolded();
+            if (!storeSeen.contains(s)) storeSeen << s, stores << k.store;
+            if (!goodsSeen.contains(m)) goodsSeen << m, goods << k.matno;
+        }
+        // As many keys as the product only when they are all of it.
+        if (qsizetype(stores.size()) * goods.size() == keySeen.size()) {
+            params.insert(name + "_s", db::valueList(stores));
+            params.insert(name + "_m", db::valueList(goods));
+            return {.where = QStringLiteral("%1 in (select value from json_each(:%3_s)) and %2 in (select value from "
+                                            "json_each(:%3_m))")
+                                 .arg(storeColumn, matnoColumn, name)};
+        }
+    }
+    params.insert(name, keyList(keys));
+    return {.join = QStringLiteral(" join (select distinct %1 s, %2 m from %3 v) %4_k on %5 = %4_k.s and %6 = %4_k.m")
+                        .arg(db::listCode("v.c0"), db::listCode("v.c1"), db::rowListTable(":" + name, 2), name, storeColumn,
+                             matnoColumn)};
+}
+
+// A condition that holds when there is none.
+QString orTrue(const QString& where) { return where.isEmpty() ? QStringLiteral("1 = 1") : where; }
+
 QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys)
 {
     QMap<Key, Row> out;
     if (keys.isEmpty()) return out;
-    db::Rows q = run.exec("select k.storeno, k.matno, k.num, k.price, k.alMoney from mat_kc k join (select distinct "
-                              + db::listCode("v.c0") + " s, " + db::listCode("v.c1") + " m from "
-                              + db::rowListTable(":rows", 2) + " v) w on k.storeno = w.s and k.matno = w.m",
-                          {{"rows", keyList(keys)}});
+    db::Params p;
+    const KeysMatch k = keysMatch(keys, "k.storeno", "k.matno", "rows", p);
+    db::Rows q = run.exec("select k.storeno, k.matno, k.num, k.price, k.alMoney from mat_kc k" + k.join + " where " + orTrue(k.where), p);
     while (q.next()) out.insert(keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()), rowOf(q, 2));
     q.finish();
     return out;

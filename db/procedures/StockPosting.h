@@ -153,6 +153,16 @@ void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const
 Row rowOf(const db::Rows& q, int first);
 // Rows (store, matno) as one bound list, for db::rowListTable(..., 2).
 QVariant keyList(const QList<Key>& keys);
+// Statement text that matches a store column and a goods column with the keys, its values bound
+// under `name`: `join` follows the tables, `where` is a condition (either may be empty). A
+// posting's keys are each of its warehouses with each of its goods: SQLite is handed the two
+// lists and looks the rows up by both, rather than taking every pair's text apart.
+struct KeysMatch {
+    QString join, where;
+};
+KeysMatch keysMatch(const QList<Key>& keys, const QString& storeColumn, const QString& matnoColumn, const QString& name,
+                    db::Params& params);
+QString orTrue(const QString& where);
 // The stock rows of these keys as they stand, read per warehouse (absent: no row).
 QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys);
 QString lockedRowsSql(const LineTable& table, bool twoStores = false);

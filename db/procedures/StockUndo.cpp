@@ -1,8 +1,8 @@
 #include "db/procedures/StockPosting.h"
 #include "platform/db/RowList.h"
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <sodium.h>
 
 // A posting kept so that its opposite right after it puts back exactly what was there.
 namespace proc::posting {
@@ -130,20 +130,39 @@ void forgetKept(const Runner& run, const LineTable& t, const QString& lsh)
 void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
 {
     if (keys.isEmpty()) return;
+    db::Params p{{"kept_l", lsh.trimmed()}, {"kept_t", QString::fromLatin1(t.name)}};
+    const KeysMatch k = keysMatch(keys, "x.storeno", "x.matno", "rows", p);
     run.execute("delete from Mat_KCundo where not (lsh = :kept_l and srctable = :kept_t) and ord in (select o.ord from "
-                "Mat_KCundo o join (select distinct x.lsh, x.srctable from " + db::rowListTable(":rows", 2)
-                    + " v join Mat_KCundo x on x.storeno = " + db::listCode("v.c0") + " and x.matno = " + db::listCode("v.c1")
-                    + ") k on o.lsh = k.lsh and o.srctable = k.srctable)",
-                {{"kept_l", lsh.trimmed()}, {"kept_t", QString::fromLatin1(t.name)}, {"rows", keyList(keys)}});
+                "Mat_KCundo o join (select distinct x.lsh, x.srctable from Mat_KCundo x" + k.join + " where "
+                    + orTrue(k.where) + ") k on o.lsh = k.lsh and o.srctable = k.srctable)",
+                p);
 }
 
 QStringList filedOf(const QStringList& adjustments)
 {
     QSet<QString> seen;
     QStringList out;
+    // Fields 3, 4, 5, 7 and 8 of each record, taken as views of its text.
+    constexpr int kWanted[] = {3, 4, 5, 7, 8};
+    QString filed;
     for (const QString& r : adjustments) {
-        const QStringList f = r.split(kField);
-        const QString filed = QStringList{f.value(3), f.value(4), f.value(5), f.value(7), f.value(8)}.join(kField);
+        filed.clear();
+        qsizetype from = 0;
+        int field = 0, next = 0;
+        while (next < 5 && from <= r.size()) {
+            qsizetype to = r.indexOf(kField, from);
+            if (to < 0) to = r.size();
+            if (field == kWanted[next]) {
+                if (next) filed += kField;
+                filed += QStringView(r).sliced(from, to - from);
+                ++next;
+            }
+            ++field;
+            from = to + 1;
+        }
+        // A record short of fields leaves the rest empty, as they were read.
+        for (; next < 5; ++next)
+            if (next) filed += kField;
         if (!seen.contains(filed)) seen << filed, out << filed;
     }
     std::sort(out.begin(), out.end());
@@ -152,12 +171,17 @@ QStringList filedOf(const QStringList& adjustments)
 
 QString digestOf(const QStringList& adjustments)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    static const bool ready = sodium_init() >= 0;
+    Q_UNUSED(ready);
+    crypto_generichash_state h;
+    crypto_generichash_init(&h, nullptr, 0, 32);
     for (const QString& r : adjustments) {
-        h.addData(QByteArrayView(reinterpret_cast<const char*>(r.utf16()), r.size() * qsizetype(sizeof(char16_t))));
-        h.addData(QByteArrayView("\x1e", 1));
+        crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>(r.utf16()), r.size() * qsizetype(sizeof(char16_t)));
+        crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>("\x1e"), 1);
     }
-    return QString::number(adjustments.size()) + u':' + QString::fromLatin1(h.result().toHex());
+    unsigned char out[32];
+    crypto_generichash_final(&h, out, sizeof out);
+    return QString::number(adjustments.size()) + u':' + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
 }
 
 // Whether the documents the adjustments are filed under (filedOf()) are still as they were then:

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include "platform/db/Fixed.h"
 #include <QDateTime>
 #include <QList>
@@ -129,6 +130,7 @@ private:
     QSqlQuery* m_q = nullptr;
     // The statement's fields, read once: which of them hold figures.
     mutable std::optional<QSqlRecord> m_fields;
+    mutable std::vector<bool> m_figures;
 };
 
 // Runs one statement; throws DbError. The query is positioned before the first row.

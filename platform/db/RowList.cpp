@@ -47,6 +47,18 @@ QVariant rowList(const QList<QStringList>& rows)
     return out;
 }
 
+QVariant valueList(const QStringList& values)
+{
+    QString out;
+    out += u'[';
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i) out += u',';
+        appendJsonString(out, values[i]);
+    }
+    out += u']';
+    return out;
+}
+
 QString rowListTable(const QString& param, int columns)
 {
     QStringList cols;

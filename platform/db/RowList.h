@@ -10,6 +10,8 @@ namespace db {
 
 // The rows as the one value to bind: each row a list of texts (figures as their exact text).
 QVariant rowList(const QList<QStringList>& rows);
+// Texts as one bound value, a flat list: on SQLite json_each(param) gives each as its value.
+QVariant valueList(const QStringList& values);
 // A table of the bound list `param` (":name"), for a FROM clause: columns c0 … c{columns-1} as
 // text and n, the row's place from 0; the caller casts a figure where it uses it.
 QString rowListTable(const QString& param, int columns);

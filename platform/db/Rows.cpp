@@ -117,6 +117,7 @@ Rows& Rows::operator=(Rows&& o) noexcept
     m_own = std::move(o.m_own);
     m_q = owned ? &*m_own : o.m_q;
     m_fields = std::move(o.m_fields);
+    m_figures = std::move(o.m_figures);
     o.m_own.reset();
     return *this;
 }
@@ -124,7 +125,12 @@ Rows& Rows::operator=(Rows&& o) noexcept
 bool Rows::isFigure(int i) const
 {
     if (!m_fields) m_fields = m_q->record();
-    return i >= 0 && i < m_fields->count() && m_fields->field(i).metaType().id() == QMetaType::Double;
+    // Asked for every text a row holds: the field's type taken once, not a copy of the field each time.
+    if (m_figures.size() != size_t(m_fields->count())) {
+        m_figures.assign(size_t(m_fields->count()), false);
+        for (int f = 0; f < m_fields->count(); ++f) m_figures[size_t(f)] = m_fields->field(f).metaType().id() == QMetaType::Double;
+    }
+    return i >= 0 && size_t(i) < m_figures.size() && m_figures[size_t(i)];
 }
 
 QVariant Rows::value(int i) const

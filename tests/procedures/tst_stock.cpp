@@ -1,5 +1,6 @@
 #include "../common/TestHarness.h"
 #include "db/procedures/Stock.h"
+#include "db/procedures/StockPosting.h"
 #include "db/schema/Schema.h"
 #include <QMutex>
 #include <QSqlError>
@@ -615,6 +616,35 @@ private slots:
         const QStringList steps = run(false);
         QVERIFY2(!one.join('\n').contains("not posted"), qPrintable(one.join('\n')));
         QCOMPARE(one.join('\n'), steps.join('\n'));
+    }
+
+    // Rows asked by their keys are those rows and no other: a posting's keys go to SQLite as its
+    // warehouses and its goods, which must not widen pairs that are not all of their product.
+    void rowsAskedAreTheRowsFound_data()
+    {
+        QTest::addColumn<QStringList>("asked");   // "store/goods"
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("each warehouse with each goods item") << QStringList{"01/A", "01/B", "02/A", "02/B"}
+                                                             << QStringList{"01/A", "01/B", "02/A", "02/B"};
+        QTest::newRow("pairs across") << QStringList{"01/A", "02/B"} << QStringList{"01/A", "02/B"};
+        QTest::newRow("pairs asked twice") << QStringList{"01/A", "01/A", "02/B", "02/B"} << QStringList{"01/A", "02/B"};
+        QTest::newRow("three of a product of four") << QStringList{"01/A", "01/B", "02/A"}
+                                                    << QStringList{"01/A", "01/B", "02/A"};
+        QTest::newRow("letter case of a code") << QStringList{"01/a", "01/B"} << QStringList{"01/A", "01/B"};
+        QTest::newRow("a row not there") << QStringList{"03/A", "01/C"} << QStringList{"01/C"};
+    }
+    void rowsAskedAreTheRowsFound()
+    {
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, found);
+        for (const char* s : {"01", "02"})
+            for (const char* g : {"A", "B", "C"}) setStock(s, g, 1, 2);
+        QList<proc::posting::Key> keys;
+        for (const QString& k : asked) keys << proc::posting::keyOf(k.section('/', 0, 0), k.section('/', 1));
+        QStringList got;
+        for (const proc::posting::Key& k : proc::posting::rowsOf(db::On(), keys).keys()) got << k.store + "/" + k.matno;
+        got.sort();
+        QCOMPARE(got, found);
     }
 
     // What a document kept for its exact undo holds only while nothing else moves its rows: another
