@@ -59,6 +59,8 @@ namespace {
 // The headers of the documents that move stock, and of the stocktakes.
 const QStringList kStockHeads{"mat_xchumt", "Mat_Xthmt", "Mat_RKmt", "Mat_THmt", "Mat_YKmt",
                               "Mat_SYmt",   "Mat_PDmt",  "Mat_LLmt", "Mat_TLmt"};
+// Those with a second warehouse (storeRno), which a carry-over of either closes.
+const QStringList kTwoStoreHeads{"Mat_YKmt"};
 }
 
 const QList<std::pair<QString, QStringList>>& periodLocked()
@@ -228,14 +230,28 @@ void createFunctions()
                 " IF coalesce(qr_period_closed(o), false) OR coalesce(qr_period_closed(n), false) THEN"
                 "  RAISE EXCEPTION '该时间段仓库已经结转,需反结转！' USING ERRCODE = 'P0001'; END IF;"
                 " RETURN NULL; END $f$");
-    // A line, by the header of its number (TG_ARGV[0]).
+    // A line, by the header of its number (TG_ARGV[0]); a line moved to another header is asked
+    // of both. It runs for every line a posting writes, at the commit: each known header is asked
+    // by a statement of its own, which the server plans once per session (a text made per line
+    // is planned per line), with qr_period_closed()'s test on the header's own columns.
+    QString known;
+    for (const auto& [head, free] : periodLocked()) {
+        const QString h = head.toLower();
+        known += QStringLiteral(" %1 TG_ARGV[0] = '%2' THEN SELECT EXISTS (SELECT 1 FROM %2 h WHERE h.lsh = CAST(l AS citext)"
+                                " AND h.flag = '1' AND EXISTS (SELECT 1 FROM Mat_jzmt j WHERE j.EndDate >= h.orderdate"
+                                " AND j.StoreNo IN (%3))) INTO closed;")
+                     .arg(known.isEmpty() ? QStringLiteral("IF") : QStringLiteral("ELSIF"), h,
+                          kTwoStoreHeads.contains(head, Qt::CaseInsensitive) ? QStringLiteral("h.storeno, h.storeRno")
+                                                                            : QStringLiteral("h.storeno"));
+    }
     db::execute("CREATE OR REPLACE FUNCTION qr_period_lock_line() RETURNS trigger" + definer +
                 "$f$ DECLARE l text; closed boolean; BEGIN"
                 " FOREACH l IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN CAST(OLD.lsh AS text) END,"
-                "  CASE WHEN TG_OP <> 'DELETE' THEN CAST(NEW.lsh AS text) END] LOOP"
-                "  CONTINUE WHEN l IS NULL;"
-                "  EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I h WHERE h.lsh = CAST($1 AS citext)"
-                " AND qr_period_closed(to_jsonb(h)))', TG_ARGV[0]) INTO closed USING l;"
+                "  CASE WHEN TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.lsh IS DISTINCT FROM OLD.lsh)"
+                "  THEN CAST(NEW.lsh AS text) END] LOOP"
+                "  CONTINUE WHEN l IS NULL;" + known +
+                "  ELSE EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I h WHERE h.lsh = CAST($1 AS citext)"
+                " AND qr_period_closed(to_jsonb(h)))', TG_ARGV[0]) INTO closed USING l; END IF;"
                 "  IF closed THEN RAISE EXCEPTION '该时间段仓库已经结转,需反结转！' USING ERRCODE = 'P0001'; END IF;"
                 " END LOOP; RETURN NULL; END $f$");
     // Run only as triggers.

@@ -164,6 +164,57 @@ private slots:
         QVERIFY2(rows > 0 && rows <= 400, qPrintable(plan.left(400)));
     }
 
+    // The server refuses a line written under an audited header of a carried-over month, asked of
+    // the header the line leaves and the one it goes to; a held header's lines and a later month's
+    // stay free. One row per locked header; a transfer is closed by either of its warehouses.
+    void linesOfACarriedOverMonthAreRefused_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("closedBy");
+        for (const auto& [head, free] : schema::periodLocked()) QTest::newRow(qPrintable(head)) << head << "storeno";
+        QTest::newRow("Mat_YKmt, its in warehouse") << "Mat_YKmt" << "storeRno";
+    }
+    void linesOfACarriedOverMonthAreRefused()
+    {
+        if (!qrtest::onPostgres()) QSKIP("held by the program's own check on SQLite");
+        QFETCH(QString, head);
+        QFETCH(QString, closedBy);
+        const QString lines = head.left(head.size() - 2) + "dt";
+        const bool two = closedBy == "storeRno";
+        const auto header = [&](const QString& lsh, const QString& day, const QString& flag) {
+            db::execute("insert into " + head + "(lsh, orderdate, storeno, " + (two ? "storeRno, " : "")
+                            + "flag) values(:l, :d, :s, " + (two ? "'K1', " : "") + ":f)",
+                        {{"l", lsh}, {"d", day}, {"s", two ? "K2" : "K1"}, {"f", flag}});
+            db::execute("insert into " + lines + "(lsh, Matno) values(:l, 'G1')", {{"l", lsh}});
+        };
+        header("PC", "2020-01-20", "1");   // audited inside the month
+        header("PH", "2020-01-20", "0");   // held
+        header("PO", "2020-02-10", "1");   // audited after it
+        db::execute("insert into Mat_jzmt(lsh, StoreNo, EndDate) values('JZ1', 'K1', '2020-01-31')");
+        const QStringList refused{"insert into " + lines + "(lsh, Matno) values('PC', 'G2')",
+                                  "insert into " + lines + "(lsh, Matno) values('pc', 'G2')",
+                                  "update " + lines + " set Matno = 'G3' where lsh = 'PC'",
+                                  "delete from " + lines + " where lsh = 'PC'",
+                                  "update " + lines + " set lsh = 'PC' where lsh = 'PO'",
+                                  "update " + lines + " set lsh = 'PO' where lsh = 'PC'"};
+        for (const QString& sql : refused) {
+            try {
+                db::execute(sql);
+                QFAIL(qPrintable("ran: " + sql));
+            } catch (const db::DbError& e) {
+                QVERIFY2(e.nativeCode() == "P0001", qPrintable(sql + " -> " + e.message()));
+            }
+        }
+        for (const QString& sql : {"insert into " + lines + "(lsh, Matno) values('PH', 'G2')",
+                                   "update " + lines + " set Matno = 'G3' where lsh = 'PH'",
+                                   "update " + lines + " set lsh = 'PO' where lsh = 'PH'",
+                                   "insert into " + lines + "(lsh, Matno) values('PO', 'G4')",
+                                   "delete from " + lines + " where lsh = 'PO' and Matno = 'G4'"})
+            db::execute(sql);
+        QCOMPARE(db::scalar("select count(*) from " + lines + " where lsh = 'PC' and Matno = 'G1'").toInt(), 1);
+        QCOMPARE(db::scalar("select count(*) from " + lines + " where lsh = 'PO'").toInt(), 3);
+    }
+
     void textComparesWithoutCaseAndCodesAreUnique()
     {
         db::execute("insert into dict_employee(Emp_Code,Emp_Name,static) values('ab1','x','0')");
