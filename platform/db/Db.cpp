@@ -1112,6 +1112,7 @@ QList<QSqlRecord> records(const QString& sql, const Params& params)
 {
     Rows q = exec(sql, params);
     QList<QSqlRecord> out;
+    if (q.size() > 0) out.reserve(q.size());
     while (q.next()) out.append(q.record());
     return out;
 }

@@ -149,11 +149,12 @@ QVariant Rows::value(const QString& name) const
 
 QSqlRecord Rows::record() const
 {
-    QSqlRecord r = m_q->record();
-    for (int i = 0; i < r.count(); ++i) {
-        const QVariant v = r.value(i);
-        if (v.typeId() == QMetaType::QString && r.field(i).metaType().id() == QMetaType::Double) r.setValue(i, figureOf(v));
-    }
+    if (!m_q->isValid()) return m_q->record();
+    // The fields as read once, their values this row's: the driver builds every field anew from
+    // the result's description at each call, which costs more than the values of a wide row.
+    isFigure(0);
+    QSqlRecord r = *m_fields;
+    for (int i = 0; i < r.count(); ++i) r.setValue(i, value(i));
     return r;
 }
 

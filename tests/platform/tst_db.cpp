@@ -344,6 +344,45 @@ private slots:
         if (want.fitsColumn() && want.abs() < Fixed(1000)) QCOMPARE(db::scalar(sql).toInt(), int(want.rounded(0).raw() / Fixed::Scale));
     }
 
+    // Each row read as a record holds that row's own values under the statement's names, as the
+    // row read in place: a NULL after a value, a figure after a NULL, a worked-out figure beside
+    // the stored one. Before the first row a record holds the fields alone.
+    void recordsHoldEachRowsOwnValues()
+    {
+        db::execute(schema::expand("create temp table trec(k integer, t varchar(10), v {NUM})", db::engine()));
+        db::execute("insert into trec(k, t, v) values(1, 'a', 9.99), (2, null, null), (3, 'c', 1.5), (4, 'd', null)");
+        const QString sql = "select k, t, v, v * 3 as w from trec order by k";
+        const QList<QSqlRecord> recs = db::records(sql);
+        QCOMPARE(recs.size(), 4);
+        const QStringList texts{"a", "", "c", "d"}, figures{"9.9900", "", "1.5000", ""}, tripled{"29.9700", "", "4.5000", ""};
+        db::Rows rows = db::exec(sql);
+        const QSqlRecord fields = rows.record();
+        QCOMPARE(fields.count(), 4);
+        for (int c = 0; c < fields.count(); ++c) QVERIFY(fields.isNull(c));
+        for (int i = 0; i < recs.size(); ++i) {
+            const QSqlRecord& r = recs.at(i);
+            QVERIFY(rows.next());
+            const QSqlRecord inPlace = rows.record();
+            QCOMPARE(QStringList({r.fieldName(0), r.fieldName(1), r.fieldName(2), r.fieldName(3)}).join(',').toLower(),
+                     QString("k,t,v,w"));
+            QCOMPARE(r.value("k").toInt(), i + 1);
+            QCOMPARE(r.isNull("t"), texts.at(i).isEmpty());
+            QCOMPARE(db::text(r.value("t")), texts.at(i));
+            QCOMPARE(r.isNull("v"), figures.at(i).isEmpty());
+            if (!figures.at(i).isEmpty()) {
+                QCOMPARE(Fixed::fromVariant(r.value("v")).toString(4), figures.at(i));
+                QCOMPARE(Fixed::fromVariant(r.value("w")).toString(4), tripled.at(i));
+                // A figure of few digits reads as a number, never as the engine's "9.9900" text.
+                QCOMPARE(r.value("v").typeId(), QMetaType::Double);
+            }
+            for (int c = 0; c < r.count(); ++c) {
+                QCOMPARE(inPlace.value(c), r.value(c));
+                QCOMPARE(rows.value(c), r.value(c));
+            }
+        }
+        QVERIFY(!rows.next());
+    }
+
     // Every figure bound is checked where it is bound, whoever binds it: one the column or the
     // engine would not keep exactly is refused aloud naming it, and nothing of the transaction
     // stays; one just inside is kept exactly. Sums are read back exactly on both engines.
