@@ -28,17 +28,17 @@ void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign,
             const LinesText& lines)
 {
     const QList<Key> keys = moves.keys();
-    std::optional<QStringList> adjBefore, adjNow;
+    std::optional<QStringList> adjBefore;
     if (changesAdjustments(adj)) adjBefore = adjustmentsOf(run, keys);
     if (sign == t.audit) stampAudit(run, t, lsh);
     recordAdjustments(run, t, lsh, sign, adj);
-    // Nothing written above when nothing was read: the records dropUnmoved reads are as they were.
+    // Nothing written above when nothing was read: the records are as they were until dropped.
     if (adj.reverse)
-        adjNow = textsOf(dropUnmoved(run, t, lsh, keys, [&](const QList<Adjusted>& was) {
-            if (!adjBefore) adjBefore = textsOf(was);
-        }));
+        dropUnmoved(run, t, lsh, keys, [&] {
+            if (!adjBefore) adjBefore = adjustmentsOf(run, keys);
+        });
     forgetOthersKept(run, t, lsh, keys);
-    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, adjNow, lines);
+    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, lines);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,

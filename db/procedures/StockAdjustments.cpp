@@ -309,84 +309,66 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
 
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
-// document audited alone later gives what its lines give. The records of the rows as they stand
-// after it: read here once, and handed on to what follows the posting.
-QList<Adjusted> dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                            const std::function<void(const QList<Adjusted>&)>& beforeChange)
+// document audited alone later gives what its lines give.
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
+                 const std::function<void()>& beforeChange)
 {
-    QList<Adjusted> records = readAdjustments(run, keys);
-    // Rows whose counted records add up to nothing, first: most rows have no record at all, and
-    // only these are worth asking whether another audited document still moves them.
-    QHash<QString, Fixed> counted;   // folded key
-    for (const Adjusted& r : records) counted[r.key.folded] += r.counted ? r.almoney : Fixed();
-    QSet<QString> nothing;
-    QList<Key> nothingKeys;
-    for (const Adjusted& r : records)
-        if (counted.value(r.key.folded).isZero() && !nothing.contains(r.key.folded)) {
-            nothing << r.key.folded;
-            nothingKeys << r.key;
-        }
-    if (nothing.isEmpty()) return records;
-    // Where a record of such a row is filed under an audited document (this one aside) that still
-    // moves the row, the answer is found through that document: each one's goods summed once.
-    QSet<QString> carried;
+    if (keys.isEmpty()) return;
+    // Rows with records whose counted ones add up to nothing and none of whose records is filed
+    // under an audited document (this one aside) that still moves the row, found by one
+    // statement: most rows have no record at all, or records their filer still moves, and no
+    // record is read out for them. What each filer moves is its goods summed once per document.
+    db::Params p{{"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)}, {"after", db::dateText(QDate(1900, 1, 1))}};
+    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
+    QStringList moved;
     eachLineTable([&](const LineTable& each, bool transfer) {
-        QSet<QString> filers;
-        for (const Adjusted& r : records)
-            if (nothing.contains(r.key.folded) && !r.src.isEmpty()
-                && r.srcTable.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0)
-                filers << r.src;
-        if (filers.isEmpty()) return;
-        QList<QStringList> list;
-        for (const QString& l : filers) list << QStringList{l};
-        db::Rows q = run.exec(
-            QStringLiteral("select h.lsh, h.storeno, %1, e.Matno from %2 h join %3 e on e.lsh = h.lsh join (select distinct "
-                           "%4 l from %5 v) w on h.lsh = w.l where h.flag = '1' and not (h.lsh = :x and '%3' = :xt) "
-                           "and h.orderdate > :after%6 group by h.lsh, h.storeno, %7e.Matno having sum(e.hsnum) <> 0")
-                .arg(transfer ? QStringLiteral("h.storeRno") : QStringLiteral("''"), QLatin1String(each.head),
-                     QLatin1String(each.name), db::listCode("v.c0"), db::rowListTable(":rows", 1),
-                     transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(),
-                     transfer ? QStringLiteral("h.storeRno, ") : QString()),
-            {{"rows", db::rowList(list)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)},
-             {"after", db::dateText(QDate(1900, 1, 1))}});
-        // Per document (folded), the rows it moves.
-        QHash<QString, QSet<QString>> moves;
+        const QString name = QLatin1String(each.name);
+        for (const QString& store : transfer ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"})
+            moved << QStringLiteral("select h.lsh l, '%6' st, %2 s, e.Matno g from %3 h join %1 e on e.lsh = h.lsh "
+                                    "where h.lsh in (select r.src from r where r.st = '%6') and h.flag = '1' "
+                                    "and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%4 "
+                                    "group by h.lsh, h.storeno, %5e.Matno having sum(e.hsnum) <> 0")
+                         .arg(name, store, QLatin1String(each.head),
+                              transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(),
+                              transfer ? QStringLiteral("h.storeRno, ") : QString(), name.toLower());
+    });
+    db::Rows q = run.exec(
+        "with r as materialized (select m.storeno s, d.Matno g, m.flag f, d.almoney a, m.srclsh src, lower(m.srctable) st "
+        "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where) + "), w as materialized ("
+            + moved.join(" union all ") + ") select r.s, r.g from r left join w on w.l = r.src and w.st = r.st and w.s = r.s "
+            "and w.g = r.g group by r.s, r.g having "
+            + db::dialect::figureTotal("case when r.f = '1' then coalesce(r.a, 0) else 0 end") + " = 0 and count(w.l) = 0",
+        p);
+    QList<Key> rest;
+    {
+        QHash<QString, const Key*> asked;
+        for (const Key& key : keys) asked.insert(key.folded, &key);
         while (q.next()) {
-            const QString doc = q.value(0).toString().trimmed().toCaseFolded(), m = q.value(3).toString().trimmed();
-            moves[doc] << keyOf(q.value(1).toString().trimmed(), m).folded;
-            if (transfer) moves[doc] << keyOf(q.value(2).toString().trimmed(), m).folded;
+            const Key found = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+            const Key* key = asked.value(found.folded);
+            rest << (key ? *key : found);
         }
         q.finish();
-        for (const Adjusted& r : records)
-            if (nothing.contains(r.key.folded) && r.srcTable.compare(QLatin1String(each.name), Qt::CaseInsensitive) == 0
-                && moves.value(r.src.toCaseFolded()).contains(r.key.folded))
-                carried << r.key.folded;
-    });
-    QList<Key> rest;
-    for (const Key& k : std::as_const(nothingKeys))
-        if (!carried.contains(k.folded)) rest << k;
-    if (rest.isEmpty()) return records;
-    carried += carriedKeys(run, t, lsh, rest, {});
+    }
+    if (rest.isEmpty()) return;
+    const QSet<QString> carried = carriedKeys(run, t, lsh, rest, {});
     QList<Key> drop;
-    QSet<QString> dropped;
-    for (const Key& k : rest)
-        if (!carried.contains(k.folded)) drop << k, dropped << k.folded;
-    if (drop.isEmpty()) return records;
-    beforeChange(records);
+    for (const Key& key : rest)
+        if (!carried.contains(key.folded)) drop << key;
+    if (drop.isEmpty()) return;
+    beforeChange();
     db::Params droppedRows;
-    const KeysMatch k = keysMatch(drop, "m.storeno", "d.Matno", "rows", droppedRows);
-    const QString joined = k.join + " where " + orTrue(k.where);
+    const KeysMatch d = keysMatch(drop, "m.storeno", "d.Matno", "rows", droppedRows);
+    const QString joined = d.join + " where " + orTrue(d.where);
     QStringList heads;
-    db::Rows q = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined, droppedRows);
-    while (q.next()) heads << q.value(0).toString();
-    q.finish();
+    db::Rows h = run.exec("select distinct m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + joined, droppedRows);
+    while (h.next()) heads << h.value(0).toString();
+    h.finish();
     run.execute("delete from Mat_KCTZdt where ord in (select d.ord from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh"
                     + joined + ")",
                 droppedRows);
-    dropEmptyHeads(run, heads);
     // Headers are dropped only once empty: the records of the other rows stand as they were.
-    records.removeIf([&](const Adjusted& r) { return dropped.contains(r.key.folded); });
-    return records;
+    dropEmptyHeads(run, heads);
 }
 
 void dropEmptyHeads(const Runner& run, const QStringList& heads)

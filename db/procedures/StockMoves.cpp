@@ -69,18 +69,37 @@ KeysMatch keysMatch(const QList<Key>& keys, const QString& storeColumn, const QS
                     db::Params& params)
 {
     if (db::engine() == db::Engine::SQLite) {
-        QSet<QString> storeSeen, goodsSeen, keySeen;
-        QStringList stores, goods;
-        for (const Key& k : keys) {
-            keySeen << k.folded;
-            const QString s = k.store.toCaseFolded(), m = k.matno.toCaseFolded();
-            if (!storeSeen.contains(s)) storeSeen << s, stores << k.store;
-            if (!goodsSeen.contains(m)) goodsSeen << m, goods << k.matno;
+        // A posting asks by one set of keys several times: its lists are made once.
+        struct Lists {
+            QList<Key> keys;
+            bool product = false;
+            QVariant stores, goods;
+        };
+        static thread_local Lists last;
+        const auto same = [&] {
+            if (last.keys.size() != keys.size()) return false;
+            if (last.keys.constData() == keys.constData()) return true;
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                if (keys[i].store != last.keys[i].store || keys[i].matno != last.keys[i].matno) return false;
+            return true;
+        };
+        if (keys.isEmpty() || !same()) {
+            QSet<QString> storeSeen, goodsSeen, keySeen;
+            QStringList stores, goods;
+            for (const Key& k : keys) {
+                keySeen << k.folded;
+                const QString s = k.store.toCaseFolded(), m = k.matno.toCaseFolded();
+                if (!storeSeen.contains(s)) storeSeen << s, stores << k.store;
+                if (!goodsSeen.contains(m)) goodsSeen << m, goods << k.matno;
+            }
+            // As many keys as the product only when they are all of it.
+            const bool product = qsizetype(stores.size()) * goods.size() == keySeen.size();
+            last = Lists{.keys = keys, .product = product, .stores = product ? db::valueList(stores) : QVariant(),
+                         .goods = product ? db::valueList(goods) : QVariant()};
         }
-        // As many keys as the product only when they are all of it.
-        if (qsizetype(stores.size()) * goods.size() == keySeen.size()) {
-            params.insert(name + "_s", db::valueList(stores));
-            params.insert(name + "_m", db::valueList(goods));
+        if (last.product) {
+            params.insert(name + "_s", last.stores);
+            params.insert(name + "_m", last.goods);
             return {.where = QStringLiteral("%1 in (select value from json_each(:%3_s)) and %2 in (select value from "
                                             "json_each(:%3_m))")
                                  .arg(storeColumn, matnoColumn, name)};

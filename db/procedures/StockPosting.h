@@ -263,10 +263,9 @@ QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys);
 // The texts of the records, in one order.
 QStringList textsOf(const QList<Adjusted>& records);
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
-// beforeChange: called with the records as they were once it is known that records go, before
-// they do. The records of the rows left.
-QList<Adjusted> dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                            const std::function<void(const QList<Adjusted>&)>& beforeChange);
+// beforeChange: called once it is known that records go, before they do.
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
+                 const std::function<void()>& beforeChange);
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after);
 // Headers of stock value adjustments left without lines go.
@@ -282,8 +281,13 @@ void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh,
 // The documents records are filed under, as filedAsThen() asks of them: each once.
 QStringList filedOf(const QStringList& adjustments);
 bool filedAsThen(const Runner& run, const QStringList& filed);
-// A digest of the records (adjustmentsOf()), equal only where they are.
-QString digestOf(const QStringList& adjustments);
+// The adjustments of some rows as a posting keeps them where it left them as they were: a digest
+// of the records, equal only where they are, and what they are filed under (filedOf()).
+struct AdjustmentsKept {
+    QString digest;
+    QStringList filed;
+};
+AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys);
 // What a posting kept: per row (in keys' order) what it moved and the row before and after it,
 // the rows' adjustments after it (before it only where it changed them) and the document's lines.
 struct KeptPosting {
@@ -306,11 +310,10 @@ QString linesText(const LineTable& t, QList<DocLine> lines);
 using LinesText = std::function<QString()>;
 LinesText linesOnce(const LineTable& t, QList<DocLine> lines);
 // before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
-// it, none when it changed none; adjNow: those it left, when already read.
+// it, none when it changed none.
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after,
-                 const std::optional<QStringList>& adjBefore, const std::optional<QStringList>& adjNow = {},
-                 const LinesText& lines = {});
+                 const std::optional<QStringList>& adjBefore, const LinesText& lines = {});
 // lines: the document's lines (linesText()) as read under the rows' lock.
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
               const QMap<Key, Row>& rows, const LinesText& lines);

@@ -1,8 +1,8 @@
 #include "db/procedures/StockPosting.h"
+#include "platform/db/Digest.h"
 #include "platform/db/RowList.h"
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <sodium.h>
 
 // A posting kept so that its opposite right after it puts back exactly what was there.
 namespace proc::posting {
@@ -169,19 +169,37 @@ QStringList filedOf(const QStringList& adjustments)
     return out;
 }
 
-QString digestOf(const QStringList& adjustments)
+AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys)
 {
-    static const bool ready = sodium_init() >= 0;
-    Q_UNUSED(ready);
-    crypto_generichash_state h;
-    crypto_generichash_init(&h, nullptr, 0, 32);
-    for (const QString& r : adjustments) {
-        crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>(r.utf16()), r.size() * qsizetype(sizeof(char16_t)));
-        crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>("\x1e"), 1);
+    AdjustmentsKept out;
+    db::Params p;
+    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
+    static const QStringList columns{"lsh", "orderdate", "storeno", "flag", "srclsh", "srctable", "sllx", "unlsh", "untable",
+                                     "Matno", "hsnum", "num", "price", "almoney", "zkMoney", "dflag"};
+    // The digest of every record and the documents they are filed under, in one statement: no
+    // record is read out.
+    db::Rows q = run.exec("with r as (select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
+                          "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag dflag from Mat_KCTZdt d "
+                          "join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where) + ") "
+                          "select 0, (select " + db::dialect::rowsDigest(columns) + " from r), null, null, null, null, null "
+                          "union all select distinct 1, null, flag, srclsh, srctable, unlsh, untable from r",
+                          p);
+    QSet<QString> seen;
+    while (q.next()) {
+        if (q.value(0).toInt() == 0) {
+            out.digest = q.value(1).toString();
+            continue;
+        }
+        QString filed;
+        for (int c = 2; c <= 6; ++c) {
+            if (c > 2) filed += kField;
+            filed += q.value(c).toString().trimmed();
+        }
+        if (!seen.contains(filed)) seen << filed, out.filed << filed;
     }
-    unsigned char out[32];
-    crypto_generichash_final(&h, out, sizeof out);
-    return QString::number(adjustments.size()) + u':' + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+    q.finish();
+    std::sort(out.filed.begin(), out.filed.end());
+    return out;
 }
 
 // Whether the documents the adjustments are filed under (filedOf()) are still as they were then:
@@ -289,7 +307,7 @@ LinesText linesOnce(const LineTable& t, QList<DocLine> lines)
 
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after, const std::optional<QStringList>& adjBefore,
-                 const std::optional<QStringList>& adjNow, const LinesText& lines)
+                 const LinesText& lines)
 {
     const QList<Key> keys = moves.keys();
     forgetKept(run, t, lsh);
@@ -311,11 +329,12 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     }
     // An un-audit is always kept: the audit right after it takes the document's cost again as it was.
     if (!emptyInvolved && !adjBefore && sign == t.audit) return;
-    const QStringList adjAfter = adjNow ? *adjNow : adjustmentsOf(run, keys);
+    // The records as they are now are read out only to be set beside those before.
+    const QStringList adjAfter = adjBefore ? adjustmentsOf(run, keys) : QStringList();
     if (!emptyInvolved && adjBefore && adjAfter == *adjBefore && sign == t.audit) return;
     // Rows that were all there are as the posting wrote them; one made here is read back.
     const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
-    KeptPosting kept{.keys = keys, .adjAfter = adjAfter, .lines = lines ? lines() : linesText(run, t, lsh)};
+    KeptPosting kept{.keys = keys, .lines = lines ? lines() : linesText(run, t, lsh)};
     kept.moves.reserve(keys.size());
     kept.before.reserve(keys.size());
     kept.after.reserve(keys.size());
@@ -330,10 +349,11 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     // what tells them again.
     if (adjBefore && *adjBefore != adjAfter) {
         kept.adjBefore = *adjBefore;
+        kept.adjAfter = adjAfter;
     } else {
-        kept.adjDigest = digestOf(adjAfter);
-        kept.adjFiled = filedOf(adjAfter);
-        kept.adjAfter.clear();
+        AdjustmentsKept now = adjustmentsKept(run, keys);
+        kept.adjDigest = std::move(now.digest);
+        kept.adjFiled = std::move(now.filed);
     }
     writeKept(run, t, lsh, sign, kept);
 }
@@ -364,7 +384,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     const QStringList& adjBefore = o->adjBefore ? *o->adjBefore : o->adjAfter;
     if (o->adjDigest.isEmpty()) {
         if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, filedOf(adjBefore))) return false;
-    } else if (digestOf(adjustmentsOf(run, keys)) != o->adjDigest || !filedAsThen(run, o->adjFiled)) {
+    } else if (adjustmentsKept(run, keys).digest != o->adjDigest || !filedAsThen(run, o->adjFiled)) {
         return false;
     }
 

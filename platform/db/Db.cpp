@@ -364,6 +364,7 @@ void setUp(QSqlDatabase& d)
             sqlite3_extended_result_codes(handle, 1);
             registerPreGroup(handle);
             registerFigureSums(handle);
+            registerDigest(handle);
         }
         rawExecOn(d, "PRAGMA journal_mode=WAL");
         rawExecOn(d, "PRAGMA foreign_keys=ON");

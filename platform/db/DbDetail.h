@@ -12,6 +12,8 @@ sqlite3* sqliteHandle(const QSqlDatabase& d);
 void registerPreGroup(sqlite3* h);
 // The exact figure sums behind dialect::figureSum and figureTotal (FigureSql.cpp).
 void registerFigureSums(sqlite3* h);
+// The aggregate behind dialect::rowsDigest (DigestSql.cpp).
+void registerDigest(sqlite3* h);
 // A bound value as both engines take it (dates as text, Fixed by engine).
 QVariant prepareValue(const QVariant& v);
 // reconnectAfterLoss, the server given withinMs to take a new connection (PostgreSQL), asked

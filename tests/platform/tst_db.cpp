@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "platform/db/Db.h"
+#include "platform/db/Digest.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/NumberText.h"
 #include "platform/db/RowList.h"
@@ -381,6 +382,49 @@ private slots:
             }
         }
         QVERIFY(!rows.next());
+    }
+
+    // A set of rows digested by the statement that finds them: the same only for the same rows with
+    // the same values, whatever their order. A row is "text=figure", "~" for a NULL text.
+    void rowsDigestTellsSetsApart_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<bool>("same");
+        const QStringList rows{"A=1.5", "b=9.99", "c=0"};
+        QTest::newRow("the same rows in another order") << rows << QStringList{"c=0", "A=1.5", "b=9.99"} << true;
+        QTest::newRow("no rows either time") << QStringList() << QStringList() << true;
+        QTest::newRow("a ten-thousandth more") << rows << QStringList{"A=1.5001", "b=9.99", "c=0"} << false;
+        QTest::newRow("a letter's case") << rows << QStringList{"a=1.5", "b=9.99", "c=0"} << false;
+        QTest::newRow("figures swapped between rows") << rows << QStringList{"A=9.99", "b=1.5", "c=0"} << false;
+        QTest::newRow("a row twice") << rows << (rows + QStringList{"c=0"}) << false;
+        QTest::newRow("a row gone") << rows << rows.mid(1) << false;
+        QTest::newRow("NULL against empty text") << QStringList{"~=1"} << QStringList{"=1"} << false;
+        QTest::newRow("two rows each doubled against others doubled") << QStringList{"x=1", "x=1", "y=2", "y=2"}
+                                                                     << QStringList{"x=1", "y=2", "z=3", "z=3"} << false;
+    }
+    void rowsDigestTellsSetsApart()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(bool, same);
+        db::execute(schema::expand("create temp table tdig(t {TEXT}, v {NUM})", db::engine()));
+        const auto digestOf = [](const QStringList& rows) {
+            db::execute("delete from tdig");
+            for (const QString& r : rows) {
+                const QString t = r.section('=', 0, 0);
+                const QVariant v = QVariant::fromValue(Fixed::fromString(r.section('=', 1)));
+                // A bound empty text may go as NULL: both spelt out.
+                if (t == "~") db::execute("insert into tdig(t, v) values(NULL, :v)", {{"v", v}});
+                else if (t.isEmpty()) db::execute("insert into tdig(t, v) values('', :v)", {{"v", v}});
+                else db::execute("insert into tdig(t, v) values(:t, :v)", {{"t", t}, {"v", v}});
+            }
+            return db::scalar("select " + db::dialect::rowsDigest({"t", "v"}) + " from tdig").toString();
+        };
+        const QString a = digestOf(first), b = digestOf(second);
+        QVERIFY(!a.isEmpty());
+        QCOMPARE(a == b, same);
+        QCOMPARE(digestOf(first), a);
     }
 
     // Every figure bound is checked where it is bound, whoever binds it: one the column or the
