@@ -267,6 +267,13 @@ public:
         t.commit();
     }
 
+    void takeBackRecords(const QString& lsh)
+    {
+        const db::Params p{{"l", lsh}, {"t", m_lines}};
+        db::execute("delete from Mat_KCTZdt where lsh in (select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t)", p);
+        db::execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t", p);
+    }
+
 private:
     struct Row {
         QString store, matno;
@@ -382,6 +389,13 @@ void BM_BareUnAudit(benchmark::State& state)
         if (!engineAudit(lsh).ok()) state.SkipWithError("audit refused");
         state.ResumeTiming();
         g_bare->unAudit(lsh);
+        // The engine's audit above filed stock value adjustments under the document where it
+        // filled empty rows; its un-audit takes them back, the bare one writes none. Taken back
+        // here, untimed, so that the runs after this one find the rows as the program leaves
+        // them, not records under a document no longer audited.
+        state.PauseTiming();
+        g_bare->takeBackRecords(lsh);
+        state.ResumeTiming();
     }
 }
 

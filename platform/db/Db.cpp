@@ -28,6 +28,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace db {
@@ -721,8 +722,26 @@ DbError::DbError(Kind kind, const QString& message, const QString& nativeCode, c
     : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_code(nativeCode),
       m_detail(detail) {}
 
+namespace {
+// A posting or a report allocates and frees some hundred kilobytes a statement. glibc gives the
+// top of the heap back to the system as soon as that much lies free there, and the next statement
+// takes it again a page at a time, a fault for each (a fifth of a 200-line audit): freed memory is
+// kept for the next statement, and blocks up to 32 MB come from the heap rather than from a
+// mapping of their own made and unmade every time.
+void keepFreedMemory()
+{
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    Q_UNUSED(kept);
+}
+}
+
 bool open(const ConnSettings& s, QString* error)
 {
+    keepFreedMemory();
     close();
     g_settings = s;
     g_engine = s.driver == "QSQLITE" ? Engine::SQLite : Engine::PostgreSQL;
@@ -1493,6 +1512,7 @@ QString daysBeforeToday(const QString& daysExpr)
 
 QSqlDatabase openOwn(const QString& name, QString* error)
 {
+    keepFreedMemory();
     QSqlDatabase d = QSqlDatabase::addDatabase(g_settings.driver, name);
     configure(d, g_settings);
     if (!d.open()) {

@@ -5,6 +5,7 @@
 #include "platform/db/NumberText.h"
 #include "platform/db/RowList.h"
 #include "db/schema/Schema.h"
+#include <malloc.h>
 
 class TestDb : public QObject {
     Q_OBJECT
@@ -382,6 +383,19 @@ private slots:
             }
         }
         QVERIFY(!rows.next());
+    }
+
+    // What a statement frees stays with the program for the next one: a large block freed is not
+    // handed back to the system (to be taken again a page at a time by the next statement).
+    void freedMemoryIsKeptForTheNextStatement()
+    {
+        QVERIFY(db::scalar("select 1").toInt() == 1);
+        constexpr size_t size = 8 << 20;
+        char* block = static_cast<char*>(malloc(size));
+        QVERIFY(block);
+        for (size_t i = 0; i < size; i += 4096) block[i] = char(i);
+        free(block);
+        QVERIFY2(mallinfo2().keepcost >= size, qPrintable(QString::number(mallinfo2().keepcost)));
     }
 
     // A set of rows digested by the statement that finds them: the same only for the same rows with
