@@ -294,7 +294,8 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     // costs its own price; but an un-audit that brings it back to a sound row (the audit that
     // left it so, taken back) keeps it as it stands: the row comes back as it was.
     QSet<QString> kept;
-    if (adj.reverse) {
+    // Tried on a copy of the rows only when one of them is unsettled: most never are.
+    if (adj.reverse && std::any_of(was.cbegin(), was.cend(), [](const Row& r) { return unsettled(r); })) {
         QMap<Key, Row> trial = rows;
         takeBack(trial, adj);
         if (applyAll(trial, moves))
