@@ -142,27 +142,9 @@ QStringList filedOf(const QStringList& adjustments)
 {
     QSet<QString> seen;
     QStringList out;
-    // Fields 3, 4, 5, 7 and 8 of each record, taken as views of its text.
-    constexpr int kWanted[] = {3, 4, 5, 7, 8};
-    QString filed;
     for (const QString& r : adjustments) {
-        filed.clear();
-        qsizetype from = 0;
-        int field = 0, next = 0;
-        while (next < 5 && from <= r.size()) {
-            qsizetype to = r.indexOf(kField, from);
-            if (to < 0) to = r.size();
-            if (field == kWanted[next]) {
-                if (next) filed += kField;
-                filed += QStringView(r).sliced(from, to - from);
-                ++next;
-            }
-            ++field;
-            from = to + 1;
-        }
-        // A record short of fields leaves the rest empty, as they were read.
-        for (; next < 5; ++next)
-            if (next) filed += kField;
+        const QStringList f = r.split(kField);
+        const QString filed = QStringList{f.value(3), f.value(4), f.value(5), f.value(7), f.value(8)}.join(kField);
         if (!seen.contains(filed)) seen << filed, out << filed;
     }
     std::sort(out.begin(), out.end());
