@@ -101,23 +101,24 @@ struct Entry {
     DoubtedBill bill;
 };
 
-// Written by this program folder: an entry a copied folder brought along is another till's.
-// An entry of an earlier version carries no folder.
-bool mine(const Entry& e) { return e.till.isEmpty() || e.till == tillId(); }
+// Written by this program folder (till: its id, tillId()): an entry a copied folder brought
+// along is another till's. An entry of an earlier version carries no folder.
+bool mine(const Entry& e, const QString& till) { return e.till.isEmpty() || e.till == till; }
+bool mine(const Entry& e) { return mine(e, tillId()); }
 
 // Tried from this folder on the database the program is connected to now. An entry of an
 // earlier version carries only the address.
-bool ours(const Entry& e)
+bool ours(const Entry& e, const QString& till)
 {
-    if (!mine(e)) return false;
+    if (!mine(e, till)) return false;
     return e.identity.isEmpty() ? e.address == db::address() : e.identity == db::identity();
 }
+bool ours(const Entry& e) { return ours(e, tillId()); }
 
 // A file that holds neither of its slots whole reads as no entries here; the writer refuses it,
 // so that whatever it held is never written over (journalRefusal says so at the start).
-QList<Entry> readFile()
+QList<Entry> entriesOf(const ini::PlainIni& file)
 {
-    const ini::PlainIni file(journalFile());
     QList<Entry> out;
     for (const QString& name : file.read("Desks", "List").split(',', Qt::SkipEmptyParts)) {
         Entry e{.desk = file.read(name, "Desk"), .till = file.read(name, "Till"), .identity = file.read(name, "Identity"),
@@ -131,6 +132,7 @@ QList<Entry> readFile()
     }
     return out;
 }
+QList<Entry> readFile() { return entriesOf(ini::PlainIni(journalFile())); }
 
 // The file of bills in doubt is written in place, in two slots, one flush a write: a kill or
 // power cut leaves the note before it or the new one whole, never a torn or empty one. A file an
@@ -138,7 +140,7 @@ QList<Entry> readFile()
 // slots at its first write. Skip only where losing the write is harmless; Behind: the note ahead
 // of a bill, flushed while its statements go out (noteOnDisk()).
 enum class Flush { Now, Skip, Behind };
-bool writeFile(const QList<Entry>& all, Flush flush = Flush::Now)
+QByteArray textOf(const QList<Entry>& all)
 {
     const auto line = [](const QString& key, QString value) { return key + '=' + value.replace('\n', ' ') + '\n'; };
     QStringList names;
@@ -150,12 +152,36 @@ bool writeFile(const QList<Entry>& all, Flush flush = Flush::Now)
                 line("Content", e.bill.content) + line("Time", e.bill.time) + line("Site", e.bill.site) +
                 line("Paid", e.bill.paid ? "1" : "0");
     }
+    return text.toUtf8();
+}
+
+// The note made from what the file holds when it is written (nothing made: left as it is).
+bool put(const nolink::Rewrite& made, Flush flush)
+{
     QString why;
-    const bool written = flush == Flush::Behind ? nolink::writeSlotBehind(journalFile(), text.toUtf8(), &why, 0600)
-                                                : nolink::writeSlot(journalFile(), text.toUtf8(), &why, 0600, flush == Flush::Now);
+    const bool written = flush == Flush::Behind ? nolink::writeSlotBehind(journalFile(), made, &why, 0600)
+                                                : nolink::writeSlot(journalFile(), made, &why, 0600, flush == Flush::Now);
     if (written) return true;
     qWarning("%s", qPrintable(why));
     return false;
+}
+
+bool writeFile(const QList<Entry>& all, Flush flush = Flush::Now)
+{
+    const QByteArray text = textOf(all);
+    return put([&](const nolink::SlotRead&) { return text; }, flush);
+}
+
+// The entries as the file holds them when it is written, changed by edit: the file is read once
+// for both. edit false: nothing changed, the file is left as it is.
+bool rewriteFile(const std::function<bool(QList<Entry>&)>& edit, Flush flush)
+{
+    const QString file = journalFile();
+    return put([&](const nolink::SlotRead& now) -> std::optional<QByteArray> {
+        QList<Entry> all = entriesOf(ini::PlainIni(file, now.data));
+        if (!edit(all)) return std::nullopt;
+        return textOf(all);
+    }, flush);
 }
 
 // The note written Behind reached the disk; false as for a note that could not be written.
@@ -322,19 +348,22 @@ namespace {
 bool keep(const QString& desk, const DoubtedBill& given, Flush flush)
 {
     DoubtedBill bill = given;
+    QMap<QString, DoubtedBill>& held = kept();
     // The time it was settled: kept from its first writing.
     if (bill.time.isEmpty()) {
-        const auto was = kept().constFind(desk);
-        bill.time = was != kept().cend() && was->key == bill.key && !was->time.isEmpty()
+        const auto was = held.constFind(desk);
+        bill.time = was != held.cend() && was->key == bill.key && !was->time.isEmpty()
                         ? was->time
                         : QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    kept().insert(desk, bill);
+    held.insert(desk, bill);
     // Only this desk's entry on this database changes: another database's stays as it was.
-    QList<Entry> all = readFile();
-    all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); });
-    all << Entry{.desk = desk, .till = tillId(), .identity = db::identity(), .address = db::address(), .bill = bill};
-    return writeFile(all, flush);
+    const Entry entry{.desk = desk, .till = tillId(), .identity = db::identity(), .address = db::address(), .bill = bill};
+    return rewriteFile([&](QList<Entry>& all) {
+        all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e, entry.till); });
+        all << entry;
+        return true;
+    }, flush);
 }
 }
 
@@ -343,8 +372,9 @@ bool keepDoubted(const QString& desk, const DoubtedBill& bill) { return keep(des
 void forgetDoubted(const QString& desk, bool saved)
 {
     kept().remove(desk);
-    QList<Entry> all = readFile();
-    if (all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e); }) > 0) writeFile(all, saved ? Flush::Skip : Flush::Now);
+    const QString till = tillId();
+    rewriteFile([&](QList<Entry>& all) { return all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e, till); }) > 0; },
+                saved ? Flush::Skip : Flush::Now);
 }
 
 void resetHeld() { held() = Held{}; }

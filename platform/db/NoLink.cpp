@@ -481,7 +481,7 @@ void waitBehind()
 
 enum class Flush { Now, Skip, Behind };
 
-bool writeSlotAs(const QString& path, const QByteArray& data, QString* why, unsigned mode, Flush how)
+bool writeSlotAs(const QString& path, const Rewrite& rewrite, QString* why, unsigned mode, Flush how)
 {
     waitBehind();
     const auto refused = [why](const QString& said) {
@@ -497,12 +497,17 @@ bool writeSlotAs(const QString& path, const QByteArray& data, QString* why, unsi
     if (fd < 0 && error == ELOOP) return refused(linkRefused(path));
     if (fd < 0 && error != ENOENT) return refused(cannotWrite(path));
     Slots now;
+    std::optional<QByteArray> data;
     if (fd >= 0) {
         QByteArray bytes;
         struct stat st {};
         const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, &bytes);
         if (read) now = parseSlots(bytes);
-        if (read && now.read.state == SlotRead::Slots && kSlotHead + data.size() <= now.size) {
+        if (read && now.read.state != SlotRead::Torn && !(data = rewrite(now.read))) {
+            ::close(fd);
+            return true;
+        }
+        if (read && now.read.state == SlotRead::Slots && kSlotHead + data->size() <= now.size) {
             // Over the older slot (or the torn one): the newer stays whole until this one is. A
             // newer slot this program left unflushed may be lost in a cut: it is the one written
             // over, the older (flushed) standing. A newer slot of unknown state (another run's)
@@ -511,7 +516,7 @@ bool writeSlotAs(const QString& path, const QByteArray& data, QString* why, unsi
             const bool known = last != lastSlots().cend() && last->dev == st.st_dev && last->ino == st.st_ino && last->seq == now.seq;
             bool good = known || flushed(fd);
             const int slot = known && !last->flushed ? now.newer : 1 - now.newer;
-            good = good && pwriteAll(fd, slotBytes(now.seq + 1, data), off_t(slot) * now.size);
+            good = good && pwriteAll(fd, slotBytes(now.seq + 1, *data), off_t(slot) * now.size);
             const LastSlot written{.dev = st.st_dev, .ino = st.st_ino, .seq = now.seq + 1, .flushed = how != Flush::Skip};
             if (good && how == Flush::Behind) {
                 // Known only once flushed: until then every writer waits for it.
@@ -531,12 +536,14 @@ bool writeSlotAs(const QString& path, const QByteArray& data, QString* why, unsi
         ::close(fd);
         if (!read) return refused(cannotWrite(path));
         if (now.read.state == SlotRead::Torn) return refused(tornRefused(path));
+    } else if (!(data = rewrite(now.read))) {
+        return true;
     }
     // Missing, plain or too small: made anew, once, with its folder flushed.
     qsizetype size = kSmallestSlot;
-    while (size < kSlotHead + data.size()) size *= 2;
+    while (size < kSlotHead + data->size()) size *= 2;
     QByteArray whole(2 * size, '\0');
-    const QByteArray first = slotBytes(now.seq + 1, data);
+    const QByteArray first = slotBytes(now.seq + 1, *data);
     whole.replace(0, first.size(), first);
     lastSlots().remove(path);
     if (!replace(path, whole, why, true, mode)) return false;
@@ -552,10 +559,20 @@ quint64 slotFlushes() { return g_slotFlushes; }
 
 bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsigned mode, bool flush)
 {
+    return writeSlot(path, [&](const SlotRead&) { return data; }, why, mode, flush);
+}
+
+bool writeSlot(const QString& path, const Rewrite& data, QString* why, unsigned mode, bool flush)
+{
     return writeSlotAs(path, data, why, mode, flush ? Flush::Now : Flush::Skip);
 }
 
 bool writeSlotBehind(const QString& path, const QByteArray& data, QString* why, unsigned mode)
+{
+    return writeSlotBehind(path, [&](const SlotRead&) { return data; }, why, mode);
+}
+
+bool writeSlotBehind(const QString& path, const Rewrite& data, QString* why, unsigned mode)
 {
     return writeSlotAs(path, data, why, mode, Flush::Behind);
 }

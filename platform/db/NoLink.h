@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Every file the program writes goes through here, so that none is reached through a symbolic
 // link planted at its name or at a folder of the program's own (bin/, the picture folder, …):
@@ -95,11 +96,18 @@ SlotRead readSlots(const QString& path);
 // both that note and the one after it.
 bool writeSlot(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600,
                bool flush = true);
+// As writeSlot, the note made from what the file holds now (read once for both; Missing or
+// Plain as the reader sees them): a note of several entries that changes one of them. Nothing
+// made (nullopt): the file is left as it is, and that is no refusal.
+using Rewrite = std::function<std::optional<QByteArray>(const SlotRead& now)>;
+bool writeSlot(const QString& path, const Rewrite& data, QString* why = nullptr, unsigned mode = 0600,
+               bool flush = true);
 // As writeSlot, but the fdatasync is left to a worker while the caller goes on (a desk's note
 // written ahead of its bill: it must be on the disk before the bill's COMMIT, not before its
 // first statement). False only when the bytes could not be written; flushBehind() says whether
 // they reached the disk. Every later writeSlot waits for that flush first.
 bool writeSlotBehind(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600);
+bool writeSlotBehind(const QString& path, const Rewrite& data, QString* why = nullptr, unsigned mode = 0600);
 // Waits for the flush writeSlotBehind left to the worker: false (*why naming the file) when it
 // failed; true when none was left or it was already asked for.
 bool flushBehind(QString* why = nullptr);

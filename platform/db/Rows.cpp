@@ -1,6 +1,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/DbDetail.h"
 #include <QSqlField>
+#include <QSqlResult>
 #include <optional>
 
 namespace db {
@@ -100,6 +101,17 @@ QVariant figureOf(const QVariant& v)
     }
 }
 
+// The statement's fields as the driver describes them. The query's own record() also converts
+// every value of the row it stands on (a date through the local zone) to hand it along.
+QSqlRecord fieldsOf(const QSqlQuery& q)
+{
+    struct Described : QSqlResult {
+        using QSqlResult::record;
+    };
+    QSqlRecord (QSqlResult::*const fields)() const = &Described::record;
+    return q.result() ? (q.result()->*fields)() : q.record();
+}
+
 }
 
 QVariant figureValue(Fixed f) { return handedOn(f, nearestDouble(f), true, f.toString(4)); }
@@ -124,7 +136,7 @@ Rows& Rows::operator=(Rows&& o) noexcept
 
 bool Rows::isFigure(int i) const
 {
-    if (!m_fields) m_fields = m_q->record();
+    if (!m_fields) m_fields = fieldsOf(*m_q);
     // Asked for every text a row holds: the field's type taken once, not a copy of the field each time.
     if (m_figures.size() != size_t(m_fields->count())) {
         m_figures.assign(size_t(m_fields->count()), false);
@@ -142,7 +154,7 @@ QVariant Rows::value(int i) const
 
 QVariant Rows::value(const QString& name) const
 {
-    if (!m_fields) m_fields = m_q->record();
+    if (!m_fields) m_fields = fieldsOf(*m_q);
     const int i = m_fields->indexOf(name);
     return i < 0 ? m_q->value(name) : value(i);
 }

@@ -6,6 +6,10 @@
 #include "platform/db/RowList.h"
 #include "db/schema/Schema.h"
 #include <malloc.h>
+#include <QFile>
+#include <QTimeZone>
+#include <ctime>
+#include <optional>
 
 class TestDb : public QObject {
     Q_OBJECT
@@ -396,6 +400,42 @@ private slots:
         for (size_t i = 0; i < size; i += 4096) block[i] = char(i);
         free(block);
         QVERIFY2(mallinfo2().keepcost >= size, qPrintable(QString::number(mallinfo2().keepcost)));
+    }
+
+    // Once connected, the local zone is named (TZ) where the program was started without one, so
+    // that the zone file is not looked at for every conversion; every local time reads and shows
+    // as under the system's zone, and a zone given from outside stays as given.
+    void localTimesStayOnceTheZoneIsNamed()
+    {
+        QVERIFY(db::scalar("select 1").toInt() == 1);
+        QFile started("/proc/self/environ");
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        std::optional<QByteArray> given;
+        for (const QByteArray& v : started.readAll().split('\0'))
+            if (v.startsWith("TZ=")) given = v.mid(3);
+        const QByteArray named = qgetenv("TZ");
+        QCOMPARE(named, given.value_or(":/etc/localtime"));
+
+        const QList<qint64> instants{0, 646'790'400, 1'767'225'599, 1'782'907'200, 2'147'483'647};
+        const auto shown = [&] {
+            QStringList out;
+            for (const qint64 s : instants) {
+                const QDateTime t = QDateTime::fromSecsSinceEpoch(s);
+                const QString text = t.toString("yyyy-MM-dd hh:mm:ss");
+                out << text + '@' + QString::number(QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch());
+            }
+            out << QString::fromUtf8(QTimeZone::systemTimeZoneId());
+            return out;
+        };
+        const QStringList now = shown();
+        // The system's zone as glibc and Qt take it when nothing is named.
+        qunsetenv("TZ");
+        ::tzset();
+        const QStringList system = shown();
+        qputenv("TZ", named);
+        ::tzset();
+        if (!given) QCOMPARE(now, system);
+        QCOMPARE(shown(), now);
     }
 
     // A set of rows digested by the statement that finds them: the same only for the same rows with
