@@ -657,6 +657,11 @@ QString sessionSettingsSql()
 {
     // A desk that hangs inside a transaction, or whose cable is pulled, must not hold the others
     // for long: the server ends such a session, and a waiting statement gives up in time.
+    // The server's malloc hands memory back to the system once more than a threshold of it lies
+    // free, and a posting frees some hundred kilobytes: the session then takes it again a page at
+    // a time at the next bill (doubling the posting's time on the server). A block of 4 MB made
+    // and freed as the session starts raises that threshold (glibc sets it from the largest
+    // mapped block freed), so the session keeps what its statements free.
     const ConnSettings& s = g_settings;
     const auto ms = [](int seconds) { return QString::number(qint64(seconds) * 1000); };
     return QStringLiteral("SELECT set_config('lock_timeout', '%1', false), "
@@ -664,7 +669,8 @@ QString sessionSettingsSql()
                            "set_config('idle_in_transaction_session_timeout', '%3', false), "
                            "set_config('tcp_keepalives_idle', '%4', false), "
                            "set_config('tcp_keepalives_interval', '%4', false), "
-                           "set_config('tcp_keepalives_count', '3', false)")
+                           "set_config('tcp_keepalives_count', '3', false), "
+                           "length(repeat(' ', 4194304))")
         .arg(ms(s.lockTimeout), ms(s.statementTimeout), ms(s.idleTimeout), QString::number(s.keepAlive));
 }
 

@@ -402,6 +402,32 @@ private slots:
         QVERIFY2(mallinfo2().keepcost >= size, qPrintable(QString::number(mallinfo2().keepcost)));
     }
 
+    // The server's session keeps what a statement frees for the next one: a statement that sorts
+    // a megabyte or so, run again and again, no longer takes its memory anew each time, a page
+    // fault for each page (a posting's time on the server doubled so).
+    void theServerSessionKeepsFreedMemory()
+    {
+        if (db::engine() != db::Engine::PostgreSQL) QSKIP("the server's memory only");
+        const QString host = db::settings().host;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(db::scalar("select pg_backend_pid()").toLongLong()));
+        if (!(host.isEmpty() || host == "127.0.0.1" || host == "localhost") || !stat.exists())
+            QSKIP("the server's process is not seen from here");
+        const auto faults = [&] {
+            stat.open(QIODevice::ReadOnly);
+            const QByteArray s = stat.readAll();
+            stat.close();
+            // The fields after the name in parentheses; minflt is the tenth field of the line.
+            return s.mid(s.lastIndexOf(')') + 2).split(' ').value(7).toLongLong();
+        };
+        const QString sorts = "select count(*) from (select g, repeat('x', 200) t from generate_series(1, 5000) g "
+                              "order by t, g desc) s";
+        QCOMPARE(db::scalar(sorts).toInt(), 5000);
+        const qint64 before = faults();
+        for (int i = 0; i < 20; ++i) db::scalar(sorts);
+        const qint64 taken = faults() - before;
+        QVERIFY2(taken < 200, qPrintable(QStringLiteral("%1 page faults in 20 runs").arg(taken)));
+    }
+
     // Once connected, the local zone is named (TZ) where the program was started without one, so
     // that the zone file is not looked at for every conversion; every local time reads and shows
     // as under the system's zone, and a zone given from outside stays as given.
