@@ -91,6 +91,8 @@ QString auditOrderIndex(const QString& head)
 }
 QString auditOrderSequence() { return kPgOnly + "CREATE SEQUENCE IF NOT EXISTS mat_auditno AS bigint"; }
 
+QString keptPostingsRoom() { return kPgOnly + "ALTER TABLE Mat_KCundo SET (fillfactor = 50)"; }
+
 namespace {
 const QStringList kPostedLines{"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt",
                                "Mat_SYdt",   "Mat_LLdt",  "Mat_TLdt"};
@@ -381,6 +383,8 @@ QString installLocked(int before)
         for (const QString& s : figureTriggers()) db::execute(s);
     if (e == db::Engine::PostgreSQL) {
         for (const QString& s : serverTriggers()) db::execute(s);
+        // A database made before it: its next pages.
+        run(keptPostingsRoom(), e);
         // New tables and the re-created views have no desk rights until the list gives them.
         grantDesks();
     }

@@ -72,6 +72,10 @@ QStringList stockByWarehouseIndexes(const QString& head);
 // time, counts on from the largest).
 QString auditOrderIndex(const QString& head);
 QString auditOrderSequence();
+// PostgreSQL: the kept postings' pages are filled only half, so that an un-audit that turns a
+// kept posting round (a new version of each of its lines) writes each version beside the old one
+// and leaves the indexes as they are, instead of writing a line and two index entries anew.
+QString keptPostingsRoom();
 // The lines of the documents that move stock, by goods and document: whether a document still
 // moves a goods item is found among that item's lines of that document alone. Empty for other
 // line tables.

@@ -114,7 +114,7 @@ Part stockSchema()
                       "ord {ID}, lsh {TEXT} NOT NULL, srctable {TEXT} NOT NULL, sllx {INT} NOT NULL, "
                       "storeno {TEXT} NOT NULL, matno {TEXT} NOT NULL, body {TEXT}",
                       {"CREATE INDEX ix_mat_kcundo_lsh ON Mat_KCundo(lsh, srctable)",
-                       "CREATE INDEX ix_mat_kcundo_row ON Mat_KCundo(storeno, matno)"},
+                       "CREATE INDEX ix_mat_kcundo_row ON Mat_KCundo(storeno, matno)", keptPostingsRoom()},
                       {}};
     // No stock moves on these two; an order line whose flag is '2' is closed.
     document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests

@@ -672,6 +672,71 @@ private slots:
         QCOMPARE(kept(), QStringList{"R2 G3"});
     }
 
+    // An un-audit puts back what its audit kept only while the adjustment records the audit left
+    // are as it left them. The transfer fills 02's emptied G1 row (price 6) from 01 and records
+    // that price for its un-audit; a record changed since (its price now 7.5) is not the one
+    // kept, so the un-audit posts from the records as they are and gives the row that price.
+    void keptPostingWantsTheRecordsAsLeft_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("as left") << QString() << QString("0.00 6.00 0.00");
+        QTest::newRow("price changed") << QString("update Mat_KCTZdt set price = 7.5") << QString("0.00 7.50 0.00");
+        QTest::newRow("record gone") << QString("delete from Mat_KCTZdt") << QString("0.00 4.00 0.00");
+    }
+    void keptPostingWantsTheRecordsAsLeft()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, after);
+        setStock("01", "G1", 10, 4);
+        setStock("02", "G1", 0, 6);
+        addLines("Mat_YKdt", "Y1", {{.matno = "G1", .hsnum = 1.5, .almoney = 1}});
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
+        QCOMPARE(stockOf("02", "G1"), QString("1.50 4.00 6.00"));
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt where Matno = 'G1' and almoney = 0").toInt(), 1);
+        if (!change.isEmpty()) db::execute(change);
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
+        QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
+        QCOMPARE(stockOf("02", "G1"), after);
+    }
+
+    // On PostgreSQL an un-audit that turns its audit's kept posting round writes the new version
+    // of each kept line beside the old one (their pages keep room for it), not a line and two
+    // index entries anew; so also in a database made before, once installed again. A transfer of
+    // 200 lines fills 02's emptied rows: its audit is kept, its un-audit turns that round.
+    void keptPostingTurnsRoundInPlace_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("new database") << false;
+        QTest::newRow("made before") << true;
+    }
+    void keptPostingTurnsRoundInPlace()
+    {
+        if (!qrtest::onPostgres()) QSKIP("PostgreSQL's pages");
+        QFETCH(bool, older);
+        if (older) {
+            db::execute("alter table Mat_KCundo reset (fillfactor)");
+            schema::install();
+        }
+        QList<LineIn> lines;
+        for (int i = 1; i <= 200; ++i) {
+            const QString g = QStringLiteral("G%1").arg(i);
+            setStock("01", g, 10, 4);
+            setStock("02", g, 0, 6);
+            lines << LineIn{.matno = g, .hsnum = 1.5, .almoney = 1};
+        }
+        addLines("Mat_YKdt", "Y1", lines);
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
+        QCOMPARE(db::scalar("select count(*) from Mat_KCundo where lsh = 'Y1' and sllx = -1").toInt(), 400);
+        db::Transaction t;
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
+        QCOMPARE(db::scalar("select count(*) from Mat_KCundo where lsh = 'Y1' and sllx = 1").toInt(), 400);
+        QCOMPARE(db::scalar("select pg_stat_get_xact_tuples_updated(cast('mat_kcundo' as regclass))").toInt(), 400);
+        QCOMPARE(db::scalar("select pg_stat_get_xact_tuples_hot_updated(cast('mat_kcundo' as regclass))").toInt(), 400);
+        t.commit();
+        QCOMPARE(stockOf("02", "G200"), QString("0.00 6.00 0.00"));
+    }
+
     // Cash desks on one server: sales of the same goods from several connections at once, with
     // receipts of a new item coming in meanwhile. Stock never goes below zero, every applied
     // document is in the final quantities, and no desk fails on a lock.
