@@ -93,6 +93,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     // Within one warehouse a transfer moves nothing.
     if (storeno.trimmed().compare(storeRno.trimmed(), Qt::CaseInsensitive) == 0) return 1;
     const bool audit = sign < 0;
+    const QString out = storeno.trimmed(), in = storeRno.trimmed();
     // Per goods item: its net quantity from storeno to storeRno and its lines.
     QMap<Key, Move> lines;
     QList<DocLine> seen;
@@ -100,7 +101,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney, almoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
         while (q.next()) {
             const QString matno = q.value(0).toString().trimmed();
-            Move& m = lines[keyOf(storeno.trimmed(), matno)];
+            Move& m = lines[keyOf(out, matno)];
             const Fixed h = Fixed::fromVariant(q.value(1));
             m.qty += h;
             const std::optional<Fixed> taken = q.value(3).isNull() ? std::nullopt
@@ -112,26 +113,39 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         q.finish();
     }
     const LinesText linesNow = linesOnce(t, std::move(seen));
-    QMap<Key, Move> moves;
+    // Each goods item's way, in the lines' order (sign 0: its lines net to nothing).
     struct Way {
-        Key give, take;
+        Key give;
         Fixed sign;   // +1: storeno gives
     };
-    QMap<Key, Way> ways;
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-        if (it->qty.isZero()) continue;
+    QList<Way> ways;
+    ways.reserve(lines.size());
+    // Each warehouse's moves in goods order, as the lines are: the map takes each behind the last.
+    QList<std::pair<Key, Move>> outSide, inSide;
+    outSide.reserve(lines.size());
+    inSide.reserve(lines.size());
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        if (it->qty.isZero()) {
+            ways << Way{};
+            continue;
+        }
         const bool outGives = audit == !it->qty.isNegative();
-        const Key a = keyOf(storeno.trimmed(), it.key().matno), b = keyOf(storeRno.trimmed(), it.key().matno);
+        const Key& a = it.key();
+        const Key b = keyOf(in, a.matno);
         const Key& give = outGives ? a : b;
-        const Key& take = outGives ? b : a;
         const Fixed qty = it->qty.isNegative() ? -it->qty : it->qty;
-        Move out{.qty = -qty, .atCost = true};
+        Move gives{.qty = -qty, .atCost = true};
         if (!audit)
-            if (const std::optional<Fixed> r = it->recorded()) out.back = it->qty.isNegative() ? -*r : *r;
-        moves.insert(give, out);
-        moves.insert(take, Move{.qty = qty, .fromKey = give});
-        ways.insert(it.key(), Way{.give = give, .take = take, .sign = Fixed(outGives ? 1 : -1)});
+            if (const std::optional<Fixed> r = it->recorded()) gives.back = it->qty.isNegative() ? -*r : *r;
+        Move takes{.qty = qty, .fromKey = give};
+        outSide << std::pair(a, outGives ? std::move(gives) : std::move(takes));
+        inSide << std::pair(b, outGives ? std::move(takes) : std::move(gives));
+        ways << Way{.give = give, .sign = Fixed(outGives ? 1 : -1)};
     }
+    QMap<Key, Move> moves;
+    const bool outFirst = outSide.isEmpty() || outSide.first().first < inSide.first().first;
+    for (const QList<std::pair<Key, Move>>* side : {outFirst ? &outSide : &inSide, outFirst ? &inSide : &outSide})
+        for (const auto& [k, m] : *side) moves.insert(moves.cend(), k, m);
     // The two warehouses' rows are locked in the order of their codes.
     QStringList stores{storeno, storeRno};
     std::sort(stores.begin(), stores.end(),
@@ -149,9 +163,9 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;
-        for (auto it = lines.begin(); it != lines.end(); ++it) {
-            const auto w = ways.constFind(it.key());
-            const Fixed moved = w == ways.cend() ? Fixed() : written.value(w->give).moved * w->sign;
+        auto w = ways.cbegin();
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it, ++w) {
+            const Fixed moved = w->sign.isZero() ? Fixed() : written.value(w->give).moved * w->sign;
             shareOver(it->lines, moved, it->qty, amounts);
         }
         writeLineAmounts(run, t, amounts);

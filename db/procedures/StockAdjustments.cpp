@@ -1,5 +1,6 @@
 #include "db/procedures/StockPosting.h"
 #include "platform/db/RowList.h"
+#include <QHash>
 #include <algorithm>
 
 // The stock value adjustments: made, taken back, filed under the documents that move a row.
@@ -101,8 +102,11 @@ QString nextAuditNo()
 
 void stampAudit(const Runner& run, const LineTable& t, const QString& lsh)
 {
-    run.execute(QStringLiteral("update %1 set auditno = %2 where lsh = :l").arg(QLatin1String(t.head), nextAuditNo()),
-                {{"l", lsh.trimmed()}});
+    // One text per header table and engine, made once: it stays prepared.
+    static QHash<QString, QString> sqlOf;
+    QString& sql = sqlOf[QLatin1String(t.head) + QString::number(int(db::engine()))];
+    if (sql.isEmpty()) sql = QStringLiteral("update %1 set auditno = %2 where lsh = :l").arg(QLatin1String(t.head), nextAuditNo());
+    run.execute(sql, {{"l", lsh.trimmed()}});
 }
 
 namespace {

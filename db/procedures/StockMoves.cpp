@@ -149,9 +149,11 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
 {
     const QString a = stores.value(0).trimmed(), b = stores.value(stores.size() - 1).trimmed();
     db::Rows q = run.exec(lockedRowsSql(table, true), {{"s", a}, {"s2", b}, {"lsh", lsh.trimmed()}});
+    // In the rows' order: each is taken behind the last.
     while (q.next()) {
         const QString s = q.value(0).toString().trimmed();
-        rows.insert(keyOf(s.compare(a, Qt::CaseInsensitive) == 0 ? a : b, q.value(1).toString().trimmed()), rowOf(q, 2));
+        rows.insert(rows.cend(), keyOf(s.compare(a, Qt::CaseInsensitive) == 0 ? a : b, q.value(1).toString().trimmed()),
+                    rowOf(q, 2));
     }
     q.finish();
 }
@@ -175,7 +177,7 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
         if (q.value(0).toInt() != 0) {
-            rows.insert(key, rowOf(q, 2));
+            rows.insert(rows.cend(), key, rowOf(q, 2));
             continue;
         }
         addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
@@ -267,9 +269,16 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
 int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
          const std::function<void(const QMap<Key, Row>&)>& beforeWrite)
 {
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (!rows.contains(it.key())) rows.insert(it.key(), Row{});
-    const QMap<Key, Row> before = rows;
+    {
+        // Both maps are in the keys' order: the moves without a row are found by walking them.
+        QList<const Key*> missing;
+        auto r = rows.cbegin();
+        for (auto m = moves.cbegin(); m != moves.cend(); ++m) {
+            r = seekRow(r, rows.cend(), m.key());
+            if (r == rows.cend() || r.key().folded != m.key().folded) missing << &m.key();
+        }
+        for (const Key* k : missing) rows.insert(*k, Row{});
+    }
     // The moves' keys and their rows before, side by side: a posting of many lines looks each
     // row up once, not at every step.
     const qsizetype n = moves.size();
@@ -280,14 +289,16 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     move.reserve(n);
     was.reserve(n);
     {
-        // Every move has its row (made above).
-        auto r = before.cbegin();
+        // Every move has its row (made above). The prices before are asked only for the records
+        // held aside (recordAdjustments()).
+        const bool pricesAsked = !adj.toHold.isEmpty();
+        auto r = rows.cbegin();
         for (auto m = moves.cbegin(); m != moves.cend(); ++m) {
-            r = seekRow(r, before.cend(), m.key());
+            r = seekRow(r, rows.cend(), m.key());
             keys << &m.key();
             move << &*m;
             was << *r;
-            adj.priceBefore.insert(adj.priceBefore.cend(), m.key(), r->price);
+            if (pricesAsked) adj.priceBefore.insert(adj.priceBefore.cend(), m.key(), r->price);
         }
     }
     // A row an older version left unsettled is settled before the move, so that what comes in
@@ -344,9 +355,11 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     // Nothing is written that its column does not hold.
     for (qsizetype i = 0; i < n; ++i) {
         checkRow(*keys[i], *at[i]);
-        checkFigure(*keys[i], "库存调整金额", adjusted[i], 2);
+        if (!adjusted[i].isZero()) checkFigure(*keys[i], "库存调整金额", adjusted[i], 2);
     }
-    for (qsizetype i = 0; i < n; ++i) adj.made.insert(adj.made.cend(), *keys[i], adjusted[i]);
+    // Read by value(): a row without an adjustment needs no entry.
+    for (qsizetype i = 0; i < n; ++i)
+        if (!adjusted[i].isZero()) adj.made.insert(adj.made.cend(), *keys[i], adjusted[i]);
     if (beforeWrite) beforeWrite(rows);
 
     // Both warehouses of a transfer in the one statement: their rows are locked already.
@@ -369,10 +382,9 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         while (ins.next()) made << keyOf(ins.value(0).toString().trimmed(), ins.value(1).toString().trimmed()).folded;
         ins.finish();
     }
-    for (auto it = moves.begin(); it != moves.end(); ++it) {
-        const Key& k = it.key();
-        const Row& r = rows[k];
-        if (r.exists || made.contains(k.folded)) continue;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Key& k = *keys[i];
+        if (at[i]->exists || made.contains(k.folded)) continue;
         db::Rows q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
                           {{"s", k.store}, {"m", k.matno}});
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
@@ -381,7 +393,7 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         const Row was = fresh;
         // Made by another desk meanwhile: this move alone decides what it is worth now.
         adj.made[k] = settle(k, fresh, true);
-        applyTo(rows, fresh, k, *it);
+        applyTo(rows, fresh, k, *move[i]);
         adj.made[k] += settle(k, fresh);
         adj.prior.remove(k);
         if (!adj.made[k].isZero() || (!adj.reverse && was.num.isZero() && !fresh.num.isZero())) adj.prior[k] = was.price;
