@@ -101,7 +101,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney, almoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
         while (q.next()) {
             const QString matno = q.value(0).toString().trimmed();
-            Move& m = lines[keyOf(out, matno)];
+            Move& m = entryOf(lines, keyOf(out, matno));
             const Fixed h = Fixed::fromVariant(q.value(1));
             m.qty += h;
             const std::optional<Fixed> taken = q.value(3).isNull() ? std::nullopt

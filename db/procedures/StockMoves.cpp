@@ -26,28 +26,35 @@ int direction(const QVariant& sllx)
 
 Key keyOf(const QString& store, const QString& matno)
 {
-    QString folded = store + QChar(0x1f) + matno;
-    // Codes are mostly ASCII: folded in place; anything else takes the full folding.
-    for (QChar& c : folded) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80) return Key{.store = store, .matno = matno, .folded = folded.toCaseFolded()};
-        if (u >= u'A' && u <= u'Z') c = QChar(char16_t(u + (u'a' - u'A')));
-    }
+    // Codes are mostly ASCII: folded as they are copied, into one text made at its size; anything
+    // else takes the full folding.
+    QString folded(store.size() + 1 + matno.size(), Qt::Uninitialized);
+    QChar* to = folded.data();
+    bool ascii = true;
+    const auto fold = [&](const QString& text) {
+        for (const QChar c : text) {
+            char16_t u = c.unicode();
+            ascii = ascii && u < 0x80;
+            if (u >= u'A' && u <= u'Z') u = char16_t(u + (u'a' - u'A'));
+            *to++ = QChar(u);
+        }
+    };
+    fold(store);
+    *to++ = QChar(0x1f);
+    fold(matno);
+    if (!ascii) folded = (store + QChar(0x1f) + matno).toCaseFolded();
     return Key{.store = store, .matno = matno, .folded = std::move(folded)};
 }
 
 // Adds one line to the document's moves of its goods item, in base units.
-void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount,
-             const QVariant& ord, const QVariant& taken)
+void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, Fixed hsnum, Fixed amount, qint64 ord,
+             const std::optional<Fixed>& taken)
 {
-    Move& m = out[key];
-    m.qty += Fixed::fromVariant(hsnum);
-    m.value += Fixed::fromVariant(amount);
+    Move& m = entryOf(out, key);
+    m.qty += hsnum;
+    m.value += amount;
     m.atCost = !table.lineAmounts;
-    if (table.keepsMoved)
-        m.lines << Move::Line{.ord = ord.toLongLong(),
-                              .hsnum = Fixed::fromVariant(hsnum),
-                              .taken = taken.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(taken))};
+    if (table.keepsMoved) m.lines << Move::Line{.ord = ord, .hsnum = hsnum, .taken = taken};
 }
 
 Row rowOf(const db::Rows& q, int first)
@@ -165,12 +172,13 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
 {
     static QHash<QString, QString> sqlOf;
     QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
+    // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney.
     if (sql.isEmpty())
-        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, NULL, ord, "
+        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, "
               + (table.keepsMoved ? "cbmoney" : "NULL") + " from " + QLatin1String(table.name)
-              + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL, NULL from k"
+              + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL from k"
               // A line's share of what moved depends on its place among its goods item's lines.
-              + (table.keepsMoved ? " order by 1, 6" : "");
+              + (table.keepsMoved ? " order by 1, 5" : "");
     QMap<Key, Move> out;
     const QString s = store.trimmed();
     db::Rows q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
@@ -180,12 +188,13 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
             rows.insert(rows.cend(), key, rowOf(q, 2));
             continue;
         }
-        addLine(out, table, key, q.value(2), q.value(3), q.value(5), q.value(6));
-        if (seen)
-            *seen << DocLine{.ord = q.value(5).toLongLong(), .matno = key.matno, .hsnum = Fixed::fromVariant(q.value(2)),
-                             .almoney = Fixed::fromVariant(q.value(3)),
-                             .cbmoney = table.keepsMoved && !q.value(6).isNull() ? std::optional(Fixed::fromVariant(q.value(6)))
-                                                                                 : std::nullopt};
+        const Fixed hsnum = Fixed::fromVariant(q.value(2)), almoney = Fixed::fromVariant(q.value(3));
+        const qint64 ord = q.value(4).toLongLong();
+        std::optional<Fixed> taken;
+        if (table.keepsMoved)
+            if (const QVariant v = q.value(5); !v.isNull()) taken = Fixed::fromVariant(v);
+        addLine(out, table, key, hsnum, almoney, ord, taken);
+        if (seen) *seen << DocLine{.ord = ord, .matno = key.matno, .hsnum = hsnum, .almoney = almoney, .cbmoney = taken};
     }
     q.finish();
     return out;

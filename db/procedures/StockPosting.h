@@ -148,8 +148,8 @@ struct Carrier {
 const LineTable& lineTable(const char* procedure, const QString& table);
 int direction(const QVariant& sllx);
 Key keyOf(const QString& store, const QString& matno);
-void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, const QVariant& hsnum, const QVariant& amount,
-             const QVariant& ord = {}, const QVariant& taken = {});
+void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, Fixed hsnum, Fixed amount, qint64 ord,
+             const std::optional<Fixed>& taken);
 Row rowOf(const db::Rows& q, int first);
 // Rows (store, matno) as one bound list, for db::rowListTable(..., 2).
 QVariant keyList(const QList<Key>& keys);
@@ -185,6 +185,13 @@ It seekRow(It r, It end, const Key& k)
 {
     while (r != end && r.key() < k) ++r;
     return r;
+}
+// The entry of k, made where missing: one after the last is taken behind it without a look-up,
+// so entries that come in their order cost a step each.
+template <class T>
+T& entryOf(QMap<Key, T>& map, const Key& k)
+{
+    return map.isEmpty() || map.lastKey() < k ? *map.insert(map.cend(), k, T{}) : map[k];
 }
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
 bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
