@@ -33,12 +33,13 @@ void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign,
     if (sign == t.audit) stampAudit(run, t, lsh);
     recordAdjustments(run, t, lsh, sign, adj);
     // Nothing written above when nothing was read: the records are as they were until dropped.
+    std::optional<AdjustmentsKept> standing;
     if (adj.reverse)
         dropUnmoved(run, t, lsh, keys, [&] {
             if (!adjBefore) adjBefore = adjustmentsOf(run, keys);
-        });
+        }, &standing);
     forgetOthersKept(run, t, lsh, keys);
-    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, lines);
+    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, lines, standing);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,

@@ -315,21 +315,23 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
 void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                 const std::function<void()>& beforeChange)
+                 const std::function<void()>& beforeChange, std::optional<AdjustmentsKept>* standing)
 {
     if (keys.isEmpty()) return;
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
     // statement: most rows have no record at all, or records their filer still moves, and no
     // record is read out for them. What each filer moves is its goods summed once per document.
+    // The same statement tells the records as adjustmentsKept() does: the posting keeps them so
+    // when none goes, and they are looked up once.
     db::Params p{{"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)}, {"after", db::dateText(QDate(1900, 1, 1))}};
-    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
+    const QString records = keptRecordsSql(keys, p);
     QStringList moved;
     eachLineTable([&](const LineTable& each, bool transfer) {
         const QString name = QLatin1String(each.name);
         for (const QString& store : transfer ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"})
             moved << QStringLiteral("select h.lsh l, '%6' st, %2 s, e.Matno g from %3 h join %1 e on e.lsh = h.lsh "
-                                    "where h.lsh in (select r.src from r where r.st = '%6') and h.flag = '1' "
+                                    "where h.lsh in (select r.srclsh from r where r.st = '%6') and h.flag = '1' "
                                     "and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%4 "
                                     "group by h.lsh, h.storeno, %5e.Matno having sum(e.hsnum) <> 0")
                          .arg(name, store, QLatin1String(each.head),
@@ -337,29 +339,34 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
                               transfer ? QStringLiteral("h.storeRno, ") : QString(), name.toLower());
     });
     db::Rows q = run.exec(
-        "with r as materialized (select m.storeno s, d.Matno g, m.flag f, d.almoney a, m.srclsh src, lower(m.srctable) st "
-        "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where) + "), w as materialized ("
-            + moved.join(" union all ") + ") select r.s, r.g from r left join w on w.l = r.src and w.st = r.st and w.s = r.s "
-            "and w.g = r.g group by r.s, r.g having "
-            + db::dialect::figureTotal("case when r.f = '1' then coalesce(r.a, 0) else 0 end") + " = 0 and count(w.l) = 0",
+        "with r as materialized (" + records + "), w as materialized (" + moved.join(" union all ")
+            + ") select 2, r.storeno, r.Matno, null, null, null, null from r left join w on w.l = r.srclsh and w.st = r.st "
+            "and w.s = r.storeno and w.g = r.Matno group by r.storeno, r.Matno having "
+            + db::dialect::figureTotal("case when r.flag = '1' then coalesce(r.almoney, 0) else 0 end")
+            + " = 0 and count(w.l) = 0 union all " + keptRecordsArms(),
         p);
     QList<Key> rest;
+    AdjustmentsKept now;
     {
         QHash<QString, const Key*> asked;
         for (const Key& key : keys) asked.insert(key.folded, &key);
         while (q.next()) {
-            const Key found = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+            if (readKept(q, now)) continue;
+            const Key found = keyOf(q.value(1).toString().trimmed(), q.value(2).toString().trimmed());
             const Key* key = asked.value(found.folded);
             rest << (key ? *key : found);
         }
         q.finish();
     }
+    keptRead(now);
+    if (standing) *standing = now;
     if (rest.isEmpty()) return;
     const QSet<QString> carried = carriedKeys(run, t, lsh, rest, {});
     QList<Key> drop;
     for (const Key& key : rest)
         if (!carried.contains(key.folded)) drop << key;
     if (drop.isEmpty()) return;
+    if (standing) standing->reset();
     beforeChange();
     db::Params droppedRows;
     const KeysMatch d = keysMatch(drop, "m.storeno", "d.Matno", "rows", droppedRows);

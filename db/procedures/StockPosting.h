@@ -270,9 +270,11 @@ QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys);
 // The texts of the records, in one order.
 QStringList textsOf(const QList<Adjusted>& records);
 QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
-// beforeChange: called once it is known that records go, before they do.
+// beforeChange: called once it is known that records go, before they do; standing: where given,
+// adjustmentsKept() of the keys as the records stand after it (none when some went).
+struct AdjustmentsKept;
 void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                 const std::function<void()>& beforeChange);
+                 const std::function<void()>& beforeChange, std::optional<AdjustmentsKept>* standing = nullptr);
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after);
 // Headers of stock value adjustments left without lines go.
@@ -283,6 +285,9 @@ void putAdjustments(const Runner& run, const QStringList& records);
 // Undoing: a posting kept for its opposite right after it.
 QString rowText(const Row& r);
 QString movesText(const Move& m, int sign);
+// The same added to the end of a text.
+void appendRowText(QString& out, const Row& r);
+void appendMovesText(QString& out, const Move& m, int sign);
 void forgetKept(const Runner& run, const LineTable& t, const QString& lsh);
 void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
 // The documents records are filed under, as filedAsThen() asks of them: each once.
@@ -295,11 +300,20 @@ struct AdjustmentsKept {
     QStringList filed;
 };
 AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys);
+// The pieces of adjustmentsKept() for a statement that asks more of the same records: the records
+// of the keys (bound into p) for a CTE named r, the arms of seven columns that tell them, and the
+// reading of those arms' rows (false: a row of another arm), made whole by keptRead().
+QString keptRecordsSql(const QList<Key>& keys, db::Params& p);
+QString keptRecordsArms();
+bool readKept(const db::Rows& q, AdjustmentsKept& out);
+void keptRead(AdjustmentsKept& out);
 // What a posting kept: per row (in keys' order) what it moved and the row before and after it,
 // the rows' adjustments after it (before it only where it changed them) and the document's lines.
 struct KeptPosting {
     QList<Key> keys;
-    QStringList moves, before, after;
+    // A text per row, in keys' order, the texts joined in one: a posting of many rows makes no
+    // text per row to keep them.
+    QString moves, before, after;
     QStringList adjAfter;
     std::optional<QStringList> adjBefore;
     // Adjustments the posting left as they were are kept as their digest and the documents they
@@ -318,9 +332,11 @@ using LinesText = std::function<QString()>;
 LinesText linesOnce(const LineTable& t, QList<DocLine> lines);
 // before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
 // it, none when it changed none.
+// standing: adjustmentsKept() of the keys as they stand, when already known.
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after,
-                 const std::optional<QStringList>& adjBefore, const LinesText& lines = {});
+                 const std::optional<QStringList>& adjBefore, const LinesText& lines = {},
+                 const std::optional<AdjustmentsKept>& standing = std::nullopt);
 // lines: the document's lines (linesText()) as read under the rows' lock.
 bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
               const QMap<Key, Row>& rows, const LinesText& lines);

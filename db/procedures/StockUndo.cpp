@@ -1,5 +1,6 @@
 #include "db/procedures/StockPosting.h"
 #include "platform/db/Digest.h"
+#include "platform/db/FixedText.h"
 #include "platform/db/RowList.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,12 +21,19 @@ bool plain(const QString& text)
     return true;
 }
 
+QStringList items(const QString& part) { return part.isEmpty() ? QStringList() : part.split(kItem); }
+
 QString packed(const KeptPosting& k)
 {
-    QStringList keys;
-    keys.reserve(k.keys.size());
-    for (const Key& key : k.keys) keys << key.store + kField + key.matno;
-    QStringList parts{keys.join(kItem), k.moves.join(kItem), k.before.join(kItem), k.after.join(kItem),
+    QString keys;
+    keys.reserve(k.keys.size() * 16);
+    for (const Key& key : k.keys) {
+        if (!keys.isEmpty()) keys += kItem;
+        keys += key.store;
+        keys += kField;
+        keys += key.matno;
+    }
+    QStringList parts{keys, k.moves, k.before, k.after,
                       k.adjAfter.join(kItem), k.adjBefore ? QStringLiteral("1") + kItem + k.adjBefore->join(kItem) : QStringLiteral("0"),
                       k.lines, k.adjDigest, k.adjFiled.join(kItem)};
     const QString text = parts.join(kPart);
@@ -35,14 +43,15 @@ QString packed(const KeptPosting& k)
     // A code holding a separator: kept as JSON.
     QJsonArray keyList;
     QJsonObject moved;
+    const QStringList moves = items(k.moves);
     for (int i = 0; i < k.keys.size(); ++i) {
         keyList << QJsonArray{k.keys[i].store, k.keys[i].matno};
-        moved.insert(k.keys[i].folded, k.moves.value(i));
+        moved.insert(k.keys[i].folded, moves.value(i));
     }
     QJsonObject body{{"keys", keyList},
                      {"moves", moved},
-                     {"before", QJsonArray::fromStringList(k.before)},
-                     {"after", QJsonArray::fromStringList(k.after)},
+                     {"before", QJsonArray::fromStringList(items(k.before))},
+                     {"after", QJsonArray::fromStringList(items(k.after))},
                      {"adjAfter", QJsonArray::fromStringList(k.adjAfter)},
                      {"lines", k.lines}};
     if (k.adjBefore) body.insert("adjBefore", QJsonArray::fromStringList(*k.adjBefore));
@@ -52,8 +61,6 @@ QString packed(const KeptPosting& k)
     }
     return u'z' + QString::fromLatin1(qCompress(QJsonDocument(body).toJson(QJsonDocument::Compact), 1).toBase64());
 }
-
-QStringList items(const QString& part) { return part.isEmpty() ? QStringList() : part.split(kItem); }
 
 QStringList strings(const QJsonValue& v)
 {
@@ -69,9 +76,9 @@ std::optional<KeptPosting> unpacked(const QString& text)
         const QStringList parts = QString::fromUtf8(qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1()))).split(kPart);
         if (parts.size() != 7 && parts.size() != 9) return std::nullopt;
         for (const QString& key : items(parts[0])) k.keys << keyOf(key.section(kField, 0, 0), key.section(kField, 1));
-        k.moves = items(parts[1]);
-        k.before = items(parts[2]);
-        k.after = items(parts[3]);
+        k.moves = parts[1];
+        k.before = parts[2];
+        k.after = parts[3];
         k.adjAfter = items(parts[4]);
         if (parts[5].startsWith(u'1')) k.adjBefore = items(parts[5].mid(2));
         k.lines = parts[6];
@@ -84,15 +91,17 @@ std::optional<KeptPosting> unpacked(const QString& text)
         const QByteArray json = text.startsWith(u'z') ? qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1())) : text.toUtf8();
         const QJsonObject o = QJsonDocument::fromJson(json).object();
         const QJsonObject moved = o.value("moves").toObject();
+        QStringList moves;
         for (const QJsonValue& v : o.value("keys").toArray()) {
             const QJsonArray key = v.toArray();
             k.keys << keyOf(key[0].toString(), key[1].toString());
-            k.moves << moved.value(k.keys.last().folded).toString();
+            moves << moved.value(k.keys.last().folded).toString();
         }
         // Moves of rows not among the keys: kept wrong, never put back.
         if (moved.size() != k.keys.size()) return std::nullopt;
-        k.before = strings(o.value("before"));
-        k.after = strings(o.value("after"));
+        k.moves = moves.join(kItem);
+        k.before = strings(o.value("before")).join(kItem);
+        k.after = strings(o.value("after")).join(kItem);
         k.adjAfter = strings(o.value("adjAfter"));
         if (o.contains("adjBefore")) k.adjBefore = strings(o.value("adjBefore"));
         k.hasLines = o.contains("lines");
@@ -100,18 +109,46 @@ std::optional<KeptPosting> unpacked(const QString& text)
         k.adjFiled = strings(o.value("adjFiled"));
         k.lines = o.value("lines").toString();
     }
-    if (k.moves.size() != k.keys.size() || k.before.size() != k.keys.size() || k.after.size() != k.keys.size())
+    const auto count = [](const QString& joined) { return joined.isEmpty() ? 0 : joined.count(kItem) + 1; };
+    if (count(k.moves) != k.keys.size() || count(k.before) != k.keys.size() || count(k.after) != k.keys.size())
         return std::nullopt;
     return k;
 }
 }
 
-QString rowText(const Row& r)
+void appendRowText(QString& out, const Row& r)
 {
-    return r.exists ? r.num.toString() + "|" + r.price.toString() + "|" + r.alMoney.toString() : QStringLiteral("-");
+    if (!r.exists) {
+        out += u'-';
+        return;
+    }
+    appendFixed(out, r.num);
+    out += u'|';
+    appendFixed(out, r.price);
+    out += u'|';
+    appendFixed(out, r.alMoney);
 }
 
-QString movesText(const Move& m, int sign) { return (m.qty * Fixed(sign)).toString() + "|" + (m.value * Fixed(sign)).toString(); }
+void appendMovesText(QString& out, const Move& m, int sign)
+{
+    appendFixed(out, m.qty * Fixed(sign));
+    out += u'|';
+    appendFixed(out, m.value * Fixed(sign));
+}
+
+QString rowText(const Row& r)
+{
+    QString out;
+    appendRowText(out, r);
+    return out;
+}
+
+QString movesText(const Move& m, int sign)
+{
+    QString out;
+    appendMovesText(out, m, sign);
+    return out;
+}
 
 // What a step-by-step posting did, kept for its opposite posting when it is an un-audit or did
 // more than move amounts (an adjustment made or taken back, a row emptied or filled from empty):
@@ -151,36 +188,55 @@ QStringList filedOf(const QStringList& adjustments)
     return out;
 }
 
+QString keptRecordsSql(const QList<Key>& keys, db::Params& p)
+{
+    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
+    return "select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, m.untable, d.Matno, "
+           "d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag dflag, lower(m.srctable) st from Mat_KCTZdt d "
+           "join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where);
+}
+
+QString keptRecordsArms()
+{
+    static const QStringList columns{"lsh", "orderdate", "storeno", "flag", "srclsh", "srctable", "sllx", "unlsh", "untable",
+                                     "Matno", "hsnum", "num", "price", "almoney", "zkMoney", "dflag"};
+    static QString sqlOf[2];
+    QString& sql = sqlOf[int(db::engine())];
+    if (sql.isEmpty())
+        sql = "select 0, (select " + db::dialect::rowsDigest(columns) + " from r), null, null, null, null, null "
+              "union all select distinct 1, null, flag, srclsh, srctable, unlsh, untable from r";
+    return sql;
+}
+
+bool readKept(const db::Rows& q, AdjustmentsKept& out)
+{
+    const int kind = q.value(0).toInt();
+    if (kind == 0) {
+        out.digest = q.value(1).toString();
+        return true;
+    }
+    if (kind != 1) return false;
+    QString filed;
+    for (int c = 2; c <= 6; ++c) {
+        if (c > 2) filed += kField;
+        filed += q.value(c).toString().trimmed();
+    }
+    if (!out.filed.contains(filed)) out.filed << filed;
+    return true;
+}
+
+void keptRead(AdjustmentsKept& out) { std::sort(out.filed.begin(), out.filed.end()); }
+
 AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys)
 {
     AdjustmentsKept out;
     db::Params p;
-    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
-    static const QStringList columns{"lsh", "orderdate", "storeno", "flag", "srclsh", "srctable", "sllx", "unlsh", "untable",
-                                     "Matno", "hsnum", "num", "price", "almoney", "zkMoney", "dflag"};
     // The digest of every record and the documents they are filed under, in one statement: no
     // record is read out.
-    db::Rows q = run.exec("with r as (select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
-                          "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag dflag from Mat_KCTZdt d "
-                          "join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where) + ") "
-                          "select 0, (select " + db::dialect::rowsDigest(columns) + " from r), null, null, null, null, null "
-                          "union all select distinct 1, null, flag, srclsh, srctable, unlsh, untable from r",
-                          p);
-    QSet<QString> seen;
-    while (q.next()) {
-        if (q.value(0).toInt() == 0) {
-            out.digest = q.value(1).toString();
-            continue;
-        }
-        QString filed;
-        for (int c = 2; c <= 6; ++c) {
-            if (c > 2) filed += kField;
-            filed += q.value(c).toString().trimmed();
-        }
-        if (!seen.contains(filed)) seen << filed, out.filed << filed;
-    }
+    db::Rows q = run.exec("with r as (" + keptRecordsSql(keys, p) + ") " + keptRecordsArms(), p);
+    while (q.next()) readKept(q, out);
     q.finish();
-    std::sort(out.filed.begin(), out.filed.end());
+    keptRead(out);
     return out;
 }
 
@@ -269,10 +325,21 @@ QString linesText(const LineTable& t, QList<DocLine> lines)
 {
     std::sort(lines.begin(), lines.end(), [](const DocLine& a, const DocLine& b) { return a.ord < b.ord; });
     QString out;
+    out.reserve(lines.size() * 40);
     for (const DocLine& l : lines) {
         if (!out.isEmpty()) out += u';';
-        out += QString::number(l.ord) + u'|' + l.matno + u'|' + l.hsnum.toString() + u'|' + l.almoney.toString();
-        if (t.keepsMoved) out += u'|' + (l.cbmoney ? l.cbmoney->toString() : QStringLiteral("-"));
+        out += QString::number(l.ord);
+        out += u'|';
+        out += l.matno;
+        out += u'|';
+        appendFixed(out, l.hsnum);
+        out += u'|';
+        appendFixed(out, l.almoney);
+        if (t.keepsMoved) {
+            out += u'|';
+            if (l.cbmoney) appendFixed(out, *l.cbmoney);
+            else out += u'-';
+        }
     }
     return out;
 }
@@ -289,7 +356,7 @@ LinesText linesOnce(const LineTable& t, QList<DocLine> lines)
 
 void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
                  const QMap<Key, Row>& before, const QMap<Key, Row>& after, const std::optional<QStringList>& adjBefore,
-                 const LinesText& lines)
+                 const LinesText& lines, const std::optional<AdjustmentsKept>& standing)
 {
     const QList<Key> keys = moves.keys();
     forgetKept(run, t, lsh);
@@ -317,15 +384,17 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     // Rows that were all there are as the posting wrote them; one made here is read back.
     const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
     KeptPosting kept{.keys = keys, .lines = lines ? lines() : linesText(run, t, lsh)};
-    kept.moves.reserve(keys.size());
-    kept.before.reserve(keys.size());
-    kept.after.reserve(keys.size());
+    // Each field of the rows written into one text: no text is made per row.
+    kept.moves.reserve(keys.size() * 16);
+    kept.before.reserve(keys.size() * 24);
+    kept.after.reserve(keys.size() * 24);
     auto move = moves.cbegin();
     auto b = before.cbegin(), a = rowsNow.cbegin();
     for (const Key& k : keys) {
-        kept.before << rowText(rowAt(before, b, k));
-        kept.after << rowText(rowAt(rowsNow, a, k));
-        kept.moves << movesText(*move++, 1);
+        if (move != moves.cbegin()) kept.before += kItem, kept.after += kItem, kept.moves += kItem;
+        appendRowText(kept.before, rowAt(before, b, k));
+        appendRowText(kept.after, rowAt(rowsNow, a, k));
+        appendMovesText(kept.moves, *move++, 1);
     }
     // The adjustments as they were: only where the posting changed them; left as they were, only
     // what tells them again.
@@ -333,7 +402,7 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
         kept.adjBefore = *adjBefore;
         kept.adjAfter = adjAfter;
     } else {
-        AdjustmentsKept now = adjustmentsKept(run, keys);
+        AdjustmentsKept now = standing ? *standing : adjustmentsKept(run, keys);
         kept.adjDigest = std::move(now.digest);
         kept.adjFiled = std::move(now.filed);
     }
@@ -356,9 +425,10 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     if (o->hasLines && o->lines != lines()) return false;
     if (o->keys.size() != moves.size()) return false;
     const QList<Key>& keys = o->keys;
+    const QStringList moved = items(o->moves), before = items(o->before), after = items(o->after);
     for (int i = 0; i < keys.size(); ++i) {
         const auto m = moves.constFind(keys[i]);
-        if (m == moves.cend() || o->moves[i] != movesText(*m, -1) || rowText(rows.value(keys[i])) != o->after[i])
+        if (m == moves.cend() || moved[i] != movesText(*m, -1) || rowText(rows.value(keys[i])) != after[i])
             return false;
     }
     const QStringList& adjAfter = o->adjAfter;
@@ -373,8 +443,8 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     QList<std::pair<Key, Row>> put;
     for (int i = 0; i < keys.size(); ++i) {
         // A row the posting made stays, empty, at the price the posting gave it.
-        QStringList f = o->before[i].split('|');
-        if (f.size() != 3) f = QStringList{"0", o->after[i].section('|', 1, 1), "0"};
+        QStringList f = before[i].split('|');
+        if (f.size() != 3) f = QStringList{"0", after[i].section('|', 1, 1), "0"};
         put << std::pair(keys[i], Row{.num = Fixed::fromString(f[0]), .price = Fixed::fromString(f[1]),
                                       .alMoney = Fixed::fromString(f[2]), .exists = true});
     }
@@ -412,7 +482,10 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
         back.adjAfter = *o->adjBefore;
     }
     back.moves.clear();
-    for (const Key& k : keys) back.moves << movesText(moves.value(k), 1);
+    for (const Key& k : keys) {
+        if (!back.moves.isEmpty()) back.moves += kItem;
+        appendMovesText(back.moves, moves.value(k), 1);
+    }
     // The same rows stay kept: their direction and the record change in place.
     run.execute("update Mat_KCundo set sllx = :d, body = case when body <> '' then :b else '' end "
                 "where lsh = :l and srctable = :t",

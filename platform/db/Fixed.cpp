@@ -1,4 +1,5 @@
 #include "platform/db/Fixed.h"
+#include "platform/db/FixedText.h"
 #include "platform/db/Db.h"
 #include "platform/db/DbDetail.h"
 #include "platform/db/NumberText.h"
@@ -178,9 +179,17 @@ Fixed Fixed::truncated(int decimals) const
 
 QString Fixed::toString(int decimals) const
 {
+    QString out;
+    appendFixed(out, *this, decimals);
+    return out;
+}
+
+void appendFixed(QString& out, Fixed f, int decimals)
+{
+    constexpr int64_t Scale = Fixed::Scale;
     decimals = std::clamp(decimals, 0, 4);
-    const Fixed r = rounded(decimals);
-    const uint64_t a = r.m_raw < 0 ? 0 - uint64_t(r.m_raw) : uint64_t(r.m_raw);
+    const int64_t raw = f.rounded(decimals).raw();
+    const uint64_t a = raw < 0 ? 0 - uint64_t(raw) : uint64_t(raw);
     // Written backwards into one buffer: a posting makes many of these texts per line.
     char buf[32];
     char* const end = buf + sizeof buf;
@@ -198,8 +207,8 @@ QString Fixed::toString(int decimals) const
         *--p = char('0' + w % 10);
         w /= 10;
     } while (w);
-    if (r.m_raw < 0) *--p = '-';
-    return QString::fromLatin1(p, end - p);
+    if (raw < 0) *--p = '-';
+    out.append(QLatin1StringView(p, end - p));
 }
 
 QString Fixed::format(const QString& fmtIn) const
