@@ -21,6 +21,7 @@
 #include "bench/mixed_load.h"
 #include "bench/sale_load_world.h"
 #include <QTemporaryDir>
+#include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
 #include "core/InDoubt.h"
 #include "core/Session.h"
@@ -84,6 +85,8 @@ int desk(const QStringList& args)
                                         [deskNo] { return QStringLiteral("desk %1").arg(deskNo); },
                                         [] { return QString(); }));
     for (int i = 0; i < bills; ++i) sellOne(w, rng, s, &attempt);
+    // The last bill's crossing-out is written before its folder goes.
+    nolink::flushBehind();
     QJsonArray ms, numbers, errors;
     for (double d : s.auditMs) ms << d;
     for (const QString& n : s.numbers) numbers << n;

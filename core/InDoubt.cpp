@@ -108,11 +108,14 @@ bool mine(const Entry& e) { return mine(e, tillId()); }
 
 // Tried from this folder on the database the program is connected to now. An entry of an
 // earlier version carries only the address.
-bool ours(const Entry& e, const QString& till)
+// The database named as the connection names it (identity) and by its address: given, where the
+// entries are looked at by the worker that writes the file.
+bool ours(const Entry& e, const QString& till, const QString& identity, const QString& address)
 {
     if (!mine(e, till)) return false;
-    return e.identity.isEmpty() ? e.address == db::address() : e.identity == db::identity();
+    return e.identity.isEmpty() ? e.address == address : e.identity == identity;
 }
+bool ours(const Entry& e, const QString& till) { return ours(e, till, db::identity(), db::address()); }
 bool ours(const Entry& e) { return ours(e, tillId()); }
 
 // A file that holds neither of its slots whole reads as no entries here; the writer refuses it,
@@ -137,9 +140,11 @@ QList<Entry> readFile() { return entriesOf(ini::PlainIni(journalFile())); }
 // The file of bills in doubt is written in place, in two slots, one flush a write: a kill or
 // power cut leaves the note before it or the new one whole, never a torn or empty one. A file an
 // earlier version wrote (or a test planted) as plain text is read as it is and made anew in
-// slots at its first write. Skip only where losing the write is harmless; Behind: the note ahead
-// of a bill, flushed while its statements go out (noteOnDisk()).
-enum class Flush { Now, Skip, Behind };
+// slots at its first write. Behind: the note ahead of a bill, written and flushed while its
+// statements go out (noteOnDisk()); Later: the crossing-out of a bill known saved, written while
+// the desk goes on and not flushed (only where losing it is harmless: the next start finds the
+// bill saved).
+enum class Flush { Now, Behind, Later };
 QByteArray textOf(const QList<Entry>& all)
 {
     const auto line = [](const QString& key, QString value) { return key + '=' + value.replace('\n', ' ') + '\n'; };
@@ -158,9 +163,10 @@ QByteArray textOf(const QList<Entry>& all)
 // The note made from what the file holds when it is written (nothing made: left as it is).
 bool put(const nolink::Rewrite& made, Flush flush)
 {
+    if (flush == Flush::Behind || flush == Flush::Later)
+        return nolink::writeSlotBehind(journalFile(), made, 0600, flush == Flush::Behind);
     QString why;
-    const bool written = flush == Flush::Behind ? nolink::writeSlotBehind(journalFile(), made, &why, 0600)
-                                                : nolink::writeSlot(journalFile(), made, &why, 0600, flush == Flush::Now);
+    const bool written = nolink::writeSlot(journalFile(), made, &why, 0600);
     if (written) return true;
     qWarning("%s", qPrintable(why));
     return false;
@@ -169,15 +175,16 @@ bool put(const nolink::Rewrite& made, Flush flush)
 bool writeFile(const QList<Entry>& all, Flush flush = Flush::Now)
 {
     const QByteArray text = textOf(all);
-    return put([&](const nolink::SlotRead&) { return text; }, flush);
+    return put([text](const nolink::SlotRead&) { return text; }, flush);
 }
 
 // The entries as the file holds them when it is written, changed by edit: the file is read once
-// for both. edit false: nothing changed, the file is left as it is.
-bool rewriteFile(const std::function<bool(QList<Entry>&)>& edit, Flush flush)
+// for both. edit false: nothing changed, the file is left as it is. Edit keeps what it needs: it
+// may run on the worker that writes the file.
+bool rewriteFile(std::function<bool(QList<Entry>&)> edit, Flush flush)
 {
     const QString file = journalFile();
-    return put([&](const nolink::SlotRead& now) -> std::optional<QByteArray> {
+    return put([file, edit = std::move(edit)](const nolink::SlotRead& now) -> std::optional<QByteArray> {
         QList<Entry> all = entriesOf(ini::PlainIni(file, now.data));
         if (!edit(all)) return std::nullopt;
         return textOf(all);
@@ -359,8 +366,8 @@ bool keep(const QString& desk, const DoubtedBill& given, Flush flush)
     held.insert(desk, bill);
     // Only this desk's entry on this database changes: another database's stays as it was.
     const Entry entry{.desk = desk, .till = tillId(), .identity = db::identity(), .address = db::address(), .bill = bill};
-    return rewriteFile([&](QList<Entry>& all) {
-        all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e, entry.till); });
+    return rewriteFile([entry](QList<Entry>& all) {
+        all.removeIf([&](const Entry& e) { return e.desk == entry.desk && ours(e, entry.till, entry.identity, entry.address); });
         all << entry;
         return true;
     }, flush);
@@ -372,9 +379,9 @@ bool keepDoubted(const QString& desk, const DoubtedBill& bill) { return keep(des
 void forgetDoubted(const QString& desk, bool saved)
 {
     kept().remove(desk);
-    const QString till = tillId();
-    rewriteFile([&](QList<Entry>& all) { return all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e, till); }) > 0; },
-                saved ? Flush::Skip : Flush::Now);
+    rewriteFile([desk, till = tillId(), identity = db::identity(), address = db::address()](QList<Entry>& all) {
+        return all.removeIf([&](const Entry& e) { return e.desk == desk && ours(e, till, identity, address); }) > 0;
+    }, saved ? Flush::Later : Flush::Now);
 }
 
 void resetHeld() { held() = Held{}; }

@@ -6,13 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QDebug>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -361,8 +362,14 @@ QString tornRefused(const QString& path)
     return QStringLiteral("文件 %1 已损坏,无法读出。本程序不会覆盖它:请让管理员查看后再删除。").arg(shown(path));
 }
 
+namespace {
+void waitBehind();
+}
+
 SlotRead readSlots(const QString& path)
 {
+    // What this program left to its worker is read as written.
+    waitBehind();
     const int fd = ::open(enc(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {errno == ENOENT ? SlotRead::Missing : SlotRead::Failed, {}};
     QByteArray bytes;
@@ -385,105 +392,20 @@ QHash<QString, LastSlot>& lastSlots()
     static QHash<QString, LastSlot> all;
     return all;
 }
-quint64 g_slotFlushes = 0;
+std::atomic<quint64> g_slotFlushes{0};
 bool flushed(int fd)
 {
     ++g_slotFlushes;
     return ::fdatasync(fd) == 0;
 }
 
-// The one flush left to the worker: the slot it makes known once answered, and its outcome
-// until flushBehind() asks for it.
-struct Behind {
-    std::future<bool> done;
-    QString path;
-    LastSlot slot;
-    std::optional<bool> outcome;
-};
-// A flush still on the worker when the program ends is waited for, as every write waits for it.
-struct WaitAtExit {
-    std::future<bool>& done;
-    ~WaitAtExit()
-    {
-        if (done.valid()) done.wait();
-    }
-};
-Behind& behind()
+enum class Flush { Now, Skip, OnWorker };
+
+// The write itself, on whichever thread does it. OnWorker: flushed here, already counted when it
+// was handed over; held runs before its fdatasync.
+bool writeSlotAs(const QString& path, const Rewrite& rewrite, QString* why, unsigned mode, Flush how,
+                 const std::function<bool()>& held = {})
 {
-    static Behind b;
-    static const WaitAtExit atExit{b.done};
-    return b;
-}
-
-// One thread kept for the flushes left behind (one a bill): started with the first, it then
-// waits for the next rather than a thread being started for each. It closes the file it was
-// handed; its answer is whether the file reached the disk.
-class Flusher {
-public:
-    std::future<bool> hand(int fd, std::function<bool()> held)
-    {
-        std::promise<bool> answer;
-        std::future<bool> done = answer.get_future();
-        {
-            const std::lock_guard lock(m_lock);
-            m_jobs.push_back(Job{.fd = fd, .held = std::move(held), .answer = std::move(answer)});
-            if (!m_started) {
-                // Never joined: it outlives every static that might still hand it a file.
-                std::thread([this] { run(); }).detach();
-                m_started = true;
-            }
-        }
-        m_ready.notify_one();
-        return done;
-    }
-
-private:
-    struct Job {
-        int fd = -1;
-        std::function<bool()> held;
-        std::promise<bool> answer;
-    };
-    [[noreturn]] void run()
-    {
-        for (;;) {
-            std::unique_lock lock(m_lock);
-            m_ready.wait(lock, [this] { return !m_jobs.empty(); });
-            Job job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            const bool synced = (!job.held || job.held()) && ::fdatasync(job.fd) == 0;
-            job.answer.set_value(::close(job.fd) == 0 && synced);
-        }
-    }
-    std::mutex m_lock;
-    std::condition_variable m_ready;
-    std::deque<Job> m_jobs;
-    bool m_started = false;
-};
-Flusher& flusher()
-{
-    static Flusher* const f = new Flusher;
-    return *f;
-}
-std::function<void()> g_flushHanded;
-std::function<bool()> g_flushHeld;
-
-// Two writes of a file never cross: whatever writes a slot waits for the flush behind first.
-void waitBehind()
-{
-    Behind& b = behind();
-    if (!b.done.valid()) return;
-    const bool good = b.done.get();
-    if (good) lastSlots().insert(b.path, b.slot);
-    else lastSlots().remove(b.path);
-    b.outcome = good;
-}
-
-enum class Flush { Now, Skip, Behind };
-
-bool writeSlotAs(const QString& path, const Rewrite& rewrite, QString* why, unsigned mode, Flush how)
-{
-    waitBehind();
     const auto refused = [why](const QString& said) {
         if (why) *why = said;
         return false;
@@ -518,16 +440,8 @@ bool writeSlotAs(const QString& path, const Rewrite& rewrite, QString* why, unsi
             const int slot = known && !last->flushed ? now.newer : 1 - now.newer;
             good = good && pwriteAll(fd, slotBytes(now.seq + 1, *data), off_t(slot) * now.size);
             const LastSlot written{.dev = st.st_dev, .ino = st.st_ino, .seq = now.seq + 1, .flushed = how != Flush::Skip};
-            if (good && how == Flush::Behind) {
-                // Known only once flushed: until then every writer waits for it.
-                lastSlots().remove(path);
-                ++g_slotFlushes;
-                if (const auto handed = std::exchange(g_flushHanded, {})) handed();
-                behind() = Behind{.done = flusher().hand(fd, std::exchange(g_flushHeld, {})),
-                                  .path = path, .slot = written, .outcome = std::nullopt};
-                return true;
-            }
-            good = good && (how != Flush::Now || flushed(fd));
+            if (how == Flush::OnWorker) good = good && (!held || held()) && ::fdatasync(fd) == 0;
+            else good = good && (how != Flush::Now || flushed(fd));
             good = ::close(fd) == 0 && good;
             if (good) lastSlots().insert(path, written);
             else lastSlots().remove(path);
@@ -553,6 +467,120 @@ bool writeSlotAs(const QString& path, const Rewrite& rewrite, QString* why, unsi
         lastSlots().insert(path, LastSlot{.dev = made.st_dev, .ino = made.st_ino, .seq = now.seq + 1, .flushed = true});
     return true;
 }
+
+// One thread kept for the writes left behind (two a bill: the note ahead of it, flushed, and its
+// crossing-out): started with the first, it then waits for the next rather than a thread being
+// started for each. They are done in the order handed; whatever else writes or reads a note of
+// this program waits until none is left. The outcome of the last flushed one is kept until
+// flushBehind() asks for it.
+class Writer {
+public:
+    struct Job {
+        QString path;
+        Rewrite rewrite;
+        unsigned mode = 0600;
+        bool flush = true;
+        std::function<bool()> held;
+    };
+
+    void hand(Job job)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_jobs.push_back(std::move(job));
+            if (!m_started) {
+                // Never joined: it outlives every static that might still hand it a write.
+                std::thread([this] { run(); }).detach();
+                m_started = true;
+            }
+        }
+        m_ready.notify_one();
+    }
+
+    // Until every write handed over is done. One the worker has not begun yet is done here rather
+    // than waited for (on a busy machine the worker may wait long for its turn); nothing to wait
+    // for while this thread does one (a fault hook that reads the note while its flush is held).
+    void waitAll()
+    {
+        if (t_writing) return;
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_idle.wait(lock, [this] { return !m_busy; });
+            if (m_jobs.empty()) return;
+            doFirst(lock);
+        }
+    }
+
+    // The last flushed write's outcome (none: true), once.
+    bool outcome(QString* why)
+    {
+        waitAll();
+        const std::lock_guard lock(m_lock);
+        const bool good = m_good;
+        if (!good && why) *why = m_why;
+        m_good = true;
+        m_why.clear();
+        return good;
+    }
+
+private:
+    // The first job, done by this thread: the lock is held before and after, not meanwhile.
+    void doFirst(std::unique_lock<std::mutex>& lock)
+    {
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        QString why;
+        t_writing = true;
+        const bool good = writeSlotAs(job.path, job.rewrite, &why, job.mode, job.flush ? Flush::OnWorker : Flush::Skip, job.held);
+        t_writing = false;
+        // Nobody waits for a write left unflushed: it says why it failed where the program's
+        // warnings go.
+        if (!good && !job.flush) qWarning("%s", qPrintable(why));
+        const bool flush = job.flush;
+        job = Job{};
+        lock.lock();
+        if (flush) {
+            m_good = good;
+            m_why = good ? QString() : why;
+        }
+        m_busy = false;
+        m_idle.notify_all();
+        m_ready.notify_one();
+    }
+    [[noreturn]] void run()
+    {
+        for (;;) {
+            std::unique_lock lock(m_lock);
+            m_ready.wait(lock, [this] { return !m_jobs.empty() && !m_busy; });
+            doFirst(lock);
+        }
+    }
+
+    static thread_local bool t_writing;
+    std::mutex m_lock;
+    std::condition_variable m_ready, m_idle;
+    std::deque<Job> m_jobs;
+    bool m_started = false, m_busy = false, m_good = true;
+    QString m_why;
+};
+thread_local bool Writer::t_writing = false;
+Writer& writer()
+{
+    static Writer* const w = new Writer;
+    // What is still left to the worker when the program ends is done first, while what the
+    // writes use still stands.
+    lastSlots();
+    struct WaitAtExit {
+        ~WaitAtExit() { w->waitAll(); }
+    };
+    static const WaitAtExit atExit;
+    return *w;
+}
+void waitBehind() { writer().waitAll(); }
+std::function<void()> g_flushHanded;
+std::function<bool()> g_flushHeld;
 }
 
 quint64 slotFlushes() { return g_slotFlushes; }
@@ -564,28 +592,29 @@ bool writeSlot(const QString& path, const QByteArray& data, QString* why, unsign
 
 bool writeSlot(const QString& path, const Rewrite& data, QString* why, unsigned mode, bool flush)
 {
+    // Two writes of a file never cross: whatever writes a note waits for those left behind.
+    waitBehind();
     return writeSlotAs(path, data, why, mode, flush ? Flush::Now : Flush::Skip);
 }
 
-bool writeSlotBehind(const QString& path, const QByteArray& data, QString* why, unsigned mode)
+bool writeSlotBehind(const QString& path, const QByteArray& data, unsigned mode, bool flush)
 {
-    return writeSlotBehind(path, [&](const SlotRead&) { return data; }, why, mode);
+    return writeSlotBehind(path, [data](const SlotRead&) { return data; }, mode, flush);
 }
 
-bool writeSlotBehind(const QString& path, const Rewrite& data, QString* why, unsigned mode)
+bool writeSlotBehind(const QString& path, const Rewrite& data, unsigned mode, bool flush)
 {
-    return writeSlotAs(path, data, why, mode, Flush::Behind);
+    Writer::Job job{.path = path, .rewrite = data, .mode = mode, .flush = flush};
+    if (flush) {
+        ++g_slotFlushes;
+        if (const auto handed = std::exchange(g_flushHanded, {})) handed();
+        job.held = std::exchange(g_flushHeld, {});
+    }
+    writer().hand(std::move(job));
+    return true;
 }
 
-bool flushBehind(QString* why)
-{
-    waitBehind();
-    Behind& b = behind();
-    const bool good = b.outcome.value_or(true);
-    if (!good && why) *why = cannotWrite(b.path);
-    b.outcome.reset();
-    return good;
-}
+bool flushBehind(QString* why) { return writer().outcome(why); }
 
 namespace fault {
 void aroundNextFlush(std::function<void()> handed, std::function<bool()> held)

@@ -102,14 +102,16 @@ bool writeSlot(const QString& path, const QByteArray& data, QString* why = nullp
 using Rewrite = std::function<std::optional<QByteArray>(const SlotRead& now)>;
 bool writeSlot(const QString& path, const Rewrite& data, QString* why = nullptr, unsigned mode = 0600,
                bool flush = true);
-// As writeSlot, but the fdatasync is left to a worker while the caller goes on (a desk's note
-// written ahead of its bill: it must be on the disk before the bill's COMMIT, not before its
-// first statement). False only when the bytes could not be written; flushBehind() says whether
-// they reached the disk. Every later writeSlot waits for that flush first.
-bool writeSlotBehind(const QString& path, const QByteArray& data, QString* why = nullptr, unsigned mode = 0600);
-bool writeSlotBehind(const QString& path, const Rewrite& data, QString* why = nullptr, unsigned mode = 0600);
-// Waits for the flush writeSlotBehind left to the worker: false (*why naming the file) when it
-// failed; true when none was left or it was already asked for.
+// As writeSlot, but the whole write is left to a worker while the caller goes on (a desk's note
+// written ahead of its bill: it must be on the disk before the bill's COMMIT, not before its first
+// statement; its crossing-out, once the bill is known saved). Writes left behind are done in the
+// order given, and every later writeSlot or readSlots of this program waits for them first. True
+// once handed over: flushBehind() says whether the last flushed one was written and reached the
+// disk; one left unflushed that fails says why among the program's warnings.
+bool writeSlotBehind(const QString& path, const QByteArray& data, unsigned mode = 0600, bool flush = true);
+bool writeSlotBehind(const QString& path, const Rewrite& data, unsigned mode = 0600, bool flush = true);
+// Waits for the writes left to the worker: false (*why naming the file, or saying what was
+// refused) when the last flushed one failed; true when none was left or it was already asked for.
 bool flushBehind(QString* why = nullptr);
 // The fdatasyncs writeSlot has made in this program (the cost a note adds to a bill).
 quint64 slotFlushes();
@@ -117,9 +119,9 @@ quint64 slotFlushes();
 QString tornRefused(const QString& path);
 
 namespace fault {
-// Tests only (off in the program), the next flush left to the worker: handed runs on the
-// caller's thread as it is handed over, held on the worker before its fdatasync (a flush held,
-// the disk slow); held false: the flush fails.
+// Tests only (off in the program), the next flushed write left to the worker: handed runs on the
+// caller's thread as it is handed over, held on the worker once the bytes are written, before
+// its fdatasync (a flush held, the disk slow); held false: the flush fails.
 void aroundNextFlush(std::function<void()> handed, std::function<bool()> held);
 }
 

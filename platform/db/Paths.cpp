@@ -1,23 +1,29 @@
 #include "platform/db/Paths.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <mutex>
 
 namespace {
-QString& overrideDir()
-{
-    static QString dir;
-    return dir;
-}
+// Read by the worker that writes a desk's notes too.
+std::mutex g_lock;
+QString g_override;
 }
 
 namespace paths {
 QString programDir()
 {
-    if (!overrideDir().isEmpty()) return overrideDir();
+    {
+        const std::lock_guard lock(g_lock);
+        if (!g_override.isEmpty()) return g_override;
+    }
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramDir(const QString& dir) { overrideDir() = dir; }
+void setProgramDir(const QString& dir)
+{
+    const std::lock_guard lock(g_lock);
+    g_override = dir;
+}
 
 QString binDir()
 {

@@ -535,6 +535,50 @@ private slots:
         QCOMPARE(nolink::readSlots(note).data, QByteArray("second"));
     }
 
+    // Writes left behind go in the order given, the caller waiting for none of them: a flushed
+    // note held on its way, then an unflushed one. Whatever reads the note next finds the last one,
+    // and the flushed one standing under it. An unflushed one that is refused says so among the
+    // warnings; flushBehind() answers for the flushed note alone.
+    void writesBehindKeepTheirOrder_data()
+    {
+        QTest::addColumn<bool>("planted");   // a link at the name before the unflushed one
+        QTest::newRow("both written") << false;
+        QTest::newRow("the unflushed one refused") << true;
+    }
+    void writesBehindKeepTheirOrder()
+    {
+        QFETCH(bool, planted);
+        const QString note = at("note.ini");
+        QVERIFY(nolink::writeSlot(note, "first"));
+        std::atomic<bool> letGo{false};
+        nolink::fault::aroundNextFlush({}, [&] {
+            QThread::msleep(200);
+            if (planted) {
+                QFile::rename(note, at("moved.ini"));
+                QFile::link(at("moved.ini"), note);
+            }
+            letGo = true;
+            return true;
+        });
+        logged().clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepWarnings);
+        QVERIFY(nolink::writeSlotBehind(note, "second"));
+        QVERIFY(nolink::writeSlotBehind(note, "third", 0600, false));
+        QVERIFY(!letGo);
+        QVERIFY(nolink::flushBehind());
+        qInstallMessageHandler(before);
+        QVERIFY(letGo);
+        if (planted) {
+            QVERIFY2(logged().join('\n').contains(QStringLiteral("符号链接")), qPrintable(logged().join('\n')));
+            QCOMPARE(nolink::readSlots(at("moved.ini")).data, QByteArray("second"));
+            return;
+        }
+        QVERIFY(logged().isEmpty());
+        QCOMPARE(nolink::readSlots(note).data, QByteArray("third"));
+        QVERIFY(qrtest::tearNewerSlot(note));
+        QCOMPARE(nolink::readSlots(note).data, QByteArray("second"));
+    }
+
     // A note larger than its slot makes the file anew, whole; the next one goes in place.
     void twoSlotNoteGrows()
     {
