@@ -243,6 +243,9 @@ QString tillId()
     const QString inode = ::stat(QFile::encodeName(dir).constData(), &st) == 0
                               ? QString::number(qulonglong(st.st_dev)) + ':' + QString::number(qulonglong(st.st_ino))
                               : QString();
+    // A folder already met in this run is known by its inode: its path (a few system calls, at
+    // every note of a bill) is looked at only for a folder new to the run.
+    if (!inode.isEmpty() && madeFor.startsWith(dir + '|' + inode + '|')) return id;
     const QString path = QFileInfo(dir).canonicalFilePath();
     if (madeFor == dir + '|' + inode + '|' + path) return id;
     madeFor = dir + '|' + inode + '|' + path;
