@@ -311,6 +311,19 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
     }
 }
 
+namespace {
+// Each line table a record's filer may be in, with the side of its header that moves a row (a
+// transfer's two): the table, that side's column, the header table, whether it is the transfer's.
+template <class F>
+void eachFilerSide(F f)
+{
+    eachLineTable([&](const LineTable& each, bool transfer) {
+        for (const QString& store : transfer ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"})
+            f(QString(QLatin1String(each.name)), store, each.head, transfer);
+    });
+}
+}
+
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
@@ -321,29 +334,43 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
     // statement: most rows have no record at all, or records their filer still moves, and no
-    // record is read out for them. What each filer moves is its goods summed once per document.
-    // The same statement tells the records as adjustmentsKept() does: the posting keeps them so
-    // when none goes, and they are looked up once.
+    // record is read out for them. The same statement tells the records as adjustmentsKept()
+    // does: the posting keeps them so when none goes, and they are looked up once.
     db::Params p{{"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)}, {"after", db::dateText(QDate(1900, 1, 1))}};
     const QString records = keptRecordsSql(keys, p);
-    QStringList moved;
-    eachLineTable([&](const LineTable& each, bool transfer) {
-        const QString name = QLatin1String(each.name);
-        for (const QString& store : transfer ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"})
+    const QString unmoved = db::dialect::figureTotal("case when r.flag = '1' then coalesce(r.almoney, 0) else 0 end") + " = 0";
+    QString cleared;
+    if (db::engine() == db::Engine::SQLite) {
+        // Each record's filer asked through its head and the index of goods and document: SQLite
+        // grouping and joining every filer's lines costs more.
+        QStringList moving;
+        eachFilerSide([&](const QString& name, const QString& store, const char* head, bool transfer) {
+            moving << QStringLiteral("(r.st = '%5' and exists (select 1 from %3 h where h.lsh = r.srclsh and %2 = r.storeno "
+                                     "and h.flag = '1' and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%4 "
+                                     "and (select sum(e.hsnum) from %1 e where e.Matno = r.Matno and e.lsh = h.lsh) <> 0))")
+                          .arg(name, store, QLatin1String(head),
+                               transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(), name.toLower());
+        });
+        cleared = "with r as materialized (" + records + ") select 2, r.storeno, r.Matno, null, null, null, null from r "
+                  "group by r.storeno, r.Matno having " + unmoved + " and max(case when " + moving.join(" or ")
+            + " then 1 else 0 end) = 0";
+    } else {
+        // What each filer moves is its goods summed once per document.
+        QStringList moved;
+        eachFilerSide([&](const QString& name, const QString& store, const char* head, bool transfer) {
             moved << QStringLiteral("select h.lsh l, '%6' st, %2 s, e.Matno g from %3 h join %1 e on e.lsh = h.lsh "
                                     "where h.lsh in (select r.srclsh from r where r.st = '%6') and h.flag = '1' "
                                     "and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%4 "
                                     "group by h.lsh, h.storeno, %5e.Matno having sum(e.hsnum) <> 0")
-                         .arg(name, store, QLatin1String(each.head),
+                         .arg(name, store, QLatin1String(head),
                               transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(),
                               transfer ? QStringLiteral("h.storeRno, ") : QString(), name.toLower());
-    });
-    db::Rows q = run.exec(
-        "with r as materialized (" + records + "), w as materialized (" + moved.join(" union all ")
+        });
+        cleared = "with r as materialized (" + records + "), w as materialized (" + moved.join(" union all ")
             + ") select 2, r.storeno, r.Matno, null, null, null, null from r left join w on w.l = r.srclsh and w.st = r.st "
-            "and w.s = r.storeno and w.g = r.Matno group by r.storeno, r.Matno having "
-            + db::dialect::figureTotal("case when r.flag = '1' then coalesce(r.almoney, 0) else 0 end")
-            + " = 0 and count(w.l) = 0 union all " + keptRecordsArms(),
+              "and w.s = r.storeno and w.g = r.Matno group by r.storeno, r.Matno having " + unmoved + " and count(w.l) = 0";
+    }
+    db::Rows q = run.exec(cleared + " union all " + keptRecordsArms(),
         p);
     QList<Key> rest;
     AdjustmentsKept now;
