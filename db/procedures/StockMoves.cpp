@@ -255,16 +255,15 @@ bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
 void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
 {
     if (rows.isEmpty()) return;
-    QList<QStringList> list;
-    for (const auto& [k, r] : rows)
-        list << QStringList{k.store, k.matno, r.num.toString(4), r.price.toString(4), r.alMoney.toString(4)};
+    db::RowListText list(rows.size(), 5);
+    for (const auto& [k, r] : rows) list.row().text(k.store).text(k.matno).figure(r.num).figure(r.price).figure(r.alMoney);
     static QString sqlOf[2];
     QString& sql = sqlOf[int(db::engine())];
     if (sql.isEmpty())
         sql = "update mat_kc set num = cast(v.c2 as numeric), price = cast(v.c3 as numeric), "
               "alMoney = cast(v.c4 as numeric) from " + db::rowListTable(":rows", 5)
             + " v where mat_kc.storeno = " + db::listCode("v.c0") + " and mat_kc.matno = " + db::listCode("v.c1");
-    run.exec(sql, {{"rows", db::rowList(list)}}).finish();
+    run.exec(sql, {{"rows", list.value()}}).finish();
 }
 
 // Locks the rows of the warehouses in their order, checks every move, and writes only when all
@@ -419,12 +418,14 @@ void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPa
 {
     if (amounts.isEmpty()) return;
     checkLineAmounts(amounts);
-    QList<QStringList> list;
-    for (const auto& [ord, v] : amounts) list << QStringList{QString::number(ord), v.toString(4)};
-    run.exec(QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
-                 .arg(QLatin1String(table.name), db::rowListTable(":rows", 2)),
-             {{"rows", db::rowList(list)}})
-        .finish();
+    db::RowListText list(amounts.size(), 2);
+    for (const auto& [ord, v] : amounts) list.row().text(QString::number(ord)).figure(v);
+    static QHash<QString, QString> sqlOf;
+    QString& sql = sqlOf[QLatin1String(table.name) + QString::number(int(db::engine()))];
+    if (sql.isEmpty())
+        sql = QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
+                  .arg(QLatin1String(table.name), db::rowListTable(":rows", 2));
+    run.exec(sql, {{"rows", list.value()}}).finish();
 }
 
 void checkLineAmounts(const QList<QPair<qint64, Fixed>>& amounts)

@@ -27,24 +27,52 @@ void appendJsonString(QString& out, const QString& text)
 // would build value by value first.
 QVariant rowList(const QList<QStringList>& rows)
 {
-    qsizetype size = 2;
-    for (const QStringList& r : rows)
-        for (const QString& c : r) size += c.size() + 3;
-    QString out;
-    out.reserve(size + 3 * rows.size());
-    out += u'[';
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i) out += u',';
-        out += u'[';
-        const QStringList& r = rows[i];
-        for (qsizetype j = 0; j < r.size(); ++j) {
-            if (j) out += u',';
-            appendJsonString(out, r[j]);
-        }
-        out += u']';
+    RowListText out(rows.size(), rows.isEmpty() ? 0 : int(rows.first().size()));
+    for (const QStringList& r : rows) {
+        out.row();
+        for (const QString& c : r) out.text(c);
     }
-    out += u']';
-    return out;
+    return out.value();
+}
+
+RowListText::RowListText(qsizetype rows, int columns)
+{
+    m_out.reserve(2 + rows * (3 + qsizetype(columns) * 12));
+    m_out += u'[';
+}
+
+RowListText& RowListText::row()
+{
+    if (m_rowOpen) m_out += u"],[";
+    else m_out += u'[';
+    m_rowOpen = true;
+    m_valueAfter = false;
+    return *this;
+}
+
+RowListText& RowListText::text(const QString& value)
+{
+    if (m_valueAfter) m_out += u',';
+    m_valueAfter = true;
+    appendJsonString(m_out, value);
+    return *this;
+}
+
+RowListText& RowListText::figure(Fixed value)
+{
+    if (m_valueAfter) m_out += u',';
+    m_valueAfter = true;
+    m_out += u'"';
+    m_out += value.toString(4);
+    m_out += u'"';
+    return *this;
+}
+
+QVariant RowListText::value()
+{
+    m_out += m_rowOpen ? u"]]" : u"]";
+    m_rowOpen = false;
+    return m_out;
 }
 
 QVariant valueList(const QStringList& values)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/Fixed.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,21 @@ namespace db {
 
 // The rows as the one value to bind: each row a list of texts (figures as their exact text).
 QVariant rowList(const QList<QStringList>& rows);
+// The same list written value by value into its one text: a posting's hundreds of rows without
+// a list of texts made first. row() begins each row.
+class RowListText {
+public:
+    explicit RowListText(qsizetype rows = 0, int columns = 0);
+    RowListText& row();
+    RowListText& text(const QString& value);
+    // Its exact text with four places, as Fixed::toString() gives it.
+    RowListText& figure(Fixed value);
+    QVariant value();
+
+private:
+    QString m_out;
+    bool m_rowOpen = false, m_valueAfter = false;
+};
 // Texts as one bound value, a flat list: on SQLite json_each(param) gives each as its value.
 QVariant valueList(const QStringList& values);
 // A table of the bound list `param` (":name"), for a FROM clause: columns c0 … c{columns-1} as
