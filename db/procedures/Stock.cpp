@@ -50,7 +50,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const bool undo = t.keepsMoved && sign != t.keepsMoved;
     // An un-audit goes step by step: it is kept for the audit right after it.
     if (db::engine() == db::Engine::PostgreSQL && t_stepByStep == 0 && sign == t.audit) {
-        const QString& sql = serverPosting(t, sign);
+        const QString sql = serverPosting(t, sign);
         const QString s = storeno.trimmed();
         db::Rows q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
         const bool posted = q.next() && q.value(0).toBool();

@@ -102,11 +102,9 @@ QString nextAuditNo()
 
 void stampAudit(const Runner& run, const LineTable& t, const QString& lsh)
 {
-    // One text per header table and engine, made once: it stays prepared.
-    static QHash<QString, QString> sqlOf;
-    QString& sql = sqlOf[QLatin1String(t.head) + QString::number(int(db::engine()))];
-    if (sql.isEmpty()) sql = QStringLiteral("update %1 set auditno = %2 where lsh = :l").arg(QLatin1String(t.head), nextAuditNo());
-    run.execute(sql, {{"l", lsh.trimmed()}});
+    run.execute(madeOnce("stampAudit " + QLatin1String(t.head),
+                         [&] { return QStringLiteral("update %1 set auditno = %2 where lsh = :l").arg(QLatin1String(t.head), nextAuditNo()); }),
+                {{"l", lsh.trimmed()}});
 }
 
 namespace {
@@ -166,9 +164,7 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
 {
     QSet<QString> out;
     if (keys.isEmpty()) return out;
-    static QString sqlOf[2];
-    QString& sql = sqlOf[int(db::engine())];
-    if (sql.isEmpty()) {
+    const QString sql = madeOnce("carriedKeys", [] {
         QStringList moved;
         // PostgreSQL would hash every line of every audited document once instead of asking per
         // row; an offset keeps each question a look-up of the row's lines.
@@ -185,9 +181,9 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
                         + " and h.orderdate > :after and (select sum(e.hsnum) from " + QLatin1String(t.name)
                         + " e where e.Matno = d.Matno and e.lsh = d.lsh) <> 0" + probed + ")";
         });
-        sql = "select k.ks, k.km from (select distinct " + db::listCode("v.c0") + " ks, " + db::listCode("v.c1")
+        return "select k.ks, k.km from (select distinct " + db::listCode("v.c0") + " ks, " + db::listCode("v.c1")
             + " km from " + db::rowListTable(":rows", 2) + " v) k where " + moved.join(" or ");
-    }
+    });
     db::Rows q = run.exec(sql, {{"rows", keyList(keys)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(self.name)},
                                 {"after", db::dateText(after.isValid() ? after : QDate(1900, 1, 1))}});
     while (q.next()) out << keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()).folded;

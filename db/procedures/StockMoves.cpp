@@ -2,6 +2,7 @@
 #include "platform/db/RowList.h"
 #include <QHash>
 #include <algorithm>
+#include <mutex>
 
 // The moves of a posting: the lines read, the rows locked, every move applied and the rows written.
 namespace proc::posting {
@@ -22,6 +23,20 @@ int direction(const QVariant& sllx)
     if (!ok || (d != 1 && d != -1))
         throw db::DbError(db::DbError::Other, QStringLiteral("库存方向无效: ") + sllx.toString());
     return d;
+}
+
+QString madeOnce(const QString& key, const std::function<QString()>& make)
+{
+    static std::mutex lock;
+    static QHash<QString, QString> made;
+    const QString k = key + u'\x1f' + QString::number(int(db::engine()));
+    {
+        const std::lock_guard held(lock);
+        if (const auto it = made.constFind(k); it != made.cend()) return *it;
+    }
+    const QString text = make();
+    const std::lock_guard held(lock);
+    return *made.insert(k, text);
 }
 
 Key keyOf(const QString& store, const QString& matno)
@@ -170,15 +185,14 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows, QList<DocLine>* seen)
 {
-    static QHash<QString, QString> sqlOf;
-    QString& sql = sqlOf[QLatin1String(table.name) + db::dialect::forUpdate()];
     // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney.
-    if (sql.isEmpty())
-        sql = "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, "
-              + (table.keepsMoved ? "cbmoney" : "NULL") + " from " + QLatin1String(table.name)
-              + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL from k"
-              // A line's share of what moved depends on its place among its goods item's lines.
-              + (table.keepsMoved ? " order by 1, 5" : "");
+    const QString sql = madeOnce("linesLocked " + QLatin1String(table.name) + db::dialect::forUpdate(), [&] {
+        return "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, "
+               + (table.keepsMoved ? "cbmoney" : "NULL") + " from " + QLatin1String(table.name)
+               + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL from k"
+               // A line's share of what moved depends on its place among its goods item's lines.
+               + (table.keepsMoved ? " order by 1, 5" : "");
+    });
     QMap<Key, Move> out;
     const QString s = store.trimmed();
     db::Rows q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
@@ -257,12 +271,11 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
     if (rows.isEmpty()) return;
     db::RowListText list(rows.size(), 5);
     for (const auto& [k, r] : rows) list.row().text(k.store).text(k.matno).figure(r.num).figure(r.price).figure(r.alMoney);
-    static QString sqlOf[2];
-    QString& sql = sqlOf[int(db::engine())];
-    if (sql.isEmpty())
-        sql = "update mat_kc set num = cast(v.c2 as numeric), price = cast(v.c3 as numeric), "
-              "alMoney = cast(v.c4 as numeric) from " + db::rowListTable(":rows", 5)
+    const QString sql = madeOnce("writeRows", [] {
+        return "update mat_kc set num = cast(v.c2 as numeric), price = cast(v.c3 as numeric), "
+               "alMoney = cast(v.c4 as numeric) from " + db::rowListTable(":rows", 5)
             + " v where mat_kc.storeno = " + db::listCode("v.c0") + " and mat_kc.matno = " + db::listCode("v.c1");
+    });
     run.exec(sql, {{"rows", list.value()}}).finish();
 }
 
@@ -420,11 +433,10 @@ void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPa
     checkLineAmounts(amounts);
     db::RowListText list(amounts.size(), 2);
     for (const auto& [ord, v] : amounts) list.row().text(QString::number(ord)).figure(v);
-    static QHash<QString, QString> sqlOf;
-    QString& sql = sqlOf[QLatin1String(table.name) + QString::number(int(db::engine()))];
-    if (sql.isEmpty())
-        sql = QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
-                  .arg(QLatin1String(table.name), db::rowListTable(":rows", 2));
+    const QString sql = madeOnce("lineAmounts " + QLatin1String(table.name), [&] {
+        return QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
+            .arg(QLatin1String(table.name), db::rowListTable(":rows", 2));
+    });
     run.exec(sql, {{"rows", list.value()}}).finish();
 }
 

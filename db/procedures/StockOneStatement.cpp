@@ -133,12 +133,10 @@ QList<Key> checkWritten(db::Rows& q, const QString& store)
 
 thread_local int t_stepByStep = 0;
 
-const QString& serverPosting(const LineTable& t, int sign)
+QString serverPosting(const LineTable& t, int sign)
 {
-    static QHash<QString, QString> sqlOf;
-    QString& sql = sqlOf[QStringLiteral("%1 %2").arg(QLatin1String(t.name)).arg(sign)];
-    if (sql.isEmpty()) sql = serverPostingSql(t, sign, t.keepsMoved && sign != t.keepsMoved);
-    return sql;
+    return madeOnce(QStringLiteral("serverPosting %1 %2").arg(QLatin1String(t.name)).arg(sign),
+                    [&] { return serverPostingSql(t, sign, t.keepsMoved && sign != t.keepsMoved); });
 }
 
 } // namespace proc::posting

@@ -148,6 +148,9 @@ struct Carrier {
 const LineTable& lineTable(const char* procedure, const QString& table);
 int direction(const QVariant& sllx);
 Key keyOf(const QString& store, const QString& matno);
+// A statement's text made once per key and engine and kept for every thread: the same text stays
+// prepared on each connection.
+QString madeOnce(const QString& key, const std::function<QString()>& make);
 void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, Fixed hsnum, Fixed amount, qint64 ord,
              const std::optional<Fixed>& taken);
 Row rowOf(const db::Rows& q, int first);
@@ -345,7 +348,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
 QString quotient4(const QString& x, const QString& y);
 QString serverPostingSql(const LineTable& t, int sign, bool undo);
 extern thread_local int t_stepByStep;
-const QString& serverPosting(const LineTable& t, int sign);
+QString serverPosting(const LineTable& t, int sign);
 // Reads the one statement's rows after its answer and refuses what the step-by-step posting
 // would refuse of the same figures; the rows it wrote.
 QList<Key> checkWritten(db::Rows& q, const QString& store);

@@ -200,12 +200,10 @@ QString keptRecordsArms()
 {
     static const QStringList columns{"lsh", "orderdate", "storeno", "flag", "srclsh", "srctable", "sllx", "unlsh", "untable",
                                      "Matno", "hsnum", "num", "price", "almoney", "zkMoney", "dflag"};
-    static QString sqlOf[2];
-    QString& sql = sqlOf[int(db::engine())];
-    if (sql.isEmpty())
-        sql = "select 0, (select " + db::dialect::rowsDigest(columns) + " from r), null, null, null, null, null "
-              "union all select distinct 1, null, flag, srclsh, srctable, unlsh, untable from r";
-    return sql;
+    return madeOnce("keptRecordsArms", [] {
+        return "select 0, (select " + db::dialect::rowsDigest(columns) + " from r), null, null, null, null, null "
+               "union all select distinct 1, null, flag, srclsh, srctable, unlsh, untable from r";
+    });
 }
 
 bool readKept(const db::Rows& q, AdjustmentsKept& out)
@@ -221,11 +219,16 @@ bool readKept(const db::Rows& q, AdjustmentsKept& out)
         if (c > 2) filed += kField;
         filed += q.value(c).toString().trimmed();
     }
-    if (!out.filed.contains(filed)) out.filed << filed;
+    out.filed << filed;
     return true;
 }
 
-void keptRead(AdjustmentsKept& out) { std::sort(out.filed.begin(), out.filed.end()); }
+// Each filer once (codes trimmed here may meet), in one order.
+void keptRead(AdjustmentsKept& out)
+{
+    std::sort(out.filed.begin(), out.filed.end());
+    out.filed.erase(std::unique(out.filed.begin(), out.filed.end()), out.filed.end());
+}
 
 AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys)
 {
