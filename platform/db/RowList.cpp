@@ -1,4 +1,5 @@
 #include "platform/db/RowList.h"
+#include "platform/db/FixedText.h"
 #include "platform/db/Db.h"
 
 namespace db {
@@ -63,7 +64,7 @@ RowListText& RowListText::figure(Fixed value)
     if (m_valueAfter) m_out += u',';
     m_valueAfter = true;
     m_out += u'"';
-    m_out += value.toString(4);
+    appendFixed(m_out, value);
     m_out += u'"';
     return *this;
 }
