@@ -202,55 +202,57 @@ LedgerSale ledgerSale(const QString& lsh, const Head& h, bool onAccount)
 
 QVariant fx(Fixed f) { return QVariant::fromValue(f); }
 
+// The names as literals: a bill binds some two hundred values, and a name made from text at
+// each is an allocation.
 db::Params headParams(const Bill& b)
 {
     const Totals t = totals(b.lines);
     const Tenders& p = b.tenders;
-    return {{"lsh", b.lsh},           {"od", db::dateText(b.orderdate)},
-            {"man", b.man},           {"manna", b.manName},
-            {"deptno", b.deptNo},     {"deptna", b.deptName},
-            {"storeno", b.storeNo},   {"storena", b.storeName},
-            {"llno", b.llNo},         {"llna", b.llName},
-            {"custno", b.custNo},     {"custna", b.custName},
-            {"rem", b.remarks},       {"hjsl", fx(t.qty)},
-            {"hjje", fx(t.amount)},   {"hjlsje", fx(t.gross)},   {"totalm", fx(t.amount)},
-            {"zd", fx(b.zdiscount)},  {"sgh", b.sgh},
-            {"hh", b.hh},             {"fk", fx(b.fkMoney)},
-            {"yh", fx(b.yhMoney)},    {"pay", b.payment},
-            {"dlv", b.delivery},      {"flno", b.flNo},
-            {"flna", b.flName},       {"card", b.cardId},
-            {"cdno", b.cdNo},         {"cdna", b.cdName},
-            {"tel", b.tel},           {"pwd", b.pwdFlag.isEmpty() ? QStringLiteral("0") : b.pwdFlag},
-            {"kyje", fx(b.kyje)},     {"kyjf", fx(b.kyjf)},
-            {"xfjf", fx(b.xfjf)},     {"xj", fx(p.cash)},
-            {"zh", fx(b.settlement.change)}, {"paid", fx(b.settlement.paid)},
-            {"hy", fx(p.bankCard)},   {"wy", fx(p.online)},
-            {"cm", fx(p.storedValue)}, {"dy", fx(p.voucher)},
-            {"ml", fx(p.concession)}, {"jfje", fx(p.pointsMoney)},
-            {"fhjf", fx(p.pointsReturned)}, {"gzm", fx(p.onAccount)},
-            {"gzno", b.gzNo},         {"gzna", b.gzName},
-            {"gzq", fx(b.gzQljqk)},   {"gzl", fx(b.gzLjqk)},
-            {"renci", b.renCi < 1 ? 1 : b.renCi}, {"desk", b.deskNum.isEmpty() ? QStringLiteral("0") : b.deskNum}};
+    return {{QStringLiteral("lsh"), b.lsh},           {QStringLiteral("od"), db::dateText(b.orderdate)},
+            {QStringLiteral("man"), b.man},           {QStringLiteral("manna"), b.manName},
+            {QStringLiteral("deptno"), b.deptNo},     {QStringLiteral("deptna"), b.deptName},
+            {QStringLiteral("storeno"), b.storeNo},   {QStringLiteral("storena"), b.storeName},
+            {QStringLiteral("llno"), b.llNo},         {QStringLiteral("llna"), b.llName},
+            {QStringLiteral("custno"), b.custNo},     {QStringLiteral("custna"), b.custName},
+            {QStringLiteral("rem"), b.remarks},       {QStringLiteral("hjsl"), fx(t.qty)},
+            {QStringLiteral("hjje"), fx(t.amount)},   {QStringLiteral("hjlsje"), fx(t.gross)},   {QStringLiteral("totalm"), fx(t.amount)},
+            {QStringLiteral("zd"), fx(b.zdiscount)},  {QStringLiteral("sgh"), b.sgh},
+            {QStringLiteral("hh"), b.hh},             {QStringLiteral("fk"), fx(b.fkMoney)},
+            {QStringLiteral("yh"), fx(b.yhMoney)},    {QStringLiteral("pay"), b.payment},
+            {QStringLiteral("dlv"), b.delivery},      {QStringLiteral("flno"), b.flNo},
+            {QStringLiteral("flna"), b.flName},       {QStringLiteral("card"), b.cardId},
+            {QStringLiteral("cdno"), b.cdNo},         {QStringLiteral("cdna"), b.cdName},
+            {QStringLiteral("tel"), b.tel},           {QStringLiteral("pwd"), b.pwdFlag.isEmpty() ? QStringLiteral("0") : b.pwdFlag},
+            {QStringLiteral("kyje"), fx(b.kyje)},     {QStringLiteral("kyjf"), fx(b.kyjf)},
+            {QStringLiteral("xfjf"), fx(b.xfjf)},     {QStringLiteral("xj"), fx(p.cash)},
+            {QStringLiteral("zh"), fx(b.settlement.change)}, {QStringLiteral("paid"), fx(b.settlement.paid)},
+            {QStringLiteral("hy"), fx(p.bankCard)},   {QStringLiteral("wy"), fx(p.online)},
+            {QStringLiteral("cm"), fx(p.storedValue)}, {QStringLiteral("dy"), fx(p.voucher)},
+            {QStringLiteral("ml"), fx(p.concession)}, {QStringLiteral("jfje"), fx(p.pointsMoney)},
+            {QStringLiteral("fhjf"), fx(p.pointsReturned)}, {QStringLiteral("gzm"), fx(p.onAccount)},
+            {QStringLiteral("gzno"), b.gzNo},         {QStringLiteral("gzna"), b.gzName},
+            {QStringLiteral("gzq"), fx(b.gzQljqk)},   {QStringLiteral("gzl"), fx(b.gzLjqk)},
+            {QStringLiteral("renci"), b.renCi < 1 ? 1 : b.renCi}, {QStringLiteral("desk"), b.deskNum.isEmpty() ? QStringLiteral("0") : b.deskNum}};
 }
 
 db::Params lineParams(const QString& lsh, const BillLine& l)
 {
-    return {{"lsh", lsh},
-            {"matno", l.matno.trimmed()},
-            {"matname", l.matname.trimmed()},
-            {"gg", l.gg},
-            {"color", l.colorid},
-            {"zunit", l.zunit},
-            {"unit", l.unit.trimmed()},
-            {"hsl", fx(l.hsl)},
-            {"price", fx(l.price)},
-            {"disc", fx(l.discount)},
-            {"num", fx(l.num)},
-            {"hsnum", fx(l.hsnum())},
-            {"amount", fx(l.amount())},
-            {"almoney", fx(l.amount())},
-            {"cb", fx(l.cbprice)},
-            {"remark", l.remark}};
+    return {{QStringLiteral("lsh"), lsh},
+            {QStringLiteral("matno"), l.matno.trimmed()},
+            {QStringLiteral("matname"), l.matname.trimmed()},
+            {QStringLiteral("gg"), l.gg},
+            {QStringLiteral("color"), l.colorid},
+            {QStringLiteral("zunit"), l.zunit},
+            {QStringLiteral("unit"), l.unit.trimmed()},
+            {QStringLiteral("hsl"), fx(l.hsl)},
+            {QStringLiteral("price"), fx(l.price)},
+            {QStringLiteral("disc"), fx(l.discount)},
+            {QStringLiteral("num"), fx(l.num)},
+            {QStringLiteral("hsnum"), fx(l.hsnum())},
+            {QStringLiteral("amount"), fx(l.amount())},
+            {QStringLiteral("almoney"), fx(l.amount())},
+            {QStringLiteral("cb"), fx(l.cbprice)},
+            {QStringLiteral("remark"), l.remark}};
 }
 
 goodsdoc::Column fixed(const char* column, const char* sql)

@@ -51,6 +51,10 @@ bool Fixed::storable() const
     // SQLite keeps a REAL: what it gives back is the double nearest the figure. PostgreSQL keeps
     // it exactly, but both engines keep one limit, so a figure one takes the other takes too.
     if (!db::opened()) return true;
+    // Fifteen significant digits always come back from the nearest double (every figure bound
+    // passes here, so the text round trip is kept for the larger ones).
+    constexpr int64_t fifteenDigits = 1000000000000000LL;
+    if (m_raw > -fifteenDigits && m_raw < fifteenDigits) return true;
     return fromDouble(nearestDouble(*this)) == *this;
 }
 
@@ -58,6 +62,12 @@ Fixed Fixed::fromDouble(double d)
 {
     // Nothing the type cannot hold is read as 0: a sum beyond it (or no number at all) refuses.
     if (!std::isfinite(d) || std::fabs(d) >= 1e15) overflow();
+    // The double nearest a figure of four places (what a stored figure reads as) is that figure:
+    // below 10^11 the text would give it back too.
+    if (std::fabs(d) < 1e11) {
+        const int64_t raw = std::llround(d * Scale);
+        if (double(raw) / Scale == d) return fromRaw(raw);
+    }
     // Through the six-place decimal text (five places kept, the fifth rounded half away from
     // zero), so that 0.1 + 0.2 style noise never shifts a place. The text is made on the stack:
     // the amounts of every row read pass here.

@@ -2,6 +2,7 @@
 #include "platform/db/DbDetail.h"
 #include <QSqlField>
 #include <QSqlResult>
+#include <libpq-fe.h>
 #include <optional>
 
 namespace db {
@@ -134,13 +135,39 @@ Rows& Rows::operator=(Rows&& o) noexcept
     return *this;
 }
 
+namespace {
+// Which columns of a PostgreSQL result hold figures, from its description (the types the driver
+// reads as doubles: numeric, real, double precision); nullopt on another engine. Asked of every
+// result a desk reads, where the driver's record would make all its fields anew.
+std::optional<std::vector<bool>> pgFigures(const QSqlQuery& q)
+{
+    const QSqlResult* r = q.result();
+    if (!r) return std::nullopt;
+    const QVariant h = r->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        return std::nullopt;
+    const PGresult* res = *static_cast<PGresult* const*>(h.constData());
+    if (!res) return std::nullopt;
+    std::vector<bool> figures(size_t(std::max(0, PQnfields(res))));
+    for (size_t f = 0; f < figures.size(); ++f) {
+        const Oid type = PQftype(res, int(f));
+        figures[f] = type == 1700 || type == 700 || type == 701;
+    }
+    return figures;
+}
+}
+
 bool Rows::isFigure(int i) const
 {
-    if (!m_fields) m_fields = fieldsOf(*m_q);
-    // Asked for every text a row holds: the field's type taken once, not a copy of the field each time.
-    if (m_figures.size() != size_t(m_fields->count())) {
-        m_figures.assign(size_t(m_fields->count()), false);
-        for (int f = 0; f < m_fields->count(); ++f) m_figures[size_t(f)] = m_fields->field(f).metaType().id() == QMetaType::Double;
+    // Asked for every text a row holds: the columns' types taken once.
+    if (m_figures.empty()) {
+        if (std::optional<std::vector<bool>> pg = pgFigures(*m_q)) {
+            m_figures = std::move(*pg);
+        } else {
+            if (!m_fields) m_fields = fieldsOf(*m_q);
+            m_figures.assign(size_t(m_fields->count()), false);
+            for (int f = 0; f < m_fields->count(); ++f) m_figures[size_t(f)] = m_fields->field(f).metaType().id() == QMetaType::Double;
+        }
     }
     return i >= 0 && size_t(i) < m_figures.size() && m_figures[size_t(i)];
 }
@@ -164,7 +191,7 @@ QSqlRecord Rows::record() const
     if (!m_q->isValid()) return m_q->record();
     // The fields as read once, their values this row's: the driver builds every field anew from
     // the result's description at each call, which costs more than the values of a wide row.
-    isFigure(0);
+    if (!m_fields) m_fields = fieldsOf(*m_q);
     QSqlRecord r = *m_fields;
     for (int i = 0; i < r.count(); ++i) r.setValue(i, value(i));
     return r;

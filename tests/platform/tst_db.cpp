@@ -7,6 +7,8 @@
 #include "db/schema/Schema.h"
 #include <malloc.h>
 #include <QFile>
+#include <QRandomGenerator>
+#include <cmath>
 #include <QTimeZone>
 #include <ctime>
 #include <optional>
@@ -266,6 +268,34 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(Fixed::fromVariant(QVariant(value)).toString(4), expected);
         if (expected.indexOf('.') <= 14) QCOMPARE(Fixed::fromDouble(value), Fixed::fromString(QString::number(value, 'f', 6)));
+    }
+
+    // Every sort of double a driver hands back (a stored figure, a quotient, one a hair beside a
+    // half) reads as its six-place text.
+    void doublesReadAsTheirSixPlaceText()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator rng(seed);
+        const auto digits = [&](int most) {
+            qint64 v = 0;
+            for (int d = 0, n = 1 + int(rng.bounded(most)); d < n; ++d) v = v * 10 + qint64(rng.bounded(10));
+            return v;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            double d = 0;
+            switch (i % 4) {
+            case 0: d = double(digits(18)) / 10000; break;                              // a stored figure
+            case 1: d = double(digits(14)) / double(1 + digits(6)); break;              // a quotient
+            case 2: d = (double(digits(14)) + 0.5) / 10000; break;                      // a half
+            default: d = std::nextafter(double(digits(14)) / 100000, rng.bounded(2) ? 0.0 : 1e15); break;
+            }
+            if (rng.bounded(2)) d = -d;
+            if (std::fabs(d) >= 1e14) continue;
+            const QString text = QString::number(d, 'f', 6);
+            if (Fixed::fromDouble(d) != Fixed::fromString(text))
+                QFAIL(qPrintable(QStringLiteral("%1 (%2) read as %3").arg(text).arg(d, 0, 'g', 17).arg(Fixed::fromDouble(d).toString(4))));
+        }
     }
 
     // A database value the fixed-point type cannot hold is refused, never read as 0; one it can
@@ -727,6 +757,8 @@ private slots:
         QTest::newRow("fourteen whole places, many ten-thousandths") << "60000000000100" << true << true;
         QTest::newRow("a price of four places") << "12345678.9999" << true << true;
         QTest::newRow("beyond the column") << "-100000000000000" << false << false;
+        QTest::newRow("eleven and four") << "-99999999999.9999" << true << true;
+        QTest::newRow("twelve and four, sixteen digits") << "100000000000.0001" << true << true;
     }
     void storableAsTheEngineKeepsIt()
     {
@@ -742,6 +774,32 @@ private slots:
         db::execute(schema::expand("create temp table tfix(v {NUM})", db::engine()));
         db::execute("insert into tfix(v) values(:v)", {{"v", QVariant::fromValue(f)}});
         QCOMPARE(Fixed::fromVariant(db::scalar("select v from tfix")), f);
+    }
+
+    // Over every size of figure: one the check lets through comes back from the table as it was.
+    void storableFiguresComeBack()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator rng(seed);
+        db::execute(schema::expand("create temp table tfig(n integer, v {NUM})", db::engine()));
+        QList<Fixed> kept;
+        db::Transaction tx;
+        for (int i = 0; i < 3000; ++i) {
+            // Up to eighteen digits of ten-thousandths, each length as often.
+            const int digits = 1 + int(rng.bounded(18));
+            qint64 raw = 0;
+            for (int d = 0; d < digits; ++d) raw = raw * 10 + qint64(rng.bounded(10));
+            const Fixed f = Fixed::fromRaw(rng.bounded(2) ? -raw : raw);
+            if (!f.storable()) continue;
+            db::execute("insert into tfig(n, v) values(:n, :v)", {{"n", kept.size()}, {"v", QVariant::fromValue(f)}});
+            kept << f;
+        }
+        tx.commit();
+        QVERIFY(kept.size() > 1500);
+        db::Rows q = db::exec("select n, v from tfig order by n");
+        while (q.next()) QCOMPARE(Fixed::fromVariant(q.value(1)), kept.at(q.value(0).toInt()));
+        q.finish();
     }
 
     // Texts a line may hold come back from the bound list as they went in, in their places.
