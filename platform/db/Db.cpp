@@ -848,7 +848,8 @@ QSqlQuery& PreparedStmt::execOnce(const Params& params)
     if (m_query ? !m_query->driver()->isOpen() : !isOpen()) notOpen();
     if (!m_query) {
         auto q = std::make_unique<QSqlQuery>(connection());
-        q->setForwardOnly(true);
+        // PostgreSQL: a kept statement's few rows come back whole in one answer, not one by one.
+        q->setForwardOnly(g_engine != Engine::PostgreSQL);
         if (!q->prepare(m_sql)) raise(q->lastError(), m_sql);
         m_query = std::move(q);
     }

@@ -802,6 +802,25 @@ private slots:
         q.finish();
     }
 
+    // A statement kept for the desks binds each value where its name stands, call after call:
+    // a name it holds twice, a name it does not hold, another set of names, equal values.
+    void keptStatementsBindByName()
+    {
+        db::PreparedStmt& st = db::kept("select :b || '|' || :a || '|' || :b || '|' || :c");
+        const auto run = [&](const db::Params& p) {
+            db::Rows q = st.exec(p);
+            const QString got = q.next() ? q.value(0).toString() : QString();
+            q.finish();
+            return got;
+        };
+        QCOMPARE(run({{"a", "1"}, {"b", "2"}, {"c", "3"}}), QString("2|1|2|3"));
+        QCOMPARE(run({{"a", "x"}, {"b", "y"}, {"c", "z"}}), QString("y|x|y|z"));
+        QCOMPARE(run({{"a", "x"}, {"b", "x"}, {"c", "x"}}), QString("x|x|x|x"));
+        QCOMPARE(run({{"a", "4"}, {"b", "5"}, {"c", "6"}, {"extra", "7"}}), QString("5|4|5|6"));
+        QCOMPARE(run({{"a", "8"}, {"b", "9"}, {"c", "0"}}), QString("9|8|9|0"));
+        QCOMPARE(run({{"c", "c"}, {"b", "b"}, {"a", "a"}}), QString("b|a|b|c"));
+    }
+
     // Texts a line may hold come back from the bound list as they went in, in their places.
     void rowListCarriesAnyText()
     {
