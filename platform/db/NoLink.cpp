@@ -130,18 +130,19 @@ QByteArray slotBytes(quint64 seq, const QByteArray& data)
            QByteArray(reinterpret_cast<const char*>(&n), sizeof n) + slotSum(seq, data) + data;
 }
 
-// The slot of size bytes at at: its sequence number and data when whole.
-std::optional<quint64> slotAt(const QByteArray& bytes, qsizetype at, qsizetype size, QByteArray* data)
+// The slot of size bytes at at, as its head gives it: its sequence number and data, not yet
+// checked against its sum.
+struct SlotHead {
+    quint64 seq = 0;
+    QByteArrayView data, sum;
+};
+std::optional<SlotHead> slotHead(const QByteArray& bytes, qsizetype at, qsizetype size)
 {
     const char* p = bytes.constData() + at;
     if (size < kSlotHead || std::memcmp(p, kSlotMark, sizeof kSlotMark) != 0) return std::nullopt;
-    const quint64 seq = qFromLittleEndian<quint64>(p + 8);
     const quint32 len = qFromLittleEndian<quint32>(p + 16);
     if (len > quint64(size - kSlotHead)) return std::nullopt;
-    const QByteArrayView d(p + kSlotHead, len);
-    if (QByteArrayView(p + 20, 32) != slotSum(seq, d)) return std::nullopt;
-    *data = d.toByteArray();
-    return seq;
+    return SlotHead{.seq = qFromLittleEndian<quint64>(p + 8), .data = QByteArrayView(p + kSlotHead, len), .sum = QByteArrayView(p + 20, 32)};
 }
 
 struct Slots {
@@ -151,21 +152,21 @@ struct Slots {
     quint64 seq = 0;      // the newer slot's
 };
 
-// The file holds its two slots in its two halves.
+// The file holds its two slots in its two halves: the newer whole one is read (the older is
+// summed only when the newer is torn).
 Slots parseSlots(const QByteArray& bytes)
 {
     Slots out;
     const qsizetype half = bytes.size() / 2;
     if (bytes.size() % 2 == 0 && half >= kSlotHead) {
-        QByteArray data[2];
-        const std::optional<quint64> seq[2] = {slotAt(bytes, 0, half, &data[0]), slotAt(bytes, half, half, &data[1])};
-        for (int i = 0; i < 2; ++i)
-            if (seq[i] && (out.newer < 0 || *seq[i] > out.seq)) {
-                out.newer = i;
-                out.seq = *seq[i];
-            }
-        if (out.newer >= 0) {
-            out.read = {SlotRead::Slots, data[out.newer]};
+        const std::optional<SlotHead> head[2] = {slotHead(bytes, 0, half), slotHead(bytes, half, half)};
+        int order[2] = {0, 1};
+        if (head[1] && (!head[0] || head[1]->seq > head[0]->seq)) std::swap(order[0], order[1]);
+        for (const int i : order) {
+            if (!head[i] || head[i]->sum != slotSum(head[i]->seq, head[i]->data)) continue;
+            out.newer = i;
+            out.seq = head[i]->seq;
+            out.read = {SlotRead::Slots, head[i]->data.toByteArray()};
             out.size = half;
             return out;
         }
