@@ -215,14 +215,16 @@ db::Params headParams(const Bill& b)
             {QStringLiteral("llno"), b.llNo},         {QStringLiteral("llna"), b.llName},
             {QStringLiteral("custno"), b.custNo},     {QStringLiteral("custna"), b.custName},
             {QStringLiteral("rem"), b.remarks},       {QStringLiteral("hjsl"), fx(t.qty)},
-            {QStringLiteral("hjje"), fx(t.amount)},   {QStringLiteral("hjlsje"), fx(t.gross)},   {QStringLiteral("totalm"), fx(t.amount)},
+            {QStringLiteral("hjje"), fx(t.amount)},   {QStringLiteral("hjlsje"), fx(t.gross)},
+            {QStringLiteral("totalm"), fx(t.amount)},
             {QStringLiteral("zd"), fx(b.zdiscount)},  {QStringLiteral("sgh"), b.sgh},
             {QStringLiteral("hh"), b.hh},             {QStringLiteral("fk"), fx(b.fkMoney)},
             {QStringLiteral("yh"), fx(b.yhMoney)},    {QStringLiteral("pay"), b.payment},
             {QStringLiteral("dlv"), b.delivery},      {QStringLiteral("flno"), b.flNo},
             {QStringLiteral("flna"), b.flName},       {QStringLiteral("card"), b.cardId},
             {QStringLiteral("cdno"), b.cdNo},         {QStringLiteral("cdna"), b.cdName},
-            {QStringLiteral("tel"), b.tel},           {QStringLiteral("pwd"), b.pwdFlag.isEmpty() ? QStringLiteral("0") : b.pwdFlag},
+            {QStringLiteral("tel"), b.tel},
+            {QStringLiteral("pwd"), b.pwdFlag.isEmpty() ? QStringLiteral("0") : b.pwdFlag},
             {QStringLiteral("kyje"), fx(b.kyje)},     {QStringLiteral("kyjf"), fx(b.kyjf)},
             {QStringLiteral("xfjf"), fx(b.xfjf)},     {QStringLiteral("xj"), fx(p.cash)},
             {QStringLiteral("zh"), fx(b.settlement.change)}, {QStringLiteral("paid"), fx(b.settlement.paid)},
@@ -232,7 +234,8 @@ db::Params headParams(const Bill& b)
             {QStringLiteral("fhjf"), fx(p.pointsReturned)}, {QStringLiteral("gzm"), fx(p.onAccount)},
             {QStringLiteral("gzno"), b.gzNo},         {QStringLiteral("gzna"), b.gzName},
             {QStringLiteral("gzq"), fx(b.gzQljqk)},   {QStringLiteral("gzl"), fx(b.gzLjqk)},
-            {QStringLiteral("renci"), b.renCi < 1 ? 1 : b.renCi}, {QStringLiteral("desk"), b.deskNum.isEmpty() ? QStringLiteral("0") : b.deskNum}};
+            {QStringLiteral("renci"), b.renCi < 1 ? 1 : b.renCi},
+            {QStringLiteral("desk"), b.deskNum.isEmpty() ? QStringLiteral("0") : b.deskNum}};
 }
 
 db::Params lineParams(const QString& lsh, const BillLine& l)

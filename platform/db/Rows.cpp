@@ -150,8 +150,9 @@ std::optional<std::vector<bool>> pgFigures(const QSqlQuery& q)
     if (!res) return std::nullopt;
     std::vector<bool> figures(size_t(std::max(0, PQnfields(res))));
     for (size_t f = 0; f < figures.size(); ++f) {
+        constexpr Oid numeric = 1700, real = 700, doublePrecision = 701;
         const Oid type = PQftype(res, int(f));
-        figures[f] = type == 1700 || type == 700 || type == 701;
+        figures[f] = type == numeric || type == real || type == doublePrecision;
     }
     return figures;
 }
