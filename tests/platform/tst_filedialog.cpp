@@ -15,6 +15,7 @@
 #include <memory>
 #include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,7 +26,12 @@ QStringList locksOn(const QString& file)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {};
-    const QString inode = QString::number(st.st_ino);
+    // The kernel names a file by its device and inode: an inode number alone may belong to a
+    // file on another device.
+    const QString id = QStringLiteral("%1:%2:%3")
+                           .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(st.st_ino);
     const QString pid = QString::number(::getpid());
     QFile f("/proc/locks");
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -34,10 +40,32 @@ QStringList locksOn(const QString& file)
         const QStringList w = QString::fromLatin1(raw).split(' ', Qt::SkipEmptyParts);
         // "1: POSIX  ADVISORY  READ 1234 fd:01:5678 128 128"
         if (w.size() < 8 || w[1] != "POSIX" || w[4] != pid) continue;
-        if (w[5].section(':', 2) != inode) continue;
+        if (w[5] != id) continue;
         out << w[3] + ' ' + w[6] + '-' + w[7];
     }
     out.sort();
+    return out;
+}
+
+// The locks held once they stay the same for a moment.
+QStringList settledLocksOn(const QString& file)
+{
+    QStringList now = locksOn(file);
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(50);
+        QStringList again = locksOn(file);
+        if (again == now) break;
+        now = std::move(again);
+    }
+    return now;
+}
+
+// What of `before` is no longer held: closing a descriptor drops every lock of the file at once.
+QStringList lost(const QStringList& before, const QStringList& after)
+{
+    QStringList out;
+    for (const QString& l : before)
+        if (!after.contains(l)) out << l;
     return out;
 }
 
@@ -65,8 +93,8 @@ private slots:
         {
             db::Transaction tx;
             QCOMPARE(db::scalar("select count(*) from probe").toInt(), 1);
-            const QStringList dbLocks = locksOn(dbFile());
-            const QStringList shmLocks = locksOn(dbFile() + "-shm");
+            const QStringList dbLocks = settledLocksOn(dbFile());
+            const QStringList shmLocks = settledLocksOn(dbFile() + "-shm");
             QVERIFY2(!(dbLocks + shmLocks).isEmpty(), "SQLite holds no lock: nothing to check");
 
             std::unique_ptr<QFileDialog> d(ui::fileDialog(false, "打开", paths::programDir(), "all (*)"));
@@ -85,8 +113,9 @@ private slots:
                 model->type(model->index(r, 0, root));
             }
             QTest::qWait(500);
-            QCOMPARE(locksOn(dbFile()), dbLocks);
-            QCOMPARE(locksOn(dbFile() + "-shm"), shmLocks);
+            const QStringList dbNow = locksOn(dbFile()), shmNow = locksOn(dbFile() + "-shm");
+            const QString seen = "held " + (dbLocks + shmLocks).join(", ") + "; now " + (dbNow + shmNow).join(", ");
+            QVERIFY2(lost(dbLocks, dbNow).isEmpty() && lost(shmLocks, shmNow).isEmpty(), qPrintable(seen));
         }
     }
 
