@@ -50,11 +50,9 @@ std::optional<Problem> checkDoc(Kind k, const PurchaseDoc& d)
     if (auto p = firstMissing(head, d)) return p;
     if (auto p = checkLines(d.lines)) return p;
     // Every line again, pasted ones too: the goods as the document can take them today.
-    for (int i = 0; i < d.lines.size(); ++i)
-        if (d.lines[i].hasGoods())
-            if (const QString why = lineRefusal(k, d, d.lines[i]); !why.isEmpty())
-                return Problem{.message = "第" + QString::number(i + 1) + "行" + why + ",不能保存!", .field = "Matno",
-                               .row = i};
+    if (const auto r = firstRefusedLine(k, d))
+        return Problem{.message = "第" + QString::number(r->row + 1) + "行" + r->why + ",不能保存!", .field = "Matno",
+                       .row = r->row};
     return std::nullopt;
 }
 

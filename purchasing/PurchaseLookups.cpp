@@ -1,6 +1,8 @@
 #include "purchasing/PurchaseLookups.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
+#include "platform/db/RowList.h"
+#include <QSet>
 #include <QSqlRecord>
 
 namespace purchasing {
@@ -161,30 +163,39 @@ std::optional<GoodsLine> purchaseLine(const QString& code, const LineEntry& e)
     return l;
 }
 
-QString lineRefusal(Kind k, const PurchaseDoc& d, const GoodsLine& l)
+std::optional<LineRefusal> firstRefusedLine(Kind k, const PurchaseDoc& d)
 {
-    const QString matno = l.matno.trimmed();
-    if (db::scalar("SELECT COUNT(*) FROM baseMats WHERE Matno = :m", {{"m", matno}}).toInt() == 0)
-        return QStringLiteral("商品编码不存在");
+    QStringList codes;
+    for (const GoodsLine& l : d.lines)
+        if (l.hasGoods()) codes << l.matno.trimmed();
+    codes.removeDuplicates();
+    if (codes.isEmpty()) return std::nullopt;
+    const QString code = db::listCode("v.c0");
+    const QSet<QString> known = db::codesWhere(codes, "EXISTS (SELECT 1 FROM baseMats WHERE Matno = " + code + ")", {}, true);
     const SqlFragment scope = GetDataPower("matlb", "a.xiaolb");
+    QSet<QString> allowed;
     if (!scope.isEmpty()) {
-        db::Params p = scope.params;
-        p.insert("m", matno);
-        const bool inScope =
-            db::scalar("SELECT COUNT(*) FROM baseMats a WHERE a.Matno = :m AND " + scope.sql, p).toInt() > 0;
+        allowed = db::codesWhere(codes, "EXISTS (SELECT 1 FROM baseMats a WHERE a.Matno = " + code + " AND " + scope.sql + ")",
+                                 scope.params, false);
         // What the receipt's order pick-up brought from the audited order stays, as the order holds it.
-        const bool fromOrder = k == Kind::Receipt && !d.yslsh.trimmed().isEmpty()
-                               && db::scalar("SELECT COUNT(*) FROM Mat_CGdt WHERE lsh = :o AND Matno = :m",
-                                             {{"o", d.yslsh.trimmed()}, {"m", matno}})
-                                          .toInt() > 0;
-        if (!inScope && !fromOrder) return QStringLiteral("商品不在您可用的商品类别之内");
+        if (k == Kind::Receipt && !d.yslsh.trimmed().isEmpty())
+            allowed += db::codesWhere(codes, "EXISTS (SELECT 1 FROM Mat_CGdt WHERE lsh = :o AND Matno = " + code + ")",
+                                      {{"o", d.yslsh.trimmed()}}, true);
     }
-    if (k == Kind::Return
-        && db::scalar("SELECT COUNT(*) FROM mat_kc WHERE matno = :m AND storeno = :s",
-                      {{"m", matno}, {"s", d.storeno.trimmed()}})
-                   .toInt() == 0)
-        return "商品在仓库" + d.storename.trimmed() + "没有库存记录";
-    return {};
+    QSet<QString> stocked;
+    if (k == Kind::Return)
+        stocked = db::codesWhere(codes, "EXISTS (SELECT 1 FROM mat_kc WHERE matno = " + code + " AND storeno = :s)",
+                                 {{"s", d.storeno.trimmed()}}, true);
+    for (int i = 0; i < d.lines.size(); ++i) {
+        if (!d.lines[i].hasGoods()) continue;
+        const QString matno = d.lines[i].matno.trimmed();
+        if (!known.contains(matno)) return LineRefusal{i, QStringLiteral("商品编码不存在")};
+        if (!scope.isEmpty() && !allowed.contains(matno))
+            return LineRefusal{i, QStringLiteral("商品不在您可用的商品类别之内")};
+        if (k == Kind::Return && !stocked.contains(matno))
+            return LineRefusal{i, "商品在仓库" + d.storename.trimmed() + "没有库存记录"};
+    }
+    return std::nullopt;
 }
 
 bool changePurchaseUnit(GoodsLine& l, const QString& unit, const QString& supNo)

@@ -53,11 +53,16 @@ struct LineEntry {
 // when empty) where the document takes it.
 std::optional<GoodsLine> purchaseLine(const QString& code, const LineEntry& e);
 
-// Why a line's goods cannot stand on the document as the save finds them, whatever road they
-// came by (typed, chosen, pasted); empty when they can. The goods must exist and lie in the
-// operator's categories (a receipt's goods that its purchase order holds pass all the same), and
-// a return's must have a stock row in its warehouse.
-QString lineRefusal(Kind k, const PurchaseDoc& d, const GoodsLine& l);
+// The first line (row from 0) whose goods cannot stand on the document as the save finds them,
+// whatever road they came by (typed, chosen, pasted), and why; nothing when every line can. The
+// goods must exist and lie in the operator's categories (a receipt's goods that its purchase
+// order holds pass all the same), and a return's must have a stock row in its warehouse. A few
+// look-ups for all the lines, however many there are.
+struct LineRefusal {
+    int row = 0;
+    QString why;
+};
+std::optional<LineRefusal> firstRefusedLine(Kind k, const PurchaseDoc& d);
 
 // Receipt and return: the line in another unit of its goods, the quantity in base units kept,
 // priced for the unit; false when the goods have no such unit in use.

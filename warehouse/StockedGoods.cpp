@@ -1,6 +1,7 @@
 #include "warehouse/StockedGoods.h"
 #include "core/powerCK.h"
 #include "platform/db/Db.h"
+#include "platform/db/RowList.h"
 
 namespace warehouse {
 
@@ -20,6 +21,27 @@ std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, 
         p);
     if (rows.isEmpty()) return std::nullopt;
     return rows.first();
+}
+
+std::optional<goodsdoc::Problem> firstRefusedLine(const QList<goodsdoc::GoodsLine>& lines, const QString& storeno,
+                                                  const SqlFragment& scope)
+{
+    QStringList codes;
+    for (const goodsdoc::GoodsLine& l : lines)
+        if (l.hasCode()) codes << l.matno.trimmed();
+    codes.removeDuplicates();
+    db::Params p = scope.params;
+    p.insert("store", storeno.trimmed());
+    const QSet<QString> found = db::codesWhere(
+        codes,
+        "EXISTS (SELECT 1 FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE a.Matno = "
+            + db::listCode("v.c0") + " AND c.mark = '0' AND EXISTS (SELECT 1 FROM mat_kc e WHERE e.matno = a.matno "
+            "AND e.storeno = :store)" + (scope.isEmpty() ? QString() : " AND " + scope.sql) + ")",
+        p, scope.isEmpty());
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].hasCode() && !found.contains(lines[i].matno.trimmed()))
+            return goodsdoc::Problem{.message = lineRefusal(i, lines[i].matno, storeno, scope), .field = "Matno", .row = i};
+    return std::nullopt;
 }
 
 QString lineRefusal(int row, const QString& code, const QString& storeno, const SqlFragment& scope)

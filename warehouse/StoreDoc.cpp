@@ -192,11 +192,7 @@ StockPosting stockOf(StoreDocKind kind)
 // limit them.
 std::optional<Problem> linesStillValid(const StoreDoc& d)
 {
-    const SqlFragment scope = d.anyCategory ? SqlFragment() : goodsScope();
-    for (int i = 0; i < d.lines.size(); ++i)
-        if (d.lines[i].hasCode() && !goodsFor(d.lines[i].matno, d.storeno, scope))
-            return Problem{.message = lineRefusal(i, d.lines[i].matno, d.storeno, scope), .field = "Matno", .row = i};
-    return std::nullopt;
+    return firstRefusedLine(d.lines, d.storeno, d.anyCategory ? SqlFragment() : goodsScope());
 }
 
 Engine<StoreDoc> makeEngine(StoreDocKind kind)

@@ -93,49 +93,7 @@ db::Params headParams(const Transfer& t)
 }
 
 // A saved line must still be one the out warehouse can give: pasted and edited lines alike.
-// One look-up for all the lines: a long transfer saves as fast as a short one. The codes fill a
-// list of 8, 16, 32 ... places (the last code repeated), so that a handful of statement texts
-// serve every length and stay prepared.
-std::optional<Problem> linesStillValid(const Transfer& t)
-{
-    QStringList codes;
-    QSet<QString> seen;
-    for (const GoodsLine& l : t.lines)
-        if (l.hasCode() && !seen.contains(l.matno.trimmed().toCaseFolded())) {
-            seen.insert(l.matno.trimmed().toCaseFolded());
-            codes << l.matno.trimmed();
-        }
-    if (codes.isEmpty()) return std::nullopt;
-    const SqlFragment scope = goodsScope();
-    db::Params p = scope.params;
-    p.insert("store", t.storeno.trimmed());
-    qsizetype places = 8;
-    while (places < codes.size()) places *= 2;
-    QStringList marks;
-    for (qsizetype i = 0; i < places; ++i) {
-        marks << ":c" + QString::number(i);
-        p.insert("c" + QString::number(i), codes[std::min(i, codes.size() - 1)]);
-    }
-    const QString sql = "SELECT a.Matno FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE c.mark = '0' "
-                        "AND a.Matno IN (" + marks.join(", ") + ") AND EXISTS (SELECT 1 FROM mat_kc e "
-                        "WHERE e.matno = a.matno AND e.storeno = :store)"
-        + (scope.isEmpty() ? QString() : " AND " + scope.sql);
-    // A scope binds names of its own on every call: its text is run once, not kept.
-    QSet<QString> found;
-    const auto collect = [&found](db::Rows&& q) {
-        while (q.next()) found.insert(db::text(q.value(0)).toCaseFolded());
-        q.finish();
-    };
-    if (scope.isEmpty()) {
-        collect(db::kept(sql).exec(p));
-    } else {
-        collect(db::exec(sql, p));
-    }
-    for (int i = 0; i < t.lines.size(); ++i)
-        if (t.lines[i].hasCode() && !found.contains(t.lines[i].matno.trimmed().toCaseFolded()))
-            return Problem{.message = lineRefusal(i, t.lines[i].matno, t.storeno, scope), .field = "Matno", .row = i};
-    return std::nullopt;
-}
+std::optional<Problem> linesStillValid(const Transfer& t) { return firstRefusedLine(t.lines, t.storeno, goodsScope()); }
 
 const Engine<Transfer>& engine()
 {

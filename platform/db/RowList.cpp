@@ -102,6 +102,21 @@ QString rowListTable(const QString& param, int columns)
 
 QString listCode(const QString& expr) { return dialect::asCaseless(expr); }
 
+QSet<QString> codesWhere(const QStringList& codes, const QString& condition, QVariantMap params, bool keep)
+{
+    QSet<QString> found;
+    if (codes.isEmpty()) return found;
+    QList<QStringList> rows;
+    rows.reserve(codes.size());
+    for (const QString& c : codes) rows << QStringList{c};
+    params.insert(QStringLiteral("codes"), rowList(rows));
+    const QString sql = "SELECT v.c0 FROM " + rowListTable(QStringLiteral(":codes"), 1) + " v WHERE " + condition;
+    Rows q = keep ? kept(sql).exec(params) : exec(sql, params);
+    while (q.next()) found.insert(q.value(0).toString());
+    q.finish();
+    return found;
+}
+
 QString listDate(const QString& expr)
 {
     return engine() == Engine::PostgreSQL ? "CAST(nullif(" + expr + ", '') AS date)" : "nullif(" + expr + ", '')";

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/Fixed.h"
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,6 +36,11 @@ QString rowListTable(const QString& param, int columns);
 QString listCode(const QString& expr);
 // A list's date text (empty: NULL) as a date column takes it.
 QString listDate(const QString& expr);
+
+// Of `codes`, those `condition` holds for, by one statement over all of them: the condition
+// names the code as listCode("v.c0"). With `keep` the statement stays prepared; a condition with
+// names of its own bound on every call (an operator's scope) is run once instead.
+QSet<QString> codesWhere(const QStringList& codes, const QString& condition, QVariantMap params, bool keep);
 
 // Statements this process has sent to a database on any connection: what a test counts to tell
 // work per line from work per document.

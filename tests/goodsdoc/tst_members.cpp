@@ -2,6 +2,7 @@
 #include "../common/WindowDriver.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
+#include "platform/db/RowList.h"
 #include "families/goodsdoc/GoodsDocForm.h"
 #include "pos/CheckoutBill.h"
 #include "pos/RetailBill.h"
@@ -45,6 +46,36 @@ void seed()
     core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = "管理员"});
 }
 
+// Lines a longer document adds after its first: goods N01, N02 … as G1 is (see moreGoods).
+int g_moreLines = 0;
+template <class Line>
+QList<Line> withMore(const Line& first)
+{
+    QList<Line> out{first};
+    for (int i = 1; i <= g_moreLines; ++i) {
+        Line l = first;
+        l.matno = QStringLiteral("N%1").arg(i, 2, 10, QChar('0'));
+        out << l;
+    }
+    return out;
+}
+
+// Goods N01 … N{count} of category A, each with 个 and 箱 of 24 and 100 in warehouse 01.
+void moreGoods(int count)
+{
+    db::Transaction t;
+    for (int i = 1; i <= count; ++i) {
+        const QString m = QStringLiteral("N%1").arg(i, 2, 10, QChar('0'));
+        db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values(:m, :m2, '个', 'A')", {{"m", m}, {"m2", m}});
+        db::execute("insert into BaseMats_Unit(matno, unit, hsl, cgprice, xsprice, mark, flag) values"
+                    "(:m, '个', 1, 8, 12.5, '0', '0'), (:m2, '箱', 24, 150, 240, '1', '0')",
+                    {{"m", m}, {"m2", m}});
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', :m, 100, 7.3333, 733.33)",
+                    {{"m", m}});
+    }
+    t.commit();
+}
+
 // A member as the table drives it: a new saved document's number, and its actions.
 struct Member {
     QString headTable;
@@ -67,7 +98,7 @@ Member transfer()
                                   .storeno = "01", .storename = "总仓", .man = "Admin", .manName = "管理员"};
             auto l = warehouse::transferLine("G1", "01");
             l->setNum(Fixed::fromString("1.5"));
-            t.lines = {*l};
+            t.lines = withMore(*l);
             return warehouse::saveTransfer(t).ok() ? t.lsh : QString();
         },
         .audit = [](const QString& lsh) { return warehouse::auditTransfer(lsh); },
@@ -146,9 +177,9 @@ Member purchase(purchasing::Kind k)
                                       .supName = "甲商行", .storeno = "01", .storename = "总仓", .deptNo = "D1",
                                       .deptName = "采购部", .sqNo = "E1", .sqName = "李四", .man = "Admin",
                                       .manName = "管理员"};
-            d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "箱",
-                                           .hsl = Fixed(24), .price = Fixed::fromString("9.99"),
-                                           .num = Fixed::fromString("1.5")}};
+            d.lines = withMore(goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "箱",
+                                                   .hsl = Fixed(24), .price = Fixed::fromString("9.99"),
+                                                   .num = Fixed::fromString("1.5")});
             return purchasing::saveDoc(k, d).ok() ? d.lsh : QString();
         },
         .audit = [k](const QString& lsh) { return purchasing::auditDoc(k, lsh); },
@@ -166,14 +197,17 @@ Member storeDoc(warehouse::StoreDocKind kind)
     return Member{
         .headTable = warehouse::storeDocInfo(kind).headTable,
         .saveNew = [kind] {
-            db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','仓储部')");
-            db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no) values('E1','张三','D1')");
+            // Once for however many documents the row saves.
+            if (!db::exists("select 1 from baseDept where Dept_no = 'D1'")) {
+                db::execute("insert into baseDept(Dept_no, Dept_Name) values('D1','仓储部')");
+                db::execute("insert into BaseEmployee(Emp_code, Emp_name, Dept_no) values('E1','张三','D1')");
+            }
             warehouse::StoreDoc d{.orderdate = QDate(2026, 1, 15), .storeno = "01", .storename = "总仓",
                                   .deptNo = "D1", .deptName = "仓储部", .llNo = "E1", .llName = "张三",
                                   .man = "Admin", .manName = "管理员"};
             auto l = warehouse::storeDocLine("G1", "01");
             l->setNum(Fixed::fromString(kind == StoreDocKind::ProfitLoss ? "-1.5" : "1.5"));
-            d.lines = {*l};
+            d.lines = withMore(*l);
             return warehouse::saveStoreDoc(kind, d).ok() ? d.lsh : QString();
         },
         .audit = [kind](const QString& lsh) { return warehouse::auditStoreDoc(kind, lsh); },
@@ -193,9 +227,10 @@ Member saleDocument(sales::SaleKind kind)
         .saveNew = [kind] {
             sales::SaleDoc d{.orderdate = QDate(2026, 1, 15), .storeNo = "01", .storeName = "总仓", .custNo = "M1",
                              .custName = "王五", .man = "Admin", .manName = "管理员", .fkMoney = Fixed(5)};
-            d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
-                                           .hsl = Fixed(1), .price = Fixed::fromString("9.99"),
-                                           .num = Fixed::fromString("1.5"), .cbprice = Fixed::fromString("7.3333")}};
+            d.lines = withMore(goodsdoc::GoodsLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个",
+                                                   .hsl = Fixed(1), .price = Fixed::fromString("9.99"),
+                                                   .num = Fixed::fromString("1.5"),
+                                                   .cbprice = Fixed::fromString("7.3333")});
             return sales::saveSale(kind, d).ok() ? d.lsh : QString();
         },
         .audit = [kind](const QString& lsh) { return sales::auditSale(kind, lsh); },
@@ -471,6 +506,58 @@ private slots:
         }
         QCOMPARE(db::scalar("select count(*) from " + member.headTable + " where lsh = :l", {{"l", lsh}}).toInt(), 0);
         QCOMPARE(moved(), before);
+    }
+
+    // A save looks its goods up once for the document however many lines it has, for a clerk
+    // limited to categories too: forty lines cost thirty statements more than ten, their writes.
+    void saveLooksUpTheGoodsOnce_data()
+    {
+        QTest::addColumn<Member>("member");
+        QTest::addColumn<bool>("limited");
+        const QList<std::pair<const char*, Member>> members{
+            {"transfer", transfer()},
+            {"goods receipt", purchase(purchasing::Kind::Receipt)},
+            {"purchase return", purchase(purchasing::Kind::Return)},
+            {"purchase request", purchase(purchasing::Kind::Request)},
+            {"purchase order", purchase(purchasing::Kind::Order)},
+            {"profit and loss", storeDoc(warehouse::StoreDocKind::ProfitLoss)},
+            {"stocktake", storeDoc(warehouse::StoreDocKind::Stocktake)},
+            {"requisition", storeDoc(warehouse::StoreDocKind::Requisition)},
+            {"material return", storeDoc(warehouse::StoreDocKind::MaterialReturn)},
+            {"delivery note", saleDocument(sales::SaleKind::DeliveryNote)},
+            {"member return", saleDocument(sales::SaleKind::MemberReturn)}};
+        for (const auto& [name, m] : members)
+            for (const bool limited : {false, true})
+                QTest::newRow(qPrintable(QString(name) + (limited ? ", clerk of category A" : ""))) << m << limited;
+    }
+    void saveLooksUpTheGoodsOnce()
+    {
+        QFETCH(Member, member);
+        QFETCH(bool, limited);
+        moreGoods(39);
+        if (limited) {
+            db::execute("insert into Oper_matlb(Emp_Code, Syscode, lbno) values('C01', '1', 'A')");
+            qrtest::loginAs("C01", QStringLiteral("小李"));
+        }
+        auto back = qScopeGuard([] {
+            g_moreLines = 0;
+            core::setOperator(TCurrUser{.Emp_Code = "Admin", .Emp_Name = "管理员"});
+        });
+        const auto statements = [&](int lines) -> qint64 {
+            g_moreLines = lines - 1;
+            const qint64 before = db::statementsRun();
+            const QString lsh = member.saveNew();
+            const qint64 sent = db::statementsRun() - before;
+            if (lsh.isEmpty()) return -1;
+            return db::scalar("select count(*) from " + member.headTable + " where lsh = :l", {{"l", lsh}}).toInt() == 1
+                       ? sent
+                       : -1;
+        };
+        // The first save of a kind prepares its statements; what is compared comes after it.
+        QVERIFY(statements(1) >= 0);
+        const qint64 ten = statements(10), forty = statements(40);
+        QVERIFY2(ten >= 0 && forty >= 0, "a save was refused");
+        QCOMPARE(forty - ten, qint64(30));
     }
 
     // What an audit recorded on the lines (the cost each took or brought back) goes with a save of
