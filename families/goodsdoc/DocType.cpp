@@ -92,13 +92,11 @@ Statements statementsOf(const StatementsOf& t)
     s.claim = "UPDATE " + t.headTable + " SET " + audited.join(", ")
         + (t.auditRedates ? ", orderdate = COALESCE(:od, date(getdate()))" : "")
         + ", checkman = :cm, checkman_na = :cmna, checkdate = COALESCE(:cd, getdate()), AttemptKey = :once" + byNumber
-        + " AND flag = '0' RETURNING " + read
-        + ", " + stores + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral("COALESCE(:day, date(getdate()))") : storedDay)
+        + " AND flag = '0' RETURNING " + (t.claimReadsHead ? read + ", " : QString()) + stores + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral("COALESCE(:day, date(getdate()))") : storedDay)
         + ", " + t.headTable + ".checkdate";
     s.release = "UPDATE " + t.headTable + " SET " + released.join(", ")
         + ", checkman = '', checkman_na = '', checkdate = NULL, AttemptKey = :once" + byNumber
-        + " AND flag = '1' RETURNING " + read
-        + ", " + stores + lockCount(t.lock, keys, storedDay);
+        + " AND flag = '1' RETURNING " + (t.releaseReadsHead ? read + ", " : QString()) + stores + lockCount(t.lock, keys, storedDay);
     s.state = "SELECT flag FROM " + t.headTable + byNumber;
     s.readHead = "SELECT " + read + " FROM " + t.headTable + byNumber;
     s.headInsertRead = s.headInsert + " RETURNING " + read;
@@ -106,6 +104,8 @@ Statements statementsOf(const StatementsOf& t)
     s.deleteHead = "DELETE FROM " + t.headTable + byNumber + " AND flag = '0'";
     s.deleteLine = "DELETE FROM " + t.lineTable + " WHERE ord = :ord AND lsh = :lsh";
     s.loadLines = "SELECT * FROM " + t.lineTable + " WHERE lsh = :lsh ORDER BY ord";
+    s.claimReadsHead = t.claimReadsHead;
+    s.releaseReadsHead = t.releaseReadsHead;
     return s;
 }
 

@@ -110,6 +110,8 @@ struct Statements {
     QString claim, release, state, readHead;
     QString byAttempt;              // whether a header holds an attempt's key
     QString deleteLines, deleteHead, deleteLine, loadLines;
+    // Whether the claim and the release hand back the header (first, readHead's columns).
+    bool claimReadsHead = true, releaseReadsHead = true;
 };
 struct StatementsOf {
     QString headTable, lineTable, mark;
@@ -119,6 +121,9 @@ struct StatementsOf {
     QString storeColumn, inStoreColumn;
     bool auditRedates = true;
     bool postsStock = false;
+    // A header is read back by the claim or the release only for what needs it: a hook that
+    // posts or takes back, the un-audit's log row.
+    bool claimReadsHead = true, releaseReadsHead = true;
 };
 Statements statementsOf(const StatementsOf& t);
 
@@ -142,7 +147,9 @@ public:
                                                .storeColumn = type.stock.storeColumn,
                                                .inStoreColumn = type.stock.inStoreColumn,
                                                .auditRedates = type.auditRedates,
-                                               .postsStock = !type.stock.procedure.isEmpty()}))
+                                               .postsStock = !type.stock.procedure.isEmpty(),
+                                               .claimReadsHead = bool(type.post),
+                                               .releaseReadsHead = bool(type.unpost) || type.unAuditLogged}))
     {}
 
     const Type& type() const { return t; }
@@ -376,8 +383,8 @@ private:
                 q.finish();
                 return refused(state(d, lsh).found ? "该单据已经审核,无需再次审核" : "该单据不存在,不能审核");
             }
-            const Head h = t.readHead(q);
-            const int n = int(t.headRead.size());
+            const Head h = s.claimReadsHead ? t.readHead(q) : Head{};
+            const int n = s.claimReadsHead ? int(t.headRead.size()) : 0;
             const QString store = db::text(q.value(n)), inStore = db::text(q.value(n + 1));
             const bool closed = q.value(n + 2).toInt() > 0;
             Auditor stamped = a;
@@ -405,8 +412,8 @@ private:
                 q.finish();
                 return refused(state(d, lsh).found ? t.notAudited : QStringLiteral("该单据不存在,不能反审核"));
             }
-            const Head before = t.readHead(q);
-            const int n = int(t.headRead.size());
+            const Head before = s.releaseReadsHead ? t.readHead(q) : Head{};
+            const int n = s.releaseReadsHead ? int(t.headRead.size()) : 0;
             const QString store = db::text(q.value(n)), inStore = db::text(q.value(n + 1));
             const bool closed = q.value(n + 2).toInt() > 0;
             q.finish();
