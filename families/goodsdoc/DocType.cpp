@@ -92,11 +92,13 @@ Statements statementsOf(const StatementsOf& t)
     s.claim = "UPDATE " + t.headTable + " SET " + audited.join(", ")
         + (t.auditRedates ? ", orderdate = COALESCE(:od, date(getdate()))" : "")
         + ", checkman = :cm, checkman_na = :cmna, checkdate = COALESCE(:cd, getdate()), AttemptKey = :once" + byNumber
-        + " AND flag = '0' RETURNING " + (t.claimReadsHead ? read + ", " : QString()) + stores + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral("COALESCE(:day, date(getdate()))") : storedDay)
+        + " AND flag = '0' RETURNING " + (t.claimReadsHead ? read + ", " : QString()) + stores
+        + lockCount(t.lock, keys, t.auditRedates ? QStringLiteral("COALESCE(:day, date(getdate()))") : storedDay)
         + ", " + t.headTable + ".checkdate";
     s.release = "UPDATE " + t.headTable + " SET " + released.join(", ")
         + ", checkman = '', checkman_na = '', checkdate = NULL, AttemptKey = :once" + byNumber
-        + " AND flag = '1' RETURNING " + (t.releaseReadsHead ? read + ", " : QString()) + stores + lockCount(t.lock, keys, storedDay);
+        + " AND flag = '1' RETURNING " + (t.releaseReadsHead ? read + ", " : QString()) + stores
+        + lockCount(t.lock, keys, storedDay);
     s.state = "SELECT flag FROM " + t.headTable + byNumber;
     s.readHead = "SELECT " + read + " FROM " + t.headTable + byNumber;
     s.headInsertRead = s.headInsert + " RETURNING " + read;

@@ -142,7 +142,9 @@ std::optional<SlotHead> slotHead(const QByteArray& bytes, qsizetype at, qsizetyp
     if (size < kSlotHead || std::memcmp(p, kSlotMark, sizeof kSlotMark) != 0) return std::nullopt;
     const quint32 len = qFromLittleEndian<quint32>(p + 16);
     if (len > quint64(size - kSlotHead)) return std::nullopt;
-    return SlotHead{.seq = qFromLittleEndian<quint64>(p + 8), .data = QByteArrayView(p + kSlotHead, len), .sum = QByteArrayView(p + 20, 32)};
+    return SlotHead{.seq = qFromLittleEndian<quint64>(p + 8),
+                    .data = QByteArrayView(p + kSlotHead, len),
+                    .sum = QByteArrayView(p + 20, 32)};
 }
 
 struct Slots {

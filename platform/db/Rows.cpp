@@ -167,7 +167,8 @@ bool Rows::isFigure(int i) const
         } else {
             if (!m_fields) m_fields = fieldsOf(*m_q);
             m_figures.assign(size_t(m_fields->count()), false);
-            for (int f = 0; f < m_fields->count(); ++f) m_figures[size_t(f)] = m_fields->field(f).metaType().id() == QMetaType::Double;
+            for (int f = 0; f < m_fields->count(); ++f)
+                m_figures[size_t(f)] = m_fields->field(f).metaType().id() == QMetaType::Double;
         }
     }
     return i >= 0 && size_t(i) < m_figures.size() && m_figures[size_t(i)];

@@ -294,7 +294,10 @@ private slots:
             if (std::fabs(d) >= 1e14) continue;
             const QString text = QString::number(d, 'f', 6);
             if (Fixed::fromDouble(d) != Fixed::fromString(text))
-                QFAIL(qPrintable(QStringLiteral("%1 (%2) read as %3").arg(text).arg(d, 0, 'g', 17).arg(Fixed::fromDouble(d).toString(4))));
+                QFAIL(qPrintable(QStringLiteral("%1 (%2) read as %3")
+                                     .arg(text)
+                                     .arg(d, 0, 'g', 17)
+                                     .arg(Fixed::fromDouble(d).toString(4))));
         }
     }
 
