@@ -337,19 +337,27 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     const QString unmoved = db::dialect::figureTotal("case when r.flag = '1' then coalesce(r.almoney, 0) else 0 end") + " = 0";
     QString cleared;
     if (db::engine() == db::Engine::SQLite) {
-        // Each record's filer asked through its head and the index of goods and document: SQLite
-        // grouping and joining every filer's lines costs more.
-        QStringList moving;
-        eachFilerSide([&](const QString& name, const QString& store, const char* head, bool transfer) {
-            moving << QStringLiteral("(r.st = '%5' and exists (select 1 from %3 h where h.lsh = r.srclsh and %2 = r.storeno "
-                                     "and h.flag = '1' and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%4 "
-                                     "and (select sum(e.hsnum) from %1 e where e.Matno = r.Matno and e.lsh = h.lsh) <> 0))")
-                          .arg(name, store, QLatin1String(head),
-                               transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(), name.toLower());
+        // Each filer's head asked once (few documents file the records of a posting's rows), then
+        // each record's goods through the index of goods and document: SQLite grouping and joining
+        // every filer's lines costs more.
+        QStringList live, moves;
+        eachLineTable([&](const LineTable& each, bool transfer) {
+            const QString name = QLatin1String(each.name);
+            live << QStringLiteral("select f.srclsh, f.st, f.storeno, h.lsh hl from f join %1 h on h.lsh = f.srclsh and %2 "
+                                   "where f.st = '%3' and h.flag = '1' and not (h.lsh = :x and '%4' = :xt) "
+                                   "and h.orderdate > :after%5")
+                        .arg(QLatin1String(each.head),
+                             transfer ? QStringLiteral("(h.storeno = f.storeno or h.storeRno = f.storeno)")
+                                      : QStringLiteral("h.storeno = f.storeno"),
+                             name.toLower(), name, transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString());
+            moves << QStringLiteral("(l.st = '%2' and (select sum(e.hsnum) from %1 e where e.Matno = r.Matno and e.lsh = l.hl) <> 0)")
+                         .arg(name, name.toLower());
         });
-        cleared = "with r as materialized (" + records + ") select 2, r.storeno, r.Matno, null, null, null, null from r "
-                  "group by r.storeno, r.Matno having " + unmoved + " and max(case when " + moving.join(" or ")
-            + " then 1 else 0 end) = 0";
+        cleared = "with r as materialized (" + records + "), f as materialized (select distinct srclsh, st, storeno from r), "
+                  "l as materialized (" + live.join(" union all ") + ") select 2, r.storeno, r.Matno, null, null, null, null "
+                  "from r group by r.storeno, r.Matno having " + unmoved + " and max(case when exists (select 1 from l where "
+                  "l.srclsh = r.srclsh and l.st = r.st and l.storeno = r.storeno and (" + moves.join(" or ")
+            + ")) then 1 else 0 end) = 0";
     } else {
         // What each filer moves is its goods summed once per document.
         QStringList moved;
@@ -442,31 +450,39 @@ void putAdjustments(const Runner& run, const QStringList& records)
                 {{"rows", db::rowList(lines)}});
 }
 
-// The adjustments of some stock rows, a text per line with its header.
-QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys)
+// The adjustments of some stock rows, a text per line with its header; with digest, also
+// adjustmentsKept()'s digest of them from the same statement.
+QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys, QString* digest)
 {
     QList<Adjusted> out;
     if (keys.isEmpty()) return out;
     db::Params p;
-    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
-    db::Rows q = run.exec("select m.lsh, m.orderdate, m.storeno, m.flag, m.srclsh, m.srctable, m.sllx, m.unlsh, "
-                          "m.untable, d.Matno, d.hsnum, d.num, d.price, d.almoney, d.zkMoney, d.flag "
-                          "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where),
-                          p);
+    static const QString columns = "r.lsh, r.orderdate, r.storeno, r.flag, r.srclsh, r.srctable, r.sllx, r.unlsh, "
+                                   "r.untable, r.Matno, r.hsnum, r.num, r.price, r.almoney, r.zkMoney, r.dflag";
+    QString sql = "with r as " + QString(digest ? "materialized " : "") + "(" + keptRecordsSql(keys, p) + ") select 1, "
+        + columns + " from r";
+    if (digest)
+        sql += " union all select 0, (select " + keptRecordsDigest() + " from r)" + QString(", null").repeated(15);
+    db::Rows q = run.exec(sql, p);
     // Most records of a posting share their date: read once.
     QString dayRead, dayText;
     QStringList f;
     f.reserve(16);
     while (q.next()) {
+        if (q.value(0).toInt() == 0) {
+            *digest = q.value(1).toString();
+            continue;
+        }
         f.clear();
         Adjusted r;
         for (int c = 0; c < 16; ++c) {
+            const int col = c + 1;
             if (c >= 10 && c <= 14) {
-                const Fixed v = Fixed::fromVariant(q.value(c));
+                const Fixed v = Fixed::fromVariant(q.value(col));
                 if (c == 13) r.almoney = v;
                 f << v.toString();
             } else if (c == 1) {
-                const QVariant day = q.value(c);
+                const QVariant day = q.value(col);
                 if (day.isNull()) {
                     f << QString();
                     continue;
@@ -477,7 +493,7 @@ QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys)
                 }
                 f << dayText;
             } else {
-                f << q.value(c).toString().trimmed();
+                f << q.value(col).toString().trimmed();
             }
         }
         r.key = keyOf(f[2], f[9]);
@@ -500,7 +516,10 @@ QStringList textsOf(const QList<Adjusted>& records)
     return out;
 }
 
-QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys) { return textsOf(readAdjustments(run, keys)); }
+QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys, QString* digest)
+{
+    return textsOf(readAdjustments(run, keys, digest));
+}
 
 } // namespace proc::posting
 

@@ -269,10 +269,10 @@ struct Adjusted {
     Fixed almoney;
     QString src, srcTable;  // the document it is filed under
 };
-QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys);
+QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys, QString* digest = nullptr);
 // The texts of the records, in one order.
 QStringList textsOf(const QList<Adjusted>& records);
-QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys);
+QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys, QString* digest = nullptr);
 // beforeChange: called once it is known that records go, before they do; standing: where given,
 // adjustmentsKept() of the keys as the records stand after it (none when some went).
 struct AdjustmentsKept;
@@ -303,11 +303,14 @@ struct AdjustmentsKept {
     QStringList filed;
 };
 AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys);
+QString adjustmentsDigest(const Runner& run, const QList<Key>& keys);
 // The pieces of adjustmentsKept() for a statement that asks more of the same records: the records
 // of the keys (bound into p) for a CTE named r, the arms of seven columns that tell them, and the
 // reading of those arms' rows (false: a row of another arm), made whole by keptRead().
 QString keptRecordsSql(const QList<Key>& keys, db::Params& p);
 QString keptRecordsArms();
+// The digest of the CTE r's records, as adjustmentsKept() tells it.
+QString keptRecordsDigest();
 bool readKept(const db::Rows& q, AdjustmentsKept& out);
 void keptRead(AdjustmentsKept& out);
 // What a posting kept: per row (in keys' order) what it moved and the row before and after it,
@@ -319,8 +322,10 @@ struct KeptPosting {
     QString moves, before, after;
     QStringList adjAfter;
     std::optional<QStringList> adjBefore;
-    // Adjustments the posting left as they were are kept as their digest and the documents they
-    // are filed under (filedOf()), not whole: adjAfter and adjBefore are empty then.
+    // The digest of the adjustments as the posting left them and the documents they are filed
+    // under (filedOf()); where the posting changed them, those filing the records before. Left as
+    // they were, they are kept only so: adjAfter and adjBefore are empty then. Empty: told by
+    // reading them (kept by an earlier version, or put back by an opposite posting).
     QString adjDigest;
     QStringList adjFiled;
     QString lines;

@@ -23,6 +23,20 @@ bool plain(const QString& text)
 
 QStringList items(const QString& part) { return part.isEmpty() ? QStringList() : part.split(kItem); }
 
+// The n-th field of a text cut at sep (empty past its last), with all the fields after it when
+// rest: what QString::section() gives, without its cost in a loop over every row.
+QString field(const QString& text, QChar sep, int n, bool rest = false)
+{
+    qsizetype from = 0;
+    for (int i = 0; i < n; ++i) {
+        from = text.indexOf(sep, from);
+        if (from < 0) return {};
+        ++from;
+    }
+    const qsizetype to = rest ? -1 : text.indexOf(sep, from);
+    return text.mid(from, to < 0 ? -1 : to - from);
+}
+
 QString packed(const KeptPosting& k)
 {
     QString keys;
@@ -75,7 +89,7 @@ std::optional<KeptPosting> unpacked(const QString& text)
     if (text.startsWith(u'y')) {
         const QStringList parts = QString::fromUtf8(qUncompress(QByteArray::fromBase64(text.mid(1).toLatin1()))).split(kPart);
         if (parts.size() != 7 && parts.size() != 9) return std::nullopt;
-        for (const QString& key : items(parts[0])) k.keys << keyOf(key.section(kField, 0, 0), key.section(kField, 1));
+        for (const QString& key : items(parts[0])) k.keys << keyOf(field(key, kField, 0), field(key, kField, 1, true));
         k.moves = parts[1];
         k.before = parts[2];
         k.after = parts[3];
@@ -196,12 +210,17 @@ QString keptRecordsSql(const QList<Key>& keys, db::Params& p)
            "join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where);
 }
 
-QString keptRecordsArms()
+QString keptRecordsDigest()
 {
     static const QStringList columns{"lsh", "orderdate", "storeno", "flag", "srclsh", "srctable", "sllx", "unlsh", "untable",
                                      "Matno", "hsnum", "num", "price", "almoney", "zkMoney", "dflag"};
+    return madeOnce("keptRecordsDigest", [] { return db::dialect::rowsDigest(columns); });
+}
+
+QString keptRecordsArms()
+{
     return madeOnce("keptRecordsArms", [] {
-        return "select 0, (select " + db::dialect::rowsDigest(columns) + " from r), null, null, null, null, null "
+        return "select 0, (select " + keptRecordsDigest() + " from r), null, null, null, null, null "
                "union all select distinct 1, null, flag, srclsh, srctable, unlsh, untable from r";
     });
 }
@@ -241,6 +260,16 @@ AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys)
     q.finish();
     keptRead(out);
     return out;
+}
+
+// adjustmentsKept()'s digest alone.
+QString adjustmentsDigest(const Runner& run, const QList<Key>& keys)
+{
+    db::Params p;
+    db::Rows q = run.exec("select " + keptRecordsDigest() + " from (" + keptRecordsSql(keys, p) + ") r", p);
+    const QString digest = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    return digest;
 }
 
 // Whether the documents the adjustments are filed under (filedOf()) are still as they were then:
@@ -381,8 +410,10 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     }
     // An un-audit is always kept: the audit right after it takes the document's cost again as it was.
     if (!emptyInvolved && !adjBefore && sign == t.audit) return;
-    // The records as they are now are read out only to be set beside those before.
-    const QStringList adjAfter = adjBefore ? adjustmentsOf(run, keys) : QStringList();
+    // The records as they are now are read out only to be set beside those before; their digest
+    // comes with them, for the opposite posting to tell them again without reading them out.
+    QString afterDigest;
+    const QStringList adjAfter = adjBefore ? adjustmentsOf(run, keys, &afterDigest) : QStringList();
     if (!emptyInvolved && adjBefore && adjAfter == *adjBefore && sign == t.audit) return;
     // Rows that were all there are as the posting wrote them; one made here is read back.
     const QMap<Key, Row> rowsNow = allThere ? after : rowsOf(run, keys);
@@ -401,9 +432,16 @@ void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int 
     }
     // The adjustments as they were: only where the posting changed them; left as they were, only
     // what tells them again.
+    // The digest tells the records as the posting left them; the documents named are those of the
+    // records the opposite posting would put back.
     if (adjBefore && *adjBefore != adjAfter) {
         kept.adjBefore = *adjBefore;
         kept.adjAfter = adjAfter;
+        kept.adjDigest = afterDigest;
+        kept.adjFiled = filedOf(*adjBefore);
+    } else if (adjBefore) {
+        kept.adjDigest = afterDigest;
+        kept.adjFiled = filedOf(adjAfter);
     } else {
         AdjustmentsKept now = standing ? *standing : adjustmentsKept(run, keys);
         kept.adjDigest = std::move(now.digest);
@@ -439,7 +477,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     const QStringList& adjBefore = o->adjBefore ? *o->adjBefore : o->adjAfter;
     if (o->adjDigest.isEmpty()) {
         if (adjustmentsOf(run, keys) != adjAfter || !filedAsThen(run, filedOf(adjBefore))) return false;
-    } else if (adjustmentsKept(run, keys).digest != o->adjDigest || !filedAsThen(run, o->adjFiled)) {
+    } else if (adjustmentsDigest(run, keys) != o->adjDigest || !filedAsThen(run, o->adjFiled)) {
         return false;
     }
 
@@ -447,7 +485,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     for (int i = 0; i < keys.size(); ++i) {
         // A row the posting made stays, empty, at the price the posting gave it.
         QStringList f = before[i].split('|');
-        if (f.size() != 3) f = QStringList{"0", after[i].section('|', 1, 1), "0"};
+        if (f.size() != 3) f = QStringList{"0", field(after[i], u'|', 1), "0"};
         put << std::pair(keys[i], Row{.num = Fixed::fromString(f[0]), .price = Fixed::fromString(f[1]),
                                       .alMoney = Fixed::fromString(f[2]), .exists = true});
     }
@@ -457,8 +495,8 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     // lines now taken out (a header left without lines with them), those before put back. Others
     // stay untouched, as the server's period lock wants of one filed in a carried-over month.
     QMap<QString, std::pair<QStringList, QStringList>> filed;   // by header: its records before, after
-    for (const QString& r : adjBefore) filed[r.section(QChar(0x1f), 0, 0)].first << r;
-    for (const QString& r : adjAfter) filed[r.section(QChar(0x1f), 0, 0)].second << r;
+    for (const QString& r : adjBefore) filed[field(r, kField, 0)].first << r;
+    for (const QString& r : adjAfter) filed[field(r, kField, 0)].second << r;
     // The lines to take out are those of adjAfter under a changed header (it was just found to be
     // every record of these rows): named by header and goods, so the statement looks up only them.
     QList<QStringList> taken;
@@ -467,7 +505,7 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
         if (it->first != it->second) {
             heads << it.key();
             putBack << it->first;
-            for (const QString& r : it->second) taken << QStringList{it.key(), r.section(QChar(0x1f), 9, 9)};
+            for (const QString& r : it->second) taken << QStringList{it.key(), field(r, kField, 9)};
         }
     if (!taken.isEmpty())
         run.execute("delete from Mat_KCTZdt where ord in (select d.ord from " + db::rowListTable(":rows", 2)
@@ -483,6 +521,9 @@ bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sig
     if (o->adjBefore) {
         back.adjBefore = o->adjAfter;
         back.adjAfter = *o->adjBefore;
+        // Records put back are told by reading them again.
+        back.adjDigest.clear();
+        back.adjFiled.clear();
     }
     back.moves.clear();
     for (const Key& k : keys) {

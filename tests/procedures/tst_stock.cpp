@@ -700,6 +700,45 @@ private slots:
         QCOMPARE(stockOf("02", "G1"), after);
     }
 
+    // A row's records stay while an audited document that files them still moves the row, whatever
+    // another document does there meanwhile. Transfer Y1 fills 02's emptied G1 row (price 6) and
+    // files that price; another document posts the row and is taken back; Y1's un-audit then
+    // empties the row and gives it its price again. Records dropped by the other's un-audit would
+    // leave the row at the price Y1 brought (4).
+    void recordsStayWhileTheirFilerMovesTheRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariant>("audit");
+        QTest::addColumn<QVariant>("unAudit");
+        QTest::newRow("transfer") << QString("Mat_YKdt") << QVariant(-1) << QVariant("1");
+        QTest::newRow("receipt") << QString("Mat_RKdt") << QVariant("1") << QVariant("-1");
+        QTest::newRow("sale") << QString("Mat_Xchudt") << QVariant(-1) << QVariant(1);
+        QTest::newRow("loss") << QString("Mat_SYdt") << QVariant("1") << QVariant("-1");
+    }
+    void recordsStayWhileTheirFilerMovesTheRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariant, audit);
+        QFETCH(QVariant, unAudit);
+        setStock("01", "G1", 10, 4);
+        setStock("02", "G1", 0, 6);
+        db::execute("insert into Mat_YKmt(lsh, orderdate, storeno, storeRno, flag) values('Y1', '2026-02-11', '01', '02', '1')");
+        addLines("Mat_YKdt", "Y1", {{.matno = "G1", .hsnum = 1.5, .almoney = 1}});
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
+        QCOMPARE(stockOf("02", "G1"), QString("1.50 4.00 6.00"));
+        const auto otherPosts = [&](const QVariant& sllx) {
+            if (table == "Mat_YKdt") return proc::p_matYK_updatekc("O1", "01", "02", sllx);
+            return post(table, "O1", "02", sllx);
+        };
+        addLines(table, "O1", {{.matno = "G1", .hsnum = 0.5, .almoney = 9.99}});
+        QCOMPARE(otherPosts(audit), 1);
+        QCOMPARE(otherPosts(unAudit), 1);
+        QCOMPARE(stockOf("02", "G1"), QString("1.50 4.00 6.00"));
+        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
+        QCOMPARE(stockOf("02", "G1"), QString("0.00 6.00 0.00"));
+        QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
+    }
+
     // On PostgreSQL an un-audit that turns its audit's kept posting round writes the new version
     // of each kept line beside the old one (their pages keep room for it), not a line and two
     // index entries anew; so also in a database made before, once installed again. A transfer of
