@@ -350,7 +350,8 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
                              transfer ? QStringLiteral("(h.storeno = f.storeno or h.storeRno = f.storeno)")
                                       : QStringLiteral("h.storeno = f.storeno"),
                              name.toLower(), name, transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString());
-            moves << QStringLiteral("(l.st = '%2' and (select sum(e.hsnum) from %1 e where e.Matno = r.Matno and e.lsh = l.hl) <> 0)")
+            moves << QStringLiteral("(l.st = '%2' and (select sum(e.hsnum) from %1 e where e.Matno = r.Matno "
+                                    "and e.lsh = l.hl) <> 0)")
                          .arg(name, name.toLower());
         });
         cleared = "with r as materialized (" + records + "), f as materialized (select distinct srclsh, st, storeno from r), "
