@@ -334,7 +334,10 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     // does: the posting keeps them so when none goes, and they are looked up once.
     db::Params p{{"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)}, {"after", db::dateText(QDate(1900, 1, 1))}};
     const QString records = keptRecordsSql(keys, p);
-    const QString unmoved = db::dialect::figureTotal("case when r.flag = '1' then coalesce(r.almoney, 0) else 0 end") + " = 0";
+    // The records of a row (by alias a) whose counted ones add up to nothing.
+    const auto unmovedOf = [](const QString& a) {
+        return db::dialect::figureTotal("case when " + a + ".flag = '1' then coalesce(" + a + ".almoney, 0) else 0 end") + " = 0";
+    };
     QString cleared;
     if (db::engine() == db::Engine::SQLite) {
         // Each filer's head asked once (few documents file the records of a posting's rows), then
@@ -356,24 +359,28 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
         });
         cleared = "with r as materialized (" + records + "), f as materialized (select distinct srclsh, st, storeno from r), "
                   "l as materialized (" + live.join(" union all ") + ") select 2, r.storeno, r.Matno, null, null, null, null "
-                  "from r group by r.storeno, r.Matno having " + unmoved + " and max(case when exists (select 1 from l where "
+                  "from r group by r.storeno, r.Matno having " + unmovedOf("r") + " and max(case when exists (select 1 from l where "
                   "l.srclsh = r.srclsh and l.st = r.st and l.storeno = r.storeno and (" + moves.join(" or ")
             + ")) then 1 else 0 end) = 0";
     } else {
-        // What each filer moves is its goods summed once per document.
+        // What each filer moves is its goods summed once per document. Codes are grouped and
+        // matched folded, as plain bytes: sorting and hashing them as citext costs more.
+        const auto folded = [](const QString& c) { return "lower(cast(" + c + " as text)) collate \"C\""; };
         QStringList moved;
         eachFilerSide([&](const QString& name, const QString& store, const char* head, bool transfer) {
-            moved << QStringLiteral("select h.lsh l, '%6' st, %2 s, e.Matno g from %3 h join %1 e on e.lsh = h.lsh "
-                                    "where h.lsh in (select r.srclsh from r where r.st = '%6') and h.flag = '1' "
-                                    "and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%4 "
-                                    "group by h.lsh, h.storeno, %5e.Matno having sum(e.hsnum) <> 0")
-                         .arg(name, store, QLatin1String(head),
-                              transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(),
-                              transfer ? QStringLiteral("h.storeRno, ") : QString(), name.toLower());
+            moved << QStringLiteral("select %5 l, '%4' st, %6 s, %7 g from %2 h join %1 e on e.lsh = h.lsh "
+                                    "where h.lsh in (select r.srclsh from r where r.st = '%4') and h.flag = '1' "
+                                    "and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%3 "
+                                    "group by 1, 3, 4 having sum(e.hsnum) <> 0")
+                         .arg(name, QLatin1String(head),
+                              transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(), name.toLower(),
+                              folded("h.lsh"), folded(store), folded("e.Matno"));
         });
         cleared = "with r as materialized (" + records + "), w as materialized (" + moved.join(" union all ")
-            + ") select 2, r.storeno, r.Matno, null, null, null, null from r left join w on w.l = r.srclsh and w.st = r.st "
-              "and w.s = r.storeno and w.g = r.Matno group by r.storeno, r.Matno having " + unmoved + " and count(w.l) = 0";
+            + "), k as materialized (select r.*, " + folded("r.srclsh") + " kl, " + folded("r.storeno") + " ks, "
+            + folded("r.Matno") + " km from r) select 2, min(k.storeno), min(k.Matno), null, null, null, null from k "
+              "left join w on w.l = k.kl and w.st = k.st and w.s = k.ks and w.g = k.km group by k.ks, k.km having "
+            + unmovedOf("k") + " and count(w.l) = 0";
     }
     db::Rows q = run.exec(cleared + " union all " + keptRecordsArms(),
         p);
