@@ -9,12 +9,13 @@
 //
 //   sale_load [--desks=12] [--bills=300] [--clerks=4] [--docs=150] [--goods=200] [--cards=50]
 //             [--host=H --port=P --user=U] [--database=D] [--keep]
-//   sale_load --anchor [--desks=1,16] [--bills=3200] [--repeat=1] [--goods=200] [--cards=50] ...
+//   sale_load --anchor [--desks=1,16] [--bills=3200] [--batch=50] [--goods=200] [--cards=50] ...
 // --clerks=0: the desks alone, their stock checked bill by bill.
-// --anchor: the desks alone, for each number of desks first the program's desks and then as many
-// bare clients that send the same statements for the same kind of bills against the same rows
-// (the anchor), --bills bills in all per round; bills per second side by side, then the checks
-// over everything both wrote.
+// --anchor: the desks alone, for each number of desks the program's desks and as many bare
+// clients that send the same statements for the same kind of bills against the same rows (the
+// anchor), --bills bills a side (times --repeat), sold in batches of --batch bills a desk that
+// the two sides take in turns; bills per second side by side, then the checks over everything
+// both wrote.
 //
 // The server: --host/--port/--user, else QR_TEST_PG ("host=... port=... user=..."); the password
 // from QR_DB_PASSWORD. The database is made afresh (dropped at the end unless --keep).
@@ -41,6 +42,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace saleload;
@@ -62,7 +64,23 @@ World worldFrom(const QStringList& args)
     return w;
 }
 
-// One desk process: sells its bills and prints what it did as one JSON object.
+// Sells its bills in batches the parent asks for: a line with the number of bills of the next
+// batch, answered "done" once they are sold, until a line "end" (or the pipe closes). "ready"
+// first, once connected: the batches time bills, not a process starting.
+void serveBatches(const std::function<void()>& sellOne)
+{
+    say("ready");
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const int n = std::atoi(line);
+        if (n <= 0) break;
+        for (int i = 0; i < n; ++i) sellOne();
+        say("done");
+    }
+}
+
+// One desk process: sells its bills (--bills, or in batches with --serve) and prints what it did
+// as one JSON object.
 int desk(const QStringList& args)
 {
     const int deskNo = argValue(args, "desk").toInt();
@@ -84,7 +102,9 @@ int desk(const QStringList& args)
     attempt.setLog(core::doubt::deskLog(QStringLiteral("mat_xchumt"), [] { return QString(); },
                                         [deskNo] { return QStringLiteral("desk %1").arg(deskNo); },
                                         [] { return QString(); }));
-    for (int i = 0; i < bills; ++i) sellOne(w, rng, s, &attempt);
+    if (args.contains("--serve")) serveBatches([&] { sellOne(w, rng, s, &attempt); });
+    else
+        for (int i = 0; i < bills; ++i) sellOne(w, rng, s, &attempt);
     // The last bill's crossing-out is written before its folder goes.
     nolink::flushBehind();
     QJsonArray ms, numbers, errors;
@@ -137,11 +157,13 @@ const char* const kInsertLine =
     "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, hsnum, zkMoney, "
     "almoney, cbprice, remark, cbmoney, flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, '0') "
     "RETURNING ord";
+// The audit's day and time are the server's, taken by the claim itself, as the desk takes them.
 const char* const kClaim =
-    "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = ?, checkman = ?, checkman_na = ?, checkdate = ?, "
-    "AttemptKey = ? WHERE lsh = ? AND mark = '3' AND flag = '0' RETURNING storeno, custno, custname, man, man_na, "
-    "remarks, Card_id, gzNo, gzname, orderdate, mandate, fkMoney, yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag, "
-    "mat_xchumt.storeno, '', (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= ? AND StoreNo IN (mat_xchumt.storeno))";
+    "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = COALESCE(?, date(getdate())), checkman = ?, "
+    "checkman_na = ?, checkdate = COALESCE(?, getdate()), AttemptKey = ? WHERE lsh = ? AND mark = '3' AND flag = '0' "
+    "RETURNING storeno, custno, custname, man, man_na, remarks, Card_id, gzNo, gzname, orderdate, mandate, fkMoney, "
+    "yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag, mat_xchumt.storeno, '', (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate "
+    ">= COALESCE(?, date(getdate())) AND StoreNo IN (mat_xchumt.storeno)), mat_xchumt.checkdate";
 const char* const kCard =
     "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + ?, SJjf = SJjf + ?, TotalJF = TotalJF + ?, ReturnJF = ReturnJF + ? "
     "WHERE card_id = ? AND static = '2' AND Cardvalue + ? >= -0.00005 AND SJjf >= ? - 0.00005 AND SJjf + ? >= -0.00005";
@@ -199,7 +221,6 @@ int anchorDesk(const QStringList& args)
             };
             const auto draw = prepared(kDrawNumbers), head = prepared(kInsertHead), line = prepared(kInsertLine),
                        claim = prepared(kClaim), card = prepared(kCard), ledger = prepared(kLedger),
-                       now = prepared("select getdate()"),
                        stock = prepared(posting);
             auto run = [&](QSqlQuery& q, const QVariantList& values) {
                 for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
@@ -208,7 +229,8 @@ int anchorDesk(const QStringList& args)
             QRandomGenerator rng(quint32(deskNo * 7919 + QCoreApplication::applicationPid()));
             QString day;
             qint64 next = 0, last = -1;
-            for (int i = 0; i < bills; ++i) {
+            const QVariant serverDecides{QMetaType::fromType<QString>()};
+            const auto sellOne = [&] {
                 pos::Bill b = randomBill(w, rng);
                 QElapsedTimer t;
                 t.start();
@@ -224,11 +246,6 @@ int anchorDesk(const QStringList& args)
                         c.commit();
                     }
                     b.lsh = QStringLiteral("XS%1%2").arg(day.mid(2)).arg(next++, 5, 10, QChar('0'));
-                    run(*now, {});
-                    now->next();
-                    const QDateTime at = now->value(0).toDateTime();
-                    now->finish();
-                    const QString auditDay = at.date().toString(Qt::ISODate);
                     const pos::Totals tot = pos::totals(b.lines);
                     const pos::Tenders& p = b.tenders;
                     c.transaction();
@@ -247,10 +264,11 @@ int anchorDesk(const QStringList& args)
                                     num(l.cbprice), l.remark});
                         line->finish();
                     }
-                    run(*claim, {auditDay, b.man, b.manName, at.toString("yyyy-MM-dd hh:mm:ss"),
-                                 QUuid::createUuid().toString(QUuid::WithoutBraces), b.lsh, auditDay});
+                    run(*claim, {serverDecides, b.man, b.manName, serverDecides,
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces), b.lsh, serverDecides});
                     claim->next();
                     const QVariant made = claim->value(10);
+                    const QString auditDay = claim->value(9).toDate().toString(Qt::ISODate);
                     claim->finish();
                     if (!b.cardId.isEmpty()) {
                         const Fixed value = -p.storedValue, points = b.xfjf - p.pointsReturned;
@@ -275,7 +293,10 @@ int anchorDesk(const QStringList& args)
                     c.rollback();
                     errors << QString::fromUtf8(e.what());
                 }
-            }
+            };
+            if (args.contains("--serve")) serveBatches(sellOne);
+            else
+                for (int i = 0; i < bills; ++i) sellOne();
         }   // the statements go before their connection
         c.close();
     }
@@ -416,109 +437,152 @@ QString flushing()
         .arg(db::scalar("show fsync").toString(), db::scalar("show synchronous_commit").toString());
 }
 
-// What one round of desks (or anchor clients) did.
-struct Round {
+// One side of a comparison: the program's desks or as many anchor clients, started once and
+// waiting between their batches.
+struct Side {
     QString who;
-    int desks = 0;
-    double seconds = 0;
+    QList<QProcess*> procs;
+    double seconds = 0;     // the batches' wall time, summed
+    int asked = 0;          // bills asked for
+    QList<double> rates;    // bills per second of each batch
     int audited = 0;
     QList<double> ms;
     QStringList numbers;
 };
 
-// The program's desks against the anchor's clients, round by round on one database: the same
-// bills, numbers, stock rows and cards, so that the checks cover both.
+// Waits for the line word from each of procs; false when one ended or said anything else.
+bool answered(const QList<QProcess*>& procs, const QByteArray& word)
+{
+    for (QProcess* p : procs) {
+        while (!p->canReadLine())
+            if (!p->waitForReadyRead(-1)) return false;
+        if (p->readLine().trimmed() != word) return false;
+    }
+    return true;
+}
+
+// The program's desks against the anchor's clients on one database: the same bills, numbers,
+// stock rows and cards, so that the checks cover both. For each number of desks both sides are
+// started and connected first; then they sell in batches (--batch bills a desk), taking turns
+// batch by batch in the order program, anchor, anchor, program, ..., so that a change of the
+// machine's load weighs on both alike; each side's rate is its bills over its batches' time.
 int runAnchored(const QStringList& args, const db::ConnSettings& server)
 {
     QList<int> counts;
     for (const QString& n : argValue(args, "desks", "1,16").split(',', Qt::SkipEmptyParts)) counts << std::max(1, n.toInt());
-    const int bills = std::max(1, argValue(args, "bills", "3200").toInt());
+    const int bills = std::max(1, argValue(args, "bills", "3200").toInt()) * std::max(1, argValue(args, "repeat", "1").toInt());
+    const int perDesk = std::max(1, argValue(args, "batch", "50").toInt());
     World w = worldFrom(args);
     w.backOffice = false;
     const QString database = argValue(args, "database", "qr_load_" + QString::number(QCoreApplication::applicationPid()));
     db::ConnSettings s;
     if (!freshDatabase(server, database, w, &s)) return 1;
-    say(QStringLiteral("sale_load: program desks against anchor clients, %1 bills a round, %2 goods, %3 cards; server: %4")
-            .arg(bills).arg(w.goods).arg(w.cards).arg(flushing()));
+    say(QStringLiteral("sale_load: program desks against anchor clients, %1 bills a side in batches of %2 a desk, %3 goods, "
+                       "%4 cards; server: %5")
+            .arg(bills).arg(perDesk).arg(w.goods).arg(w.cards).arg(flushing()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QR_DB_PASSWORD", s.password);
-    const QStringList common = QStringList{"--goods=" + QString::number(w.goods), "--cards=" + QString::number(w.cards),
-                                           "--clerks=0"}
+    const QStringList common = QStringList{"--serve", "--goods=" + QString::number(w.goods),
+                                           "--cards=" + QString::number(w.cards), "--clerks=0"}
                                + connectionArgs(s);
-    QStringList failures;
-    QList<Round> rounds;
+    QStringList failures, numbers;
     int audited = 0;
-    // On a busy machine the load drifts between rounds: --repeat pairs of rounds, the pair's
-    // order turned each time, and the medians compared.
-    const int repeat = std::max(1, argValue(args, "repeat", "1").toInt());
-    QList<std::pair<QString, int>> order;
-    for (int rep = 0; rep < repeat; ++rep)
-        for (const int desks : counts)
-            for (const QString& role : rep % 2 ? QStringList{"anchor-desk", "desk"} : QStringList{"desk", "anchor-desk"})
-                order << std::pair(role, desks);
-    for (const auto& [role, desks] : order) {
-        Round r{.who = role == "desk" ? QStringLiteral("program") : QStringLiteral("anchor"), .desks = desks};
-        QList<QProcess*> procs;
-        QElapsedTimer wall;
-        wall.start();
-        for (int d = 0; d < desks; ++d) {
-            auto* p = new QProcess;
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            const int own = bills / desks + (d < bills % desks ? 1 : 0);
-            p->start(QCoreApplication::applicationFilePath(),
-                     QStringList{"--" + role + "=" + QString::number(d + 1), "--bills=" + QString::number(own)} + common);
-            procs << p;
-        }
-        for (QProcess* p : procs) {
-            p->waitForFinished(-1);
-            const QJsonObject o = reportOf(p);
-            if (o.isEmpty() || p->exitStatus() != QProcess::NormalExit)
-                failures << QStringLiteral("a %1 ended without its report").arg(r.who);
-            r.audited += o["audited"].toInt();
-            for (const QJsonValue v : o["auditMs"].toArray()) r.ms << v.toDouble();
-            for (const QJsonValue v : o["numbers"].toArray()) r.numbers << v.toString();
-            const QJsonArray errors = o["errors"].toArray();
-            for (int i = 0; i < errors.size() && i < 3; ++i) failures << r.who + " showed: " + errors[i].toString();
-            delete p;
-        }
-        r.seconds = double(wall.nsecsElapsed()) / 1e9;
-        if (r.audited != bills) failures << QStringLiteral("%1, %2 desks: audited %3 of %4").arg(r.who).arg(desks).arg(r.audited).arg(bills);
-        audited += r.audited;
-        say(QStringLiteral("  %1 %2 desks: %3 bills/s (%4 in %5 s), bill p50 %6 ms, p95 %7 ms")
-                .arg(r.who, -7)
-                .arg(desks, 2)
-                .arg(double(r.audited) / r.seconds, 0, 'f', 1)
-                .arg(r.audited)
-                .arg(r.seconds, 0, 'f', 2)
-                .arg(percentile(r.ms, 0.5), 0, 'f', 2)
-                .arg(percentile(r.ms, 0.95), 0, 'f', 2));
-        rounds << r;
-    }
-    const auto median = [&](const QString& who, int desks) {
-        QList<double> rates;
-        for (const Round& r : rounds)
-            if (r.who == who && r.desks == desks) rates << r.audited / r.seconds;
-        return percentile(rates, 0.5);
-    };
     for (const int desks : counts) {
-        const double program = median("program", desks), anchor = median("anchor", desks);
-        say(QStringLiteral("%1 desks: program %2 bills/s, anchor %3 bills/s, program/anchor %4%5")
+        Side sides[2]{{.who = QStringLiteral("program")}, {.who = QStringLiteral("anchor")}};
+        for (Side& side : sides)
+            for (int d = 0; d < desks; ++d) {
+                auto* p = new QProcess;
+                p->setProcessEnvironment(env);
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                p->start(QCoreApplication::applicationFilePath(),
+                         QStringList{(side.who == "program" ? "--desk=" : "--anchor-desk=") + QString::number(d + 1)} + common);
+                side.procs << p;
+            }
+        bool going = answered(sides[0].procs, "ready") && answered(sides[1].procs, "ready");
+        QList<double> pairs;
+        for (int batch = 0, left = bills; going && left > 0; ++batch) {
+            const int n = std::min(left, perDesk * desks);
+            left -= n;
+            double rate[2] = {0, 0};
+            const int turn[2] = {batch % 2, 1 - batch % 2};
+            for (const int i : turn) {
+                Side& side = sides[i];
+                QList<QProcess*> asked;
+                QElapsedTimer wall;
+                wall.start();
+                for (int d = 0; d < desks; ++d)
+                    if (const int own = n / desks + (d < n % desks ? 1 : 0); own > 0) {
+                        side.procs[d]->write(QByteArray::number(own) + '\n');
+                        asked << side.procs[d];
+                    }
+                // QProcess sends only when waited on: every desk is told before any is waited for.
+                for (QProcess* p : asked) p->waitForBytesWritten(-1);
+                if (!answered(asked, "done")) {
+                    failures << QStringLiteral("a %1 of %2 desks stopped in a batch").arg(side.who).arg(desks);
+                    going = false;
+                    break;
+                }
+                const double seconds = double(wall.nsecsElapsed()) / 1e9;
+                side.seconds += seconds;
+                side.asked += n;
+                side.rates << n / seconds;
+                rate[i] = n / seconds;
+            }
+            if (going) pairs << rate[0] / rate[1];
+        }
+        for (Side& side : sides) {
+            for (QProcess* p : side.procs) {
+                p->write("end\n");
+                p->closeWriteChannel();
+            }
+            for (QProcess* p : side.procs) {
+                p->waitForFinished(-1);
+                const QJsonObject o = reportOf(p);
+                if (o.isEmpty() || p->exitStatus() != QProcess::NormalExit)
+                    failures << QStringLiteral("a %1 ended without its report").arg(side.who);
+                side.audited += o["audited"].toInt();
+                for (const QJsonValue v : o["auditMs"].toArray()) side.ms << v.toDouble();
+                for (const QJsonValue v : o["numbers"].toArray()) side.numbers << v.toString();
+                const QJsonArray errors = o["errors"].toArray();
+                for (int i = 0; i < errors.size() && i < 3; ++i) failures << side.who + " showed: " + errors[i].toString();
+                delete p;
+            }
+            if (side.audited != bills)
+                failures << QStringLiteral("%1, %2 desks: audited %3 of %4").arg(side.who).arg(desks).arg(side.audited).arg(bills);
+            audited += side.audited;
+            numbers << side.numbers;
+            say(QStringLiteral("  %1 %2 desks: %3 bills/s (%4 in %5 s, %6 batches; batches from %7 to %8 bills/s), "
+                               "bill p50 %9 ms, p95 %10 ms")
+                    .arg(side.who, -7)
+                    .arg(desks, 2)
+                    .arg(side.seconds > 0 ? side.asked / side.seconds : 0.0, 0, 'f', 1)
+                    .arg(side.audited)
+                    .arg(side.seconds, 0, 'f', 2)
+                    .arg(side.rates.size())
+                    .arg(percentile(side.rates, 0), 0, 'f', 1)
+                    .arg(percentile(side.rates, 1), 0, 'f', 1)
+                    .arg(percentile(side.ms, 0.5), 0, 'f', 2)
+                    .arg(percentile(side.ms, 0.95), 0, 'f', 2));
+        }
+        const double program = sides[0].seconds > 0 ? sides[0].asked / sides[0].seconds : 0,
+                     anchor = sides[1].seconds > 0 ? sides[1].asked / sides[1].seconds : 0;
+        say(QStringLiteral("%1 desks: program %2 bills/s, anchor %3 bills/s, program/anchor %4 (batch pairs: median %5, "
+                           "quartiles %6 and %7)")
                 .arg(desks)
                 .arg(program, 0, 'f', 1)
                 .arg(anchor, 0, 'f', 1)
-                .arg(program / anchor, 0, 'f', 2)
-                .arg(repeat > 1 ? QStringLiteral(" (medians of %1 rounds)").arg(repeat) : QString()));
+                .arg(anchor > 0 ? program / anchor : 0.0, 0, 'f', 3)
+                .arg(percentile(pairs, 0.5), 0, 'f', 3)
+                .arg(percentile(pairs, 0.25), 0, 'f', 3)
+                .arg(percentile(pairs, 0.75), 0, 'f', 3));
     }
 
-    QStringList numbers;
-    for (const Round& r : rounds) numbers << r.numbers;
     if (QSet<QString>(numbers.begin(), numbers.end()).size() != numbers.size())
         failures << QStringLiteral("a number handed to two saves");
     const Checks c = check(w);
     failures << c.failures;
     if (c.bills != audited || c.audited != audited)
-        failures << QStringLiteral("the rounds audited %1 bills, the database holds %2 (%3 audited)").arg(audited).arg(c.bills).arg(c.audited);
+        failures << QStringLiteral("the batches audited %1 bills, the database holds %2 (%3 audited)").arg(audited).arg(c.bills).arg(c.audited);
     db::close();
     for (const QString& r : c.report) say(r);
     if (!args.contains("--keep")) onServer(server, {"DROP DATABASE IF EXISTS " + database});
