@@ -64,6 +64,13 @@ World worldFrom(const QStringList& args)
     return w;
 }
 
+// The seed of a desk's bills. Served in batches beside the other side, desk n of the program
+// and of the anchor sell the same bills, so that neither has the bigger ones.
+quint32 billSeed(const QStringList& args, int deskNo)
+{
+    return quint32(deskNo * 7919 + (args.contains("--serve") ? 0 : QCoreApplication::applicationPid()));
+}
+
 // Sells its bills in batches the parent asks for: a line with the number of bills of the next
 // batch, answered "done" once they are sold, until a line "end" (or the pipe closes). "ready"
 // first, once connected: the batches time bills, not a process starting.
@@ -92,7 +99,7 @@ int desk(const QStringList& args)
         return 1;
     }
     setDeskOperator(deskNo);
-    QRandomGenerator rng(quint32(deskNo * 7919 + QCoreApplication::applicationPid()));
+    QRandomGenerator rng(billSeed(args, deskNo));
     DeskStats s;
     // As a desk window does, in a program folder of its own: each bill written ahead to the
     // file of bills in doubt before its COMMIT goes out, and crossed out after.
@@ -226,7 +233,7 @@ int anchorDesk(const QStringList& args)
                 for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
                 if (!q.exec()) throw std::runtime_error(qPrintable(q.lastError().text() + " | " + q.lastQuery().left(60)));
             };
-            QRandomGenerator rng(quint32(deskNo * 7919 + QCoreApplication::applicationPid()));
+            QRandomGenerator rng(billSeed(args, deskNo));
             QString day;
             qint64 next = 0, last = -1;
             const QVariant serverDecides{QMetaType::fromType<QString>()};
