@@ -357,11 +357,14 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
                                     "and e.lsh = l.hl) <> 0)")
                          .arg(name, name.toLower());
         });
+        // u: the rows with a record no live filer moves. Mostly none: then nothing is grouped.
+        const QString moved = "exists (select 1 from l where l.srclsh = r.srclsh and l.st = r.st and l.storeno = r.storeno "
+                              "and (" + moves.join(" or ") + "))";
         cleared = "with r as materialized (" + records + "), f as materialized (select distinct srclsh, st, storeno from r), "
-                  "l as materialized (" + live.join(" union all ") + ") select 2, r.storeno, r.Matno, null, null, null, null "
-                  "from r group by r.storeno, r.Matno having " + unmovedOf("r") + " and max(case when exists (select 1 from l where "
-                  "l.srclsh = r.srclsh and l.st = r.st and l.storeno = r.storeno and (" + moves.join(" or ")
-            + ")) then 1 else 0 end) = 0";
+                  "l as materialized (" + live.join(" union all ") + "), u as materialized (select r.storeno, r.Matno from r "
+                  "where not " + moved + ") select 2, r.storeno, r.Matno, null, null, null, null from r where exists "
+                  "(select 1 from u where u.storeno = r.storeno and u.Matno = r.Matno) group by r.storeno, r.Matno having "
+            + unmovedOf("r") + " and max(case when " + moved + " then 1 else 0 end) = 0";
     } else {
         // What each filer moves is its goods summed once per document. Codes are grouped and
         // matched folded, as plain bytes: sorting and hashing them as citext costs more.

@@ -5,6 +5,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 #include <cstring>
+#include <vector>
 
 // A digest of a set of rows worked out by the statement that finds them, so that a posting can
 // tell later whether they are still as it left them without reading them out. Each row is hashed
@@ -24,8 +25,14 @@ void digestStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* d = static_cast<Digest*>(sqlite3_aggregate_context(ctx, sizeof(Digest)));
     if (!d) return sqlite3_result_error_nomem(ctx);
-    crypto_generichash_state h;
-    crypto_generichash_init(&h, nullptr, 0, 32);
+    // The row's fields laid end to end and hashed at once: many small updates of the hash cost
+    // more than the hash itself.
+    static thread_local std::vector<unsigned char> bytes;
+    bytes.clear();
+    const auto put = [](const void* p, size_t n) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), c, c + n);
+    };
     for (int i = 0; i < argc; ++i) {
         const int type = sqlite3_value_type(argv[i]);
         unsigned char tag = 0;
@@ -40,26 +47,26 @@ void digestStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             } else {
                 raw = Fixed::fromDouble(sqlite3_value_double(argv[i])).raw();
             }
-            crypto_generichash_update(&h, &tag, 1);
-            crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>(&raw), sizeof raw);
+            put(&tag, 1);
+            put(&raw, sizeof raw);
             break;
         }
         case SQLITE_NULL:
             tag = 3;
-            crypto_generichash_update(&h, &tag, 1);
+            put(&tag, 1);
             break;
         default: {
             tag = 4;
             const unsigned char* text = sqlite3_value_text(argv[i]);
             const int64_t n = sqlite3_value_bytes(argv[i]);
-            crypto_generichash_update(&h, &tag, 1);
-            crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>(&n), sizeof n);
-            if (text) crypto_generichash_update(&h, text, size_t(n));
+            put(&tag, 1);
+            put(&n, sizeof n);
+            if (text) put(text, size_t(n));
         }
         }
     }
     unsigned char out[32];
-    crypto_generichash_final(&h, out, sizeof out);
+    crypto_generichash(out, sizeof out, bytes.data(), bytes.size(), nullptr, 0);
     for (int l = 0; l < 4; ++l) {
         uint64_t v;
         std::memcpy(&v, out + 8 * l, 8);

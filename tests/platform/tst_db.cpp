@@ -540,6 +540,21 @@ private slots:
         QCOMPARE(digestOf(first), a);
     }
 
+    // A digest kept with a posting is compared with one worked out later, perhaps by a later
+    // version of the program: the same rows give the same text as they always did.
+    void rowsDigestStaysAsKept()
+    {
+        db::execute(schema::expand("create temp table tdig2(t {TEXT}, v {NUM}, n {INT})", db::engine()));
+        db::execute("insert into tdig2(t, v, n) values('A', :a, 1), ('商品', :b, NULL), (NULL, :c, 7)",
+                    {{"a", QVariant::fromValue(Fixed::fromString("1.5"))},
+                     {"b", QVariant::fromValue(Fixed::fromString("9.99"))},
+                     {"c", QVariant::fromValue(Fixed::fromString("0"))}});
+        const QString got = db::scalar("select " + db::dialect::rowsDigest({"t", "v", "n"}) + " from tdig2").toString();
+        QCOMPARE(got, QString::fromLatin1(db::engine() == db::Engine::SQLite
+                                               ? "3:7715c49947215fa3261978ebc126c6ecfd07060322a060de0fc3c02864618a32"
+                                               : "3:b88e1d0b084a2a4ee879bc763ad71e46144240cd275ca0ddd7fd135665d089aa"));
+    }
+
     // Every figure bound is checked where it is bound, whoever binds it: one the column or the
     // engine would not keep exactly is refused aloud naming it, and nothing of the transaction
     // stays; one just inside is kept exactly. Sums are read back exactly on both engines.
