@@ -372,14 +372,16 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
         QStringList moved;
         eachFilerSide([&](const QString& name, const QString& store, const char* head, bool transfer) {
             moved << QStringLiteral("select %5 l, '%4' st, %6 s, %7 g from %2 h join %1 e on e.lsh = h.lsh "
-                                    "where h.lsh in (select r.srclsh from r where r.st = '%4') and h.flag = '1' "
+                                    "where h.lsh in (select f.srclsh from f where f.st = '%4') and h.flag = '1' "
                                     "and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%3 "
                                     "group by 1, 3, 4 having sum(e.hsnum) <> 0")
                          .arg(name, QLatin1String(head),
                               transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(), name.toLower(),
                               folded("h.lsh"), folded(store), folded("e.Matno"));
         });
-        cleared = "with r as materialized (" + records + "), w as materialized (" + moved.join(" union all ")
+        // f: each filer once, so that its header is matched once, not against every record.
+        cleared = "with r as materialized (" + records + "), f as materialized (select distinct srclsh, st from r), "
+                  "w as materialized (" + moved.join(" union all ")
             + "), k as materialized (select r.*, " + folded("r.srclsh") + " kl, " + folded("r.storeno") + " ks, "
             + folded("r.Matno") + " km from r) select 2, min(k.storeno), min(k.Matno), null, null, null, null from k "
               "left join w on w.l = k.kl and w.st = k.st and w.s = k.ks and w.g = k.km group by k.ks, k.km having "
