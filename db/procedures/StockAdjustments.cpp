@@ -387,8 +387,14 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
               "left join w on w.l = k.kl and w.st = k.st and w.s = k.ks and w.g = k.km group by k.ks, k.km having "
             + unmovedOf("k") + " and count(w.l) = 0";
     }
-    db::Rows q = run.exec(cleared + " union all " + keptRecordsArms(),
-        p);
+    // On the server the statement is planned once for its connection: planning its many arms
+    // anew at each un-audit (a plan for the values given, the server's choice for the first
+    // runs of a statement) cost more than running it. Set for this statement alone, then as it was.
+    QString plans;
+    if (db::engine() == db::Engine::PostgreSQL)
+        plans = run.scalar("select current_setting('plan_cache_mode') || left(set_config('plan_cache_mode', "
+                           "'force_generic_plan', true), 0)").toString();
+    db::Rows q = run.exec(cleared + " union all " + keptRecordsArms(), p);
     QList<Key> rest;
     AdjustmentsKept now;
     {
@@ -402,6 +408,7 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
         }
         q.finish();
     }
+    if (!plans.isEmpty()) run.scalar("select set_config('plan_cache_mode', :m, true)", {{"m", plans}});
     keptRead(now);
     if (standing) *standing = now;
     if (rest.isEmpty()) return;
