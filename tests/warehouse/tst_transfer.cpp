@@ -265,6 +265,25 @@ private slots:
         QCOMPARE(warehouse::deleteTransfer(lsh).message, QString("该单据不存在,不能删除"));
     }
 
+    // An un-audit that posts afresh (another transfer moved the rows since its audit) plans one
+    // of its statements once for the connection, that statement alone: what runs after it in the
+    // same transaction is planned as the server would.
+    void unAuditLeavesThePlanningAsFound()
+    {
+        if (db::engine() != db::Engine::PostgreSQL) QSKIP("the server's planning");
+        Transfer first = transfer(), second = transfer();
+        QVERIFY(warehouse::saveTransfer(first).ok());
+        QVERIFY(warehouse::saveTransfer(second).ok());
+        QVERIFY(warehouse::auditTransfer(first.lsh).ok());
+        QVERIFY(warehouse::auditTransfer(second.lsh).ok());
+        db::Transaction tx;
+        const QString before = db::scalar("select current_setting('plan_cache_mode')").toString();
+        QVERIFY(!before.isEmpty());
+        QVERIFY(warehouse::unAuditTransfer(first.lsh).ok());
+        QCOMPARE(db::scalar("select current_setting('plan_cache_mode')").toString(), before);
+        QCOMPARE(stock("02"), Fixed(30));
+    }
+
     // A transfer that would take more than the out warehouse holds is not audited, and nothing
     // of the audit stays.
     void shortStockRefusesTheWholeAudit()
