@@ -5,6 +5,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // A digest of a set of rows worked out by the statement that finds them, so that a posting can
@@ -33,37 +34,43 @@ void digestStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const auto* c = static_cast<const unsigned char*>(p);
         bytes.insert(bytes.end(), c, c + n);
     };
-    for (int i = 0; i < argc; ++i) {
-        const int type = sqlite3_value_type(argv[i]);
-        unsigned char tag = 0;
-        switch (type) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT: {
-            tag = 1;
-            int64_t raw = 0;
-            if (type == SQLITE_INTEGER) {
-                if (__builtin_mul_overflow(int64_t(sqlite3_value_int64(argv[i])), Fixed::Scale, &raw))
-                    raw = sqlite3_value_int64(argv[i]), tag = 2;
-            } else {
-                raw = Fixed::fromDouble(sqlite3_value_double(argv[i])).raw();
+    // Nothing may leave through SQLite's own frames: a row too large to lay out is SQLite's
+    // out-of-memory error.
+    try {
+        for (int i = 0; i < argc; ++i) {
+            const int type = sqlite3_value_type(argv[i]);
+            unsigned char tag = 0;
+            switch (type) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: {
+                tag = 1;
+                int64_t raw = 0;
+                if (type == SQLITE_INTEGER) {
+                    if (__builtin_mul_overflow(int64_t(sqlite3_value_int64(argv[i])), Fixed::Scale, &raw))
+                        raw = sqlite3_value_int64(argv[i]), tag = 2;
+                } else {
+                    raw = Fixed::fromDouble(sqlite3_value_double(argv[i])).raw();
+                }
+                put(&tag, 1);
+                put(&raw, sizeof raw);
+                break;
             }
-            put(&tag, 1);
-            put(&raw, sizeof raw);
-            break;
+            case SQLITE_NULL:
+                tag = 3;
+                put(&tag, 1);
+                break;
+            default: {
+                tag = 4;
+                const unsigned char* text = sqlite3_value_text(argv[i]);
+                const int64_t n = sqlite3_value_bytes(argv[i]);
+                put(&tag, 1);
+                put(&n, sizeof n);
+                if (text) put(text, size_t(n));
+            }
+            }
         }
-        case SQLITE_NULL:
-            tag = 3;
-            put(&tag, 1);
-            break;
-        default: {
-            tag = 4;
-            const unsigned char* text = sqlite3_value_text(argv[i]);
-            const int64_t n = sqlite3_value_bytes(argv[i]);
-            put(&tag, 1);
-            put(&n, sizeof n);
-            if (text) put(text, size_t(n));
-        }
-        }
+    } catch (const std::bad_alloc&) {
+        return sqlite3_result_error_nomem(ctx);
     }
     unsigned char out[32];
     crypto_generichash(out, sizeof out, bytes.data(), bytes.size(), nullptr, 0);
