@@ -86,6 +86,19 @@ void serveBatches(const std::function<void()>& sellOne)
     }
 }
 
+// The statements this session prepared and ran more than once, without their PREPARE: the
+// desk's and the anchor's are compared, so that the anchor sends what the desk sends, no more and
+// no less. A statement run once is no bill's work (the first desk makes the numbers' row).
+QJsonArray statementsRun(QSqlDatabase c)
+{
+    static const QRegularExpression prepare(QStringLiteral("^PREPARE \\S+ AS "));
+    QJsonArray out;
+    QSqlQuery q(c);
+    if (q.exec("select statement from pg_prepared_statements where generic_plans + custom_plans > 1"))
+        while (q.next()) out << q.value(0).toString().remove(prepare);
+    return out;
+}
+
 // One desk process: sells its bills (--bills, or in batches with --serve) and prints what it did
 // as one JSON object.
 int desk(const QStringList& args)
@@ -123,6 +136,7 @@ int desk(const QStringList& args)
                                   {"retries", db::conflictRetries()},
                                   {"auditMs", ms},
                                   {"numbers", numbers},
+                                  {"statements", statementsRun(db::connection())},
                                   {"errors", errors}})
             .toJson(QJsonDocument::Compact)));
     db::close();
@@ -162,7 +176,7 @@ const char* const kInsertHead =
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '0', '3', '0', '0', '0', ?)";
 const char* const kInsertLine =
     "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, hsnum, zkMoney, "
-    "almoney, cbprice, remark, cbmoney, flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, '0') "
+    "almoney, cbprice, remark, flag, cbmoney) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', NULL) "
     "RETURNING ord";
 // The audit's day and time are the server's, taken by the claim itself, as the desk takes them.
 const char* const kClaim =
@@ -172,7 +186,8 @@ const char* const kClaim =
     "yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag, mat_xchumt.storeno, '', (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate "
     ">= COALESCE(?, date(getdate())) AND StoreNo IN (mat_xchumt.storeno)), mat_xchumt.checkdate";
 const char* const kCard =
-    "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + ?, SJjf = SJjf + ?, TotalJF = TotalJF + ?, ReturnJF = ReturnJF + ? "
+    "UPDATE Vip_Cardinfo SET Cardvalue = round(Cardvalue + ?, 4), SJjf = round(SJjf + ?, 4), TotalJF = round(TotalJF "
+    "+ ?, 4), ReturnJF = round(ReturnJF + ?, 4) "
     "WHERE card_id = ? AND static = '2' AND Cardvalue + ? >= -0.00005 AND SJjf >= ? - 0.00005 AND SJjf + ? >= -0.00005";
 const char* const kLedger =
     "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, "
@@ -191,6 +206,7 @@ int anchorDesk(const QStringList& args)
     const db::ConnSettings cs = connectionFromArgs(args);
     QStringList errors, numbers;
     QList<double> ms;
+    QJsonArray statementsj;
     int audited = 0;
     // The posting as the program sends it: its text follows the engine of the shared connection
     // (the audit order from the server's sequence on PostgreSQL), so it is made with that
@@ -304,6 +320,7 @@ int anchorDesk(const QStringList& args)
             if (args.contains("--serve")) serveBatches(sellOne);
             else
                 for (int i = 0; i < bills; ++i) sellOne();
+            statementsj = statementsRun(c);
         }   // the statements go before their connection
         c.close();
     }
@@ -317,6 +334,7 @@ int anchorDesk(const QStringList& args)
                                                     {"retries", 0},
                                                     {"auditMs", msj},
                                                     {"numbers", numbersj},
+                                                    {"statements", statementsj},
                                                     {"errors", errorsj}})
                               .toJson(QJsonDocument::Compact)));
     return 0;
@@ -455,6 +473,7 @@ struct Side {
     int audited = 0;
     QList<double> ms;
     QStringList numbers;
+    QSet<QString> statements;   // what its processes prepared and ran
 };
 
 // Waits for the line word from each of procs; false when one ended or said anything else.
@@ -550,6 +569,7 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                 side.audited += o["audited"].toInt();
                 for (const QJsonValue v : o["auditMs"].toArray()) side.ms << v.toDouble();
                 for (const QJsonValue v : o["numbers"].toArray()) side.numbers << v.toString();
+                for (const QJsonValue v : o["statements"].toArray()) side.statements << v.toString();
                 const QJsonArray errors = o["errors"].toArray();
                 for (int i = 0; i < errors.size() && i < 3; ++i) failures << side.who + " showed: " + errors[i].toString();
                 delete p;
@@ -570,6 +590,17 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                     .arg(percentile(side.rates, 1), 0, 'f', 1)
                     .arg(percentile(side.ms, 0.5), 0, 'f', 2)
                     .arg(percentile(side.ms, 0.95), 0, 'f', 2));
+        }
+        if (sides[0].statements != sides[1].statements) {
+            const auto only = [](const QSet<QString>& a, const QSet<QString>& b) {
+                QStringList out;
+                for (const QString& t : a - b) out << t.left(120);
+                return out.join(" | ");
+            };
+            failures << QStringLiteral("%1 desks: the anchor did not send the desk's statements (the desk alone: %2; the "
+                                       "anchor alone: %3)")
+                            .arg(desks)
+                            .arg(only(sides[0].statements, sides[1].statements), only(sides[1].statements, sides[0].statements));
         }
         const double program = sides[0].seconds > 0 ? sides[0].asked / sides[0].seconds : 0,
                      anchor = sides[1].seconds > 0 ? sides[1].asked / sides[1].seconds : 0;

@@ -1165,7 +1165,19 @@ qint64 insertKeyed(const QString& insertSql, const QString& keyColumn, const Par
         q.finish();
         return key;
     }
-    Rows q = kept(insertSql + " RETURNING " + keyColumn).exec(params);
+    // The RETURNING form of an insert text met before is found by that text's buffer, as kept()
+    // finds a text: a document's lines would otherwise build, hash and compare it once each.
+    struct Known {
+        QString insert, key;
+        PreparedStmt* stmt;
+    };
+    static std::unordered_map<const QChar*, Known> returning;
+    auto it = returning.find(insertSql.constData());
+    if (it == returning.end() || it->second.key != keyColumn)
+        it = returning.insert_or_assign(insertSql.constData(),
+                                        Known{insertSql, keyColumn, &kept(insertSql + " RETURNING " + keyColumn)})
+                 .first;
+    Rows q = it->second.stmt->exec(params);
     if (!q.next()) {
         q.finish();
         throw DbError(DbError::Other, QStringLiteral("插入的行没有返回编号"));

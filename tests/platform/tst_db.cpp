@@ -555,6 +555,26 @@ private slots:
                                                : "3:b88e1d0b084a2a4ee879bc763ad71e46144240cd275ca0ddd7fd135665d089aa"));
     }
 
+    // An insert's key comes back for each row, whether its text is held in one string or made
+    // anew at each call; asked for another column, the same text gives that column (PostgreSQL
+    // reads the column named; SQLite gives the row's key).
+    void insertKeyedGivesEachRowsKey()
+    {
+        db::execute(schema::expand("create temp table tkey(ord {ID}, n {INT})", db::engine()));
+        const QString held = QStringLiteral("insert into tkey(n) values(:n)");
+        QList<qint64> keys;
+        for (int i = 0; i < 3; ++i) keys << db::insertKeyed(held, "ord", {{"n", 10 + i}});
+        keys << db::insertKeyed(QStringLiteral("insert into tkey(n) values(") + ":n)", "ord", {{"n", 13}});
+        const bool server = db::engine() == db::Engine::PostgreSQL;
+        const qint64 other = db::insertKeyed(held, server ? "n" : "ord", {{"n", 14}});
+        keys << db::insertKeyed(held, "ord", {{"n", 15}});
+        QCOMPARE(other, server ? 14 : db::scalar("select ord from tkey where n = 14").toLongLong());
+        QCOMPARE(keys.size(), 5);
+        const QList<int> ns{10, 11, 12, 13, 15};
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(db::scalar("select n from tkey where ord = :k", {{"k", keys[i]}}).toInt(), ns[i]);
+    }
+
     // Every figure bound is checked where it is bound, whoever binds it: one the column or the
     // engine would not keep exactly is refused aloud naming it, and nothing of the transaction
     // stays; one just inside is kept exactly. Sums are read back exactly on both engines.
