@@ -86,16 +86,17 @@ void serveBatches(const std::function<void()>& sellOne)
     }
 }
 
-// The statements this session prepared and ran more than once, without their PREPARE: the
-// desk's and the anchor's are compared, so that the anchor sends what the desk sends, no more and
-// no less. A statement run once is no bill's work (the first desk makes the numbers' row).
-QJsonArray statementsRun(QSqlDatabase c)
+// The statements this session prepared and ran, without their PREPARE, with how often each ran:
+// the desk's and the anchor's are compared, so that the anchor sends what the desk sends, no more
+// and no less.
+QJsonObject statementsRun(QSqlDatabase c)
 {
     static const QRegularExpression prepare(QStringLiteral("^PREPARE \\S+ AS "));
-    QJsonArray out;
+    QJsonObject out;
     QSqlQuery q(c);
-    if (q.exec("select statement from pg_prepared_statements where generic_plans + custom_plans > 1"))
-        while (q.next()) out << q.value(0).toString().remove(prepare);
+    if (q.exec("select statement, generic_plans + custom_plans from pg_prepared_statements "
+               "where generic_plans + custom_plans > 0"))
+        while (q.next()) out[q.value(0).toString().remove(prepare)] = q.value(1).toInt();
     return out;
 }
 
@@ -206,7 +207,7 @@ int anchorDesk(const QStringList& args)
     const db::ConnSettings cs = connectionFromArgs(args);
     QStringList errors, numbers;
     QList<double> ms;
-    QJsonArray statementsj;
+    QJsonObject statementsj;
     int audited = 0;
     // The posting as the program sends it: its text follows the engine of the shared connection
     // (the audit order from the server's sequence on PostgreSQL), so it is made with that
@@ -473,7 +474,7 @@ struct Side {
     int audited = 0;
     QList<double> ms;
     QStringList numbers;
-    QSet<QString> statements;   // what its processes prepared and ran
+    QHash<QString, int> statements;   // what its processes prepared and ran, how often
 };
 
 // Waits for the line word from each of procs; false when one ended or said anything else.
@@ -569,7 +570,8 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                 side.audited += o["audited"].toInt();
                 for (const QJsonValue v : o["auditMs"].toArray()) side.ms << v.toDouble();
                 for (const QJsonValue v : o["numbers"].toArray()) side.numbers << v.toString();
-                for (const QJsonValue v : o["statements"].toArray()) side.statements << v.toString();
+                const QJsonObject run = o["statements"].toObject();
+                for (auto it = run.begin(); it != run.end(); ++it) side.statements[it.key()] += it.value().toInt();
                 const QJsonArray errors = o["errors"].toArray();
                 for (int i = 0; i < errors.size() && i < 3; ++i) failures << side.who + " showed: " + errors[i].toString();
                 delete p;
@@ -591,12 +593,15 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                     .arg(percentile(side.ms, 0.5), 0, 'f', 2)
                     .arg(percentile(side.ms, 0.95), 0, 'f', 2));
         }
-        if (sides[0].statements != sides[1].statements) {
-            const auto only = [](const QSet<QString>& a, const QSet<QString>& b) {
-                QStringList out;
-                for (const QString& t : a - b) out << t.left(120);
-                return out.join(" | ");
-            };
+        // A statement run once on one side alone is no bill's work (the first desk on a fresh
+        // database makes the numbers' row).
+        const auto only = [](const QHash<QString, int>& a, const QHash<QString, int>& b) {
+            QStringList out;
+            for (auto it = a.begin(); it != a.end(); ++it)
+                if (it.value() > 1 && !b.contains(it.key())) out << it.key().left(120);
+            return out.join(" | ");
+        };
+        if (!only(sides[0].statements, sides[1].statements).isEmpty() || !only(sides[1].statements, sides[0].statements).isEmpty()) {
             failures << QStringLiteral("%1 desks: the anchor did not send the desk's statements (the desk alone: %2; the "
                                        "anchor alone: %3)")
                             .arg(desks)
