@@ -164,6 +164,22 @@ private slots:
         QVERIFY2(rows > 0 && rows <= 400, qPrintable(plan.left(400)));
     }
 
+    // The stock rows' pages keep room for their postings' new versions on the server, in a new
+    // database and, from its upgrade, in one made before.
+    void stockRowsKeepRoomOnTheirPages()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the server's pages");
+        const auto room = [] {
+            return db::scalar("select array_to_string(reloptions, ',') from pg_class where relname = 'mat_kc'").toString();
+        };
+        QCOMPARE(room(), QString("fillfactor=80"));
+        db::execute("ALTER TABLE mat_kc RESET (fillfactor)");
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(17)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(room(), QString("fillfactor=80"));
+    }
+
     // The server refuses a line written under an audited header of a carried-over month, asked of
     // the header the line leaves and the one it goes to; a held header's lines and a later month's
     // stay free. One row per locked header; a transfer is closed by either of its warehouses.

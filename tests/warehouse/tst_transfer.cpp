@@ -284,6 +284,25 @@ private slots:
         QCOMPARE(stock("02"), Fixed(30));
     }
 
+    // A posting rewrites its stock rows where they stand: on the server a row's new version
+    // stays on its page, with room left there, so no index of the stock table takes a new entry
+    // for it, however full the table was written.
+    void postingUpdatesStockRowsInPlace()
+    {
+        if (db::engine() != db::Engine::PostgreSQL) QSKIP("the server's pages");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) select '03', 'F' || i, i, 1, i "
+                    "from generate_series(1, 2000) i");
+        Transfer t = transfer();
+        QVERIFY(warehouse::saveTransfer(t).ok());
+        db::Transaction tx;
+        QVERIFY(warehouse::auditTransfer(t.lsh).ok());
+        QVERIFY(warehouse::unAuditTransfer(t.lsh).ok());
+        const QSqlRecord r = db::records("select pg_stat_get_xact_tuples_updated('mat_kc'::regclass), "
+                                         "pg_stat_get_xact_tuples_hot_updated('mat_kc'::regclass)").value(0);
+        QVERIFY(r.value(0).toInt() >= 2);
+        QCOMPARE(r.value(1).toInt(), r.value(0).toInt());
+    }
+
     // A transfer that would take more than the out warehouse holds is not audited, and nothing
     // of the audit stays.
     void shortStockRefusesTheWholeAudit()
