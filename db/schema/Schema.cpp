@@ -93,7 +93,7 @@ QString auditOrderSequence() { return kPgOnly + "CREATE SEQUENCE IF NOT EXISTS m
 
 QString keptPostingsRoom() { return kPgOnly + "ALTER TABLE Mat_KCundo SET (fillfactor = 50)"; }
 
-QString stockRowsRoom() { return kPgOnly + "ALTER TABLE mat_kc SET (fillfactor = 80)"; }
+QString roomForRewrites(const QString& table) { return kPgOnly + "ALTER TABLE " + table + " SET (fillfactor = 80)"; }
 
 namespace {
 const QStringList kPostedLines{"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt",
@@ -550,7 +550,8 @@ QList<Migration> migrations()
         {.number = 15, .statements = {}},   // password strings that prove nothing, tries per role; the log's wide number
         {.number = 16, .statements = {}},   // PostgreSQL: the stock value adjustments under the period lock
         {.number = 17, .statements = {}},   // the posted lines by goods and document (made before the migrations)
-        {.number = 18, .statements = {stockRowsRoom()}},   // PostgreSQL: room on the stock rows' pages
+        {.number = 18,   // PostgreSQL: room on the pages of the stock rows and the member cards
+         .statements = {roomForRewrites("mat_kc"), roomForRewrites("Vip_Cardinfo")}},
     };
 }
 

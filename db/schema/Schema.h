@@ -76,10 +76,10 @@ QString auditOrderSequence();
 // kept posting round (a new version of each of its lines) writes each version beside the old one
 // and leaves the indexes as they are, instead of writing a line and two index entries anew.
 QString keptPostingsRoom();
-// PostgreSQL: every posting rewrites its stock rows; with a fifth of each page kept free the new
-// version stays on the row's page and no index takes an entry for it (from a full page it would
-// go elsewhere, through every index of the table).
-QString stockRowsRoom();
+// PostgreSQL: a table whose rows the postings rewrite in place (stock rows, member cards' money
+// and points) keeps a fifth of each page free, so that a row's new version stays on its page and
+// no index takes an entry for it (from a full page it would go elsewhere, through every index).
+QString roomForRewrites(const QString& table);
 // The lines of the documents that move stock, by goods and document: whether a document still
 // moves a goods item is found among that item's lines of that document alone. Empty for other
 // line tables.

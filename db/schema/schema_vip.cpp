@@ -32,7 +32,7 @@ Part vipSchema()
                       {"CREATE UNIQUE INDEX ux_vip_cardinfo ON Vip_Cardinfo(card_id)",
                        "CREATE INDEX ix_vip_cardinfo_lb ON Vip_Cardinfo(Lb)",
                        "CREATE INDEX ix_vip_cardinfo_tel ON Vip_Cardinfo(tel)",
-                       "CREATE INDEX ix_vip_cardinfo_static ON Vip_Cardinfo(static)"},
+                       "CREATE INDEX ix_vip_cardinfo_static ON Vip_Cardinfo(static)", roomForRewrites("Vip_Cardinfo")},
                       {}};
 
     p.tables << Table{"Vip_cardinfoLog",

@@ -164,20 +164,50 @@ private slots:
         QVERIFY2(rows > 0 && rows <= 400, qPrintable(plan.left(400)));
     }
 
-    // The stock rows' pages keep room for their postings' new versions on the server, in a new
-    // database and, from its upgrade, in one made before.
-    void stockRowsKeepRoomOnTheirPages()
+    // The tables whose rows the postings rewrite in place keep room on their pages on the
+    // server, in a new database and, from its upgrade, in one made before: a row rewritten as a
+    // posting rewrites it stays on its page however full the table was written, and no index
+    // takes an entry for it.
+    void rewrittenRowsStayOnTheirPages_data()
     {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("rewrite");
+        QTest::newRow("stock rows") << "mat_kc"
+                                    << "insert into mat_kc(storeno, matno, num, price, alMoney) select '01', 'F' || i, i, 1, i "
+                                       "from generate_series(1, 3000) i"
+                                    << "update mat_kc set num = num - 1.5, alMoney = alMoney - 1.5, price = 1 "
+                                       "where matno in ('F1', 'F2', 'F3')";
+        QTest::newRow("member cards") << "Vip_Cardinfo"
+                                      << "insert into Vip_Cardinfo(card_id, cd_name, tel, Cardvalue, SJjf, TotalJF) "
+                                         "select 'C' || i, '会员' || i, '139' || i, 100, 10, 10 from generate_series(1, 3000) i"
+                                      << "update Vip_Cardinfo set Cardvalue = round(Cardvalue - 9.99, 4), SJjf = round(SJjf + 9.99, 4), "
+                                         "TotalJF = round(TotalJF + 9.99, 4) where card_id in ('C1', 'C2', 'C3')";
+    }
+    void rewrittenRowsStayOnTheirPages()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, fill);
+        QFETCH(QString, rewrite);
         if (!qrtest::onPostgres()) QSKIP("the server's pages");
-        const auto room = [] {
-            return db::scalar("select array_to_string(reloptions, ',') from pg_class where relname = 'mat_kc'").toString();
+        const auto room = [&] {
+            return db::scalar("select array_to_string(reloptions, ',') from pg_class where relname = lower(:t)", {{"t", table}})
+                .toString();
         };
         QCOMPARE(room(), QString("fillfactor=80"));
-        db::execute("ALTER TABLE mat_kc RESET (fillfactor)");
+        db::execute("ALTER TABLE " + table + " RESET (fillfactor)");
         db::execute("delete from qr_schema");
         db::execute("insert into qr_schema(version) values(17)");
         QVERIFY(schema::upgradeIfOlder());
         QCOMPARE(room(), QString("fillfactor=80"));
+
+        db::execute(fill);
+        db::Transaction t;
+        QCOMPARE(db::execute(rewrite), 3);
+        const QSqlRecord r = db::records("select pg_stat_get_xact_tuples_updated(CAST(:t AS regclass)), "
+                                         "pg_stat_get_xact_tuples_hot_updated(CAST(:t AS regclass))",
+                                         {{"t", table.toLower()}}).value(0);
+        QCOMPARE(r.value(1).toInt(), 3);
     }
 
     // The server refuses a line written under an audited header of a carried-over month, asked of
