@@ -601,12 +601,13 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                 if (it.value() > 1 && !b.contains(it.key())) out << it.key().left(120);
             return out.join(" | ");
         };
-        if (!only(sides[0].statements, sides[1].statements).isEmpty() || !only(sides[1].statements, sides[0].statements).isEmpty()) {
+        const QString deskAlone = only(sides[0].statements, sides[1].statements),
+                      anchorAlone = only(sides[1].statements, sides[0].statements);
+        if (!deskAlone.isEmpty() || !anchorAlone.isEmpty())
             failures << QStringLiteral("%1 desks: the anchor did not send the desk's statements (the desk alone: %2; the "
                                        "anchor alone: %3)")
                             .arg(desks)
-                            .arg(only(sides[0].statements, sides[1].statements), only(sides[1].statements, sides[0].statements));
-        }
+                            .arg(deskAlone, anchorAlone);
         const double program = sides[0].seconds > 0 ? sides[0].asked / sides[0].seconds : 0,
                      anchor = sides[1].seconds > 0 ? sides[1].asked / sides[1].seconds : 0;
         say(QStringLiteral("%1 desks: program %2 bills/s, anchor %3 bills/s, program/anchor %4 (batch pairs: median %5, "
