@@ -337,6 +337,9 @@ private:
             Desk().run(t.editLog(saved, form, [&] { return readHead(Desk(), lsh); }));
         }
         QList<Line> kept;
+        // The new lines go in together, after the changed ones: one round trip for many lines.
+        QList<db::Params> newLines;
+        QList<qsizetype> newAt;
         for (Line l : saved.lines) {
             if (t.isLine(l)) {
                 db::Params p = t.lineParams(lsh, l);
@@ -344,7 +347,8 @@ private:
                     p.insert("ord", l.ord);
                     db::kept(s.lineUpdate).exec(p).finish();
                 } else {
-                    l.ord = db::insertKeyed(s.lineInsert, QStringLiteral("ord"), p);
+                    newAt << kept.size();
+                    newLines << std::move(p);
                 }
                 kept << l;
             } else if (l.ord > 0) {
@@ -353,6 +357,8 @@ private:
                 kept << l;
             }
         }
+        const QList<qint64> ords = db::insertKeyedAll(s.lineInsert, QStringLiteral("ord"), newLines);
+        for (qsizetype i = 0; i < newAt.size(); ++i) kept[newAt[i]].ord = ords[i];
         saved.lines = kept;
         saved.removedOrds.clear();
         doc = saved;

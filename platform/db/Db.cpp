@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
@@ -57,6 +58,9 @@ fault::AtCommit g_atCommit = fault::AtCommit::None;
 bool g_stopOnKeptLeftOpen = false;
 bool g_serverAway = false;
 int g_generation = 0;
+// Ends of the shared connection's sessions (closed or lost): what was prepared on the server
+// outside the driver belongs to the session it was prepared in.
+quint64 g_sessionsEnded = 0;
 QString g_identity;
 QList<std::function<void()>> g_onRollback;
 // The attempt whose write is under way: each outermost transaction of the shared connection
@@ -411,6 +415,7 @@ void rememberSession()
 // The shared connection as a broken link leaves it: closed, with what lived on it.
 void dropShared()
 {
+    ++g_sessionsEnded;
     for (PreparedStmt* p : preparedStatements()) p->reset();
     if (g_sessionPid) g_lostPid = g_sessionPid;
     g_sessionPid = 0;
@@ -607,6 +612,74 @@ void commitStatement()
     if (failed) raise(QSqlError(QString(), message, QSqlError::StatementError, code), QStringLiteral("COMMIT"));
 }
 
+// Statements sent to the server in one pipeline on the shared connection, in batches each ended
+// by a sync: what each answers is read in order; the first error is kept and raised by end() as it
+// came, once the connection has left the pipeline (the statements after it were not run).
+class Pipeline {
+public:
+    explicit Pipeline(PGconn* conn) : m_conn(conn)
+    {
+        // What a statement left unread (the driver reads rows one by one) is dropped first.
+        while (PGresult* r = PQgetResult(m_conn)) PQclear(r);
+        if (!PQenterPipelineMode(m_conn)) lost();
+    }
+    PGconn* conn() const { return m_conn; }
+    bool failed() const { return m_failed; }
+    // The batch of count statements sent since the last sync (sent: every send went out) is
+    // synced and its answers read; each answer but an error goes to answer(result, i).
+    void sync(bool sent, qsizetype count, const std::function<void(PGresult*, qsizetype)>& answer = {})
+    {
+        sent = sent && PQpipelineSync(m_conn);
+        if (!sent) m_failed = true;
+        // Each statement's results end with a null; the batch's end is its sync.
+        for (qsizetype ended = 0; sent && ended < count;) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                ++ended;
+                continue;
+            }
+            if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
+                if (!m_failed) {
+                    m_failed = true;
+                    m_message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                    m_code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+                }
+            } else if (answer && PQresultStatus(r) != PGRES_PIPELINE_ABORTED) {
+                answer(r, ended);
+            }
+            PQclear(r);
+            if (PQstatus(m_conn) == CONNECTION_BAD) break;
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD) lost();
+        if (sent)
+            if (PGresult* r = PQgetResult(m_conn)) PQclear(r);
+    }
+    // A failure that is no error of the server's.
+    void fail(const QString& message)
+    {
+        if (std::exchange(m_failed, true)) return;
+        m_message = message;
+    }
+    void end(const QString& sql)
+    {
+        if (!PQexitPipelineMode(m_conn) || PQstatus(m_conn) == CONNECTION_BAD) lost();
+        if (m_failed)
+            raise(QSqlError(QString(), m_message.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_conn)) : m_message,
+                            QSqlError::StatementError, m_code),
+                  sql);
+    }
+
+private:
+    [[noreturn]] static void lost()
+    {
+        dropShared();
+        throw DbError(DbError::Connection, kLostText);
+    }
+    PGconn* m_conn;
+    bool m_failed = false;
+    QString m_message, m_code;
+};
+
 // BEGIN and the attempt's key taken in one round trip: both sent in one pipeline, the key bound.
 // An error of either is raised as it came; begun but not holding the key, the transaction is
 // aborted, and the caller rolls it back.
@@ -614,43 +687,13 @@ void beginHoldingKey(const QString& key)
 {
     PGconn* conn = sharedPgConn();
     if (!conn) notOpen();
-    const auto lost = [] {
-        dropShared();
-        throw DbError(DbError::Connection, kLostText);
-    };
-    // What a statement left unread (the driver reads rows one by one) is dropped first.
-    while (PGresult* r = PQgetResult(conn)) PQclear(r);
-    if (!PQenterPipelineMode(conn)) lost();
+    Pipeline p(conn);
     const QByteArray k = key.toUtf8();
     const char* const values[1] = {k.constData()};
-    const bool sent = PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
-                      && PQsendQueryParams(conn, kTakeAttemptKey, 1, nullptr, values, nullptr, nullptr, 0)
-                      && PQpipelineSync(conn);
-    QString message, code;
-    bool failed = !sent;
-    // Each statement's results end with a null; the pipeline's end is its sync.
-    for (int ended = 0; sent && ended < 2;) {
-        PGresult* r = PQgetResult(conn);
-        if (!r) {
-            ++ended;
-            continue;
-        }
-        if (PQresultStatus(r) == PGRES_FATAL_ERROR && !failed) {
-            failed = true;
-            message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-            code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        }
-        PQclear(r);
-        if (PQstatus(conn) == CONNECTION_BAD) break;
-    }
-    if (PQstatus(conn) == CONNECTION_BAD) lost();
-    if (sent)
-        if (PGresult* r = PQgetResult(conn)) PQclear(r);
-    if (!PQexitPipelineMode(conn) || PQstatus(conn) == CONNECTION_BAD) lost();
-    if (failed)
-        raise(QSqlError(QString(), message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : message,
-                        QSqlError::StatementError, code),
-              QString::fromLatin1(kTakeAttemptKey));
+    p.sync(PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
+               && PQsendQueryParams(conn, kTakeAttemptKey, 1, nullptr, values, nullptr, nullptr, 0),
+           2);
+    p.end(QString::fromLatin1(kTakeAttemptKey));
 }
 
 QString sessionSettingsSql()
@@ -869,6 +912,7 @@ QSqlQuery& PreparedStmt::execOnce(const Params& params)
 void close()
 {
     g_opened = false;
+    ++g_sessionsEnded;
     for (PreparedStmt* p : preparedStatements()) p->reset();
     g_txDepth = 0;
     g_txDoomed = false;
@@ -1185,6 +1229,139 @@ qint64 insertKeyed(const QString& insertSql, const QString& keyColumn, const Par
     const qint64 key = q.value(0).toLongLong();
     q.finish();
     return key;
+}
+
+namespace {
+// A statement's text with its ":name" placeholders numbered $1, $2, … where they stand (a name
+// met twice takes two numbers), as the driver numbers them; and the names in that order.
+struct Numbered {
+    QByteArray text;
+    QStringList names;
+};
+Numbered numbered(const QString& sql)
+{
+    const auto word = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    };
+    QString out;
+    out.reserve(sql.size() + 16);
+    QStringList names;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u':' && (i == 0 || sql.at(i - 1) != u':') && i + 1 < sql.size() && word(sql.at(i + 1))) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && word(sql.at(end))) ++end;
+            names << sql.mid(i + 1, end - i - 1);
+            out += u'$' + QString::number(names.size());
+            i = end;
+            continue;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        }
+        out += c;
+        ++i;
+    }
+    return {out.toUtf8(), names};
+}
+
+// A bound value as PostgreSQL reads it as text for the parameter's type (checked and converted
+// as for the driver); false for a kind of value sent only through the driver.
+bool pgText(const QVariant& raw, std::optional<QByteArray>& out)
+{
+    const QVariant v = prepareValue(raw);
+    out.reset();
+    if (!v.isValid() || v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString t = v.toString();
+        if (t.contains(QChar(0))) return false;
+        out = t.toUtf8();
+        return true;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out = v.toString().toLatin1();
+        return true;
+    case QMetaType::Double:
+        out = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Rows sent between two waits for the server: their answers stay far below what the socket
+// holds, so that neither side blocks writing while the other does.
+constexpr qsizetype kPipelineRows = 100;
+}
+
+QList<qint64> insertKeyedAll(const QString& insertSql, const QString& keyColumn, const QList<Params>& rows)
+{
+    QList<qint64> keys;
+    keys.reserve(rows.size());
+    const auto oneByOne = [&] {
+        for (const Params& p : rows) keys << insertKeyed(insertSql, keyColumn, p);
+        return keys;
+    };
+    // Only inside a transaction: a lost link there fails the whole, which is never sent twice.
+    PGconn* conn = g_txDepth > 0 && !rows.isEmpty() ? sharedPgConn() : nullptr;
+    if (!conn) return oneByOne();
+    struct Piped {
+        QString insert, key;
+        Numbered statement;
+        QByteArray name;
+        quint64 preparedIn = ~quint64(0);
+    };
+    static std::unordered_map<const QChar*, Piped> known;
+    static int named = 0;
+    auto it = known.find(insertSql.constData());
+    if (it == known.end() || it->second.key != keyColumn)
+        it = known
+                 .insert_or_assign(insertSql.constData(),
+                                   Piped{insertSql, keyColumn, numbered(insertSql + " RETURNING " + keyColumn),
+                                         "qr_rows_" + QByteArray::number(++named)})
+                 .first;
+    Piped& st = it->second;
+    const QStringList& names = st.statement.names;
+    const int n = int(names.size());
+    // Every value is made (and every figure checked) before anything is sent.
+    std::vector<std::optional<QByteArray>> values(size_t(rows.size()) * size_t(n));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (int i = 0; i < n; ++i)
+            if (!pgText(rows[r].value(names[i]), values[size_t(r) * size_t(n) + size_t(i)])) return oneByOne();
+    std::vector<const char*> pointers(values.size());
+    for (size_t i = 0; i < values.size(); ++i) pointers[i] = values[i] ? values[i]->constData() : nullptr;
+
+    Pipeline pipe(conn);
+    for (qsizetype from = 0; from < rows.size() && !pipe.failed(); from += kPipelineRows) {
+        workTick();
+        const qsizetype to = std::min(rows.size(), from + kPipelineRows);
+        const bool prepare = st.preparedIn != g_sessionsEnded;
+        bool sent = !prepare || PQsendPrepare(conn, st.name.constData(), st.statement.text.constData(), n, nullptr);
+        for (qsizetype r = from; sent && r < to; ++r)
+            sent = PQsendQueryPrepared(conn, st.name.constData(), n, pointers.data() + size_t(r) * size_t(n), nullptr,
+                                       nullptr, 0);
+        g_statements += to - from;
+        pipe.sync(sent, (to - from) + (prepare ? 1 : 0), [&](PGresult* r, qsizetype i) {
+            if (prepare && i == 0) {
+                st.preparedIn = g_sessionsEnded;
+            } else if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 1) {
+                keys << QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+            } else {
+                pipe.fail(QStringLiteral("插入的行没有返回编号"));
+            }
+        });
+    }
+    pipe.end(insertSql);
+    return keys;
 }
 
 bool exists(const QString& sql, const Params& params)

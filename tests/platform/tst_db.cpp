@@ -575,6 +575,134 @@ private slots:
             QCOMPARE(db::scalar("select n from tkey where ord = :k", {{"k", keys[i]}}).toInt(), ns[i]);
     }
 
+    // A document's new lines go in together: every row comes back with its own key in the order
+    // given and is stored exactly as bound (figures, quotes, a placeholder's look-alike inside a
+    // quoted text, an empty and a missing text), over more rows than one round trip carries.
+    void insertKeyedAllKeepsEveryRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one") << 1;
+        QTest::newRow("three") << 3;
+        QTest::newRow("two hundred and fifty") << 250;
+    }
+    void insertKeyedAllKeepsEveryRow()
+    {
+        QFETCH(int, rows);
+        db::execute(schema::expand("create temp table tall(ord {ID}, n {INT}, v {NUM}, t {TEXT}, note {TEXT})",
+                                   db::engine()));
+        const QString insert = QStringLiteral("insert into tall(n, v, t, note) values(:n, :v, :t, 'at :n, '':v''')");
+        const QStringList texts{"O'Brien :v", "", "商品 \"A\"", QString()};
+        const QStringList figures{"9.99", "1.5", "0.3333", "-2857.1428"};
+        QList<db::Params> params;
+        for (int i = 0; i < rows; ++i)
+            params << db::Params{{"n", i}, {"v", QVariant::fromValue(Fixed::fromString(figures[i % 4]))},
+                                 {"t", texts[i % 4].isNull() ? QVariant() : QVariant(texts[i % 4])}};
+        QList<qint64> keys;
+        {
+            db::Transaction t;
+            keys = db::insertKeyedAll(insert, "ord", params);
+            t.commit();
+        }
+        QCOMPARE(keys.size(), rows);
+        QCOMPARE(db::scalar("select count(*) from tall").toInt(), rows);
+        for (int i = 0; i < rows; ++i) {
+            if (i) QVERIFY(keys[i] > keys[i - 1]);
+            db::Rows q = db::exec("select n, v, t, note from tall where ord = :k", {{"k", keys[i]}});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), i);
+            QCOMPARE(Fixed::fromVariant(q.value(1)), Fixed::fromString(figures[i % 4]));
+            QCOMPARE(q.isNull(2), texts[i % 4].isNull());
+            QCOMPARE(q.value(2).toString(), texts[i % 4].isNull() ? QString() : texts[i % 4]);
+            QCOMPARE(q.value(3).toString(), QStringLiteral("at :n, ':v'"));
+        }
+    }
+
+    // One row refused fails them all and leaves none, whether its figure is refused as it is bound
+    // or the server refuses the row in a later round trip than the first; the connection goes on.
+    void insertKeyedAllFailsWhole_data()
+    {
+        QTest::addColumn<int>("bad");
+        QTest::addColumn<bool>("figure");
+        QTest::newRow("a figure beyond the column, first row") << 0 << true;
+        QTest::newRow("a figure beyond the column, last row") << 149 << true;
+        QTest::newRow("a missing number, second round trip") << 120 << false;
+        QTest::newRow("a missing number, first row") << 0 << false;
+    }
+    void insertKeyedAllFailsWhole()
+    {
+        QFETCH(int, bad);
+        QFETCH(bool, figure);
+        db::execute(schema::expand("create temp table tbad(ord {ID}, n {INT} NOT NULL, v {NUM})", db::engine()));
+        const QString insert = QStringLiteral("insert into tbad(n, v) values(:n, :v)");
+        QList<db::Params> params;
+        for (int i = 0; i < 150; ++i)
+            params << db::Params{{"n", i == bad && !figure ? QVariant() : QVariant(i)},
+                                 {"v", QVariant::fromValue(Fixed::fromVariant(i == bad && figure ? "100000000000000" : "9.99"))}};
+        std::optional<db::DbError> caught;
+        try {
+            db::Transaction t;
+            db::execute("insert into tbad(n, v) values(-1, 1)");
+            db::insertKeyedAll(insert, "ord", params);
+            t.commit();
+        } catch (const db::DbError& e) {
+            caught = e;
+        }
+        QVERIFY(caught);
+        QCOMPARE(caught->kind() == db::DbError::Figure, figure);
+        QCOMPARE(db::scalar("select count(*) from tbad").toInt(), 0);
+        params[bad] = db::Params{{"n", bad}, {"v", QVariant::fromValue(Fixed::fromString("1.5"))}};
+        db::Transaction t;
+        QCOMPARE(db::insertKeyedAll(insert, "ord", params).size(), 150);
+        t.commit();
+        QCOMPARE(Fixed::fromVariant(db::scalar("select sum(v) from tbad")), Fixed::fromString("1490.01"));
+    }
+
+    // The server ended the desk's session: between two transactions, the next one begins on a new
+    // session and its rows go in (what was prepared died with the old session); inside one, the
+    // rows fail as a lost link and none of the transaction stays.
+    void insertKeyedAllAfterALostSession()
+    {
+        if (!qrtest::onPostgres()) QSKIP("a server session: PostgreSQL only");
+        db::execute(schema::expand("create table tlost(ord {ID}, n {INT})", db::engine()));
+        const QString insert = QStringLiteral("insert into tlost(n) values(:n)");
+        const QList<db::Params> two{{{"n", 1}}, {{"n", 2}}};
+        const auto endSession = [] {
+            const qint64 pid = db::scalar("select pg_backend_pid()").toLongLong();
+            {
+                QSqlDatabase other = qrtest::ownConnection("ender");
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("ender");
+        };
+        for (int round = 0; round < 2; ++round) {
+            db::Transaction t;
+            QCOMPARE(db::insertKeyedAll(insert, "ord", two).size(), 2);
+            t.commit();
+            endSession();
+        }
+        QCOMPARE(db::scalar("select count(*) from tlost").toInt(), 4);
+        std::optional<db::DbError> caught;
+        try {
+            db::Transaction t;
+            db::execute("insert into tlost(n) values(0)");
+            endSession();
+            db::insertKeyedAll(insert, "ord", two);
+            t.commit();
+        } catch (const db::DbError& e) {
+            caught = e;
+        }
+        QVERIFY(caught);
+        QCOMPARE(caught->kind(), db::DbError::Connection);
+        QCOMPARE(db::scalar("select count(*) from tlost").toInt(), 4);
+        {
+            db::Transaction t;
+            QCOMPARE(db::insertKeyedAll(insert, "ord", two).size(), 2);
+            t.commit();
+        }
+        QCOMPARE(db::scalar("select count(*) from tlost").toInt(), 6);
+    }
+
     // Every figure bound is checked where it is bound, whoever binds it: one the column or the
     // engine would not keep exactly is refused aloud naming it, and nothing of the transaction
     // stays; one just inside is kept exactly. Sums are read back exactly on both engines.
