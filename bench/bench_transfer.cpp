@@ -1,17 +1,18 @@
-// A goods document of 200 lines (or --lines=N): a transfer between two warehouses (the default),
-// a goods receipt (--doc=receipt) or a stocktake (--doc=stocktake). Its save, audit and un-audit
+// A goods document of 200 lines (or --lines=N): a transfer between two warehouses (the default), a
+// goods receipt (--doc=receipt) or a stocktake (--doc=stocktake). Its save, audit and un-audit
 // through the document engine against the same rows written by bare SQL in one transaction each:
 // the number counter, the check that every line's goods are in the operator's scope and stocked,
 // the header and the lines with their keys back; for the audit the claim of the header with its
 // month-lock count and its place in the order of audits, the lines, the stock rows locked in code
 // order, moved as the posting moves them (at cost or at the lines' amounts, whole cents, the moving
 // average) and written by one statement, what a sale or transfer records on its lines, the
-// supplier's payable row of a receipt; for the un-audit the release, the same stock moved back,
-// the record of what it did kept for the audit right after it, the payable row taken back and the
-// log row. Each kind of write is one statement, prepared once, every value bound. Then the time
-// the window takes to show such a document. On the engine the tests use (SQLite; PostgreSQL when
-// QR_TEST_PG names a server). Each repetition times one call, the repetitions of all steps in
-// random turns; the report gives medians, the 95th percentile and the ratios of the medians.
+// supplier's payable row of a receipt; for the un-audit the release, the same stock moved back, the
+// record of what it did kept for the audit right after it, the payable row taken back and the log
+// row; each posting drops what other documents kept of theirs on the rows it moves. Each kind of
+// write is one statement, prepared once, every value bound. Then the time the window takes to show
+// such a document. On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
+// Each repetition times one call, the repetitions of all steps in random turns; the report gives
+// medians, the 95th percentile and the ratios of the medians.
 //
 //   bench_transfer [--doc=transfer|receipt|stocktake] [--lines=N] [--goods=N] [--reps=N]
 //                  [google benchmark options]
@@ -200,6 +201,12 @@ public:
                                + " v WHERE " + m_lines + ".ord = CAST(v.c0 AS bigint)");
         prepared("kept", "INSERT INTO Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) SELECT :lsh, :t, :d, v.c0, v.c1, "
                          "CASE WHEN v.n = 0 THEN :b ELSE '' END FROM " + db::rowListTable(":rows", 2) + " v");
+        // What other documents kept of their postings holds only while nothing else moves their
+        // rows: every posting drops what was kept of each other document with a kept line on a row
+        // it moves, as the engine's posting does.
+        prepared("forget", "DELETE FROM Mat_KCundo WHERE NOT (lsh = :lsh AND srctable = :t) AND (lsh, srctable) IN "
+                           "(SELECT x.lsh, x.srctable FROM Mat_KCundo x JOIN " + db::rowListTable(":rows", 2)
+                               + " v ON x.storeno = " + db::listCode("v.c0") + " AND x.matno = " + db::listCode("v.c1") + ")");
         prepared("payable", "INSERT INTO sup_imoney(lsh, Ys_lsh, sup_no, sup_name, inmoney, yhmoney, salemoney, fyMoney, QK, "
                             "pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, "
                             "bankcard, remarks, flag, mark, stype) VALUES (:lsh, :lsh2, 'S1', '供应商', 0, 0, :sale, 0, 0, '', "
@@ -343,12 +350,12 @@ private:
         }
         run("stock", {{"rows", db::rowList(rows)}});
         if (!records.isEmpty()) run("record", {{"rows", db::rowList(records)}});
-        if (!audit) {
-            QList<QStringList> keys;
-            for (const QStringList& r : rows) keys << QStringList{r[0], r[1]};
+        QList<QStringList> keys;
+        for (const QStringList& r : rows) keys << QStringList{r[0], r[1]};
+        run("forget", {{"lsh", lsh}, {"t", m_lines}, {"rows", db::rowList(keys)}});
+        if (!audit)
             run("kept", {{"lsh", lsh}, {"t", m_lines}, {"d", g_kind == DocKind::Transfer ? 1 : -1},
                          {"rows", db::rowList(keys)}, {"b", db::rowList(rows).toString()}});
-        }
     }
 
     QSqlQuery& exec(const char* name, const db::Params& params)
