@@ -623,7 +623,6 @@ public:
         while (PGresult* r = PQgetResult(m_conn)) PQclear(r);
         if (!PQenterPipelineMode(m_conn)) lost();
     }
-    PGconn* conn() const { return m_conn; }
     bool failed() const { return m_failed; }
     // The batch of count statements sent since the last sync (sent: every send went out) is
     // synced and its answers read; each answer but an error goes to answer(result, i).
@@ -1340,9 +1339,11 @@ QList<qint64> insertKeyedAll(const QString& insertSql, const QString& keyColumn,
     std::vector<const char*> pointers(values.size());
     for (size_t i = 0; i < values.size(); ++i) pointers[i] = values[i] ? values[i]->constData() : nullptr;
 
+    // The busy sign is painted before the pipeline, never inside it: what a paint runs (a timer's
+    // statement) must not reach the connection while it is in a pipeline.
+    workTick();
     Pipeline pipe(conn);
     for (qsizetype from = 0; from < rows.size() && !pipe.failed(); from += kPipelineRows) {
-        workTick();
         const qsizetype to = std::min(rows.size(), from + kPipelineRows);
         const bool prepare = st.preparedIn != g_sessionsEnded;
         bool sent = !prepare || PQsendPrepare(conn, st.name.constData(), st.statement.text.constData(), n, nullptr);
