@@ -28,4 +28,15 @@ QString payMethodName(const QString& code)
     return m ? m->name : QString();
 }
 
+const QString& cashMethodName()
+{
+    static const QString name = QStringLiteral("现金");
+    return name;
+}
+
+QString paidInCash(const QString& nameColumn)
+{
+    return "coalesce(" + nameColumn + ", '') in ('', '" + cashMethodName() + "')";
+}
+
 }

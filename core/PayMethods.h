@@ -18,4 +18,10 @@ std::optional<PayMethod> payMethod(const QString& code);
 // Its name; empty for an empty or unknown code.
 QString payMethodName(const QString& code);
 
+// The name of the method that is paid in cash ("现金"): money taken by it goes into the drawer.
+const QString& cashMethodName();
+// An SQL condition over a stored method name column: true for cash, and for a row that names no
+// method (taken before a method was recorded, counted as cash as it always was).
+QString paidInCash(const QString& nameColumn);
+
 }

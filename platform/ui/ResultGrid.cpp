@@ -273,8 +273,8 @@ void ResultGrid::setRecordCount(int n)
 
 namespace {
 
-// A number as its cell shows it: rounded to the places its column's format shows, so that the
-// footer and the exports count what the clerk sees.
+// A number as its cell shows it: rounded to the places its column's format shows, so that an
+// exported row holds what the clerk sees.
 Fixed shownNumber(const GridColumn& col, const QVariant& v)
 {
     int places = col.kind == GridColumn::Integer ? 0 : std::clamp(col.decimals, 0, 4);
@@ -330,10 +330,10 @@ void ResultGrid::recomputeFooter()
         const GridColumn::Footer f = m_columns.at(c).footer;
         if (f != GridColumn::Sum && f != GridColumn::Average) continue;
         __int128 total = 0;
-        // A sum adds what the rows show, so that it foots on screen.
+        // A sum adds the figures the rows hold and is rounded once, where it is shown: rows
+        // rounded first would add their rounding (0.0050 + 0.0150 is 0.02, not 0.01 + 0.02).
         for (const QVariantList& r : m_model->m_rows)
-            if (c < r.size())
-                total += (f == GridColumn::Sum ? shownNumber(m_columns.at(c), r.at(c)) : Fixed::fromVariant(r.at(c))).raw();
+            if (c < r.size()) total += Fixed::fromVariant(r.at(c)).raw();
         if (f == GridColumn::Average) {
             const auto n = int64_t(m_model->m_rows.size());
             const Fixed avg = Fixed::fromRaw(int64_t(total / std::max<int64_t>(n, 1)));

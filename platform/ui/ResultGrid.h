@@ -67,7 +67,8 @@ public:
     // Footer (off by default): Sum, Count ("记录数:n"; n alone when another column's footer is
     // the label "记录数:" or the column left of it holds a fixed text) and FixedText cells.
     using GridViewBase::setFooterVisible;
-    QVariant footerValue(int c) const;                    // Sum: the sum; Count: the text
+    // Sum: the sum of the rows' figures as held, not as shown; Count: the text.
+    QVariant footerValue(int c) const;
     QString footerText(int c) const { return footerCell(c); }
     // The number "记录数:" shows when the rows are the first pages of a longer list; load(),
     // setRows() and clearRows() go back to counting the rows.

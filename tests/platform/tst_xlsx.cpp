@@ -110,7 +110,9 @@ private slots:
 
     // A result grid exported holds what the screen shows: each number in its column's format
     // (10.8333 shown as 10.83 is 10.83), a cell that shows "0" empty while "0.00" stays a zero,
-    // and footers that are the sums of the rows shown (three 3.3333 shown as 3.33 foot 9.99).
+    // and footers that are the sums of the figures held, rounded once as the screen's footer
+    // rounds them (10.8333 and three 3.3333, shown 10.83 and 3.33, foot 20.83; 1.5 + 1.5 + 2 whole
+    // pieces, shown 2, 2 and 2, foot 5).
     void exportHoldsWhatTheGridShows()
     {
         using C = GridColumn;
@@ -124,9 +126,9 @@ private slots:
                       {"G2", 3.3333, 0, 1.5},
                       {"G3", 3.3333, 0.004, 0},
                       {"G4", 3.3333, 2, 2}});
-        QCOMPARE(grid.footerText(1), QString("20.82"));
+        QCOMPARE(grid.footerText(1), QString("20.83"));
         QCOMPARE(grid.footerText(2), QString("3.26"));
-        QCOMPARE(grid.footerText(3), QString("6"));
+        QCOMPARE(grid.footerText(3), QString("5"));
 
         qrtest::ScriptedAnswerer answers;
         const QString path = file("shown.xlsx");
@@ -138,9 +140,9 @@ private slots:
             for (int c = 0; c < 3; ++c)
                 QVERIFY2(s.value(r + 1, c + 2) == want[r][c],
                          qPrintable(QString("row %1 col %2: %3").arg(r).arg(c).arg(s.value(r + 1, c + 2).toString())));
-        QCOMPARE(s.value(5, 2).toDouble(), 20.82);
+        QCOMPARE(s.value(5, 2).toDouble(), 20.83);
         QCOMPARE(s.value(5, 3).toDouble(), 3.26);
-        QCOMPARE(s.value(5, 4).toDouble(), 6.0);
+        QCOMPARE(s.value(5, 4).toDouble(), 5.0);
 
         // A zero a money column shows as 0.00 is a zero.
         grid.setRows({{"G1", 0, 1, 1}});

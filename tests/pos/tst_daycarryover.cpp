@@ -244,6 +244,70 @@ private slots:
         QVERIFY(!isPosted("S01", D2));
         QVERIFY(qrtest::find<QPushButton>(&w, "BtnPost1"));
     }
+
+    // A recharge paid by a method other than cash counts in 实收 but never reaches the drawer,
+    // as a bill's bank-card tender does not: S03 takes 100.00 of it by the method of the row and
+    // 47.32 in cash on D3. The cashier types the site (and a start for a period), 查询, and
+    // double-clicks 现金结余 for the documents behind it, whose balance ends on the same figure.
+    // A recharge that names no method (made before one was recorded) still counts as cash.
+    void rechargeByTransferLeavesTheCash_data()
+    {
+        QTest::addColumn<QString>("pay");       // method of the 100.00
+        QTest::addColumn<QString>("from");      // typed start; empty: by day
+        QTest::addColumn<QString>("opening");   // 期初额, 实收 and 现金结余 as shown
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("cash");
+        QTest::newRow("转账, the day") << "转账" << "" << "" << "147.32" << "47.32";
+        QTest::newRow("转账, a period from the next day") << "转账" << "20260304" << "47.32" << "" << "47.32";
+        QTest::newRow("转账, a period from the day") << "转账" << "20260303" << "" << "147.32" << "47.32";
+        QTest::newRow("现金, the day") << "现金" << "" << "" << "147.32" << "147.32";
+        QTest::newRow("现金, a period from the next day") << "现金" << "20260304" << "147.32" << "" << "147.32";
+        QTest::newRow("no method, the day") << "" << "" << "" << "147.32" << "147.32";
+    }
+    void rechargeByTransferLeavesTheCash()
+    {
+        QFETCH(QString, pay);
+        QFETCH(QString, from);
+        QFETCH(QString, opening);
+        QFETCH(QString, received);
+        QFETCH(QString, cash);
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S03','三店','1')");
+        db::execute("insert into baseJies(CodeNo, CodeName) values('J0','现金'),('J1','转账')");
+        const QString payNo = pay.isEmpty() ? QString() : pay == "现金" ? "J0" : "J1";
+        db::execute("insert into Vip_Cz(lsh, Card_id, OperCounterno, OperTime, Pay_no, Pay_na, Add_je, ZSje, flag, man_na) "
+                    "values('CZ7', 'V1', 'S03', :d, :no, :na, 100, 0, '1', '小李'), "
+                    "('CZ8', 'V2', 'S03', :d, 'J0', '现金', 47.32, 0, '1', '小李')",
+                    {{"d", db::dateText(D3)}, {"no", payNo}, {"na", pay}});
+
+        TfrmBaseCounter_JzDay w;
+        w.resize(1280, 640);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        qrtest::ScriptedAnswerer a;
+        qrtest::retype(qrtest::find<QLineEdit>(&w, "EdtCust_no"), "S03");
+        if (!from.isEmpty()) {
+            QTest::mouseClick(w.ckb_orderdate, Qt::LeftButton, {}, QPoint(5, w.ckb_orderdate->height() / 2));
+            QVERIFY(!w.ckb_orderdate->isChecked());
+            auto* start = qrtest::find<QDateEdit>(&w, "DTPorderdate");
+            qrtest::retypeDate(start, from);
+            QTest::keyClick(start, Qt::Key_Tab);
+        }
+        qrtest::clickTool(&w, "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        ResultGrid* g = w.grid();
+        QCOMPARE(shown(g, "counterno"), QStringList{"S03"});
+        if (!from.isEmpty()) QCOMPARE(shown(g, "qcM"), QStringList{opening});
+        QCOMPARE(shown(g, "czM"), QStringList{received});
+        QCOMPARE(shown(g, "alM"), QStringList{cash});
+        QCOMPARE(g->footerText(g->columnOf("alM")), cash);
+
+        const QModelIndex balance = g->model()->index(0, g->columnOf("alM"));
+        g->scrollTo(balance);
+        qrtest::doubleClick(g, balance);
+        QVERIFY(w.detailWindow());
+        ResultGrid* d = w.detailWindow()->grid();
+        QCOMPARE(d->footerText(d->columnOf("Alm")), cash);
+    }
 };
 
 QR_TEST_MAIN(TestDayCarryOver)

@@ -84,9 +84,8 @@ inline Fixed footer(const ResultGrid* g, const QString& field)
     return c < 0 ? Fixed() : Fixed::fromVariant(g->footerValue(c));
 }
 
-// The sums of the footer that differ from what their columns' shown rows add up to (the shown
-// figures added and shown in the column's format), as "field: footer / rows"; empty when every
-// sum foots.
+// The sums of the footer that differ from the figures their columns' rows hold, added and
+// rounded once in the column's format, as "field: footer / rows"; empty when every sum is so.
 inline QString unfooted(const ResultGrid* g)
 {
     QStringList out;
@@ -94,7 +93,7 @@ inline QString unfooted(const ResultGrid* g)
         const GridColumn& col = g->column(c);
         if (col.footer != GridColumn::Sum || !g->isColumnVisible(c)) continue;
         Fixed rows;
-        for (int r = 0; r < g->rowCount(); ++r) rows += Fixed::fromString(col.display(g->valueAt(r, c)).remove(u','));
+        for (int r = 0; r < g->rowCount(); ++r) rows += Fixed::fromVariant(g->valueAt(r, c));
         const QString want = col.display(QVariant(rows.toString()));
         if (g->footerText(c) != want) out << col.field + ": " + g->footerText(c) + " / " + want;
     }

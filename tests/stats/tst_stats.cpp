@@ -139,7 +139,7 @@ private slots:
     // A retail bill's cost is what its audit took from stock: S2 holds G2 3 pieces worth 10.00
     // (3.3333 a piece) and one bill sells all three on lines of their own prices. The audit
     // records 3.33, 3.33 and 3.34; the detail rows show those, and the cost and profit footers
-    // are the sums of the rows shown.
+    // are the sums of the rows.
     void retailCostIsWhatTheAuditTook()
     {
         db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('S2', 'G2', 3, 3.3333, 10)");
@@ -203,6 +203,77 @@ private slots:
             QCOMPARE(costs, (QStringList{"3.33 6.65", "3.33 6.66", "3.34 6.63"}));
             QVERIFY2(unfooted(g).isEmpty(), qPrintable(unfooted(g)));
         }
+    }
+
+    // A footer adds the figures its rows hold and rounds once. Costs between the cents: 0.5 and
+    // 1.5 pieces at a cost price of 0.01 cost 0.0050 and 0.0150, shown 0.01 and 0.02, summed
+    // 0.02 (not 0.03), their profits 4.995 and 14.975 summed 19.97 (not 19.98); two lines of 1.5
+    // pieces at 456 378 230 415.635 cost 684 567 345 623.4525 each, 1 369 134 691 246.91 together
+    // (not .90). The same lines in a member's sales note and in a site's retail bill.
+    void footersRoundTheHeldSumOnce_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("detailBox");
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QString>("party");     // typed into Edt_custno
+        QTest::addColumn<QString>("cost");
+        // Empty: not asked. The large lines' profit (0.0075 each) is the difference of two
+        // figures of sixteen digits, which SQLite works out in a double (0.0074).
+        QTest::addColumn<QString>("profit");
+        QTest::addColumn<QString>("charged");
+        for (const bool detail : {false, true}) {
+            const char* mode = detail ? "明细" : "汇总";
+            for (const auto& [name, cls, box, centsParty, largeParty] :
+                 {std::tuple{"会员销售统计", "TfrmMat_XsQ", "ckb3", "M8", "M9"},
+                  std::tuple{"Pos零售统计", "TfrmMat_xchuPosQ", "ckb_Mx", "C8", "C9"}}) {
+                QTest::addRow("%s %s, cents", name, mode) << cls << box << detail << centsParty << "0.02" << "19.97" << "19.99";
+                QTest::addRow("%s %s, large", name, mode) << cls << box << detail << largeParty << "1369134691246.91" << ""
+                                                          << "1369134691246.92";
+            }
+        }
+    }
+    void footersRoundTheHeldSumOnce()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, detailBox);
+        QFETCH(bool, detail);
+        QFETCH(QString, party);
+        QFETCH(QString, cost);
+        QFETCH(QString, profit);
+        QFETCH(QString, charged);
+        const QString big = "456378230415.635";
+        const QList<std::tuple<QString, QString, QString, QString>> cents{
+            {"G1", "0.5", "5.00", "0.01"}, {"G2", "1.5", "14.99", "0.01"}};
+        const QList<std::tuple<QString, QString, QString, QString>> large{
+            {"G1", "1.5", "684567345623.46", big}, {"G2", "1.5", "684567345623.46", big}};
+        // A member's sales notes (M8, M9) and a site's retail bills (C8, C9), the cents and the
+        // large figure each; the party typed picks one.
+        for (const QString& p : {"M8", "M9", "C8", "C9"}) {
+            const bool site = p.startsWith('C');
+            row("BaseCounter", {{"CounterNo", p}, {"CounterName", p + (site ? "店" : "会员")}, {"Stype", site ? "1" : "4"}});
+            const QString lsh = "XF" + p;
+            row("mat_xchumt", {{"lsh", lsh}, {"flag", "1"}, {"orderdate", "2026-03-05"},
+                               {"checkdate", "2026-03-05 10:00:00"}, {"storeno", "S1"}, {"storename", "一号仓"},
+                               {"custno", p}, {"custname", p}, {"mark", site ? "3" : "0"}});
+            for (const auto& [matno, num, amount, cbprice] : (p.endsWith('8') ? cents : large))
+                row("mat_xchudt", {{"lsh", lsh}, {"Matno", matno}, {"Matname", matno == "G1" ? "可乐" : "雪碧"},
+                                   {"zUnit", "个"}, {"Unit", "个"}, {"hsl", 1}, {"num", num}, {"hsnum", num},
+                                   {"price", amount}, {"almoney", amount}, {"zkMoney", "0"}, {"cbprice", cbprice}});
+        }
+
+        auto w = open(cls);
+        QVERIFY(w);
+        qrtest::ScriptedAnswerer a;
+        qrtest::retype(w->box<QLineEdit>("Edt_custno"), party);
+        setBox(w->option(detailBox), detail);
+        qrtest::clickTool(w.get(), "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        const ResultGrid* g = w->grid();
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->footerText(g->columnOf("cbMoney")), cost);
+        if (!profit.isEmpty()) QCOMPARE(g->footerText(g->columnOf("value")), profit);
+        QCOMPARE(g->footerText(g->columnOf("alMoney")), charged);
+        QVERIFY2(unfooted(g).isEmpty(), qPrintable(unfooted(g)));
     }
 
     // The model: its options, the detail box that greys the others, the columns of each mode,
