@@ -14,6 +14,7 @@
 #include "pos/RetailReceipt.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/UfrmVip_Jz_Gz.h"
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -112,7 +113,7 @@ bool CashDesk::eventFilter(QObject* o, QEvent* e)
     bool handled = true;   // an action ended by a database error took its key
     pos::widgets::guarded([&] {
         try {
-            handled = filterEvent(o, e);
+            handled = changeRefused(o, e) || filterEvent(o, e);
         } catch (const db::DbError& err) {
             if (!saySavedBillOn(err)) throw;
             handled = true;
@@ -197,7 +198,12 @@ bool CashDesk::cardAsShown()
 bool CashDesk::mayDropBill()
 {
     if (m_doubted) return dropDoubted();
-    if (!m_savedNumber.isEmpty() || !m_dirty || audited() || EditMode == kBrowse || !hasItemLines()) return true;
+    if (!m_savedNumber.isEmpty() || audited() || EditMode == kBrowse) return true;
+    // A figure still open in a cell is a change too: taken (or refused, and the bill stays) first,
+    // so that the bill asked about is the one the screen shows.
+    if (!AdvstGrid1->commitOpenEditor()) return false;
+    const bool discountTyped = !Edt_zdiscount->isReadOnly() && discountPending();
+    if ((!m_dirty && !discountTyped) || !hasItemLines()) return true;
     return ui::message(QStringLiteral("当前单据尚未保存,确定放弃吗？"), QStringLiteral("询问框"), ui::Icon::Question,
                        ui::Buttons::YesNo) == ui::Answer::Yes;
 }
@@ -320,6 +326,49 @@ bool CashDesk::refusedSaved() const
 {
     if (m_savedNumber.isEmpty()) return false;
     ui::message(m_savedNumber + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。"), kBox, ui::Icon::Warning);
+    return true;
+}
+
+bool CashDesk::editsAnInput(QWidget* w, QEvent* e) const
+{
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const auto mods = actionMods(k->modifiers());
+        // The desk's own keys answer for themselves (F5 begins the next bill, Esc closes).
+        if (std::any_of(m_keys.begin(), m_keys.end(), [&](const DeskKey& d) { return d.key == k->key() && d.mods == mods; }))
+            return false;
+        const QString t = k->text();
+        return (!t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127) || k->key() == Qt::Key_Backspace
+            || k->key() == Qt::Key_Delete || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
+            || k->key() == Qt::Key_Insert || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut)
+            || k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo);
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu: return true;
+    // A check box changes with a click.
+    case QEvent::MouseButtonPress: return qobject_cast<QAbstractButton*>(w) != nullptr;
+    default: return false;
+    }
+}
+
+bool CashDesk::changeRefused(QObject* o, QEvent* e)
+{
+    const QEvent::Type t = e->type();
+    if (t != QEvent::KeyPress && t != QEvent::MouseButtonDblClick && t != QEvent::ContextMenu
+        && t != QEvent::MouseButtonPress)
+        return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->window() != this) return false;
+    const auto within = [w](const QWidget* i) { return i && (i == w || i->isAncestorOf(w)); };
+    const QList<QWidget*> inputs = billInputs();
+    const bool saved = !m_savedNumber.isEmpty() && std::any_of(inputs.begin(), inputs.end(), within);
+    // A bill is sold at one site: its lines are that site's.
+    QLineEdit* site = siteBox();
+    const bool resited = !saved && within(site) && !site->isReadOnly() && hasItemLines();
+    if ((!saved && !resited) || !editsAnInput(w, e)) return false;
+    if (saved) refusedSaved();
+    else ui::message(QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。"), kBox, ui::Icon::Warning);
     return true;
 }
 

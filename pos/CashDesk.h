@@ -60,8 +60,9 @@ protected:
     CashDesk(const CashDeskKind& kind, QWidget* parent);
     const CashDeskKind& kind() const { return m_kind; }
 
-    // The lines and the tenders take no change: browsing, audited, or the attempt in doubt.
-    bool locked() const { return EditMode == kBrowse || audited() || m_doubted; }
+    // The lines and the tenders take no change: browsing, audited, the attempt in doubt, or the
+    // bill saved with the next one not set up yet.
+    bool locked() const { return EditMode == kBrowse || audited() || m_doubted || !m_savedNumber.isEmpty(); }
     bool editable() const { return !locked(); }
     // The bill may be settled or held: not audited and not in doubt (browsing an un-audited
     // bill included).
@@ -181,6 +182,13 @@ protected:
     // replace the bill is refused at once with its number (F5 begins the next bill).
     static bool changesTheBill(int key, Qt::KeyboardModifiers mods);
     bool refusedSaved() const;
+    // The boxes, check boxes and grid whose edits change the bill on screen: at a saved bill,
+    // a key, paste, double-click or click that would change one of them is refused as the keys are.
+    virtual QList<QWidget*> billInputs() const = 0;
+    // The site the bill is sold at: while the bill holds lines, an edit of it is refused.
+    virtual QLineEdit* siteBox() const = 0;
+    bool editsAnInput(QWidget* w, QEvent* e) const;
+    bool changeRefused(QObject* o, QEvent* e);
     // Throw of a write: an outcome lost with the attempt in doubt puts the desk in doubt, and
     // the bill is kept beyond the window until the server answers for it.
     bool outcomeLost(const db::DbError& e);

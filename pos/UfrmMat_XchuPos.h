@@ -115,6 +115,8 @@ protected:
     bool billPaid() const override { return m_settling; }
     QString billContent() const override;
     bool hasItemLines() const override;
+    QList<QWidget*> billInputs() const override;
+    QLineEdit* siteBox() const override { return Edt_Custno; }
 
 private:
     // The columns of the bill's lines; a figure that would leave the bill beyond its columns is refused.

@@ -184,6 +184,11 @@ bool TfrmMat_XchuPos::hasItemLines() const
     return std::any_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return !l.matno.trimmed().isEmpty(); });
 }
 
+QList<QWidget*> TfrmMat_XchuPos::billInputs() const
+{
+    return {AdvstGrid1, Edt_zdiscount, Edt_Card_id, Edtremark, DTPOrderDate, Edt_Custno};
+}
+
 bool TfrmMat_XchuPos::CheckBill()
 {
     const auto problem = pos::checkBill(m_bill);

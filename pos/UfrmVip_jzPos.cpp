@@ -161,4 +161,9 @@ bool TfrmVip_jzPos::hasItemLines() const
     return std::any_of(m_bill.lines.begin(), m_bill.lines.end(), [](const Line& l) { return l.hasItem(); });
 }
 
+QList<QWidget*> TfrmVip_jzPos::billInputs() const
+{
+    return {AdvstGrid1, Edt_zdiscount, ckb_zk, Edt_Card_id, Edtremark, Edt_shopid};
+}
+
 QR_REGISTER_WINDOW(TfrmVip_jzPos, Modal);

@@ -83,6 +83,8 @@ protected:
     QString billContent() const override;
     bool discountPending() const override;
     bool hasItemLines() const override;
+    QList<QWidget*> billInputs() const override;
+    QLineEdit* siteBox() const override { return Edt_shopid; }
 
 private:
     // The columns of the bill's lines; a quantity that would leave the bill beyond its columns is refused.

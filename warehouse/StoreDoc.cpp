@@ -213,6 +213,8 @@ Engine<StoreDoc> makeEngine(StoreDocKind kind)
         // The un-audit of a goods document writes no log row.
         .unAuditLogged = false,
         .madeHeader = true,
+        // A stocktake's 0 says the goods were counted and none found.
+        .zeroIsACount = kind == StoreDocKind::Stocktake,
         .check = [kind](const StoreDoc& d) -> std::optional<Problem> {
             if (auto p = checkStoreDoc(kind, d)) return p;
             return linesStillValid(d);

@@ -84,6 +84,8 @@ struct DocType {
     // saved edit: the day as saved), and keeps the time and flag the first save's insert filled
     // in. A logRow, editLog or afterInsert the member gives stays its own.
     bool madeHeader = false;
+    // A line of count 0 moves nothing and is refused at the save, unless 0 is what was counted.
+    bool zeroIsACount = false;
 
     // The member's part.
     std::function<std::optional<Problem>(const Doc&)> check;
@@ -298,6 +300,7 @@ private:
     Result saveOnce(Doc& doc, const QString& form, const QString& attemptKey) const
     {
         if (const auto p = t.check(doc)) return refused(p->message);
+        if (const Result zero = zeroCountRefused(doc.lines); !zero.ok()) return zero;
         const bool fresh = doc.lsh.trimmed().isEmpty();
         QString lsh = doc.lsh;
         // The number is drawn in the document's transaction: a document not written gives it back.
@@ -363,6 +366,21 @@ private:
         saved.removedOrds.clear();
         doc = saved;
         tx.commit();
+        return {};
+    }
+
+    // The first stored line whose count is 0, named by its line number as the window shows it.
+    Result zeroCountRefused(const QList<Line>& lines) const
+    {
+        if constexpr (requires(const Line& l) { l.num.isZero(); }) {
+            if (t.zeroIsACount) return {};
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (t.isLine(lines[i]) && lines[i].num.isZero())
+                    return Result{.outcome = Outcome::Refused,
+                                  .message = "第" + QString::number(i + 1) + "行数量为0,不能保存!",
+                                  .row = int(i),
+                                  .field = QStringLiteral("num")};
+        }
         return {};
     }
 

@@ -27,6 +27,8 @@ enum class Outcome {
 struct Result {
     Outcome outcome = Outcome::Done;
     QString message;
+    int row = -1;                   // a refused line: its index, and the column the window shows
+    QString field;
     bool ok() const { return outcome == Outcome::Done; }
 };
 inline Result refused(const QString& m) { return Result{.outcome = Outcome::Refused, .message = m}; }

@@ -102,6 +102,9 @@ GoodsDocForm::GoodsDocForm(GoodsDocDesc desc, QWidget* parent)
     AdvstGrid1->setEnterHandler([this](int line, const QString& field, bool fromEditor) {
         return enterInCell(line, field, fromEditor);
     });
+    AdvstGrid1->setTabHandler([this](int line, const QString& field, bool fromEditor) {
+        return editing() && field == QLatin1String("Matno") && toCountAfterCode(line, fromEditor);
+    });
 
     auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f2, &QShortcut::activated, this, [this] {

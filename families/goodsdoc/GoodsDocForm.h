@@ -137,6 +137,8 @@ private:
     // Enter in a cell: the chooser on an empty code, a remark code into its text, the count
     // after a scan back to the scanner.
     bool enterInCell(int line, const QString& field, bool fromEditor);
+    // Goods found on the line: the cursor on to its count, past the cells the goods filled.
+    bool toCountAfterCode(int line, bool fromEditor);
 
     // The lines drawn from the value, the stock strip, 汇总 and 明细 (GoodsDocForm_views.cpp).
     void drawLines();

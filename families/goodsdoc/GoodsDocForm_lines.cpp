@@ -438,18 +438,9 @@ bool GoodsDocForm::enterInCell(int i, const QString& field, bool fromEditor)
         ui::message(e.message(), kBox, ui::Icon::Error);
         return true;
     }
-    // Goods found: Enter goes on to the count, past the cells the goods filled (name, unit),
-    // which take no keys.
-    if (field == QLatin1String("Matno") && m_doc.lines[i].hasGoods()
-        && AdvstGrid1->enterDirection() == LineGrid::EnterRight) {
-        const int count = AdvstGrid1->columnOf("num");
-        if (count >= 0 && !AdvstGrid1->isColumnHidden(count)) {
-            AdvstGrid1->setCurrent(i, "num");
-            if (fromEditor && (AdvstGrid1->currentIndex().flags() & Qt::ItemIsEditable))
-                AdvstGrid1->edit(AdvstGrid1->currentIndex());
-            return true;
-        }
-    }
+    if (field == QLatin1String("Matno") && AdvstGrid1->enterDirection() == LineGrid::EnterRight
+        && toCountAfterCode(i, fromEditor))
+        return true;
     if (field == QLatin1String("num") && countAfterScan) {
         // The next scan follows the count, typed or accepted as proposed.
         AdvstGrid1->setCurrent(i, "num");
@@ -457,6 +448,18 @@ bool GoodsDocForm::enterInCell(int i, const QString& field, bool fromEditor)
         return true;
     }
     return false;
+}
+
+bool GoodsDocForm::toCountAfterCode(int i, bool fromEditor)
+{
+    // The name, unit and price the goods filled take no keys: a count typed next is the line's.
+    if (i < 0 || i >= m_doc.lines.size() || !m_doc.lines[i].hasGoods()) return false;
+    const int count = AdvstGrid1->columnOf("num");
+    if (count < 0 || AdvstGrid1->isColumnHidden(count)) return false;
+    AdvstGrid1->setCurrent(i, "num");
+    if (fromEditor && (AdvstGrid1->currentIndex().flags() & Qt::ItemIsEditable))
+        AdvstGrid1->edit(AdvstGrid1->currentIndex());
+    return true;
 }
 
 bool GoodsDocForm::eventFilter(QObject* o, QEvent* e)

@@ -176,6 +176,10 @@ void GoodsDocForm::save()
     FormDoc work = m_doc;
     try {
         const Result r = m_desc.ops.save(work);
+        if (!r.ok() && r.row >= 0) {
+            showProblem(Problem{.message = r.message, .field = r.field, .row = r.row});
+            return;
+        }
         if (!r.ok()) {
             const bool numberTaken = r.message.startsWith(QStringLiteral("流水号重复"));
             ui::message(r.message, numberTaken ? kHint : kBox, ui::Icon::Warning);

@@ -871,6 +871,17 @@ void LineGrid::commitData(QWidget* editor)
 
 void LineGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (hint == QAbstractItemDelegate::EditNextItem && m_tabHandler) {
+        // What the editor held is taken before the handler decides where Tab leads.
+        GridViewBase::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        tellCommitted();
+        if (tabKey(true)) return;
+        const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+        if (!next.isValid()) return;
+        setCurrentIndex(next);
+        if (next.flags() & Qt::ItemIsEditable) edit(next);
+        return;
+    }
     GridViewBase::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
     tellCommitted();
     // Only Enter closes an editor so: the delegate commits it and asks for the next item.
@@ -886,6 +897,19 @@ void LineGrid::enterKey(bool fromEditor)
         return;
     enterMove();
     if (fromEditor && (currentIndex().flags() & Qt::ItemIsEditable)) edit(currentIndex());
+}
+
+bool LineGrid::focusNextPrevChild(bool next)
+{
+    // Tab on a cell whose editor is closed: the window may lead it elsewhere.
+    if (next && state() != EditingState && tabKey(false)) return true;
+    return GridViewBase::focusNextPrevChild(next);
+}
+
+bool LineGrid::tabKey(bool fromEditor)
+{
+    return m_tabHandler && !isReadOnly() && currentIndex().isValid()
+        && m_tabHandler(currentLine(), currentField(), fromEditor);
 }
 
 void LineGrid::showSearchBar()

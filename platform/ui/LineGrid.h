@@ -117,6 +117,12 @@ public:
     {
         m_enterHandler = std::move(handler);
     }
+    // Tab in a cell (fromEditor as for Enter): a handler that returns true put the cursor where
+    // Tab leads from there; otherwise Tab moves to the next cell as the view moves it.
+    void setTabHandler(std::function<bool(int line, const QString& field, bool fromEditor)> handler)
+    {
+        m_tabHandler = std::move(handler);
+    }
     // A locked cell never opens an editor, however it is reached (click, key, Tab, Shift+Tab).
     void setCellLock(std::function<bool(int line, const QString& field)> locked) { m_cellLock = std::move(locked); }
     // A figure typed on a line before the line has what it counts (its goods, its item) would go
@@ -168,6 +174,7 @@ protected:
     QString footerCell(int c) const override;
     bool numericColumn(int c) const override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // What is typed goes into a cell, never to moving the cursor.
     void keyboardSearch(const QString&) override {}
@@ -192,6 +199,8 @@ private:
     bool refuseTyping(const QKeyEvent* e);
     QList<std::pair<int, QString>> m_committed;
     std::function<bool(int, const QString&, bool)> m_enterHandler;
+    std::function<bool(int, const QString&, bool)> m_tabHandler;
+    bool tabKey(bool fromEditor);
     std::function<bool(int, const QString&)> m_cellLock;
     bool m_committing = false;
     int firstColumn() const;

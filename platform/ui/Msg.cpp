@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <memory>
+#include <optional>
 #include <cstdlib>
 
 namespace ui {
@@ -31,6 +35,89 @@ QWidget* parentWindow()
     if (!w) w = QApplication::activeWindow();
     return w;
 }
+
+// Keys typed ahead reach a box before its words can have been read: none of them answers it,
+// and the box says which were not taken. A box shown while the clerk was typing into its window
+// takes a key as typed ahead until ReadMs pass without one.
+constexpr int ReadMs = 400;
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
+}
+
+// The last key pressed in the program, and the window it was typed into.
+class TypingWatch : public QObject {
+public:
+    QPointer<QWidget> window;
+    qint64 at = -ReadMs;
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                window = w->window();
+                at = nowMs();
+            }
+        return false;
+    }
+};
+TypingWatch* g_typing = nullptr;
+
+void watchTyping()
+{
+    g_typing = new TypingWatch;
+    qApp->installEventFilter(g_typing);
+}
+Q_COREAPP_STARTUP_FUNCTION(watchTyping)
+
+class TypedAhead : public QObject {
+public:
+    TypedAhead(QMessageBox& box, qint64 lastKey) : m_box(box), m_last(lastKey) { qApp->installEventFilter(this); }
+    ~TypedAhead() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->window() != &m_box || nowMs() - m_last >= ReadMs) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QString name = keyName(k);
+        if (name.isEmpty()) return false;
+        if (e->type() == QEvent::KeyPress) {
+            m_last = nowMs();
+            if (!k->isAutoRepeat()) m_refused += name;
+            m_box.setInformativeText("随后键入的 " + m_refused.join(u' ') + " 未被接受，请看清提示后再按键。");
+        }
+        return true;
+    }
+
+private:
+    static QString keyName(const QKeyEvent* k)
+    {
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return QStringLiteral("回车");
+        case Qt::Key_Escape: return QStringLiteral("Esc");
+        case Qt::Key_Space: return QStringLiteral("空格");
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return QStringLiteral("Tab");
+        default: break;
+        }
+        const QString t = k->text();
+        if (t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127) return {};
+        return "\"" + t + "\"";
+    }
+
+    QMessageBox& m_box;
+    qint64 m_last;
+    QStringList m_refused;
+};
 
 // Room for the caption in a title bar's larger font, the window icon and the title bar's buttons.
 int captionWidth(const QWidget& box, const QString& caption)
@@ -91,6 +178,9 @@ Answer message(const QString& given, const QString& caption, Icon icon, Buttons 
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(captionWidth(box, caption), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
+    std::optional<TypedAhead> typedAhead;
+    if (g_typing && g_typing->window && g_typing->window == box.parentWidget() && nowMs() - g_typing->at < ReadMs)
+        typedAhead.emplace(box, g_typing->at);
     box.exec();
     QAbstractButton* c = box.clickedButton();
     if (c == ok) return Answer::Ok;

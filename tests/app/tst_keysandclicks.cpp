@@ -290,10 +290,47 @@ std::function<int(QDialog*)> goodsChooser(bool pick)
     };
 }
 
+// The gift documents' shop: gift G1 保温杯 at 9.99, site S1.
+void seedGifts()
+{
+    db::execute("insert into LP_lb(LB,Lbname,Remark,Parentid) values('01','杯伞','','')");
+    db::execute("insert into lp_info(lp_no,lp_name,lb,dj,JF,TFnum,synum,Remark,Static,flag) values"
+                "('G1','保温杯','01',9.99,10.5,0,0,'','0','0')");
+    db::execute("insert into BaseCounter(CounterNo,CounterName,Stype,Static) values('S1','一店','1','0')");
+}
+
+// A member of the goods-document family as a count is typed into it: what a save stores for a
+// line whose count nobody typed (empty: the save refuses it).
+struct CountDoc {
+    GoodsDoc doc;
+    QString untyped;
+};
+
+const QList<CountDoc>& countDocs()
+{
+    static const QList<CountDoc> docs = [] {
+        QList<CountDoc> out;
+        for (const GoodsDoc& d : goodsDocs())
+            // A stocktake's 0 is what was counted.
+            out << CountDoc{d, d.lines == QLatin1String("Mat_PDdt") ? QStringLiteral("0") : QString()};
+        // A gift found counts one until a count is typed.
+        const QList<GoodsDoc> gifts{{"礼品入库单", "TfrmLP_RK", {}, "LP_RKDT"},
+                                    {"礼品退货单", "TfrmLP_TH", {}, "LP_THdT"},
+                                    {"礼品损益单", "TfrmLP_SY", {}, "LP_SYdT"},
+                                    {"礼品发放单", "TfrmLP_FF", {{"EdtDept_no", "S1"}}, "LP_FFDT"},
+                                    {"礼品回收单", "TfrmLP_HS", {{"EdtDept_no", "S1"}}, "LP_HSDT"},
+                                    {"门店礼品损益单", "TfrmLP_ZGSY", {{"EdtDept_no", "S1"}}, "Lp_zgsydt"}};
+        for (const GoodsDoc& d : gifts) out << CountDoc{d, QStringLiteral("1")};
+        return out;
+    }();
+    return docs;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(NoKeys)
 Q_DECLARE_METATYPE(GoodsDoc)
+Q_DECLARE_METATYPE(CountDoc)
 
 class TestKeysAndClicks : public QObject {
     Q_OBJECT
@@ -377,6 +414,57 @@ private slots:
         if (doc.lines != QLatin1String("Mat_YKdt"))
             QCOMPARE(Fixed::fromVariant(r.value("almoney")),
                      (Fixed::fromVariant(r.value("price")) * Fixed::fromString("4.5")).rounded(2));
+    }
+
+    // A line's count is what was typed: code, then Enter or Tab (both lead to the count), then
+    // 保存 at once, or a count typed ahead and Enter. No line is stored with a count nobody typed:
+    // a count of 0 is refused with its line number, where 0 moves nothing.
+    void aCountIsWhatWasTyped_data()
+    {
+        QTest::addColumn<CountDoc>("row");
+        QTest::addColumn<QString>("ender");
+        QTest::addColumn<bool>("countTyped");
+        for (const CountDoc& d : countDocs())
+            for (const QString& ender : {QStringLiteral("\r"), QStringLiteral("\t")})
+                for (const bool typed : {false, true})
+                    QTest::newRow(qPrintable(QString::fromUtf8(d.doc.name) + (ender == "\r" ? " Enter" : " Tab")
+                                             + (typed ? " 4 typed ahead" : " 保存 at once")))
+                        << d << ender << typed;
+    }
+    void aCountIsWhatWasTyped()
+    {
+        QFETCH(CountDoc, row);
+        QFETCH(QString, ender);
+        QFETCH(bool, countTyped);
+        seedGoodsDocs();
+        seedGifts();
+        qrtest::ScriptedAnswerer a;
+        auto w = qrtest::openWindow(row.doc.cls);
+        QVERIFY(w);
+        for (const auto& [code, text] : row.doc.codes) fill(w.get(), code, text);
+        LineGrid* g = gridOf(w.get());
+        clickCell(g, 0, "Matno");
+        qrtest::typeAhead(w.get(), "G1" + ender + (countTyped ? "4\r" : ""));
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        click(w.get(), "SpeedButtonSave");
+        QList<Fixed> stored;
+        for (const QSqlRecord& r : db::records("select num from " + row.doc.lines)) stored << Fixed::fromVariant(r.value(0));
+        if (countTyped || !row.untyped.isEmpty()) {
+            QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+            QCOMPARE(stored, QList<Fixed>{Fixed::fromString(countTyped ? QStringLiteral("4") : row.untyped)});
+            return;
+        }
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("第1行数量为0,不能保存!")});
+        QVERIFY(stored.isEmpty());
+        QCOMPARE(g->currentLine(), 0);
+        QCOMPARE(g->currentField(), QStringLiteral("num"));
+        // The count typed now is the line's, and the save takes it.
+        a.clear();
+        qrtest::typeAhead(w.get(), "3\r");
+        click(w.get(), "SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        QCOMPARE(db::scalar("select count(*) from " + row.doc.lines + " where num = 3").toInt(), 1);
     }
 
     // A character typed at a cell that takes none (the name the goods filled) is refused aloud,
@@ -482,13 +570,14 @@ private slots:
             return;
         }
         // The action goes on after the pick, once: 取消 and the close box ask their own question
-        // (answered yes), 保存 stores the goods picked.
+        // (answered yes), 保存 checks the goods picked, whose count nobody has typed yet.
         if (action == QStringLiteral("取消")) {
             QCOMPARE(a.texts(), QStringList{QStringLiteral("您还未保存，确定放弃吗？")});
             QVERIFY2(browse && saved == 0, "取消 was not carried out");
         } else if (action == QStringLiteral("保存")) {
-            QCOMPARE(a.texts(), QStringList());
-            QCOMPARE(qrtest::rowsText("select Matno from mat_xchudt"), QStringList{"G1"});
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("第1行数量为0,不能保存!")});
+            QCOMPARE(g->text(0, "Matno"), QStringLiteral("G1"));
+            QCOMPARE(saved, 0);
         } else {
             QCOMPARE(a.texts(), QStringList{QStringLiteral("您还没保存，不能退出！")});
             QVERIFY2(!w->isVisible(), "the close box did nothing");

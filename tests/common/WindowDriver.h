@@ -109,13 +109,14 @@ inline void typeKeys(QWidget* w, const QString& text)
 // Keys typed faster than the window answers, as a quick clerk or a scanner types: each key
 // goes to whatever holds the focus when it arrives, and between two keys the window gets one
 // pass over what it had queued (what that pass queues waits behind the next key, as it does
-// when the keys are already waiting). "\r" is Enter.
+// when the keys are already waiting). "\r" is Enter, "\t" Tab.
 inline void typeAhead(QWidget* window, const QString& keys)
 {
     for (const QChar ch : keys) {
         QWidget* to = QApplication::focusWidget();
         if (!to || to->window() != window->window()) to = window;
         if (ch == u'\r') QTest::keyClick(to, Qt::Key_Return);
+        else if (ch == u'\t') QTest::keyClick(to, Qt::Key_Tab);
         else typeKeys(to, QString(ch));
         QCoreApplication::sendPostedEvents();
     }

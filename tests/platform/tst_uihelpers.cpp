@@ -7,6 +7,7 @@
 #include "core/UMyUtils.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -120,6 +121,34 @@ private slots:
         QCOMPARE(ui::message(QStringLiteral("增加成功"), QStringLiteral("提示框"), ui::Icon::Info), ui::Answer::Ok);
         QCOMPARE(title, QString("提示框"));
         QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+    }
+
+    // Keys typed ahead of a box (the clerk typing into its window as it came up) neither answer
+    // it nor go without a word: the box names them. A key once the clerk stopped answers it.
+    void keysTypedAheadOfABoxAreNamed()
+    {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        window.resize(300, 80);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        bool openAfterTypedAhead = false;
+        QString named;
+        whenModal([&](QWidget* box) {
+            QTest::keyClick(box, '5');
+            QTest::keyClick(box, Qt::Key_Return);
+            openAfterTypedAhead = box->isVisible();
+            named = static_cast<QMessageBox*>(box)->informativeText();
+            QTest::qWait(500);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(edit, '4');
+        QCOMPARE(ui::message(QStringLiteral("品名不能输入！"), QStringLiteral("提示框"), ui::Icon::Warning), ui::Answer::Ok);
+        QVERIFY2(openAfterTypedAhead, "a key typed ahead answered the box");
+        QCOMPARE(named, QStringLiteral("随后键入的 \"5\" 回车 未被接受，请看清提示后再按键。"));
+        QCOMPARE(edit->text(), QStringLiteral("4"));
     }
 
     // A box is never empty: a failure that brought no words still says that something went wrong.

@@ -71,6 +71,18 @@ void seed()
     d.save();
 }
 
+// Site S02 with warehouse 02 (50 of G1) offering X01 too; cashier C1 allowed there as well.
+void secondSiteForC1()
+{
+    qrtest::Shop()
+        .site({.code = "S02", .name = "二店", .storeNo = "02", .mark = 0})
+        .store("02", "分仓")
+        .stock({.store = "02", .matno = "G1", .num = Fixed(50), .price = Fixed(2), .amount = Fixed(100)});
+    db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                "values('S02','X01','洗车',33,0,1,1)");
+    db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1', 'S02')");
+}
+
 QString text(const QString& sql, const db::Params& p = {}) { return db::text(db::scalar(sql, p)); }
 int count(const QString& sql, const db::Params& p = {}) { return db::scalar(sql, p).toInt(); }
 
@@ -1499,6 +1511,93 @@ private slots:
         QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), lines);
     }
 
+    // A held bill taken back (Ctrl+Q) with a count typed into it and left open: Esc, F6 and
+    // closing the window each ask before the correction goes, at both desks. No keeps the desk
+    // open with the count as typed; yes closes it; nothing stored changes either way.
+    void leavingATakenBackBillAsks_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("road");
+        for (const Kind k : {Kind::Retail, Kind::Checkout})
+            for (const char* road : {"Esc", "F6", "close"})
+                QTest::newRow(qPrintable(QString(k == Kind::Retail ? "retail, " : "checkout, ") + road)) << k << QString(road);
+    }
+    void leavingATakenBackBillAsks()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, road);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F3);
+        const QString held = text("select lsh from " + d.header() + " where flag = '0'");
+        QVERIFY(!held.isEmpty());
+        d.key(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(d.lsh(), held);
+        d.typeCountOpen(0, "3");
+        const QStringList typed = d.isRetail() ? QStringList{"G1×3"} : QStringList{"X01×3"};
+        const QStringList headers = qrtest::rowsText("select * from " + d.header() + " order by lsh");
+        const QStringList lines = qrtest::rowsText("select * from " + d.lines() + " order by ord");
+        auto leave = [&] {
+            if (road == "close") {
+                d.w->close();
+                qrtest::settle();
+            } else {
+                d.keyHere(road == "Esc" ? Qt::Key_Escape : Qt::Key_F6);
+            }
+        };
+        const QStringList asked{QStringLiteral("当前单据尚未保存,确定放弃吗？")};
+        a.clear();
+        a.answers << ui::Answer::No;
+        leave();
+        QCOMPARE(a.texts(), asked);
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(d.items(), typed);
+        QCOMPARE(d.lsh(), held);
+
+        a.clear();
+        a.answers << ui::Answer::Yes;
+        leave();
+        QCOMPARE(a.texts(), asked);
+        QVERIFY(!d.w->isVisible());
+        QCOMPARE(qrtest::rowsText("select * from " + d.header() + " order by lsh"), headers);
+        QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), lines);
+    }
+
+    // A bill is sold at one site: once it holds a line, the site of a cashier allowed at two is
+    // refused aloud and stays, and the bill is stored at the site its lines came from.
+    void aBillKeepsToOneSite_data() { eachDesk(); }
+    void aBillKeepsToOneSite()
+    {
+        QFETCH(Kind, kind);
+        secondSiteForC1();
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        QCOMPARE(d.siteEdit()->text(), QStringLiteral("S01"));
+        QVERIFY(!d.siteEdit()->isReadOnly());
+        auto typeSite = [&] {
+            qrtest::retype(d.siteEdit(), "S02");
+            QTest::keyClick(d.siteEdit(), Qt::Key_Tab);
+            qrtest::settle();
+        };
+        d.enterSale();
+        a.clear();
+        typeSite();
+        QVERIFY(!a.texts().isEmpty());
+        for (const QString& said : a.texts())
+            QCOMPARE(said, QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。"));
+        QCOMPARE(d.siteEdit()->text(), QStringLiteral("S01"));
+        a.clear();
+        a.dialogs << pay(false);
+        d.key(Qt::Key_F2);
+        const QString site = d.isRetail() ? "custno" : "counterno";
+        QCOMPARE(qrtest::rowsText("select " + site + " from " + d.header()), QStringList{"S01"});
+        // A new bill without lines may go to the other site.
+        typeSite();
+        QCOMPARE(d.siteEdit()->text(), QStringLiteral("S02"));
+    }
+
     // A cashier allowed at two sites: the site typed for the first bill stays for the next bills
     // of the window, with its warehouse and its takings; a window opened again starts at the
     // first allowed site.
@@ -1506,13 +1605,7 @@ private slots:
     void chosenSiteStaysForTheNextBills()
     {
         QFETCH(Kind, kind);
-        qrtest::Shop()
-            .site({.code = "S02", .name = "二店", .storeNo = "02", .mark = 0})
-            .store("02", "分仓")
-            .stock({.store = "02", .matno = "G1", .num = Fixed(50), .price = Fixed(2), .amount = Fixed(100)});
-        db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
-                    "values('S02','X01','洗车',33,0,1,1)");
-        db::execute("insert into Oper_Counter(Emp_Code, CounterNO) values('C1', 'S02')");
+        secondSiteForC1();
         qrtest::ScriptedAnswerer a;
         QStringList bills;
         {

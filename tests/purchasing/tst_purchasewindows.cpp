@@ -593,6 +593,7 @@ private slots:
         QVERIFY(asked.isEmpty());
         QCOMPARE(dept->text(), QStringLiteral("D1"));
         typeCell(x.grid(), 0, "Matno", "G1");
+        typeCell(x.grid(), 0, "num", "1");
         x.click("SpeedButtonSave");
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
         QCOMPARE(rows("select Dept_no, Dept_name from Mat_Sqmt"), QStringList{"D1|采购部"});
@@ -650,6 +651,7 @@ private slots:
             qrtest::settle();
         }
         QVERIFY(!w->document().lines.value(0).matname.isEmpty());
+        if (road == "typed" || road == "chosen") typeCell(w->AdvstGrid1, 0, "num", "1");
         a.clear();
         qrtest::clickTool(w, "SpeedButtonSave");
         const QString head = purchasing::kindInfo(w->desc().formName == "frmMat_RK"   ? purchasing::Kind::Receipt
@@ -903,15 +905,15 @@ private slots:
                                  << QStringList{"2,1=采购申请单(草稿)", "3,2=部  门:", "3,3=采购部", "3,4=单据号:",
                                                 "3,6=客    户:新店工程", "4,2=申请人:", "4,3=李四", "4,4=日  期:",
                                                 "4,5=2026-01-15", "4,6=交货日期:2026-01-29"}
-                                 << QStringList{"序号|商品编号|品名|规格|单位|数量|备注", "1|G1|可乐||个|0|",
-                                                "2|G2|雪碧||瓶|2|急", "3|合计:|2|||2|"};
+                                 << QStringList{"序号|商品编号|品名|规格|单位|数量|备注", "1|G1|可乐||个|1|",
+                                                "2|G2|雪碧||瓶|2|急", "3|合计:|2|||3|"};
         QTest::newRow("order") << int(purchasing::Kind::Order) << "商品订单"
                                << QStringList{"2,1=采购订单(草稿)", "3,2=供应商：", "3,3=甲商行", "3,4=单据号：",
                                               "3,7=操作员：", "3,8=管理员", "4,2=仓  库：", "4,3=总仓", "4,4=日  期：",
                                               "4,5=2026-01-15", "4,7=交货日期:", "4,8=2026-01-29"}
                                << QStringList{"序号|商品编号|品名|规格|单位|单价|数量|金额|备注",
-                                              "1|G1|可乐||个|9.99|0|0.00|", "2|G2|雪碧||瓶|9.99|2|19.98|急",
-                                              "3|合计:|2||||2|19.98|"};
+                                              "1|G1|可乐||个|0|1|0.00|", "2|G2|雪碧||瓶|9.99|2|19.98|急",
+                                              "3|合计:|2||||3|19.98|"};
     }
     void fixedPrintLayouts()
     {
@@ -928,7 +930,9 @@ private slots:
         d.man = "Admin", d.manName = "管理员";
         d.supNo = "P1", d.supName = "甲商行", d.storeno = "01", d.storename = "总仓";
         d.deptNo = "D1", d.deptName = "采购部", d.sqNo = "E1", d.sqName = "李四";
-        d.lines = {line("G1", "可乐", "个", "0"), line("G2", "雪碧", "瓶", "2")};
+        // A line of count 0 is refused at the save: the 0 kept in print is G1's price.
+        d.lines = {line("G1", "可乐", "个", "1"), line("G2", "雪碧", "瓶", "2")};
+        d.lines[0].price = Fixed();
         d.lines[1].remark = QStringLiteral("急");
         QVERIFY(purchasing::saveDoc(k, d).ok());
         std::unique_ptr<QWidget> w(core::createWindow("T" + purchasing::kindInfo(k).frmId));

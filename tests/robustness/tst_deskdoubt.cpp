@@ -373,6 +373,22 @@ struct RelayedLine {
     }
 };
 
+// The desk's sale settled with 20 cash, and the line dropped right after the bill's COMMIT went
+// through: the bill is saved and the next one not set up. The number the server holds.
+QString soldThenCut(RelayedLine& line, const AnyDesk& desk, qrtest::ScriptedAnswerer& answers)
+{
+    desk.sale();
+    qrtest::Relay* relay = line.relay.get();
+    atTheBillsCommit(desk.table(), true, [relay] {
+        relay->refuse(true);
+        relay->cut();
+    });
+    answers.dialogs << payCash("20");
+    desk.key(Qt::Key_F2);
+    return line.past("select lsh from " + desk.table()).toString().trimmed();
+}
+
+
 // The bill's COMMIT is held in the relay as it goes out, and the server is out of the desk's
 // reach (new connections refused).
 void holdTheBillsCommit(qrtest::Relay& relay, const QString& table)
@@ -2027,17 +2043,9 @@ private slots:
         RelayedLine line;
         QVERIFY(line.opened);
         AnyDesk desk(kind);
-        desk.sale();
-        qrtest::Relay* relay = line.relay.get();
         const QString table = desk.table();
-        atTheBillsCommit(table, true, [relay] {
-            relay->refuse(true);
-            relay->cut();
-        });
-        answers->dialogs << payCash("20");
-        desk.key(Qt::Key_F2);
+        const QString first = soldThenCut(line, desk, *answers);
         QCOMPARE(line.seen("select count(*) from " + table), 1);
-        const QString first = line.past("select lsh from " + table).toString().trimmed();
         QCOMPARE(answers->texts(), QStringList{first + kSavedAway});
         const QStringList refused{first + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。")};
 
@@ -2065,6 +2073,66 @@ private slots:
         desk.otherSale();
         QCOMPARE(desk.items(), desk.otherSold());
         QCOMPARE(desk.bills(), 1);
+    }
+
+    // At a bill saved with the next one not set up, every box and grid action that would change
+    // it is refused with its number as the keys are: a count typed, the discount box, 打折, the
+    // card box, a double-click on a line. The screen keeps showing the bill as stored.
+    void boxesAtASavedBillAreRefused_data() { eachDesk(); }
+    void boxesAtASavedBillAreRefused()
+    {
+        QFETCH(Kind, kind);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        AnyDesk desk(kind);
+        const QString table = desk.table();
+        const QString first = soldThenCut(line, desk, *answers);
+        QCOMPARE(line.seen("select count(*) from " + table), 1);
+        const QString refused = first + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。");
+        auto* cashDesk = static_cast<CashDesk*>(desk.w.get());
+        QLineEdit* discount = cashDesk->Edt_zdiscount;
+        QLineEdit* card = cashDesk->Edt_Card_id;
+        const QString discountBefore = discount->text(), cardBefore = card->text();
+        QList<std::pair<QString, std::function<void()>>> tries{
+            // On the cell the cursor stands on: moving it would look the goods' stock up, which
+            // the server, away, cannot answer.
+            {"count", [&] {
+                 desk.grid()->setFocus();
+                 QTest::keyClick(desk.grid(), '5');
+             }},
+            {"discount", [&] {
+                 discount->setFocus();
+                 QTest::keyClick(discount, '9');
+             }},
+            {"card", [&] {
+                 card->setFocus();
+                 QTest::keyClick(card, 'V');
+             }},
+            {"double-click", [&] {
+                 LineGrid* g = desk.grid();
+                 QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+             }},
+        };
+        if (!desk.retail()) tries.append({"打折", [&] { QTest::mouseClick(desk.checkout()->ckb_zk, Qt::LeftButton); }});
+        const bool ticked = desk.retail() ? false : desk.checkout()->ckb_zk->isChecked();
+        for (const auto& [what, act] : tries) {
+            answers->clear();
+            act();
+            qrtest::settle();
+            QVERIFY2(!answers->texts().isEmpty(), qPrintable(what));
+            for (const QString& said : answers->texts()) QCOMPARE(said, refused);
+            QVERIFY2(!qrtest::gridEditor(desk.grid()), qPrintable(what));
+            QCOMPARE(desk.items(), desk.sold());
+            QCOMPARE(discount->text(), discountBefore);
+            QCOMPARE(card->text(), cardBefore);
+            if (!desk.retail()) QCOMPARE(desk.checkout()->ckb_zk->isChecked(), ticked);
+        }
+        line.relay->refuse(false);
+        answers->clear();
+        desk.key(Qt::Key_F5);
+        QCOMPARE(answers->texts(), QStringList{});
+        QCOMPARE(desk.items(), QStringList{});
     }
 
     // ---- smaller roads ----

@@ -526,6 +526,7 @@ private slots:
         qrtest::ScriptedAnswerer a;
         auto w = openSale(kind);
         typeDocCell(w->AdvstGrid1, 0, "Matno", "G1");
+        typeDocCell(w->AdvstGrid1, 0, "num", "1");
         qrtest::typeKeysInto(w->Edtremark, QStringLiteral("退回破损"));
         typeCode(w.get(), "custno", "M1");
         QCOMPARE(w->Edtremark->text(), afterM1);

@@ -453,6 +453,7 @@ private slots:
         x.type("Edt_LLNo", "E2");
         x.type("Edt_storeno", "01");
         x.cell(0, "Matno", "G1");
+        x.cell(0, "num", "1");
         x.click("SpeedButtonSave");
         QCOMPARE(qrtest::rowsText("select Dept_no, Dept_name, LLno, LLname from Mat_LLmt"),
                  QStringList{"D2|生产部|E2|李四"});
@@ -481,6 +482,7 @@ private slots:
         x.cell(2, "Matno", "G3");
         QCOMPARE(x.grid()->lineCount(), 4);
         QCOMPARE(x.grid()->footerText("Matname"), QStringLiteral("3"));
+        for (int i = 0; i < 3; ++i) x.cell(i, "num", "1");
         x.click("SpeedButtonSave");
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join(",")));
         QCOMPARE(x.grid()->footerText("Matname"), QStringLiteral("3"));

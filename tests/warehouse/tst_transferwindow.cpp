@@ -481,6 +481,7 @@ private slots:
         typeDocCell(x.grid(), 0, "Matno", "G1");
         typeDocCell(x.grid(), 1, "Matno", "G2");
         typeDocCell(x.grid(), 2, "Matno", "G3");
+        for (int i = 0; i < 3; ++i) typeDocCell(x.grid(), i, "num", "1");
         x.click("SpeedButtonSave");
         const QString lsh = x.w->document().head.lsh;
         const QString before = lineRows(lsh);
