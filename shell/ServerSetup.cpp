@@ -154,6 +154,8 @@ bool speaksPostgres(const db::ConnSettings& s)
 // any login, is answered 'S' (yes) or 'N' (no); anything else is no PostgreSQL server, or none.
 enum class Tls { Offered, Refused, Unknown };
 
+// The request for TLS on a new plain connection of the socket, and the one byte answered to it
+// ('S': the handshake may follow on the same socket); 0 when nothing answered in time.
 char tlsAnswer(QSslSocket& socket, const db::ConnSettings& s)
 {
     socket.connectToHost(s.host, quint16(s.port > 0 ? s.port : DefaultPort));
