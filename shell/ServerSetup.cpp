@@ -33,6 +33,34 @@ QString address(const db::ConnSettings& s)
 // quoted as an identifier besides.
 QString quoteIdentifier(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
 
+QString unreachable(const db::ConnSettings& s)
+{
+    return QStringLiteral("无法连接到服务器 %1,请检查服务器地址、端口和网络,以及服务器是否已启动！").arg(address(s));
+}
+
+// The link's own refusals at a desk, said with the remedy: the driver's words name none of them.
+QString certificateChanged(const db::ConnSettings& s)
+{
+    return QStringLiteral("服务器 %1 出示的证书与本机 %2 中记下的不符: 可能有别的机器冒充服务器,或者服务器换了证书"
+                          "(换证书后请在本机再运行一次 --join-server)！").arg(address(s), datadat::certificateFor(s));
+}
+
+QString plainLinkRefused(const db::ConnSettings& s)
+{
+    return QStringLiteral("服务器 %1 这次没有提供加密连接(TLS),而本机只用加密连接: 可能有别的机器在本机和服务器之间冒充服务器,"
+                          "也可能服务器关闭了 TLS。本机没有登录,也没有发送密码。请让管理员检查网络和服务器的 TLS 设置"
+                          "(postgresql.conf 中的 ssl = on);服务器确实不再提供加密连接时,请在本机再运行一次 --join-server！")
+        .arg(address(s));
+}
+
+QString nameMismatch(const db::ConnSettings& s)
+{
+    return QStringLiteral("服务器 %1 出示的证书上没有本机连接用的名称 %2: 可能有别的机器冒充服务器,"
+                          "也可能连接文件中的服务器地址不是证书上的名称。本机没有登录,也没有发送密码。"
+                          "请在连接文件中使用证书上的服务器名称,或由管理员给服务器换一张含这个名称的证书！")
+        .arg(address(s), s.host);
+}
+
 // A refused login and a server that is not there look alike to the driver; a plain TCP
 // connection tells them apart.
 bool reachable(const db::ConnSettings& s)
@@ -122,6 +150,52 @@ bool speaksPostgres(const db::ConnSettings& s)
     return length >= 4 && length < 65536;
 }
 
+// Whether the server at the address takes a TLS link: PostgreSQL's request for it, sent before
+// any login, is answered 'S' (yes) or 'N' (no); anything else is no PostgreSQL server, or none.
+enum class Tls { Offered, Refused, Unknown };
+
+// The request for TLS on a new plain connection of the socket, and the one byte answered to it
+// ('S': the handshake may follow on the same socket); 0 when nothing answered in time.
+char tlsAnswer(QSslSocket& socket, const db::ConnSettings& s)
+{
+    socket.connectToHost(s.host, quint16(s.port > 0 ? s.port : DefaultPort));
+    if (!socket.waitForConnected(5000)) return 0;
+    QByteArray request(8, 0);
+    qToBigEndian<quint32>(8, request.data());
+    qToBigEndian<quint32>(80877103, request.data() + 4);
+    socket.write(request);
+    if (!socket.waitForBytesWritten(3000) || !socket.waitForReadyRead(5000)) return 0;
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 ? answer : 0;
+}
+
+Tls tlsOffer(const db::ConnSettings& s)
+{
+    QSslSocket socket;
+    const char answer = tlsAnswer(socket, s);
+    socket.abort();
+    return answer == 'S' ? Tls::Offered : answer == 'N' ? Tls::Refused : Tls::Unknown;
+}
+
+bool tlsRequired(const db::ConnSettings& s)
+{
+    return s.sslMode == QLatin1String("require") || s.sslMode.startsWith(QLatin1String("verify-"));
+}
+
+// The failed login's refusal by the link itself (a link that must be encrypted met a plain one,
+// a certificate not the one noted, a name the certificate does not carry); empty otherwise.
+// libpq gives no code for these: its text, or the server asked again, tells them apart.
+QString linkRefusal(const db::ConnSettings& s, const Login& l)
+{
+    if (!l.sqlState.isEmpty() || !tlsRequired(s) || s.host.startsWith('/')) return {};
+    if (s.sslMode.startsWith(QLatin1String("verify-")) && l.text.contains(QLatin1String("certificate verify failed")))
+        return certificateChanged(s);
+    if (s.sslMode == QLatin1String("verify-full") && l.text.contains(QLatin1String("does not match host name")))
+        return nameMismatch(s);
+    if (tlsOffer(s) == Tls::Refused) return plainLinkRefused(s);
+    return {};
+}
+
 // The refused login of a reachable server named by the SQLSTATE the server gave.
 QString loginRefused(const db::ConnSettings& s, const Login& l)
 {
@@ -135,10 +209,7 @@ QString loginRefused(const db::ConnSettings& s, const Login& l)
         return QStringLiteral("用户 %1 无权连接数据库 %2！").arg(s.user, s.database);
     if (l.sqlState == QLatin1String("3D000"))
         return QStringLiteral("服务器 %1 上没有数据库 %2！").arg(at, s.database);
-    if (l.sqlState.isEmpty() && s.sslMode.startsWith(QLatin1String("verify-"))
-        && l.text.contains(QLatin1String("certificate verify failed")))
-        return QStringLiteral("服务器 %1 出示的证书与本机 %2 中记下的不符: 可能有别的机器冒充服务器,或者服务器换了证书"
-                              "(换证书后请在本机再运行一次 --join-server)！").arg(at, datadat::certificateFor(s));
+    if (const QString link = linkRefusal(s, l); !link.isEmpty()) return link;
     if (l.sqlState.startsWith(QLatin1String("57P")))
         return QStringLiteral("服务器 %1 正在启动、关闭或恢复,暂时不接受连接,请稍后再试！").arg(at);
     if (l.sqlState.isEmpty() && !speaksPostgres(s))
@@ -182,8 +253,7 @@ void dropDatabase(const db::ConnSettings& s)
 QString openTarget(const db::ConnSettings& s, bool* missing)
 {
     *missing = false;
-    if (!reachable(s))
-        return QStringLiteral("无法连接到服务器 %1,请检查服务器地址、端口和网络,以及服务器是否已启动！").arg(address(s));
+    if (!reachable(s)) return unreachable(s);
     if (db::open(s)) return {};
     const Login l = tryLogin(s);
     if (l.ok) {
@@ -349,14 +419,6 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
     return {};
 }
 
-// Whether the server offered TLS to the login the commands made: then every desk requires it.
-bool serverOffersTls(const db::ConnSettings& s)
-{
-    db::ConnSettings probe = s;
-    probe.sslMode = QStringLiteral("require");
-    return tryLogin(probe).ok;
-}
-
 // The certificate at the top of the chain the server shows on a TLS link (its own when it made
 // it itself, else its authority's), when that one is self-signed: what the desks check the
 // server against. Null when the server shows none or no such chain.
@@ -364,17 +426,7 @@ QSslCertificate serverAnchor(const db::ConnSettings& s)
 {
     if (s.host.startsWith('/')) return QSslCertificate();
     QSslSocket socket;
-    socket.connectToHost(s.host, quint16(s.port > 0 ? s.port : DefaultPort));
-    if (!socket.waitForConnected(5000)) return QSslCertificate();
-    // PostgreSQL's request for TLS on a plain connection; the server answers 'S' and the
-    // handshake follows.
-    QByteArray request(8, 0);
-    qToBigEndian<quint32>(8, request.data());
-    qToBigEndian<quint32>(80877103, request.data() + 4);
-    socket.write(request);
-    if (!socket.waitForBytesWritten(3000) || !socket.waitForReadyRead(5000)) return QSslCertificate();
-    char answer = 0;
-    if (socket.read(&answer, 1) != 1 || answer != 'S') return QSslCertificate();
+    if (tlsAnswer(socket, s) != 'S') return QSslCertificate();
     // Taken as shown, judged below: a login through it proves the server holds its key.
     socket.setPeerVerifyMode(QSslSocket::QueryPeer);
     socket.startClientEncryption();
@@ -385,12 +437,11 @@ QSslCertificate serverAnchor(const db::ConnSettings& s)
     return chain.last();
 }
 
-// The link the desks use: a server that offers TLS is required to, and checked against the
-// certificate it showed now, written beside data.dat, when a login checked so succeeds.
+// The link the desks use: an encrypted one is also checked against the certificate the server
+// showed now, written beside data.dat, when a login checked so succeeds.
 db::ConnSettings deskLink(db::ConnSettings s, QString* why, QString* fingerprint)
 {
-    if (s.sslMode != QLatin1String("prefer") || !serverOffersTls(s)) return s;
-    s.sslMode = QStringLiteral("require");
+    if (s.sslMode != QLatin1String("require")) return s;
     const QSslCertificate anchor = serverAnchor(s);
     if (anchor.isNull()) return s;
     db::ConnSettings checked = s;
@@ -405,10 +456,29 @@ db::ConnSettings deskLink(db::ConnSettings s, QString* why, QString* fingerprint
     return s;
 }
 
+// What the link written was checked for, for the owner to read before trusting it.
+QString linkChecked(const db::ConnSettings& s, const QString& fingerprint)
+{
+    if (s.host.startsWith('/'))
+        return QStringLiteral("已检查连接: 经本机的套接字 %1 连接服务器,不经过网络。").arg(s.host);
+    if (s.sslMode == QLatin1String("verify-ca"))
+        return QStringLiteral("已检查连接: 服务器 %1 提供加密连接(TLS),本次设置的每个连接都已加密;"
+                              "证书链顶端是自签名的证书,用它核对的登录成功。\n"
+                              "服务器的证书已写入 %2(SHA-256 指纹 %3),本机每次连接都以它核对服务器。"
+                              "请在服务器上用 openssl x509 -noout -fingerprint -sha256 -in 服务器的证书 核对这个指纹。")
+            .arg(address(s), datadat::certificateFor(s), fingerprint);
+    if (s.sslMode == QLatin1String("require"))
+        return QStringLiteral("已检查连接: 服务器 %1 提供加密连接(TLS),本次设置的每个连接都已加密;"
+                              "但服务器的证书链顶端不是自签名的证书(或用它核对的登录没有成功),没有记下证书: "
+                              "本机只要求加密(SslMode=require),不核对服务器的证书,冒充服务器的机器本机看不出来。").arg(address(s));
+    return QStringLiteral("警告: 服务器 %1 不提供加密连接(TLS)。按选项 --allow-plain-link,本次设置和本机以后的连接都不加密"
+                          "(SslMode=disable): 网络上的机器能看到并改动本机和服务器之间传送的一切,包括数据库用户和操作员的登录,"
+                          "也能冒充服务器。请尽快在服务器上启用 TLS,然后在本机不加这个选项再运行一次 --join-server。").arg(address(s));
+}
+
 void say(FILE* to, const QString& text);
 
-// The last step of both commands; a file it could not finish is not left behind. The desks
-// refuse a plain link to a server that offers TLS.
+// The last step of both commands; a file it could not finish is not left behind.
 QString writeDataDat(db::ConnSettings s)
 {
     QString why, fingerprint;
@@ -417,10 +487,7 @@ QString writeDataDat(db::ConnSettings s)
     const QString path = datadat::filePath();
     const bool existed = QFileInfo::exists(path);
     if (datadat::write(path, s, &why)) {
-        // For the owner to compare with the certificate on the server.
-        if (!fingerprint.isEmpty())
-            say(stdout, QStringLiteral("服务器的证书已写入 %1(SHA-256 指纹 %2),本机每次连接都以它核对服务器。")
-                            .arg(datadat::certificateFor(s), fingerprint));
+        say(stdout, linkChecked(s, fingerprint));
         return {};
     }
     // A link planted at the name is said as such (and left where it is).
@@ -540,7 +607,7 @@ void say(FILE* to, const QString& text)
 
 }
 
-QString connectionFailure()
+QString connectionFailure(QString* link)
 {
     db::ConnSettings s;
     if (datadat::read(datadat::filePath(), "Data", &s) != datadat::Status::Ok) return {};
@@ -549,25 +616,31 @@ QString connectionFailure()
         if (!QFileInfo(s.database).isFile()) return QStringLiteral("数据库文件 %1 不存在！").arg(s.database);
         return driver;
     }
-    if (!reachable(s))
-        return QStringLiteral("无法连接到服务器 %1,请检查服务器地址、端口和网络,以及服务器是否已启动！").arg(address(s));
+    if (!reachable(s)) return unreachable(s);
     const Login l = tryLogin(s);
     if (l.ok) return driver;
+    if (const QString refused = linkRefusal(s, l); !refused.isEmpty()) {
+        if (link) *link = refused;
+        return refused + QStringLiteral("\n驱动程序: ") + l.text;
+    }
     return loginRefused(s, l) + QStringLiteral("\n驱动程序: ") + l.text;
 }
 
-void tellConnectionFailure()
+QString tellConnectionFailure()
 {
-    const QString why = connectionFailure();
+    QString link;
+    const QString why = connectionFailure(&link);
     if (!why.isEmpty()) say(stderr, why);
+    return link;
 }
 
 bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* error)
 {
     if (args.size() != 3) {
-        *error = QStringLiteral("用法: qirui --init-server 主机[:端口] 数据库 用户 [收银台用户]\n"
-                                "      qirui --join-server 主机[:端口] 数据库 用户 [本收银台的用户]\n"
-                                "密码取自环境变量 QR_DB_PASSWORD,没有时在终端输入。");
+        *error = QStringLiteral("用法: qirui --init-server [--allow-plain-link] 主机[:端口] 数据库 用户 [收银台用户]\n"
+                                "      qirui --join-server [--allow-plain-link] 主机[:端口] 数据库 用户 [本收银台的用户]\n"
+                                "密码取自环境变量 QR_DB_PASSWORD,没有时在终端输入。服务器不提供加密连接(TLS)时,"
+                                "只有加上 --allow-plain-link 才用不加密的连接。");
         return false;
     }
     db::ConnSettings s;
@@ -609,8 +682,31 @@ QString deskRoleRefused(const QString& name)
     return QStringLiteral("收银台用户名 %1 不可用: 只能由字母、数字和下划线组成,以字母或下划线开头,最多63个字符！").arg(name);
 }
 
-QString setUpServer(ServerCommand command, const db::ConnSettings& s, const DeskRole& desk)
+QString setUpServer(ServerCommand command, const db::ConnSettings& settings, const DeskRole& desk, PlainLink plain)
 {
+    // The link is judged before any login: nothing is sent on one that is not what it must be,
+    // and every connection of the set-up holds to what was found (a relay that refuses TLS later
+    // is refused, not taken).
+    db::ConnSettings s = settings;
+    if (s.host.startsWith('/')) {
+        s.sslMode = QStringLiteral("disable");   // a socket of this computer: no network to cross
+    } else {
+        if (!reachable(s)) return unreachable(s);
+        switch (tlsOffer(s)) {
+        case Tls::Refused:
+            if (plain != PlainLink::Allowed)
+                return QStringLiteral("服务器 %1 不提供加密连接(TLS),没有做任何修改,也没有发送密码: 不加密的连接上,网络中的机器能看到"
+                                      "并改动传送的一切,包括数据库用户和操作员的登录,也能冒充服务器。请在服务器上启用 TLS"
+                                      "(postgresql.conf 中 ssl = on,并设 ssl_cert_file 和 ssl_key_file),再运行本命令;"
+                                      "确实要用不加密的连接时,请加上选项 --allow-plain-link 再运行。").arg(address(s));
+            s.sslMode = QStringLiteral("disable");
+            break;
+        case Tls::Offered:
+        case Tls::Unknown:   // no PostgreSQL there, or no answer: the login's failure names it
+            s.sslMode = QStringLiteral("require");
+            break;
+        }
+    }
     return command == ServerCommand::Init ? initServer(s, desk) : joinServer(s, desk);
 }
 
@@ -638,14 +734,16 @@ int runServerCommand(ServerCommand command, const QStringList& args)
     QString error;
     QStringList rest = args;
     DeskRole desk;
-    if (rest.size() == 4) desk.user = rest.takeLast().trimmed();
+    const PlainLink plain = rest.removeAll(QStringLiteral("--allow-plain-link")) > 0 ? PlainLink::Allowed : PlainLink::Refused;
+    const bool deskNamed = rest.size() == 4;
+    if (deskNamed) desk.user = rest.takeLast().trimmed();
     if (!parseServerArgs(rest, &s, &error)) {
         say(stderr, error);
         return 2;
     }
     // A further desk usually joins with the desk role, whose password the shop keeps in
     // QR_DESK_PASSWORD.
-    const QStringList ownVariables = command == ServerCommand::Join && args.size() == 3
+    const QStringList ownVariables = command == ServerCommand::Join && !deskNamed
                                          ? QStringList{"QR_DB_PASSWORD", "QR_DESK_PASSWORD"}
                                          : QStringList{"QR_DB_PASSWORD"};
     const auto missing = [](const QString& user, const QStringList& variables) {
@@ -656,7 +754,7 @@ int runServerCommand(ServerCommand command, const QStringList& args)
     const std::optional<QString> own = readPassword(s.user, ownVariables);
     if (!own) return missing(s.user, ownVariables);
     s.password = *own;
-    if (command == ServerCommand::Init && args.size() == 3) desk.user = askDeskUser(s.user);
+    if (command == ServerCommand::Init && !deskNamed) desk.user = askDeskUser(s.user);
     if (!desk.user.isEmpty()) {
         if (const QString bad = deskRoleRefused(desk.user); !bad.isEmpty()) {
             say(stderr, bad);
@@ -666,7 +764,7 @@ int runServerCommand(ServerCommand command, const QStringList& args)
         if (!deskPassword) return missing(desk.user, {"QR_DESK_PASSWORD"});
         desk.password = *deskPassword;
     }
-    error = setUpServer(command, s, desk);
+    error = setUpServer(command, s, desk, plain);
     if (!error.isEmpty()) {
         say(stderr, error);
         return 1;
@@ -679,6 +777,13 @@ int runServerCommand(ServerCommand command, const QStringList& args)
     say(stdout, (command == ServerCommand::Init ? QStringLiteral("已在服务器 %1 上建好数据库 %2,连接文件已写入 %3。")
                                                 : QStringLiteral("已检查服务器 %1 上的数据库 %2,连接文件已写入 %3。"))
                     .arg(address(s), s.database, datadat::filePath()));
+    if (desk.user.isEmpty() && command == ServerCommand::Init)
+        // Without a desk role the only login written is the owner's, which can change and drop
+        // the tables: the other desks are told how to get one of their own.
+        say(stdout, QStringLiteral("其他收银台不要用用户 %3 的密码: 请在每台收银台上运行 --join-server %1 %2 %3 本收银台的用户名"
+                                   "(用户 %3 的密码取自 QR_DB_PASSWORD,本收银台用户的密码取自 QR_DESK_PASSWORD),"
+                                   "为它建立一个只能读写数据、不能改表或删表的用户。新版本程序的第一次启动请在这台电脑上进行。")
+                        .arg(address(s), s.database, s.user));
     if (!desk.user.isEmpty())
         // A desk of its own per computer: one that changes a shared role's password locks out
         // every desk that shares it.

@@ -38,13 +38,22 @@ QString deskRoleRefused(const QString& name);
 // its connection limit, no right to connect, to read this program's tables or to create the
 // extension and tables they need; an address where another program answers is told apart by
 // the protocol it answers with.
-QString setUpServer(ServerCommand command, const db::ConnSettings& s, const DeskRole& desk = {});
+// Before any login the server is asked whether it takes TLS: then every connection of the set-up
+// requires it and data.dat requires it too (checked against the server's certificate when it
+// can be); a server that does not is refused unless the plain link is allowed, when data.dat
+// says so (SslMode=disable). Never the opportunistic "prefer", which a relay downgrades unseen.
+enum class PlainLink { Refused, Allowed };
+QString setUpServer(ServerCommand command, const db::ConnSettings& s, const DeskRole& desk = {},
+                    PlainLink plain = PlainLink::Refused);
 
 // Why the desk could not connect with its data.dat, for the terminal: the cause as the set-up
 // commands name it, and the driver's own text. Empty when data.dat is missing or damaged (the
-// start-up's message says so already).
-QString connectionFailure();
-// The same on the terminal (standard error), when there is something to say.
-void tellConnectionFailure();
+// start-up's message says so already). *link: the cause alone when the link itself was refused
+// (a plain link where TLS is required, a certificate other than the one noted, a name it does
+// not carry), else empty.
+QString connectionFailure(QString* link = nullptr);
+// The same on the terminal (standard error), when there is something to say; returns the
+// refusal of the link, which the box says in place of its general sentence, else empty.
+QString tellConnectionFailure();
 
 }

@@ -70,9 +70,11 @@ bool TFrmMain::FormCreate()
         return false;
     }
     if (!connected) {
-        // The box keeps the system's words; the terminal gets the cause for whoever sets up the desk.
-        shell::tellConnectionFailure();
-        ui::message(QStringLiteral("无法连接服务器,请检查下网络或者配置！"), QStringLiteral("提示"), ui::Icon::Error);
+        // The box keeps the system's words, but for a refusal of the link, which the cashier must
+        // read with its remedy; the terminal gets the cause for whoever sets up the desk.
+        const QString link = shell::tellConnectionFailure();
+        ui::message(link.isEmpty() ? QStringLiteral("无法连接服务器,请检查下网络或者配置！") : link, QStringLiteral("提示"),
+                    ui::Icon::Error);
         return false;
     }
     try {
@@ -598,8 +600,12 @@ void TFrmMain::SpeedButton2Click()
     } catch (const std::exception&) {
         ok = false;
     }
-    if (ok) ui::message(QStringLiteral("连接成功！"), QStringLiteral("提示框"), ui::Icon::Info);
-    else ui::message(QStringLiteral("服务器断开,无法连接！"), QStringLiteral("提示"), ui::Icon::Error);
+    if (ok) {
+        ui::message(QStringLiteral("连接成功！"), QStringLiteral("提示框"), ui::Icon::Info);
+        return;
+    }
+    const QString link = shell::tellConnectionFailure();
+    ui::message(link.isEmpty() ? QStringLiteral("服务器断开,无法连接！") : link, QStringLiteral("提示"), ui::Icon::Error);
 }
 
 void TFrmMain::spbtn_pwdClick()

@@ -55,9 +55,11 @@ Status read(const QString& path, const QString& section, db::ConnSettings* out)
         seconds("StatementTimeout", s.statementTimeout);
         seconds("IdleTimeout", s.idleTimeout);
         seconds("KeepAlive", s.keepAlive);
-        // Never weaker than TLS whenever the server offers it.
+        // Never weaker than TLS whenever the server offers it, unless the set-up was told to
+        // take a server without it ("disable").
         if (const QString m = ini.value("SslMode").toString().trimmed().toLower();
-            m == QLatin1String("require") || m == QLatin1String("verify-ca") || m == QLatin1String("verify-full"))
+            m == QLatin1String("require") || m == QLatin1String("verify-ca") || m == QLatin1String("verify-full")
+            || m == QLatin1String("disable"))
             s.sslMode = m;
         s.numberBlock = 20;
         if (const int n = ini.value("NumberBlock").toString().trimmed().toInt(); n >= 1 && n <= 1000) s.numberBlock = n;

@@ -1,6 +1,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include <QList>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <utility>
@@ -107,6 +108,17 @@ QString beyondColumns(const QString& figure)
         .arg(figure.isEmpty() ? figure : ' ' + figure + ' ');
 }
 
+// A sequence the server draws numbers from is at its end (SQLSTATE 2200H): every row that needs
+// one is refused until the owner widens it, which the words say; the server names the sequence.
+QString sequenceEnd(const QString& serverText)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    const QString name = quoted.match(serverText).captured(1);
+    return QStringLiteral("数据库的编号序列%1已经用完,本次操作没有完成,没有保存任何内容。在它扩大之前,需要新编号的单据和资料都无法保存: "
+                          "请让管理员在服务器所有者的电脑上把这个序列和用它编号的列改为 bigint(或升级数据库)！")
+        .arg(name.isEmpty() ? name : ' ' + name + ' ');
+}
+
 [[noreturn]] void raise(const QSqlError& e, const QString& sql, const QSqlDatabase* own)
 {
     // The driver refuses a statement on a connection it has already closed (the server went
@@ -133,6 +145,7 @@ QString beyondColumns(const QString& figure)
     // A figure the statement worked out itself is beyond its column (numeric field overflow).
     if (e.nativeErrorCode() == QLatin1String("22003"))
         throw DbError(DbError::Figure, beyondColumns({}), e.nativeErrorCode(), msg.trimmed());
+    if (e.nativeErrorCode() == QLatin1String("2200H")) throw DbError(kind, sequenceEnd(msg), e.nativeErrorCode(), msg.trimmed());
     // SQLite: a trigger names the column it refused; a checked sum says it all itself.
     if (kind == DbError::Figure)
         throw DbError(kind, e.nativeErrorCode().toInt() == SQLITE_CONSTRAINT_TRIGGER ? beyondColumns(msg.trimmed()) : msg,

@@ -107,9 +107,10 @@ bool claimDatabaseFile(const QString& file, QString* why)
     case Claim::Held:
         g_database.what = canonical;
         // SQLite keeps its log and shared memory beside the file (the one a link at the name
-        // leads to) and writes them through a link planted there.
+        // leads to) and writes them through a link planted there; a rollback journal found
+        // there it would read into the database as a crashed transaction's.
         for (const QString& db : {canonical, QFileInfo(canonical).canonicalFilePath()})
-            for (const char* companion : {"-wal", "-shm"})
+            for (const char* companion : {"-wal", "-shm", "-journal"})
                 if (!db.isEmpty() && nolink::isLink(db + companion)) {
                     if (why) *why = nolink::linkRefused(db + companion);
                     releaseDatabaseFile();

@@ -15,7 +15,9 @@
 // relay, a switch or a pulled cable would: bytes from the program to the server can be held
 // in the relay (a COMMIT on its way) and sent later or never; every connection through it can be
 // cut at once; new connections can be refused (the server out of reach). The server's bytes to
-// the program always pass. Runs on a thread of its own: the program waits inside the driver.
+// the program always pass. It can also answer a new connection's request for TLS itself with
+// "no", as a server without TLS would, or a machine between desk and server that strips it.
+// Runs on a thread of its own: the program waits inside the driver.
 namespace qrtest {
 
 class Relay {
@@ -77,6 +79,10 @@ public:
     void refuse(bool on) { m_refuse = on; }
     // New connections are taken and never answered (a line that swallows packets), until cut.
     void silent(bool on) { m_silent = on; }
+    // New connections are told the server takes no TLS; the rest of what they send passes.
+    void refuseTls(bool on) { m_refuseTls = on; }
+    // Bytes of the program's that reached the server so far.
+    size_t forwarded() const { return m_forwarded; }
     // Bytes held now.
     size_t heldBytes()
     {
@@ -91,6 +97,7 @@ private:
         int desk = -1, server = -1;
         int number = 0;
         bool held = false;
+        bool opening = true;   // nothing but requests for an encrypted link sent yet
         std::vector<char> pending;
     };
 
@@ -99,6 +106,20 @@ private:
         if (p.desk >= 0) ::close(p.desk);
         if (p.server >= 0) ::close(p.server);
         p.desk = p.server = -1;
+    }
+
+    bool forward(int fd, const char* data, size_t n)
+    {
+        if (!sendAll(fd, data, n)) return false;
+        m_forwarded += n;
+        return true;
+    }
+
+    // PostgreSQL's request for TLS (8 bytes: length 8, code 80877103); GSSENCRequest is 80877104.
+    static quint32 requestCode(const char* data, ssize_t n)
+    {
+        if (n < 8 || ntohl(*reinterpret_cast<const quint32*>(data)) != 8) return 0;
+        return ntohl(*reinterpret_cast<const quint32*>(data + 4));
     }
 
     static bool sendAll(int fd, const char* data, size_t n)
@@ -157,7 +178,7 @@ private:
             for (Pair& p : m_pairs) {
                 if (p.desk < 0) continue;
                 if (!p.held && !p.pending.empty()) {
-                    if (!sendAll(p.server, p.pending.data(), p.pending.size())) closePair(p);
+                    if (!forward(p.server, p.pending.data(), p.pending.size())) closePair(p);
                     p.pending.clear();
                 }
                 if (p.desk < 0) continue;
@@ -165,18 +186,30 @@ private:
                 for (const pollfd& f : fds) {
                     if (!(f.revents & (POLLIN | POLLHUP | POLLERR)) || p.desk < 0) continue;
                     if (f.fd == p.desk) {
-                        const ssize_t n = ::recv(p.desk, buf, sizeof buf, 0);
+                        ssize_t n = ::recv(p.desk, buf, sizeof buf, 0);
+                        const char* from = buf;
+                        if (n > 0 && p.opening) {
+                            const quint32 code = requestCode(buf, n);
+                            p.opening = code == 80877104 || code == 80877103;
+                            if (code == 80877103 && m_refuseTls) {
+                                // Answered here; the server never hears of it.
+                                sendAll(p.desk, "N", 1);
+                                from += 8;
+                                n -= 8;
+                                if (n == 0) continue;
+                            }
+                        }
                         if (n <= 0) {
                             // The program closed: what it had sent still goes, unless held.
-                            if (!p.held && !p.pending.empty()) sendAll(p.server, p.pending.data(), p.pending.size());
+                            if (!p.held && !p.pending.empty()) forward(p.server, p.pending.data(), p.pending.size());
                             if (!p.held) closePair(p);
                             else {
                                 ::close(p.desk);
                                 p.desk = -2;
                             }
                         } else if (p.held) {
-                            p.pending.insert(p.pending.end(), buf, buf + n);
-                        } else if (!sendAll(p.server, buf, size_t(n))) {
+                            p.pending.insert(p.pending.end(), from, from + n);
+                        } else if (!forward(p.server, from, size_t(n))) {
                             closePair(p);
                         }
                     } else if (f.fd == p.server) {
@@ -188,7 +221,7 @@ private:
             // A program gone while its bytes were held: they go once let go, then the line closes.
             for (Pair& p : m_pairs) {
                 if (p.desk == -2 && !p.held) {
-                    if (!p.pending.empty()) sendAll(p.server, p.pending.data(), p.pending.size());
+                    if (!p.pending.empty()) forward(p.server, p.pending.data(), p.pending.size());
                     p.pending.clear();
                     ::close(p.server);
                     p.server = -1;
@@ -206,6 +239,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_refuse{false};
     std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_refuseTls{false};
+    std::atomic<size_t> m_forwarded{0};
     std::vector<int> m_mute;
     std::atomic<int> m_accepted{0};
     std::mutex m_mutex;

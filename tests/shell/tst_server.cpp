@@ -1,10 +1,12 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "tests/common/ProcessMemory.h"
+#include "tests/common/Relay.h"
 #include "db/schema/Schema.h"
 #include "db/schema/DeskAccess.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Paths.h"
+#include "platform/db/InstanceLock.h"
 #include "shell/ServerSetup.h"
 #include "shell/UFrmLogin.h"
 #include "shell/UFrmMain.h"
@@ -85,6 +87,66 @@ private:
     int m_fd = -1;
     int m_port = 0;
     std::thread m_thread;
+};
+}
+
+namespace {
+// A PostgreSQL server of the test's own with TLS on, run as the server's account (the harness's
+// server runs as it too): two certificates, a and b, each self-signed for "localhost"; it shows a.
+// Nothing it writes need reach the disk. Stopped when it goes.
+class TlsServer {
+public:
+    explicit TlsServer(int port) : m_port(port), m_user(qEnvironmentVariable("QR_PG_AS_USER")),
+        m_bin(QFileInfo(qEnvironmentVariable("QR_PG_CTL")).absolutePath()) {}
+    ~TlsServer()
+    {
+        if (m_started) asServer(pgCtl() + "-m immediate stop >/dev/null 2>&1");
+    }
+    TlsServer(const TlsServer&) = delete;
+    TlsServer& operator=(const TlsServer&) = delete;
+
+    // Empty once it runs, else the step that failed.
+    QString start()
+    {
+        if (!m_user.isEmpty()) {
+            const passwd* pw = ::getpwnam(qPrintable(m_user));
+            if (!pw || ::chown(QFile::encodeName(m_dir.path()).constData(), pw->pw_uid, pw->pw_gid) != 0) return "chown";
+        }
+        if (asServer("'" + m_bin + "/initdb' -N -D data -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null") != 0)
+            return "initdb";
+        for (const QString& name : {"a", "b"})
+            if (asServer("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                         "-subj /CN=localhost -keyout data/" + name + ".key -out data/" + name + ".crt 2>/dev/null "
+                         "&& chmod 600 data/" + name + ".key") != 0)
+                return "openssl";
+        if (asServer(pgCtl() + "-o '-p " + QString::number(m_port) + " -k " + m_dir.path()
+                     + " -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=a.crt -c ssl_key_file=a.key"
+                     + " -c fsync=off -c synchronous_commit=off -c full_page_writes=off' start >/dev/null") != 0)
+            return "pg_ctl start";
+        m_started = true;
+        return {};
+    }
+    // The server shows certificate b from now on (a new certificate, or another machine).
+    int showSecondCertificate() const
+    {
+        return asServer("cp data/b.crt data/a.crt && cp data/b.key data/a.key && " + pgCtl() + "-m fast restart >/dev/null");
+    }
+    QString certificate(const QString& name) const { return m_dir.path() + "/data/" + name + ".crt"; }
+    int port() const { return m_port; }
+
+private:
+    int asServer(const QString& command) const
+    {
+        const QString cmd = "cd '" + m_dir.path() + "' && " + command;
+        return QProcess::execute("/bin/sh", m_user.isEmpty() ? QStringList{"-c", cmd}
+                                                             : QStringList{"-c", "su " + m_user + " -s /bin/sh -c \"" + cmd + "\""});
+    }
+    QString pgCtl() const { return "'" + m_bin + "/pg_ctl' -D data -l log -w "; }
+
+    QTemporaryDir m_dir{QDir::tempPath() + "/qr_tls_XXXXXX"};
+    int m_port;
+    QString m_user, m_bin;
+    bool m_started = false;
 };
 }
 
@@ -203,6 +265,19 @@ class TestServer : public QObject {
             }
     }
 
+    // What the start of the desk in that folder, in this process, shows in its boxes; it must
+    // not start.
+    static QStringList boxesAtStart(const QString& desk)
+    {
+        paths::setProgramDir(desk);
+        ScriptedAnswerer a;
+        TFrmMain main;
+        if (main.FormCreate()) return {"started"};
+        for (const ui::Shown& shown : a.shown)
+            if (shown.caption != QStringLiteral("提示")) return {"caption " + shown.caption};
+        return a.texts();
+    }
+
     // The desk's program folder, its data.dat, the main window's start and the login of Admin.
     static void startAndLogIn(const QString& desk, const QString& adminPassword, const QString& user)
     {
@@ -231,8 +306,8 @@ class TestServer : public QObject {
             .stock({.store = "01", .matno = "G1", .num = Fixed(10), .price = Fixed(3), .amount = Fixed(30)});
     }
 
-    // A retail bill of 1.5 pieces of G1, saved and audited on the session's connection.
-    static void sellOneAndAHalf()
+    // A retail bill of 1.5 pieces of G1 at 9.99, paid 20 in cash.
+    static pos::Bill oneAndAHalf()
     {
         pos::Bill b{.orderdate = QDate::currentDate(), .storeNo = "01", .storeName = "总仓", .custNo = "S01",
                     .custName = "一店", .man = "Admin", .manName = "系统管理员"};
@@ -240,6 +315,13 @@ class TestServer : public QObject {
                                  .price = Fixed::fromString("9.99"), .num = Fixed::fromString("1.5"), .cbprice = Fixed(3)}};
         b.tenders.cash = Fixed(20);
         b.fkMoney = Fixed::fromString("14.99");
+        return b;
+    }
+
+    // That bill saved and audited on the session's connection.
+    static void sellOneAndAHalf()
+    {
+        pos::Bill b = oneAndAHalf();
         const pos::SavedAndAudited r = pos::saveAndAuditBill(b, QStringLiteral("Pos零售"));
         QVERIFY2(r.saved.ok() && r.audited.ok(), qPrintable(r.saved.message + r.audited.message));
     }
@@ -304,14 +386,14 @@ class TestServer : public QObject {
         QProcessEnvironment env = childEnvironment(m_ownerPwd);
         env.insert("QR_DESK_PASSWORD", "Way#0");
         Ways w{.database = database, .owners = newDesk()};
-        const Run init = run(w.owners, {"--init-server", serverAddress(), database, m_boss, m_tag + "_way"}, env);
+        const Run init = run(w.owners, {"--init-server", "--allow-plain-link", serverAddress(), database, m_boss, m_tag + "_way"}, env);
         QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
         w.adminPwd = init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
         for (const QString& role : {m_tag + "_way1", m_tag + "_way2"}) {
             QProcessEnvironment e = childEnvironment(m_ownerPwd);
             e.insert("QR_DESK_PASSWORD", "Pw_" + role);
             const QString desk = newDesk();
-            const Run join = run(desk, {"--join-server", serverAddress(), database, m_boss, role}, e);
+            const Run join = run(desk, {"--join-server", "--allow-plain-link", serverAddress(), database, m_boss, role}, e);
             QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err + join.out));
             w.desks << desk;
             w.roles << role;
@@ -486,14 +568,14 @@ class TestServer : public QObject {
         Guess g{.database = m_tag + "_guess"};
         QProcessEnvironment env = childEnvironment(m_ownerPwd);
         env.insert("QR_DESK_PASSWORD", "Guess#0");
-        const Run init = run(newDesk(), {"--init-server", serverAddress(), g.database, m_boss, m_tag + "_guess0"}, env);
+        const Run init = run(newDesk(), {"--init-server", "--allow-plain-link", serverAddress(), g.database, m_boss, m_tag + "_guess0"}, env);
         if (!init.finished || init.exitCode != 0) qWarning("%s", qPrintable(init.err + init.out));
         g.adminPwd = init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
         for (const QString& role : {m_tag + "_guess1", m_tag + "_guess2"}) {
             QProcessEnvironment e = childEnvironment(m_ownerPwd);
             e.insert("QR_DESK_PASSWORD", "Pw_" + role);
             const QString desk = newDesk();
-            const Run join = run(desk, {"--join-server", serverAddress(), g.database, m_boss, role}, e);
+            const Run join = run(desk, {"--join-server", "--allow-plain-link", serverAddress(), g.database, m_boss, role}, e);
             if (!join.finished || join.exitCode != 0) qWarning("%s", qPrintable(join.err + join.out));
             g.desks << desk;
             g.roles << role;
@@ -572,7 +654,7 @@ private slots:
         QSqlDatabase::removeDatabase("tst_server_full");
         closeAdmin();
         for (const QString& d : {"_shop", "_made", "_other", "_empty", "_refused", "_ours", "_noext", "_noschema", "_desks",
-                                 "_guard", "_ways", "_proof", "_guess"})
+                                 "_guard", "_ways", "_proof", "_guess", "_plain"})
             admin("DROP DATABASE IF EXISTS " + m_tag + d + " WITH (FORCE)");
         for (const QString& role : {m_owner, m_clerk, m_guest, m_partial, m_full, m_desk, m_boss})
             admin("DROP ROLE IF EXISTS " + role);
@@ -622,7 +704,7 @@ private slots:
         if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
         const QString database = m_tag + "_shop";
         const QString desk = newDesk();
-        const Run init = run(desk, {"--init-server", serverAddress(), database, m_owner}, childEnvironment(m_ownerPwd));
+        const Run init = run(desk, {"--init-server", "--allow-plain-link", serverAddress(), database, m_owner}, childEnvironment(m_ownerPwd));
         QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err));
         const QString printed = "The first operator \"Admin\" has the password: ";
         QCOMPARE(init.out.count(printed), 1);
@@ -649,7 +731,7 @@ private slots:
                  m_owner);
 
         const QString desk2 = newDesk();
-        const Run join = run(desk2, {"--join-server", serverAddress(), database, m_owner}, childEnvironment(m_ownerPwd));
+        const Run join = run(desk2, {"--join-server", "--allow-plain-link", serverAddress(), database, m_owner}, childEnvironment(m_ownerPwd));
         QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err));
         QVERIFY(!join.out.contains(printed));
         startAndLogIn(desk2, adminPwd, m_owner);
@@ -665,7 +747,7 @@ private slots:
         QProcessEnvironment env = childEnvironment(m_ownerPwd);
         env.insert("QR_DESK_PASSWORD", deskPwd);
         const QString owners = newDesk();
-        const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, m_desk}, env);
+        const Run init = run(owners, {"--init-server", "--allow-plain-link", serverAddress(), database, m_boss, m_desk}, env);
         QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
         // The other desks are told to join with a role of their own, made by the owner's user.
         QVERIFY2(init.out.contains("--join-server " + serverAddress() + ' ' + database + ' ' + m_boss + " 本收银台的用户名"),
@@ -678,7 +760,7 @@ private slots:
         QCOMPARE(s.user, m_boss);
 
         const QString desk = newDesk();
-        const Run join = run(desk, {"--join-server", serverAddress(), database, m_desk}, childEnvironment(deskPwd));
+        const Run join = run(desk, {"--join-server", "--allow-plain-link", serverAddress(), database, m_desk}, childEnvironment(deskPwd));
         QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err));
 
         // A further desk joins with the desk role's own variable alone; without a terminal and
@@ -687,14 +769,14 @@ private slots:
         deskOnly.remove("QR_DB_PASSWORD");
         deskOnly.insert("QR_DESK_PASSWORD", deskPwd);
         const QString third = newDesk();
-        const Run joinByDeskVariable = run(third, {"--join-server", serverAddress(), database, m_desk}, deskOnly);
+        const Run joinByDeskVariable = run(third, {"--join-server", "--allow-plain-link", serverAddress(), database, m_desk}, deskOnly);
         QVERIFY2(joinByDeskVariable.finished && joinByDeskVariable.exitCode == 0, qPrintable(joinByDeskVariable.err));
         QCOMPARE(datadat::read(third + "/data.dat", "Data", &s), datadat::Status::Ok);
         QCOMPARE(s.user, m_desk);
         QCOMPARE(s.password, deskPwd);
         deskOnly.remove("QR_DESK_PASSWORD");
         const QString fourth = newDesk();
-        const Run noPassword = run(fourth, {"--join-server", serverAddress(), database, m_desk}, deskOnly);
+        const Run noPassword = run(fourth, {"--join-server", "--allow-plain-link", serverAddress(), database, m_desk}, deskOnly);
         QVERIFY(noPassword.finished);
         QCOMPARE(noPassword.exitCode, 2);
         QCOMPARE(noPassword.err.trimmed(), "没有用户 " + m_desk + " 的密码：请在环境变量 QR_DB_PASSWORD 或 QR_DESK_PASSWORD "
@@ -731,7 +813,7 @@ private slots:
         QProcessEnvironment env = childEnvironment(m_ownerPwd);
         env.insert("QR_DESK_PASSWORD", "Till#0");
         const QString owners = newDesk();
-        const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, group}, env);
+        const Run init = run(owners, {"--init-server", "--allow-plain-link", serverAddress(), database, m_boss, group}, env);
         QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
         const QString adminPwd =
             init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
@@ -741,7 +823,7 @@ private slots:
             QProcessEnvironment e = childEnvironment(m_ownerPwd);
             e.insert("QR_DESK_PASSWORD", "Pw_" + role);
             const QString desk = newDesk();
-            const Run join = run(desk, {"--join-server", serverAddress(), database, m_boss, role}, e);
+            const Run join = run(desk, {"--join-server", "--allow-plain-link", serverAddress(), database, m_boss, role}, e);
             QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err + join.out));
             db::ConnSettings s;
             QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
@@ -754,7 +836,7 @@ private slots:
         admin("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + old, database);
         QProcessEnvironment again = childEnvironment(m_ownerPwd);
         again.insert("QR_DESK_PASSWORD", "Old#1");
-        const Run rerun = run(owners, {"--init-server", serverAddress(), database, m_boss, old}, again);
+        const Run rerun = run(owners, {"--init-server", "--allow-plain-link", serverAddress(), database, m_boss, old}, again);
         QVERIFY2(rerun.finished && rerun.exitCode == 0, qPrintable(rerun.err + rerun.out));
         admin("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,static,counterno) values('C1','收银员',:v,'0','')",
               database, pwd::hash("Old#9"));
@@ -1156,13 +1238,13 @@ private slots:
         QProcessEnvironment env = childEnvironment(m_ownerPwd);
         env.insert("QR_DESK_PASSWORD", "Till#0");
         const QString owners = newDesk();
-        const Run init = run(owners, {"--init-server", serverAddress(), database, m_boss, till + "0"}, env);
+        const Run init = run(owners, {"--init-server", "--allow-plain-link", serverAddress(), database, m_boss, till + "0"}, env);
         QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
         const QString adminPwd =
             init.out.section("The first operator \"Admin\" has the password: ", 1).section('\n', 0, 0).trimmed();
         env.insert("QR_DESK_PASSWORD", "Pw_" + till);
         const QString desk = newDesk();
-        const Run join = run(desk, {"--join-server", serverAddress(), database, m_boss, till}, env);
+        const Run join = run(desk, {"--join-server", "--allow-plain-link", serverAddress(), database, m_boss, till}, env);
         QVERIFY2(join.finished && join.exitCode == 0, qPrintable(join.err + join.out));
         admin("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,static,counterno) values('C1','收银员',:v,'0','')",
               database, pwd::hash("Old#9"));
@@ -1657,7 +1739,7 @@ private slots:
         const QString desk = newDesk();
         QProcessEnvironment env = childEnvironment(m_clerkPwd);
         env.insert("QR_ADMIN_PASSWORD", "Made#1");
-        const Run r = run(desk, {"--init-server", serverAddress(), database, m_clerk}, env);
+        const Run r = run(desk, {"--init-server", "--allow-plain-link", serverAddress(), database, m_clerk}, env);
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
         QVERIFY(!r.out.contains("The first operator"));
         startAndLogIn(desk, "Made#1", m_clerk);
@@ -1734,7 +1816,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, message);
         const QString desk = newDesk();
-        const Run r = run(desk, {command, address, database, user}, childEnvironment(password));
+        const Run r = run(desk, {command, "--allow-plain-link", address, database, user}, childEnvironment(password));
         QVERIFY(r.finished);
         QVERIFY(r.exitCode != 0);
         QCOMPARE(r.err.trimmed(), message);
@@ -1803,33 +1885,9 @@ private slots:
     {
         if (!qrtest::onPostgres() || !qEnvironmentVariableIsSet("QR_PG_CTL")) QSKIP("needs a PostgreSQL it can start");
         if (QStandardPaths::findExecutable("openssl").isEmpty()) QSKIP("needs openssl to make certificates");
-        QTemporaryDir own(QDir::tempPath() + "/qr_tls_XXXXXX");
-        const QString user = qEnvironmentVariable("QR_PG_AS_USER");
-        if (!user.isEmpty()) {
-            const passwd* pw = ::getpwnam(qPrintable(user));
-            QVERIFY(pw && ::chown(QFile::encodeName(own.path()).constData(), pw->pw_uid, pw->pw_gid) == 0);
-        }
-        // As the server's own account (the harness's server runs as it too).
-        const auto asServer = [&](const QString& command) {
-            const QString cmd = "cd '" + own.path() + "' && " + command;
-            return QProcess::execute("/bin/sh", user.isEmpty() ? QStringList{"-c", cmd}
-                                                              : QStringList{"-c", "su " + user + " -s /bin/sh -c \"" + cmd + "\""});
-        };
-        const QString bin = QFileInfo(qEnvironmentVariable("QR_PG_CTL")).absolutePath();
-        const int port = freePort();
-        // A throwaway server: nothing it writes need reach the disk.
-        QCOMPARE(asServer("'" + bin + "/initdb' -N -D data -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null"), 0);
-        for (const QString& name : {"a", "b"})
-            QCOMPARE(asServer("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                              "-subj /CN=localhost -keyout data/" + name + ".key -out data/" + name + ".crt 2>/dev/null "
-                              "&& chmod 600 data/" + name + ".key"),
-                     0);
-        const QString pgCtl = "'" + bin + "/pg_ctl' -D data -l log -w ";
-        QCOMPARE(asServer(pgCtl + "-o '-p " + QString::number(port) + " -k " + own.path()
-                          + " -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=a.crt -c ssl_key_file=a.key"
-                          + " -c fsync=off -c synchronous_commit=off -c full_page_writes=off' start >/dev/null"),
-                 0);
-        const auto stop = qScopeGuard([&] { asServer(pgCtl + "-m immediate stop >/dev/null 2>&1"); });
+        TlsServer server(freePort());
+        QVERIFY2(server.start().isEmpty(), "cannot start a server with TLS");
+        const int port = server.port();
 
         const QString desk = newDesk();
         const Run init = run(desk, {"--init-server", "127.0.0.1:" + QString::number(port), "qr_tls", "postgres"},
@@ -1843,7 +1901,7 @@ private slots:
             QFile f(file);
             return f.open(QIODevice::ReadOnly) ? QSslCertificate(f.readAll()) : QSslCertificate();
         };
-        const QSslCertificate shown = certificate(own.path() + "/data/a.crt");
+        const QSslCertificate shown = certificate(server.certificate("a"));
         QVERIFY(!shown.isNull());
         QCOMPARE(certificate(pinned), shown);
         QVERIFY2(init.out.contains(QString::fromLatin1(shown.digest(QCryptographicHash::Sha256).toHex(':').toUpper())),
@@ -1856,7 +1914,7 @@ private slots:
             QVERIFY2(r.finished && r.exitCode == 0, qPrintable(d + ": " + r.err));
         }
 
-        QCOMPARE(asServer("cp data/b.crt data/a.crt && cp data/b.key data/a.key && " + pgCtl + "-m fast restart >/dev/null"), 0);
+        QCOMPARE(server.showSecondCertificate(), 0);
         const Run refused = run(desk, {"--check-start"}, childEnvironment());
         QVERIFY(refused.finished);
         QVERIFY(refused.exitCode != 0);
@@ -1865,13 +1923,156 @@ private slots:
         QVERIFY2(taken.finished && taken.exitCode == 0, qPrintable(taken.err));
     }
 
-    // The embedded database's log and shared memory are written beside it: a link planted at
-    // either stops the start with words naming it, and the file it points to stays as it was.
+    // A server that offers no TLS (here a relay that answers the request for it with "no") is
+    // refused by both set-up commands before anything but that request reaches it: no login, no
+    // password, nothing written. Told to take it anyway, they say the risk and what was checked,
+    // and data.dat says so, never the opportunistic "prefer" a relay downgrades unseen; the desk
+    // then starts through it.
+    void setUpTakesNoPlainLinkUnlessTold()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        qrtest::Relay relay(m_server.host, m_server.port);
+        relay.refuseTls(true);
+        const QString at = "127.0.0.1:" + QString::number(relay.port()), database = m_tag + "_plain";
+        const QString refusal = "服务器 " + at + " 不提供加密连接(TLS),没有做任何修改,也没有发送密码: 不加密的连接上,"
+                                "网络中的机器能看到并改动传送的一切,包括数据库用户和操作员的登录,也能冒充服务器。请在服务器上启用 TLS"
+                                "(postgresql.conf 中 ssl = on,并设 ssl_cert_file 和 ssl_key_file),再运行本命令;"
+                                "确实要用不加密的连接时,请加上选项 --allow-plain-link 再运行。";
+        for (const QString& command : {"--init-server", "--join-server"}) {
+            const QString desk = newDesk();
+            const Run r = run(desk, {command, at, database, m_owner}, childEnvironment(m_ownerPwd));
+            QVERIFY(r.finished);
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.err.trimmed(), refusal);
+            QVERIFY(!QFile::exists(desk + "/data.dat"));
+            QCOMPARE(relay.forwarded(), size_t(0));
+        }
+        QCOMPARE(admin("select count(*) from pg_database where datname = :v", "postgres", database).toInt(), 0);
+
+        for (const QString& command : {"--init-server", "--join-server"}) {
+            const QString desk = newDesk();
+            const Run r = run(desk, {command, "--allow-plain-link", at, database, m_owner}, childEnvironment(m_ownerPwd));
+            QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err + r.out));
+            QVERIFY2(r.out.contains("警告: 服务器 " + at + " 不提供加密连接(TLS)。按选项 --allow-plain-link,本次设置和本机以后的连接都不加密"
+                                    "(SslMode=disable): 网络上的机器能看到并改动本机和服务器之间传送的一切"),
+                     qPrintable(r.out));
+            QFile f(desk + "/data.dat");
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            QVERIFY2(text.contains("SslMode=disable") && !text.toLower().contains("prefer"), text.constData());
+            db::ConnSettings s;
+            QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
+            QCOMPARE(s.sslMode, QString("disable"));
+            const Run started = run(desk, {"--check-start"}, childEnvironment());
+            QVERIFY2(started.finished && started.exitCode == 0, qPrintable(started.err));
+        }
+    }
+
+    // A desk set up on an encrypted link refuses a link that is not what it was (a plain one, a
+    // certificate other than the one noted, a name the certificate does not carry), at its start
+    // and at "重新连接", and says so in its box with what to do, not only on the terminal; a
+    // set-up run again through a line that strips TLS is refused before anything is sent.
+    void linkRefusalsAreSaidInTheBox()
+    {
+        if (!qrtest::onPostgres() || !qEnvironmentVariableIsSet("QR_PG_CTL")) QSKIP("needs a PostgreSQL it can start");
+        if (QStandardPaths::findExecutable("openssl").isEmpty()) QSKIP("needs openssl to make certificates");
+        TlsServer server(freePort());
+        QVERIFY2(server.start().isEmpty(), "cannot start a server with TLS");
+        const auto closeAll = qScopeGuard([] {
+            db::close();
+            db::releaseProgramFolder();
+        });
+        qrtest::Relay relay("127.0.0.1", server.port());
+        const QString at = "127.0.0.1:" + QString::number(relay.port());
+        const QString owners = newDesk();
+        const Run init = run(owners, {"--init-server", at, "qr_link", "postgres"}, childEnvironment("any"));
+        QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        // What was checked, and how the other desks join without the owner's login.
+        QVERIFY2(init.out.contains("已检查连接: 服务器 " + at + " 提供加密连接(TLS),本次设置的每个连接都已加密;"
+                                   "证书链顶端是自签名的证书,用它核对的登录成功。"),
+                 qPrintable(init.out));
+        QVERIFY2(init.out.contains("请在每台收银台上运行 --join-server " + at + " qr_link postgres 本收银台的用户名"), qPrintable(init.out));
+        db::ConnSettings s;
+        QCOMPARE(datadat::read(owners + "/data.dat", "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.sslMode, QString("verify-ca"));
+        db::ConnSettings required = s, named = s;
+        required.sslMode = "require";
+        named.sslMode = "verify-full";
+        const QString requiring = deskWithDataDat(required), naming = deskWithDataDat(named);
+        QVERIFY(QFile::copy(owners + "/server.pem", naming + "/server.pem"));
+
+        relay.refuseTls(true);
+        const size_t before = relay.forwarded();
+        const QString joining = newDesk();
+        const Run join = run(joining, {"--join-server", at, "qr_link", "postgres"}, childEnvironment("any"));
+        QVERIFY(join.finished);
+        QCOMPARE(join.exitCode, 1);
+        QVERIFY2(join.err.startsWith("服务器 " + at + " 不提供加密连接(TLS),没有做任何修改,也没有发送密码"), qPrintable(join.err));
+        QVERIFY(!QFile::exists(joining + "/data.dat"));
+
+        const QString plain = "服务器 " + at + " 这次没有提供加密连接(TLS),而本机只用加密连接: 可能有别的机器在本机和服务器之间冒充服务器,"
+                              "也可能服务器关闭了 TLS。本机没有登录,也没有发送密码。请让管理员检查网络和服务器的 TLS 设置"
+                              "(postgresql.conf 中的 ssl = on);服务器确实不再提供加密连接时,请在本机再运行一次 --join-server！";
+        for (const QString& desk : {owners, requiring}) QCOMPARE(boxesAtStart(desk), QStringList{plain});
+        QCOMPARE(relay.forwarded(), before);
+
+        // The same refusal where a running desk connects again.
+        relay.refuseTls(false);
+        {
+            paths::setProgramDir(owners);
+            ScriptedAnswerer a;
+            TFrmMain main;
+            QVERIFY(main.FormCreate());
+            relay.refuseTls(true);
+            relay.cut();
+            QTest::mouseClick(main.SpeedButton2, Qt::LeftButton);
+            QCOMPARE(a.texts(), QStringList{plain});
+            QCOMPARE(a.shown.last().caption, QString("提示"));
+        }
+        relay.refuseTls(false);
+
+        QCOMPARE(boxesAtStart(naming),
+                 QStringList{"服务器 " + at + " 出示的证书上没有本机连接用的名称 127.0.0.1: 可能有别的机器冒充服务器,"
+                             "也可能连接文件中的服务器地址不是证书上的名称。本机没有登录,也没有发送密码。"
+                             "请在连接文件中使用证书上的服务器名称,或由管理员给服务器换一张含这个名称的证书！"});
+        QCOMPARE(server.showSecondCertificate(), 0);
+        QCOMPARE(boxesAtStart(owners),
+                 QStringList{"服务器 " + at + " 出示的证书与本机 " + owners + "/server.pem 中记下的不符: 可能有别的机器冒充服务器,"
+                             "或者服务器换了证书(换证书后请在本机再运行一次 --join-server)！"});
+    }
+
+    // A sequence the server draws numbers from, at its end, refuses the sale in words that name
+    // it and say what to do, not in the server's English; nothing of the sale stays.
+    void sequenceAtItsEndIsSaidInWords()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        seedShop();
+        db::execute("select setval(pg_get_serial_sequence('mat_xchumt', 'ord'), "
+                    "(select seqmax from pg_sequence where seqrelid = pg_get_serial_sequence('mat_xchumt', 'ord')::regclass))");
+        const QString sequence = db::text(db::scalar("select pg_get_serial_sequence('mat_xchumt', 'ord')")).section('.', -1);
+        pos::Bill b = oneAndAHalf();
+        QString said;
+        try {
+            (void)pos::saveAndAuditBill(b, QStringLiteral("Pos零售"));
+        } catch (const db::DbError& e) {
+            said = e.message();   // what the desk's box shows
+        }
+        QCOMPARE(said, "数据库的编号序列 " + sequence + " 已经用完,本次操作没有完成,没有保存任何内容。在它扩大之前,"
+                                  "需要新编号的单据和资料都无法保存: 请让管理员在服务器所有者的电脑上把这个序列和用它编号的列改为 bigint"
+                                  "(或升级数据库)！");
+        QCOMPARE(db::scalar("select count(*) from mat_xchumt").toInt(), 0);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where matno = 'G1'")), Fixed(10));
+    }
+
+    // The embedded database's log, shared memory and rollback journal are kept beside it: a link
+    // planted at any of them stops the start with words naming it, and the file it points to
+    // stays as it was.
     void linkBesideTheEmbeddedDatabaseStopsTheStart_data()
     {
         QTest::addColumn<QString>("companion");
         QTest::newRow("log") << "-wal";
         QTest::newRow("shared memory") << "-shm";
+        QTest::newRow("rollback journal") << "-journal";
     }
     void linkBesideTheEmbeddedDatabaseStopsTheStart()
     {
