@@ -174,8 +174,12 @@ public:
         prepared("line", "INSERT INTO " + m_lines + "(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
                          "hsnum, zkMoney, almoney, remark, flag) VALUES (:lsh, :matno, :matname, '', '', :zunit, :unit, "
                          ":hsl, :price, :disc, :num, :hsnum, :zk, :almoney, '', '0') RETURNING ord");
-        const QString lockCount = QStringLiteral("(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= %1.orderdate AND StoreNo IN "
-                                                 "(%1.storeno, %1.%2))").arg(m_head, inStore);
+        const QString lockCount =
+            db::engine() == db::Engine::PostgreSQL
+                ? QStringLiteral("qr_month_closed(CAST(%1.orderdate AS date), CAST(ARRAY[%1.storeno, %1.%2] AS citext[]))")
+                      .arg(m_head, inStore)
+                : QStringLiteral("(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= %1.orderdate AND StoreNo IN "
+                                 "(%1.storeno, %1.%2))").arg(m_head, inStore);
         // The place in the order of audits, as every audit of a stock document takes it.
         QString auditNo = "nextval('mat_auditno')";
         if (db::engine() == db::Engine::SQLite) {

@@ -184,8 +184,8 @@ const char* const kClaim =
     "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = COALESCE(?, date(getdate())), checkman = ?, "
     "checkman_na = ?, checkdate = COALESCE(?, getdate()), AttemptKey = ? WHERE lsh = ? AND mark = '3' AND flag = '0' "
     "RETURNING storeno, custno, custname, man, man_na, remarks, Card_id, gzNo, gzname, orderdate, mandate, fkMoney, "
-    "yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag, mat_xchumt.storeno, '', (SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate "
-    ">= COALESCE(?, date(getdate())) AND StoreNo IN (mat_xchumt.storeno)), mat_xchumt.checkdate";
+    "yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag, mat_xchumt.storeno, '', qr_month_closed(CAST(COALESCE(?, "
+    "date(getdate())) AS date), CAST(ARRAY[mat_xchumt.storeno] AS citext[])), mat_xchumt.checkdate";
 const char* const kCard =
     "UPDATE Vip_Cardinfo SET Cardvalue = round(Cardvalue + ?, 4), SJjf = round(SJjf + ?, 4), TotalJF = round(TotalJF "
     "+ ?, 4), ReturnJF = round(ReturnJF + ?, 4) "

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/SqlFragment.h"
 #include "db/procedures/Numbering.h"
+#include "db/procedures/Operators.h"
 #include "platform/ui/DateEntry.h"
 #include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
@@ -243,9 +244,7 @@ SaveResult save(core::EditState state, const Card& card, const QList<QList<Recor
         p.insert("ord", result.ord.toLongLong());
         stmts << db::affectingRow({"update BaseEmployee set " + sets.join(", ") + " where ord = :ord", p})
               << operlog::record(QStringLiteral("修改"), QStringLiteral("员工维护"), code)
-              << db::Stmt{"update Dict_Employee set Emp_Name = :name where Emp_Code = :code "
-                          "and (counterno = '' or counterno is null)",
-                          {{"name", card.value("Emp_name").trimmed()}, {"code", code}}};
+              << proc::operatorRenamed(code, card.value("Emp_name").trimmed());
         // An operator's department decides who may grant him rights: a desk's role may not
         // change it, so it is written only when it changes (refused at a desk, in words).
         const db::Params dept{{"dept", card.value("Dept_no").trimmed()}, {"code", code}};

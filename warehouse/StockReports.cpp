@@ -321,11 +321,18 @@ std::optional<SqlFragment> spelledPerGoods(const std::optional<QDate>& opening, 
                        params);
 }
 
-// The goods b and the warehouse c of a per-goods source x.
+// The goods b and the warehouse c of a per-goods source x. A code whose record is gone keeps its
+// figures: a closed month's report reads as it did.
 QString names()
 {
-    return " join BaseMats b on " + db::dialect::caselessKey("b.Matno") + " = x.mkey join BaseStore c on "
+    return " left join BaseMats b on " + db::dialect::caselessKey("b.Matno") + " = x.mkey left join BaseStore c on "
         + db::dialect::caselessKey("c.StoreNo") + " = x.skey ";
+}
+
+// The names of a row of names(): its codes where the records are gone.
+QString namedColumns()
+{
+    return "coalesce(c.StoreName, x.skey) as StoreName, coalesce(b.Matno, x.mkey) as MatNo, b.MatName, b.GG";
 }
 
 const QStringList kPairNames{"num_l", "money_l", "num_r", "money_r", "num_c", "money_c",
@@ -351,7 +358,7 @@ db::Stmt monthReportStatement(const StockCriteria& c)
     const SqlFragment rows = stockRowsSql(kPerGoods, opening, range);
     db::Params params = rows.params;
     if (one) params.insert("mr_store", c.store.trimmed());
-    return {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from ("
+    return {.sql = "select " + namedColumns() + ", " + pairsOf("x", "money") + " from ("
                 + perGoods(rows.sql, "money", storeKey) + ") x" + names()
                 + (one ? "order by x.mkey" : "order by x.mkey, c.StoreName"),
             .params = params};
@@ -396,7 +403,7 @@ db::HeldStmt monthReport(const StockCriteria& c)
         QStringList pairs;
         const QStringList names_ = kPairNames + QStringList{"money"};
         for (int i = 0; i < names_.size(); ++i) pairs << QStringLiteral("coalesce(p.s%1, 0) as %2").arg(i).arg(names_[i]);
-        return "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "money") + " from (select "
+        return "select " + namedColumns() + ", " + pairsOf("x", "money") + " from (select "
             + codeKey(":ph_store") + " as skey, p.k0 as mkey, " + pairs.join(", ") + " from " + rows + " p) x" + names()
             + "order by x.mkey";
     };
@@ -494,12 +501,12 @@ db::Stmt analysisStatement(const StockCriteria& c, AnalysisGrouping g)
     QString sql;
     switch (g) {
     case AnalysisGrouping::Store:
-        sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, " + pairsOf("x", "almoney") + source
+        sql = "select " + namedColumns() + ", " + pairsOf("x", "almoney") + source
             + "order by x.mkey, c.StoreName";
         break;
     case AnalysisGrouping::Category:
         sql = "select b.xiaolb as StoreName, l.CodeName as MatNo, b.MatName, '' as GG, " + sums.join(", ") + source
-            + "join BaseMats_Lb l on l.codeno = b.xiaolb group by b.xiaolb, l.CodeName, b.MatName "
+            + "left join BaseMats_Lb l on l.codeno = b.xiaolb group by b.xiaolb, l.CodeName, b.MatName "
               "order by b.xiaolb, b.MatName";
         break;
     case AnalysisGrouping::Year:
@@ -519,7 +526,7 @@ db::Stmt historyStatement(const StockCriteria& c)
     const std::optional<SqlFragment> spelled = spelledPerGoods(opening, range, "almoney", storeKey);
     SqlFragment rows = spelled ? *spelled : stockRowsSql(kPerGoods, opening, range);
     if (one) rows.params.insert("hs_store", c.store.trimmed());
-    return {.sql = "select c.StoreNo as storeno, c.StoreName, b.Matno as Matno, b.MatName, b.GG, b.colorid, b.unit, "
+    return {.sql = "select coalesce(c.StoreNo, x.skey) as storeno, " + namedColumns() + ", b.colorid, b.unit, "
                    "x.num, x.almoney from (" + (spelled ? rows.sql : perGoods(rows.sql, "almoney", storeKey))
                 + ") x" + names() + "order by x.skey, x.mkey",
             .params = rows.params};
@@ -532,7 +539,7 @@ db::HeldStmt history(const StockCriteria& c)
         store, store.isEmpty() ? std::nullopt : openingOf(c, c.from), MoveRange{.store = store, .through = c.to, .goods = c.goods},
         [](const KeyedSelect& k) { return QStringList{k.num, k.amount}; },
         [](const QString& rows) {
-            return "select c.StoreNo as storeno, c.StoreName, b.Matno as Matno, b.MatName, b.GG, b.colorid, b.unit, x.num, "
+            return "select coalesce(c.StoreNo, x.skey) as storeno, " + namedColumns() + ", b.colorid, b.unit, x.num, "
                    "x.almoney from (select " + codeKey(":ph_store") + " as skey, p.k0 as mkey, p.s0 as num, p.s1 as almoney "
                    "from " + rows + " p) x" + names() + "order by x.skey, x.mkey";
         });
@@ -561,13 +568,7 @@ HistoryTotals historyTotals(const StockCriteria& c)
             parts << Part{k, c.from.isValid() ? "case when " + k.day + " < :ht_from then 'O' else " + cls + " end" : cls};
         }
     }
-    // The lines that reach the grid: those of warehouses and goods it can name. One warehouse
-    // is named or not as a whole (joined to every line, its rows would be guessed far too few).
-    QString named = QStringLiteral(" join BaseStore c on c.StoreNo = a.storeno");
-    if (!store.isEmpty()) {
-        params.insert("ht_store", store);
-        named = QStringLiteral(" where exists (select 1 from BaseStore c where c.StoreNo = :ht_store)");
-    }
+    // Every line reaches the grid, named or not (a code whose record is gone shows its figures).
     // SQLite looks every line's goods up by its index: it sums them per goods item first.
     std::unique_ptr<db::PreGrouped> grouped;
     if (db::engine() == db::Engine::SQLite && !store.isEmpty()) {
@@ -579,8 +580,7 @@ HistoryTotals historyTotals(const StockCriteria& c)
     }
     QString sql;
     if (grouped) {
-        sql = "select a.k1, count(*), sum(a.s0), sum(a.s1) from " + grouped->table() + " a join BaseMats b on "
-            + db::dialect::caselessKey("b.Matno") + " = a.k0" + named + " group by a.k1";
+        sql = "select a.k1, count(*), sum(a.s0), sum(a.s1) from " + grouped->table() + " a group by a.k1";
     } else {
         QStringList lines;
         for (const Part& p : parts)
@@ -588,7 +588,7 @@ HistoryTotals historyTotals(const StockCriteria& c)
                     + " as num, " + p.k.amount + " as amount " + p.k.from;
         if (lines.isEmpty()) lines << "select '' as cls, '' as storeno, '' as matno, 0 as num, 0 as amount where 1 = 0";
         sql = "select a.cls, count(*), sum(a.num), sum(a.amount) from (" + lines.join(" union all ")
-            + ") a join BaseMats b on b.Matno = a.matno" + named + " group by a.cls";
+            + ") a group by a.cls";
     }
     db::Rows q = db::exec(sql, params);
     HistoryTotals t;
@@ -614,16 +614,17 @@ db::Stmt historyDetailStatement(const StockCriteria& c)
     QStringList types;
     for (const MoveSource& s : moveSources())
         types << "when " + QString::number(s.sflag) + " then '" + s.typeText + "'";
-    const QString names = " join BaseMats b on b.Matno = a.matno join BaseStore c on c.StoreNo = a.storeno ";
+    const QString names = " left join BaseMats b on b.Matno = a.matno left join BaseStore c on c.StoreNo = a.storeno ";
+    const QString storeName = "coalesce(c.StoreName, a.storeno)";
     QString sql = "select " + db::dialect::castText("a.orderdate") + " as orderdate, case a.sflag " + types.join(' ')
-        + " end as stype, a.lsh, a.sflag, c.StoreName, a.matno as Matno, b.MatName, a.num, a.amount as almoney from ("
+        + " end as stype, a.lsh, a.sflag, " + storeName + " as StoreName, a.matno as Matno, b.MatName, a.num, a.amount as almoney from ("
         + rows.sql + ") a" + names;
     if (c.from.isValid()) {
         rows.params.insert("hd_from", c.from);
         rows.params.insert("hd_day", c.from.addDays(-1).toString("yyyy-MM-dd"));
-        sql = "select :hd_day as orderdate, '期初数据' as stype, '' as lsh, 0 as sflag, c.StoreName, a.matno as Matno, "
-              "b.MatName, sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql + ") a" + names
-            + "where a.orderdate < :hd_from group by c.StoreName, a.matno, b.MatName union all " + sql
+        sql = "select :hd_day as orderdate, '期初数据' as stype, '' as lsh, 0 as sflag, " + storeName + " as StoreName, "
+              "a.matno as Matno, b.MatName, sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql + ") a" + names
+            + "where a.orderdate < :hd_from group by " + storeName + ", a.matno, b.MatName union all " + sql
             + "where a.orderdate >= :hd_from";
     }
     return {.sql = "select * from (" + sql + ") d order by orderdate, sflag, lsh", .params = rows.params};

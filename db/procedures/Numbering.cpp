@@ -73,7 +73,9 @@ QString counterKey(const QString& key)
 
 // One number for the key, or a block of count from first. Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only
 // when the server's day is later than the day of its last number, so a clock set back never
-// repeats a number. One statement advances the locked row; the row is made on first use.
+// repeats a number. One statement advances the locked row; the row is made on first use. The
+// counter never passes its five digits (the server refuses it): a day's numbers used up, the
+// next day's follow.
 QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64* first = nullptr,
                  QString* blockDay = nullptr)
 {
@@ -83,35 +85,52 @@ QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64*
     static const QString later = "(curday = '' OR " + today + " > curday)";
     static const QString advance = "UPDATE Sys_CodeNo SET curno = CASE WHEN " + later + " THEN :n ELSE curno + :n END, "
                                    "curday = CASE WHEN " + later + " THEN " + today + " ELSE curday END "
-                                   "WHERE instr = :k RETURNING curday, curno";
+                                   "WHERE instr = :k AND (" + later + " OR curno <= 99999 - :n) RETURNING curday, curno";
     const QString row = counterKey(key);
     const db::Params k{{"k", row}, {"n", count}};
-    db::Rows q = run(advance, k);
-    if (!q.next()) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        db::Rows q = run(advance, k);
+        if (q.next()) {
+            const QString day = q.value(0).toString().trimmed();
+            const qint64 no = q.value(1).toLongLong() - count + 1;
+            q.finish();
+            if (first) *first = no;
+            if (blockDay) *blockDay = day;
+            return codeOf(key, day, no);
+        }
         q.finish();
-        // A key's own row goes on from the row it shared before, so no number comes twice.
-        if (row != key)
-            run("INSERT INTO Sys_CodeNo(instr, curday, curno) SELECT :k, curday, curno FROM Sys_CodeNo "
-                "WHERE instr = :old ON CONFLICT (instr) DO NOTHING",
-                {{"k", row}, {"old", key}});
-        run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING",
-            {{"k", row}});
-        q = run(advance, k);
-        if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
+        // Missing, made by another desk since the advance looked, or its day used up.
+        db::Rows found = run("SELECT curday, CASE WHEN " + later + " OR curno <= 99999 - :n THEN 0 ELSE 1 END "
+                             "FROM Sys_CodeNo WHERE instr = :k",
+                             k);
+        if (!found.next()) {
+            found.finish();
+            // A key's own row goes on from the row it shared before, so no number comes twice.
+            if (row != key)
+                run("INSERT INTO Sys_CodeNo(instr, curday, curno) SELECT :k, curday, curno FROM Sys_CodeNo "
+                    "WHERE instr = :old ON CONFLICT (instr) DO NOTHING",
+                    {{"k", row}, {"old", key}});
+            run("INSERT INTO Sys_CodeNo(instr, curday, curno) VALUES(:k, '', 0) ON CONFLICT (instr) DO NOTHING",
+                {{"k", row}});
+            continue;
+        }
+        const QString full = found.value(0).toString().trimmed();
+        const bool usedUp = found.value(1).toInt() == 1;
+        found.finish();
+        if (!usedUp) continue;
+        // The day's numbers are used up: go on with the next day's, unless another desk did first.
+        const QString day = QDate::fromString(full, "yyyyMMdd").addDays(1).toString("yyyyMMdd");
+        db::Rows rolled = run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k AND curday = :full "
+                              "AND curno > 99999 - :n RETURNING curno",
+                              {{"d", day}, {"n", qint64(count)}, {"k", row}, {"full", full}});
+        const bool mine = rolled.next();
+        rolled.finish();
+        if (!mine) continue;
+        if (first) *first = 1;
+        if (blockDay) *blockDay = day;
+        return codeOf(key, day, 1);
     }
-    QString day = q.value(0).toString().trimmed();
-    qint64 no = q.value(1).toLongLong() - count + 1;
-    q.finish();
-    if (no + count - 1 > 99999) {
-        // A day's numbers are used up: go on with the next day's.
-        day = QDate::fromString(day, "yyyyMMdd").addDays(1).toString("yyyyMMdd");
-        no = 1;
-        run("UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k",
-            {{"d", day}, {"n", qint64(count)}, {"k", row}});
-    }
-    if (first) *first = no;
-    if (blockDay) *blockDay = day;
-    return codeOf(key, day, no);
+    throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
 }
 
 // The numbers this program took ahead, per key; for one database and one day.

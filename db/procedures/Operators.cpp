@@ -26,3 +26,14 @@ void p_delOperater(const QString& empCode, QString& bRet)
 }
 
 }
+
+namespace proc {
+
+db::Stmt operatorRenamed(const QString& empCode, const QString& name)
+{
+    const db::Params p{{"name", name}, {"code", empCode}};
+    if (db::engine() == db::Engine::PostgreSQL) return {"select qr_emp_rename(:code, :name)", p};
+    return {"update Dict_Employee set Emp_Name = :name where Emp_Code = :code and (counterno = '' or counterno is null)", p};
+}
+
+}

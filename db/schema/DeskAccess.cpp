@@ -60,7 +60,7 @@ const QList<DeskAccess>& deskAccess()
     {"cust_fydt_gz", Desk::Rows},
     {"cust_imoney", Desk::Rows},
     {"cust_imoney_gz", Desk::Rows},
-    {"dict_employee", Desk::Read, {"emp_pwd"}, {"emp_name"}},   // the operators: no hash, a renamed employee follows
+    {"dict_employee", Desk::Read, {"emp_pwd"}},   // the operators: no hash; a renamed employee follows by qr_emp_rename
     {"dp_bq", Desk::Rows},
     {"dp_data_bak", Desk::Rows},
     {"emptraindt", Desk::Rows},
@@ -182,6 +182,11 @@ const QList<DeskAccess>& deskAccess()
         {"qr_period_closed", Desk::Owner},
         {"qr_period_lock_head", Desk::Owner},
         {"qr_period_lock_line", Desk::Owner},
+        {"qr_codeno_width", Desk::Owner},     // triggers: counters within their digits, goods and
+        {"qr_goods_kept", Desk::Owner},       // warehouses a closed month names
+        {"qr_store_kept", Desk::Owner},
+        {"qr_emp_rename", Desk::Call},        // an employee's new name into his account, no other right on the row
+        {"qr_month_closed", Desk::Call},      // the audits' month lock, waiting for a carry-over being written
     };
     return list;
 }

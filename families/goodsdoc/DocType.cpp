@@ -9,6 +9,9 @@ QString lockCount(const Lock& lock, const QStringList& keys, const QString& day)
 {
     switch (lock.kind) {
     case LockKind::MonthLock:
+        // On a server the count waits for a carry-over being written (a plain read would not).
+        if (db::engine() == db::Engine::PostgreSQL)
+            return "qr_month_closed(CAST(" + day + " AS date), CAST(ARRAY[" + keys.join(", ") + "] AS citext[]))";
         return "(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= " + day + " AND StoreNo IN (" + keys.join(", ")
             + "))";
     case LockKind::SiteDayFreeze:

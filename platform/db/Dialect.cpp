@@ -16,9 +16,11 @@ QString asCaseless(const QString& expr)
 {
     return engine() == Engine::PostgreSQL ? "CAST(" + expr + " AS citext)" : expr;
 }
+// Not ACCESS EXCLUSIVE: a plain reader left open, which any desk may be, would hold it up.
+// EXCLUSIVE still waits for, and holds off, every writer and row lock of the table.
 QString lockTable(const QString& table)
 {
-    return engine() == Engine::PostgreSQL ? "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE" : QString();
+    return engine() == Engine::PostgreSQL ? "LOCK TABLE " + table + " IN EXCLUSIVE MODE" : QString();
 }
 QString likeNoCase(const QString& expr, const QString& pattern, bool lowerPattern)
 {

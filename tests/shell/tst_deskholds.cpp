@@ -1,0 +1,513 @@
+#include "tests/common/TestHarness.h"
+#include "tests/common/Shop.h"
+#include "tests/common/DeskSale.h"
+#include "admin/Operators.h"
+#include "db/procedures/Numbering.h"
+#include "db/procedures/OperatorPasswords.h"
+#include "db/schema/DeskAccess.h"
+#include "db/schema/Schema.h"
+#include "platform/db/Password.h"
+#include "warehouse/StockReports.h"
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+
+// What one cash desk's role can do to the others on a shared server, tried as a cashier with the
+// desk's credentials and psql would: holds left open, numbers used up, a closed month changed
+// through its master data, what the server keeps read back.
+class TestDeskHolds : public QObject {
+    Q_OBJECT
+
+    const QString m_tag = "qr_hold_" + QString::number(QCoreApplication::applicationPid());
+    const QStringList m_roles{m_tag + "_d1", m_tag + "_d2"};
+    db::ConnSettings m_owner;   // the test database as its owner reaches it
+    static constexpr int kLockTimeout = 2;
+
+    // The shared connection again, as `user` (the owner when empty), with a short lock time-out.
+    void openAs(const QString& user = {})
+    {
+        db::ConnSettings s = m_owner;
+        if (!user.isEmpty()) {
+            s.user = user;
+            s.password.clear();
+        }
+        s.lockTimeout = kLockTimeout;
+        QString err;
+        QVERIFY2(db::open(s, &err), qPrintable(err));
+    }
+
+    // A desk's session of its own, as psql opens one.
+    class Psql {
+    public:
+        Psql(const QString& name, const db::ConnSettings& server, const QString& role) : m_name(name)
+        {
+            m_d = QSqlDatabase::addDatabase("QPSQL", name);
+            m_d.setHostName(server.host);
+            m_d.setPort(server.port);
+            m_d.setUserName(role);
+            m_d.setDatabaseName(server.database);
+            if (!m_d.open()) qWarning("%s: %s", qPrintable(name), qPrintable(m_d.lastError().text()));
+        }
+        ~Psql() { close(); }
+        void close()
+        {
+            if (m_name.isEmpty()) return;
+            m_d.close();
+            m_d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            m_name.clear();
+        }
+        // The first row, or an empty record with the refusal's SQLSTATE and words.
+        QSqlRecord row(const QString& sql)
+        {
+            QSqlQuery q(m_d);
+            state.clear();
+            words.clear();
+            if (!q.exec(sql)) {
+                state = q.lastError().nativeErrorCode();
+                words = q.lastError().databaseText();
+                return {};
+            }
+            return q.next() ? q.record() : QSqlRecord();
+        }
+        QVariant one(const QString& sql) { return row(sql).value(0); }
+        QString state, words;
+
+    private:
+        QString m_name;
+        QSqlDatabase m_d;
+    };
+
+    // What an action came to: its refusal's words (empty: done) and how long it took.
+    struct Outcome {
+        QString refusal;
+        qint64 ms = 0;
+    };
+    static Outcome attempt(const std::function<QString()>& action)
+    {
+        QElapsedTimer t;
+        t.start();
+        QString refusal;
+        try {
+            refusal = action();
+        } catch (const db::DbError& e) {
+            refusal = e.message().isEmpty() ? QStringLiteral("(no words)") : e.message();
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        return {refusal, t.elapsed()};
+    }
+
+    static QString loginOf(const QString& code, const QString& password)
+    {
+        const proc::PasswordTry t = proc::tryOperatorPassword(code, password, QStringLiteral("登录"));
+        return t.outcome == proc::PasswordTry::Right ? QString() : "login " + QString::number(int(t.outcome));
+    }
+
+    static QDate firstOfLastMonth() { return QDate::currentDate().addMonths(-1).addDays(1 - QDate::currentDate().day()); }
+    static QDate endOfLastMonth() { return QDate::currentDate().addDays(-QDate::currentDate().day()); }
+
+    static QString carryOverLastMonth()
+    {
+        const warehouse::StockAction a = warehouse::carryOver("01", QStringLiteral("总仓"), firstOfLastMonth(), endOfLastMonth(),
+                                                              {.code = "Admin", .name = QStringLiteral("系统管理员")});
+        return a.done ? QString() : a.message;
+    }
+
+    // The key a stored string checks (its last 64 hex digits), as the server reads it.
+    static QByteArray checkedHash(const QString& stored)
+    {
+        static const QRegularExpression tail(QStringLiteral("([0-9a-f]{64})$"));
+        const QRegularExpressionMatch m = tail.match(stored);
+        return m.hasMatch() ? QByteArray::fromHex(m.captured(1).toLatin1()) : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!qrtest::onPostgres()) return;
+        qrtest::freshDatabase();
+        for (const QString& role : m_roles)
+            db::execute("DO $$ BEGIN IF NOT EXISTS (select 1 from pg_roles where rolname = '" + role
+                        + "') THEN CREATE ROLE " + role + " LOGIN; END IF; END $$");
+    }
+
+    void init()
+    {
+        qrtest::freshDatabase();
+        m_owner = db::settings();
+        if (!qrtest::onPostgres()) return;
+        for (const QString& role : m_roles)
+            for (const QString& grant : schema::deskGrants(role)) db::execute(grant);
+        openAs();
+    }
+
+    void cleanup()
+    {
+        if (!qrtest::onPostgres()) return;
+        for (const QString& name : QSqlDatabase::connectionNames())
+            if (name.startsWith("hold_")) QSqlDatabase::removeDatabase(name);
+        openAs();
+        // Rights on this database go with it; the roles' other databases hold none.
+        for (const QString& role : m_roles) db::execute("DROP OWNED BY " + role);
+    }
+
+    void cleanupTestCase()
+    {
+        if (!qrtest::onPostgres()) return;
+        for (const QString& role : m_roles) {
+            db::execute("DROP OWNED BY " + role);
+            QSqlQuery(db::connection()).exec("DROP ROLE IF EXISTS " + role);
+        }
+    }
+
+    // One desk holds, in a transaction it leaves open (or prepares, where the server lets it),
+    // whatever its role reaches; meanwhile the owner logs in, sets a password and carries the
+    // month over, and a second desk sells. What the server can withhold is refused or held in a
+    // way that stops no one; a whole table, which any writer may lock, or the row of the
+    // operator a desk renames, is waited for no longer than the lock time-out, and said so.
+    void oneDeskHoldsNoneOfTheOthers_data()
+    {
+        QTest::addColumn<QStringList>("setUp");       // the owner's, before
+        QTest::addColumn<QStringList>("hold");        // the desk's, after BEGIN
+        QTest::addColumn<QString>("refusedWith");     // the SQLSTATE of the hold's last statement; empty: it ran
+        QTest::addColumn<bool>("allPass");
+        const QString hourOld = "insert into qr_pwd_try(pid, began, asker, kind, who, secret, nonce, made, made_by) "
+                                "values (1, gen_random_uuid(), 'elsewhere', 'E', 'Admin', '\\x00', '\\x01', "
+                                "clock_timestamp() - interval '2 hours', pg_current_xact_id())";
+        const QString endedSession = "insert into qr_pwd_setkey(pid, port, asker, began, setkey) "
+                                     "values (2147483000, 1, 'elsewhere', gen_random_uuid(), '\\x00')";
+        QTest::newRow("a challenge beside an hour-old try")
+            << QStringList{hourOld} << QStringList{"select * from qr_pwd_challenge('Admin', 'x')"} << "" << true;
+        QTest::newRow("a challenge for a code without a password")
+            << QStringList{hourOld} << QStringList{"select * from qr_pwd_challenge('nobody', 'x')"} << "" << true;
+        QTest::newRow("a card challenge beside an hour-old try")
+            << QStringList{hourOld} << QStringList{"select * from qr_card_challenge('nocard', 'x')"} << "" << true;
+        QTest::newRow("a set key beside an ended session's")
+            << QStringList{endedSession} << QStringList{"select qr_pwd_set_key()"} << "" << true;
+        QTest::newRow("the operators' rows for update")
+            << QStringList{} << QStringList{"select emp_code from dict_employee for update"} << "42501" << true;
+        QTest::newRow("the operators' rows for share")
+            << QStringList{} << QStringList{"select emp_code from dict_employee for share"} << "42501" << true;
+        QTest::newRow("the operators' name column written")
+            << QStringList{} << QStringList{"update dict_employee set emp_name = emp_name"} << "42501" << true;
+        QTest::newRow("a read of the carry-overs")
+            << QStringList{} << QStringList{"select count(*) from mat_jzmt", "select count(*) from mat_jzdt"} << "" << true;
+        QTest::newRow("the carry-overs locked")
+            << QStringList{} << QStringList{"lock table mat_jzmt in share mode"} << "42501" << true;
+        QTest::newRow("the month lock asked")
+            << QStringList{} << QStringList{"select qr_month_closed(current_date, array['01']::citext[])"} << "" << false;
+        QTest::newRow("an operator renamed to the same name")
+            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '系统管理员')"} << "" << true;
+        QTest::newRow("an operator renamed")
+            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '别名')"} << "" << false;
+        for (const char* t : {"vip_cardinfo", "sys_codeno", "mat_xchumt"})
+            QTest::newRow(qPrintable(QString("%1 locked whole").arg(t)))
+                << QStringList{} << QStringList{QString("lock table %1 in access exclusive mode").arg(t)} << "" << false;
+    }
+
+    void oneDeskHoldsNoneOfTheOthers()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        QFETCH(QStringList, setUp);
+        QFETCH(QStringList, hold);
+        QFETCH(QString, refusedWith);
+        QFETCH(bool, allPass);
+        qrtest::seedDeskShop();
+        for (const QString& s : setUp) db::execute(s);
+        const bool prepares = db::scalar("select current_setting('max_prepared_transactions')::int").toInt() > 0;
+        for (const bool prepared : {false, true}) {
+            if (prepared && !prepares) break;
+            // A fresh shop for each way: the first left a carry-over and a sale.
+            if (prepared) {
+                init();
+                qrtest::seedDeskShop();
+                for (const QString& s : setUp) db::execute(s);
+            }
+            const QString adminPwd = qrtest::adminPassword();
+            const QString gid = m_tag + "_held";
+            {
+                Psql desk("hold_desk", m_owner, m_roles[0]);
+                QVERIFY(desk.row("BEGIN").isEmpty() && desk.state.isEmpty());
+                for (const QString& s : hold) desk.row(s);
+                QCOMPARE(desk.state, refusedWith);
+                if (prepared) {
+                    if (!refusedWith.isEmpty()) {   // the refusal ended the transaction: the hold again
+                        desk.row("ROLLBACK");
+                        desk.row("BEGIN");
+                        for (const QString& s : hold.mid(0, hold.size() - 1)) desk.row(s);
+                    }
+                    desk.row("PREPARE TRANSACTION '" + gid + "'");
+                    // A challenge or set key makes the session's own mark: such a hold cannot
+                    // outlive its session.
+                    if (desk.state == "0A000") {
+                        desk.row("ROLLBACK");
+                        continue;
+                    }
+                    QCOMPARE(desk.state, QString());
+                    desk.close();   // the desk is gone; what it prepared stays
+                }
+                const QList<std::pair<QString, std::function<QString()>>> actions{
+                    {"the owner logs in", [&] { return loginOf("Admin", adminPwd); }},
+                    {"the owner sets a password", [&] {
+                         admin::operators::resetPasswordOf("Admin");
+                         return loginOf("Admin", admin::operators::resetPassword());
+                     }},
+                    {"the owner carries over", [&] { return carryOverLastMonth(); }},
+                    {"a second desk sells", [&] {
+                         openAs(m_roles[1]);
+                         const auto back = qScopeGuard([&] { openAs(); });
+                         return qrtest::sellOneAndAHalf();
+                     }},
+                };
+                for (const auto& [what, action] : actions) {
+                    const Outcome o = attempt(action);
+                    const QString said = QString("%1%2: %3 after %4 ms").arg(prepared ? "prepared, " : "", what, o.refusal).arg(o.ms);
+                    QVERIFY2(o.ms < (kLockTimeout + 3) * 1000, qPrintable(said));
+                    if (allPass) QVERIFY2(o.refusal.isEmpty(), qPrintable(said));
+                    else QVERIFY2(o.refusal.isEmpty() || o.refusal.contains(QStringLiteral("仍未放开")), qPrintable(said));
+                }
+                if (!prepared) desk.row("ROLLBACK");
+            }
+            if (prepared) db::execute("ROLLBACK PREPARED '" + gid + "'");
+            if (allPass)
+                QCOMPARE(qrtest::rowsText("select num from mat_kc where storeno = '01' and matno = 'G1'"), QStringList{"8.50"});
+        }
+    }
+
+    // A counter holds five digits: a desk cannot set it past them, the words naming it; at its
+    // end the next number is the next day's first. Every sequence a desk draws from is bigint,
+    // and an older database's narrow ones become so.
+    void countersKeepToTheirDigits()
+    {
+        qrtest::seedDeskShop();
+        const QString first = proc::Get_Code("XSSTOR");
+        QVERIFY(!first.isEmpty());
+        const QString day = db::text(db::scalar("select curday from Sys_CodeNo where instr = 'XSSTOR'"));
+        const QString next = "XS" + QDate::fromString(day, "yyyyMMdd").addDays(1).toString("yyMMdd") + "00001";
+        if (qrtest::onPostgres()) {
+            Psql desk("hold_counter", m_owner, m_roles[0]);
+            for (const QString& sql : {QString("update sys_codeno set curno = 2147483647 where instr = 'XSSTOR'"),
+                                       QString("update sys_codeno set curno = 100000 where instr = 'XSSTOR'"),
+                                       QString("update sys_codeno set curno = -1 where instr = 'XSSTOR'"),
+                                       QString("insert into sys_codeno(instr, curday, curno) values ('ZZSTOR', '', 123456)")}) {
+                desk.row(sql);
+                QVERIFY2(desk.state == "P0001", qPrintable(sql + ": " + desk.state));
+                QVERIFY2(desk.words.contains(QStringLiteral("单据编号计数器")) && desk.words.contains("STOR"), qPrintable(desk.words));
+            }
+            desk.row("update sys_codeno set curno = 99999 where instr = 'XSSTOR'");
+            QCOMPARE(desk.state, QString());
+        } else {
+            db::execute("update sys_codeno set curno = 99999 where instr = 'XSSTOR'");
+        }
+        QCOMPARE(proc::Get_Code("XSSTOR"), next);
+        QCOMPARE(proc::Get_Code("XSSTOR"), next.left(next.size() - 1) + "2");
+        if (!qrtest::onPostgres()) return;
+
+        const auto narrow = [&](const QString& role) {
+            return qrtest::rowsText("select c.relname from pg_sequence s join pg_class c on c.oid = s.seqrelid "
+                                    "where c.relnamespace = 'public'::regnamespace and has_sequence_privilege(:r, s.seqrelid, 'USAGE') "
+                                    "and s.seqtypid <> 'bigint'::regtype order by 1",
+                                    {{"r", role}});
+        };
+        QCOMPARE(narrow(m_roles[0]), QStringList());
+        QVERIFY(qrtest::rowsText("select 1 from pg_sequence s join pg_class c on c.oid = s.seqrelid "
+                                 "where has_sequence_privilege(:r, s.seqrelid, 'USAGE') limit 1", {{"r", m_roles[0]}})
+                    .size() == 1);
+        {
+            Psql desk("hold_setval", m_owner, m_roles[0]);
+            desk.row("select setval(pg_get_serial_sequence('mat_xchumt', 'ord'), 9223372036854775806)");
+            QCOMPARE(desk.state, QString("42501"));
+        }
+        // An older database: its identity columns narrow, its version before the widening.
+        db::execute("DO $d$ DECLARE r record; BEGIN FOR r IN SELECT c.relname FROM pg_class c"
+                    " WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'v' LOOP"
+                    " EXECUTE format('DROP VIEW IF EXISTS %I CASCADE', r.relname); END LOOP; END $d$");
+        for (const char* t : {"mat_xchumt", "vip_cardinfo", "basemats"})
+            db::execute(QString("alter table %1 alter column ord type integer").arg(t));
+        QCOMPARE(narrow(m_roles[0]).size(), 3);
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values (18)");
+        schema::install();
+        QCOMPARE(narrow(m_roles[0]), QStringList());
+        QCOMPARE(db::scalar("select max(version) from qr_schema").toInt(), schema::currentVersion());
+        QVERIFY(db::exists("select 1 from pg_views where viewname = 'v_vip_cardinfo'"));
+        openAs(m_roles[1]);
+        QCOMPARE(qrtest::sellOneAndAHalf(), QString());
+        openAs();
+    }
+
+    // Nothing the server keeps opens a login: after logins at the owner's computer and a desk, a
+    // wrong try, a password set, and a challenge answered but never asked for its verdict (past
+    // its two minutes), no value of any table the owner reads is, or with the others gives, the
+    // key any stored string checks. While the unasked one was young, the same reading did give it:
+    // the test can tell.
+    void nothingKeptAnswersAChallenge()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        const QString adminPwd = qrtest::adminPassword();
+        QCOMPARE(loginOf("Admin", adminPwd), QString());
+        QVERIFY(!loginOf("Admin", "wrong").isEmpty());
+        openAs(m_roles[0]);
+        QCOMPARE(loginOf("Admin", adminPwd), QString());
+        openAs();
+        db::execute("insert into dict_employee(Emp_Code, Emp_Name, Emp_Pwd, RoleCode, Dept_No, static, counterno) "
+                    "values ('0001', '张三', '', '', '', '0', '')");
+        admin::operators::resetPasswordOf("0001");
+        QCOMPARE(loginOf("0001", admin::operators::resetPassword()), QString());
+
+        // A desk's answer whose verdict it never asks.
+        Psql desk("hold_answer", m_owner, m_roles[1]);
+        const QSqlRecord c = desk.row("select * from qr_pwd_challenge('Admin', 'x')");
+        QVERIFY2(desk.state.isEmpty() && !c.value("nonce").toString().isEmpty(), qPrintable(desk.words));
+        QByteArray key = pwd::derivedKey(c.value("salt").toString(), adminPwd);
+        const QString answer = pwd::proof(key, QByteArray::fromHex(c.value("nonce").toString().toLatin1()));
+        pwd::forget(key);
+        QVERIFY(desk.one("select qr_pwd_answer('Admin', '" + answer + "')").toBool());
+
+        // Every value of every table, and the keys the tries' answers and nonces give with each
+        // stored string.
+        const auto keysFound = [&] {
+            QList<QByteArray> hashes, candidates;
+            for (const QSqlRecord& r : db::records("select emp_pwd from dict_employee union all select card_pwd from vip_cardinfo"))
+                if (const QByteArray h = checkedHash(db::text(r.value(0))); !h.isEmpty()) hashes << h;
+            for (const QSqlRecord& t : db::records("select tablename from pg_tables where schemaname = 'public'"))
+                for (const QSqlRecord& r : db::records("select * from " + db::text(t.value(0)))) {
+                    QByteArray answer, nonce;
+                    for (int i = 0; i < r.count(); ++i) {
+                        const QVariant v = r.value(i);
+                        QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+                        if (bytes.isEmpty()) {
+                            const QString s = v.toString().trimmed();
+                            static const QRegularExpression hex64(QStringLiteral("^(?:\\\\x)?([0-9a-fA-F]{64})$"));
+                            if (const auto m = hex64.match(s); m.hasMatch()) bytes = QByteArray::fromHex(m.captured(1).toLatin1());
+                        }
+                        if (bytes.size() == 32) candidates << bytes;
+                        if (r.fieldName(i) == "answer") answer = bytes;
+                        if (r.fieldName(i) == "nonce") nonce = v.toByteArray().startsWith("\\x")
+                                                                   ? QByteArray::fromHex(v.toByteArray().mid(2))
+                                                                   : v.toByteArray();
+                    }
+                    if (answer.size() != 32 || nonce.isEmpty()) continue;
+                    for (const QByteArray& s : hashes) {
+                        QByteArray k = QMessageAuthenticationCode::hash(nonce + "proof", s, QCryptographicHash::Sha256);
+                        for (int i = 0; i < k.size(); ++i) k[i] = char(k[i] ^ answer[i]);
+                        candidates << k;
+                    }
+                }
+            int proving = 0;
+            for (const QByteArray& k : candidates)
+                if (hashes.contains(QCryptographicHash::hash(k, QCryptographicHash::Sha256))) ++proving;
+            return proving;
+        };
+        QVERIFY2(keysFound() > 0, "the answer kept while its challenge is young gives the key");
+        db::execute("update qr_pwd_try set made = made - interval '3 minutes', made_by = made_by");
+        // Any later challenge, of any role, clears what is past its two minutes.
+        Psql other("hold_other", m_owner, m_roles[0]);
+        other.row("select * from qr_pwd_challenge('nobody', 'x')");
+        QCOMPARE(other.state, QString());
+        QCOMPARE(keysFound(), 0);
+        QCOMPARE(db::scalar("select count(*) from qr_pwd_try where nonce is not null or answer is not null").toInt(), 0);
+        // What was counted stays counted.
+        QVERIFY(db::scalar("select count(*) from qr_pwd_try where not proven").toInt() >= 2);
+    }
+
+    // A closed month stays as it closed: goods and a warehouse that an audited document or the
+    // carry-over names cannot be deleted or renamed at the server; and where such a record is
+    // gone all the same (a database of an earlier version), every stock report still shows its
+    // code with the same figures.
+    void closedMonthKeepsItsGoods_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const char* r : {"商品月报表 of the closed month", "商品月报表 after it", "月报分析 by warehouse",
+                              "月报分析 by category", "月报分析 by year", "历史库存", "历史库存 totals", "历史库存 detail"})
+            QTest::newRow(r) << QString::fromUtf8(r);
+    }
+
+    void closedMonthKeepsItsGoods()
+    {
+        QFETCH(QString, report);
+        qrtest::seedDeskShop();
+        qrtest::Shop().goods({.matno = "0002", .name = "雪碧", .unit = "个"}).goods({.matno = "0003", .name = "芬达", .unit = "个"});
+        db::execute("insert into baseMats_lb(CodeNo, CodeName) values ('01', '饮料')");
+        const QDate day = firstOfLastMonth().addDays(9);
+        db::execute("insert into Mat_RKmt(lsh, orderdate, storeno, flag) values ('RK1', :d, '01', '1')", {{"d", day}});
+        db::execute("insert into Mat_RKdt(lsh, Matno, hsnum, num, almoney) values ('RK1', '0002', 4.5, 4.5, 14.99), "
+                    "('RK1', 'G1', 1.5, 1.5, 4.5)");
+        db::execute("insert into Mat_SYmt(lsh, orderdate, storeno, flag) values ('SY1', :d, '01', '1')", {{"d", day.addDays(2)}});
+        db::execute("insert into Mat_SYdt(lsh, Matno, hsnum, num, almoney) values ('SY1', '0002', -1, -1, -3.33)");
+        QCOMPARE(carryOverLastMonth(), QString());
+
+        const warehouse::StockCriteria closed{.store = "01", .from = firstOfLastMonth(), .to = endOfLastMonth()};
+        const warehouse::StockCriteria after{.store = "01", .from = endOfLastMonth().addDays(1), .to = QDate::currentDate()};
+        const auto rows = [](const db::Stmt& s, const QString& columns) {
+            return qrtest::rowsText("select " + columns + " from (" + s.sql + ") r order by 1", s.params);
+        };
+        const QString pairs = "lower(cast(r.MatNo as text)), r.num_l, r.money_l, r.num_r, r.money_r, r.num_c, r.money_c, "
+                              "r.num_t, r.money_t, r.num_s, r.money_s, r.num";
+        const auto figures = [&]() -> QStringList {
+            if (report == QStringLiteral("商品月报表 of the closed month") || report == QStringLiteral("商品月报表 after it")) {
+                const db::HeldStmt h = warehouse::monthReport(report.endsWith("it") ? after : closed);
+                return rows(h.stmt, pairs + ", r.money");
+            }
+            if (report.startsWith(QStringLiteral("月报分析"))) {
+                const auto g = report.endsWith(QStringLiteral("warehouse")) ? warehouse::AnalysisGrouping::Store
+                    : report.endsWith(QStringLiteral("category"))           ? warehouse::AnalysisGrouping::Category
+                                                                            : warehouse::AnalysisGrouping::Year;
+                const db::Stmt s = warehouse::analysisStatement(closed, g);
+                return g == warehouse::AnalysisGrouping::Store
+                    ? rows(s, pairs + ", r.almoney")
+                    : rows(s, "sum(r.num_r), sum(r.money_r), sum(r.num_s), sum(r.money_s), sum(r.num), sum(r.almoney)");
+            }
+            if (report == QStringLiteral("历史库存")) {
+                const db::HeldStmt h = warehouse::history({.store = "01", .to = endOfLastMonth()});
+                return rows(h.stmt, "lower(cast(r.Matno as text)), r.num, r.almoney");
+            }
+            if (report == QStringLiteral("历史库存 totals")) {
+                const warehouse::HistoryTotals t = warehouse::historyTotals(closed);
+                QStringList out;
+                for (const auto& f : {t.opening, t.in, t.out, t.profitLoss})
+                    out << (f ? f->num.toString() + "/" + f->money.toString() : QStringLiteral("-"));
+                return out;
+            }
+            return rows(warehouse::historyDetailStatement(
+                            {.store = "01", .from = firstOfLastMonth(), .to = QDate::currentDate()}),
+                        "lower(cast(r.Matno as text)), r.lsh, r.num, r.almoney");
+        };
+        const QStringList before = figures();
+        QVERIFY2(before.join(' ').contains(QRegularExpression("[1-9]")), qPrintable(before.join(" / ")));
+
+        if (qrtest::onPostgres()) {
+            Psql desk("hold_master", m_owner, m_roles[0]);
+            for (const QString& sql : {QString("delete from basemats where matno = '0002'"),
+                                       QString("update basemats set matno = '0009' where matno = '0002'"),
+                                       QString("delete from basemats where matno = 'g1'"),
+                                       QString("delete from basestore where storeno = '01'"),
+                                       QString("update basestore set storeno = '09' where storeno = '01'")}) {
+                desk.row(sql);
+                QVERIFY2(desk.state == "P0001", qPrintable(sql + ": " + desk.state));
+                QVERIFY2(desk.words.contains(QStringLiteral("不能删除")), qPrintable(desk.words));
+            }
+            QVERIFY2(desk.words.contains("01"), qPrintable(desk.words));
+            desk.row("delete from basemats where matno = '0003'");   // named by nothing
+            QCOMPARE(desk.state, QString());
+            QCOMPARE(figures(), before);
+            // Gone all the same, as in a database of an earlier version.
+            db::execute("alter table basemats disable trigger tr_basemats_kept");
+            db::execute("delete from basemats where matno = '0002'");
+            db::execute("alter table basemats enable trigger tr_basemats_kept");
+        } else {
+            db::execute("delete from basemats where matno = '0002'");
+        }
+        QCOMPARE(figures(), before);
+    }
+};
+
+QR_TEST_MAIN(TestDeskHolds)
+#include "tst_deskholds.moc"
