@@ -97,22 +97,18 @@ QString savedDoc()
     return {};
 }
 
-goodsdoc::Result engineAudit(const QString& lsh)
+// The engine's audit, or its un-audit, of the run's document.
+goodsdoc::Result engineStep(const QString& lsh, bool audit)
 {
     switch (g_kind) {
-    case DocKind::Transfer: return warehouse::auditTransfer(lsh);
-    case DocKind::Receipt: return purchasing::auditDoc(purchasing::Kind::Receipt, lsh);
-    case DocKind::Stocktake: return warehouse::auditStoreDoc(warehouse::StoreDocKind::Stocktake, lsh);
+    case DocKind::Transfer: return audit ? warehouse::auditTransfer(lsh) : warehouse::unAuditTransfer(lsh);
+    case DocKind::Receipt:
+        return audit ? purchasing::auditDoc(purchasing::Kind::Receipt, lsh)
+                     : purchasing::unAuditDoc(purchasing::Kind::Receipt, lsh);
+    case DocKind::Stocktake: {
+        const auto k = warehouse::StoreDocKind::Stocktake;
+        return audit ? warehouse::auditStoreDoc(k, lsh) : warehouse::unAuditStoreDoc(k, lsh);
     }
-    return {};
-}
-
-goodsdoc::Result engineUnAudit(const QString& lsh)
-{
-    switch (g_kind) {
-    case DocKind::Transfer: return warehouse::unAuditTransfer(lsh);
-    case DocKind::Receipt: return purchasing::unAuditDoc(purchasing::Kind::Receipt, lsh);
-    case DocKind::Stocktake: return warehouse::unAuditStoreDoc(warehouse::StoreDocKind::Stocktake, lsh);
     }
     return {};
 }
@@ -128,7 +124,7 @@ void BM_Audit(benchmark::State& state)
         state.PauseTiming();
         const QString lsh = savedDoc();
         state.ResumeTiming();
-        const goodsdoc::Result r = engineAudit(lsh);
+        const goodsdoc::Result r = engineStep(lsh, true);
         if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
     }
 }
@@ -138,9 +134,9 @@ void BM_UnAudit(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString lsh = savedDoc();
-        if (!engineAudit(lsh).ok()) state.SkipWithError("audit refused");
+        if (!engineStep(lsh, true).ok()) state.SkipWithError("audit refused");
         state.ResumeTiming();
-        const goodsdoc::Result r = engineUnAudit(lsh);
+        const goodsdoc::Result r = engineStep(lsh, false);
         if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
     }
 }
@@ -393,7 +389,7 @@ void BM_BareUnAudit(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString lsh = savedDoc();
-        if (!engineAudit(lsh).ok()) state.SkipWithError("audit refused");
+        if (!engineStep(lsh, true).ok()) state.SkipWithError("audit refused");
         state.ResumeTiming();
         g_bare->unAudit(lsh);
         // The engine's audit above filed stock value adjustments under the document where it
