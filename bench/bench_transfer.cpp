@@ -16,6 +16,7 @@
 #include "tests/common/WindowDriver.h"
 #include "purchasing/PurchaseDoc.h"
 #include "warehouse/StoreDoc.h"
+#include "warehouse/StocktakeCheck.h"
 #include "warehouse/Transfer.h"
 #include "warehouse/UfrmMat_YK.h"
 #include <QElapsedTimer>
@@ -193,6 +194,33 @@ public:
         m_s.prepare("unpayable", "DELETE FROM sup_imoney WHERE lsh = ? AND Ys_lsh = ? AND mark = '1'");
         m_s.prepare("log", "INSERT INTO T_Operlog(Emp_code, Emp_name, Oper, Formname, dt, man, mandt, orderdate, lsh) "
                            "VALUES (?, ?, '反审核', '商品调拨单', getdate(), ?, ?, ?, ?)");
+        m_s.prepare("adjusted", "SELECT COUNT(*) FROM Mat_SYmt WHERE storeno = ? AND orderdate = ? AND state = '1'");
+        m_s.prepare("adjustment", "INSERT INTO Mat_SYmt(lsh, orderdate, storeno, storename, sup_no, sup_name, yslsh, remarks, "
+                                  "hjsl, hjje, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, "
+                                  "tmark) VALUES (?, ?, '01', '总仓', 'pdtz', '盘点调整', ?, '', ?, ?, 0, ?, 'Admin', "
+                                  "'系统管理员', getdate(), 0, '0', '0', '1', '0', '0')");
+        m_s.prepare("adjustmentLine", "INSERT INTO Mat_SYdt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
+                                      "discount, num, hsnum, zkMoney, almoney, remark, flag) "
+                                      "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
+    }
+
+    // A stocktake's differences written as its profit-and-loss document: refused when the
+    // warehouse and day have one; the counter, the header, the lines.
+    void adjust(const QString& stocktake, const QList<goodsdoc::GoodsLine>& lines)
+    {
+        const goodsdoc::GoodsTotals sums = goodsdoc::totals(lines);
+        const QString day = db::dateText(QDate::currentDate());
+        bench::BareSql::Transaction t(m_s);
+        if (m_s.value("adjusted", {"01", day}).toInt() > 0) throw std::runtime_error("adjusted already");
+        const QString lsh = "BS" + QString::number(100000000 + m_s.value("number", {"BENCH"}).toLongLong());
+        m_s.run("adjustment", {lsh, day, stocktake, sums.qty.toVariant(), sums.amount.toVariant(), sums.gross.toVariant()});
+        QList<QVariantList> rows;
+        for (const goodsdoc::GoodsLine& l : lines)
+            rows << QVariantList{lsh, l.matno, l.matname, l.zunit, l.unit, l.hsl.toVariant(), l.price.toVariant(),
+                                 l.discount.toVariant(), l.num.toVariant(), l.hsnum().toVariant(),
+                                 l.zkMoney().toVariant(), l.almoney().toVariant()};
+        m_s.insertAll("adjustmentLine", rows);
+        t.commit();
     }
 
     void save()
@@ -293,6 +321,65 @@ void BM_BareUnAudit(benchmark::State& state)
     }
 }
 
+// A stocktake's adjustment: an audited stocktake of the run's lines, its differences found
+// (差错, timed on its own: the book stock's grouping has no bare twin here) and written as the
+// adjustment's document (调整) by the engine and bare. The adjustment is taken away untimed, so
+// that the next one is not refused.
+warehouse::StocktakeAdjustment auditedStocktake(QList<goodsdoc::GoodsLine>* differences)
+{
+    const QString lsh = savedDoc();
+    if (!engineStep(lsh, true).ok()) qFatal("stocktake audit refused");
+    *differences = warehouse::stocktakeDifferences("01", QDate::currentDate(), true);
+    return {.stocktakeLsh = lsh, .store = "01", .storeName = "总仓", .day = QDate::currentDate(), .man = "Admin",
+            .manName = "系统管理员", .lines = *differences};
+}
+
+void dropAdjustment()
+{
+    const db::Params p{{"d", QDate::currentDate()}};
+    db::execute("delete from Mat_SYdt where lsh in (select lsh from Mat_SYmt where state = '1' and orderdate = :d)", p);
+    db::execute("delete from Mat_SYmt where state = '1' and orderdate = :d", p);
+}
+
+void BM_Differences(benchmark::State& state)
+{
+    QList<goodsdoc::GoodsLine> d;
+    auditedStocktake(&d);
+    for (auto _ : state)
+        if (warehouse::stocktakeDifferences("01", QDate::currentDate(), true).size() != kLines)
+            state.SkipWithError("differences missing");
+}
+
+// Each repetition adjusts a newly audited stocktake by write; the adjustment goes untimed after.
+template <class Write>
+void adjusting(benchmark::State& state, Write write)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<goodsdoc::GoodsLine> d;
+        const warehouse::StocktakeAdjustment a = auditedStocktake(&d);
+        state.ResumeTiming();
+        write(a, d);
+        state.PauseTiming();
+        dropAdjustment();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Adjust(benchmark::State& state)
+{
+    adjusting(state, [&](const warehouse::StocktakeAdjustment& a, const QList<goodsdoc::GoodsLine>&) {
+        if (!warehouse::adjustStocktake(a).ok()) state.SkipWithError("adjustment refused");
+    });
+}
+
+void BM_BareAdjust(benchmark::State& state)
+{
+    adjusting(state, [](const warehouse::StocktakeAdjustment& a, const QList<goodsdoc::GoodsLine>& d) {
+        g_bare->adjust(a.stocktakeLsh, d);
+    });
+}
+
 // A saved transfer shown in the window, as the browse buttons and an opener show it.
 void BM_Open(benchmark::State& state)
 {
@@ -367,7 +454,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const char* step : {"save", "audit", "un-audit"}) {
+        for (const char* step : {"save", "audit", "un-audit", "adjustment"}) {
             const auto a = m_median.find(std::string(step) + " (engine)"), b = m_median.find(std::string(step) + " (bare SQL)");
             // The time of this process alone as well: on a busy machine it wavers less than the
             // clock (on PostgreSQL it leaves out the server's share).
@@ -387,6 +474,8 @@ public:
                         "told / bare %.2f\n",
                         step, told, w->second, b->second, told - b->second, told / b->second);
         }
+        if (const auto d = m_median.find("differences (engine)"); d != m_median.end())
+            std::printf("differences of the stocktake: %.2f ms (median)\n", d->second);
         if (const auto o = m_median.find("open in the window"); o != m_median.end())
             std::printf("open a %d-line transfer in the window: %.1f ms (median)\n", kLines, o->second);
     }
@@ -437,6 +526,11 @@ int main(int argc, char** argv)
     bench::timedCalls(benchmark::RegisterBenchmark("audit (bare SQL)", BM_BareAudit), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("un-audit (engine)", BM_UnAudit), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("un-audit (bare SQL)", BM_BareUnAudit), g_reps);
+    if (g_kind == DocKind::Stocktake) {
+        bench::timedCalls(benchmark::RegisterBenchmark("differences (engine)", BM_Differences), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark("adjustment (engine)", BM_Adjust), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark("adjustment (bare SQL)", BM_BareAdjust), g_reps);
+    }
     if (g_kind == DocKind::Transfer) {
         bench::timedCalls(benchmark::RegisterBenchmark("open in the window", BM_Open), g_reps);
         bench::timedCalls(benchmark::RegisterBenchmark("audit in the window", BM_WindowAudit), g_reps);
