@@ -12,9 +12,9 @@ namespace {
 
 [[noreturn]] void fail(const QString& what) { throw std::runtime_error(what.toStdString()); }
 
-PGconn* pgConn()
+PGconn* pgConn(const QSqlDatabase& c)
 {
-    const QVariant h = db::connection().driver()->handle();
+    const QVariant h = c.driver()->handle();
     if (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0) fail("no libpq connection");
     return *static_cast<PGconn* const*>(h.constData());
 }
@@ -30,11 +30,15 @@ QByteArray pgText(const QVariant& v)
 
 }
 
-bool BareSql::onPostgres() { return db::connection().driverName() == QLatin1String("QPSQL"); }
+BareSql::BareSql() : m_c(db::connection()) {}
+BareSql::BareSql(QSqlDatabase connection) : m_c(std::move(connection)) {}
+
+bool BareSql::onPostgres() const { return m_c.driverName() == QLatin1String("QPSQL"); }
 
 void BareSql::prepare(const std::string& name, const QString& sql)
 {
-    QSqlQuery q(db::connection());
+    QSqlQuery q(m_c);
+    q.setForwardOnly(true);
     if (!q.prepare(sql)) fail(q.lastError().text() + " " + sql);
     m_q.insert_or_assign(name, q);
     m_text[name] = {sql, int(sql.count(QLatin1Char('?')))};
@@ -58,21 +62,21 @@ QVariant BareSql::value(const std::string& name, const QVariantList& values)
 
 namespace {
 // BEGIN and COMMIT go as plain texts: PostgreSQL prepares neither.
-void plain(const char* sql)
+void plain(const QSqlDatabase& c, const char* sql)
 {
-    QSqlQuery q(db::connection());
+    QSqlQuery q(c);
     if (!q.exec(QLatin1String(sql))) fail(q.lastError().text());
 }
 }
 
-BareSql::Transaction::Transaction(BareSql& s) : m_s(s) { plain(onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE"); }
+BareSql::Transaction::Transaction(BareSql& s) : m_s(s) { plain(s.m_c, s.onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE"); }
 BareSql::Transaction::~Transaction()
 {
-    if (!m_done) QSqlQuery(db::connection()).exec(QStringLiteral("ROLLBACK"));
+    if (!m_done) QSqlQuery(m_s.m_c).exec(QStringLiteral("ROLLBACK"));
 }
 void BareSql::Transaction::commit()
 {
-    plain("COMMIT");
+    plain(m_s.m_c, "COMMIT");
     m_done = true;
 }
 
@@ -84,7 +88,7 @@ QList<qint64> BareSql::insertAll(const std::string& name, const QList<QVariantLi
         for (const QVariantList& r : rows) keys << value(name, r).toLongLong();
         return keys;
     }
-    PGconn* c = pgConn();
+    PGconn* c = pgConn(m_c);
     const std::string stmt = "bare_" + name;
     const auto& [sql, count] = m_text.at(name);
     if (!m_pgPrepared[name]) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -13,6 +14,9 @@ namespace bench {
 
 class BareSql {
 public:
+    // On the program's shared connection, or on one of the anchor's own.
+    BareSql();
+    explicit BareSql(QSqlDatabase connection);
     void prepare(const std::string& name, const QString& sql);
     // Runs a prepared statement; its rows are left to read.
     QSqlQuery& exec(const std::string& name, const QVariantList& values);
@@ -37,9 +41,10 @@ public:
     // first column of each answer, in the rows' order.
     QList<qint64> insertAll(const std::string& name, const QList<QVariantList>& rows);
 
-    static bool onPostgres();
+    bool onPostgres() const;
 
 private:
+    QSqlDatabase m_c;
     std::map<std::string, QSqlQuery> m_q;
     std::map<std::string, std::pair<QString, int>> m_text;   // the text and its placeholders
     std::map<std::string, bool> m_pgPrepared;

@@ -132,7 +132,7 @@ public:
                             "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
         m_s.prepare("claim", "UPDATE mat_xchumt SET flag = '1', tflag = '1', checkman = ?, checkman_na = ?, checkdate = ? "
                              "WHERE lsh = ? AND mark = '3' AND flag = '0'");
-        if (bench::BareSql::onPostgres())
+        if (m_s.onPostgres())
             m_s.prepare("lock", "SELECT k.matno FROM mat_kc k WHERE k.storeno = ? AND k.matno IN (SELECT matno FROM "
                                 "mat_xchudt WHERE lsh = ?) ORDER BY k.matno FOR UPDATE");
         m_s.prepare("cost", "UPDATE mat_xchudt SET cbmoney = ROUND(hsnum * (SELECT k.price FROM mat_kc k "
@@ -166,7 +166,7 @@ public:
                                   1, 3, 100, 2, 2, 6, 6, 1.5};
         m_s.insertAll("line", lines);
         m_s.run("claim", {"Admin", "系统管理员", now, lsh});
-        if (bench::BareSql::onPostgres()) m_s.run("lock", {"01", lsh});
+        if (m_s.onPostgres()) m_s.run("lock", {"01", lsh});
         m_s.run("cost", {"01", lsh});
         m_s.run("move", {lsh, "01"});
         if (m_s.value("short", {"01", lsh}).toInt() > 0) throw std::runtime_error("short");

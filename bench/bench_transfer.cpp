@@ -170,7 +170,7 @@ public:
                              "WHERE lsh = ? AND flag = '0' RETURNING hjje, " + lockCount);
         m_s.prepare("release", "UPDATE " + m_head + " SET flag = '0', checkman = '', checkman_na = '', checkdate = NULL "
                                "WHERE lsh = ? AND flag = '1' RETURNING hjje, " + lockCount);
-        if (bench::BareSql::onPostgres())
+        if (m_s.onPostgres())
             m_s.prepare("lock", "SELECT k.matno FROM mat_kc k WHERE k.storeno IN (?, ?) AND k.matno IN (SELECT matno FROM "
                                 + m_lines + " WHERE lsh = ?) ORDER BY k.storeno, k.matno FOR UPDATE");
         if (transfer)
@@ -276,7 +276,7 @@ private:
     void move(const QString& lsh, bool audit)
     {
         const bool transfer = g_kind == DocKind::Transfer;
-        if (bench::BareSql::onPostgres()) m_s.run("lock", {"01", transfer ? "02" : "01", lsh});
+        if (m_s.onPostgres()) m_s.run("lock", {"01", transfer ? "02" : "01", lsh});
         if (transfer && audit) m_s.run("cost", {"01", lsh});
         if (transfer) {
             m_s.run(audit ? "move-" : "move+", {lsh, "01"});
