@@ -33,6 +33,15 @@ QByteArray pgText(const QVariant& v)
 BareSql::BareSql() : m_c(db::connection()) {}
 BareSql::BareSql(QSqlDatabase connection) : m_c(std::move(connection)) {}
 
+const char* const kBillStockOnServer =
+    "WITH lk AS (SELECT k.matno FROM mat_kc k WHERE k.storeno = ? AND k.matno IN (SELECT matno FROM mat_xchudt "
+    "WHERE lsh = ?) ORDER BY k.matno FOR UPDATE), "
+    "c AS (UPDATE mat_xchudt d SET cbmoney = ROUND(d.hsnum * k.price, 2) FROM mat_kc k, (SELECT COUNT(*) AS n FROM lk) l "
+    "WHERE d.lsh = ? AND k.storeno = ? AND k.matno = d.matno AND l.n >= 0 RETURNING d.matno, d.hsnum, d.cbmoney), "
+    "m AS (UPDATE mat_kc SET num = mat_kc.num - g.q, alMoney = mat_kc.alMoney - g.v FROM (SELECT matno, SUM(hsnum) AS q, "
+    "SUM(cbmoney) AS v FROM c GROUP BY matno) g WHERE mat_kc.storeno = ? AND mat_kc.matno = g.matno RETURNING mat_kc.num) "
+    "SELECT COUNT(*) FROM m WHERE num < 0";
+
 bool BareSql::onPostgres() const { return m_c.driverName() == QLatin1String("QPSQL"); }
 
 void BareSql::prepare(const std::string& name, const QString& sql)

@@ -12,6 +12,11 @@
 // program's statement builders or bookkeeping passes through here.
 namespace bench {
 
+// A retail bill's stock on PostgreSQL in one round trip, as a careful hand writes it there: the
+// rows locked in code order, each line's cost at the stock's price, the rows moved by the grouped
+// lines; the shortage count its answer. Bound: store, number, number, store, store.
+extern const char* const kBillStockOnServer;
+
 class BareSql {
 public:
     // On the program's shared connection, or on one of the anchor's own.

@@ -112,9 +112,10 @@ const QStringList& headColumns()
 // The same bill by hand, the statements any program must send for it, each text written here and
 // prepared once (bench::BareSql): the counter drawn; the header; the 20 lines with their keys
 // back (on PostgreSQL in one round trip, as the program sends them); the header claimed
-// (flag '0' to '1'); on PostgreSQL the stock rows locked in code order; each line's cost at the
-// stock's price written on it; the rows moved by one grouped statement; the shortage count; the
-// card's points; the ledger row.
+// (flag '0' to '1'); each line's cost at the stock's price written on it, the rows moved by one
+// grouped statement and the shortage count (on PostgreSQL these three in one statement,
+// bench::kBillStockOnServer, its rows locked in code order first); the card's points; the ledger
+// row.
 class Bare {
 public:
     Bare()
@@ -132,9 +133,7 @@ public:
                             "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
         m_s.prepare("claim", "UPDATE mat_xchumt SET flag = '1', tflag = '1', checkman = ?, checkman_na = ?, checkdate = ? "
                              "WHERE lsh = ? AND mark = '3' AND flag = '0'");
-        if (m_s.onPostgres())
-            m_s.prepare("lock", "SELECT k.matno FROM mat_kc k WHERE k.storeno = ? AND k.matno IN (SELECT matno FROM "
-                                "mat_xchudt WHERE lsh = ?) ORDER BY k.matno FOR UPDATE");
+        if (m_s.onPostgres()) m_s.prepare("post", bench::kBillStockOnServer);
         m_s.prepare("cost", "UPDATE mat_xchudt SET cbmoney = ROUND(hsnum * (SELECT k.price FROM mat_kc k "
                             "WHERE k.storeno = ? AND k.matno = mat_xchudt.matno), 2) WHERE lsh = ?");
         m_s.prepare("move", "UPDATE mat_kc SET num = mat_kc.num - d.q, alMoney = mat_kc.alMoney - d.v FROM "
@@ -166,10 +165,10 @@ public:
                                   1, 3, 100, 2, 2, 6, 6, 1.5};
         m_s.insertAll("line", lines);
         m_s.run("claim", {"Admin", "系统管理员", now, lsh});
-        if (m_s.onPostgres()) m_s.run("lock", {"01", lsh});
-        m_s.run("cost", {"01", lsh});
-        m_s.run("move", {lsh, "01"});
-        if (m_s.value("short", {"01", lsh}).toInt() > 0) throw std::runtime_error("short");
+        if (m_s.onPostgres() ? m_s.value("post", {"01", lsh, lsh, "01", "01"}).toInt() > 0
+                             : (m_s.run("cost", {"01", lsh}), m_s.run("move", {lsh, "01"}),
+                                m_s.value("short", {"01", lsh}).toInt() > 0))
+            throw std::runtime_error("short");
         m_s.run("card", {12, 12, "V1"});
         m_s.run("ledger", {lsh, lsh, "S01", "一店", 120, 0, 120, day, "Admin", "系统管理员", day, "Admin", "系统管理员",
                            day, ""});

@@ -164,12 +164,11 @@ Months monthsFrom(const QStringList& args)
 // (bench::BareSql), prepared once and bound by position, nothing of the program between them:
 //   every 20th bill: a block of 20 numbers drawn from the counter in a transaction of its own
 //   the bill: the header; its lines with their keys back (one pipeline, as the desk sends them);
-//   the header claimed (flag '0' to '1') with the month-end lock's count; the stock rows locked
-//   in code order; each line's cost at the stock's price; the rows moved by one grouped
-//   statement; the shortage count; the card's balance and points (refused below zero); the
-//   ledger row.
+//   the header claimed (flag '0' to '1') with the month-end lock's count; the stock in one
+//   statement (bench::kBillStockOnServer); the card's balance and points (refused below zero); the ledger row.
 void prepareAnchor(bench::BareSql& s)
 {
+    s.prepare("post", bench::kBillStockOnServer);
     s.prepare("draw", "UPDATE Sys_CodeNo SET curno = CASE WHEN curday = ? THEN curno + ? ELSE ? END, curday = ? "
                       "WHERE instr = ? RETURNING curday, curno");
     s.prepare("head", "INSERT INTO mat_xchumt(lsh, orderdate, Dept_no, Dept_name, storeno, storename, LLno, LLname, custno, "
@@ -185,15 +184,6 @@ void prepareAnchor(bench::BareSql& s)
                        "checkman_na = ?, checkdate = getdate() WHERE lsh = ? AND mark = '3' AND flag = '0' "
                        "RETURNING orderdate, mandate, (SELECT COUNT(*) FROM Mat_jzmt j WHERE j.EndDate >= "
                        "mat_xchumt.orderdate AND j.StoreNo = mat_xchumt.storeno)");
-    s.prepare("lock", "SELECT k.matno FROM mat_kc k WHERE k.storeno = ? AND k.matno IN (SELECT matno FROM mat_xchudt "
-                      "WHERE lsh = ?) ORDER BY k.matno FOR UPDATE");
-    s.prepare("cost", "UPDATE mat_xchudt SET cbmoney = ROUND(hsnum * (SELECT k.price FROM mat_kc k WHERE k.storeno = ? "
-                      "AND k.matno = mat_xchudt.matno), 2) WHERE lsh = ?");
-    s.prepare("move", "UPDATE mat_kc SET num = mat_kc.num - d.q, alMoney = mat_kc.alMoney - d.v FROM (SELECT matno, "
-                      "SUM(hsnum) AS q, SUM(cbmoney) AS v FROM mat_xchudt WHERE lsh = ? GROUP BY matno) d "
-                      "WHERE mat_kc.storeno = ? AND mat_kc.matno = d.matno");
-    s.prepare("short", "SELECT COUNT(*) FROM mat_kc WHERE storeno = ? AND num < 0 AND matno IN "
-                       "(SELECT matno FROM mat_xchudt WHERE lsh = ?)");
     s.prepare("card", "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + ?, SJjf = SJjf + ?, TotalJF = TotalJF + ?, "
                       "ReturnJF = ReturnJF + ? WHERE card_id = ? AND static = '2' AND Cardvalue + ? >= 0 AND SJjf >= ? "
                       "AND SJjf + ? >= 0 RETURNING card_id");
@@ -277,10 +267,8 @@ int anchorDesk(const QStringList& args)
                     const QString auditDay = claim.value(0).toDate().toString(Qt::ISODate);
                     const QString made = claim.value(1).toDate().toString(Qt::ISODate);
                     claim.finish();
-                    s.run("lock", {b.storeNo, b.lsh});
-                    s.run("cost", {b.storeNo, b.lsh});
-                    s.run("move", {b.lsh, b.storeNo});
-                    if (s.value("short", {b.storeNo, b.lsh}).toInt() > 0) throw std::runtime_error("short: " + b.lsh.toStdString());
+                    if (s.value("post", {b.storeNo, b.lsh, b.lsh, b.storeNo, b.storeNo}).toInt() > 0)
+                        throw std::runtime_error("short: " + b.lsh.toStdString());
                     if (!b.cardId.isEmpty()) {
                         const Fixed value = -p.storedValue, points = b.xfjf - p.pointsReturned;
                         if (s.value("card", {num(value), num(points), num(b.xfjf), num(p.pointsReturned), b.cardId,
