@@ -1,13 +1,12 @@
 // Save and audit of a 20-line cash bill of a member card (pos::saveAndAuditBill, the settlement
-// road; then saveBill and auditBill apart) against the same writes by bare SQL in one
-// transaction: the number counter, the header, the 20 lines, the audit of the header, the 20
-// stock rows, the cost each line took, the card's points and the ledger row, with one prepared statement per kind and
-// every value of the bill bound as the road binds it, each placeholder named once.
-// On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server), over a
-// database of --goods items and 2 000 past bills. Each repetition times one bill; the report
-// gives the median and the 95th percentile of the repetitions, and the ratio of the two medians.
+// road; then saveBill and auditBill apart) against the same bill sent bare (the class Bare below
+// lists its statements), the bills of both sides in random turns. On the engine the tests use
+// (SQLite; PostgreSQL when QR_TEST_PG names a server), over a database of --goods items and
+// 2 000 past bills. Each repetition times one bill; the report gives the median and the 95th
+// percentile of the repetitions, and the ratio of the two medians.
 //
 //   bench_retail_audit [--goods=N] [--bills=N] [google benchmark options]
+#include "bench/BareSql.h"
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
 #include "core/Session.h"
@@ -110,106 +109,81 @@ const QStringList& headColumns()
     return c;
 }
 
-// The same rows by hand: one transaction, one statement text per kind, prepared once, every
-// value of the bill bound as the road binds it.
+// The same bill by hand, the statements any program must send for it, each text written here and
+// prepared once (bench::BareSql): the counter drawn; the header; the 20 lines with their keys
+// back (on PostgreSQL in one round trip, as the program sends them); the header claimed
+// (flag '0' to '1'); each line's cost at the stock's price written on it, the rows moved by one
+// grouped statement and the shortage count (on PostgreSQL these three in one statement,
+// bench::kBillStockOnServer, its rows locked in code order first); the card's points; the ledger
+// row.
 class Bare {
 public:
     Bare()
     {
-        auto prepared = [this](const char* name, const QString& sql) {
-            QSqlQuery q(db::connection());
-            if (!q.prepare(sql)) throw db::DbError(db::DbError::Other, q.lastError().text());
-            m_q.emplace(name, q);
-        };
-        // The header's columns as the road writes them, every value bound.
         QStringList cols{"lsh", "man", "man_na", "isprint", "flag", "mark", "state", "tflag", "tmark"};
-        QStringList vals{":lsh", ":man", ":man_na", "0", "'0'", "'3'", "'0'", "'0'", "'0'"};
+        QStringList vals{"?", "?", "?", "0", "'0'", "'3'", "'0'", "'0'", "'0'"};
         for (const QString& c : headColumns()) {
             cols << c;
-            vals << ':' + c.toLower();
+            vals << "?";
         }
-        prepared("head", "INSERT INTO mat_xchumt(" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")");
-        prepared("number", "UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k");
-        prepared("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, "
-                         "num, hsnum, zkMoney, almoney, cbprice, remark, flag) VALUES (:lsh, :m, :n, :gg, :color, "
-                         ":zunit, :unit, :hsl, :price, :disc, :num, :hsnum, :amount, :almoney, :cb, :remark, '0')");
-        prepared("audit", "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = :od, checkman = :cm, "
-                          "checkman_na = :cmna, checkdate = :cd WHERE lsh = :lsh AND mark = '3' AND flag = '0'");
-        prepared("stock", "UPDATE mat_kc SET num = num - :q, alMoney = alMoney - :qv * price "
-                          "WHERE storeno = :s AND matno = :m");
-        // What each line took from stock, recorded for the un-audit: one statement per bill.
-        QString taken = "UPDATE mat_xchudt SET cbmoney = CASE Matno";
-        for (int i = 0; i < kLines; ++i) taken += QStringLiteral(" WHEN :m%1 THEN CAST(:v%1 AS numeric)").arg(i);
-        prepared("taken", taken + " END WHERE lsh = :lsh");
-        prepared("card", "UPDATE Vip_Cardinfo SET TotalJF = TotalJF + :t, SJjf = SJjf + :j WHERE card_id = :c");
-        prepared("ledger", "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, "
-                           "fymoney, pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, "
-                           "checkdate, bank, bankcard, remarks, flag, mark, stype, isprint) VALUES (:lsh, :yslsh, "
-                           ":cust, :custna, :inm, :yhm, :sale, 0, 0, '', '', :od, :man, :manna, :md, :cm, :cmna, :cd, "
-                           "'', '', :rem, '1', '1', '0', 0)");
+        m_s.prepare("number", "UPDATE Sys_CodeNo SET curno = curno + 1 WHERE instr = ? RETURNING curno");
+        m_s.prepare("head", "INSERT INTO mat_xchumt(" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")");
+        m_s.prepare("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, "
+                            "num, hsnum, zkMoney, almoney, cbprice, remark, flag) "
+                            "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
+        m_s.prepare("claim", "UPDATE mat_xchumt SET flag = '1', tflag = '1', checkman = ?, checkman_na = ?, checkdate = ? "
+                             "WHERE lsh = ? AND mark = '3' AND flag = '0'");
+        if (m_s.onPostgres()) m_s.prepare("post", bench::kBillStockOnServer);
+        m_s.prepare("cost", "UPDATE mat_xchudt SET cbmoney = ROUND(hsnum * (SELECT k.price FROM mat_kc k "
+                            "WHERE k.storeno = ? AND k.matno = mat_xchudt.matno), 2) WHERE lsh = ?");
+        m_s.prepare("move", "UPDATE mat_kc SET num = mat_kc.num - d.q, alMoney = mat_kc.alMoney - d.v FROM "
+                            "(SELECT matno, SUM(hsnum) AS q, SUM(cbmoney) AS v FROM mat_xchudt WHERE lsh = ? "
+                            "GROUP BY matno) d WHERE mat_kc.storeno = ? AND mat_kc.matno = d.matno");
+        m_s.prepare("short", "SELECT COUNT(*) FROM mat_kc WHERE storeno = ? AND num < 0 AND matno IN "
+                             "(SELECT matno FROM mat_xchudt WHERE lsh = ?)");
+        m_s.prepare("card", "UPDATE Vip_Cardinfo SET TotalJF = TotalJF + ?, SJjf = SJjf + ? WHERE card_id = ?");
+        m_s.prepare("ledger", "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, "
+                              "fymoney, pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, "
+                              "checkdate, bank, bankcard, remarks, flag, mark, stype, isprint) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, '', '', ?, ?, ?, ?, ?, ?, ?, '', '', ?, '1', '1', '0', 0)");
     }
 
-    void bill(int n)
+    void bill()
     {
-        const QString lsh = "B" + QString::number(100000000 + n);
         const QString day = QDate::currentDate().toString(Qt::ISODate);
         const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-        db::Transaction t;
-        run("number", {{"d", "BENCH"}, {"n", n}, {"k", "BENCH"}});
-        db::Params head{{"lsh", lsh}, {"man", "Admin"}, {"man_na", "系统管理员"}};
-        const QVariantList values{day, "", "", "01", "总仓", "", "", "S01", "一店", "", 40, 120, 120, 100, "", "", 120,
-                                  0, "", "", "", "", "V1", "101", "张三", "", "0", 200, 50, 120, 12, 200, 80, 120,
-                                  0, 0, 0, 0, 0, 0, 0, 0, "", "", 0, 0, 1, "0"};
-        for (int i = 0; i < values.size(); ++i) head.insert(headColumns()[i].toLower(), values[i]);
-        run("head", head);
+        bench::BareSql::Transaction t(m_s);
+        const QString lsh = "B" + QString::number(100000000 + m_s.value("number", {"BENCH"}).toLongLong());
+        QVariantList head{lsh, "Admin", "系统管理员"};
+        head << QVariantList{day, "", "", "01", "总仓", "", "", "S01", "一店", "", 40, 120, 120, 100, "", "", 120,
+                             0, "", "", "", "", "V1", "101", "张三", "", "0", 200, 50, 120, 12, 200, 80, 120,
+                             0, 0, 0, 0, 0, 0, 0, 0, "", "", 0, 0, 1, "0"};
+        m_s.run("head", head);
+        QList<QVariantList> lines;
         for (int i = 0; i < kLines; ++i)
-            run("line", {{"lsh", lsh},
-                         {"m", bench::goodsCode(item(i))},
-                         {"n", "商品" + QString::number(item(i)) + "号"},
-                         {"gg", QString()},
-                         {"color", QString()},
-                         {"zunit", "个"},
-                         {"unit", "个"},
-                         {"hsl", 1},
-                         {"price", 3},
-                         {"disc", 100},
-                         {"num", 2},
-                         {"hsnum", 2},
-                         {"amount", 6},
-                         {"almoney", 6},
-                         {"cb", 1.5},
-                         {"remark", QString()}});
-        run("audit", {{"od", day}, {"cm", "Admin"}, {"cmna", "系统管理员"}, {"cd", now}, {"lsh", lsh}});
-        for (int i = 0; i < kLines; ++i) run("stock", {{"q", 2}, {"qv", 2}, {"s", "01"}, {"m", bench::goodsCode(item(i))}});
-        db::Params taken{{"lsh", lsh}};
-        for (int i = 0; i < kLines; ++i) {
-            taken.insert("m" + QString::number(i), bench::goodsCode(item(i)));
-            taken.insert("v" + QString::number(i), 3);
-        }
-        run("taken", taken);
-        run("card", {{"t", 12}, {"j", 12}, {"c", "V1"}});
-        run("ledger", {{"lsh", lsh}, {"yslsh", lsh}, {"cust", "S01"}, {"custna", "一店"}, {"inm", 120}, {"yhm", 0},
-                       {"sale", 120}, {"od", day}, {"man", "Admin"}, {"manna", "系统管理员"}, {"md", day}, {"cm", "Admin"},
-                       {"cmna", "系统管理员"}, {"cd", day}, {"rem", ""}});
+            lines << QVariantList{lsh, bench::goodsCode(item(i)), "商品" + QString::number(item(i)) + "号", "个", "个",
+                                  1, 3, 100, 2, 2, 6, 6, 1.5};
+        m_s.insertAll("line", lines);
+        m_s.run("claim", {"Admin", "系统管理员", now, lsh});
+        if (m_s.onPostgres() ? m_s.value("post", {"01", lsh, lsh, "01", "01"}).toInt() > 0
+                             : (m_s.run("cost", {"01", lsh}), m_s.run("move", {lsh, "01"}),
+                                m_s.value("short", {"01", lsh}).toInt() > 0))
+            throw std::runtime_error("short");
+        m_s.run("card", {12, 12, "V1"});
+        m_s.run("ledger", {lsh, lsh, "S01", "一店", 120, 0, 120, day, "Admin", "系统管理员", day, "Admin", "系统管理员",
+                           day, ""});
         t.commit();
     }
 
 private:
-    void run(const char* name, const db::Params& params)
-    {
-        QSqlQuery& q = m_q.at(name);
-        for (auto it = params.begin(); it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
-        if (!q.exec()) throw db::DbError(db::DbError::Other, q.lastError().text());
-        q.finish();
-    }
-    std::map<std::string, QSqlQuery> m_q;
+    bench::BareSql m_s;
 };
+
+Bare* g_bare = nullptr;
 
 void BM_BareSql(benchmark::State& state)
 {
-    Bare bare;
-    static int n = 0;
-    for (auto _ : state) bare.bill(++n);
+    for (auto _ : state) g_bare->bill();
 }
 
 }
@@ -223,6 +197,10 @@ int main(int argc, char** argv)
         else if (std::strncmp(argv[i], "--bills=", 8) == 0) g_bills = std::max(1, std::atoi(argv[i] + 8));
         else args.push_back(argv[i]);
     }
+    // The bills of the road and of its anchor take turns, so that a change of the machine's load
+    // over the run weighs on both alike.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
     int n = int(args.size());
     QApplication app(n, args.data());
     benchmark::Initialize(&n, args.data());
@@ -243,6 +221,8 @@ int main(int argc, char** argv)
     qInfo("%s: %d goods written in %.1f s", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
           double(fill.elapsed()) / 1000.0);
 
+    Bare bare;
+    g_bare = &bare;
     bench::timedCalls(benchmark::RegisterBenchmark("saveAndAuditBill", BM_SaveAudit), g_bills);
     bench::timedCalls(benchmark::RegisterBenchmark("bare SQL", BM_BareSql), g_bills);
     bench::timedCalls(benchmark::RegisterBenchmark("saveBill alone", BM_SaveOnly), g_bills);

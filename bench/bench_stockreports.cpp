@@ -123,15 +123,77 @@ QString digest(const db::Stmt& s)
     return QString::fromLatin1(h.result().toHex().left(8));
 }
 
+// The bare lines of a warehouse's stock over a period, written here: the carry-over's lines (L)
+// and each audited document's lines signed, by group (R in, C out, T returned, S profit and
+// loss), sales and member returns at cost, transfers at the cost they carry. Nothing of the
+// program's own bookkeeping (its value adjustments) counts.
+struct BareSelect {
+    QString grp, from, key, num, amount;
+};
+
+// A code as a key without regard to letter case: SQLite's caseless column compares so already.
+QString caseless(const QString& column)
+{
+    return db::engine() == db::Engine::PostgreSQL ? "lower(CAST(" + column + " AS TEXT))" : column;
+}
+
+QList<BareSelect> bareSelects(const QString& store, const std::optional<QDate>& opening, QDate from, const QDate& through,
+                              db::Params& params)
+{
+    QList<BareSelect> out;
+    const QString key = "lower(CAST(a.Matno AS TEXT))";
+    if (opening) {
+        if (!from.isValid() || from <= *opening) from = opening->addDays(1);
+        params.insert("bs_end", *opening);
+        params.insert("bs_store", store);
+        out << BareSelect{.grp = "L",
+                          .from = "from Mat_JZDT a join Mat_jzmt b on a.lsh = b.lsh where b.EndDate = :bs_end "
+                                  "and b.StoreNo = :bs_store",
+                          .key = key, .num = "a.num", .amount = "a.almoney"};
+    }
+    params.insert("bs_store", store);
+    QString when = " and b.flag = '1'";
+    if (from.isValid()) {
+        when += " and b.orderdate >= :bs_from";
+        params.insert("bs_from", from);
+    }
+    if (through.isValid()) {
+        when += " and b.orderdate < :bs_until";
+        params.insert("bs_until", through.addDays(1));
+    }
+    const QString atCost = "coalesce(a.cbmoney, a.hsnum * coalesce(a.cbprice, a.price))";
+    struct Source {
+        const char *head, *lines, *store, *sign, *grp;
+        QString amount;
+    };
+    const Source sources[] = {
+        {"Mat_RKmt", "Mat_RKdt", "StoreNo", "", "R", "a.almoney"},
+        {"Mat_THmt", "Mat_THdt", "StoreNo", "-", "R", "a.almoney"},
+        {"Mat_YKmt", "Mat_YKdt", "StoreNo", "-", "R", "coalesce(a.cbmoney, a.almoney)"},
+        {"Mat_YKmt", "Mat_YKdt", "StoreRNo", "", "R", "coalesce(a.cbmoney, a.almoney)"},
+        {"Mat_LLmt", "Mat_LLdt", "StoreNo", "-", "C", "a.almoney"},
+        {"Mat_TLmt", "Mat_TLdt", "StoreNo", "", "T", "a.almoney"},
+        {"Mat_SYmt", "Mat_SYdt", "StoreNo", "", "S", "a.almoney"},
+        {"mat_xchumt", "mat_xchudt", "StoreNo", "-", "C", atCost},
+        {"Mat_Xthmt", "Mat_Xthdt", "StoreNo", "", "T", atCost},
+    };
+    for (const Source& x : sources)
+        out << BareSelect{.grp = x.grp,
+                          .from = QStringLiteral("from %1 a join %2 b on a.lsh = b.lsh where b.%3 = :bs_store")
+                                      .arg(QLatin1String(x.lines), QLatin1String(x.head), QLatin1String(x.store)) + when,
+                          .key = key,
+                          .num = QLatin1String(x.sign) + "a.hsnum",
+                          .amount = QLatin1String(x.sign) + x.amount};
+    return out;
+}
+
 // The anchor: the warehouse's carry-over lines and the period's lines summed per goods key in
 // one grouping, bare, as the engine runs it by default.
 db::Stmt anchorStatement(const warehouse::StockCriteria& c)
 {
     db::Params params;
     QStringList lines;
-    for (const warehouse::KeyedSelect& k :
-         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, warehouse::lastCarryOverEnd(c.store, c.from),
-                                 {.store = c.store, .from = c.from, .through = c.to}, params))
+    for (const BareSelect& k : bareSelects(c.store, warehouse::lastCarryOverEnd(c.store, c.from), c.from, c.to, params))
         lines << "select " + k.key + " as k, " + k.num + " as num, " + k.amount + " as amount " + k.from;
     return {.sql = "select x.k, sum(x.num), sum(x.amount) from (" + lines.join(" union all ") + ") x group by x.k order by x.k",
             .params = params};
@@ -157,9 +219,7 @@ QString handPairs(const QString& amountName)
 QString handPerGoods(const warehouse::StockCriteria& c, const QString& amountName, db::Params& params)
 {
     QStringList lines;
-    for (const warehouse::KeyedSelect& k :
-         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, warehouse::lastCarryOverEnd(c.store, c.from),
-                                 {.store = c.store, .from = c.from, .through = c.to}, params))
+    for (const BareSelect& k : bareSelects(c.store, warehouse::lastCarryOverEnd(c.store, c.from), c.from, c.to, params))
         lines << "select " + k.key + " as k, '" + k.grp + "' as g, " + k.num + " as num, " + k.amount + " as amount "
                 + k.from;
     return "select y.k, " + handPairs(amountName) + " from (select x.k, x.g, sum(x.num) as num, sum(x.amount) as amount "
@@ -175,7 +235,7 @@ db::Stmt namedAnchorStatement(const warehouse::StockCriteria& c, const QString& 
     params.insert("an_store", c.store);
     return {.sql = "select c.StoreName, b.Matno as MatNo, b.MatName, b.GG, p.num_l, p.money_l, p.num_r, p.money_r, "
                    "p.num_c, p.money_c, p.num_t, p.money_t, p.num_s, p.money_s, p.num, p." + amountName + " from ("
-                + perGoods + ") p join BaseMats b on " + db::dialect::caselessKey("b.Matno")
+                + perGoods + ") p join BaseMats b on " + caseless("b.Matno")
                 + " = p.k join BaseStore c on c.StoreNo = :an_store order by p.k",
             .params = params};
 }
@@ -191,7 +251,7 @@ db::Stmt groupedAnchorStatement(const warehouse::StockCriteria& c, warehouse::An
     for (const QString n : {"num_l", "money_l", "num_r", "money_r", "num_c", "money_c", "num_t", "money_t", "num_s",
                             "money_s", "num", "almoney"})
         sums << "sum(p." + n + ") as " + n;
-    const QString from = " from (" + perGoods + ") p join BaseMats b on " + db::dialect::caselessKey("b.Matno")
+    const QString from = " from (" + perGoods + ") p join BaseMats b on " + caseless("b.Matno")
         + " = p.k join BaseStore c on c.StoreNo = :an_store ";
     if (g == warehouse::AnalysisGrouping::Category)
         return {.sql = "select b.xiaolb as StoreName, l.CodeName as MatNo, b.MatName, '' as GG, " + sums.join(", ") + from
@@ -210,9 +270,7 @@ QString handCarryOver(const warehouse::StockCriteria& c)
 {
     db::Params params;
     QStringList lines;
-    for (const warehouse::KeyedSelect& k :
-         warehouse::keyedSelects({.detail = warehouse::MoveDetail::Keyed}, warehouse::lastCarryOverEnd(c.store, c.from),
-                                 {.store = c.store, .through = c.to}, params))
+    for (const BareSelect& k : bareSelects(c.store, warehouse::lastCarryOverEnd(c.store, c.from), {}, c.to, params))
         lines << "select " + k.key + " as k, a.Matno as code, " + k.num + " as num, " + k.amount + " as amount " + k.from;
     params.insert("an_store", c.store);
     params.insert("an_lsh", "HAND1");
@@ -224,8 +282,8 @@ QString handCarryOver(const warehouse::StockCriteria& c)
                     "from (" + lines.join(" union all ") + ") x group by x.k) y left join mat_kc k on k.storeno = :an_store "
                     "and k.matno = y.code",
                     params);
-        db::Rows q = db::exec("select count(*), " + db::dialect::castText("sum(num)") + ", "
-                                  + db::dialect::castText("sum(almoney)") + " from Mat_JZDT where lsh = :l",
+        db::Rows q = db::exec("select count(*), CAST(sum(num) AS TEXT), CAST(sum(almoney) AS TEXT) from Mat_JZDT "
+                              "where lsh = :l",
                               {{"l", "HAND1"}});
         q.next();
         written = db::text(q.value(0)) + " lines";

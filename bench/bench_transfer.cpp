@@ -1,34 +1,29 @@
 // A goods document of 200 lines (or --lines=N): a transfer between two warehouses (the default), a
 // goods receipt (--doc=receipt) or a stocktake (--doc=stocktake). Its save, audit and un-audit
-// through the document engine against the same rows written by bare SQL in one transaction each:
-// the number counter, the check that every line's goods are in the operator's scope and stocked,
-// the header and the lines with their keys back; for the audit the claim of the header with its
-// month-lock count and its place in the order of audits, the lines, the stock rows locked in code
-// order, moved as the posting moves them (at cost or at the lines' amounts, whole cents, the moving
-// average) and written by one statement, what a sale or transfer records on its lines, the
-// supplier's payable row of a receipt; for the un-audit the release, the same stock moved back, the
-// record of what it did kept for the audit right after it, the payable row taken back and the log
-// row; each posting drops what other documents kept of theirs on the rows it moves. Each kind of
-// write is one statement, prepared once, every value bound. Then the time the window takes to show
-// such a document. On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
+// through the document engine against the same work sent bare (the class Bare below lists its
+// statements), and what the engine adds beside it. Then the time the window takes to show such a
+// document. On the engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 // Each repetition times one call, the repetitions of all steps in random turns; the report gives
 // medians, the 95th percentile and the ratios of the medians.
 //
 //   bench_transfer [--doc=transfer|receipt|stocktake] [--lines=N] [--goods=N] [--reps=N]
 //                  [google benchmark options]
+#include "bench/BareSql.h"
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
 #include "core/Session.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
-#include "platform/db/RowList.h"
 #include "purchasing/PurchaseDoc.h"
 #include "warehouse/StoreDoc.h"
+#include "warehouse/StocktakeCheck.h"
 #include "warehouse/Transfer.h"
 #include "warehouse/UfrmMat_YK.h"
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstring>
@@ -97,22 +92,18 @@ QString savedDoc()
     return {};
 }
 
-goodsdoc::Result engineAudit(const QString& lsh)
+// The engine's audit, or its un-audit, of the run's document.
+goodsdoc::Result engineStep(const QString& lsh, bool audit)
 {
     switch (g_kind) {
-    case DocKind::Transfer: return warehouse::auditTransfer(lsh);
-    case DocKind::Receipt: return purchasing::auditDoc(purchasing::Kind::Receipt, lsh);
-    case DocKind::Stocktake: return warehouse::auditStoreDoc(warehouse::StoreDocKind::Stocktake, lsh);
+    case DocKind::Transfer: return audit ? warehouse::auditTransfer(lsh) : warehouse::unAuditTransfer(lsh);
+    case DocKind::Receipt:
+        return audit ? purchasing::auditDoc(purchasing::Kind::Receipt, lsh)
+                     : purchasing::unAuditDoc(purchasing::Kind::Receipt, lsh);
+    case DocKind::Stocktake: {
+        const auto k = warehouse::StoreDocKind::Stocktake;
+        return audit ? warehouse::auditStoreDoc(k, lsh) : warehouse::unAuditStoreDoc(k, lsh);
     }
-    return {};
-}
-
-goodsdoc::Result engineUnAudit(const QString& lsh)
-{
-    switch (g_kind) {
-    case DocKind::Transfer: return warehouse::unAuditTransfer(lsh);
-    case DocKind::Receipt: return purchasing::unAuditDoc(purchasing::Kind::Receipt, lsh);
-    case DocKind::Stocktake: return warehouse::unAuditStoreDoc(warehouse::StoreDocKind::Stocktake, lsh);
     }
     return {};
 }
@@ -128,7 +119,7 @@ void BM_Audit(benchmark::State& state)
         state.PauseTiming();
         const QString lsh = savedDoc();
         state.ResumeTiming();
-        const goodsdoc::Result r = engineAudit(lsh);
+        const goodsdoc::Result r = engineStep(lsh, true);
         if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
     }
 }
@@ -138,14 +129,24 @@ void BM_UnAudit(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString lsh = savedDoc();
-        if (!engineAudit(lsh).ok()) state.SkipWithError("audit refused");
+        if (!engineStep(lsh, true).ok()) state.SkipWithError("audit refused");
         state.ResumeTiming();
-        const goodsdoc::Result r = engineUnAudit(lsh);
+        const goodsdoc::Result r = engineStep(lsh, false);
         if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
     }
 }
 
-// The same rows by hand: one transaction, one statement text per kind of write, prepared once.
+// The same work by hand, the statements any program must send for it and nothing of this
+// program's own bookkeeping, each text written here and prepared once (bench::BareSql):
+//   save:     the counter drawn; the header; the lines with their keys back (on PostgreSQL a
+//             hundred to a round trip, as the program sends them)
+//   audit:    the header claimed (flag '0' to '1') with the month-end lock's count; on PostgreSQL
+//             the stock rows locked in code order; a transfer's cost at the out warehouse's price
+//             written on its lines; each warehouse's rows moved by one grouped statement (moving
+//             average); the shortage count; a receipt's payable row
+//   un-audit: the header released with the lock's count; the rows locked and moved back by the
+//             lines' amounts (a transfer: the cost its lines carry); the shortage count; the
+//             payable row taken back; a transfer's log row
 class Bare {
 public:
     Bare()
@@ -153,224 +154,142 @@ public:
         const bool transfer = g_kind == DocKind::Transfer, receipt = g_kind == DocKind::Receipt;
         m_head = transfer ? "Mat_YKmt" : receipt ? "Mat_RKmt" : "Mat_PDmt";
         m_lines = transfer ? "Mat_YKdt" : receipt ? "Mat_RKdt" : "Mat_PDdt";
-        auto prepared = [this](const char* name, const QString& sql) {
-            QSqlQuery q(db::connection());
-            if (!q.prepare(sql)) throw db::DbError(db::DbError::Other, q.lastError().text() + " " + sql);
-            m_q.emplace(name, q);
-        };
-        prepared("number", "UPDATE Sys_CodeNo SET curday = :d, curno = :n WHERE instr = :k");
-        QStringList marks;
-        for (int i = 0; i < kLines; ++i) marks << ":g" + QString::number(i);
-        prepared("goods", "SELECT a.Matno FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE c.mark = '0' "
-                          "AND a.Matno IN (" + marks.join(", ") + ") AND EXISTS (SELECT 1 FROM mat_kc e "
-                          "WHERE e.matno = a.matno AND e.storeno = :store)");
         const QString inStore = transfer ? "storeRno" : "storeno";
-        prepared("head", "INSERT INTO " + m_head + "(lsh, orderdate, " + (transfer ? "storeRno, storeRname, " : "")
-                             + (receipt ? "sup_no, sup_name, " : "") + "storeno, storename, remarks, hjsl, "
-                             "hjje, yslsh, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, tmark) "
-                             "VALUES (:lsh, :od, " + (transfer ? ":rno, :rname, " : "") + (receipt ? ":sup, :supna, " : "")
-                             + ":sno, :sname, :rem, :hjsl, :hjje, '', 0, :hjlsje, :man, "
-                             ":manna, getdate(), 0, '0', '0', '0', '0', '0')");
-        prepared("line", "INSERT INTO " + m_lines + "(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
-                         "hsnum, zkMoney, almoney, remark, flag) VALUES (:lsh, :matno, :matname, '', '', :zunit, :unit, "
-                         ":hsl, :price, :disc, :num, :hsnum, :zk, :almoney, '', '0') RETURNING ord");
-        const QString lockCount =
-            db::engine() == db::Engine::PostgreSQL
-                ? QStringLiteral("qr_month_closed(CAST(%1.orderdate AS date), CAST(ARRAY[%1.storeno, %1.%2] AS citext[]))")
-                      .arg(m_head, inStore)
-                : QStringLiteral("(SELECT COUNT(*) FROM Mat_jzmt WHERE EndDate >= %1.orderdate AND StoreNo IN "
-                                 "(%1.storeno, %1.%2))").arg(m_head, inStore);
-        // The place in the order of audits, as every audit of a stock document takes it.
-        QString auditNo = "nextval('mat_auditno')";
-        if (db::engine() == db::Engine::SQLite) {
-            QStringList parts;
-            for (const char* h : {"Mat_RKmt", "Mat_THmt", "Mat_SYmt", "Mat_LLmt", "Mat_TLmt", "mat_xchumt", "Mat_Xthmt", "Mat_YKmt"})
-                parts << QStringLiteral("SELECT MAX(auditno) n FROM %1").arg(QLatin1String(h));
-            auditNo = "(SELECT COALESCE(MAX(n), 0) + 1 FROM (" + parts.join(" UNION ALL ") + ") a)";
-        }
-        prepared("claim", "UPDATE " + m_head + " SET flag = '1', checkman = :cm, checkman_na = :cmna, checkdate = :cd"
-                              + (g_kind == DocKind::Stocktake ? QString() : ", auditno = " + auditNo)
-                              + " WHERE lsh = :lsh AND flag = '0' RETURNING storeno, " + inStore + ", hjje, " + lockCount);
-        prepared("release", "UPDATE " + m_head + " SET flag = '0', checkman = '', checkman_na = '', checkdate = NULL "
-                            "WHERE lsh = :lsh AND flag = '1' RETURNING storeno, " + inStore + ", hjje, " + lockCount);
-        prepared("lines", "SELECT ord, Matno, hsnum, almoney" + QString(transfer ? ", cbmoney" : "") + " FROM " + m_lines
-                              + " WHERE lsh = :lsh ORDER BY ord");
-        prepared("lock", "SELECT storeno, matno, num, price, alMoney FROM mat_kc WHERE storeno IN (:s1, :s2) AND matno IN "
-                         "(SELECT Matno FROM " + m_lines + " WHERE lsh = :lsh) ORDER BY storeno, matno" + db::dialect::forUpdate());
-        prepared("stock", "UPDATE mat_kc SET num = CAST(v.c2 AS numeric), price = CAST(v.c3 AS numeric), "
-                          "alMoney = CAST(v.c4 AS numeric) FROM " + db::rowListTable(":rows", 5) + " v WHERE mat_kc.storeno = "
-                              + db::listCode("v.c0") + " AND mat_kc.matno = " + db::listCode("v.c1"));
+        m_s.prepare("number", "UPDATE Sys_CodeNo SET curno = curno + 1 WHERE instr = ? RETURNING curno");
+        m_s.prepare("head", "INSERT INTO " + m_head + "(lsh, orderdate, " + (transfer ? "storeRno, storeRname, " : "")
+                                + (receipt ? "sup_no, sup_name, " : "") + "storeno, storename, remarks, hjsl, hjje, "
+                                "yslsh, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, tmark) "
+                                "VALUES (?, ?, " + (transfer ? "?, ?, " : "") + (receipt ? "?, ?, " : "")
+                                + "?, ?, ?, ?, ?, '', 0, ?, ?, ?, getdate(), 0, '0', '0', '0', '0', '0')");
+        m_s.prepare("line", "INSERT INTO " + m_lines + "(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
+                            "discount, num, hsnum, zkMoney, almoney, remark, flag) "
+                            "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
+        const QString lockCount = QStringLiteral("(SELECT COUNT(*) FROM Mat_jzmt j WHERE j.EndDate >= %1.orderdate "
+                                                 "AND j.StoreNo IN (%1.storeno, %1.%2))").arg(m_head, inStore);
+        m_s.prepare("claim", "UPDATE " + m_head + " SET flag = '1', checkman = ?, checkman_na = ?, checkdate = ? "
+                             "WHERE lsh = ? AND flag = '0' RETURNING hjje, " + lockCount);
+        m_s.prepare("release", "UPDATE " + m_head + " SET flag = '0', checkman = '', checkman_na = '', checkdate = NULL "
+                               "WHERE lsh = ? AND flag = '1' RETURNING hjje, " + lockCount);
+        if (m_s.onPostgres())
+            m_s.prepare("lock", "SELECT k.matno FROM mat_kc k WHERE k.storeno IN (?, ?) AND k.matno IN (SELECT matno FROM "
+                                + m_lines + " WHERE lsh = ?) ORDER BY k.storeno, k.matno FOR UPDATE");
         if (transfer)
-            prepared("record", "UPDATE " + m_lines + " SET cbmoney = CAST(v.c1 AS numeric) FROM " + db::rowListTable(":rows", 2)
-                               + " v WHERE " + m_lines + ".ord = CAST(v.c0 AS bigint)");
-        prepared("kept", "INSERT INTO Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) SELECT :lsh, :t, :d, v.c0, v.c1, "
-                         "CASE WHEN v.n = 0 THEN :b ELSE '' END FROM " + db::rowListTable(":rows", 2) + " v");
-        // What other documents kept of their postings holds only while nothing else moves their
-        // rows: every posting drops what was kept of each other document with a kept line on a row
-        // it moves, as the engine's posting does.
-        prepared("forget", "DELETE FROM Mat_KCundo WHERE NOT (lsh = :lsh AND srctable = :t) AND (lsh, srctable) IN "
-                           "(SELECT x.lsh, x.srctable FROM Mat_KCundo x JOIN " + db::rowListTable(":rows", 2)
-                               + " v ON x.storeno = " + db::listCode("v.c0") + " AND x.matno = " + db::listCode("v.c1") + ")");
-        prepared("payable", "INSERT INTO sup_imoney(lsh, Ys_lsh, sup_no, sup_name, inmoney, yhmoney, salemoney, fyMoney, QK, "
-                            "pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, "
-                            "bankcard, remarks, flag, mark, stype) VALUES (:lsh, :lsh2, 'S1', '供应商', 0, 0, :sale, 0, 0, '', "
-                            "'', :od, 'Admin', '系统管理员', :md, :cm, :cmna, :cd, '', '', '进货', '1', '1', '0')");
-        prepared("unpayable", "DELETE FROM sup_imoney WHERE lsh = :lsh AND Ys_lsh = :lsh2 AND mark = '1'");
-        prepared("log", "INSERT INTO T_Operlog(Emp_code, Emp_name, Oper, Formname, dt, man, mandt, orderdate, lsh) "
-                        "VALUES (:e, :en, '反审核', '商品调拨单', getdate(), :man, :mandt, :od, :lsh)");
+            m_s.prepare("cost", "UPDATE Mat_YKdt SET cbmoney = ROUND(hsnum * (SELECT k.price FROM mat_kc k "
+                                "WHERE k.storeno = ? AND k.matno = Mat_YKdt.matno), 2) WHERE lsh = ?");
+        const QString value = transfer ? "cbmoney" : "almoney";
+        for (const char* sign : {"+", "-"})
+            m_s.prepare(std::string("move") + sign,
+                        QStringLiteral("UPDATE mat_kc SET num = mat_kc.num %1 d.q, alMoney = mat_kc.alMoney %1 d.v, "
+                                       "price = CASE WHEN mat_kc.num %1 d.q > 0 THEN (mat_kc.alMoney %1 d.v) / "
+                                       "(mat_kc.num %1 d.q) ELSE mat_kc.price END FROM (SELECT matno, SUM(hsnum) AS q, "
+                                       "SUM(%2) AS v FROM %3 WHERE lsh = ? GROUP BY matno) d "
+                                       "WHERE mat_kc.storeno = ? AND mat_kc.matno = d.matno")
+                                .arg(QLatin1String(sign), value, m_lines));
+        m_s.prepare("short", "SELECT COUNT(*) FROM mat_kc WHERE storeno = ? AND num < 0 AND matno IN "
+                             "(SELECT matno FROM " + m_lines + " WHERE lsh = ?)");
+        m_s.prepare("payable", "INSERT INTO sup_imoney(lsh, Ys_lsh, sup_no, sup_name, inmoney, yhmoney, salemoney, fyMoney, "
+                               "QK, pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, "
+                               "bank, bankcard, remarks, flag, mark, stype) VALUES (?, ?, 'S1', '供应商', 0, 0, ?, 0, 0, "
+                               "'', '', ?, 'Admin', '系统管理员', ?, ?, ?, ?, '', '', '进货', '1', '1', '0')");
+        m_s.prepare("unpayable", "DELETE FROM sup_imoney WHERE lsh = ? AND Ys_lsh = ? AND mark = '1'");
+        m_s.prepare("log", "INSERT INTO T_Operlog(Emp_code, Emp_name, Oper, Formname, dt, man, mandt, orderdate, lsh) "
+                           "VALUES (?, ?, '反审核', '商品调拨单', getdate(), ?, ?, ?, ?)");
+        m_s.prepare("adjusted", "SELECT COUNT(*) FROM Mat_SYmt WHERE storeno = ? AND orderdate = ? AND state = '1'");
+        m_s.prepare("adjustment", "INSERT INTO Mat_SYmt(lsh, orderdate, storeno, storename, sup_no, sup_name, yslsh, remarks, "
+                                  "hjsl, hjje, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, "
+                                  "tmark) VALUES (?, ?, '01', '总仓', 'pdtz', '盘点调整', ?, '', ?, ?, 0, ?, 'Admin', "
+                                  "'系统管理员', getdate(), 0, '0', '0', '1', '0', '0')");
+        m_s.prepare("adjustmentLine", "INSERT INTO Mat_SYdt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
+                                      "discount, num, hsnum, zkMoney, almoney, remark, flag) "
+                                      "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
     }
 
-    void save(int n)
+    // A stocktake's differences written as its profit-and-loss document: refused when the
+    // warehouse and day have one; the counter, the header, the lines.
+    void adjust(const QString& stocktake, const QList<goodsdoc::GoodsLine>& lines)
     {
-        const QString lsh = "BY" + QString::number(100000000 + n);
+        const goodsdoc::GoodsTotals sums = goodsdoc::totals(lines);
+        const QString day = db::dateText(QDate::currentDate());
+        bench::BareSql::Transaction t(m_s);
+        if (m_s.value("adjusted", {"01", day}).toInt() > 0) throw std::runtime_error("adjusted already");
+        const QString lsh = "BS" + QString::number(100000000 + m_s.value("number", {"BENCH"}).toLongLong());
+        m_s.run("adjustment", {lsh, day, stocktake, sums.qty.toVariant(), sums.amount.toVariant(), sums.gross.toVariant()});
+        QList<QVariantList> rows;
+        for (const goodsdoc::GoodsLine& l : lines)
+            rows << QVariantList{lsh, l.matno, l.matname, l.zunit, l.unit, l.hsl.toVariant(), l.price.toVariant(),
+                                 l.discount.toVariant(), l.num.toVariant(), l.hsnum().toVariant(),
+                                 l.zkMoney().toVariant(), l.almoney().toVariant()};
+        m_s.insertAll("adjustmentLine", rows);
+        t.commit();
+    }
+
+    void save()
+    {
         const goodsdoc::GoodsTotals sums = goodsdoc::totals(g_lines);
-        db::Transaction t;
-        run("number", {{"d", "BENCH"}, {"n", n}, {"k", "BENCH"}});
-        db::Params goods{{"store", "01"}};
-        for (int i = 0; i < kLines; ++i) goods.insert("g" + QString::number(i), g_lines[i].matno);
-        int found = 0;
-        QSqlQuery& g = exec("goods", goods);
-        while (g.next()) ++found;
-        g.finish();
-        if (found != kLines) throw db::DbError(db::DbError::Other, "goods missing");
-        db::Params head{{"lsh", lsh}, {"od", db::dateText(QDate::currentDate())}, {"sno", "01"}, {"sname", "总仓"},
-                        {"rem", "补货"}, {"hjsl", sums.qty.toVariant()}, {"hjje", sums.amount.toVariant()},
-                        {"hjlsje", sums.gross.toVariant()}, {"man", "Admin"}, {"manna", "系统管理员"}};
-        if (g_kind == DocKind::Transfer) head.insert("rno", "02"), head.insert("rname", "分仓");
-        if (g_kind == DocKind::Receipt) head.insert("sup", "S1"), head.insert("supna", "供应商");
-        run("head", head);
+        bench::BareSql::Transaction t(m_s);
+        const QString lsh = "BY" + QString::number(100000000 + m_s.value("number", {"BENCH"}).toLongLong());
+        QVariantList head{lsh, db::dateText(QDate::currentDate())};
+        if (g_kind == DocKind::Transfer) head << "02" << "分仓";
+        if (g_kind == DocKind::Receipt) head << "S1" << "供应商";
+        head << "01" << "总仓" << "补货" << sums.qty.toVariant() << sums.amount.toVariant() << sums.gross.toVariant()
+             << "Admin" << "系统管理员";
+        m_s.run("head", head);
         // Each line's key comes back, as the window needs it for the next edit.
+        QList<QVariantList> rows;
         for (const goodsdoc::GoodsLine& l : g_lines)
-            run("line", {{"lsh", lsh}, {"matno", l.matno}, {"matname", l.matname}, {"zunit", l.zunit}, {"unit", l.unit},
-                         {"hsl", l.hsl.toVariant()}, {"price", l.price.toVariant()}, {"disc", l.discount.toVariant()},
-                         {"num", l.num.toVariant()}, {"hsnum", l.hsnum().toVariant()}, {"zk", l.zkMoney().toVariant()},
-                         {"almoney", l.almoney().toVariant()}});
+            rows << QVariantList{lsh, l.matno, l.matname, l.zunit, l.unit, l.hsl.toVariant(), l.price.toVariant(),
+                                 l.discount.toVariant(), l.num.toVariant(), l.hsnum().toVariant(),
+                                 l.zkMoney().toVariant(), l.almoney().toVariant()};
+        if (m_s.insertAll("line", rows).size() != kLines) throw std::runtime_error("lines missing");
         t.commit();
     }
 
     void audit(const QString& lsh)
     {
-        db::Transaction t;
-        const QString cd = db::dateTimeText(QDateTime::currentDateTime());
-        QSqlQuery& c = exec("claim", {{"cm", "Admin"}, {"cmna", "系统管理员"}, {"cd", cd}, {"lsh", lsh}});
-        if (!c.next() || c.value(3).toInt() > 0) throw db::DbError(db::DbError::Other, "not claimed");
-        const QVariant hjje = c.value(2);
+        const QString day = db::dateText(QDate::currentDate());
+        bench::BareSql::Transaction t(m_s);
+        QSqlQuery& c = m_s.exec("claim", {"Admin", "系统管理员", db::dateTimeText(QDateTime::currentDateTime()), lsh});
+        if (!c.next() || c.value(1).toInt() > 0) throw std::runtime_error("not claimed");
+        const QVariant hjje = c.value(0);
         c.finish();
-        if (g_kind == DocKind::Receipt)
-            run("payable", {{"lsh", lsh}, {"lsh2", lsh}, {"sale", hjje}, {"od", db::dateText(QDate::currentDate())},
-                            {"md", db::dateText(QDate::currentDate())}, {"cm", "Admin"}, {"cmna", "系统管理员"},
-                            {"cd", db::dateText(QDate::currentDate())}});
+        if (g_kind == DocKind::Receipt) m_s.run("payable", {lsh, lsh, hjje, day, day, "Admin", "系统管理员", day});
         if (g_kind != DocKind::Stocktake) move(lsh, true);
         t.commit();
     }
 
     void unAudit(const QString& lsh)
     {
-        db::Transaction t;
-        QSqlQuery& c = exec("release", {{"lsh", lsh}});
-        if (!c.next() || c.value(3).toInt() > 0) throw db::DbError(db::DbError::Other, "not released");
+        const QString day = db::dateText(QDate::currentDate());
+        bench::BareSql::Transaction t(m_s);
+        QSqlQuery& c = m_s.exec("release", {lsh});
+        if (!c.next() || c.value(1).toInt() > 0) throw std::runtime_error("not released");
         c.finish();
         if (g_kind != DocKind::Stocktake) move(lsh, false);
-        if (g_kind == DocKind::Receipt) run("unpayable", {{"lsh", lsh}, {"lsh2", lsh}});
-        if (g_kind == DocKind::Transfer)
-            run("log", {{"e", "Admin"}, {"en", "系统管理员"}, {"man", "Admin"}, {"mandt", db::dateText(QDate::currentDate())},
-                        {"od", db::dateText(QDate::currentDate())}, {"lsh", lsh}});
+        if (g_kind == DocKind::Receipt) m_s.run("unpayable", {lsh, lsh});
+        if (g_kind == DocKind::Transfer) m_s.run("log", {"Admin", "系统管理员", "Admin", day, day, lsh});
         t.commit();
     }
 
-    void takeBackRecords(const QString& lsh)
-    {
-        const db::Params p{{"l", lsh}, {"t", m_lines}};
-        db::execute("delete from Mat_KCTZdt where lsh in (select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t)", p);
-        db::execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t", p);
-    }
-
 private:
-    struct Row {
-        QString store, matno;
-        Fixed num, price, amount;
-    };
-
-    static void checked(Fixed f)
-    {
-        if (!f.fitsColumn() || !f.storable()) throw db::DbError(db::DbError::Figure, "beyond its column");
-    }
-
-    // The document's stock moved, rows locked in code order and written by one statement: a
-    // receipt adds its lines' amounts, a transfer moves the out warehouse's cost (its audit
-    // records it on the lines; its un-audit moves that back and keeps what it did).
+    // A receipt's lines into (audit) or out of (un-audit) warehouse 01; a transfer's from 01 to
+    // 02 at 01's cost, or that cost back.
     void move(const QString& lsh, bool audit)
     {
-        struct Item {
-            Fixed qty, amount, recorded;
-            qint64 ord = 0;
-        };
-        std::map<QString, Item> items;
-        QSqlQuery& l = exec("lines", {{"lsh", lsh}});
-        while (l.next()) {
-            Item& it = items[l.value(1).toString()];
-            it.ord = l.value(0).toLongLong();
-            it.qty += Fixed::fromVariant(l.value(2));
-            it.amount += Fixed::fromVariant(l.value(3));
-            if (g_kind == DocKind::Transfer) it.recorded += Fixed::fromVariant(l.value(4));
+        const bool transfer = g_kind == DocKind::Transfer;
+        if (m_s.onPostgres()) m_s.run("lock", {"01", transfer ? "02" : "01", lsh});
+        if (transfer && audit) m_s.run("cost", {"01", lsh});
+        if (transfer) {
+            m_s.run(audit ? "move-" : "move+", {lsh, "01"});
+            m_s.run(audit ? "move+" : "move-", {lsh, "02"});
+        } else {
+            m_s.run(audit ? "move+" : "move-", {lsh, "01"});
         }
-        l.finish();
-        std::map<QString, Row> out, in;
-        QSqlQuery& q = exec("lock", {{"s1", "01"}, {"s2", g_kind == DocKind::Transfer ? "02" : "01"}, {"lsh", lsh}});
-        while (q.next()) {
-            Row r{q.value(0).toString(), q.value(1).toString(), Fixed::fromVariant(q.value(2)),
-                  Fixed::fromVariant(q.value(3)), Fixed::fromVariant(q.value(4))};
-            (r.store == "01" ? out : in)[r.matno] = r;
-        }
-        q.finish();
-        const auto priced = [](Row& r) {
-            if (r.num > Fixed()) r.price = r.amount / r.num;
-            checked(r.num);
-            checked(r.amount);
-            checked(r.price);
-        };
-        QList<QStringList> rows, records;
-        for (auto& [m, it] : items) {
-            Row& o = out[m];
-            if (g_kind == DocKind::Receipt) {
-                o.num += audit ? it.qty : -it.qty;
-                o.amount += audit ? it.amount : -it.amount;
-                priced(o);
-            } else {
-                Row& i = in[m];
-                const Fixed value = audit ? (it.qty * o.price).rounded(2) : it.recorded;
-                Row& give = audit ? o : i;
-                Row& take = audit ? i : o;
-                give.num -= it.qty;
-                give.amount -= value;
-                take.num += it.qty;
-                take.amount += value;
-                priced(give);
-                priced(take);
-                if (audit) records << QStringList{QString::number(it.ord), value.toString(4)};
-                rows << QStringList{i.store, m, i.num.toString(4), i.price.toString(4), i.amount.toString(4)};
-            }
-            rows << QStringList{o.store, m, o.num.toString(4), o.price.toString(4), o.amount.toString(4)};
-        }
-        run("stock", {{"rows", db::rowList(rows)}});
-        if (!records.isEmpty()) run("record", {{"rows", db::rowList(records)}});
-        QList<QStringList> keys;
-        for (const QStringList& r : rows) keys << QStringList{r[0], r[1]};
-        run("forget", {{"lsh", lsh}, {"t", m_lines}, {"rows", db::rowList(keys)}});
-        if (!audit)
-            run("kept", {{"lsh", lsh}, {"t", m_lines}, {"d", g_kind == DocKind::Transfer ? 1 : -1},
-                         {"rows", db::rowList(keys)}, {"b", db::rowList(rows).toString()}});
+        // The warehouse that gives may not go below zero.
+        const QString gives = transfer ? (audit ? "01" : "02") : "01";
+        if ((transfer || !audit) && m_s.value("short", {gives, lsh}).toInt() > 0) throw std::runtime_error("short");
     }
 
-    QSqlQuery& exec(const char* name, const db::Params& params)
-    {
-        QSqlQuery& q = m_q.at(name);
-        for (auto it = params.begin(); it != params.end(); ++it) q.bindValue(':' + it.key(), it.value());
-        if (!q.exec()) throw db::DbError(db::DbError::Other, q.lastError().text());
-        return q;
-    }
-    void run(const char* name, const db::Params& params) { exec(name, params).finish(); }
-    std::map<std::string, QSqlQuery> m_q;
+    bench::BareSql m_s;
     QString m_head, m_lines;
 };
 
@@ -378,8 +297,7 @@ Bare* g_bare = nullptr;
 
 void BM_BareSave(benchmark::State& state)
 {
-    static int n = 0;
-    for (auto _ : state) g_bare->save(++n);
+    for (auto _ : state) g_bare->save();
 }
 
 void BM_BareAudit(benchmark::State& state)
@@ -397,17 +315,69 @@ void BM_BareUnAudit(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString lsh = savedDoc();
-        if (!engineAudit(lsh).ok()) state.SkipWithError("audit refused");
+        g_bare->audit(lsh);
         state.ResumeTiming();
         g_bare->unAudit(lsh);
-        // The engine's audit above filed stock value adjustments under the document where it
-        // filled empty rows; its un-audit takes them back, the bare one writes none. Taken back
-        // here, untimed, so that the runs after this one find the rows as the program leaves
-        // them, not records under a document no longer audited.
+    }
+}
+
+// A stocktake's adjustment: an audited stocktake of the run's lines, its differences found
+// (差错, timed on its own: the book stock's grouping has no bare twin here) and written as the
+// adjustment's document (调整) by the engine and bare. The adjustment is taken away untimed, so
+// that the next one is not refused.
+warehouse::StocktakeAdjustment auditedStocktake(QList<goodsdoc::GoodsLine>* differences)
+{
+    const QString lsh = savedDoc();
+    if (!engineStep(lsh, true).ok()) qFatal("stocktake audit refused");
+    *differences = warehouse::stocktakeDifferences("01", QDate::currentDate(), true);
+    return {.stocktakeLsh = lsh, .store = "01", .storeName = "总仓", .day = QDate::currentDate(), .man = "Admin",
+            .manName = "系统管理员", .lines = *differences};
+}
+
+void dropAdjustment()
+{
+    const db::Params p{{"d", QDate::currentDate()}};
+    db::execute("delete from Mat_SYdt where lsh in (select lsh from Mat_SYmt where state = '1' and orderdate = :d)", p);
+    db::execute("delete from Mat_SYmt where state = '1' and orderdate = :d", p);
+}
+
+void BM_Differences(benchmark::State& state)
+{
+    QList<goodsdoc::GoodsLine> d;
+    auditedStocktake(&d);
+    for (auto _ : state)
+        if (warehouse::stocktakeDifferences("01", QDate::currentDate(), true).size() != kLines)
+            state.SkipWithError("differences missing");
+}
+
+// Each repetition adjusts a newly audited stocktake by write; the adjustment goes untimed after.
+template <class Write>
+void adjusting(benchmark::State& state, Write write)
+{
+    for (auto _ : state) {
         state.PauseTiming();
-        g_bare->takeBackRecords(lsh);
+        QList<goodsdoc::GoodsLine> d;
+        const warehouse::StocktakeAdjustment a = auditedStocktake(&d);
+        state.ResumeTiming();
+        write(a, d);
+        state.PauseTiming();
+        dropAdjustment();
         state.ResumeTiming();
     }
+}
+
+void BM_Adjust(benchmark::State& state)
+{
+    adjusting(state, [&](const warehouse::StocktakeAdjustment& a, const QList<goodsdoc::GoodsLine>&) {
+        if (!warehouse::adjustStocktake(a).ok()) state.SkipWithError("adjustment refused");
+    });
+}
+
+void BM_BareAdjust(benchmark::State& state)
+{
+    adjusting(state, [](const warehouse::StocktakeAdjustment& a, const QList<goodsdoc::GoodsLine>& d) {
+        g_bare->adjust(a.stocktakeLsh, d);
+    });
 }
 
 // A saved transfer shown in the window, as the browse buttons and an opener show it.
@@ -425,6 +395,51 @@ void BM_Open(benchmark::State& state)
     if (w.document().lines.size() != kLines) state.SkipWithError("lines missing");
 }
 
+// 审核 and 反审 clicked in the window, as a clerk clicks them, the question answered yes: the
+// repetition's time runs from the click until the window has read the document back; the time
+// until the outcome is told is kept beside it.
+QElapsedTimer g_clicked;
+std::map<std::string, std::vector<double>> g_answered;   // ms from the click to the outcome told
+std::string g_step;
+
+class TimedAnswerer : public qrtest::ScriptedAnswerer {
+public:
+    ui::Answer message(const ui::Shown& s) override
+    {
+        if (s.text.endsWith(QStringLiteral("成功"))) g_answered[g_step].push_back(double(g_clicked.nsecsElapsed()) / 1e6);
+        return ScriptedAnswerer::message(s);
+    }
+};
+
+void clickedStep(benchmark::State& state, bool audit)
+{
+    TfrmMat_YK w;
+    w.resize(1300, 700);
+    w.show();
+    QCoreApplication::processEvents();
+    const char* button = audit ? "SpeedButtonCheck" : "SpeedButtonUnCheck";
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString lsh = savedDoc();
+        if (!audit && !engineStep(lsh, true).ok()) state.SkipWithError("audit refused");
+        w.ShowDocument(lsh);
+        QCoreApplication::processEvents();
+        auto* b = w.findChild<QToolButton*>(button);
+        if (!b || !b->isEnabled()) state.SkipWithError("button not there");
+        g_step = audit ? "audit in the window" : "un-audit in the window";
+        state.ResumeTiming();
+        g_clicked.start();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (w.document().head.audited() != audit) state.SkipWithError("not done");
+        state.ResumeTiming();
+    }
+}
+
+void BM_WindowAudit(benchmark::State& state) { clickedStep(state, true); }
+void BM_WindowUnAudit(benchmark::State& state) { clickedStep(state, false); }
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -439,15 +454,28 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const char* step : {"save", "audit", "un-audit"}) {
+        for (const char* step : {"save", "audit", "un-audit", "adjustment"}) {
             const auto a = m_median.find(std::string(step) + " (engine)"), b = m_median.find(std::string(step) + " (bare SQL)");
             // The time of this process alone as well: on a busy machine it wavers less than the
             // clock (on PostgreSQL it leaves out the server's share).
             const double ca = m_cpu[std::string(step) + " (engine)"], cb = m_cpu[std::string(step) + " (bare SQL)"];
             if (a != m_median.end() && b != m_median.end() && b->second > 0)
-                std::printf("%-9s engine %.2f ms, bare SQL %.2f ms, ratio %.2f (client CPU %.2f / %.2f ms, %.2f)\n",
-                            step, a->second, b->second, a->second / b->second, ca, cb, cb > 0 ? ca / cb : 0.0);
+                std::printf("%-9s engine %.2f ms, bare SQL %.2f ms, ratio %.2f, the engine adds %.2f ms "
+                            "(client CPU %.2f / %.2f ms, %.2f)\n",
+                            step, a->second, b->second, a->second / b->second, a->second - b->second, ca, cb,
+                            cb > 0 ? ca / cb : 0.0);
         }
+        for (const char* step : {"audit", "un-audit"}) {
+            const std::string name = std::string(step) + " in the window";
+            const auto w = m_median.find(name), b = m_median.find(std::string(step) + " (bare SQL)");
+            if (w == m_median.end() || b == m_median.end() || b->second <= 0) continue;
+            const double told = bench::percentile(g_answered[name], 0.5);
+            std::printf("%-9s in the window: told %.2f ms, read back %.2f ms; bare SQL %.2f ms; told - bare %.2f ms, "
+                        "told / bare %.2f\n",
+                        step, told, w->second, b->second, told - b->second, told / b->second);
+        }
+        if (const auto d = m_median.find("differences (engine)"); d != m_median.end())
+            std::printf("differences of the stocktake: %.2f ms (median)\n", d->second);
         if (const auto o = m_median.find("open in the window"); o != m_median.end())
             std::printf("open a %d-line transfer in the window: %.1f ms (median)\n", kLines, o->second);
     }
@@ -481,7 +509,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&n, args.data());
 
     qrtest::freshDatabaseAsAdmin();
-    qrtest::ScriptedAnswerer answers;
+    TimedAnswerer answers;
     QElapsedTimer fill;
     fill.start();
     bench::generateGoods(g_goods);
@@ -498,11 +526,23 @@ int main(int argc, char** argv)
     bench::timedCalls(benchmark::RegisterBenchmark("audit (bare SQL)", BM_BareAudit), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("un-audit (engine)", BM_UnAudit), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("un-audit (bare SQL)", BM_BareUnAudit), g_reps);
-    if (g_kind == DocKind::Transfer) bench::timedCalls(benchmark::RegisterBenchmark("open in the window", BM_Open), g_reps);
+    if (g_kind == DocKind::Stocktake) {
+        bench::timedCalls(benchmark::RegisterBenchmark("differences (engine)", BM_Differences), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark("adjustment (engine)", BM_Adjust), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark("adjustment (bare SQL)", BM_BareAdjust), g_reps);
+    }
+    if (g_kind == DocKind::Transfer) {
+        bench::timedCalls(benchmark::RegisterBenchmark("open in the window", BM_Open), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark("audit in the window", BM_WindowAudit), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark("un-audit in the window", BM_WindowUnAudit), g_reps);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
+    // The window's own question and outcome aside, nothing may have been said.
+    for (const ui::Shown& m : answers.shown)
+        if (!m.text.startsWith(QStringLiteral("是否确认")) && !m.text.endsWith(QStringLiteral("成功")))
+            qWarning("message shown: %s", qPrintable(m.text));
     bare.reset();
     qrtest::dropFreshDatabase();
     return 0;

@@ -12,13 +12,14 @@
 //   sale_load --anchor [--desks=1,16] [--bills=3200] [--batch=50] [--goods=200] [--cards=50] ...
 // --clerks=0: the desks alone, their stock checked bill by bill.
 // --anchor: the desks alone, for each number of desks the program's desks and as many bare
-// clients that send the same statements for the same kind of bills against the same rows (the
-// anchor), --bills bills a side (times --repeat), sold in batches of --batch bills a desk that
+// clients that send the bare work of the same kind of bills against the same rows (the anchor;
+// the statements each side sent that the other did not are printed), --bills bills a side (times --repeat), sold in batches of --batch bills a desk that
 // the two sides take in turns; bills per second side by side, then the checks over everything
 // both wrote.
 //
 // The server: --host/--port/--user, else QR_TEST_PG ("host=... port=... user=..."); the password
 // from QR_DB_PASSWORD. The database is made afresh (dropped at the end unless --keep).
+#include "bench/BareSql.h"
 #include "bench/mixed_load.h"
 #include "bench/sale_load_world.h"
 #include <QTemporaryDir>
@@ -26,7 +27,6 @@
 #include "platform/db/Paths.h"
 #include "core/InDoubt.h"
 #include "core/Session.h"
-#include "db/procedures/Stock.h"
 #include "db/schema/Schema.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -160,40 +160,38 @@ Months monthsFrom(const QStringList& args)
 
 
 // ---- the anchor ----
-// What one desk of the program sends for a bill, sent by a bare client: its own connection,
-// each statement prepared once and bound by position, nothing of the program between them.
-// Every 20th bill first takes a block of 20 numbers, as the desks do.
-const char* const kDrawNumbers =
-    "UPDATE Sys_CodeNo SET curno = CASE WHEN (curday = '' OR replace(substr(CAST(getdate() AS TEXT), 1, 10), '-', '') "
-    "> curday) THEN ? ELSE curno + ? END, curday = CASE WHEN (curday = '' OR replace(substr(CAST(getdate() AS TEXT), 1, "
-    "10), '-', '') > curday) THEN replace(substr(CAST(getdate() AS TEXT), 1, 10), '-', '') ELSE curday END WHERE instr = ? "
-    "RETURNING curday, curno";
-const char* const kInsertHead =
-    "INSERT INTO mat_xchumt(lsh, orderdate, Dept_no, Dept_name, storeno, storename, LLno, LLname, custno, custname, "
-    "remarks, hjsl, hjje, hjlsje, zdiscount, sgh, hh, fkMoney, yhMoney, payment, delivery, flno, flname, Card_id, cd_no, "
-    "cd_name, tel, pwdFlag, kyje, kyjf, totalM, xfjf, xjM, zhM, paidM, hyCardM, wyCardM, cardM, diyongM, molingM, jffhje, "
-    "fhjf, gzM, gzNo, gzname, gzQljqk, gzLjqk, RenCi, DeskNum, man, man_na, isprint, flag, mark, state, tflag, tmark, "
-    "AttemptKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '0', '3', '0', '0', '0', ?)";
-const char* const kInsertLine =
-    "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, hsnum, zkMoney, "
-    "almoney, cbprice, remark, flag, cbmoney) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', NULL) "
-    "RETURNING ord";
-// The audit's day and time are the server's, taken by the claim itself, as the desk takes them.
-const char* const kClaim =
-    "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = COALESCE(?, date(getdate())), checkman = ?, "
-    "checkman_na = ?, checkdate = COALESCE(?, getdate()), AttemptKey = ? WHERE lsh = ? AND mark = '3' AND flag = '0' "
-    "RETURNING storeno, custno, custname, man, man_na, remarks, Card_id, gzNo, gzname, orderdate, mandate, fkMoney, "
-    "yhMoney, hjje, cardM, xfjf, fhjf, gzM, flag, mat_xchumt.storeno, '', qr_month_closed(CAST(COALESCE(?, "
-    "date(getdate())) AS date), CAST(ARRAY[mat_xchumt.storeno] AS citext[])), mat_xchumt.checkdate";
-const char* const kCard =
-    "UPDATE Vip_Cardinfo SET Cardvalue = round(Cardvalue + ?, 4), SJjf = round(SJjf + ?, 4), TotalJF = round(TotalJF "
-    "+ ?, 4), ReturnJF = round(ReturnJF + ?, 4) "
-    "WHERE card_id = ? AND static = '2' AND Cardvalue + ? >= -0.00005 AND SJjf >= ? - 0.00005 AND SJjf + ? >= -0.00005";
-const char* const kLedger =
-    "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, pay_no, "
-    "pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, remarks, flag, mark, "
-    "stype, isprint) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, '', '', ?, ?, ?, ?, ?, ?, ?, '', '', ?, '1', '1', '0', 0)";
+// The bare work of a desk's bill, sent by a bare client on its own connection, each text its own
+// (bench::BareSql), prepared once and bound by position, nothing of the program between them:
+//   every 20th bill: a block of 20 numbers drawn from the counter in a transaction of its own
+//   the bill: the header; its lines with their keys back (one pipeline, as the desk sends them);
+//   the header claimed (flag '0' to '1') with the month-end lock's count; the stock in one
+//   statement (bench::kBillStockOnServer); the card's balance and points (refused below zero); the ledger row.
+void prepareAnchor(bench::BareSql& s)
+{
+    s.prepare("post", bench::kBillStockOnServer);
+    s.prepare("draw", "UPDATE Sys_CodeNo SET curno = CASE WHEN curday = ? THEN curno + ? ELSE ? END, curday = ? "
+                      "WHERE instr = ? RETURNING curday, curno");
+    s.prepare("head", "INSERT INTO mat_xchumt(lsh, orderdate, Dept_no, Dept_name, storeno, storename, LLno, LLname, custno, "
+                      "custname, remarks, hjsl, hjje, hjlsje, zdiscount, sgh, hh, fkMoney, yhMoney, payment, delivery, flno, "
+                      "flname, Card_id, cd_no, cd_name, tel, pwdFlag, kyje, kyjf, totalM, xfjf, xjM, zhM, paidM, hyCardM, "
+                      "wyCardM, cardM, diyongM, molingM, jffhje, fhjf, gzM, gzNo, gzname, gzQljqk, gzLjqk, RenCi, DeskNum, "
+                      "man, man_na, mandate, isprint, flag, mark, state, tflag, tmark) VALUES (" + QString("?, ").repeated(51)
+                          + "getdate(), 0, '0', '3', '0', '0', '0')");
+    s.prepare("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
+                      "hsnum, zkMoney, almoney, cbprice, remark, flag) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0') RETURNING ord");
+    s.prepare("claim", "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = date(getdate()), checkman = ?, "
+                       "checkman_na = ?, checkdate = getdate() WHERE lsh = ? AND mark = '3' AND flag = '0' "
+                       "RETURNING orderdate, mandate, (SELECT COUNT(*) FROM Mat_jzmt j WHERE j.EndDate >= "
+                       "mat_xchumt.orderdate AND j.StoreNo = mat_xchumt.storeno)");
+    s.prepare("card", "UPDATE Vip_Cardinfo SET Cardvalue = Cardvalue + ?, SJjf = SJjf + ?, TotalJF = TotalJF + ?, "
+                      "ReturnJF = ReturnJF + ? WHERE card_id = ? AND static = '2' AND Cardvalue + ? >= 0 AND SJjf >= ? "
+                      "AND SJjf + ? >= 0 RETURNING card_id");
+    s.prepare("ledger", "INSERT INTO cust_imoney(lsh, Ys_lsh, cust_no, cust_name, inmoney, yhmoney, salemoney, QK, fymoney, "
+                        "pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, "
+                        "bankcard, remarks, flag, mark, stype, isprint) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, '', '', ?, ?, ?, ?, ?, ?, ?, '', '', ?, '1', '1', '0', 0)");
+}
 
 QVariant num(Fixed f) { return f.toString(4); }
 
@@ -209,19 +207,6 @@ int anchorDesk(const QStringList& args)
     QList<double> ms;
     QJsonObject statementsj;
     int audited = 0;
-    // The posting as the program sends it: its text follows the engine of the shared connection
-    // (the audit order from the server's sequence on PostgreSQL), so it is made with that
-    // connection open, which is closed again before the bills.
-    QString posting;
-    {
-        QString err;
-        if (!db::open(cs, &err)) {
-            say(QString::fromUtf8(QJsonDocument(QJsonObject{{"errors", QJsonArray{"connect: " + err}}}).toJson(QJsonDocument::Compact)));
-            return 1;
-        }
-        posting = proc::serverPostingStatement("p_matXS_update", "Mat_Xchudt", -1);
-        db::close();
-    }
     {
         QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "anchor");
         c.setHostName(cs.host);
@@ -237,84 +222,67 @@ int anchorDesk(const QStringList& args)
         // Only for the bills' values (the operator's code); the bills never go through the shared connection.
         setDeskOperator(deskNo);
         {
-            auto prepared = [&](const QString& sql) {
-                auto q = std::make_unique<QSqlQuery>(c);
-                q->setForwardOnly(true);
-                q->prepare(sql);
-                return q;
-            };
-            const auto draw = prepared(kDrawNumbers), head = prepared(kInsertHead), line = prepared(kInsertLine),
-                       claim = prepared(kClaim), card = prepared(kCard), ledger = prepared(kLedger),
-                       stock = prepared(posting);
-            auto run = [&](QSqlQuery& q, const QVariantList& values) {
-                for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-                if (!q.exec()) throw std::runtime_error(qPrintable(q.lastError().text() + " | " + q.lastQuery().left(60)));
-            };
+            bench::BareSql s(c);
+            prepareAnchor(s);
             QRandomGenerator rng(billSeed(args, deskNo));
             QString day;
             qint64 next = 0, last = -1;
-            const QVariant serverDecides{QMetaType::fromType<QString>()};
             const auto sellOne = [&] {
                 pos::Bill b = randomBill(w, rng);
                 QElapsedTimer t;
                 t.start();
                 try {
                     if (next > last) {
-                        c.transaction();
-                        run(*draw, {block, block, "XSSTOR"});
-                        draw->next();
-                        day = draw->value(0).toString().trimmed();
-                        last = draw->value(1).toLongLong();
+                        const QString today = QDate::currentDate().toString("yyyyMMdd");
+                        bench::BareSql::Transaction tx(s);
+                        QSqlQuery& q = s.exec("draw", {today, block, block, today, "XSSTOR"});
+                        q.next();
+                        day = q.value(0).toString().trimmed();
+                        last = q.value(1).toLongLong();
                         next = last - block + 1;
-                        draw->finish();
-                        c.commit();
+                        q.finish();
+                        tx.commit();
                     }
                     b.lsh = QStringLiteral("XS%1%2").arg(day.mid(2)).arg(next++, 5, 10, QChar('0'));
                     const pos::Totals tot = pos::totals(b.lines);
                     const pos::Tenders& p = b.tenders;
-                    c.transaction();
-                    run(*head, {b.lsh, b.orderdate.toString(Qt::ISODate), b.deptNo, b.deptName, b.storeNo, b.storeName, b.llNo,
-                                b.llName, b.custNo, b.custName, b.remarks, num(tot.qty), num(tot.amount), num(tot.gross),
-                                num(b.zdiscount), b.sgh, b.hh, num(b.fkMoney), num(b.yhMoney), b.payment, b.delivery, b.flNo,
-                                b.flName, b.cardId, b.cdNo, b.cdName, b.tel, b.pwdFlag, num(b.kyje), num(b.kyjf),
-                                num(tot.amount), num(b.xfjf), num(p.cash), num(b.settlement.change), num(b.settlement.paid),
-                                num(p.bankCard), num(p.online), num(p.storedValue), num(p.voucher), num(p.concession),
-                                num(p.pointsMoney), num(p.pointsReturned), num(p.onAccount), b.gzNo, b.gzName, num(b.gzQljqk),
-                                num(b.gzLjqk), b.renCi, b.deskNum, b.man, b.manName,
-                                QUuid::createUuid().toString(QUuid::WithoutBraces)});
-                    for (const pos::BillLine& l : b.lines) {
-                        run(*line, {b.lsh, l.matno, l.matname, l.gg, l.colorid, l.zunit, l.unit, num(l.hsl), num(l.price),
-                                    num(l.discount), num(l.num), num(l.hsnum()), num(l.amount()), num(l.amount()),
-                                    num(l.cbprice), l.remark});
-                        line->finish();
-                    }
-                    run(*claim, {serverDecides, b.man, b.manName, serverDecides,
-                                 QUuid::createUuid().toString(QUuid::WithoutBraces), b.lsh, serverDecides});
-                    claim->next();
-                    const QVariant made = claim->value(10);
-                    const QString auditDay = claim->value(9).toDate().toString(Qt::ISODate);
-                    claim->finish();
+                    bench::BareSql::Transaction tx(s);
+                    s.run("head", {b.lsh, b.orderdate.toString(Qt::ISODate), b.deptNo, b.deptName, b.storeNo, b.storeName,
+                                   b.llNo, b.llName, b.custNo, b.custName, b.remarks, num(tot.qty), num(tot.amount),
+                                   num(tot.gross), num(b.zdiscount), b.sgh, b.hh, num(b.fkMoney), num(b.yhMoney), b.payment,
+                                   b.delivery, b.flNo, b.flName, b.cardId, b.cdNo, b.cdName, b.tel, b.pwdFlag, num(b.kyje),
+                                   num(b.kyjf), num(tot.amount), num(b.xfjf), num(p.cash), num(b.settlement.change),
+                                   num(b.settlement.paid), num(p.bankCard), num(p.online), num(p.storedValue),
+                                   num(p.voucher), num(p.concession), num(p.pointsMoney), num(p.pointsReturned),
+                                   num(p.onAccount), b.gzNo, b.gzName, num(b.gzQljqk), num(b.gzLjqk), b.renCi, b.deskNum,
+                                   b.man, b.manName});
+                    QList<QVariantList> lines;
+                    for (const pos::BillLine& l : b.lines)
+                        lines << QVariantList{b.lsh, l.matno, l.matname, l.gg, l.colorid, l.zunit, l.unit, num(l.hsl),
+                                              num(l.price), num(l.discount), num(l.num), num(l.hsnum()), num(l.amount()),
+                                              num(l.amount()), num(l.cbprice), l.remark};
+                    s.insertAll("line", lines);
+                    QSqlQuery& claim = s.exec("claim", {b.man, b.manName, b.lsh});
+                    if (!claim.next() || claim.value(2).toInt() > 0) throw std::runtime_error("not claimed: " + b.lsh.toStdString());
+                    const QString auditDay = claim.value(0).toDate().toString(Qt::ISODate);
+                    const QString made = claim.value(1).toDate().toString(Qt::ISODate);
+                    claim.finish();
+                    if (s.value("post", {b.storeNo, b.lsh, b.lsh, b.storeNo, b.storeNo}).toInt() > 0)
+                        throw std::runtime_error("short: " + b.lsh.toStdString());
                     if (!b.cardId.isEmpty()) {
                         const Fixed value = -p.storedValue, points = b.xfjf - p.pointsReturned;
-                        run(*card, {num(value), num(points), num(b.xfjf), num(p.pointsReturned), b.cardId, num(value),
-                                    num(p.pointsReturned), num(points)});
+                        if (s.value("card", {num(value), num(points), num(b.xfjf), num(p.pointsReturned), b.cardId,
+                                             num(value), num(p.pointsReturned), num(points)})
+                                .isNull())
+                            throw std::runtime_error("card refused: " + b.lsh.toStdString());
                     }
-                    run(*ledger, {b.lsh, b.lsh, b.custNo, b.custName, num(b.fkMoney), num(b.yhMoney), num(tot.amount),
-                                  auditDay, b.man, b.manName, made.toDate().toString(Qt::ISODate), b.man, b.manName, auditDay,
-                                  b.remarks});
-                    stock->bindValue(":lsh", b.lsh);
-                    stock->bindValue(":s1", b.storeNo);
-                    stock->bindValue(":s2", b.storeNo);
-                    if (!stock->exec()) throw std::runtime_error(qPrintable(stock->lastError().text()));
-                    const bool posted = stock->next() && stock->value(0).toBool();
-                    stock->finish();
-                    if (!posted) throw std::runtime_error("stock not posted: " + b.lsh.toStdString());
-                    if (!c.commit()) throw std::runtime_error(qPrintable(c.lastError().text()));
+                    s.run("ledger", {b.lsh, b.lsh, b.custNo, b.custName, num(b.fkMoney), num(b.yhMoney), num(tot.amount),
+                                     auditDay, b.man, b.manName, made, b.man, b.manName, auditDay, b.remarks});
+                    tx.commit();
                     ms << double(t.nsecsElapsed()) / 1e6;
                     numbers << b.lsh;
                     ++audited;
                 } catch (const std::exception& e) {
-                    c.rollback();
                     errors << QString::fromUtf8(e.what());
                 }
             };
@@ -601,13 +569,12 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                 if (it.value() > 1 && !b.contains(it.key())) out << it.key().left(120);
             return out.join(" | ");
         };
+        // What the desk sends beyond the bare work, and the bare work the desk sends otherwise:
+        // the program's own share of the difference, said as its own line.
         const QString deskAlone = only(sides[0].statements, sides[1].statements),
                       anchorAlone = only(sides[1].statements, sides[0].statements);
-        if (!deskAlone.isEmpty() || !anchorAlone.isEmpty())
-            failures << QStringLiteral("%1 desks: the anchor did not send the desk's statements (the desk alone: %2; the "
-                                       "anchor alone: %3)")
-                            .arg(desks)
-                            .arg(deskAlone, anchorAlone);
+        say(QStringLiteral("%1 desks: the desk alone sends: %2").arg(desks).arg(deskAlone.isEmpty() ? "-" : deskAlone));
+        say(QStringLiteral("%1 desks: the anchor alone sends: %2").arg(desks).arg(anchorAlone.isEmpty() ? "-" : anchorAlone));
         const double program = sides[0].seconds > 0 ? sides[0].asked / sides[0].seconds : 0,
                      anchor = sides[1].seconds > 0 ? sides[1].asked / sides[1].seconds : 0;
         say(QStringLiteral("%1 desks: program %2 bills/s, anchor %3 bills/s, program/anchor %4 (batch pairs: median %5, "
