@@ -182,7 +182,8 @@ BusyPaused::BusyPaused()
     m_paused = true;
     delete std::exchange(s->swallower, nullptr);
     QApplication::restoreOverrideCursor();
-    if (s->label && s->own) s->label->hide();
+    // The question shows over the work's line and the window's own panel alike.
+    if (s->label) s->label->hide();
 }
 
 BusyPaused::~BusyPaused()
@@ -195,6 +196,11 @@ BusyPaused::~BusyPaused()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     s->swallower = new InputSwallower(nullptr, qApp);
     qApp->installEventFilter(s->swallower);
+    // A window's own panel is its sign from the start, as when the work began.
+    if (s->label && !s->own) {
+        s->label->show();
+        s->label->raise();
+    }
 }
 
 QLabel* busySign()
