@@ -426,6 +426,29 @@ void askOtherTills()
     resetHeld();
 }
 
+namespace {
+// A bill of the desk written down before its outcome was known, found saved under number, from
+// whichever database's entry: its note crossed out (this database's entry with the desk's kept
+// bill, another's by its key alone), and said. Another sale on screen goes ahead (true); the same
+// sale again is saved only once the cashier says it is a second one.
+bool foundSaved(const QString& desk, const DoubtedBill& bill, const QString& number, const QString& content)
+{
+    if (const std::optional<DoubtedBill> here = doubted(desk); here && here->key == bill.key) {
+        forgetDoubted(desk);
+    } else {
+        rewriteFile([key = bill.key](QList<Entry>& all) {
+            return all.removeIf([&](const Entry& x) { return x.bill.key == key; }) > 0;
+        }, Flush::Now);
+    }
+    if (bill.content != content) {
+        sayEarlierSaved(number, bill.time);
+        return true;
+    }
+    saySavedBefore(number, true, bill.time);
+    return false;
+}
+}
+
 bool beforeNextBill(const QString& desk, const QString& content)
 {
     if (const std::optional<DoubtedBill> bill = doubted(desk)) {
@@ -442,16 +465,7 @@ bool beforeNextBill(const QString& desk, const QString& content)
         case db::Learned::NotDone:
             foundUnsaved(desk, *bill, bill->content == content ? OnScreen::SameGoods : OnScreen::Another);
             break;
-        case db::Learned::Done:
-            forgetDoubted(desk);
-            // Another sale: the earlier one stands and this one goes ahead. The same sale again
-            // is saved only once the cashier says it is a second one.
-            if (bill->content != content) {
-                sayEarlierSaved(number, bill->time);
-                return true;
-            }
-            saySavedBefore(number, true, bill->time);
-            return false;
+        case db::Learned::Done: return foundSaved(desk, *bill, number, content);
         case db::Learned::Unknown:
             if (busy) throw stillWriting();
             throw db::DbError(db::DbError::OutcomeUnknown,
@@ -476,15 +490,7 @@ bool beforeNextBill(const QString& desk, const QString& content)
             held().notHere.insert(e.bill.key);
             continue;
         }
-        QList<Entry> all = readFile();
-        all.removeIf([&](const Entry& x) { return x.bill.key == e.bill.key; });
-        writeFile(all);
-        if (e.bill.content != content) {
-            sayEarlierSaved(number, e.bill.time);
-            return true;
-        }
-        saySavedBefore(number, true, e.bill.time);
-        return false;
+        return foundSaved(desk, e.bill, number, content);
     }
     return true;
 }

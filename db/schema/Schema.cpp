@@ -2,6 +2,7 @@
 #include "db/schema/DeskAccess.h"
 #include "platform/db/Password.h"
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -411,8 +412,9 @@ QString installLocked(int before)
         }
     }
     // The posted lines by goods and document, for a database of any earlier version: before the
-    // migrations, whose updates would leave trigger events pending on those tables.
-    if (before > 0 && before < 17)
+    // migrations, whose updates would leave trigger events pending on those tables. On the
+    // server they are built once the upgrade has committed, without holding the desks' writes.
+    if (before > 0 && before < 17 && e == db::Engine::SQLite)
         for (const QString& s : allPostedLineIndexes()) run(s, e);
     // A migration may change a column a figure trigger names: they are made again below.
     if (e == db::Engine::SQLite)
@@ -457,12 +459,55 @@ QString installLocked(int before)
 
 }
 
+namespace {
+// PostgreSQL, after the upgrade's transaction: what may not run inside one, or would hold the
+// desks for the whole upgrade.
+void afterCommit(int before)
+{
+    if (db::engine() != db::Engine::PostgreSQL || db::inTransaction()) return;
+    // The posted lines' indexes a database lacks (or a build cut off left invalid), built while
+    // the desks go on writing those lines; looked for at every start, so that a build cut off
+    // with the program is done at the next. A role that may not build them leaves them to the
+    // owner's next start.
+    QStringList names;
+    for (const QString& l : kPostedLines) names << "ix_" + l.toLower() + "_matno_lsh";
+    QSet<QString> valid;
+    for (const QSqlRecord& r : db::records("select c.relname from pg_class c join pg_index i on i.indexrelid = c.oid "
+                                           "join pg_namespace n on n.oid = c.relnamespace "
+                                           "where n.nspname = current_schema() and i.indisvalid"))
+        valid.insert(r.value(0).toString());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (valid.contains(names[i])) continue;
+        try {
+            db::execute("DROP INDEX CONCURRENTLY IF EXISTS " + names[i]);
+            db::execute(postedLineIndexes(kPostedLines[i]).value(0).replace("CREATE INDEX", "CREATE INDEX CONCURRENTLY"));
+        } catch (const db::DbError& err) {
+            qWarning("%s", qPrintable(err.message()));
+            break;
+        }
+    }
+    // The room kept on the pages of the rows the postings rewrite reaches the rows already
+    // there only when the table is written anew: once, from a database made before it. Each
+    // table is held while it is written (seconds for a hundred thousand rows).
+    if (before > 0 && before < 21) {
+        try {
+            for (const QString& table : {QStringLiteral("mat_kc"), QStringLiteral("Vip_Cardinfo")})
+                db::execute("VACUUM FULL " + table);
+        } catch (const db::DbError& err) {
+            qWarning("%s", qPrintable(err.message()));
+        }
+    }
+}
+}
+
 QString install()
 {
     db::Transaction t;
     db::lockDatabase(SchemaLockKey);
-    const QString admin = installLocked(installedVersion());
+    const int before = installedVersion();
+    const QString admin = installLocked(before);
     t.commit();
+    afterCommit(before);
     return admin;
 }
 
@@ -471,7 +516,10 @@ bool upgradeIfOlder()
     // A plain read: nothing that a sale on another desk holds makes it wait.
     const int seen = installedVersion();
     if (seen > currentVersion()) throw NewerSchema(seen, currentVersion());
-    if (seen == currentVersion()) return false;
+    if (seen == currentVersion()) {
+        afterCommit(seen);
+        return false;
+    }
     db::Transaction t;
     db::lockDatabase(SchemaLockKey);
     // Another desk may have upgraded it while this one waited for the lock.
@@ -479,6 +527,7 @@ bool upgradeIfOlder()
     const bool upgrade = before != currentVersion();
     if (upgrade) installLocked(before);   // refuses a newer one
     t.commit();
+    afterCommit(upgrade ? before : currentVersion());
     return upgrade;
 }
 
@@ -623,6 +672,7 @@ QList<Migration> migrations()
         {.number = 18,   // PostgreSQL: room on the pages of the stock rows and the member cards
          .statements = {roomForRewrites("mat_kc"), roomForRewrites("Vip_Cardinfo")}},
         {.number = 20, .statements = {wideIdentities()}},   // PostgreSQL: numbers no desk can use up
+        {.number = 21, .statements = {}},   // PostgreSQL: that room on the pages of the rows already there
     };
 }
 

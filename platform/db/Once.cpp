@@ -158,4 +158,6 @@ void waitForAttempt(const QString& key)
                   QStringLiteral("55P03"));
 }
 
+bool committedUnder(const QString& key) { return !key.isEmpty() && g_committedAttempt == key; }
+
 } // namespace db

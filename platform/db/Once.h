@@ -66,6 +66,9 @@ private:
 // Waits (the lock time-out at most) until no open transaction holds the key; DbError::Busy
 // when one still does. Nothing to wait for on SQLite: a dead program's transaction is gone.
 void waitForAttempt(const QString& key);
+// Whether a transaction that the holder of the key began itself (AttemptKeyHeld; not one run
+// from a nested event loop meanwhile, a question's or a timer's) committed.
+bool committedUnder(const QString& key);
 
 // Opens the shared connection again (a few tries over some seconds, the lost session ended on
 // the server), waits until no transaction that took the key is open, and asks found() whether
@@ -112,7 +115,6 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
     // Written down before the COMMIT can go out: a kill during the wait below loses nothing. Its
     // flush runs while the statements go out; the COMMIT, and every other way out, waits for it.
     a.writeAhead();
-    const qint64 commits = commitsMade();
     R out{};
     try {
         const AttemptKeyHeld held(a.key(), [&a] { a.waitAhead(); });
@@ -134,8 +136,9 @@ R once(Attempt& a, const std::function<void(R&)>& write, const std::function<boo
         a.waitAhead();
         throw;
     }
-    // A write may end without committing (a refusal rolled back).
-    a.settle(commitsMade() != commits);
+    // A write may end without committing (a refusal rolled back); another transaction's COMMIT
+    // meanwhile (one a nested loop ran) is not its own.
+    a.settle(committedUnder(a.key()));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/Pipeline.h"
 #include "platform/db/Db.h"
 #include "platform/db/Errors.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/Session.h"
 #include <QSqlError>
 #include <libpq-fe.h>
@@ -21,6 +22,8 @@ void Pipeline::sync(bool sent, qsizetype count, const std::function<void(PGresul
     if (!sent) m_failed = true;
     // Each statement's results end with a null; the batch's end is its sync.
     for (qsizetype ended = 0; sent && ended < count;) {
+        // Never blocked in libpq: a line gone silent is given up as the COMMIT's is.
+        awaitAnswer(m_conn, AtWork::Statement);
         PGresult* r = PQgetResult(m_conn);
         if (!r) {
             ++ended;
@@ -39,8 +42,10 @@ void Pipeline::sync(bool sent, qsizetype count, const std::function<void(PGresul
         if (PQstatus(m_conn) == CONNECTION_BAD) break;
     }
     if (PQstatus(m_conn) == CONNECTION_BAD) lost();
-    if (sent)
+    if (sent) {
+        awaitAnswer(m_conn, AtWork::Statement);
         if (PGresult* r = PQgetResult(m_conn)) PQclear(r);
+    }
 }
 
 void Pipeline::fail(const QString& message)

@@ -36,6 +36,7 @@ int g_generation = 0;
 // Ends of the shared connection's sessions (closed or lost): what was prepared on the server
 // outside the driver belongs to the session it was prepared in.
 quint64 g_sessionsEnded = 0;
+QString g_committedAttempt;
 QString g_identity;
 QList<std::function<void()>> g_onRollback;
 

@@ -36,6 +36,8 @@ extern quint64 g_sessionsEnded;
 extern QString g_identity;
 extern QList<std::function<void()>> g_onRollback;
 extern std::atomic<bool> g_opened;
+// The key of the last attempt whose own transaction committed (committedUnder()).
+extern QString g_committedAttempt;
 
 // Whether open() succeeded and close() has not run since (the line may have dropped meanwhile):
 // asked per figure stored, without the look-up by name isOpen() makes.

@@ -6,6 +6,7 @@
 #include "platform/db/Pipeline.h"
 #include "platform/db/Prepared.h"
 #include "platform/db/Session.h"
+#include <QThread>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -19,6 +20,12 @@ bool g_stopOnKeptLeftOpen = false;
 QString g_attemptKey;
 std::function<void()> g_beforeAttemptCommit;
 std::function<void(bool)> g_aroundCommit;
+// The event-loop level of each holder of an attempt's key, innermost last; and the key the open
+// outermost transaction was begun under by its holder's own code (empty: none, or begun from a
+// nested loop, a question's or a timer's, which is not the attempt's transaction).
+QList<int> g_holderLevels;
+QString g_txAttempt;
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
 qint64 g_commits = 0;
 // A transaction-level advisory lock on an attempt's key, taken with the BEGIN: whoever asks for
 // the key waits until no transaction that could still store it is open. Apart from
@@ -58,11 +65,13 @@ AttemptKeyHeld::AttemptKeyHeld(const QString& key, std::function<void()> beforeC
     : m_before(std::exchange(g_attemptKey, key)),
       m_beforeCommit(std::exchange(g_beforeAttemptCommit, std::move(beforeCommit)))
 {
+    g_holderLevels.append(loopLevel());
 }
 AttemptKeyHeld::~AttemptKeyHeld()
 {
     g_attemptKey = m_before;
     g_beforeAttemptCommit = std::move(m_beforeCommit);
+    g_holderLevels.removeLast();
 }
 
 namespace fault {
@@ -89,6 +98,7 @@ Transaction::Transaction()
         }
         busyWaitOver();
         m_outer = true;
+        g_txAttempt = !g_holderLevels.isEmpty() && g_holderLevels.last() == loopLevel() ? g_attemptKey : QString();
     }
     ++g_txDepth;
 }
@@ -132,6 +142,7 @@ void Transaction::commit()
         if (around) around(false);
         commitStatement();
         ++g_commits;
+        if (!g_txAttempt.isEmpty()) g_committedAttempt = std::exchange(g_txAttempt, {});
         stopIfKeptLeftOpen("COMMIT");
         busyWaitOver();
         g_onRollback.clear();

@@ -1,5 +1,6 @@
 #include "platform/ui/BusyPanel.h"
 #include "platform/db/LockWait.h"
+#include "platform/db/Transaction.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QWindow>
 #include <utility>
 
 namespace ui {
@@ -97,10 +99,23 @@ QString progressText(const db::WorkProgress& p)
     return QStringLiteral("  %1 / %2").arg(c.toString(std::min(p.done, p.total)), c.toString(p.total));
 }
 
+// The windows laid out and painted, nothing else: a queued call or a timer of the program (which
+// may run a statement inside the work's transaction, or open a window) waits for the work's end,
+// and so do the clerk's keys and clicks. A window not on the screen yet (opened as the work began)
+// is put there only by the window system's own events, which come with the posted ones: taken
+// only outside a transaction.
 void paintNow()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                    QEventLoop::X11ExcludeTimers);
+    bool unexposed = false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed()) unexposed = true;
+    if (unexposed && !db::inTransaction()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+        return;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void busyTick();
@@ -161,6 +176,11 @@ BusyWork::~BusyWork()
     if (!m_outer) return;
     db::setWorkTickHook(nullptr);
     g_sign = nullptr;
+    // Keys, clicks and closes posted to the windows during the work are dropped, as the swallower
+    // drops any that reach a window meanwhile; the clerk's own wait in the window system's queue.
+    for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride, QEvent::MouseButtonPress,
+                                 QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel, QEvent::Close})
+        QCoreApplication::removePostedEvents(nullptr, t);
     if (m_sign->swallower) {
         delete m_sign->swallower;
         QApplication::restoreOverrideCursor();
@@ -182,7 +202,8 @@ BusyPaused::BusyPaused()
     m_paused = true;
     delete std::exchange(s->swallower, nullptr);
     QApplication::restoreOverrideCursor();
-    if (s->label && s->own) s->label->hide();
+    // The question shows over the work's line and the window's own panel alike.
+    if (s->label) s->label->hide();
 }
 
 BusyPaused::~BusyPaused()
@@ -195,6 +216,11 @@ BusyPaused::~BusyPaused()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     s->swallower = new InputSwallower(nullptr, qApp);
     qApp->installEventFilter(s->swallower);
+    // A window's own panel is its sign from the start, as when the work began.
+    if (s->label && !s->own) {
+        s->label->show();
+        s->label->raise();
+    }
 }
 
 QLabel* busySign()

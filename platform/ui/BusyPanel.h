@@ -31,9 +31,9 @@ private:
 // The sign while it is shown, else nullptr.
 QLabel* busySign();
 
-// A question or dialog the work itself puts to the clerk: while it lives the busy sign is down
-// and the clerk's keys and clicks are taken again; once answered, the sign is up again when the
-// rest of the work has taken a moment.
+// A question or dialog the work itself puts to the clerk: while it lives the busy sign (the work's
+// line, or the window's own panel) is down and the clerk's keys and clicks are taken again; once
+// answered, the panel is up again at once, the line when the rest of the work has taken a moment.
 class BusyPaused {
 public:
     BusyPaused();

@@ -210,6 +210,42 @@ private slots:
         QCOMPARE(r.value(1).toInt(), 3);
     }
 
+    // On the server an upgrade builds the posted lines' indexes once its transaction has
+    // committed, without holding the desks' writes to those lines (a concurrent build cannot run
+    // inside a transaction), and a start finds one missing (a build cut off) and builds it; the
+    // room kept on the pages of the stock rows reaches the rows already there, written anew.
+    void serverUpgradeLeavesTheDesksWriting()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the server's indexes and pages");
+        const QStringList lines{"mat_xchudt", "mat_xthdt", "mat_rkdt", "mat_thdt", "mat_ykdt", "mat_sydt", "mat_lldt", "mat_tldt"};
+        const auto built = [] {
+            return db::scalar("select count(*) from pg_class c join pg_index i on i.indexrelid = c.oid "
+                              "where c.relname like 'ix\\_%\\_matno\\_lsh' and i.indisvalid")
+                .toInt();
+        };
+        const auto size = [] { return db::scalar("select pg_relation_size(CAST('mat_kc' AS regclass))").toLongLong(); };
+        QCOMPARE(built(), 8);
+        for (const QString& l : lines) db::execute("DROP INDEX ix_" + l + "_matno_lsh");
+        db::execute("ALTER TABLE mat_kc RESET (fillfactor)");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) select '01', 'F' || i, i, 1, i "
+                    "from generate_series(1, 3000) i");
+        const qint64 packed = size();
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(16)");
+
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(built(), 8);
+        QCOMPARE(db::scalar("select array_to_string(reloptions, ',') from pg_class where relname = 'mat_kc'").toString(),
+                 QString("fillfactor=80"));
+        // A fifth of every page kept free: the same rows take a quarter more room.
+        QVERIFY2(size() >= packed * 5 / 4 - 8192, qPrintable(QString("%1 → %2").arg(packed).arg(size())));
+        QCOMPARE(db::scalar("select count(*) from mat_kc where matno like 'F%'").toInt(), 3000);
+
+        db::execute("DROP INDEX ix_mat_rkdt_matno_lsh");
+        QVERIFY(!schema::upgradeIfOlder());
+        QCOMPARE(built(), 8);
+    }
+
     // The server refuses a line written under an audited header of a carried-over month, asked of
     // the header the line leaves and the one it goes to; a held header's lines and a later month's
     // stay free. One row per locked header; a transfer is closed by either of its warehouses.

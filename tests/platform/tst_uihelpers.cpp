@@ -1,6 +1,8 @@
 #include "tests/common/TestHarness.h"
 #include <QRegularExpression>
 #include "platform/ui/InputQuery.h"
+#include "platform/db/LockWait.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/TitleStrip.h"
 #include "families/frame/FormTitle.h"
@@ -12,7 +14,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -166,6 +170,58 @@ private slots:
         ui::message(given, QStringLiteral("提示框"), ui::Icon::Error);
         QCOMPARE(answers.texts().size(), 1);
         QVERIFY(answers.texts().first().contains(QStringLiteral("操作没有成功")));
+    }
+
+    // A question the long work asks shows over every sign: the window's own panel and the work's
+    // line are both down while it is answered; after it the panel is up again at once, the line
+    // at the work's next step. One row per sign.
+    void questionDuringWorkShowsOverTheSign_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("the window's panel") << true;
+        QTest::newRow("the work's line") << false;
+    }
+    void questionDuringWorkShowsOverTheSign()
+    {
+        QFETCH(bool, panel);
+        QWidget window;
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLabel* own = ui::makeBusyPanel(&window);
+        const auto signs = [&] {
+            QStringList up;
+            for (QLabel* l : window.findChildren<QLabel*>())
+                if (l->isVisible() && (l->objectName() == QLatin1String("PnlShow") || l->objectName() == QLatin1String("BusySign")))
+                    up << l->objectName();
+            return up;
+        };
+        struct Looking : qrtest::ScriptedAnswerer {
+            std::function<QStringList()> look;
+            QStringList seen{"-"};
+            ui::Answer message(const ui::Shown& s) override
+            {
+                seen = look();
+                return ScriptedAnswerer::message(s);
+            }
+        } answers;
+        answers.look = signs;
+        ui::fault::busyAtOnce(true);
+        const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
+        const QString sign = panel ? QStringLiteral("PnlShow") : QStringLiteral("BusySign");
+        {
+            std::optional<ui::BusyWork> busy;
+            if (panel) busy.emplace(own);
+            else busy.emplace(&window, QStringLiteral("正在审核…"));
+            db::workTick();
+            QCOMPARE(signs(), QStringList{sign});
+            ui::info(QStringLiteral("库存不足，是否继续？"), QStringLiteral("提示框"));
+            QCOMPARE(answers.seen, QStringList{});
+            QCOMPARE(signs(), panel ? QStringList{sign} : QStringList{});
+            db::workTick();
+            QCOMPARE(signs(), QStringList{sign});
+        }
+        QCOMPARE(signs(), QStringList{});
     }
 
     void titleStripFollowsTheHeights()

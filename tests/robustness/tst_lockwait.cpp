@@ -1,4 +1,5 @@
 #include "../common/TestHarness.h"
+#include "../common/Relay.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "tests/pos/DeskDriver.h"
@@ -11,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
+#include <optional>
+#include <QScopeGuard>
 
 // A desk that settles while another desk holds the goods' stock row: it shows that it waits
 // (wait cursor, "正在等待另一台电脑…") and keeps its window painted, and the bill is saved once
@@ -111,6 +114,72 @@ private slots:
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("holder");
+    }
+
+    // A document's lines sent to the server together, the line going silent under them (the
+    // relay keeps the desk's bytes): the desk says that it waits for the server and is painted,
+    // gives up once the keep-alive would have found the line dead (four periods, the session
+    // asked about on a second connection found idle), in the program's words; nothing of the
+    // lines stays.
+    void silentLineUnderTheLinesIsGivenUp()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the server's line");
+        const db::ConnSettings direct = db::settings();
+        qrtest::Relay relay(direct.host, direct.port);
+        db::ConnSettings via = direct;
+        via.host = QStringLiteral("127.0.0.1");
+        via.port = relay.port();
+        via.keepAlive = 1;
+        QVERIFY(db::open(via));
+        const auto restore = qScopeGuard([&] {
+            relay.letGo();
+            db::open(direct);
+        });
+        db::execute("create table silent_lines (ord serial primary key, n integer, v numeric(18,4))");
+        QList<db::Params> lines;
+        for (int i = 0; i < 2000; ++i) lines << db::Params{{"n", i}, {"v", db::bindFixed(Fixed::fromString("9.99"))}};
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        struct Notice : QObject {
+            QString text;
+            int paints = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("LockWaitNotice")) {
+                    ++paints;
+                    text = static_cast<QLabel*>(o)->text();
+                }
+                return false;
+            }
+        } notice;
+        qApp->installEventFilter(&notice);
+        const auto unwatch = qScopeGuard([&] { qApp->removeEventFilter(&notice); });
+        QElapsedTimer waited;
+        std::optional<db::DbError> error;
+        try {
+            db::Transaction t;
+            relay.hold();
+            waited.start();
+            db::insertKeyedAll("insert into silent_lines(n, v) values(:n, :v)", "ord", lines);
+            t.commit();
+        } catch (const db::DbError& e) {
+            error = e;
+        }
+        const qint64 took = waited.elapsed();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), db::DbError::Connection);
+        QCOMPARE(error->message(), QStringLiteral("与数据库的连接已断开，本次操作没有完成，请再做一次。"));
+        QCOMPARE(notice.text, QStringLiteral("正在等待数据库服务器的回答…"));
+        QVERIFY(notice.paints > 0);
+        QVERIFY2(took >= 3500 && took < 6000, qPrintable(QString::number(took)));
+        QVERIFY(!ui::lockWaitNotice());
+
+        relay.letGo();
+        QVERIFY(db::open(direct));
+        QCOMPARE(db::scalar("select count(*) from silent_lines").toInt(), 0);
     }
 
     // Another desk holds the goods' stock row (SQLite: the file) past the lock time-out: the

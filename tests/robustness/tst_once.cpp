@@ -5,6 +5,8 @@
 #include "pos/CheckoutBill.h"
 #include "pos/RetailBill.h"
 #include "vip/VipRecharge.h"
+#include <QEventLoop>
+#include <QTimer>
 #include <functional>
 
 // A settlement whose commit answer is lost: the desk opens the connection again and asks for the
@@ -108,6 +110,52 @@ private slots:
     {
         qrtest::freshDatabase();
         seed();
+    }
+
+    // A write's note is crossed out unflushed (saved) only after its own transaction's COMMIT:
+    // a transaction a nested loop runs in the middle of the write (a question's, a timer's)
+    // commits for itself, and says nothing of the write's own.
+    void crossedOutSavedOnlyAfterItsOwnCommit_data()
+    {
+        QTest::addColumn<bool>("ownCommits");
+        QTest::addColumn<bool>("otherCommits");
+        QTest::newRow("own committed") << true << false;
+        QTest::newRow("own rolled back, another committed inside") << false << true;
+        QTest::newRow("own committed, another committed inside") << true << true;
+        QTest::newRow("own rolled back alone") << false << false;
+    }
+    void crossedOutSavedOnlyAfterItsOwnCommit()
+    {
+        QFETCH(bool, ownCommits);
+        QFETCH(bool, otherCommits);
+        db::Attempt a;
+        QList<bool> known;
+        a.setLog({.ahead = [](const QString&) { return true; }, .known = [&](bool saved) { known << saved; }});
+        // The write's own transaction, then a nested loop (a question's) whose timer commits a
+        // transaction of its own.
+        const std::function<void(int&)> write = [&](int& out) {
+            {
+                db::Transaction own;
+                db::execute("insert into baseJies(CodeNo, CodeName) values('02', '刷卡')");
+                if (ownCommits) own.commit();
+            }
+            if (otherCommits) {
+                QEventLoop loop;
+                QTimer::singleShot(0, [&] {
+                    db::Transaction other;
+                    db::execute("update baseJies set CodeName = '现金支付' where CodeNo = '01'");
+                    other.commit();
+                    loop.quit();
+                });
+                loop.exec();
+            }
+            out = 1;
+        };
+        db::once<int>(a, write, [] { return false; });
+        QCOMPARE(known, QList<bool>{ownCommits});
+        QCOMPARE(rows("baseJies"), ownCommits ? 2 : 1);
+        QCOMPARE(db::text(db::scalar("select CodeName from baseJies where CodeNo = '01'")),
+                 otherCommits ? QStringLiteral("现金支付") : QStringLiteral("现金"));
     }
 
     void lostAnswerWritesOnce_data()

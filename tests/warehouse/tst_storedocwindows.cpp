@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <QTableWidget>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -825,6 +826,35 @@ private slots:
         x.w->PrintDocument("Out");
         QCOMPARE(text(2, 1), title);
         QCOMPARE(db::scalar("select isprint from " + x.k.head).toInt(), 1);
+    }
+
+    // A queued call and a zero timer the program posted just before an audit wait for its end:
+    // the busy sign's paints run nothing but paints, so neither runs inside the audit's
+    // transaction; both run once it has committed.
+    void postedCallsWaitForTheAudit()
+    {
+        constexpr int kLines = 400;
+        manyGoods(kLines);
+        qrtest::ScriptedAnswerer a;
+        Window x(StoreDocKind::Requisition);
+        const QString lsh = x.saveOne("1.5");
+        QVERIFY(!lsh.isEmpty());
+        manyLines(x, lsh);
+        qrtest::settle();
+        a.clear();
+        QStringList ran;
+        const auto look = [&](const QString& who) {
+            ran << who + ":" + (db::inTransaction() ? QStringLiteral("in the audit") : x.flag(lsh));
+        };
+        ui::fault::busyAtOnce(true);
+        const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
+        QMetaObject::invokeMethod(qApp, [&] { look("queued"); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, qApp, [&] { look("timer"); });
+        x.click("SpeedButtonCheck");
+        QCOMPARE(a.texts(), (QStringList{QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功")}));
+        qrtest::settle();
+        ran.sort();
+        QCOMPARE(ran, (QStringList{"queued:1", "timer:1"}));
     }
 
     // An audit and an un-audit of a document of many lines show the busy sign, keep the window
