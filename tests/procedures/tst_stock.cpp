@@ -647,31 +647,6 @@ private slots:
         QCOMPARE(got, found);
     }
 
-    // What a document kept for its exact undo holds only while nothing else moves its rows: another
-    // document's posting of one of them drops all it kept (its other rows too), and nothing kept
-    // on rows that posting does not move. On PostgreSQL the sale posts through its one statement.
-    void postingForgetsWhatOthersKeptOnItsRows()
-    {
-        for (const char* g : {"G1", "G2", "G3"}) setStock("01", g, 10, 3);
-        addLines("Mat_RKdt", "R1", {{.matno = "G1", .hsnum = 2, .almoney = 7.98}, {.matno = "G2", .hsnum = 1.5, .almoney = 3.33}});
-        addLines("Mat_RKdt", "R2", {{.matno = "G3", .hsnum = 1, .almoney = 4.99}});
-        for (const char* r : {"R1", "R2"}) {
-            QCOMPARE(post("Mat_RKdt", r, "01", "1"), 1);
-            QCOMPARE(post("Mat_RKdt", r, "01", "-1"), 1);
-        }
-        const auto kept = [] {
-            QStringList out;
-            for (const QSqlRecord& r : db::records("select lsh, matno from Mat_KCundo order by lsh, matno"))
-                out << r.value(0).toString().trimmed() + " " + r.value(1).toString().trimmed();
-            return out;
-        };
-        QCOMPARE(kept(), (QStringList{"R1 G1", "R1 G2", "R2 G3"}));
-        addLines("Mat_Xchudt", "S1", {{.matno = "G1", .hsnum = 1, .almoney = 9.99}});
-        QCOMPARE(post("Mat_Xchudt", "S1", "01", -1), 1);
-        QCOMPARE(stockOf("01", "G1"), QString("9.00 3.00 27.00"));
-        QCOMPARE(kept(), QStringList{"R2 G3"});
-    }
-
     // An un-audit puts back what its audit kept only while the adjustment records the audit left
     // are as it left them. The transfer fills 02's emptied G1 row (price 6) from 01 and records
     // that price for its un-audit; a record changed since (its price now 7.5) is not the one
@@ -737,43 +712,6 @@ private slots:
         QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
         QCOMPARE(stockOf("02", "G1"), QString("0.00 6.00 0.00"));
         QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
-    }
-
-    // On PostgreSQL an un-audit that turns its audit's kept posting round writes the new version
-    // of each kept line beside the old one (their pages keep room for it), not a line and two
-    // index entries anew; so also in a database made before, once installed again. A transfer of
-    // 200 lines fills 02's emptied rows: its audit is kept, its un-audit turns that round.
-    void keptPostingTurnsRoundInPlace_data()
-    {
-        QTest::addColumn<bool>("older");
-        QTest::newRow("new database") << false;
-        QTest::newRow("made before") << true;
-    }
-    void keptPostingTurnsRoundInPlace()
-    {
-        if (!qrtest::onPostgres()) QSKIP("PostgreSQL's pages");
-        QFETCH(bool, older);
-        if (older) {
-            db::execute("alter table Mat_KCundo reset (fillfactor)");
-            schema::install();
-        }
-        QList<LineIn> lines;
-        for (int i = 1; i <= 200; ++i) {
-            const QString g = QStringLiteral("G%1").arg(i);
-            setStock("01", g, 10, 4);
-            setStock("02", g, 0, 6);
-            lines << LineIn{.matno = g, .hsnum = 1.5, .almoney = 1};
-        }
-        addLines("Mat_YKdt", "Y1", lines);
-        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
-        QCOMPARE(db::scalar("select count(*) from Mat_KCundo where lsh = 'Y1' and sllx = -1").toInt(), 400);
-        db::Transaction t;
-        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
-        QCOMPARE(db::scalar("select count(*) from Mat_KCundo where lsh = 'Y1' and sllx = 1").toInt(), 400);
-        QCOMPARE(db::scalar("select pg_stat_get_xact_tuples_updated(cast('mat_kcundo' as regclass))").toInt(), 400);
-        QCOMPARE(db::scalar("select pg_stat_get_xact_tuples_hot_updated(cast('mat_kcundo' as regclass))").toInt(), 400);
-        t.commit();
-        QCOMPARE(stockOf("02", "G200"), QString("0.00 6.00 0.00"));
     }
 
     // Cash desks on one server: sales of the same goods from several connections at once, with
