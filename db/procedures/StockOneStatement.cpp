@@ -62,10 +62,6 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         // whose price the step-by-step posting records for the un-audit.
         + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh = (select lsh from p) and x.srctable = '"
         + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
-        // An audit: what its un-audit filed under other documents.
-        + (sign == t.audit ? " and not exists (select 1 from Mat_KCTZmt x where x.unlsh = (select lsh from p) and x.untable = '"
-                                 + QLatin1String(t.name) + "')"
-                           : QString())
         + (sign == t.audit ? " and not exists (select 1 from c where num = 0 and qty > 0)"
                            // An un-audit that empties a row: its price is found step by step.
                            : " and not exists (select 1 from n where nn = 0)")

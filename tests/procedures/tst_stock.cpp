@@ -545,32 +545,39 @@ private slots:
         QTest::addColumn<QList<LineIn>>("stock");   // warehouse 01: goods, quantity, worth
         QTest::addColumn<QList<LineIn>>("lines");
         QTest::addColumn<QList<int>>("moves");      // the directions posted in turn
+        QTest::addColumn<QString>("filed");         // a record filed under another document first
         const QList<LineIn> g1g2{{"G1", 7, 100}, {"G2", 3, 10}};
         QTest::newRow("sale, three lines of one item") << "Mat_Xchudt" << g1g2
-            << QList<LineIn>{{"G1", 1.5, 15}, {"G1", 2.25, 22.5}, {"G2", 1, 9.99}, {"G1", 1, 10}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 1.5, 15}, {"G1", 2.25, 22.5}, {"G2", 1, 9.99}, {"G1", 1, 10}} << QList<int>{-1, 1} << QString();
         QTest::newRow("sale empties the row over two lines") << "Mat_Xchudt" << QList<LineIn>{{"G1", 3, 9.99}}
-            << QList<LineIn>{{"G1", 1.5, 5}, {"G1", 1.5, 5}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 1.5, 5}, {"G1", 1.5, 5}} << QList<int>{-1, 1} << QString();
         QTest::newRow("sale of two spellings") << "Mat_Xchudt" << QList<LineIn>{{"G1", 10, 99.99}}
-            << QList<LineIn>{{"G1", 4, 40}, {"g1", 2.5, 25}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 4, 40}, {"g1", 2.5, 25}} << QList<int>{-1, 1} << QString();
         QTest::newRow("sale with a line taken back") << "Mat_Xchudt" << QList<LineIn>{{"G1", 5, 49.95}}
-            << QList<LineIn>{{"G1", 3, 29.97}, {"G1", -1, -9.99}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 3, 29.97}, {"G1", -1, -9.99}} << QList<int>{-1, 1} << QString();
         QTest::newRow("un-audit with nothing recorded") << "Mat_Xchudt" << QList<LineIn>{{"G1", 2, 19.98}}
-            << QList<LineIn>{{"G1", 1.5, 14.99}} << QList<int>{1};
+            << QList<LineIn>{{"G1", 1.5, 14.99}} << QList<int>{1} << QString();
         QTest::newRow("member return") << "Mat_Xthdt" << g1g2 << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 1, 3.33}}
-            << QList<int>{1, -1};
+            << QList<int>{1, -1} << QString();
         QTest::newRow("receipt") << "Mat_RKdt" << QList<LineIn>{{"G1", 3, 10}, {"G2", 1, 0.33}}
-            << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 2, 0.67}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 2, 0.67}} << QList<int>{1, -1} << QString();
         QTest::newRow("receipt lines that cancel in quantity") << "Mat_RKdt" << QList<LineIn>{{"G1", 4, 10}}
-            << QList<LineIn>{{"G1", 1, 3}, {"G1", -1, -2}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", 1, 3}, {"G1", -1, -2}} << QList<int>{1, -1} << QString();
         QTest::newRow("purchase return") << "Mat_THdt" << QList<LineIn>{{"G1", 3, 10}}
-            << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{-1, 1} << QString();
         QTest::newRow("profit and loss, signed lines") << "Mat_SYdt" << QList<LineIn>{{"G1", 10, 33.33}}
-            << QList<LineIn>{{"G1", -1.5, -5}, {"G1", 0.5, 1.67}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", -1.5, -5}, {"G1", 0.5, 1.67}} << QList<int>{1, -1} << QString();
         QTest::newRow("requisition") << "Mat_LLdt" << QList<LineIn>{{"G1", 9.5, 42.71}}
-            << QList<LineIn>{{"G1", 2, 8.99}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 2, 8.99}} << QList<int>{-1, 1} << QString();
         QTest::newRow("material return") << "Mat_TLdt" << QList<LineIn>{{"G1", 1, 0.01}}
-            << QList<LineIn>{{"G1", 1.5, 9.99}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", 1.5, 9.99}} << QList<int>{1, -1} << QString();
+        // An earlier un-audit's remainder filed under a sale still audited is that sale's: the
+        // audit again posts as any other.
+        QTest::newRow("receipt whose un-audit left a remainder under a sale") << "Mat_RKdt"
+            << QList<LineIn>{{"G1", 3, 10}} << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{1, -1}
+            << QString("G1 1.00");
     }
+
     void oneStatementAgreesWithStepByStep()
     {
         if (!qrtest::onPostgres()) QSKIP("the one statement: PostgreSQL round");
@@ -578,6 +585,15 @@ private slots:
         QFETCH(QList<LineIn>, stock);
         QFETCH(QList<LineIn>, lines);
         QFETCH(QList<int>, moves);
+        QFETCH(QString, filed);
+        if (!filed.isEmpty()) {
+            db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
+                        "values('X1-01-A1', '2026-02-10', '01', '1', 'X1', 'Mat_Xchudt', -1, 'D1', :t)",
+                        {{"t", table}});
+            db::execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
+                        "values('X1-01-A1', :m, 0, 0, 0, :a, 0, '1')",
+                        {{"m", filed.section(' ', 0, 0)}, {"a", Fixed::fromString(filed.section(' ', 1)).toVariant()}});
+        }
         for (const LineIn& s : stock)
             db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', :m, :n, :p, :a)",
                         {{"m", s.matno}, {"n", s.hsnum},
