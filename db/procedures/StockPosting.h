@@ -116,7 +116,7 @@ struct Adjustments {
     // posting takes back (base); on an un-audit that price handed on to an audited document that
     // moves the row (carried), so that whichever un-audit empties the row last gives it back.
     QMap<Key, Fixed> base, carried;
-    // An un-audit's: the price a row it empties would hold had the document never been audited
+    // An un-audit's: the price a row it empties holds as the documents still audited leave it
     // (nothing when that cannot be told).
     std::function<std::optional<Fixed>(const Key&, Fixed pending)> emptiedPrice;
 };
