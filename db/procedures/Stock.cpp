@@ -19,27 +19,14 @@ int refusingOverflow(F f)
     }
 }
 
-// What follows a posting that passed: its place in the order of audits, its adjustments, the
-// kept postings of others dropped and its own kept. The adjustments as they were are read only
-// where this posting changes them; otherwise they are the same before and after.
-// lines: the document's lines as the posting left them, when known.
+// What follows a posting that passed: its place in the order of audits and its adjustments; after
+// an un-audit, the records of rows no audited document moves any more go.
 void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-            const QMap<Key, Row>& before, const QMap<Key, Row>& after, const Adjustments& adj,
-            const LinesText& lines)
+            const Adjustments& adj)
 {
-    const QList<Key> keys = moves.keys();
-    std::optional<QStringList> adjBefore;
-    if (changesAdjustments(adj)) adjBefore = adjustmentsOf(run, keys);
     if (sign == t.audit) stampAudit(run, t, lsh);
     recordAdjustments(run, t, lsh, sign, adj);
-    // Nothing written above when nothing was read: the records are as they were until dropped.
-    std::optional<AdjustmentsKept> standing;
-    if (adj.reverse)
-        dropUnmoved(run, t, lsh, keys, [&] {
-            if (!adjBefore) adjBefore = adjustmentsOf(run, keys);
-        }, &standing);
-    forgetOthersKept(run, t, lsh, keys);
-    keepPosting(run, t, lsh, sign, moves, before, after, adjBefore, lines, standing);
+    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
@@ -48,37 +35,29 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
     const bool undo = t.keepsMoved && sign != t.keepsMoved;
-    // An un-audit goes step by step: it is kept for the audit right after it.
     if (db::engine() == db::Engine::PostgreSQL && t_stepByStep == 0 && sign == t.audit) {
         const QString sql = serverPosting(t, sign);
         const QString s = storeno.trimmed();
         db::Rows q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
         const bool posted = q.next() && q.value(0).toBool();
-        // Other documents' kept postings on the rows it wrote are forgotten by the statement itself.
         if (posted) checkWritten(q, s);
         q.finish();
         if (posted) return 1;
     }
     QMap<Key, Row> rows;
-    QList<DocLine> seen;
-    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, &seen), sign);
-    const LinesText lines = linesOnce(t, std::move(seen));
-    if (undoKept(run, t, lsh, sign, moves, rows, lines)) return 1;
+    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    CarriedOver carriedOver;
+    CarriedOver carriedOver{.keys = moves.keys()};
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
-    loadTakenBack(run, t, lsh, sign, moves, adj);
+    loadTakenBack(run, t, lsh, sign, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
-    QMap<Key, Row> after;
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
-        after = written;
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, written);
     });
-    // An audit that records what moved has changed its lines since they were read.
-    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, t.keepsMoved && !undo ? LinesText() : lines);
+    if (done == 1) posted(run, t, lsh, sign, moves, adj);
     return done;
 }
 
@@ -97,9 +76,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     const QString out = storeno.trimmed(), in = storeRno.trimmed();
     // Per goods item: its net quantity from storeno to storeRno and its lines.
     QMap<Key, Move> lines;
-    QList<DocLine> seen;
     {
-        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney, almoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
         while (q.next()) {
             const QString matno = q.value(0).toString().trimmed();
             Move& m = entryOf(lines, keyOf(out, matno));
@@ -108,12 +86,9 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             const std::optional<Fixed> taken = q.value(3).isNull() ? std::nullopt
                                                                    : std::optional<Fixed>(Fixed::fromVariant(q.value(3)));
             m.lines << Move::Line{.ord = q.value(2).toLongLong(), .hsnum = h, .taken = taken};
-            seen << DocLine{.ord = m.lines.last().ord, .matno = matno, .hsnum = h,
-                            .almoney = Fixed::fromVariant(q.value(4)), .cbmoney = taken};
         }
         q.finish();
     }
-    const LinesText linesNow = linesOnce(t, std::move(seen));
     // Each goods item's way, in the lines' order (sign 0: its lines net to nothing).
     struct Way {
         Key give;
@@ -153,14 +128,11 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QMap<Key, Row> rows;
     lockRows(run, t, lsh, stores, rows);
-    if (undoKept(run, t, lsh, sign, moves, rows, linesNow)) return 1;
     Adjustments adj;
-    CarriedOver carriedOver;
+    CarriedOver carriedOver{.keys = moves.keys()};
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
-    loadTakenBack(run, t, lsh, sign, moves, adj);
-    QMap<Key, Row> after;
+    loadTakenBack(run, t, lsh, sign, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
-        after = written;
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;
@@ -171,8 +143,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         }
         writeLineAmounts(run, t, amounts);
     });
-    // The audit records on the lines what moved.
-    if (done == 1) posted(run, t, lsh, sign, moves, rows, after, adj, audit ? LinesText() : linesNow);
+    if (done == 1) posted(run, t, lsh, sign, moves, adj);
     return done;
 }
 

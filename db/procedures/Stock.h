@@ -31,14 +31,15 @@
 // taken out of the row as a stock value adjustment (Mat_KCTZmt / Mat_KCTZdt: the document, its
 // line table and direction, its date, an amount per goods item) that the stock reports count, so
 // the documents still add up to mat_kc. The un-audit of a document takes back the adjustments of
-// its audit, and an audit again those of its un-audit, so either leaves the row exactly as the
-// other found it, price included. What an un-audit leaves is filed under the last audited
-// document that moves the row (what moved after the audit caused it), so that undoing that one
-// takes it back too: undone in any order, the documents leave the rows as they found them. So
-// goes a row's price from before a document filled it from empty, when that document is un-audited
-// while an audited one still moves the row: the un-audit that empties the row last gives it back. An
-// un-audit that brings a row left unsettled by an older version back to a sound row keeps it as
-// it stands.
+// its audit and moves back exactly what the audit moved; an audit always moves at the row's cost
+// as it stands, so what a document does follows from the rows, the documents and the counted
+// adjustments alone, never from what an earlier posting saw. What an un-audit leaves is filed
+// under the last audited document that moves the row (what moved after the audit caused it) and
+// goes with that document's un-audit: undone in any order, the documents leave the rows as they
+// found them, with no adjustment left. A row an un-audit empties takes the price the documents
+// still audited leave in it (its carry-over's, or the price the last of them emptied it at), else
+// the price it had before the document filled it. An un-audit that brings a row left unsettled
+// by an older version back to a sound row keeps it as it stands.
 namespace proc {
 
 // The line tables each procedure reads, as the callers name them.

@@ -13,77 +13,32 @@ void takeBack(QMap<Key, Row>& rows, const Adjustments& adj)
         if (rows.contains(it.key())) rows[it.key()].alMoney -= *it;
 }
 
-bool changesAdjustments(const Adjustments& adj)
-{
-    return adj.takenBack || !adj.carriedLeft.isEmpty() || !adj.carriedBack.isEmpty()
-        || !adj.toHold.isEmpty() || !adj.toRefile.isEmpty() || !adj.prior.isEmpty() || !adj.carried.isEmpty();
-}
-
 // The stock value adjustments of the documents: a header per warehouse and posting (Mat_KCTZmt:
 // the document's number, line table and direction, dated as the document) and a line per goods
 // item (Mat_KCTZdt: the amount added to the row, no quantity, and in price the row's price
 // before the posting). The stock reports count them as profit and loss, so the documents still
-// add up to mat_kc. Each posting takes back those of the document's opposite posting (sllx the
-// other direction): audit, un-audit and audit again leave what one audit leaves.
+// add up to mat_kc. Each posting takes back those filed under the document by its opposite
+// posting (sllx the other direction), so an audit and the un-audit after it leave what was there.
 // An un-audit's remainder comes from what moved after the document's audit (a sale at the cost
-// it raised, an amount typed): it is filed under an audited document that moves the row
-// (unlsh/untable name the un-audited one), so that undoing that one takes it back too and undoing
-// every document, in any order, leaves the rows as they were carried over. The un-audit of the
-// document it is filed under keeps it aside uncounted (flag '0', held), so that its audit again
-// brings it back as it was. The un-audited document's next audit takes it back wherever it is.
-void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-                   Adjustments& adj)
+// it raised, an amount typed): it is filed under the last audited document that moves the row
+// (unlsh/untable name the un-audited one, for the reader), whose recorded cost it corrects, and
+// goes with that document's un-audit. Nothing else takes it back: a record's fate is its filer's,
+// so that an audit does what a shop that audited the same documents in the same order would.
+void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj)
 {
     adj.reverse = sign != t.audit;
-    const QString table = QString::fromLatin1(t.name);
-    QString sql = "select m.storeno, d.Matno, d.almoney, d.price, m.lsh, case when m.srclsh = :l0 and m.srctable = :t0 "
-                  "then 1 else 0 end, m.flag, coalesce(m.unlsh, ''), m.untable, d.zkMoney, m.orderdate "
-                  "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
-                  "where (m.srclsh = :l and m.srctable = :t and m.sllx = :d)";
-    db::Params p{{"l0", lsh.trimmed()}, {"t0", table}, {"l", lsh.trimmed()}, {"t", table}, {"d", -sign}};
-    if (!adj.reverse) {
-        sql += " or (m.unlsh = :l2 and m.untable = :t2)";
-        p.insert("l2", lsh.trimmed());
-        p.insert("t2", table);
-    }
-    db::Rows q = run.exec(sql, p);
+    db::Rows q = run.exec("select m.storeno, d.Matno, d.almoney, d.price, m.flag, coalesce(m.unlsh, '') "
+                          "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                          "where m.srclsh = :l and m.srctable = :t and m.sllx = :d",
+                          {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
     while (q.next()) {
         const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
         const Fixed amount = Fixed::fromVariant(q.value(2)), price = Fixed::fromVariant(q.value(3));
-        const bool counted = q.value(6).toString().trimmed() == QLatin1String("1");
-        const QString unlsh = q.value(7).toString().trimmed();
-        if (q.value(5).toInt() == 0) {
-            // Left by this document's un-audit under another: gone with it, taken out of the row
-            // where it is counted; for a row the document no longer moves, and a price without an
-            // amount (the other fills the row ahead of this one now), the other's own.
-            if (!moves.contains(k) || amount.isZero()) {
-                // The price before the row was first filled goes with this document again, should
-                // it fill the row now: its un-audit may have left the row at another.
-                if (amount.isZero() && moves.contains(k)) adj.firstBase[k] = counted ? price : Fixed::fromVariant(q.value(9));
-                adj.carriedLeft << q.value(4).toString();
-                continue;
-            }
-            adj.carriedBack << q.value(4).toString();
-            if (!counted) continue;
-            adj.undone[k] += amount;
-            adj.undonePrice[k] = price;
-            continue;
-        }
         adj.takenBack = true;
-        if (amount.isZero()) adj.base[k] = unlsh.isEmpty() || counted ? price : Fixed::fromVariant(q.value(9));
-        if (unlsh.isEmpty()) {   // this document's own
-            adj.undone[k] += amount;
-            adj.undonePrice[k] = price;
-        } else if (counted) {    // an un-audit: another's filed here, held until the audit again
-            adj.undone[k] += amount;
-            adj.toHold << Adjustments::Filed{.key = k, .amount = amount, .price = price, .unlsh = unlsh,
-                                             .untable = q.value(8).toString(), .day = q.value(10)};
-        } else {                 // the audit again: back in the row, counted as before
-            adj.undone[k] -= amount;
-            adj.undonePrice[k] = price;
-            adj.toRefile << Adjustments::Filed{.key = k, .amount = amount, .price = Fixed::fromVariant(q.value(9)),
-                                               .unlsh = unlsh, .untable = q.value(8).toString(), .day = q.value(10)};
-        }
+        if (amount.isZero()) adj.base[k] = price;
+        if (q.value(4).toString().trimmed() != QLatin1String("1")) continue;
+        adj.undone[k] += amount;
+        if (q.value(5).toString().trimmed().isEmpty()) adj.undonePrice[k] = price;
     }
     q.finish();
 }
@@ -108,6 +63,14 @@ void stampAudit(const Runner& run, const LineTable& t, const QString& lsh)
 }
 
 namespace {
+// Whether the lines (alias a) of one document move a row: its pieces, or where the lines carry
+// the amount, an amount without pieces (a revaluation of profit and loss lines).
+QString movesRow(const LineTable& t, const QString& a)
+{
+    return t.lineAmounts ? QStringLiteral("(sum(%1.hsnum) <> 0 or sum(%1.almoney) <> 0)").arg(a)
+                         : QStringLiteral("sum(%1.hsnum) <> 0").arg(a);
+}
+
 // Each line table the postings read, once (the sales notes' table serves two documents), and
 // whether it is the transfer's, which moves a row on either of its warehouses.
 template <class F>
@@ -132,7 +95,7 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
                              .arg(QLatin1String(t.name), QLatin1String(t.head))
                     + (transfer ? "(h.storeno = :s or h.storeRno = :s) and h.storeno <> h.storeRno" : "h.storeno = :s")
                     + " and h.lsh in (select d.lsh from " + QLatin1String(t.name)
-                    + " d where d.Matno = :m group by d.lsh having sum(d.hsnum) <> 0)"
+                    + " d where d.Matno = :m group by d.lsh having " + movesRow(t, "d") + ")"
                     + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
                     + " and h.orderdate > :after";
         });
@@ -178,8 +141,8 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
                                  .arg(QLatin1String(t.name), QLatin1String(t.head), side)
                         + (transfer ? " and h.storeno <> h.storeRno" : "")
                         + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt)").arg(QLatin1String(t.name))
-                        + " and h.orderdate > :after and (select sum(e.hsnum) from " + QLatin1String(t.name)
-                        + " e where e.Matno = d.Matno and e.lsh = d.lsh) <> 0" + probed + ")";
+                        + " and h.orderdate > :after and exists (select 1 from " + QLatin1String(t.name)
+                        + " e where e.Matno = d.Matno and e.lsh = d.lsh group by e.lsh having " + movesRow(t, "e") + ")" + probed + ")";
         });
         return "select k.ks, k.km from (select distinct " + db::listCode("v.c0") + " ks, " + db::listCode("v.c1")
             + " km from " + db::rowListTable(":rows", 2) + " v) k where " + moved.join(" or ");
@@ -212,43 +175,26 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
                     "and sllx = :d)", src);
         run.execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t and sllx = :d", src);
     }
-    for (const QString& h : adj.carriedLeft)
-        run.execute("update Mat_KCTZmt set unlsh = '', untable = '' where lsh = :h", {{"h", h}});
-    for (const QString& h : adj.carriedBack) {
-        run.execute("delete from Mat_KCTZdt where lsh = :h", {{"h", h}});
-        run.execute("delete from Mat_KCTZmt where lsh = :h", {{"h", h}});
-    }
-    // price: the row's price before the posting, for the posting that takes it back; kept: a
-    // held record's price as filed, for the audit that files it again.
     struct Record {
         QString store, srclsh;
         const LineTable* src;
         int sllx;
-        bool counted;
         QString unlsh, untable;
         QVariant day;
         QString matno;
-        Fixed amount, price, kept;
+        Fixed amount, price;
     };
     const auto write = [&](const Record& r) {
         const QString own = freeNumber(run, r.srclsh, *r.src, r.store, r.sllx);
         run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
-                    "values(:o, :day, :s, :f, :l, :t, :d, :u, :ut)",
-                    {{"o", own}, {"day", r.day}, {"s", r.store}, {"f", r.counted ? "1" : "0"}, {"l", r.srclsh},
-                     {"t", QString::fromLatin1(r.src->name)}, {"d", r.sllx}, {"u", r.unlsh}, {"ut", r.untable}});
+                    "values(:o, :day, :s, '1', :l, :t, :d, :u, :ut)",
+                    {{"o", own}, {"day", r.day}, {"s", r.store}, {"l", r.srclsh}, {"t", QString::fromLatin1(r.src->name)},
+                     {"d", r.sllx}, {"u", r.unlsh}, {"ut", r.untable}});
         run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
-                    "values(:o, :m, 0, 0, :p, :a, :k, :f)",
-                    {{"o", own}, {"m", r.matno}, {"p", r.price.toVariant()}, {"a", r.amount.toVariant()},
-                     {"k", r.kept.toVariant()}, {"f", r.counted ? "1" : "0"}});
+                    "values(:o, :m, 0, 0, :p, :a, 0, '1')",
+                    {{"o", own}, {"m", r.matno}, {"p", r.price.toVariant()}, {"a", r.amount.toVariant()}});
     };
     const QString self = lsh.trimmed();
-    for (const Adjustments::Filed& f : adj.toHold)
-        write({.store = f.key.store, .srclsh = self, .src = &t, .sllx = sign, .counted = false, .unlsh = f.unlsh,
-               .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount,
-               .price = adj.priceBefore.value(f.key), .kept = f.price});
-    for (const Adjustments::Filed& f : adj.toRefile)
-        write({.store = f.key.store, .srclsh = self, .src = &t, .sllx = sign, .counted = true, .unlsh = f.unlsh,
-               .untable = f.untable, .day = f.day, .matno = f.key.matno, .amount = f.amount, .price = f.price});
     if (adj.prior.isEmpty() && adj.carried.isEmpty()) return;
     const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", self}});
     // The rows some audited document still moves, found at once: only those are looked at one by one.
@@ -275,8 +221,7 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
         // Dated as the later of the two: that period stays open as long as either document's
         // next step can take it back.
         const QDate own = db::toDate(day);
-        write({.store = k.store, .srclsh = c->lsh, .src = c->table, .sllx = c->table->audit, .counted = true,
-               .unlsh = self, .untable = QString::fromLatin1(t.name),
+        write({.store = k.store, .srclsh = c->lsh, .src = c->table, .sllx = c->table->audit, .unlsh = self, .untable = QString::fromLatin1(t.name),
                .day = c->day.isValid() && (!own.isValid() || c->day > own) ? QVariant(db::dateText(c->day)) : day,
                .matno = k.matno, .amount = amount, .price = price});
         return true;
@@ -308,14 +253,24 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
 }
 
 namespace {
+// The records of some rows (bound into p), for a CTE.
+QString recordsSql(const QList<Key>& keys, db::Params& p)
+{
+    const KeysMatch k = keysMatch(keys, "m.storeno", "d.Matno", "rows", p);
+    return "select m.lsh, m.flag, m.srclsh, m.srctable, m.storeno, d.Matno, d.almoney, lower(m.srctable) st "
+           "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where " + orTrue(k.where);
+}
+}
+
+namespace {
 // Each line table a record's filer may be in, with the side of its header that moves a row (a
-// transfer's two): the table, that side's column, the header table, whether it is the transfer's.
+// transfer's two): the table, that side's column, whether it is the transfer's.
 template <class F>
 void eachFilerSide(F f)
 {
     eachLineTable([&](const LineTable& each, bool transfer) {
         for (const QString& store : transfer ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"})
-            f(QString(QLatin1String(each.name)), store, each.head, transfer);
+            f(each, store, transfer);
     });
 }
 }
@@ -323,17 +278,15 @@ void eachFilerSide(F f)
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                 const std::function<void()>& beforeChange, std::optional<AdjustmentsKept>* standing)
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
 {
     if (keys.isEmpty()) return;
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
     // statement: most rows have no record at all, or records their filer still moves, and no
-    // record is read out for them. The same statement tells the records as adjustmentsKept()
-    // does: the posting keeps them so when none goes, and they are looked up once.
+    // record is read out for them.
     db::Params p{{"x", lsh.trimmed()}, {"xt", QString::fromLatin1(t.name)}, {"after", db::dateText(QDate(1900, 1, 1))}};
-    const QString records = keptRecordsSql(keys, p);
+    const QString records = recordsSql(keys, p);
     // The records of a row (by alias a) whose counted ones add up to nothing.
     const auto unmovedOf = [](const QString& a) {
         return db::dialect::figureTotal("case when " + a + ".flag = '1' then coalesce(" + a + ".almoney, 0) else 0 end") + " = 0";
@@ -353,9 +306,9 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
                              transfer ? QStringLiteral("(h.storeno = f.storeno or h.storeRno = f.storeno)")
                                       : QStringLiteral("h.storeno = f.storeno"),
                              name.toLower(), name, transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString());
-            moves << QStringLiteral("(l.st = '%2' and (select sum(e.hsnum) from %1 e where e.Matno = r.Matno "
-                                    "and e.lsh = l.hl) <> 0)")
-                         .arg(name, name.toLower());
+            moves << QStringLiteral("(l.st = '%2' and exists (select 1 from %1 e where e.Matno = r.Matno "
+                                    "and e.lsh = l.hl group by e.lsh having %3))")
+                         .arg(name, name.toLower(), movesRow(each, "e"));
         });
         // u: the rows with a record no live filer moves. Mostly none: then nothing is grouped.
         const QString moved = "exists (select 1 from l where l.srclsh = r.srclsh and l.st = r.st and l.storeno = r.storeno "
@@ -370,14 +323,15 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
         // matched folded, as plain bytes: sorting and hashing them as citext costs more.
         const auto folded = [](const QString& c) { return "lower(cast(" + c + " as text)) collate \"C\""; };
         QStringList moved;
-        eachFilerSide([&](const QString& name, const QString& store, const char* head, bool transfer) {
+        eachFilerSide([&](const LineTable& each, const QString& store, bool transfer) {
+            const QString name = QLatin1String(each.name);
             moved << QStringLiteral("select %5 l, '%4' st, %6 s, %7 g from %2 h join %1 e on e.lsh = h.lsh "
                                     "where h.lsh in (select f.srclsh from f where f.st = '%4') and h.flag = '1' "
                                     "and not (h.lsh = :x and '%1' = :xt) and h.orderdate > :after%3 "
-                                    "group by 1, 3, 4 having sum(e.hsnum) <> 0")
-                         .arg(name, QLatin1String(head),
+                                    "group by 1, 3, 4 having %8")
+                         .arg(name, QLatin1String(each.head),
                               transfer ? QStringLiteral(" and h.storeno <> h.storeRno") : QString(), name.toLower(),
-                              folded("h.lsh"), folded(store), folded("e.Matno"));
+                              folded("h.lsh"), folded(store), folded("e.Matno"), movesRow(each, "e"));
         });
         // f: each filer once, so that its header is matched once, not against every record.
         cleared = "with r as materialized (" + records + "), f as materialized (select distinct srclsh, st from r), "
@@ -394,14 +348,12 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     if (db::engine() == db::Engine::PostgreSQL)
         plans = run.scalar("select current_setting('plan_cache_mode') || left(set_config('plan_cache_mode', "
                            "'force_generic_plan', true), 0)").toString();
-    db::Rows q = run.exec(cleared + " union all " + keptRecordsArms(), p);
+    db::Rows q = run.exec(cleared, p);
     QList<Key> rest;
-    AdjustmentsKept now;
     {
         QHash<QString, const Key*> asked;
         for (const Key& key : keys) asked.insert(key.folded, &key);
         while (q.next()) {
-            if (readKept(q, now)) continue;
             const Key found = keyOf(q.value(1).toString().trimmed(), q.value(2).toString().trimmed());
             const Key* key = asked.value(found.folded);
             rest << (key ? *key : found);
@@ -409,16 +361,12 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
         q.finish();
     }
     if (!plans.isEmpty()) run.scalar("select set_config('plan_cache_mode', :m, true)", {{"m", plans}});
-    keptRead(now);
-    if (standing) *standing = now;
     if (rest.isEmpty()) return;
     const QSet<QString> carried = carriedKeys(run, t, lsh, rest, {});
     QList<Key> drop;
     for (const Key& key : rest)
         if (!carried.contains(key.folded)) drop << key;
     if (drop.isEmpty()) return;
-    if (standing) standing->reset();
-    beforeChange();
     db::Params droppedRows;
     const KeysMatch d = keysMatch(drop, "m.storeno", "d.Matno", "rows", droppedRows);
     const QString joined = d.join + " where " + orTrue(d.where);
@@ -443,104 +391,6 @@ void dropEmptyHeads(const Runner& run, const QStringList& heads)
                 {{"rows", db::rowList(list)}});
 }
 
-void putAdjustments(const Runner& run, const QStringList& records)
-{
-    if (records.isEmpty()) return;
-    QList<QStringList> heads, lines;
-    QSet<QString> seen;
-    for (const QString& r : records) {
-        const QStringList f = r.split(QChar(0x1f));
-        if (!seen.contains(f[0].toCaseFolded())) {
-            seen << f[0].toCaseFolded();
-            heads << QStringList{f[0], f[1], f[2], f[3], f[4], f[5], QString::number(f[6].toInt()), f[7], f[8]};
-        }
-        QStringList line{f[0], f[9]};
-        for (int c = 10; c <= 14; ++c) line << Fixed::fromString(f[c]).toString(4);
-        line << f[15];
-        lines << line;
-    }
-    run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
-                "select v.c0, " + db::listDate("v.c1") + ", v.c2, v.c3, v.c4, v.c5, cast(v.c6 as integer), v.c7, v.c8 from "
-                    + db::rowListTable(":rows", 9) + " v where not exists (select 1 from Mat_KCTZmt x where x.lsh = "
-                    + db::listCode("v.c0") + ")",
-                {{"rows", db::rowList(heads)}});
-    run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) select v.c0, v.c1, "
-                "cast(v.c2 as numeric), cast(v.c3 as numeric), cast(v.c4 as numeric), cast(v.c5 as numeric), "
-                "cast(v.c6 as numeric), v.c7 from " + db::rowListTable(":rows", 8) + " v order by v.n",
-                {{"rows", db::rowList(lines)}});
-}
-
-// The adjustments of some stock rows, a text per line with its header; with digest, also
-// adjustmentsKept()'s digest of them from the same statement.
-QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys, QString* digest)
-{
-    QList<Adjusted> out;
-    if (keys.isEmpty()) return out;
-    db::Params p;
-    static const QString columns = "r.lsh, r.orderdate, r.storeno, r.flag, r.srclsh, r.srctable, r.sllx, r.unlsh, "
-                                   "r.untable, r.Matno, r.hsnum, r.num, r.price, r.almoney, r.zkMoney, r.dflag";
-    QString sql = "with r as " + QString(digest ? "materialized " : "") + "(" + keptRecordsSql(keys, p) + ") select 1, "
-        + columns + " from r";
-    if (digest)
-        sql += " union all select 0, (select " + keptRecordsDigest() + " from r)" + QString(", null").repeated(15);
-    db::Rows q = run.exec(sql, p);
-    // Most records of a posting share their date: read once.
-    QString dayRead, dayText;
-    QStringList f;
-    f.reserve(16);
-    while (q.next()) {
-        if (q.value(0).toInt() == 0) {
-            *digest = q.value(1).toString();
-            continue;
-        }
-        f.clear();
-        Adjusted r;
-        for (int c = 0; c < 16; ++c) {
-            const int col = c + 1;
-            if (c >= 10 && c <= 14) {
-                const Fixed v = Fixed::fromVariant(q.value(col));
-                if (c == 13) r.almoney = v;
-                f << v.toString();
-            } else if (c == 1) {
-                const QVariant day = q.value(col);
-                if (day.isNull()) {
-                    f << QString();
-                    continue;
-                }
-                if (const QString raw = day.toString(); raw != dayRead || dayText.isNull()) {
-                    dayRead = raw;
-                    dayText = db::dateText(db::toDate(day));
-                }
-                f << dayText;
-            } else {
-                f << q.value(col).toString().trimmed();
-            }
-        }
-        r.key = keyOf(f[2], f[9]);
-        r.counted = f[3] == QLatin1String("1");
-        r.src = f[4];
-        r.srcTable = f[5];
-        r.text = f.join(QChar(0x1f));
-        out << std::move(r);
-    }
-    q.finish();
-    return out;
-}
-
-QStringList textsOf(const QList<Adjusted>& records)
-{
-    QStringList out;
-    out.reserve(records.size());
-    for (const Adjusted& r : records) out << r.text;
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys, QString* digest)
-{
-    return textsOf(readAdjustments(run, keys, digest));
-}
-
 } // namespace proc::posting
 
 namespace proc {
@@ -557,14 +407,8 @@ QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh
     const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(table->name)}};
     const QString own = "select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t";
     const QString renamed = "'TZ-' || " + db::dialect::castText("Mat_KCTZmt.ord");
-    const QString held = "select lsh from Mat_KCTZmt where flag = '0' and ((srclsh = :l and srctable = :t) "
-                         "or (unlsh = :l and untable = :t))";
-    return {{.sql = "delete from Mat_KCundo where lsh = :l and srctable = :t", .params = src},
-            // Its own held aside and its remainders held by others go; those counted under documents
-            // still audited become theirs.
-            {.sql = "delete from Mat_KCTZdt where lsh in (" + held + ")", .params = src},
-            {.sql = "delete from Mat_KCTZmt where lsh in (" + held + ")", .params = src},
-            {.sql = "update Mat_KCTZmt set unlsh = '', untable = '' where unlsh = :l and untable = :t", .params = src},
+    // Its remainders counted under documents still audited become theirs.
+    return {{.sql = "update Mat_KCTZmt set unlsh = '', untable = '' where unlsh = :l and untable = :t", .params = src},
             {.sql = "delete from Mat_KCTZdt where almoney = 0 and lsh in (" + own + ")", .params = src},
             {.sql = "delete from Mat_KCTZmt where srclsh = :l and srctable = :t "
                     "and not exists (select 1 from Mat_KCTZdt d where d.lsh = Mat_KCTZmt.lsh)",

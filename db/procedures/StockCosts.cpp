@@ -189,16 +189,16 @@ std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, c
     return held / -qty;
 }
 
-// The price of a row an un-audit empties: its carry-over's when nothing else moves it since; else,
-// where a remainder tells that documents moved the row after this one, the last one's, also for
-// what came in at the row's cost (a later audit of it costs it at the price the others leave, as
-// its audit after theirs would); else nothing (emptied exactly, the un-audit undid the last move
-// and the row is as that move found it).
+// The price of a row an un-audit empties, as the documents still audited leave it: its
+// carry-over's when nothing else moves it since; else the price the last of them that moves it
+// emptied it at (its move and the adjustments filed under it, this un-audit's remainder too);
+// else nothing, and the row takes the price it had before this document filled it.
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                     Fixed pending, CarriedOver& known)
 {
     if (const std::optional<Fixed> p = carriedOverPrice(run, self, lsh, row, known)) return p;
-    if (pending.isZero()) return std::nullopt;
+    if (!known.others) known.others = carriedKeys(run, self, lsh, known.keys, {});
+    if (!known.others->contains(row.folded)) return std::nullopt;
     return emptiedRowPrice(run, self, lsh, row, pending);
 }
 

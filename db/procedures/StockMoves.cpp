@@ -183,7 +183,7 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
 // The document's moves in one warehouse and their stock rows, locked as lockRows locks them, by
 // one statement: the lines (first column 0) and the rows (1), matched here.
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows, QList<DocLine>* seen)
+                                QMap<Key, Row>& rows)
 {
     // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney.
     const QString sql = madeOnce("linesLocked " + QLatin1String(table.name) + db::dialect::forUpdate(), [&] {
@@ -208,7 +208,6 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
         if (table.keepsMoved)
             if (const QVariant v = q.value(5); !v.isNull()) taken = Fixed::fromVariant(v);
         addLine(out, table, key, hsnum, almoney, ord, taken);
-        if (seen) *seen << DocLine{.ord = ord, .matno = key.matno, .hsnum = hsnum, .almoney = almoney, .cbmoney = taken};
     }
     q.finish();
     return out;
@@ -310,16 +309,13 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     move.reserve(n);
     was.reserve(n);
     {
-        // Every move has its row (made above). The prices before are asked only for the records
-        // held aside (recordAdjustments()).
-        const bool pricesAsked = !adj.toHold.isEmpty();
+        // Every move has its row (made above).
         auto r = rows.cbegin();
         for (auto m = moves.cbegin(); m != moves.cend(); ++m) {
             r = seekRow(r, rows.cend(), m.key());
             keys << &m.key();
             move << &*m;
             was << *r;
-            if (pricesAsked) adj.priceBefore.insert(adj.priceBefore.cend(), m.key(), r->price);
         }
     }
     // A row an older version left unsettled is settled before the move, so that what comes in
@@ -369,9 +365,7 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         if (adj.reverse && adj.base.contains(k)) adj.carried[k] = adj.base.value(k);
         // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
         if (!adjusted[i].isZero() || (!adj.reverse && was[i].num.isZero() && !r.num.isZero()))
-            adj.prior[k] = was[i].num.isZero() && adj.firstBase.contains(k) ? adj.firstBase.value(k)
-                           : was[i].exists                                    ? was[i].price
-                                                                              : r.price;
+            adj.prior[k] = was[i].exists ? was[i].price : r.price;
     }
     // Nothing is written that its column does not hold.
     for (qsizetype i = 0; i < n; ++i) {

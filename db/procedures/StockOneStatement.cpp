@@ -62,13 +62,6 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
         // whose price the step-by-step posting records for the un-audit.
         + " and not exists (select 1 from Mat_KCTZmt x where x.srclsh = (select lsh from p) and x.srctable = '"
         + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
-        // The opposite posting kept for its exact undo.
-        + " and not exists (select 1 from Mat_KCundo x where x.lsh = (select lsh from p) and x.srctable = '"
-        + QLatin1String(t.name) + "' and x.sllx = " + QString::number(-sign) + ")"
-        // An audit: what its un-audit filed under other documents.
-        + (sign == t.audit ? " and not exists (select 1 from Mat_KCTZmt x where x.unlsh = (select lsh from p) and x.untable = '"
-                                 + QLatin1String(t.name) + "')"
-                           : QString())
         + (sign == t.audit ? " and not exists (select 1 from c where num = 0 and qty > 0)"
                            // An un-audit that empties a row: its price is found step by step.
                            : " and not exists (select 1 from n where nn = 0)")
@@ -92,13 +85,6 @@ QString serverPostingSql(const LineTable& t, int sign, bool undo)
                  " sum(share) over (partition by matno) others from part) p where (select yes from ok) and d.ord = p.ord"
                  " returning d.ord, d.cbmoney)";
     }
-    // What other documents kept of their postings holds only while nothing else moves their rows:
-    // every kept line of each other document with a kept line on a row written here goes, as
-    // forgetOthersKept() does, in this statement rather than a second one.
-    sql += ", fo as (delete from Mat_KCundo where (select yes from ok) and not (lsh = (select lsh from p) and srctable = '"
-        + QLatin1String(t.name) + "') and ord in (select o.ord from Mat_KCundo o join (select distinct x.lsh, x.srctable"
-          " from u join Mat_KCundo x on x.storeno = u.storeno and x.matno = CAST(btrim(CAST(u.matno AS text)) AS citext)) k"
-          " on o.lsh = k.lsh and o.srctable = k.srctable))";
     // Its place in the order of audits, taken once the rows are locked (ok has read them).
     if (sign == t.audit)
         sql += ", st as (update " + QLatin1String(t.head) + " h set auditno = " + nextAuditNo()

@@ -14,8 +14,8 @@
 #include <optional>
 
 // The parts of the stock procedures of Stock.h, shared by their files: moves (StockMoves.cpp),
-// costs (StockCosts.cpp), adjustments (StockAdjustments.cpp), undoing a posting (StockUndo.cpp)
-// and the one-statement posting of PostgreSQL (StockOneStatement.cpp).
+// costs (StockCosts.cpp), adjustments (StockAdjustments.cpp) and the one-statement posting of
+// PostgreSQL (StockOneStatement.cpp).
 namespace proc::posting {
 
 // Statements run on the shared connection or on the caller's own, bound alike.
@@ -112,26 +112,11 @@ struct Adjustments {
     bool takenBack = false; // the opposite posting left records to delete
     QMap<Key, Fixed> undone, undonePrice;
     QMap<Key, Fixed> made, prior;
-    QMap<Key, Fixed> priceBefore;   // each moved row's price before this posting
     // A row's price before it was filled from empty, from the records without an amount this
     // posting takes back (base); on an un-audit that price handed on to an audited document that
     // moves the row (carried), so that whichever un-audit empties the row last gives it back.
     QMap<Key, Fixed> base, carried;
-    // An audit's: the price before the row was first filled, carried by its un-audit.
-    QMap<Key, Fixed> firstBase;
-    // Another document's un-audit remainder filed under this one (see loadTakenBack()).
-    struct Filed {
-        Key key;
-        Fixed amount, price;
-        QString unlsh, untable;
-        QVariant day;
-    };
-    QList<Filed> toHold, toRefile;
-    // An audit's: the records its un-audit filed under other documents, taken back with the
-    // others; those of a row the document no longer moves (edited since) are left to the
-    // document they are filed under.
-    QSet<QString> carriedBack, carriedLeft;
-    // An un-audit's: the price a row it empties would hold had the document never been audited
+    // An un-audit's: the price a row it empties holds as the documents still audited leave it
     // (nothing when that cannot be told).
     std::function<std::optional<Fixed>(const Key&, Fixed pending)> emptiedPrice;
 };
@@ -171,16 +156,8 @@ QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys);
 QString lockedRowsSql(const LineTable& table, bool twoStores = false);
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QStringList& stores,
               QMap<Key, Row>& rows);
-// A line of the document as a posting reads it.
-struct DocLine {
-    qint64 ord = 0;
-    QString matno;
-    Fixed hsnum, almoney;
-    std::optional<Fixed> cbmoney;
-};
-// seen: where given, every line read, for linesText().
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows, QList<DocLine>* seen = nullptr);
+                                QMap<Key, Row>& rows);
 // A map keyed like a posting's moves walked beside them: from r, the first entry not before k
 // (k's own where the map holds it). Each row is found by a step or two, not a look-up.
 template <class It>
@@ -236,6 +213,10 @@ struct CarriedOver {
     QSet<QString> read;              // warehouses (folded)
     QMap<QString, Fixed> price;      // folded keys
     QSet<QString> carried;           // moved since by another audited document
+    // The posting's rows and those of them another audited document moves, read at the first
+    // row emptied.
+    QList<Key> keys;
+    std::optional<QSet<QString>> others;
 };
 std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                       CarriedOver& known);
@@ -246,108 +227,22 @@ std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, co
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
-// Whether recordAdjustments() may write for this posting.
-bool changesAdjustments(const Adjustments& adj);
-void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-                   Adjustments& adj);
+void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj);
 // The order of audits: an audit takes the next number on its header (auditno) once all its rows
 // are locked (made ones too), so that of two documents moving a row the later audit holds the
-// larger number. An un-audit leaves it: the audit right after it, taking back exactly what it
-// did, takes its place again; any other audit takes a new one.
+// larger number. An un-audit leaves it until the next audit takes a new one.
 QString nextAuditNo();
 void stampAudit(const Runner& run, const LineTable& t, const QString& lsh);
 std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                  const QDate& after = {});
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
-// One record of a row's adjustments: its text as adjustmentsOf() gives it, and what the
-// posting asks of it.
-struct Adjusted {
-    Key key;
-    QString text;
-    bool counted = false;   // its header's flag is '1'
-    Fixed almoney;
-    QString src, srcTable;  // the document it is filed under
-};
-QList<Adjusted> readAdjustments(const Runner& run, const QList<Key>& keys, QString* digest = nullptr);
-// The texts of the records, in one order.
-QStringList textsOf(const QList<Adjusted>& records);
-QStringList adjustmentsOf(const Runner& run, const QList<Key>& keys, QString* digest = nullptr);
-// beforeChange: called once it is known that records go, before they do; standing: where given,
-// adjustmentsKept() of the keys as the records stand after it (none when some went).
-struct AdjustmentsKept;
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys,
-                 const std::function<void()>& beforeChange, std::optional<AdjustmentsKept>* standing = nullptr);
+// After an un-audit, the records of the rows no audited document moves any more go.
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after);
 // Headers of stock value adjustments left without lines go.
 void dropEmptyHeads(const Runner& run, const QStringList& heads);
-// Records as adjustmentsOf() gives them written back, their headers where missing.
-void putAdjustments(const Runner& run, const QStringList& records);
-
-// Undoing: a posting kept for its opposite right after it.
-QString rowText(const Row& r);
-QString movesText(const Move& m, int sign);
-// The same added to the end of a text.
-void appendRowText(QString& out, const Row& r);
-void appendMovesText(QString& out, const Move& m, int sign);
-void forgetKept(const Runner& run, const LineTable& t, const QString& lsh);
-void forgetOthersKept(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
-// The documents records are filed under, as filedAsThen() asks of them: each once.
-QStringList filedOf(const QStringList& adjustments);
-bool filedAsThen(const Runner& run, const QStringList& filed);
-// The adjustments of some rows as a posting keeps them where it left them as they were: a digest
-// of the records, equal only where they are, and what they are filed under (filedOf()).
-struct AdjustmentsKept {
-    QString digest;
-    QStringList filed;
-};
-AdjustmentsKept adjustmentsKept(const Runner& run, const QList<Key>& keys);
-QString adjustmentsDigest(const Runner& run, const QList<Key>& keys);
-// The pieces of adjustmentsKept() for a statement that asks more of the same records: the records
-// of the keys (bound into p) for a CTE named r, the arms of seven columns that tell them, and the
-// reading of those arms' rows (false: a row of another arm), made whole by keptRead().
-QString keptRecordsSql(const QList<Key>& keys, db::Params& p);
-QString keptRecordsArms();
-// The digest of the CTE r's records, as adjustmentsKept() tells it.
-QString keptRecordsDigest();
-bool readKept(const db::Rows& q, AdjustmentsKept& out);
-void keptRead(AdjustmentsKept& out);
-// What a posting kept: per row (in keys' order) what it moved and the row before and after it,
-// the rows' adjustments after it (before it only where it changed them) and the document's lines.
-struct KeptPosting {
-    QList<Key> keys;
-    // A text per row, in keys' order, the texts joined in one: a posting of many rows makes no
-    // text per row to keep them.
-    QString moves, before, after;
-    QStringList adjAfter;
-    std::optional<QStringList> adjBefore;
-    // The digest of the adjustments as the posting left them and the documents they are filed
-    // under (filedOf()); where the posting changed them, those filing the records before. Left as
-    // they were, they are kept only so: adjAfter and adjBefore are empty then. Empty: told by
-    // reading them (kept by an earlier version, or put back by an opposite posting).
-    QString adjDigest;
-    QStringList adjFiled;
-    QString lines;
-    bool hasLines = true;   // false: kept by an earlier version, without the lines
-};
-void writeKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const KeptPosting& kept);
-QString linesText(const Runner& run, const LineTable& t, const QString& lsh);
-// The same of lines already read.
-QString linesText(const LineTable& t, QList<DocLine> lines);
-// linesText() of lines already read, made at the first call only (most postings never ask).
-using LinesText = std::function<QString()>;
-LinesText linesOnce(const LineTable& t, QList<DocLine> lines);
-// before, after: the rows as the posting found and wrote them; adjBefore: the adjustments before
-// it, none when it changed none.
-// standing: adjustmentsKept() of the keys as they stand, when already known.
-void keepPosting(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-                 const QMap<Key, Row>& before, const QMap<Key, Row>& after,
-                 const std::optional<QStringList>& adjBefore, const LinesText& lines = {},
-                 const std::optional<AdjustmentsKept>& standing = std::nullopt);
-// lines: the document's lines (linesText()) as read under the rows' lock.
-bool undoKept(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-              const QMap<Key, Row>& rows, const LinesText& lines);
 
 // One statement: an audit posted by the PostgreSQL server at once.
 QString quotient4(const QString& x, const QString& y);

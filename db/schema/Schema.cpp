@@ -671,6 +671,12 @@ QList<Migration> migrations()
         {.number = 17, .statements = {}},   // the posted lines by goods and document (made before the migrations)
         {.number = 18,   // PostgreSQL: room on the pages of the stock rows and the member cards
          .statements = {roomForRewrites("mat_kc"), roomForRewrites("Vip_Cardinfo")}},
+        {.number = 19,   // a posting follows from the rows, the documents and the counted adjustments
+                         // alone: what earlier postings kept for their opposite, and adjustments held
+                         // aside uncounted, go
+         .statements = {"DELETE FROM Mat_KCundo",
+                        "DELETE FROM Mat_KCTZdt WHERE lsh IN (SELECT lsh FROM Mat_KCTZmt WHERE flag = '0')",
+                        "DELETE FROM Mat_KCTZmt WHERE flag = '0'"}},
         {.number = 20, .statements = {wideIdentities()}},   // PostgreSQL: numbers no desk can use up
         {.number = 21, .statements = {}},   // PostgreSQL: that room on the pages of the rows already there
     };

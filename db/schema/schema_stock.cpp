@@ -95,7 +95,8 @@ Part stockSchema()
     // Stock value adjustments, written by the stock procedures: what an emptied row or a row below
     // nothing held beyond its documents, taken out (a line per goods item, no quantity), with the
     // document, line table and direction that left it. unlsh/untable: the document whose un-audit
-    // left it on the audited document it is filed under; that document's next audit takes it back.
+    // left it on the audited document it is filed under; it goes with that document's un-audit, and
+    // the un-audited document's next audit takes it back.
     p.tables << Table{"Mat_KCTZmt",
                       kHeadCommon + ", srclsh {TEXT} DEFAULT '', srctable {TEXT} DEFAULT '', sllx {INT} NOT NULL DEFAULT 0"
                           ", unlsh {TEXT} DEFAULT '', untable {TEXT} DEFAULT ''",
@@ -107,9 +108,8 @@ Part stockSchema()
     p.tables << Table{"Mat_KCTZdt", kLineCommon,
                       {"CREATE INDEX ix_mat_kctzdt_lsh ON Mat_KCTZdt(lsh)", "CREATE INDEX ix_mat_kctzdt_matno ON Mat_KCTZdt(Matno)"},
                       {}};
-    // What the last step-by-step posting of a document did to its stock rows and their adjustments
-    // (body: the rows and adjustments before and after, and the moves; a line per row it moved), so
-    // that the opposite posting right after it puts them back exactly as they were.
+    // What earlier versions kept of a document's posting for its opposite; no longer written (an
+    // upgrade empties it).
     p.tables << Table{"Mat_KCundo",
                       "ord {ID}, lsh {TEXT} NOT NULL, srctable {TEXT} NOT NULL, sllx {INT} NOT NULL, "
                       "storeno {TEXT} NOT NULL, matno {TEXT} NOT NULL, body {TEXT}",

@@ -545,32 +545,39 @@ private slots:
         QTest::addColumn<QList<LineIn>>("stock");   // warehouse 01: goods, quantity, worth
         QTest::addColumn<QList<LineIn>>("lines");
         QTest::addColumn<QList<int>>("moves");      // the directions posted in turn
+        QTest::addColumn<QString>("filed");         // a record filed under another document first
         const QList<LineIn> g1g2{{"G1", 7, 100}, {"G2", 3, 10}};
         QTest::newRow("sale, three lines of one item") << "Mat_Xchudt" << g1g2
-            << QList<LineIn>{{"G1", 1.5, 15}, {"G1", 2.25, 22.5}, {"G2", 1, 9.99}, {"G1", 1, 10}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 1.5, 15}, {"G1", 2.25, 22.5}, {"G2", 1, 9.99}, {"G1", 1, 10}} << QList<int>{-1, 1} << QString();
         QTest::newRow("sale empties the row over two lines") << "Mat_Xchudt" << QList<LineIn>{{"G1", 3, 9.99}}
-            << QList<LineIn>{{"G1", 1.5, 5}, {"G1", 1.5, 5}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 1.5, 5}, {"G1", 1.5, 5}} << QList<int>{-1, 1} << QString();
         QTest::newRow("sale of two spellings") << "Mat_Xchudt" << QList<LineIn>{{"G1", 10, 99.99}}
-            << QList<LineIn>{{"G1", 4, 40}, {"g1", 2.5, 25}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 4, 40}, {"g1", 2.5, 25}} << QList<int>{-1, 1} << QString();
         QTest::newRow("sale with a line taken back") << "Mat_Xchudt" << QList<LineIn>{{"G1", 5, 49.95}}
-            << QList<LineIn>{{"G1", 3, 29.97}, {"G1", -1, -9.99}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 3, 29.97}, {"G1", -1, -9.99}} << QList<int>{-1, 1} << QString();
         QTest::newRow("un-audit with nothing recorded") << "Mat_Xchudt" << QList<LineIn>{{"G1", 2, 19.98}}
-            << QList<LineIn>{{"G1", 1.5, 14.99}} << QList<int>{1};
+            << QList<LineIn>{{"G1", 1.5, 14.99}} << QList<int>{1} << QString();
         QTest::newRow("member return") << "Mat_Xthdt" << g1g2 << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 1, 3.33}}
-            << QList<int>{1, -1};
+            << QList<int>{1, -1} << QString();
         QTest::newRow("receipt") << "Mat_RKdt" << QList<LineIn>{{"G1", 3, 10}, {"G2", 1, 0.33}}
-            << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 2, 0.67}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 2, 0.67}} << QList<int>{1, -1} << QString();
         QTest::newRow("receipt lines that cancel in quantity") << "Mat_RKdt" << QList<LineIn>{{"G1", 4, 10}}
-            << QList<LineIn>{{"G1", 1, 3}, {"G1", -1, -2}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", 1, 3}, {"G1", -1, -2}} << QList<int>{1, -1} << QString();
         QTest::newRow("purchase return") << "Mat_THdt" << QList<LineIn>{{"G1", 3, 10}}
-            << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{-1, 1} << QString();
         QTest::newRow("profit and loss, signed lines") << "Mat_SYdt" << QList<LineIn>{{"G1", 10, 33.33}}
-            << QList<LineIn>{{"G1", -1.5, -5}, {"G1", 0.5, 1.67}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", -1.5, -5}, {"G1", 0.5, 1.67}} << QList<int>{1, -1} << QString();
         QTest::newRow("requisition") << "Mat_LLdt" << QList<LineIn>{{"G1", 9.5, 42.71}}
-            << QList<LineIn>{{"G1", 2, 8.99}} << QList<int>{-1, 1};
+            << QList<LineIn>{{"G1", 2, 8.99}} << QList<int>{-1, 1} << QString();
         QTest::newRow("material return") << "Mat_TLdt" << QList<LineIn>{{"G1", 1, 0.01}}
-            << QList<LineIn>{{"G1", 1.5, 9.99}} << QList<int>{1, -1};
+            << QList<LineIn>{{"G1", 1.5, 9.99}} << QList<int>{1, -1} << QString();
+        // An earlier un-audit's remainder filed under a sale still audited is that sale's: the
+        // audit again posts as any other.
+        QTest::newRow("receipt whose un-audit left a remainder under a sale") << "Mat_RKdt"
+            << QList<LineIn>{{"G1", 3, 10}} << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{1, -1}
+            << QString("G1 1.00");
     }
+
     void oneStatementAgreesWithStepByStep()
     {
         if (!qrtest::onPostgres()) QSKIP("the one statement: PostgreSQL round");
@@ -578,6 +585,15 @@ private slots:
         QFETCH(QList<LineIn>, stock);
         QFETCH(QList<LineIn>, lines);
         QFETCH(QList<int>, moves);
+        QFETCH(QString, filed);
+        if (!filed.isEmpty()) {
+            db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
+                        "values('X1-01-A1', '2026-02-10', '01', '1', 'X1', 'Mat_Xchudt', -1, 'D1', :t)",
+                        {{"t", table}});
+            db::execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
+                        "values('X1-01-A1', :m, 0, 0, 0, :a, 0, '1')",
+                        {{"m", filed.section(' ', 0, 0)}, {"a", Fixed::fromString(filed.section(' ', 1)).toVariant()}});
+        }
         for (const LineIn& s : stock)
             db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', :m, :n, :p, :a)",
                         {{"m", s.matno}, {"n", s.hsnum},
@@ -647,31 +663,6 @@ private slots:
         QCOMPARE(got, found);
     }
 
-    // What a document kept for its exact undo holds only while nothing else moves its rows: another
-    // document's posting of one of them drops all it kept (its other rows too), and nothing kept
-    // on rows that posting does not move. On PostgreSQL the sale posts through its one statement.
-    void postingForgetsWhatOthersKeptOnItsRows()
-    {
-        for (const char* g : {"G1", "G2", "G3"}) setStock("01", g, 10, 3);
-        addLines("Mat_RKdt", "R1", {{.matno = "G1", .hsnum = 2, .almoney = 7.98}, {.matno = "G2", .hsnum = 1.5, .almoney = 3.33}});
-        addLines("Mat_RKdt", "R2", {{.matno = "G3", .hsnum = 1, .almoney = 4.99}});
-        for (const char* r : {"R1", "R2"}) {
-            QCOMPARE(post("Mat_RKdt", r, "01", "1"), 1);
-            QCOMPARE(post("Mat_RKdt", r, "01", "-1"), 1);
-        }
-        const auto kept = [] {
-            QStringList out;
-            for (const QSqlRecord& r : db::records("select lsh, matno from Mat_KCundo order by lsh, matno"))
-                out << r.value(0).toString().trimmed() + " " + r.value(1).toString().trimmed();
-            return out;
-        };
-        QCOMPARE(kept(), (QStringList{"R1 G1", "R1 G2", "R2 G3"}));
-        addLines("Mat_Xchudt", "S1", {{.matno = "G1", .hsnum = 1, .almoney = 9.99}});
-        QCOMPARE(post("Mat_Xchudt", "S1", "01", -1), 1);
-        QCOMPARE(stockOf("01", "G1"), QString("9.00 3.00 27.00"));
-        QCOMPARE(kept(), QStringList{"R2 G3"});
-    }
-
     // An un-audit puts back what its audit kept only while the adjustment records the audit left
     // are as it left them. The transfer fills 02's emptied G1 row (price 6) from 01 and records
     // that price for its un-audit; a record changed since (its price now 7.5) is not the one
@@ -737,43 +728,6 @@ private slots:
         QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
         QCOMPARE(stockOf("02", "G1"), QString("0.00 6.00 0.00"));
         QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
-    }
-
-    // On PostgreSQL an un-audit that turns its audit's kept posting round writes the new version
-    // of each kept line beside the old one (their pages keep room for it), not a line and two
-    // index entries anew; so also in a database made before, once installed again. A transfer of
-    // 200 lines fills 02's emptied rows: its audit is kept, its un-audit turns that round.
-    void keptPostingTurnsRoundInPlace_data()
-    {
-        QTest::addColumn<bool>("older");
-        QTest::newRow("new database") << false;
-        QTest::newRow("made before") << true;
-    }
-    void keptPostingTurnsRoundInPlace()
-    {
-        if (!qrtest::onPostgres()) QSKIP("PostgreSQL's pages");
-        QFETCH(bool, older);
-        if (older) {
-            db::execute("alter table Mat_KCundo reset (fillfactor)");
-            schema::install();
-        }
-        QList<LineIn> lines;
-        for (int i = 1; i <= 200; ++i) {
-            const QString g = QStringLiteral("G%1").arg(i);
-            setStock("01", g, 10, 4);
-            setStock("02", g, 0, 6);
-            lines << LineIn{.matno = g, .hsnum = 1.5, .almoney = 1};
-        }
-        addLines("Mat_YKdt", "Y1", lines);
-        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
-        QCOMPARE(db::scalar("select count(*) from Mat_KCundo where lsh = 'Y1' and sllx = -1").toInt(), 400);
-        db::Transaction t;
-        QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
-        QCOMPARE(db::scalar("select count(*) from Mat_KCundo where lsh = 'Y1' and sllx = 1").toInt(), 400);
-        QCOMPARE(db::scalar("select pg_stat_get_xact_tuples_updated(cast('mat_kcundo' as regclass))").toInt(), 400);
-        QCOMPARE(db::scalar("select pg_stat_get_xact_tuples_hot_updated(cast('mat_kcundo' as regclass))").toInt(), 400);
-        t.commit();
-        QCOMPARE(stockOf("02", "G200"), QString("0.00 6.00 0.00"));
     }
 
     // Cash desks on one server: sales of the same goods from several connections at once, with

@@ -12,7 +12,7 @@
 // lines, which audited, every posting in its order) and what follows from it alone, never from
 // the program's functions: the rows as the documents' moves (at cost, the moving average worked
 // out here from the walk's own account of the row as each audit found it) and the counted
-// adjustments add up to them, each adjustment record and undo row as the documents it names stand, a row no
+// adjustments add up to them, each adjustment record as the documents it names stand, a row no
 // audited document moves as it started, a document that alone moves its rows as its lines give.
 namespace stockwalk {
 
@@ -104,12 +104,6 @@ struct Walk {
     QStringList stores{QStringLiteral("01"), QStringLiteral("02")};
     QMap<QString, Fig> start;
     QMap<QString, Typed> docs;
-    struct Posting {
-        QString lsh;
-        bool audit;
-        QStringList rows;
-    };
-    QList<Posting> postings;
     // Audited while no other audited document moved any of its rows.
     QSet<QString> clean;
     // What each audit of a document valued at cost moved into each row (negative: out of it),
@@ -155,9 +149,8 @@ struct Walk {
         return f;
     }
 
-    // What an audit of d takes out of a row's amount before it moves (added back: negative): the
-    // adjustments of its own un-audit go, those another's un-audit filed under it and its un-audit
-    // held aside come back, its un-audit's remainders filed under others go with it.
+    // What an audit of d takes out of a row's amount before it moves: the adjustments of its own
+    // un-audit go, and so do its un-audit's remainders filed under others.
     Fixed takenBack(const Typed& d, const QString& store) const
     {
         Fixed out;
@@ -172,8 +165,7 @@ struct Walk {
                 && r.value(4).toString().trimmed().compare(table, Qt::CaseInsensitive) == 0;
             const bool counted = r.value(5).toString().trimmed() == "1";
             const Fixed amount = stockfx::number(r.value(6));
-            if (under) out += r.value(3).toString().trimmed().isEmpty() || counted ? amount : -amount;
-            else if (itsRemainder && counted) out += amount;
+            if ((under || itsRemainder) && counted) out += amount;
         }
         return out;
     }
@@ -186,52 +178,14 @@ struct Walk {
         return Fixed::fromRaw(int64_t(exact < 0 ? -c : c) * (Fixed::Scale / 100));
     }
 
-    // The adjustments of a row and the documents they name as a posting finds them.
-    QString filedText(const QStringList& rows) const
-    {
-        QStringList out;
-        for (const QString& s : rows)
-            out << qrtest::rowsText("select m.lsh, m.flag, m.srclsh, m.sllx, coalesce(m.unlsh, ''), d.almoney, d.price from "
-                                    "Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh where m.storeno = :s order by m.lsh",
-                                    {{"s", s}});
-        return out.join("; ");
-    }
-    // An un-audit's rows' adjustments as it found them (naming documents) and left them.
-    struct Unaudit {
-        QString before, after;
-        QMap<QString, std::optional<Fixed>> price;   // each row's, as the walk knew it before
-    };
-    QString puttingBack;   // the audit being made is its un-audit undone
-    QMap<QString, Unaudit> unaudits;
-    QSet<QString> gone;   // documents deleted
-    void unauditing(const QString& lsh)
-    {
-        Unaudit& u = unaudits[lsh];
-        u.before = filedText(rowsOf(docs[lsh]));
-        u.price.clear();
-        for (const QString& s : rowsOf(docs[lsh])) u.price.insert(s, lastPrice.value(s, start.value(s).price));
-    }
+    void unauditing(const QString&) {}
 
-    // Before the program audits lsh: what the audit will move at cost, from the walk's account.
-    // An audit right after the document's own un-audit, nothing posted on its rows between, the
-    // adjustments as the un-audit left them and no document they named before it deleted since,
-    // puts back what it moved before.
+    // Before the program audits lsh: what the audit will move at cost, from the walk's account of
+    // the row as it stands, whatever the document moved before.
     void auditing(const QString& lsh)
     {
         const Typed& d = docs[lsh];
-        const QStringList rows = rowsOf(d);
-        int last = int(postings.size()) - 1;
-        while (last >= 0 && postings[last].lsh != lsh
-               && std::none_of(rows.begin(), rows.end(), [&](const QString& s) { return postings[last].rows.contains(s); }))
-            --last;
-        const auto asLeft = [&] {
-            const Unaudit u = unaudits.value(lsh);
-            return u.after == filedText(rows)
-                && std::none_of(gone.begin(), gone.end(), [&](const QString& g) { return u.before.contains("|" + g + "|"); });
-        };
-        const bool back = last >= 0 && postings[last].lsh == lsh && !postings[last].audit && asLeft();
-        puttingBack = back ? lsh : QString();
-        if (!atCost(d.kind) || (back && moved.contains(lsh))) return;
+        if (!atCost(d.kind)) return;
         QMap<QString, Fixed> out;
         bool known = true;
         Fixed given;
@@ -258,13 +212,9 @@ struct Walk {
     // After a posting: the price each of its rows holds in the walk's account.
     void priced(const QString& lsh, bool audit)
     {
-        const bool back = audit && puttingBack == lsh;
-        puttingBack.clear();
         for (const QString& s : rowsOf(docs[lsh])) {
             const Fig a = account(s);
             if (a.num > Fixed()) lastPrice[s] = a.money / a.num;
-            // Its un-audit undone: an emptied row as that un-audit found it.
-            else if (back) lastPrice[s] = unaudits.value(lsh).price.value(s);
             // Emptied by an un-audit with nothing audited left on it: the row as it started.
             else if (!audit) lastPrice[s] = moversOf(s).isEmpty() ? std::optional<Fixed>(start.value(s).price) : std::nullopt;
         }
@@ -284,45 +234,26 @@ struct Walk {
             if (d.audited && d.lsh != except && !netInto(d, store).isZero()) out << d.lsh;
         return out;
     }
-    // An audit right after the document's own un-audit, nothing posted on its rows between, puts
-    // back what was there before that un-audit: alone then only if it was alone before.
+    // A document audited while no other audited document moves its rows is alone on them.
     void posted(const QString& lsh, bool audit)
     {
         Typed& d = docs[lsh];
         d.audited = audit;
         const QStringList rows = rowsOf(d);
-        int last = int(postings.size()) - 1;
-        const auto touches = [&](const Posting& p) {
-            return p.lsh == lsh || std::any_of(rows.begin(), rows.end(), [&](const QString& s) { return p.rows.contains(s); });
-        };
-        while (last >= 0 && !touches(postings[last])) --last;
-        const bool backAtOnce = audit && last >= 0 && postings[last].lsh == lsh && !postings[last].audit;
-        postings << Posting{lsh, audit, rows};
         priced(lsh, audit);
-        if (!audit) {
-            unaudits[lsh].after = filedText(rows);
-            if (clean.remove(lsh)) cleanBeforeUnAudit << lsh;
-            else cleanBeforeUnAudit.remove(lsh);
-            return;
-        }
-        if (std::all_of(rows.begin(), rows.end(), [&](const QString& s) { return moversOf(s, lsh).isEmpty(); })
-            && (!backAtOnce || cleanBeforeUnAudit.contains(lsh)))
+        if (audit && std::all_of(rows.begin(), rows.end(), [&](const QString& s) { return moversOf(s, lsh).isEmpty(); }))
             clean << lsh;
         else
             clean.remove(lsh);
     }
-    QSet<QString> cleanBeforeUnAudit;
     // The lines saved again: the save forgets what the last audit moved.
     void edited(const QString& lsh) { moved.remove(lsh); }
     void removed(const QString& lsh)
     {
         docs.remove(lsh);
-        gone << lsh;
-        unaudits.remove(lsh);
         moved.remove(lsh);
         valuedUnknown.remove(lsh);
         clean.remove(lsh);
-        cleanBeforeUnAudit.remove(lsh);
     }
     const Typed* named(const QString& lsh, const QString& table) const
     {
@@ -402,8 +333,8 @@ struct Walk {
         }
 
         // (b) every adjustment record: no quantity, its line's flag its header's, named after the
-        // document it is filed under; counted under an audited document that moves its row, held
-        // under an un-audited one; the remainder of an un-audited document that still exists.
+        // document it is filed under; counted under an audited document that moves its row, none
+        // held aside; the remainder of a document that still exists.
         for (const Record& r : records) {
             const QString at = "adjustment " + r.lsh + " (" + r.flag + ", " + r.amount.toString() + "): ";
             if (!r.hasLine) {
@@ -423,37 +354,17 @@ struct Walk {
             if (r.flag == "1") {
                 if (!src->audited || !auditSide) out << at + "counted under " + r.srclsh + ", not audited";
                 if (netInto(*src, r.store).isZero()) out << at + "counted under " + r.srclsh + ", which does not move the row";
-            } else if (r.flag == "0") {
-                // Held aside by an un-audit for the next audit: another's remainder, or the
-                // document's own price of the row before it filled it (no amount).
-                if (src->audited || auditSide || (r.unlsh.isEmpty() && !r.amount.isZero()))
-                    out << at + "held under " + r.srclsh + " as it is not";
             } else {
                 out << at + "flag";
             }
             if (!r.unlsh.isEmpty()) {
                 const Typed* un = named(r.unlsh, r.untable);
                 if (!un) out << at + "the remainder of no document (" + r.unlsh + " " + r.untable + ")";
-                else if (un->audited) out << at + "the remainder of " + r.unlsh + ", audited";
             }
         }
 
-        // (c) an undo row: the last posting of its document, its row moved by no other since.
-        for (const QSqlRecord& u : db::records("select lsh, srctable, sllx, storeno, matno from Mat_KCundo")) {
-            const QString lsh = u.value(0).toString().trimmed(), store = u.value(3).toString().trimmed();
-            const QString at = "undo row " + lsh + " " + store + " " + u.value(2).toString() + ": ";
-            const Typed* d = named(lsh, u.value(1).toString());
-            if (!d) {
-                out << at + "of no document";
-                continue;
-            }
-            int last = int(postings.size()) - 1;
-            while (last >= 0 && postings[last].lsh != lsh) --last;
-            if (last < 0 || (u.value(2).toInt() == inward(d->kind)) != postings[last].audit || !postings[last].rows.contains(store))
-                out << at + "not its last posting";
-            for (int i = last + 1; i < postings.size(); ++i)
-                if (postings[i].rows.contains(store)) out << at + postings[i].lsh + " moved the row since";
-        }
+        // (c) nothing kept of a posting beside the documents and the counted records.
+        if (const int kept = db::scalar("select count(*) from Mat_KCundo").toInt()) out << QString::number(kept) + " undo rows";
 
         // (d) a row no audited document moves: as it started, nothing adjusting it.
         for (const QString& s : stores) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <QSet>
 #include <QRandomGenerator>
+#include <random>
 #include <QSqlRecord>
 
 // The movement rule against the stock procedures: whatever sequence of audits and un-audits of
@@ -341,8 +342,9 @@ private slots:
     // Documents that empty a row, audited, un-audited, audited again and deleted in a script of
     // steps ("aR" audits R, "uR" un-audits it, "dR" deletes it, "eR" makes its lines G2's). A step marked "=k" leaves every
     // stock row (num, price, alMoney) and every stock value adjustment exactly as step k left them
-    // (0: the start): an un-audit and the audit after it are each other's exact inverse, whatever
-    // ran before. A deletion moves no stock and leaves no adjustment naming the document; the
+    // (0: the start): an audit and the un-audit after it are each other's exact inverse, whatever
+    // ran before, and undone in any order the documents leave the start (an audit after an
+    // un-audit costs the document at the rows as they stand then). A deletion moves no stock and leaves no adjustment naming the document; the
     // reports agree with mat_kc after every step. A start may be a row as the previous version
     // left it (an emptied row holding a remainder, no adjustment), its document audited.
     void unAuditIsNeutral_data()
@@ -357,14 +359,14 @@ private slots:
         const QStringList oldLeft{"01 G1 0 3.3333 -73.34"};
         QTest::newRow("receipt un-audited after a sale at its cost")
             << one << QStringList() << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"}
-            << "aR aS uR aR=2 uR=3 aR=2 uS=1 uR=0 aS aR uS uR=0 aR aS uR uS aS=15 aR=14 uS uR=0 aR aS uR dR uS";
+            << "aR aS uR aR uR=3 aR uS=1 uR=0 aS aR uS uR=0 aR aS uR uS aS aR uS uR=0 aR aS uR dR uS";
         QTest::newRow("transfer in emptied again")
             << QStringList{"01 G1 3 4.1667 12.50", "02 G1 0 3.3300 0"} << QStringList()
             << QStringList{"Y transfer 01 1 0 02", "L loss 02 -1 -4.17"} << "aY uY=0 aY=1 uY=0 aY aL uL=5 uY=0";
         QTest::newRow("transfer un-audited after its goods were sold")
             << oneAndEmpty << QStringList()
             << QStringList{"Y transfer 01 1 0 02", "R receipt 02 1 5.00", "S sale 02 1 9.99"}
-            << "aY aR aS uY aY=3 uY=4 dY uS uR";
+            << "aY aR aS uY aY uY=4 dY uS uR";
         for (const char* kind : {"requisition 01 1 3.50", "loss 01 -1 -2.00", "return 01 1 3.00", "sale 01 1 9.99"})
             QTest::newRow(qPrintable(QStringLiteral("%1 empties, a receipt fills").arg(QString(kind).section(' ', 0, 0))))
                 << one << QStringList() << QStringList{"X " + QString(kind), "R receipt 01 1 5.00"}
@@ -372,7 +374,7 @@ private slots:
         QTest::newRow("member return un-audited after a receipt and a sale")
             << QStringList{"01 G1 0 3.0000 0"} << QStringList()
             << QStringList{"M mreturn 01 1 9.99", "R receipt 01 1 5.00", "S sale 01 1 9.99"}
-            << "aM aR aS uM aM=3 uM=4 aM=3 uS=2 uR=1 uM=0";
+            << "aM aR aS uM aM uM=4 aM uS uR uM=0";
         // Not in reverse order: the receipt is un-audited while a document that moved after it
         // stays audited, so the un-audit empties the row with a remainder. Undone in any order the
         // row comes back to the carry-over with no adjustment left; deleting the receipt first
@@ -380,13 +382,14 @@ private slots:
         for (const char* kind : {"sale 01 1 9.99", "requisition 01 1 3.50", "loss 01 -1 -3.50", "return 01 1 2.00"})
             QTest::newRow(qPrintable(QStringLiteral("receipt un-audited before the %1 after it").arg(QString(kind).section(' ', 0, 0))))
                 << one << QStringList() << QStringList{"R receipt 01 1 5.00", "X " + QString(kind)}
-                << "aR aX uR uX=0 aR aX uR aR=6 uX=5 uR=0 aR aX uR dR uX=0";
+                << "aR aX uR uX=0 aR aX uR aR uX=5 uR=0 aR aX uR dR uX=0";
         // The document that holds the receipt's remainder un-audited and audited again while the
-        // receipt stays un-audited: the remainder is held aside uncounted, then back as it was.
+        // receipt stays un-audited: the remainder goes with its un-audit, and the audit again costs
+        // it afresh.
         for (const char* kind : {"sale 01 1 9.99", "requisition 01 1 3.50", "return 01 1 2.00"})
             QTest::newRow(qPrintable(QStringLiteral("%1 after an un-audited receipt undone and redone").arg(QString(kind).section(' ', 0, 0))))
                 << one << QStringList() << QStringList{"R receipt 01 1 5.00", "X " + QString(kind)}
-                << "aR aX uR uX aX=3 aR=2 uX uR=0 aR aX uR uX dR aX uX=0";
+                << "aR aX uR uX aX aR uX uR=0 aR aX uR uX dR aX uX=0";
         QTest::newRow("sale holding an un-audited receipt's remainder deleted")
             << one << QStringList() << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99"}
             << "aR aS uR uS=0 dS aR=1 uR=0";
@@ -398,24 +401,24 @@ private slots:
         QTest::newRow("receipt un-audited before two documents after it")
             << QStringList{"01 G1 2 3.0000 6.00"} << QStringList()
             << QStringList{"R receipt 01 1 5.00", "S sale 01 1 9.99", "L loss 01 -1 -4.50", "Q requisition 01 1 1.00"}
-            << "aR aS aL uR uL uS=0 aR aS aL uR aR=9 uS uL uR=0 aR aS aQ uR uS uQ=0 aR aS aL uR dR uL uS=0";
+            << "aR aS aL uR uL uS=0 aR aS aL uR aR uS uL uR=0 aR aS aQ uR uS uQ=0 aR aS aL uR dR uL uS=0";
         QTest::newRow("transfer out un-audited before what was sold in")
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
-            << "aR aY aS uY uS uR=0 aR aY aS uY aY=9 uS uY uR=0 aR aY aS uY dY uS uR=0";
+            << "aR aY aS uY uS uR=0 aR aY aS uY aY uS uY uR=0 aR aY aS uY dY uS uR=0";
         QTest::newRow("receipt un-audited before a transfer out after it")
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 01 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
-            << "aR aY uR uY=0 aR aY aS uR aR=7 uS uY uR=0 aR aY uR dR uY=0";
+            << "aR aY uR uY=0 aR aY aS uR aR uS uY uR=0 aR aY uR dR uY=0";
         QTest::newRow("transfer after an un-audited receipt undone and redone")
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 01 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
-            << "aR aY uR uY aY=3 aR=2 aS uR uS uY aY aS=8 aR=7 uS uR uY=0";
+            << "aR aY uR uY aY aR aS uR uS uY aY aS=8 aR=7 uS uR uY=0";
         // The document that filled an empty row un-audited while another keeps it filled: the row
         // emptied later by any document comes back to the price it had before either moved it.
         QTest::newRow("receipt into an empty row un-audited before a transfer in after it")
             << oneAndEmpty << QStringList() << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02"}
-            << "aR aY uR uY=0 aR aY uR aR=6 uY uR=0 aY aR uY uR=0 aR aY uR dR uY=0";
+            << "aR aY uR uY=0 aR aY uR aR uY uR=0 aY aR uY uR=0 aR aY uR dR uY=0";
         QTest::newRow("receipt into an empty row un-audited before a transfer in and a sale")
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
@@ -425,16 +428,16 @@ private slots:
         QTest::newRow("un-audited receipt, the transfer in and the sale left")
             << oneAndEmpty << QStringList()
             << QStringList{"R receipt 02 1 5.00", "Y transfer 01 1 0 02", "S sale 02 1 9.99"}
-            << "aR aY aS uR k02=0/3/0 uS aS=4 aR=3 uS uY uR=0 aR aY aS uR aR uS uY uR=0";
+            << "aR aY aS uR k02=0/3/0 uS aS aR uS uY uR=0 aR aY aS uR aR uS uY uR=0";
         QTest::newRow("member return un-audited, the receipt and the sale after it left")
             << oneAndEmpty << QStringList()
             << QStringList{"M mreturn 02 1 9.99", "R receipt 02 1 5.00", "S sale 02 1 9.99"}
-            << "aM aR aS uM k02=0/5/0 aM=3 uM=4 uS uR=0 aM aR aS uM uS uR=0 aM aR aS uM uS aM aS uM uS uR=0";
+            << "aM aR aS uM k02=0/5/0 aM uM=4 uS uR=0 aM aR aS uM uS uR=0 aM aR aS uM uS aM aS uM uS uR=0";
         QTest::newRow("un-audited receipt between two fillings of the row")
             << QStringList{"01 G1 0 3.0000 0"} << QStringList()
             << QStringList{"R receipt 01 1 4.00", "S sale 01 1 9.99", "P receipt 01 1 7.00", "Q receipt 01 1 5.00",
                            "T sale 01 1 9.99"}
-            << "aR aS aP aQ aT uP k01=0/5/0 aP=5 uT uP uQ k01=0/4/0 uS uR=0";
+            << "aR aS aP aQ aT uP k01=0/5/0 aP uT uP uQ k01=0/4/0 uS uR=0";
         for (const char* kind : {"return 01 98 400.00", "requisition 01 98 400.00", "loss 01 -98 -400.00"}) {
             const QString name = QString(kind).section(' ', 0, 0);
             QTest::newRow(qPrintable(QStringLiteral("%1 the previous version audited").arg(name)))
@@ -705,12 +708,14 @@ private slots:
             QVERIFY2(invariantBroken().isEmpty(), qPrintable(at + ": " + invariantBroken()));
             QVERIFY2(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt() == 0, qPrintable(at));
             QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
-            // Undone at once, a step leaves every row and adjustment as before it; done again, as
-            // after it.
+            // An audit undone at once leaves every row and adjustment as before it; an un-audit
+            // undone at once is an audit at the cost the rows hold then. Either, done again, leaves
+            // them as after it.
             const QStringList after = stockState();
             QVERIFY2(posted(d, !on).ok(), qPrintable(at + ": its opposite refused"));
-            QVERIFY2(stockState() == before, qPrintable(at + ", undone: " + stockState().join("; ") + " against "
-                                                        + before.join("; ")));
+            if (on)
+                QVERIFY2(stockState() == before, qPrintable(at + ", undone: " + stockState().join("; ") + " against "
+                                                            + before.join("; ")));
             QVERIFY2(accounted(at + ", undone").isEmpty(), qPrintable(accounted(at + ", undone")));
             QVERIFY2(posted(d, on).ok(), qPrintable(at + ": again refused"));
             QVERIFY2(stockState() == after, qPrintable(at + ", again: " + stockState().join("; ") + " against "
@@ -767,18 +772,6 @@ private slots:
                  qPrintable(QStringLiteral("seed %1: ").arg(seed)
                             + qrtest::rowsText("select m.lsh, m.flag, m.srclsh, m.unlsh, d.almoney from Mat_KCTZmt m "
                                                "left join Mat_KCTZdt d on d.lsh = m.lsh").join("; ")));
-        // An audit right after the document's own un-audit puts back what that un-audit found (its
-        // cost as it was then); a receipt audited and un-audited on each row ends that, so that
-        // each document below is audited afresh.
-        for (const QString& store : walk.stores) {
-            const Pooled b{Doc::Receipt, "B" + store};
-            doc(b.kind, b.lsh, QDate(2026, 2, 28), store, {{"G1", "1", "1.00"}}, "0");
-            walk.docs.insert(b.lsh, Typed{.kind = b.kind, .lsh = b.lsh, .store = store, .lines = {{Fixed(1), Fixed(1)}}});
-            QVERIFY2(posted(b, true).ok() && posted(b, false).ok() && remove(b).ok(), qPrintable(b.lsh));
-            walk.removed(b.lsh);
-            const QString at = QStringLiteral("seed %1, %2 audited and un-audited").arg(seed).arg(b.lsh);
-            QVERIFY2(accounted(at).isEmpty(), qPrintable(accounted(at)));
-        }
         // Each document audited alone gives what its lines give, from the rows as they start (as
         // StockWalk.h's alone() tells it).
         for (const Typed& d : walk.docs) {
@@ -805,6 +798,338 @@ private slots:
             QVERIFY2(values() == start, qPrintable(at + ", undone: " + values().join("; ")));
             QVERIFY2(accounted(at + ", undone").isEmpty(), qPrintable(accounted(at + ", undone")));
         }
+    }
+
+    // The rows and the counted adjustments follow from the audited documents and what a clerk sees:
+    // whenever the shop holds what a fresh shop holds that audited the same documents in the same
+    // order (worked out here from the documents alone), its next audit, or the un-audit of the last
+    // audit on its rows, gives what that fresh shop gives. Whatever happened before, no counted
+    // adjustment names a document that is not audited, none is held aside, nothing else is kept,
+    // and with nothing audited every row is as it started and no adjustment is left. Two sequences
+    // (receipts at 1.25 and 2.00 and a sale; two receipts, a sale, a third receipt, a retail bill)
+    // with the figures a clerk reads, and a random walk over both warehouses (seed printed).
+    void auditedDocumentsDecideTheStock_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("expected");
+        // Step i: "a", "u" or "d" (delete) and a document; expected: "i: what the shop holds".
+        QTest::newRow("A B S") << QString("aA aB aS uB uS aS")
+                               << QStringList{"2: 01 3.0000 1.5000 4.50; cost S 4.50", "3: 01 1.0000 0.5000 0.50; cost S 4.50",
+                                              "4: 01 4.0000 1.2500 5.00", "5: 01 1.0000 1.2500 1.25; cost S 3.75"};
+        QTest::newRow("R1 R2 X R3") << QString("aR1 aR2 aX uR2 uX aR3 uR3 aX dR2 aB1")
+                                    << QStringList{"3: 01 5.0000 0.0000 0.00; adj X 01 62.50; cost X 82.50",
+                                                   "4: 01 20.0000 1.0000 20.00", "7: 01 5.0000 1.0000 5.00; cost X 15.00",
+                                                   "9: 01 4.0000 1.0000 4.00; cost B1 1.00; cost X 15.00"};
+        QTest::newRow("random walk") << QString() << QStringList();
+    }
+    void auditedDocumentsDecideTheStock()
+    {
+        using stockwalk::Fig;
+        using stockwalk::Typed;
+        QFETCH(QString, script);
+        QFETCH(QStringList, expected);
+        QMap<QString, Typed> docs;
+        QMap<QString, Fig> start;
+        int day = 0;
+        const auto add = [&](Doc kind, const QString& lsh, const QString& store, const QList<std::pair<QString, QString>>& lines,
+                             const QString& to = {}) {
+            const bool sale = kind == Doc::SalesNote || kind == Doc::MemberReturn || kind == Doc::RetailBill;
+            QList<Line> typed;
+            QList<QByteArray> texts;
+            texts.reserve(2 * lines.size());
+            Typed t{.kind = kind, .lsh = lsh, .store = store, .to = to};
+            for (const auto& [qty, amount] : lines) {
+                texts << qty.toLatin1() << amount.toLatin1();
+                typed << Line{"G1", texts[texts.size() - 2].constData(), texts.last().constData(), sale ? "0" : nullptr};
+                t.lines << std::pair(Fixed::fromString(qty), Fixed::fromString(amount));
+            }
+            doc(kind, lsh, QDate(2026, 2, 1 + day++ % 27), store, typed, "0", to);
+            if (kind == Doc::SalesNote || kind == Doc::MemberReturn)
+                db::execute("update " + headTable(kind) + " set custno = 'C1', custname = '会员' where lsh = :l", {{"l", lsh}});
+            docs.insert(lsh, t);
+        };
+        const bool verbose = !qgetenv("QR_WALK_VERBOSE").isEmpty();
+        QByteArray fixed = qgetenv("QR_WALK_SEED");
+        const quint32 seed = fixed.isEmpty() ? QRandomGenerator::global()->generate() : fixed.toUInt();
+        QRandomGenerator random(seed);
+        const bool walking = script.isEmpty();
+        if (QTest::currentDataTag() == QLatin1String("A B S")) {
+            add(Doc::Receipt, "A", "01", {{"4", "5.00"}});
+            add(Doc::Receipt, "B", "01", {{"2", "4.00"}});
+            add(Doc::SalesNote, "S", "01", {{"3", "9.99"}});
+        } else if (!walking) {
+            add(Doc::Receipt, "R1", "01", {{"20", "20.00"}});
+            add(Doc::Receipt, "R2", "01", {{"20", "200.00"}});
+            add(Doc::SalesNote, "X", "01", {{"15", "9.99"}});
+            add(Doc::Receipt, "R3", "01", {{"1", "1.00"}});
+            add(Doc::RetailBill, "B1", "01", {{"1", "9.99"}});
+        } else {
+            qInfo("auditedDocumentsDecideTheStock seed %u", seed);
+            carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00", "3.00"}});
+            carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
+            db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',2,3,6),('02','G1',0,3.33,0)");
+            start = {{"01", Fig{Fixed(2), Fixed(3), Fixed(6)}}, {"02", Fig{Fixed(), Fixed::fromString("3.33"), Fixed()}}};
+        }
+        // A new document of the walk: counts of 0.5 to 3 pieces, amounts that do not divide.
+        int made = 0;
+        const auto makeOne = [&] {
+            static const Doc kinds[] = {Doc::Receipt, Doc::Receipt, Doc::PurchaseReturn, Doc::Transfer, Doc::SalesNote,
+                                        Doc::SalesNote, Doc::MemberReturn, Doc::ProfitLoss, Doc::Requisition,
+                                        Doc::MaterialReturn, Doc::RetailBill};
+            static const char* counts[] = {"0.5", "1", "1.5", "2", "3"};
+            static const char* amounts[] = {"1.00", "3.50", "4.99", "7.00", "2.01", "10.00"};
+            const Doc kind = kinds[random.bounded(int(std::size(kinds)))];
+            const QString store = random.bounded(2) ? "01" : "02";
+            QList<std::pair<QString, QString>> lines;
+            for (int n = 1 + random.bounded(2); n > 0; --n) {
+                QString qty = counts[random.bounded(int(std::size(counts)))];
+                QString amount = kind == Doc::Transfer ? "0" : amounts[random.bounded(int(std::size(amounts)))];
+                // A loss as a negative line.
+                if (kind == Doc::ProfitLoss && random.bounded(2)) qty.prepend('-'), amount.prepend('-');
+                lines << std::pair(qty, amount);
+            }
+            add(kind, QStringLiteral("W%1").arg(++made), store, lines, kind == Doc::Transfer ? (store == "01" ? "02" : "01") : QString());
+        };
+        if (walking)
+            for (int i = 0; i < 10; ++i) makeOne();
+
+        // Whether a document moves a warehouse's row: its pieces, or an amount its lines carry.
+        const auto moves = [](const Typed& d, const QString& s) {
+            return !stockwalk::netInto(d, s).isZero()
+                || (s == d.store && !stockwalk::atCost(d.kind) && !stockwalk::amountOf(d).isZero());
+        };
+        // The shop as the documents audited in this order leave it, from the rows it started with:
+        // null when one of them could not be audited at its place.
+        struct Held {
+            QMap<QString, Fig> rows;
+            QStringList records, costs;
+        };
+        const auto replay = [&](const QStringList& order) -> std::optional<Held> {
+            Held h{.rows = start};
+            for (const QString& lsh : order) {
+                const Typed& d = docs[lsh];
+                const QStringList rows = d.kind == Doc::Transfer ? QStringList{d.store, d.to} : QStringList{d.store};
+                for (const QString& s : rows)
+                    if ((h.rows.value(s).num + stockwalk::netInto(d, s)).isNegative()) return std::nullopt;
+                Fixed given;
+                // The giving row first: a transfer's other row takes what it gave.
+                QStringList order2 = rows;
+                if (d.kind == Doc::Transfer && !stockwalk::netInto(d, d.store).isNegative()) std::reverse(order2.begin(), order2.end());
+                for (const QString& s : order2) {
+                    const Fixed q = stockwalk::netInto(d, s);
+                    Fig& r = h.rows[s];
+                    Fixed value;
+                    if (d.kind == Doc::Transfer && s != order2.first()) value = -given;
+                    else if (!stockwalk::atCost(d.kind)) value = stockwalk::amountOf(d) * Fixed(stockwalk::inward(d.kind));
+                    else if (q.isNegative()) value = (r.num + q).isZero() ? -r.money : -stockwalk::Walk::costOf(-q, r.price);
+                    else value = stockwalk::Walk::costOf(q, r.price);
+                    given = value;
+                    if (stockwalk::atCost(d.kind) && s == d.store)
+                        h.costs << "cost " + lsh + " "
+                                       + (d.kind == Doc::Transfer ? -value : value * Fixed(stockwalk::inward(d.kind))).toString(2);
+                    r.num += q;
+                    r.money += value;
+                    if ((r.num.isZero() && !r.money.isZero()) || r.money.isNegative()) {
+                        h.records << "adj " + lsh + " " + s + " " + (-r.money).toString(2);
+                        r.money = Fixed();
+                    }
+                    if (r.num > Fixed()) r.price = r.money / r.num;
+                }
+            }
+            return h;
+        };
+        const auto text = [&](const Held& h) {
+            QStringList out;
+            for (auto it = h.rows.cbegin(); it != h.rows.cend(); ++it)
+                // A row an audit made and that holds nothing again stands for no row.
+                if (start.contains(it.key()) || !it->num.isZero() || !it->money.isZero())
+                    out << it.key() + " " + it->num.toString(4) + " " + it->price.toString(4) + " " + it->money.toString(2);
+            QStringList rest = h.records + h.costs;
+            rest.sort();
+            return (out + rest).join("; ");
+        };
+        QStringList audited;   // in the order of their audits
+        // What the shop holds, told as replay() tells it: the rows, the counted adjustments with an
+        // amount, and what each audited document at cost recorded on its lines.
+        const auto holds = [&] {
+            Held h;
+            for (const QSqlRecord& r : db::records("select storeno, num, price, alMoney from mat_kc where matno = 'G1'"))
+                h.rows.insert(r.value(0).toString().trimmed(), Fig{number(r.value(1)), number(r.value(2)), number(r.value(3))});
+            for (const QSqlRecord& r : db::records("select m.srclsh, m.storeno, d.almoney from Mat_KCTZmt m join Mat_KCTZdt d "
+                                                   "on d.lsh = m.lsh where m.flag = '1' and d.almoney <> 0"))
+                h.records << "adj " + r.value(0).toString().trimmed() + " " + r.value(1).toString().trimmed() + " "
+                                 + number(r.value(2)).toString(2);
+            for (const QString& lsh : audited)
+                if (stockwalk::atCost(docs[lsh].kind))
+                    h.costs << "cost " + lsh + " "
+                                   + number(db::scalar("select coalesce(sum(cbmoney), 0) from " + lineTable(docs[lsh].kind)
+                                                           + " where lsh = :l",
+                                                       {{"l", lsh}}))
+                                         .toString(2);
+            return text(h);
+        };
+        // What no history may leave: a number no audited document explains, a record naming a
+        // document not audited or gone, a record held aside, a kept posting.
+        const auto sound = [&]() -> QString {
+            QStringList out;
+            for (const QString& s : QStringList{"01", "02"}) {
+                Fixed want = start.value(s).num;
+                for (const QString& lsh : audited) want += stockwalk::netInto(docs[lsh], s);
+                const QVariant got = db::scalar("select num from mat_kc where storeno = :s and matno = 'G1'", {{"s", s}});
+                if ((got.isNull() ? Fixed() : number(got)) != want) out << s + " holds " + number(got).toString() + " pieces, not " + want.toString();
+            }
+            for (const QSqlRecord& r : db::records("select m.lsh, m.flag, d.flag, m.srclsh, m.storeno, coalesce(m.unlsh, ''), "
+                                                   "d.almoney from Mat_KCTZmt m left join Mat_KCTZdt d on d.lsh = m.lsh")) {
+                const QString lsh = r.value(0).toString().trimmed(), src = r.value(3).toString().trimmed(),
+                              un = r.value(5).toString().trimmed();
+                if (r.value(1).toString() != "1" || r.value(2).toString() != "1") out << lsh + " not counted";
+                if (!audited.contains(src) || !moves(docs[src], r.value(4).toString().trimmed()))
+                    out << lsh + " filed under " + src + ", which does not move its row audited";
+                if (!un.isEmpty() && !docs.contains(un)) out << lsh + " left by " + un + ", deleted";
+            }
+            if (db::scalar("select count(*) from Mat_KCundo").toInt() > 0) out << "postings kept";
+            if (db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0 or (num = 0 and alMoney <> 0)").toInt() > 0)
+                out << "a row below nothing";
+            const QString report = invariantBroken();
+            if (!report.isEmpty()) out << "reports: " + report;
+            if (audited.isEmpty()) {
+                if (db::scalar("select count(*) from Mat_KCTZmt").toInt() + db::scalar("select count(*) from Mat_KCTZdt").toInt() > 0)
+                    out << "adjustments with nothing audited";
+                if (holds() != text(Held{.rows = start})) out << "with nothing audited " + holds() + " against " + text(Held{.rows = start});
+            }
+            return out.join("; ");
+        };
+        int compared = 0;   // steps held against a fresh shop
+        // A step as the walk takes it, refused exactly where stock would fall below nothing.
+        const auto step = [&](char what, const QString& lsh, const QString& at) {
+            const Typed& d = docs[lsh];
+            const Pooled p{d.kind, lsh};
+            if (what == 'd') {
+                QVERIFY2(remove(p).ok(), qPrintable(at));
+                docs.remove(lsh);
+                return;
+            }
+            const bool on = what == 'a';
+            bool short_ = false;
+            for (const QString& s : QStringList{"01", "02"}) {
+                Fixed now = start.value(s).num;
+                for (const QString& a : audited) now += stockwalk::netInto(docs[a], s);
+                short_ = short_ || (now + stockwalk::netInto(d, s) * Fixed(on ? 1 : -1)).isNegative();
+            }
+            const std::optional<Held> before = replay(audited);
+            const bool fresh = before && holds() == text(*before);
+            QStringList then = audited;
+            // The un-audit of the last audit on its rows.
+            bool last = on;
+            if (on) {
+                then << lsh;
+            } else {
+                then.removeAll(lsh);
+                const int from = int(audited.indexOf(lsh));
+                last = std::none_of(audited.begin() + from + 1, audited.end(), [&](const QString& later) {
+                    for (const QString& s : QStringList{"01", "02"})
+                        if (moves(d, s) && moves(docs[later], s)) return true;
+                    return false;
+                });
+            }
+            const goodsdoc::Result r = audit(p, on);
+            if (verbose) qInfo("%s %s: %s", qPrintable(at), r.ok() ? "done" : "refused", qPrintable(holds()));
+            QVERIFY2(r.ok() == !short_, qPrintable(at + (r.ok() ? ": done, stock short" : ": refused, " + r.message)));
+            if (!r.ok()) return;
+            audited = then;
+            const QString broken = sound();
+            QVERIFY2(broken.isEmpty(), qPrintable(at + ": " + broken));
+            if (fresh && last) {
+                ++compared;
+                const std::optional<Held> after = replay(audited);
+                QVERIFY2(after, qPrintable(at + ": no fresh shop"));
+                QVERIFY2(holds() == text(*after), qPrintable(at + ": " + holds() + " against a fresh shop's " + text(*after)));
+            }
+        };
+        const QStringList steps = script.split(' ', Qt::SkipEmptyParts);
+        for (int i = 0; i < steps.size(); ++i) {
+            step(steps[i][0].toLatin1(), steps[i].mid(1), QStringLiteral("step %1 (%2)").arg(i).arg(steps[i]));
+            if (QTest::currentTestFailed()) return;
+            for (const QString& e : expected)
+                if (e.startsWith(QString::number(i) + ": ")) QCOMPARE(holds(), e.mid(e.indexOf(' ') + 1));
+        }
+        // Undoing everything, in the order of the audits where stock allows: nothing left of any.
+        // Two transfers each short of the other's goods wait for a receipt into each warehouse,
+        // which then goes itself.
+        int room = 0;
+        const auto undoAll = [&](const QString& at) {
+            const auto undoing = [&] {
+                for (int round = 0; !audited.isEmpty() && round < 40; ++round)
+                    for (const QString& lsh : QStringList(audited)) {
+                        bool short_ = false;
+                        for (const QString& s : QStringList{"01", "02"}) {
+                            Fixed now = start.value(s).num;
+                            for (const QString& a : audited) now += stockwalk::netInto(docs[a], s);
+                            short_ = short_ || (now - stockwalk::netInto(docs[lsh], s)).isNegative();
+                        }
+                        if (short_) continue;
+                        step('u', lsh, at + " u" + lsh);
+                        if (QTest::currentTestFailed()) return;
+                    }
+            };
+            undoing();
+            if (QTest::currentTestFailed() || audited.isEmpty()) return;
+            QStringList made;
+            for (const QString& s : QStringList{"01", "02"}) {
+                made << QStringLiteral("F%1").arg(++room);
+                add(Doc::Receipt, made.last(), s, {{"10", "33.30"}});
+                step('a', made.last(), at + " a" + made.last());
+                if (QTest::currentTestFailed()) return;
+            }
+            undoing();
+            if (QTest::currentTestFailed()) return;
+            QVERIFY2(audited.isEmpty(), qPrintable(at + ": " + audited.join(",") + " stay audited"));
+            for (const QString& f : made) step('d', f, at + " d" + f);
+        };
+        if (!walking) {
+            undoAll("undoing all");
+            return;
+        }
+        // Passes of random audits, un-audits and deletes, each ended by undoing everything; then the
+        // same documents audited twice in one order give the same shop.
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int i = 0; i < 40; ++i) {
+                const QStringList pool = docs.keys();
+                const QString lsh = pool.at(random.bounded(int(pool.size())));
+                const bool on = !audited.contains(lsh);
+                const QString at = QStringLiteral("seed %1, pass %2, step %3 ").arg(seed).arg(pass).arg(i);
+                if (on && random.bounded(10) == 0) {
+                    step('d', lsh, at + "d" + lsh);
+                    makeOne();
+                } else {
+                    step(on ? 'a' : 'u', lsh, at + (on ? "a" : "u") + lsh);
+                }
+                if (QTest::currentTestFailed()) return;
+            }
+            undoAll(QStringLiteral("seed %1, pass %2, undoing all").arg(seed).arg(pass));
+            if (QTest::currentTestFailed()) return;
+        }
+        QStringList order = docs.keys();
+        std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+        QStringList shops;
+        for (int twice = 0; twice < 2; ++twice) {
+            for (const QString& lsh : order) {
+                if (audited.contains(lsh)) continue;
+                bool short_ = false;
+                for (const QString& s : QStringList{"01", "02"}) {
+                    Fixed now = start.value(s).num;
+                    for (const QString& a : audited) now += stockwalk::netInto(docs[a], s);
+                    short_ = short_ || (now + stockwalk::netInto(docs[lsh], s)).isNegative();
+                }
+                if (!short_) step('a', lsh, QStringLiteral("seed %1, audit %2 of %3").arg(seed).arg(twice).arg(lsh));
+                if (QTest::currentTestFailed()) return;
+            }
+            shops << holds();
+            undoAll(QStringLiteral("seed %1, undoing audit %2").arg(seed).arg(twice));
+            if (QTest::currentTestFailed()) return;
+        }
+        QCOMPARE(shops[1], shops[0]);
+        QVERIFY2(compared > 25, qPrintable(QStringLiteral("seed %1: %2 steps held against a fresh shop").arg(seed).arg(compared)));
     }
 
     // A posting kept for its opposite holds only for the document as it was: a sale saved again
