@@ -9,9 +9,9 @@ QString forUpdate();        // " FOR UPDATE" on PostgreSQL, empty on SQLite
 QString castInt(const QString& expr);     // text to integer
 QString castText(const QString& expr);
 QString lengthFn();         // "length"
-// Inside a transaction: the table held against every other writer until it ends
-// (PostgreSQL: LOCK TABLE .. IN EXCLUSIVE MODE); empty on SQLite, whose transaction
-// already holds the one write lock.
+// Inside a transaction: the table held against every writer and row lock until it ends, while
+// plain readers go on (PostgreSQL: LOCK TABLE .. IN EXCLUSIVE MODE); empty on SQLite, whose
+// transaction already holds the one write lock.
 QString lockTable(const QString& table);
 // A text column as a key that groups and joins without regard to letter case, in the form each
 // engine groups fastest (PostgreSQL sorts citext several times slower than lower-cased text;
