@@ -1,5 +1,5 @@
 #include "platform/db/Db.h"
-#include "platform/db/DbDetail.h"
+#include "platform/db/FigureSql.h"
 #include "platform/db/Fixed.h"
 #include <sqlite3.h>
 

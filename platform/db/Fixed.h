@@ -90,3 +90,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(Fixed)
+
+// The double nearest the figure, rounded once: what SQLite's REAL keeps of it, and what the
+// engines' drivers read back. (Fixed::toDouble rounds twice above 2^53 ten-thousandths.)
+double nearestDouble(Fixed f);

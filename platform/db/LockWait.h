@@ -1,5 +1,8 @@
 #pragma once
+#include <QtGlobal>
 #include <functional>
+
+struct sqlite3;
 
 // A desk that waits for what another desk holds says so. The hook is called with true every few
 // tens of milliseconds while the program's own thread waits (SQLite's busy wait), and with false
@@ -14,6 +17,12 @@ using LockWaitHook = std::function<void(bool waiting, WaitFor what)>;
 void setLockWaitHook(LockWaitHook hook);
 // Calls the hook (on the program's own thread only).
 void lockWaiting(bool waiting, WaitFor what = WaitFor::OtherDesk);
+// The hook as set; empty when none.
+LockWaitHook& lockWaitHook();
+// An SQLite connection's busy wait and long statements, told to the hooks.
+void watchWaits(sqlite3* handle);
+// A writer that waited on SQLite's lock has it now.
+void busyWaitOver();
 
 }
 

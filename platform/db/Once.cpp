@@ -1,5 +1,5 @@
 #include "platform/db/Once.h"
-#include "platform/db/DbDetail.h"
+#include "platform/db/Session.h"
 #include "platform/db/LockWait.h"
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -122,6 +122,40 @@ DbError outcomeUnknown(const Attempt& a)
                    QStringLiteral("与数据库的连接已断开，无法确认本次操作是否已经完成。请等连接恢复后先查看"
                                   "是否已经保存，再决定是否重做。") +
                        notElsewhere());
+}
+
+void waitForAttempt(const QString& key)
+{
+    if (engine() != Engine::PostgreSQL || key.isEmpty()) return;
+    // One statement whose lock, when it gets it, goes with the statement's own transaction: a
+    // pooler between desk and server keeps nothing. Asked without waiting, then again after
+    // growing pauses in which the desk says that it waits and is painted, until the lock
+    // time-out is spent in all; a refusal is the Busy error.
+    const QString sql = QStringLiteral("select pg_try_advisory_xact_lock(7707, hashtext(:k))");
+    const auto free = [&] { return scalar(sql, {{"k", key}}).toBool(); };
+    QElapsedTimer waited;
+    waited.start();
+    if (free()) return;
+    const qint64 whole = qint64(g_settings.lockTimeout) * 1000;
+    lockWaiting(true, WaitFor::EarlierWrite);
+    const auto untell = qScopeGuard([] { lockWaiting(false, WaitFor::EarlierWrite); });
+    for (qint64 slice = 100;; slice = std::min<qint64>(slice * 2, 1000)) {
+        const qint64 left = whole - waited.elapsed();
+        if (left <= 0) break;
+        QElapsedTimer paused;
+        paused.start();
+        while (paused.elapsed() < std::min(slice, left)) {
+            QThread::msleep(20);
+            lockWaiting(true, WaitFor::EarlierWrite);
+        }
+        if (free()) return;
+    }
+    throw DbError(DbError::Busy,
+                  QStringLiteral("上一次的操作还在由一个连接写入，数据库服务器还没有结束这个连接（最多%1秒）。"
+                                 "请%1秒后再做一次：会先查明上一次是否已经完成。")
+                          .arg(g_settings.idleTimeout) +
+                      notElsewhere(),
+                  QStringLiteral("55P03"));
 }
 
 } // namespace db

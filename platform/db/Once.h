@@ -63,22 +63,6 @@ private:
     AttemptLog m_log;
 };
 
-// While it lives, every outermost transaction of the shared connection takes the key first
-// (PostgreSQL: an advisory lock held until that transaction ends), so that a later asker can
-// wait for any transaction that might still store the key, in this program or one that died
-// with its COMMIT on the way. beforeCommit runs before each of their COMMITs goes out.
-class AttemptKeyHeld {
-public:
-    explicit AttemptKeyHeld(const QString& key, std::function<void()> beforeCommit = {});
-    ~AttemptKeyHeld();
-    AttemptKeyHeld(const AttemptKeyHeld&) = delete;
-    AttemptKeyHeld& operator=(const AttemptKeyHeld&) = delete;
-private:
-    QString m_before;
-    std::function<void()> m_beforeCommit;
-};
-// Outermost transactions of the shared connection committed so far, in this program.
-qint64 commitsMade();
 // Waits (the lock time-out at most) until no open transaction holds the key; DbError::Busy
 // when one still does. Nothing to wait for on SQLite: a dead program's transaction is gone.
 void waitForAttempt(const QString& key);
@@ -96,9 +80,6 @@ Learned learn(const QString& key, const std::function<bool()>& found, bool* stil
 namespace fault {
 void shortLearnPauses(bool on);
 void duringLearnPause(std::function<void()> hook);
-// The next outermost COMMIT of the shared connection calls hook(false) just before it goes out
-// and hook(true) once it was answered (a COMMIT held on its way, a link dropped after it).
-void aroundNextCommit(std::function<void(bool committed)> hook);
 }
 
 // Said with every outcome left unknown: a COMMIT still on its way may land later, and the same

@@ -1,5 +1,6 @@
 #include "platform/db/PreGroup.h"
-#include "platform/db/DbDetail.h"
+#include "platform/db/Params.h"
+#include "platform/db/Session.h"
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,12 @@
 #include <QStringList>
 #include <memory>
 
+struct sqlite3;
+
 namespace db {
+
+// The function a pre-grouping reads its rows through, on every SQLite connection.
+void registerPreGroup(sqlite3* h);
 
 // SQLite groups by sorting every row it groups (it has no hashed grouping): over a million lines
 // in a few hundred groups the sort is most of a report's time. A pre-grouping reads the rows

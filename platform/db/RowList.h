@@ -42,8 +42,4 @@ QString listDate(const QString& expr);
 // names of its own bound on every call (an operator's scope) is run once instead.
 QSet<QString> codesWhere(const QStringList& codes, const QString& condition, QVariantMap params, bool keep);
 
-// Statements this process has sent to a database on any connection: what a test counts to tell
-// work per line from work per document.
-qint64 statementsRun();
-
 } // namespace db

@@ -1,5 +1,4 @@
 #include "platform/db/Db.h"
-#include "platform/db/DbDetail.h"
 #include <QSqlField>
 #include <QSqlResult>
 #include <libpq-fe.h>

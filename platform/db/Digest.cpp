@@ -1,5 +1,4 @@
 #include "platform/db/Db.h"
-#include "platform/db/DbDetail.h"
 #include "platform/db/Digest.h"
 #include "platform/db/Fixed.h"
 #include <sodium.h>
