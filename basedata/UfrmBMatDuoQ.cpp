@@ -69,7 +69,13 @@ namespace {
 const bool provided = core::providePicker<core::GoodsMultiPick>(
     [](const core::GoodsMultiPick& r, QWidget* parent) -> std::optional<core::Picked> {
         TfrmBMatDuoQ c(parent);
-        c.ChooseMode = r.mode;
+        // Stock is asked of a warehouse only when one is given: a stock mode without one would
+        // list nothing at all.
+        const gc::Mode m = gc::modeOf(r.mode);
+        const bool noStore = r.storeNo.trimmed().isEmpty();
+        c.ChooseMode = noStore && m == gc::Mode::KcMatlb ? QStringLiteral("matlb")
+                       : noStore && m == gc::Mode::Kc    ? QStringLiteral("all")
+                                                         : r.mode;
         c.KcStoreNo = r.storeNo;
         if (!r.text.trimmed().isEmpty()) c.Edt_Matno->setText(r.text.trimmed());
         if (!r.buyer.trimmed().isEmpty()) {

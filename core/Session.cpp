@@ -5,6 +5,7 @@
 #include "core/powerCK.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/TypedText.h"
 #include <QDir>
 
@@ -50,6 +51,7 @@ void applyStartupSettings()
     // An empty date box's calendar opens on the server's day.
     ui::setDateBoxToday([] { return session().ServerTime.date(); });
     ui::guardOneLineBoxes();
+    ui::watchReadOnlyBoxes();
     Session& s = session();
     s.Switches.DayXmVisible = false;
     s.Switches.LpJfVisible = false;

@@ -182,6 +182,7 @@ GoodsDocDesc descriptorOf(Kind k)
     if (k == Kind::Return) {
         desc.goodsStore = "storeno";
         desc.goodsStoreMissing = "仓库不存在,则无法精确的找出所需商品,请输入仓库！";
+        desc.goodsStocked = true;
     }
     if (moves(k)) {
         desc.strip = {{.label = "库存", .storeColumn = "storeno", .storeNameColumn = "storename", .color = Qt::red}};

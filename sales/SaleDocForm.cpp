@@ -134,6 +134,8 @@ GoodsDocDesc SaleDocForm::descriptor(SaleKind kind)
         .goodsStore = key::store,
         .goodsStoreMissing = note ? QStringLiteral("仓库不存在,则无法精确的找出所需物料,请输入仓库！")
                                   : QStringLiteral("仓库不存在,则无法精确的找出所需商品,请输入仓库！"),
+        // The return takes only goods its warehouse stocks; the note any goods of the categories.
+        .goodsStocked = !note,
         .goodsBuyer = note ? key::cust : QString(),
         .columns = columns,
         .discounts = s.Switches.XsDiscount,

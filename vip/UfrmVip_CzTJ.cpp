@@ -31,7 +31,6 @@ TfrmVip_CzTJ::TfrmVip_CzTJ(QWidget* parent) : TStatForm(vip::rechargestats::repo
     // Only the card number sets the member.
     Edt_cdno->setReadOnly(true);
     Edt_cdno->hide();
-    Edt_cdname->setStyleSheet(QStringLiteral("background: #e0e0e0"));
     // The name takes the row's whole width, as a box without a code does.
     for (QGridLayout* g : Edt_cdname->parentWidget()->findChildren<QGridLayout*>()) {
         const int at = g->indexOf(Edt_cdname);

@@ -132,6 +132,7 @@ GoodsDocDesc storeDocDescriptor(StoreDocKind k)
         .codeFields = fields,
         .goodsStore = "storeno",
         .goodsStoreMissing = QStringLiteral("仓库不存在,则无法精确的找出所需商品,请输入仓库！"),
+        .goodsStocked = true,
         // The requisition and the return always show the specification.
         .columns = goodsColumns({.purchaseUnit = s.UserMode.UseCgUnit, .discounts = s.UserMode.CgDiscount,
                                  .spec = person || s.Switches.GgVisible,

@@ -44,6 +44,7 @@ GoodsDocDesc TfrmMat_YK::descriptor()
                         .nameOf = warehouse::storeName, .choose = goodsdoc::activeStoreChooser()}},
         .goodsStore = "storeno",
         .goodsStoreMissing = "仓库不存在,则无法精确的找出所需商品,请输入仓库！",
+        .goodsStocked = true,
         .columns = goodsColumns({.purchaseUnit = s.UserMode.UseCgUnit, .discounts = s.Switches.YkDiscount,
                                  .spec = s.Switches.GgVisible, .guardMinus = true}),
         .discounts = s.Switches.YkDiscount,

@@ -1,4 +1,5 @@
 #include "families/find/PartyFindForm.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "families/query/CriteriaBoxes.h"
 #include "core/Pickers.h"
 #include "platform/ui/Msg.h"
@@ -157,6 +158,11 @@ TPartyFindDialog::TPartyFindDialog(PartyFindDesc desc, QWidget* parent) : QDialo
         Edt_dlevna->setText(lookupName(Name::Level, DBLKCB_Dlev->currentData().toString()));
     });
     for (QLineEdit* e : {Edt_quyu, Edt_LB, Edt_SetMealNo, Edt_psDate}) e->installEventFilter(this);
+    // The days are picked, never typed; Backspace empties them.
+    ui::chosenOnlyBox(Edt_psDate, [] { return QStringLiteral("配送日期只能双击选择,不能输入！"); });
+    connect(Edt_psDate, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty()) Edt_psDay->clear();
+    });
     fillLevels();
 }
 
@@ -175,11 +181,6 @@ bool TPartyFindDialog::eventFilter(QObject* o, QEvent* e)
         else if (o == Edt_psDate) pickDays();
         else if (o == Edt_Qdno && Edt_Qdno) pickStore();
         else return QDialog::eventFilter(o, e);
-        return true;
-    }
-    if (o == Edt_psDate && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backspace) {
-        Edt_psDate->clear();
-        Edt_psDay->clear();
         return true;
     }
     return QDialog::eventFilter(o, e);

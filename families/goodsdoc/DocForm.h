@@ -177,8 +177,11 @@ struct GoodsDocDesc {
     QString dateLabel = QStringLiteral("日期：");
     QString dateMissing;
     QList<CodeField> codeFields;
-    QString goodsStore;             // the code column whose warehouse the goods chooser lists
+    QString goodsStore;             // the code column of the warehouse the goods chooser needs
     QString goodsStoreMissing;
+    // The goods chooser lists only the goods that warehouse stocks, as the member's code look-up
+    // takes only those; otherwise every goods item of the operator's categories.
+    bool goodsStocked = false;
     QString goodsBuyer;             // the code column of a member: the goods chooser first lists what he bought
     QList<GridColumn> columns;
     bool discounts = true;          // 总折扣 and the discount column

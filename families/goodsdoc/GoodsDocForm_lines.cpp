@@ -190,7 +190,8 @@ void GoodsDocForm::AddGoodsLines(int line)
         return;
     }
     const std::optional<core::Picked> picked = core::pick(
-        core::GoodsMultiPick{.storeNo = store ? m_doc.head.code(store->column) : QString(),
+        core::GoodsMultiPick{.mode = store && m_desc.goodsStocked ? QStringLiteral("Kc_matlb") : QStringLiteral("matlb"),
+                             .storeNo = store ? m_doc.head.code(store->column) : QString(),
                              .text = m_doc.lines[line].matno.trimmed(),
                              .buyer = m_desc.goodsBuyer.isEmpty() ? QString() : m_doc.head.code(m_desc.goodsBuyer)},
         this);

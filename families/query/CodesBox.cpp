@@ -1,16 +1,19 @@
 #include "families/query/CodesBox.h"
-#include <QKeyEvent>
+#include "platform/ui/ReadOnlyBox.h"
 
 namespace query {
 
 CodesBox::CodesBox(const QString& name, Pick pick, QWidget* parent) : QLineEdit(parent), m_pick(std::move(pick))
 {
     setObjectName(name);
-    setReadOnly(true);
     setToolTip(QStringLiteral("双击选择"));
-    // However the text is emptied (Backspace, 清空, clear()), no code stays behind.
+    // Typing is refused aloud; Backspace empties the box.
+    ui::chosenOnlyBox(this, [] { return QStringLiteral("此栏只能双击选择,不能输入！"); });
+    // However the text is emptied (Backspace, 清空, clear()), no code or name stays behind.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.isEmpty()) m_codes.clear();
+        if (!t.isEmpty()) return;
+        m_codes.clear();
+        if (m_names) m_names->clear();
     });
 }
 
@@ -46,17 +49,6 @@ void CodesBox::mouseDoubleClickEvent(QMouseEvent* e)
 {
     e->accept();
     pickCodes();
-}
-
-void CodesBox::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Backspace) {
-        clear();
-        if (m_names) m_names->clear();
-        e->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(e);
 }
 
 QStringList pickedCodes(const QWidget& w, const QString& name)

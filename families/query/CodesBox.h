@@ -28,7 +28,6 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Pick m_pick;

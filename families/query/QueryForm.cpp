@@ -1,5 +1,6 @@
 #include "families/query/QueryForm.h"
 #include "families/query/CriteriaBoxes.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/DateBoxes.h"
 #include "families/query/CodesBox.h"
 #include "core/WindowHost.h"
@@ -598,8 +599,13 @@ void TQueryForm::onDoubleClick(QLineEdit* box, std::function<void()> pick)
 
 void TQueryForm::backspaceClears(QLineEdit* box, QList<QLineEdit*> also)
 {
-    m_clearers.insert(box, also << box);
-    box->installEventFilter(this);
+    // Typing is refused aloud; Backspace empties the box, and with it the boxes that follow it.
+    m_clearers.insert(box, also);
+    ui::chosenOnlyBox(box, [] { return QStringLiteral("此栏只能双击选择,不能输入！"); });
+    connect(box, &QLineEdit::textChanged, this, [this, box](const QString& t) {
+        if (t.isEmpty())
+            for (QLineEdit* e : m_clearers.value(box)) e->clear();
+    });
 }
 
 void TQueryForm::searchOnEnter(QWidget* box)
@@ -623,11 +629,6 @@ bool TQueryForm::eventFilter(QObject* o, QEvent* e)
     }
     if (e->type() == QEvent::MouseButtonDblClick && m_pickers.contains(o)) {
         m_pickers.value(o)();
-        return true;
-    }
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backspace
-        && m_clearers.contains(o)) {
-        for (QLineEdit* box : m_clearers.value(o)) box->clear();
         return true;
     }
     return QWidget::eventFilter(o, e);

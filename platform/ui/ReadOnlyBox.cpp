@@ -1,25 +1,68 @@
 #include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/Msg.h"
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
 
 namespace ui {
 
 namespace {
 
-constexpr const char* kRuled = "qrReadOnlyBox";
+// A colour the box was given by its window before the rule dressed it, put back when it takes
+// keys again.
+constexpr const char* kOwnBase = "qrOwnBase";
+
+// The box that o is, as the clerk sees it: a one-line box on its own (the edit inside a date or
+// number box is its box's, a cell's editor its grid's), a date or number box, a text box.
+QWidget* boxOf(QObject* o)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(o)) {
+        const QWidget* p = e->parentWidget();
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)) return nullptr;
+        if (p && qobject_cast<const QAbstractItemView*>(p->parentWidget())) return nullptr;
+        return e;
+    }
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(o)) return s;
+    if (auto* t = qobject_cast<QPlainTextEdit*>(o)) return t;
+    if (auto* t = qobject_cast<QTextEdit*>(o)) return t;
+    return nullptr;
+}
+
+bool isReadOnly(const QWidget* box)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(box)) return e->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(box)) return s->isReadOnly();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(box)) return t->isReadOnly();
+    if (auto* t = qobject_cast<const QTextEdit*>(box)) return t->isReadOnly();
+    return false;
+}
 
 // The program's window colour, whatever the panel behind the box is painted.
-QColor readOnlyBase(const QLineEdit* box) { return QApplication::palette(box).color(QPalette::Window); }
+QColor readOnlyBase(const QWidget* box) { return QApplication::palette(box).color(QPalette::Window); }
 
-void showState(QLineEdit* box)
+void showState(QWidget* box)
 {
     QPalette p = box->palette();
-    const QColor base = box->isReadOnly() ? readOnlyBase(box) : QApplication::palette(box).color(QPalette::Base);
-    if (p.color(QPalette::Base) == base) return;
-    p.setColor(QPalette::Base, base);
+    const QColor now = p.color(QPalette::Base);
+    const QColor taking = QApplication::palette(box).color(QPalette::Base);
+    const QColor none = readOnlyBase(box);
+    if (isReadOnly(box)) {
+        if (now == none) return;
+        box->setProperty(kOwnBase, now != taking ? QVariant(now) : QVariant());
+        p.setColor(QPalette::Base, none);
+    } else {
+        // A colour the rule did not give stays.
+        if (now != none) return;
+        const QVariant own = box->property(kOwnBase);
+        p.setColor(QPalette::Base, own.isValid() ? own.value<QColor>() : taking);
+    }
     box->setPalette(p);
 }
 
@@ -33,52 +76,99 @@ bool changesText(const QKeyEvent* k)
     return !t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127;
 }
 
-class Rule : public QObject {
+constexpr const char* kWords = "qrReadOnlyWords";
+
+// The words a box was given by its window, kept beside it.
+class Words : public QObject {
 public:
-    Rule(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty)
-        : QObject(box), m_box(box), m_why(std::move(why)), m_mayEmpty(std::move(mayEmpty))
+    Words(QWidget* box, std::function<QString()> why, std::function<bool()> mayEmpty)
+        : QObject(box), why(std::move(why)), mayEmpty(std::move(mayEmpty))
     {
+        setObjectName(kWords);
     }
+    std::function<QString()> why;
+    std::function<bool()> mayEmpty;   // empty: Backspace is refused as any other key
+};
+
+Words* wordsOf(const QWidget* box)
+{
+    return dynamic_cast<Words*>(box->findChild<QObject*>(kWords, Qt::FindDirectChildrenOnly));
+}
+
+void refuse(QWidget* box, const QKeyEvent* k)
+{
+    const Words* w = wordsOf(box);
+    auto* line = qobject_cast<QLineEdit*>(box);
+    if (line && w && w->mayEmpty && k->key() == Qt::Key_Backspace && !(k->modifiers() & ~Qt::KeypadModifier)
+        && w->mayEmpty()) {
+        line->clear();
+        return;
+    }
+    QString why = w && w->why ? w->why() : QString();
+    if (why.isEmpty()) why = noKeysHere();
+    ui::message(why, QStringLiteral("提示"), ui::Icon::Warning);
+}
+
+// Sees every box of the program change its read-only state, and every key that reaches a box
+// taking none.
+class Watch : public QObject {
+public:
+    using QObject::QObject;
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o != m_box) return false;
-        if (e->type() == QEvent::ReadOnlyChange) {
-            showState(m_box);
+        switch (e->type()) {
+        case QEvent::ReadOnlyChange:
+            if (QWidget* box = boxOf(o)) showState(box);
             return false;
-        }
-        if (e->type() != QEvent::KeyPress || !m_box->isReadOnly() || !m_box->isEnabled()) return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (!changesText(k)) return false;
-        if (m_mayEmpty && k->key() == Qt::Key_Backspace && !(k->modifiers() & ~Qt::KeypadModifier) && m_mayEmpty()) {
-            m_box->clear();
+        case QEvent::ShortcutOverride: {
+            // A paste or cut is the box's key, refused there, not a command of its window.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (!refusing(o) || !(k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut))) return false;
+            k->accept();
             return true;
         }
-        QString why = m_why ? m_why() : QString();
-        if (why.isEmpty()) why = noKeysHere();
-        ui::message(why, QStringLiteral("提示"), ui::Icon::Warning);
-        return true;
+        case QEvent::KeyPress: {
+            QWidget* box = refusing(o);
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (!box || !changesText(k)) return false;
+            refuse(box, k);
+            return true;
+        }
+        default: return false;
+        }
     }
 
 private:
-    QLineEdit* m_box;
-    std::function<QString()> m_why;
-    std::function<bool()> m_mayEmpty;   // empty: Backspace is refused as any other key
+    static QWidget* refusing(QObject* o)
+    {
+        QWidget* box = boxOf(o);
+        return box && isReadOnly(box) && box->isEnabled() ? box : nullptr;
+    }
 };
 
-void putUnder(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty)
+void give(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty)
 {
-    if (!box || box->property(kRuled).toBool()) return;
-    box->setProperty(kRuled, true);
-    box->installEventFilter(new Rule(box, std::move(why), std::move(mayEmpty)));
+    if (!box) return;
+    watchReadOnlyBoxes();
+    delete wordsOf(box);
+    new Words(box, std::move(why), std::move(mayEmpty));
     showState(box);
 }
 
 } // namespace
 
+void watchReadOnlyBoxes()
+{
+    static QPointer<Watch> watch;
+    if (watch || !qApp) return;
+    watch = new Watch(qApp);
+    qApp->installEventFilter(watch);
+}
+
 QString noKeysHere() { return QStringLiteral("此栏不能输入！"); }
 
-void readOnlyBox(QLineEdit* box, std::function<QString()> why) { putUnder(box, std::move(why), {}); }
+void readOnlyBox(QLineEdit* box, std::function<QString()> why) { give(box, std::move(why), {}); }
 
 void neverTypedBox(QLineEdit* box, const QString& why)
 {
@@ -92,10 +182,10 @@ void chosenOnlyBox(QLineEdit* box, std::function<QString()> why, std::function<b
 {
     if (!box) return;
     box->setReadOnly(true);
-    putUnder(box, std::move(why), mayEmpty ? std::move(mayEmpty) : [] { return true; });
+    give(box, std::move(why), mayEmpty ? std::move(mayEmpty) : [] { return true; });
 }
 
-bool looksReadOnly(const QLineEdit* box)
+bool looksReadOnly(const QWidget* box)
 {
     return box && box->palette().color(QPalette::Base) == readOnlyBase(box);
 }

@@ -3,16 +3,24 @@
 #include <functional>
 
 class QLineEdit;
+class QWidget;
 
 // A box that takes no keys while it is read-only looks so (the window's colour behind its text),
 // is still the box a click gives the keys to, and refuses aloud what is typed, pasted or erased
 // there: never dropped, never put into the box that had the keys before the click.
+//
+// Every box is under this rule from the moment anything makes it read-only (a line, date,
+// number or text box, in any window or dialog), once the program watches for it; no window has
+// to ask. The calls below give a box words of its own, or make it read-only for good.
 namespace ui {
+
+// From now on, every box made read-only is under the rule (the program's start-up calls it).
+void watchReadOnlyBoxes();
 
 // The words said when the box has nothing to say of its own.
 QString noKeysHere();
-// Puts the box under the rule; why() gives the words (noKeysHere() when it is empty or gives
-// nothing). The look follows every change of the box's read-only state.
+// Gives the box its own words: why() (noKeysHere() when it is empty or gives nothing). The look
+// follows every change of the box's read-only state.
 void readOnlyBox(QLineEdit* box, std::function<QString()> why = {});
 // A box the clerk never types in (a name that follows its code, a department that follows its
 // employee): read-only for good, passed by Tab, reached by a click, and under the rule.
@@ -21,6 +29,6 @@ void neverTypedBox(QLineEdit* box, const QString& why = {});
 // save that Backspace empties it while mayEmpty() says so (always when not given).
 void chosenOnlyBox(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty = {});
 // Whether the box shows that it takes no keys.
-bool looksReadOnly(const QLineEdit* box);
+bool looksReadOnly(const QWidget* box);
 
 }

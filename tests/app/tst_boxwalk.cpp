@@ -31,6 +31,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QMap>
+#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -69,14 +72,18 @@ bool numberKind(int kind)
     return base >= 2 && base <= 7;
 }
 
-// The boxes of the window that take keys; takingNone: those that take none and show it (read-only
-// and looking so), which must refuse what is typed there aloud.
+// Whether a click or Tab gives the widget the keys.
+bool reachable(const QWidget* w) { return w->focusPolicy() & (Qt::ClickFocus | Qt::TabFocus); }
+
+// The boxes of the window that take keys; takingNone: those that take none where a clerk meets
+// them (read-only, reached by a click or Tab), which must look so and refuse what is typed there
+// aloud.
 QList<QLineEdit*> boxesOf(QWidget* window, bool takingNone = false)
 {
     QList<QLineEdit*> out;
     for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
         if (!e->isVisibleTo(window) || !e->isEnabled() || e->echoMode() != QLineEdit::Normal) continue;
-        if (takingNone ? !(e->isReadOnly() && ui::looksReadOnly(e)) : e->isReadOnly()) continue;
+        if (takingNone ? !(e->isReadOnly() && reachable(e)) : e->isReadOnly()) continue;
         bool part = false;
         for (QWidget* p = e->parentWidget(); p && p != window && !part; p = p->parentWidget())
             part = qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p);
@@ -172,7 +179,10 @@ private:
     void refusedEntry(const QString& where, QPointer<QLineEdit> box)
     {
         m_a.clear();
-        QTest::mouseClick(box, Qt::LeftButton);
+        // An entry before may have closed the dialog, or changed the box.
+        if (!box || !box->isVisible() || !box->isEnabled() || !box->isReadOnly()) return;
+        if (box->focusPolicy() & Qt::ClickFocus) QTest::mouseClick(box, Qt::LeftButton);
+        else box->setFocus(Qt::TabFocusReason);
         qrtest::settle();
         if (!box || !m_a.shown.isEmpty()) {
             m_a.clear();
@@ -180,6 +190,7 @@ private:
         }
         ++entries;
         const QString name = where + "/" + box->objectName();
+        if (!ui::looksReadOnly(box)) faults << name + ": takes no keys and looks as if it took them";
         if (!box->hasFocus()) {
             faults << name + ": a click on a box that takes no keys left the keys elsewhere";
             return;
@@ -1138,6 +1149,125 @@ quint64 walkSeed()
                                                      : QRandomGenerator::global()->generate64();
 }
 
+// ---- boxes that take no keys ----------------------------------------------------------------
+
+// The families; a window that is a member of none stands alone. The more particular first.
+const char* const kFamilies[] = {
+    "TCardRecordForm", "TCategoryRecordForm", "TPartyRecordForm", "TTemplateForm", "TCodeTableForm",
+    "TCategoryTreeForm", "TBaseDataForm", "TRecordFrame", "GoodsDocForm", "LightDocForm", "LedgerAnalysisForm",
+    "LedgerDetailForm", "TLightQueryForm", "TStatForm", "TQueryForm", "TMultiListChooser", "TCategoryListChooser",
+    "TListChooser", "TTreeChooser", "TMultiTreeChooser", "TPartyFindDialog", "SheetImportDialog", "TPickListForm",
+    "CashDesk"};
+
+// The family of a window class, or empty when it stands alone.
+QString familyOf(const QString& cls)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+    if (!w) return {};
+    QStringList chain;
+    for (const QMetaObject* m = w->metaObject(); m; m = m->superClass())
+        chain << QString::fromLatin1(m->className()).section("::", -1);
+    for (const char* f : kFamilies)
+        if (chain.contains(QLatin1String(f))) return QString::fromLatin1(f);
+    return {};
+}
+
+// A box as a clerk meets it: a one-line box of its own (not the edit inside a date, number or
+// list box, nor a cell's editor), a date or number box, a text box; and whether it takes keys.
+bool isBox(const QWidget* w, bool* readOnly)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        const QWidget* p = e->parentWidget();
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)
+            || (p && qobject_cast<const QAbstractItemView*>(p->parentWidget())))
+            return false;
+        *readOnly = e->isReadOnly();
+        return e->echoMode() == QLineEdit::Normal;
+    }
+    if (auto* b = qobject_cast<const QAbstractSpinBox*>(w)) return *readOnly = b->isReadOnly(), true;
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return *readOnly = t->isReadOnly(), true;
+    if (auto* t = qobject_cast<const QTextEdit*>(w)) return *readOnly = t->isReadOnly(), true;
+    return false;
+}
+
+QString textOf(const QWidget* box)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(box)) return e->text();
+    if (auto* b = qobject_cast<const QAbstractSpinBox*>(box)) return b->text();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(box)) return t->toPlainText();
+    if (auto* t = qobject_cast<const QTextEdit*>(box)) return t->toPlainText();
+    return {};
+}
+
+// The boxes of the window that take no keys where a clerk meets them: shown, enabled, read-only,
+// and given the keys by a click or by Tab.
+QList<QPointer<QWidget>> takingNoneOf(QWidget* window)
+{
+    QList<QPointer<QWidget>> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        bool readOnly = false;
+        if (isBox(w, &readOnly) && readOnly && w->isVisibleTo(window) && w->isEnabled() && reachable(w)) out << w;
+    }
+    return out;
+}
+
+// The keys a clerk may try in a box: a digit, a letter, a paste, an erase, a scan.
+enum class Try { Digit, Letter, Paste, Erase, Scan };
+const char* const kTries[] = {"digit", "letter", "paste", "erase", "scan"};
+
+// Each box of the window that takes no keys, reached as a clerk reaches it, must look so, hold
+// the keys, and refuse what is typed, pasted or erased there with one word (a box its chooser
+// fills may instead be emptied by the erase, without one); what it showed stays.
+void noKeysTaken(const QString& where, QWidget* w, qrtest::ScriptedAnswerer& a, int& boxes, QStringList& faults)
+{
+    int n = 0;
+    for (const QPointer<QWidget>& box : takingNoneOf(w)) {
+        if (!box || !box->isVisible() || !box->isEnabled()) continue;
+        const QString name = where + "/" + box->objectName() + " (" + box->metaObject()->className() + ")";
+        const Try t = Try(n++ % 5);
+        const QString tried = QString::fromLatin1(kTries[int(t)]);
+        if (!ui::looksReadOnly(box)) faults << name + ": takes no keys and looks as if it took them";
+        a.clear();
+        if (box->focusPolicy() & Qt::ClickFocus)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(std::min(6, box->width() / 2), box->height() / 2));
+        else
+            box->setFocus(Qt::TabFocusReason);
+        qrtest::settle();
+        // A box whose click is the window's own (a chooser, a word) is the window's business.
+        if (!box || !a.shown.isEmpty() || !a.dialogTitles.isEmpty()) continue;
+        if (QApplication::focusWidget() != box) {
+            faults << name + ": reached, and the keys went elsewhere";
+            continue;
+        }
+        ++boxes;
+        const QString before = textOf(box);
+        switch (t) {
+        case Try::Digit: QTest::keyClick(box, Qt::Key_5); break;
+        case Try::Letter: QTest::keyClicks(box, "a"); break;
+        case Try::Paste:
+            QGuiApplication::clipboard()->setText("12");
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Try::Erase: QTest::keyClick(box, Qt::Key_Backspace); break;
+        case Try::Scan:
+            // Its digits at a scanner's pace: the first refused says so, and so stops the scan.
+            for (QChar c : QStringLiteral("6901234567892")) {
+                if (!box || !a.shown.isEmpty()) break;
+                QTest::keyClicks(box, QString(c));
+            }
+            break;
+        }
+        qrtest::settle();
+        if (!box) continue;
+        const bool emptied = t == Try::Erase && a.shown.isEmpty() && textOf(box).isEmpty();
+        if (!emptied && textOf(box) != before)
+            faults << name + " [" + tried + "]: held \"" + before + "\", holds \"" + textOf(box) + "\"";
+        if (!emptied && a.shown.size() != 1)
+            faults << name + " [" + tried + "]: " + QString::number(a.shown.size()) + " words (\"" + a.texts().join(" | ") + "\")";
+        a.clear();
+    }
+}
+
 // A fresh database with Admin logged in and the settings the program sets at start-up.
 void freshShop()
 {
@@ -1183,6 +1313,76 @@ private slots:
         if (only.isEmpty()) QVERIFY2(walk.entries > 100 && walk.refusals > 0, qPrintable(QString("seed %1").arg(seed)));
         QVERIFY2(walk.faults.isEmpty(),
                  qPrintable(QString("seed %1 (QR_WALK_SEED replays it)\n").arg(seed) + walk.faults.join('\n')));
+    }
+
+    // One row per family (every member of it walked) and per window that stands alone: each box
+    // that takes no keys where a clerk meets it, as the window opens and after 增加.
+    void boxesThatTakeNoKeys_data()
+    {
+        QTest::addColumn<QStringList>("windows");
+        freshShop();
+        qrtest::ScriptedAnswerer a;
+        QMap<QString, QStringList> families;
+        QStringList alone;
+        for (const QString& cls : core::registeredWindows()) {
+            const QString f = familyOf(cls);
+            if (f.isEmpty()) alone << cls;
+            else families[f] << cls;
+        }
+        for (auto it = families.cbegin(); it != families.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.value();
+        for (const QString& cls : std::as_const(alone)) QTest::newRow(qPrintable(cls)) << QStringList{cls};
+    }
+    void boxesThatTakeNoKeys()
+    {
+        QFETCH(QStringList, windows);
+        qrtest::ScriptedAnswerer a;
+        QStringList faults;
+        int boxes = 0;
+        for (const QString& cls : windows) {
+            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+            QVERIFY2(w, qPrintable(cls));
+            w->show();
+            w->activateWindow();
+            qrtest::settle();
+            a.clear();
+            noKeysTaken(cls, w.get(), a, boxes, faults);
+            for (const char* add : {"SpeedButtonAdd", "speedbuttonAdd"}) {
+                auto* b = w->findChild<QToolButton*>(add);
+                if (!b || !b->isVisibleTo(w.get()) || !b->isEnabled()) continue;
+                QTest::mouseClick(b, Qt::LeftButton);
+                qrtest::settle();
+                a.clear();
+                noKeysTaken(cls + " 增加", w.get(), a, boxes, faults);
+                break;
+            }
+            w->hide();
+        }
+        qInfo("%d boxes that take no keys", boxes);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Screenshots for a look by eye at boxes that take no keys beside boxes that take them, as the
+    // windows open and after 增加: set QR_SHOTS to a folder.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("QR_SHOTS");
+        if (dir.isEmpty()) QSKIP("QR_SHOTS not set");
+        qrtest::ScriptedAnswerer a;
+        for (const char* cls : {"TfrmSup_inmoney", "TFrmJZ_NO", "TfrmVip_zhika", "TfrmVip_CZ", "TfrmBaseMats_lb"}) {
+            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+            QVERIFY2(w, cls);
+            w->resize(1100, 650);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            for (const char* add : {"SpeedButtonAdd", "speedbuttonAdd"})
+                if (auto* b = w->findChild<QToolButton*>(add); b && b->isVisibleTo(w.get()) && b->isEnabled()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    qrtest::settle();
+                    break;
+                }
+            QVERIFY(w->grab().save(dir + "/" + cls + ".png"));
+        }
     }
 
     // What each box's window stores after its own save, against what the keys meant.

@@ -326,6 +326,50 @@ const QList<CountDoc>& countDocs()
     return docs;
 }
 
+// The goods chooser as the clerk meets it: modal, in its own event loop, closed one way (Esc; a
+// Return in its search box, then Esc; its close box; a pick of the first goods listed). listed:
+// how many goods it listed when it came up; stuck: the way left it open.
+struct ChooserRun {
+    QString way;
+    int listed = -1;
+    bool stuck = false;
+};
+
+std::function<int(QDialog*)> modalChooser(ChooserRun& run)
+{
+    return [&run](QDialog* d) {
+        QTimer::singleShot(0, d, [&run, d] {
+            qrtest::settle();
+            auto* list = d->findChild<ResultGrid*>();
+            run.listed = list ? list->rowCount() : -1;
+            const auto escape = [d] {
+                QWidget* f = QApplication::focusWidget();
+                QTest::keyClick(f && f->window() == d ? f : d, Qt::Key_Escape);
+            };
+            if (run.way == QLatin1String("close box")) {
+                d->close();
+            } else if (run.way == QLatin1String("Return, Esc")) {
+                auto* search = d->findChild<QLineEdit*>("Edt_Matno");
+                QTest::mouseClick(search, Qt::LeftButton);
+                QTest::keyClick(search, Qt::Key_Return);
+                qrtest::settle();
+                if (d->isVisible()) escape();
+            } else if (run.way == QLatin1String("pick") && list && list->rowCount() > 0) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                escape();
+            }
+        });
+        // A way that leaves the chooser open is a fault of its own, never a test that waits.
+        QTimer::singleShot(5000, d, [&run, d] {
+            run.stuck = true;
+            d->reject();
+        });
+        return d->exec();
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(NoKeys)
@@ -578,6 +622,144 @@ private slots:
             QCOMPARE(a.texts(), QStringList{QStringLiteral("第1行数量为0,不能保存!")});
             QCOMPARE(g->text(0, "Matno"), QStringLiteral("G1"));
             QCOMPARE(saved, 0);
+        } else {
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("您还没保存，不能退出！")});
+            QVERIFY2(!w->isVisible(), "the close box did nothing");
+        }
+    }
+
+    // The goods chooser of every goods document, opened by Enter on an empty code cell as the
+    // clerk opens it, with "000" typed into its search box, that text erased, then category A
+    // clicked. Goods 0002 was never received: code + Enter finds it in the documents that take any
+    // goods of the operator's categories, and their chooser lists it; the documents whose code
+    // look-up takes only what the warehouse (01) stocks list only that.
+    void goodsChooserLists_data()
+    {
+        QTest::addColumn<GoodsDoc>("doc");
+        QTest::addColumn<bool>("stockedOnly");
+        const QStringList stocked{"TfrmMat_TH", "TfrmMat_YK", "TfrmMat_SY", "TfrmMat_PD", "TfrmMat_LL", "TfrmMat_TL", "TfrmMat_Xth"};
+        for (const GoodsDoc& d : goodsDocs()) QTest::newRow(d.name) << d << stocked.contains(QLatin1String(d.cls));
+    }
+    void goodsChooserLists()
+    {
+        QFETCH(GoodsDoc, doc);
+        QFETCH(bool, stockedOnly);
+        seedGoodsDocs();
+        // A1 below A; 0001 (A) and 0003 (B) stocked in 01, 0002 (A1) nowhere.
+        db::execute("insert into baseMats_lb(CodeNo,CodeName,ParentID) values('A','食品',''),('A1','饮料','A'),('B','日用','')");
+        db::execute("insert into BaseMats(Matno, MatName, unit, xiaolb) values('0001','面包','个','A'),"
+                    "('0002','果汁','瓶','A1'),('0003','纸巾','包','B')");
+        db::execute("insert into BaseMats_Unit(matno, unit, hsl, cgprice, xsprice, mark, flag) values"
+                    "('0001','个',1,2,3,'0','0'),('0002','瓶',1,4,5,'0','0'),('0003','包',1,1,2,'0','0')");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','0001',5,2,10),('01','0003',5,1,5)");
+        qrtest::ScriptedAnswerer a;
+        auto w = qrtest::openWindow(doc.cls);
+        QVERIFY(w);
+        for (const auto& [code, text] : doc.codes) fill(w.get(), code, text);
+        LineGrid* g = gridOf(w.get());
+        int line = 0;
+        if (!stockedOnly) {
+            // Code + Enter finds the goods never received.
+            qrtest::typeDocCell(g, 0, "Matno", "0002");
+            QCOMPARE(g->text(0, "Matname"), QStringLiteral("果汁"));
+            line = 1;
+        }
+        QStringList typed, erased, category;
+        a.clear();
+        a.dialogs << [&](QDialog* d) {
+            d->show();
+            qrtest::settle();
+            // The goods the member bought before are listed first: the clerk unticks that.
+            if (auto* bought = d->findChild<QCheckBox*>("ckb1"); bought && bought->isVisible() && bought->isChecked())
+                QTest::mouseClick(bought, Qt::LeftButton);
+            auto* list = d->findChild<ResultGrid*>();
+            auto* search = d->findChild<QLineEdit*>("Edt_Matno");
+            if (!list || !search) return int(QDialog::Rejected);
+            QTest::mouseClick(search, Qt::LeftButton);
+            qrtest::typeKeys(search, "000");
+            qrtest::settle();
+            typed = qrtest::columnTexts(list, "Matno");
+            for (int i = 0; i < 3; ++i) QTest::keyClick(search, Qt::Key_Backspace);
+            qrtest::settle();
+            erased = qrtest::columnTexts(list, "Matno");
+            qrtest::clickNode(d->findChild<QTreeWidget*>("TreeView1"), "A");
+            qrtest::settle();
+            category = qrtest::columnTexts(list, "Matno");
+            return int(QDialog::Rejected);
+        };
+        g->setFocus();
+        g->setCurrent(line, "Matno");
+        QTest::keyClick(g, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(a.dialogTitles, QStringList{QStringLiteral("商品多选查询")});
+        if (stockedOnly) {
+            QCOMPARE(typed, (QStringList{"0001", "0003"}));
+            QCOMPARE(erased, (QStringList{"0001", "0003", "G1"}));
+            QCOMPARE(category, QStringList{"0001"});
+        } else {
+            QCOMPARE(typed, (QStringList{"0001", "0002", "0003"}));
+            QCOMPARE(erased, (QStringList{"0001", "0002", "0003", "G1"}));
+            QCOMPARE(category, (QStringList{"0001", "0002"}));
+        }
+    }
+
+    // 商品入库单, a line G1 × 3 whose code is typed over with a part of it and left open, then 保存,
+    // 取消 or the close box: the goods chooser comes up, modal, and is closed each way a clerk
+    // closes it. A pick lets the action go on with the goods; any other way stops it with the
+    // words of why. The mouse button comes up where the clerk lets it go (over the chooser when
+    // the press brought it up), and 保存 is never left pressed.
+    void everyWayTheChooserCloses_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("way");
+        for (const char* act : {"保存", "取消", "关闭"})
+            for (const char* way : {"Esc", "Return, Esc", "close box", "pick"})
+                QTest::newRow(qPrintable(QString::fromUtf8(act) + " / " + way)) << QString::fromUtf8(act) << QString(way);
+    }
+    void everyWayTheChooserCloses()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, way);
+        seedGoodsDocs();
+        qrtest::ScriptedAnswerer a;
+        ChooserRun run{.way = way};
+        auto w = qrtest::openWindow("TfrmMat_RK");
+        QVERIFY(w);
+        for (const auto& [code, text] : goodsDocs().first().codes) fill(w.get(), code, text);
+        LineGrid* g = gridOf(w.get());
+        qrtest::typeDocCell(g, 0, "Matno", "G1");
+        qrtest::typeDocCell(g, 0, "num", "3");
+        QVERIFY(qrtest::typeOpen(g, 0, "Matno", "G"));
+        a.clear();
+        a.dialogs << modalChooser(run);
+        auto* save = w->findChild<QToolButton*>("SpeedButtonSave");
+        if (action == QStringLiteral("关闭")) {
+            w->close();
+        } else {
+            QWindow* win = w->windowHandle();
+            QWidget* b = action == QStringLiteral("保存") ? save : w->findChild<QToolButton*>("SpeedButtonCancel");
+            QTest::mousePress(win, Qt::LeftButton, {}, inWindow(b));
+            if (a.dialogTitles.isEmpty()) QTest::mouseRelease(win, Qt::LeftButton, {}, inWindow(b));
+        }
+        qrtest::settle();
+        QVERIFY2(!run.stuck, "the chooser stayed open");
+        QCOMPARE(a.dialogTitles, QStringList{QStringLiteral("商品多选查询")});
+        QVERIFY2(!save->isDown(), "保存 left pressed");
+        const bool browse = w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled();
+        const QStringList saved = qrtest::rowsText("select b.Matno, b.num from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh");
+        if (way != QStringLiteral("pick")) {
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("\"G\" 商品编码不存在,请重新输入！")});
+            QVERIFY2(!browse && saved.isEmpty() && w->isVisible(), "went on without the goods");
+            return;
+        }
+        QVERIFY2(run.listed > 0, "the chooser listed no goods");
+        if (action == QStringLiteral("保存")) {
+            QCOMPARE(a.texts(), QStringList());
+            QCOMPARE(saved, QStringList{"G1|3.00"});
+            QVERIFY(browse);
+        } else if (action == QStringLiteral("取消")) {
+            QCOMPARE(a.texts(), QStringList{QStringLiteral("您还未保存，确定放弃吗？")});
+            QVERIFY2(browse && saved.isEmpty(), "取消 was not carried out");
         } else {
             QCOMPARE(a.texts(), QStringList{QStringLiteral("您还没保存，不能退出！")});
             QVERIFY2(!w->isVisible(), "the close box did nothing");

@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "basedata/UfrmBMatDuoQ.h"
+#include "core/Pickers.h"
 #include "basedata/UfrmBMatsQ.h"
 #include "basedata/Choosers.h"
 #include "basedata/GoodsChoosers.h"
@@ -73,6 +74,38 @@ private slots:
     {
         qrtest::freshDatabaseAsAdmin();
         seedGoods();
+    }
+
+    // The goods multi-picker asks a warehouse for its stock only when it is given one: a stock
+    // mode without a warehouse lists the goods of the mode's categories, never nothing.
+    void pickerAsksStockOfAGivenWarehouseOnly_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList all{"G01", "G02", "G03", "G04", "G06"};
+        QTest::newRow("Kc_matlb, no warehouse") << "Kc_matlb" << "" << all;
+        QTest::newRow("Kc, no warehouse") << "Kc" << " " << all;
+        QTest::newRow("Kc_matlb 01") << "Kc_matlb" << "01" << QStringList{"G02", "G04"};
+        QTest::newRow("Kc 02") << "Kc" << "02" << QStringList{"G03"};
+        QTest::newRow("matlb") << "matlb" << "" << all;
+    }
+    void pickerAsksStockOfAGivenWarehouseOnly()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, store);
+        QFETCH(QStringList, listed);
+        qrtest::ScriptedAnswerer a;
+        QStringList got;
+        a.dialogs << [&got](QDialog* d) {
+            d->show();
+            qrtest::settle();
+            if (auto* list = d->findChild<ResultGrid*>()) got = codes(list);
+            return int(QDialog::Rejected);
+        };
+        core::pick(core::GoodsMultiPick{.mode = mode, .storeNo = store, .text = "G"}, nullptr);
+        QCOMPARE(a.dialogTitles, QStringList{QStringLiteral("商品多选查询")});
+        QCOMPARE(got, listed);
     }
 
     // Every mode of both choosers for the super user and for an operator who holds only

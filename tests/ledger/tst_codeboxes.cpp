@@ -196,6 +196,9 @@ private slots:
         QCOMPARE(edit->codes(), codes);
         qrtest::typeKeysInto(edit, "X");
         QCOMPARE(edit->codes(), codes);
+        // Typing there is refused aloud.
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("此栏只能双击选择,不能输入！")});
+        a.clear();
         qrtest::clickTool(w.get(), "BtnQuery");
         QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
         QCOMPARE(keys(w->grid(), key), two);

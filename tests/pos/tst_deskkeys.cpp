@@ -7,6 +7,7 @@
 #include "platform/db/Password.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/ScanRule.h"
 #include "platform/ui/TypedLines.h"
 #include "pos/CheckoutReceipt.h"
@@ -716,10 +717,14 @@ private slots:
         const QStringList linesBefore = qrtest::rowsText("select * from " + d.lines() + " order by ord");
         const int dialogsBefore = int(a.dialogTitles.size());
         for (int k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F8}) d.key(k);
+        QCOMPARE(a.texts(), QStringList());
+        // The barcode and card boxes take no keys at an audited bill, and say so for each.
         d.enterSale();
         d.card("V1");
         QCOMPARE(int(a.dialogTitles.size()), dialogsBefore);
-        QCOMPARE(a.texts(), QStringList());
+        QVERIFY(!a.texts().isEmpty());
+        for (const QString& said : a.texts()) QCOMPARE(said, ui::noKeysHere());
+        a.clear();
         QCOMPARE(d.items(), d.isRetail() ? QStringList{"G1×2"} : QStringList{"X01×1"});
         QCOMPARE(d.lsh(), lsh);
         QCOMPARE(qrtest::rowsText("select * from " + d.header() + " order by lsh"), rowsBefore);

@@ -6,6 +6,7 @@
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "platform/db/Paths.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/db/PlainIni.h"
 #include "pos/PosWidgets.h"
 #include "pos/RetailEntry.h"
@@ -880,6 +881,10 @@ private slots:
         QVERIFY(w->audited());
         answers->clear();
         scan("6901");
+        // The barcode box takes no keys at an audited bill, and says so for each.
+        QVERIFY(!answers->shown.isEmpty());
+        for (const QString& said : answers->texts()) QCOMPARE(said, ui::noKeysHere());
+        answers->clear();
         key(Qt::Key_F3);
         key(Qt::Key_F2);
         QVERIFY(answers->shown.isEmpty());

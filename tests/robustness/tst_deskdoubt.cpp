@@ -11,6 +11,7 @@
 #include "platform/db/PlainIni.h"
 #include "platform/db/DataDat.h"
 #include "platform/ui/LockWait.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "pos/DayCarryOver.h"
 #include "platform/db/Paths.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
@@ -821,6 +822,9 @@ private slots:
         QTest::keyClick(w->Edt_addje, Qt::Key_End);
         QTest::keyClicks(w->Edt_addje, "0");
         QCOMPARE(w->Edt_addje->text(), QString("14.99"));
+        // The box takes no keys while the recharge is in doubt, and says so.
+        QCOMPARE(answers->texts(), QStringList{ui::noKeysHere()});
+        answers->clear();
         qrtest::clickTool(w.get(), "SpeedButtonAdd");
         QCOMPARE(count("select count(*) from Vip_Cz"), 1);
         QCOMPARE(answers->texts().value(0), text("select lsh from Vip_Cz") + " 已经保存");
@@ -1032,7 +1036,11 @@ private slots:
         faults.back();
         if (desk.retail()) desk.scan("6903");
         else qrtest::clickTile(desk.checkout(), "A");
-        QCOMPARE(answers->texts(), QStringList{kLocked});
+        // The scan's digits in the barcode box that takes no keys are refused there, then Enter
+        // in the desk's words.
+        QStringList said = answers->texts();
+        QCOMPARE(said.takeLast(), kLocked);
+        for (const QString& s : std::as_const(said)) QCOMPARE(s, ui::noKeysHere());
         answers->clear();
         desk.grid()->setFocus();
         desk.grid()->setCurrent(0, desk.retail() ? "matno" : "XM_name");

@@ -267,6 +267,9 @@ private slots:
         if (!nameBox.isEmpty()) QCOMPARE(w->box<QLineEdit>(nameBox)->text(), "N" + codes.join(",N") + ",");
         qrtest::typeKeysInto(edit, "X");
         QCOMPARE(edit->text(), "'" + codes.join("','") + "'");
+        // Typing there is refused aloud.
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("此栏只能双击选择,不能输入！")});
+        a.clear();
         qrtest::clickTool(w.get(), "BtnQuery");
         QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
         QCOMPARE(keys(w->grid(), key), want);
