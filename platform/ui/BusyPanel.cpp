@@ -1,6 +1,6 @@
 #include "platform/ui/BusyPanel.h"
+#include "platform/ui/LockWait.h"
 #include "platform/db/LockWait.h"
-#include "platform/db/Transaction.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QWindow>
 #include <utility>
 
 namespace ui {
@@ -99,24 +98,8 @@ QString progressText(const db::WorkProgress& p)
     return QStringLiteral("  %1 / %2").arg(c.toString(std::min(p.done, p.total)), c.toString(p.total));
 }
 
-// The windows laid out and painted, nothing else: a queued call or a timer of the program (which
-// may run a statement inside the work's transaction, or open a window) waits for the work's end,
-// and so do the clerk's keys and clicks. A window not on the screen yet (opened as the work began)
-// is put there only by the window system's own events, which come with the posted ones: taken
-// only outside a transaction.
-void paintNow()
-{
-    bool unexposed = false;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed()) unexposed = true;
-    if (unexposed && !db::inTransaction()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                        QEventLoop::X11ExcludeTimers);
-        return;
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-}
+// The windows painted between the work's statements: paint only (paintWindows).
+void paintNow() { paintWindows(); }
 
 void busyTick();
 }

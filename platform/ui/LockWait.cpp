@@ -1,10 +1,12 @@
 #include "platform/ui/LockWait.h"
+#include "platform/db/Transaction.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace ui {
 namespace {
@@ -43,7 +45,12 @@ void showLockWait(bool waiting, db::WaitFor what)
     idle->start(200);
     if (!g_notice) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        g_notice = new QLabel(noticeText(what), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        // Over the window the clerk looks at, as a part of it: painted with it, without waiting
+        // for the window system to put a window of its own on the screen.
+        QWidget* over = QApplication::activeModalWidget();
+        if (!over) over = QApplication::activeWindow();
+        g_notice = over ? new QLabel(noticeText(what), over)
+                        : new QLabel(noticeText(what), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
         g_notice->setObjectName("LockWaitNotice");
         g_notice->setMargin(12);
         g_notice->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -51,20 +58,35 @@ void showLockWait(bool waiting, db::WaitFor what)
         f.setPointSize(f.pointSize() + 2);
         g_notice->setFont(f);
         g_notice->adjustSize();
-        const QWidget* over = QApplication::activeModalWidget();
-        if (!over) over = QApplication::activeWindow();
-        const QRect room = over ? over->frameGeometry()
+        const QRect room = over ? over->rect()
                                 : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
+        if (over) {
+            g_notice->setAutoFillBackground(true);
+            g_notice->setFrameShape(QFrame::Panel);
+        }
         g_notice->move(room.center() - g_notice->rect().center());
         g_notice->show();
+        g_notice->raise();
     } else if (g_notice->text() != noticeText(what)) {
         g_notice->setText(noticeText(what));
         g_notice->adjustSize();
     }
-    // Paint, but take nothing the cashier types or clicks, and run no timer: the action that
-    // waits is still on the stack.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                    QEventLoop::X11ExcludeTimers);
+    // The action that waits is still on the stack.
+    paintWindows();
+}
+
+void paintWindows()
+{
+    bool unexposed = false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed()) unexposed = true;
+    if (unexposed && !db::inTransaction()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+        return;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 }

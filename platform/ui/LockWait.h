@@ -4,8 +4,8 @@
 class QLabel;
 
 // The sign of life of a desk that waits for another desk's lock: a wait cursor and the line
-// "正在等待另一台电脑…" over the active window, the windows painted meanwhile (no typed key or
-// click is taken, no timer runs). It is the database's lock-wait hook of every program that
+// "正在等待另一台电脑…" over the active window, the windows painted meanwhile (paintWindows: no
+// typed key or click is taken, nothing queued runs). It is the database's lock-wait hook of every program that
 // links the message boxes.
 namespace ui {
 
@@ -13,5 +13,10 @@ namespace ui {
 void showLockWait(bool waiting, db::WaitFor what = db::WaitFor::OtherDesk);
 // The line while it is shown (objectName "LockWaitNotice"), else nullptr.
 QLabel* lockWaitNotice();
+// The windows laid out and painted, nothing else: a queued call or a timer of the program (which
+// may run a statement inside the transaction that waits or works, or open a window) waits, and so
+// do the clerk's keys and clicks. A window not on the screen yet is put there only by the window
+// system's own events, which come with the posted ones: taken only outside a transaction.
+void paintWindows();
 
 }

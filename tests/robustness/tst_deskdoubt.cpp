@@ -434,7 +434,7 @@ enum class Road {
 
 // What the desk shows while it waits: the line over the window, whether the window was
 // painted meanwhile, and the longest time it went without a paint (each look asks for one).
-// Looked at between the desk's own pauses (posted calls run there).
+// Looked at each time the desk's wait says so (its paints run nothing queued).
 class WaitWatch {
     struct State {
         QString seen;
@@ -472,7 +472,6 @@ class WaitWatch {
             }
         }
         if (st->view) st->view->update();
-        QMetaObject::invokeMethod(qApp, [st] { look(st); }, Qt::QueuedConnection);
     }
 public:
     explicit WaitWatch(QWidget* view)
@@ -482,10 +481,14 @@ public:
         m_paints.st = m_st;
         view->installEventFilter(&m_paints);
         const auto st = m_st;
-        QMetaObject::invokeMethod(qApp, [st] { look(st); }, Qt::QueuedConnection);
+        db::setLockWaitHook([st](bool waiting, db::WaitFor what) {
+            ui::showLockWait(waiting, what);
+            if (waiting) look(st);
+        });
     }
     ~WaitWatch()
     {
+        db::setLockWaitHook(ui::showLockWait);
         m_st->over = true;
         if (m_st->view) m_st->view->removeEventFilter(&m_paints);
     }

@@ -74,11 +74,14 @@ private slots:
         QString notice;
         bool waitCursor = false;
         int paintsBefore = -1, paintsWhileWaiting = -1, rounds = 0;
-        std::function<void()> watch = [&] {
+        // Looked at each time the desk's wait says so (its paints run nothing queued).
+        bool committed = false;
+        const std::function<void()> watch = [&] {
             QLabel* shown = ui::lockWaitNotice();
+            if (committed) return;
             if (!shown) {
-                // Not waiting yet: looked at again on the next round.
-                QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+                // Not waiting yet: looked at again at the next painting.
+                desk.w->AdvstGrid1->viewport()->update();
                 return;
             }
             if (paintsBefore < 0) {
@@ -86,18 +89,21 @@ private slots:
                 waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
                 paintsBefore = paints.count;
                 desk.w->AdvstGrid1->viewport()->update();
-                QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
                 return;
             }
             paintsWhileWaiting = paints.count;
-            // A repaint is asked for at low priority: it comes within the next rounds of the wait.
             if (paintsWhileWaiting == paintsBefore && ++rounds < 50) {
-                QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+                desk.w->AdvstGrid1->viewport()->update();
                 return;
             }
+            committed = true;
             QSqlQuery(other).exec("COMMIT");
         };
-        QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+        db::setLockWaitHook([&](bool waiting, db::WaitFor what) {
+            ui::showLockWait(waiting, what);
+            if (waiting) watch();
+        });
+        const auto rehook = qScopeGuard([] { db::setLockWaitHook(ui::showLockWait); });
         answers.dialogs << qrtest::payCash();
         desk.key(Qt::Key_F2);
 
@@ -141,22 +147,31 @@ private slots:
         QWidget window;
         window.resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
 
+        // The line shown over the window, and the window painted while it is shown (each time
+        // the wait says so, the window asks to be painted again).
         struct Notice : QObject {
+            QWidget* window = nullptr;
             QString text;
             int paints = 0;
             bool eventFilter(QObject* o, QEvent* e) override
             {
-                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("LockWaitNotice")) {
+                if (e->type() == QEvent::Paint && o == window && ui::lockWaitNotice()) {
                     ++paints;
-                    text = static_cast<QLabel*>(o)->text();
+                    text = ui::lockWaitNotice()->text();
                 }
                 return false;
             }
         } notice;
-        qApp->installEventFilter(&notice);
-        const auto unwatch = qScopeGuard([&] { qApp->removeEventFilter(&notice); });
+        notice.window = &window;
+        window.installEventFilter(&notice);
+        db::setLockWaitHook([&](bool waiting, db::WaitFor what) {
+            ui::showLockWait(waiting, what);
+            if (waiting) window.update();
+        });
+        const auto rehook = qScopeGuard([] { db::setLockWaitHook(ui::showLockWait); });
         QElapsedTimer waited;
         std::optional<db::DbError> error;
         try {
