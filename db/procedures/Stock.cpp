@@ -35,15 +35,6 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
     const bool undo = t.keepsMoved && sign != t.keepsMoved;
-    if (db::engine() == db::Engine::PostgreSQL && t_stepByStep == 0 && sign == t.audit) {
-        const QString sql = serverPosting(t, sign);
-        const QString s = storeno.trimmed();
-        db::Rows q = run.exec(sql, {{"lsh", lsh.trimmed()}, {"s1", s}, {"s2", s}});
-        const bool posted = q.next() && q.value(0).toBool();
-        if (posted) checkWritten(q, s);
-        q.finish();
-        if (posted) return 1;
-    }
     QMap<Key, Row> rows;
     QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
     if (undo)

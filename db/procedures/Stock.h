@@ -66,19 +66,4 @@ int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString&
 // table the procedures do not read.
 QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh);
 
-// The one statement a PostgreSQL server runs for p_matKC_update / p_matXS_update of a document
-// in one warehouse (binds :lsh, :s1 and :s2, the warehouse twice); it answers true when it posted,
-// false when it wrote nothing and the step-by-step posting has to decide.
-QString serverPostingStatement(const QString& procedure, const QString& table, const QVariant& sllx);
-
-// While one lives, this thread posts step by step on PostgreSQL too: to hold the one statement
-// against the step-by-step posting it stands in for.
-class StepByStepPosting {
-public:
-    StepByStepPosting();
-    ~StepByStepPosting();
-    StepByStepPosting(const StepByStepPosting&) = delete;
-    StepByStepPosting& operator=(const StepByStepPosting&) = delete;
-};
-
 } // namespace proc

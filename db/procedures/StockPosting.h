@@ -14,8 +14,7 @@
 #include <optional>
 
 // The parts of the stock procedures of Stock.h, shared by their files: moves (StockMoves.cpp),
-// costs (StockCosts.cpp), adjustments (StockAdjustments.cpp) and the one-statement posting of
-// PostgreSQL (StockOneStatement.cpp).
+// costs (StockCosts.cpp) and adjustments (StockAdjustments.cpp).
 namespace proc::posting {
 
 // Statements run on the shared connection or on the caller's own, bound alike.
@@ -243,14 +242,5 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
                           const QDate& after);
 // Headers of stock value adjustments left without lines go.
 void dropEmptyHeads(const Runner& run, const QStringList& heads);
-
-// One statement: an audit posted by the PostgreSQL server at once.
-QString quotient4(const QString& x, const QString& y);
-QString serverPostingSql(const LineTable& t, int sign, bool undo);
-extern thread_local int t_stepByStep;
-QString serverPosting(const LineTable& t, int sign);
-// Reads the one statement's rows after its answer and refuses what the step-by-step posting
-// would refuse of the same figures; the rows it wrote.
-QList<Key> checkWritten(db::Rows& q, const QString& store);
 
 } // namespace proc::posting

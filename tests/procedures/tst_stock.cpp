@@ -142,8 +142,7 @@ private slots:
     // lines leave beyond that is a stock value adjustment of the document, dated as it, which its
     // un-audit takes back. An un-audit that empties a row after the cost moved on (a receipt at
     // 5.00 a piece un-audited after the older pieces at 3.00 were sold at the average 4.00) leaves
-    // an adjustment of its own, which its audit again takes back. On PostgreSQL the one statement
-    // leaves these to the step-by-step posting.
+    // an adjustment of its own, which its audit again takes back.
     void emptiedRowIsWorthNothing()
     {
         const auto adjustments = [] {
@@ -161,15 +160,6 @@ private slots:
         db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', 'G1', 98, 3.3333, 326.66)");
         db::execute("insert into Mat_LLmt(lsh, orderdate, storeno, flag) values('L1', '2026-02-10', '01', '1')");
         addLines("Mat_LLdt", "L1", {{"G1", 98, 400}});
-        if (qrtest::onPostgres()) {
-            db::Transaction t;
-            db::Rows q = db::exec(proc::serverPostingStatement("p_matKC_update", "Mat_LLdt", -1),
-                                   {{"lsh", "L1"}, {"s1", "01"}, {"s2", "01"}});
-            QVERIFY(q.next());
-            QVERIFY(!q.value(0).toBool());
-            q.finish();
-            QCOMPARE(stockOf("01", "G1"), QString("98.00 3.33 326.66"));
-        }
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(proc::p_matKC_update("L1", "01", "Mat_LLdt", -1), 1);
             QCOMPARE(stockOf("01", "G1"), QString("0.00 3.33 0.00"));
@@ -199,8 +189,7 @@ private slots:
     // The posting writes its rows through the check every bound figure passes: receipts whose
     // lines each fit (written here without any window's check) but whose row would leave its
     // column, or hold a price a double does not give back, are refused aloud naming the figure,
-    // the row as the audits before left it, on either engine (PostgreSQL's own one-statement
-    // posting refuses what passes its column without naming it).
+    // the row as the audits before left it, on either engine.
     void postingKeepsToTheColumns_data()
     {
         QTest::addColumn<QStringList>("receipts");   // "pieces amount", one receipt each
@@ -218,7 +207,6 @@ private slots:
         QFETCH(QStringList, receipts);
         QFETCH(QString, refused);
         QFETCH(QString, row);
-        const bool pg = db::engine() == db::Engine::PostgreSQL;
         for (int i = 0; i < receipts.size(); ++i) {
             const QString lsh = "R" + QString::number(i + 1);
             const QStringList f = receipts[i].split(' ');
@@ -239,8 +227,7 @@ private slots:
                 QFAIL("posted");
             } catch (const db::DbError& e) {
                 QCOMPARE(e.kind(), db::DbError::Figure);
-                // The server's own posting says the column's limit, without the figure.
-                if (!pg) QVERIFY2(e.message().contains(" " + refused + " 超出范围"), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(" " + refused + " 超出范围"), qPrintable(e.message()));
             }
             QCOMPARE(stockRows(), before);
         }
@@ -533,105 +520,6 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(result, 1);
         QCOMPARE(stockOf("01", "G5"), QString("15.00 1.33 20.00"));
-    }
-
-    // On PostgreSQL a document of one warehouse posts in one statement; where its rows are there
-    // and suffice it must leave exactly what the step-by-step posting leaves: stock rows, cost
-    // prices and the amounts recorded on the lines, audit and un-audit alike. Costs that do not
-    // divide, 1.5 pieces, two spellings of one code, lines that take back a line.
-    void oneStatementAgreesWithStepByStep_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QList<LineIn>>("stock");   // warehouse 01: goods, quantity, worth
-        QTest::addColumn<QList<LineIn>>("lines");
-        QTest::addColumn<QList<int>>("moves");      // the directions posted in turn
-        QTest::addColumn<QString>("filed");         // a record filed under another document first
-        const QList<LineIn> g1g2{{"G1", 7, 100}, {"G2", 3, 10}};
-        QTest::newRow("sale, three lines of one item") << "Mat_Xchudt" << g1g2
-            << QList<LineIn>{{"G1", 1.5, 15}, {"G1", 2.25, 22.5}, {"G2", 1, 9.99}, {"G1", 1, 10}} << QList<int>{-1, 1} << QString();
-        QTest::newRow("sale empties the row over two lines") << "Mat_Xchudt" << QList<LineIn>{{"G1", 3, 9.99}}
-            << QList<LineIn>{{"G1", 1.5, 5}, {"G1", 1.5, 5}} << QList<int>{-1, 1} << QString();
-        QTest::newRow("sale of two spellings") << "Mat_Xchudt" << QList<LineIn>{{"G1", 10, 99.99}}
-            << QList<LineIn>{{"G1", 4, 40}, {"g1", 2.5, 25}} << QList<int>{-1, 1} << QString();
-        QTest::newRow("sale with a line taken back") << "Mat_Xchudt" << QList<LineIn>{{"G1", 5, 49.95}}
-            << QList<LineIn>{{"G1", 3, 29.97}, {"G1", -1, -9.99}} << QList<int>{-1, 1} << QString();
-        QTest::newRow("un-audit with nothing recorded") << "Mat_Xchudt" << QList<LineIn>{{"G1", 2, 19.98}}
-            << QList<LineIn>{{"G1", 1.5, 14.99}} << QList<int>{1} << QString();
-        QTest::newRow("member return") << "Mat_Xthdt" << g1g2 << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 1, 3.33}}
-            << QList<int>{1, -1} << QString();
-        QTest::newRow("receipt") << "Mat_RKdt" << QList<LineIn>{{"G1", 3, 10}, {"G2", 1, 0.33}}
-            << QList<LineIn>{{"G1", 1.5, 14.99}, {"G2", 2, 0.67}} << QList<int>{1, -1} << QString();
-        QTest::newRow("receipt lines that cancel in quantity") << "Mat_RKdt" << QList<LineIn>{{"G1", 4, 10}}
-            << QList<LineIn>{{"G1", 1, 3}, {"G1", -1, -2}} << QList<int>{1, -1} << QString();
-        QTest::newRow("purchase return") << "Mat_THdt" << QList<LineIn>{{"G1", 3, 10}}
-            << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{-1, 1} << QString();
-        QTest::newRow("profit and loss, signed lines") << "Mat_SYdt" << QList<LineIn>{{"G1", 10, 33.33}}
-            << QList<LineIn>{{"G1", -1.5, -5}, {"G1", 0.5, 1.67}} << QList<int>{1, -1} << QString();
-        QTest::newRow("requisition") << "Mat_LLdt" << QList<LineIn>{{"G1", 9.5, 42.71}}
-            << QList<LineIn>{{"G1", 2, 8.99}} << QList<int>{-1, 1} << QString();
-        QTest::newRow("material return") << "Mat_TLdt" << QList<LineIn>{{"G1", 1, 0.01}}
-            << QList<LineIn>{{"G1", 1.5, 9.99}} << QList<int>{1, -1} << QString();
-        // An earlier un-audit's remainder filed under a sale still audited is that sale's: the
-        // audit again posts as any other.
-        QTest::newRow("receipt whose un-audit left a remainder under a sale") << "Mat_RKdt"
-            << QList<LineIn>{{"G1", 3, 10}} << QList<LineIn>{{"G1", 1.5, 4.99}} << QList<int>{1, -1}
-            << QString("G1 1.00");
-    }
-
-    void oneStatementAgreesWithStepByStep()
-    {
-        if (!qrtest::onPostgres()) QSKIP("the one statement: PostgreSQL round");
-        QFETCH(QString, table);
-        QFETCH(QList<LineIn>, stock);
-        QFETCH(QList<LineIn>, lines);
-        QFETCH(QList<int>, moves);
-        QFETCH(QString, filed);
-        if (!filed.isEmpty()) {
-            db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx, unlsh, untable) "
-                        "values('X1-01-A1', '2026-02-10', '01', '1', 'X1', 'Mat_Xchudt', -1, 'D1', :t)",
-                        {{"t", table}});
-            db::execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, zkMoney, flag) "
-                        "values('X1-01-A1', :m, 0, 0, 0, :a, 0, '1')",
-                        {{"m", filed.section(' ', 0, 0)}, {"a", Fixed::fromString(filed.section(' ', 1)).toVariant()}});
-        }
-        for (const LineIn& s : stock)
-            db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01', :m, :n, :p, :a)",
-                        {{"m", s.matno}, {"n", s.hsnum},
-                         {"p", (Fixed::fromDouble(s.almoney) / Fixed::fromDouble(s.hsnum)).toDouble()}, {"a", s.almoney}});
-        addLines(table, "D1", lines);
-        const QString procedure = proc::stockLineTables("p_matXS_update").contains(table) ? "p_matXS_update" : "p_matKC_update";
-        const bool recorded = procedure == "p_matXS_update";
-        const auto seen = [&] {
-            QStringList out = stockRows();
-            if (recorded)
-                for (const QSqlRecord& r : db::records("select ord, Matno, cbmoney from " + table + " where lsh = 'D1' order by ord"))
-                    out << r.value(1).toString() + " " + (r.value(2).isNull() ? QString("null") : Fixed::fromVariant(r.value(2)).toString(4));
-            return out;
-        };
-        // Each path from the same rows, rolled back after it.
-        const auto run = [&](bool oneStatement) {
-            QStringList out;
-            db::Transaction t;
-            for (int d : moves) {
-                bool posted = false;
-                if (oneStatement) {
-                    db::Rows q = db::exec(proc::serverPostingStatement(procedure, table, d),
-                                           {{"lsh", "D1"}, {"s1", "01"}, {"s2", "01"}});
-                    posted = q.next() && q.value(0).toBool();
-                } else {
-                    proc::StepByStepPosting stepByStep;
-                    posted = post(table, "D1", "01", d) == 1;
-                }
-                out << QString(posted ? "posted %1" : "not posted %1").arg(d) << seen();
-            }
-            return out;
-        };
-        const QStringList before = seen();
-        const QStringList one = run(true);
-        QCOMPARE(seen(), before);
-        const QStringList steps = run(false);
-        QVERIFY2(!one.join('\n').contains("not posted"), qPrintable(one.join('\n')));
-        QCOMPARE(one.join('\n'), steps.join('\n'));
     }
 
     // Rows asked by their keys are those rows and no other: a posting's keys go to SQLite as its
