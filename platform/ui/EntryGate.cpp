@@ -37,7 +37,9 @@ NumberReading readNumber(const QString& typed, const NumberRule& rule)
     const Fixed v = Fixed::fromString(t, &ok);
     // Beyond its column by its figure, or only by the zeros written before it.
     if (!ok || wholeDigits > NumberWholeDigits) return {{}, tooLargeOrNoNumber(t, shown)};
-    if (rule.whole && v.rounded(0) != v)
+    // Judged on the digits typed: a fraction past the places a figure keeps would round away.
+    const bool fraction = point >= 0 && std::any_of(t.begin() + point + 1, t.end(), [](QChar c) { return c != u'0'; });
+    if (rule.whole && fraction)
         return {{}, rule.saysWhole ? QStringLiteral("只能输入整数！") : notANumber(shown)};
     if (!rule.whole && point >= 0 && t.size() - point - 1 > rule.places) return {{}, notANumber(shown)};
     if (rule.percent && (v < Fixed(0) || v > Fixed(100))) return {{}, QStringLiteral("折扣必须是0到100之间的数！")};

@@ -309,6 +309,9 @@ private slots:
         QTest::newRow("whole-number box") << 2 << true << "1.5" << "" << whole;
         QTest::newRow("whole-number box, comma") << 2 << false << "1,5" << "" << whole;
         QTest::newRow("whole-number cell") << 22 << false << "1.5" << "" << whole;
+        // A fraction a figure would round away is still a fraction.
+        QTest::newRow("whole-number box, six places") << 2 << true << "9.999999" << "" << whole;
+        QTest::newRow("whole-number cell, six places") << 22 << false << "3.00001" << "" << whole;
         // Written right, but more whole places than any figure column keeps: said so.
         QTest::newRow("beyond the columns, a cell") << 24 << false << "-999999999999999.5" << ""
                                                     << QStringLiteral("\"-999999999999999.5\" 数值超出范围,请重新输入！");
