@@ -1,4 +1,5 @@
 #include "basedata/UfrmBaseMats.h"
+#include "platform/ui/Later.h"
 #include "core/RightsOpener.h"
 #include "basedata/UfrmbaseMatsLbQ.h"
 #include "families/chooser/Pick.h"
@@ -387,7 +388,7 @@ void TfrmBaseMats::unitTyped(int line)
     for (int i = 0; i < AdvStringGrid1->lineCount(); ++i) {
         if (i == line || AdvStringGrid1->text(i, "unit").compare(unit, Qt::CaseInsensitive) != 0) continue;
         // After the editor has closed: the cell is emptied and the cursor goes to the other line.
-        QTimer::singleShot(0, this, [this, line, i, unit] {
+        ui::later(this, [this, line, i, unit] {
             if (m_state == EditState::Browse || AdvStringGrid1->text(line, "unit") != unit) return;
             m_loading = true;
             AdvStringGrid1->setText(line, "unit", QString());

@@ -1,4 +1,5 @@
 #include "basedata/UfrmBaseSetMealMb.h"
+#include "platform/ui/Later.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
@@ -148,7 +149,7 @@ TfrmBaseSetMealMb::TfrmBaseSetMealMb(QWidget* parent)
             return;
         }
         // After the editor has closed and the cursor moved on.
-        QMetaObject::invokeMethod(this, [this, line, field] { cellEdited(line, field); }, Qt::QueuedConnection);
+        ui::later(this, [this, line, field] { cellEdited(line, field); });
     });
     AdvstGrid1->setEnterHandler([this](int line, const QString& field, bool) { return enterInCell(line, field); });
     // A figure typed on a line before its goods would go nowhere: its cells open once it has them.

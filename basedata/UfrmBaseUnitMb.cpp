@@ -1,4 +1,5 @@
 #include "basedata/UfrmBaseUnitMb.h"
+#include "platform/ui/Later.h"
 #include "core/RightsOpener.h"
 #include "basedata/UfrmBPartQ.h"
 #include "core/WindowRegistry.h"
@@ -77,7 +78,7 @@ TfrmBaseUnitMb::TfrmBaseUnitMb(QWidget* parent)
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
         if (m_filling || field != QLatin1String("unit")) return;
         // After the editor has closed and the cursor moved on.
-        QMetaObject::invokeMethod(this, [this, line] { unitTyped(line); }, Qt::QueuedConnection);
+        ui::later(this, [this, line] { unitTyped(line); });
     });
     connect(AdvstGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const int last = AdvstGrid1->lineCount() - 1;

@@ -1,4 +1,5 @@
 #include "basedata/UfrmPrintTag.h"
+#include "platform/ui/Later.h"
 #include "core/RightsOpener.h"
 #include "basedata/UFrmDP_BQ.h"
 #include "core/Pickers.h"
@@ -204,7 +205,7 @@ void TfrmPrintTag::codeEntered(int line)
     const QString code = m_lines[line].matno;
     if (const int other = lineWithCode(code, line); other >= 0) {
         // Once the editor has closed and the cursor moved on.
-        QMetaObject::invokeMethod(this, [this, line, other] { refuseCode(line, other); }, Qt::QueuedConnection);
+        ui::later(this, [this, line, other] { refuseCode(line, other); });
         return;
     }
     std::optional<ht::Goods> g;

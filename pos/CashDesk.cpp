@@ -1,4 +1,5 @@
 #include "pos/CashDesk.h"
+#include "platform/ui/Later.h"
 #include "core/InDoubt.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
@@ -101,7 +102,7 @@ bool CashDesk::event(QEvent* e)
     } catch (const db::DbError& err) {
         if (!saySavedBillOn(err)) ui::message(err.message(), kBox, ui::Icon::Error);
         if (e->type() == QEvent::Show)
-            QMetaObject::invokeMethod(this, [this] { QDialog::done(QDialog::Rejected); }, Qt::QueuedConnection);
+            ui::later(this, [this] { QDialog::done(QDialog::Rejected); });
         return true;
     }
 }

@@ -1,5 +1,6 @@
 // TfrmVip_jzPos: its keys, what a key does in each field, and the edit states they follow.
 #include "pos/UfrmVip_jzPos.h"
+#include "platform/ui/Later.h"
 #include "pos/PosWidgets.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
     if (o == AdvstGrid1 && (key == Qt::Key_Insert || key == Qt::Key_Delete)) {
         if (locked()) return true;
         m_dirty = true;
-        QTimer::singleShot(0, this, [this] { showTotals(); });
+        ui::later(this, [this] { showTotals(); });
         return false;
     }
     if (o == Edt_Card_id && (key == Qt::Key_Return || key == Qt::Key_Enter)) {

@@ -1,4 +1,5 @@
 #include "shell/UFrmMain.h"
+#include "platform/ui/Later.h"
 #include "admin/Backup.h"
 #include "shell/MainHotKey.h"
 #include "admin/UFrmSysSet_tp.h"
@@ -354,7 +355,7 @@ QWidget* TFrmMain::ShowMDIForm1(const QString& className)
             sub->installEventFilter(this);
             connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { SetBorderIcon(); });
             connect(sub, &QObject::destroyed, this, [this] {
-                QTimer::singleShot(0, this, [this] { SetBorderIcon(); });
+                ui::later(this, [this] { SetBorderIcon(); });
             });
             w->show();
             sub->show();
@@ -399,7 +400,7 @@ bool TFrmMain::eventFilter(QObject* obj, QEvent* ev)
         // The frame asks its window first; that close is the frame's own.
         if (ev->type() == QEvent::Close) sub->setProperty(kFrameClosing, true);
         if (ev->type() == QEvent::Close || ev->type() == QEvent::Hide)
-            QTimer::singleShot(0, this, [this] { SetBorderIcon(); });
+            ui::later(this, [this] { SetBorderIcon(); });
     } else if (ev->type() == QEvent::Close && obj->isWidgetType()) {
         // A window that closes itself (its own close button) must take its frame along, or
         // an empty frame stays behind and the menu opens a second copy.
@@ -411,7 +412,7 @@ bool TFrmMain::eventFilter(QObject* obj, QEvent* ev)
             } else {
                 // Whether the window agreed to close shows only afterwards: hidden or gone.
                 const bool wasShown = !inner->isHidden();
-                QTimer::singleShot(0, this, [this, frame = QPointer<QMdiSubWindow>(frame),
+                ui::later(this, [this, frame = QPointer<QMdiSubWindow>(frame),
                                              widget = QPointer<QWidget>(inner), wasShown] {
                     if (!frame || (widget && !(wasShown && widget->isHidden()))) return;
                     frame->close();

@@ -1,4 +1,5 @@
 #include "warehouse/UfrmMat_kcDuoQ.h"
+#include "platform/ui/Later.h"
 #include "core/Pickers.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
@@ -138,5 +139,5 @@ void TfrmMat_kcDuoQ::showEvent(QShowEvent* e)
     m_shownOnce = true;
     // Opened with a goods code or a barcode (the desk's F12): it searches at once.
     if (!box<QLineEdit>("EdtMatno")->text().trimmed().isEmpty() || !box<QLineEdit>("Edt_barcode")->text().trimmed().isEmpty())
-        QTimer::singleShot(0, this, &TQueryForm::BtnQueryClick);
+        ui::later(this, [this] { BtnQueryClick(); });
 }

@@ -1,4 +1,5 @@
 #include "families/goodsdoc/GoodsDocFormPrivate.h"
+#include "platform/ui/Later.h"
 #include "core/DocServices.h"
 #include "core/Pickers.h"
 #include "families/goodsdoc/DocLookups.h"
@@ -69,7 +70,7 @@ void GoodsDocForm::refuseCode(int i, const QString& message)
     AdvstGrid1->setCurrent(i, "Matno");
     // After the key that committed the code has moved the cursor on: the code cell again, and
     // the keys with it, also where the message box handed them back to an editor since gone.
-    QTimer::singleShot(0, this, [this, i] {
+    ui::later(this, [this, i] {
         if (i >= m_doc.lines.size()) return;
         AdvstGrid1->setCurrent(i, "Matno");
         AdvstGrid1->setFocus();
@@ -135,7 +136,7 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
                 // A code that names no goods the document can take: the chooser offers what matches,
                 // once the key that ended the code is handled (or at once for an action waiting).
                 d->chooserLine = i;
-                QTimer::singleShot(0, this, [this, i] { offerGoodsFor(i); });
+                ui::later(this, [this, i] { offerGoodsFor(i); });
             }
             showStrip(i);
             return;

@@ -1,4 +1,5 @@
 #include "families/lightdoc/LightDocFormPrivate.h"
+#include "platform/ui/Later.h"
 #include "core/Pickers.h"
 #include "platform/ui/LineGrid.h"
 #include "platform/ui/Msg.h"
@@ -77,7 +78,7 @@ void LightDocForm::buildFees(QVBoxLayout* outer)
     // A typed cell is looked at once its editor has closed.
     connect(AdvstGrid1, &LineGrid::cellChanged, this, [this](int line, const QString& field) {
         if (d->drawing) return;
-        QMetaObject::invokeMethod(this, [this, line, field] { feeEdited(line, field); }, Qt::QueuedConnection);
+        ui::later(this, [this, line, field] { feeEdited(line, field); });
     });
     AdvstGrid1->viewport()->installEventFilter(this);
 }

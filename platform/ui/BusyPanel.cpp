@@ -1,4 +1,5 @@
 #include "platform/ui/BusyPanel.h"
+#include "platform/ui/Later.h"
 #include "platform/ui/LockWait.h"
 #include "platform/db/LockWait.h"
 #include <QApplication>
@@ -8,6 +9,9 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <vector>
 #include <utility>
 
 namespace ui {
@@ -24,13 +28,28 @@ QLabel* makeBusyPanel(QWidget* over)
     return panel;
 }
 
+// What the clerk gave while the work ran, in order: each event as it came, or a close.
+struct HeldInput {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;   // null: a close
+};
+
 namespace {
+
 class InputSwallower : public QObject {
 public:
-    // window: nullptr for every window.
-    InputSwallower(QWidget* window, QObject* parent) : QObject(parent), m_window(window), m_all(!window) {}
+    // window: nullptr for every window. held: where the work keeps what it takes after its end;
+    // null for a window that takes nothing meanwhile.
+    InputSwallower(QWidget* window, QObject* parent, std::vector<HeldInput>* held = nullptr)
+        : QObject(parent), m_window(window), m_all(!window), m_held(held)
+    {
+    }
+    // While the work asks the clerk, the question's box (and its popups) takes keys and clicks.
+    void setPaused(bool paused) { m_paused = paused; }
+
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (m_paused && answering(o, e)) return false;
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -42,14 +61,18 @@ public:
         case QEvent::InputMethod: {
             auto* w = qobject_cast<QWidget*>(o);
             if (!w) return false;
-            if (m_all) return true;   // every window of the program
+            if (m_all) return hold(o, e);   // every window of the program
             if (!m_window) return false;
             return w == m_window || m_window->isAncestorOf(w);
         }
+        case QEvent::Shortcut:
+            // A window's shortcut reached through a key sent meanwhile: its action waits too.
+            return m_all && hold(o, e);
         case QEvent::Close:
-            // A window closed under the work would pull its rows away: refused until it is done.
+            // A window closed under the work would pull its rows away: it closes after the work.
             if (m_all && qobject_cast<QWidget*>(o)) {
                 e->ignore();
+                if (m_held) m_held->push_back({o, nullptr});
                 return true;
             }
             return false;
@@ -58,8 +81,39 @@ public:
         }
     }
 private:
+    static bool answering(QObject* o, QEvent* e)
+    {
+        if (e->type() == QEvent::Shortcut) return true;   // only the question's window is active
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        const QWidget* win = w->window();
+        const QWidget* modal = QApplication::activeModalWidget();
+        return win->windowType() == Qt::Popup || (modal && (win == modal || modal->isAncestorOf(win)));
+    }
+
+    bool hold(QObject* o, QEvent* e)
+    {
+        if (m_held) m_held->push_back({o, std::unique_ptr<QEvent>(e->clone())});
+        return true;
+    }
+
     QPointer<QWidget> m_window;
     bool m_all;
+    std::vector<HeldInput>* m_held;
+    bool m_paused = false;
+};
+
+// The program's timers wait for the work's end: what they run would run inside it (a question's
+// box runs an event loop of its own). A timer the work itself needs says so (kRunsDuringWork).
+class TimerHold : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Timer) return false;
+        auto* t = qobject_cast<QTimer*>(o);
+        return t && !t->property(kRunsDuringWork).toBool();
+    }
 };
 }
 
@@ -85,6 +139,9 @@ struct BusyWork::Sign {
     QElapsedTimer since;
     qint64 paintedAt = -1;
     QObject* swallower = nullptr;
+    QObject* timers = nullptr;
+    bool paused = false;      // a question of the work is being answered
+    std::vector<HeldInput> held;   // keys, clicks and closes given meanwhile
     QString shownProgress;
 };
 
@@ -102,6 +159,16 @@ QString progressText(const db::WorkProgress& p)
 void paintNow() { paintWindows(); }
 
 void busyTick();
+
+void startWork(BusyWork::Sign* s)
+{
+    s->swallower = new InputSwallower(nullptr, qApp, &s->held);
+    qApp->installEventFilter(s->swallower);
+    s->timers = new TimerHold(qApp);
+    qApp->installEventFilter(s->timers);
+    detail::setWorkRunning(true);
+    db::setWorkTickHook(&busyTick);
+}
 }
 
 BusyWork::BusyWork(QWidget* over, const QString& what)
@@ -129,9 +196,7 @@ BusyWork::BusyWork(QWidget* over, const QString& what)
     m_sign->since.start();
     g_sign = m_sign;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_sign->swallower = new InputSwallower(nullptr, qApp);
-    qApp->installEventFilter(m_sign->swallower);
-    db::setWorkTickHook(&busyTick);
+    startWork(m_sign);
 }
 
 BusyWork::BusyWork(QLabel* panel)
@@ -146,9 +211,7 @@ BusyWork::BusyWork(QLabel* panel)
     panel->show();
     panel->raise();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_sign->swallower = new InputSwallower(nullptr, qApp);
-    qApp->installEventFilter(m_sign->swallower);
-    db::setWorkTickHook(&busyTick);
+    startWork(m_sign);
     // The panel is painted before the long work starts.
     m_sign->paintedAt = 0;
     paintNow();
@@ -159,20 +222,28 @@ BusyWork::~BusyWork()
     if (!m_outer) return;
     db::setWorkTickHook(nullptr);
     g_sign = nullptr;
-    // Keys, clicks and closes posted to the windows during the work are dropped, as the swallower
-    // drops any that reach a window meanwhile; the clerk's own wait in the window system's queue.
-    for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride, QEvent::MouseButtonPress,
-                                 QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel, QEvent::Close})
-        QCoreApplication::removePostedEvents(nullptr, t);
-    if (m_sign->swallower) {
-        delete m_sign->swallower;
-        QApplication::restoreOverrideCursor();
-    }
+    delete m_sign->timers;
+    delete m_sign->swallower;
+    if (!m_sign->paused) QApplication::restoreOverrideCursor();
     if (m_sign->label) {
         if (m_sign->own) delete m_sign->label;
         else {
             m_sign->label->setText(m_sign->text);
             m_sign->label->hide();
+        }
+    }
+    // What the program queued before and during the work runs now, then what the clerk gave
+    // meanwhile, in order: as keys and clicks that wait in the window system's queue are taken.
+    detail::workEnded();
+    for (HeldInput& h : m_sign->held) {
+        if (!h.receiver) continue;
+        if (!h.event) {
+            QPointer<QWidget> w = qobject_cast<QWidget*>(h.receiver.data());
+            later(w, [w] {
+                if (w) w->close();
+            });
+        } else {
+            QCoreApplication::postEvent(h.receiver, h.event.release());
         }
     }
     delete m_sign;
@@ -181,9 +252,10 @@ BusyWork::~BusyWork()
 BusyPaused::BusyPaused()
 {
     BusyWork::Sign* s = g_sign;
-    if (!s || !s->swallower) return;
+    if (!s || !s->swallower || s->paused) return;
     m_paused = true;
-    delete std::exchange(s->swallower, nullptr);
+    s->paused = true;
+    static_cast<InputSwallower*>(s->swallower)->setPaused(true);
     QApplication::restoreOverrideCursor();
     // The question shows over the work's line and the window's own panel alike.
     if (s->label) s->label->hide();
@@ -197,8 +269,8 @@ BusyPaused::~BusyPaused()
     s->since.restart();
     s->paintedAt = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    s->swallower = new InputSwallower(nullptr, qApp);
-    qApp->installEventFilter(s->swallower);
+    s->paused = false;
+    static_cast<InputSwallower*>(s->swallower)->setPaused(false);
     // A window's own panel is its sign from the start, as when the work began.
     if (s->label && !s->own) {
         s->label->show();

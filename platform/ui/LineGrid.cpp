@@ -1,4 +1,5 @@
 #include "platform/ui/LineGrid.h"
+#include "platform/ui/Later.h"
 #include "platform/ui/EntryGate.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/db/LockWait.h"
@@ -866,7 +867,7 @@ void LineGrid::commitData(QWidget* editor)
     GridViewBase::commitData(editor);
     m_committing = false;
     // A commit whose editor stays open is told as soon as the key that made it is handled.
-    if (!m_committed.isEmpty()) QTimer::singleShot(0, this, [this] { tellCommitted(); });
+    if (!m_committed.isEmpty()) ui::later(this, [this] { tellCommitted(); });
 }
 
 void LineGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -1,4 +1,5 @@
 #include "platform/ui/LockWait.h"
+#include "platform/ui/Later.h"
 #include "platform/db/Transaction.h"
 #include <QApplication>
 #include <QEventLoop>
@@ -39,6 +40,7 @@ void showLockWait(bool waiting, db::WaitFor what)
     static QTimer* idle = [] {
         auto* t = new QTimer(qApp);
         t->setSingleShot(true);
+        t->setProperty(kRunsDuringWork, true);
         QObject::connect(t, &QTimer::timeout, [] { showLockWait(false); });
         return t;
     }();

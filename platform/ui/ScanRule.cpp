@@ -1,4 +1,5 @@
 #include "platform/ui/ScanRule.h"
+#include "platform/ui/Later.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/KeptKey.h"
@@ -146,7 +147,7 @@ public:
             ui::message(why, QStringLiteral("提示框"), ui::Icon::Warning);
             if (barcode) barcode->setFocus();
         };
-        if (later) QTimer::singleShot(0, this, say);
+        if (later) ui::later(this, say);
         else say();
     }
 

@@ -473,6 +473,13 @@ ui::Answer ScriptedAnswerer::message(const ui::Shown& s)
     return (s.buttons == ui::Buttons::Ok || s.buttons == ui::Buttons::OkCancel) ? ui::Answer::Ok : ui::Answer::Yes;
 }
 
+ui::Answer LoopingAnswerer::message(const ui::Shown& s)
+{
+    for (int i = 0; i < loops; ++i) QCoreApplication::processEvents();
+    if (answered) std::exchange(answered, {})();
+    return ScriptedAnswerer::message(s);
+}
+
 bool ScriptedAnswerer::input(const QString& caption, const QString& prompt, QString& value, bool)
 {
     shown << ui::Shown{caption, prompt, ui::Icon::None, ui::Buttons::OkCancel};

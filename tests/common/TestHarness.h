@@ -89,6 +89,15 @@ public:
     void clear();
 };
 
+// As ScriptedAnswerer, but each message runs the events first, as a message box's own loop does
+// while the clerk reads it; answered (once) runs after that loop, as the answer is given.
+class LoopingAnswerer : public ScriptedAnswerer {
+public:
+    std::function<void()> answered;
+    int loops = 5;   // passes over the events; 0: none, as ScriptedAnswerer
+    ui::Answer message(const ui::Shown& s) override;
+};
+
 // A widget of the window by its objectName; fails the test when it is missing.
 template <class T>
 T* find(QObject* root, const QString& name)

@@ -3,11 +3,16 @@
 #include "platform/ui/InputQuery.h"
 #include "platform/db/LockWait.h"
 #include "platform/ui/BusyPanel.h"
+#include "platform/ui/Later.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/TitleStrip.h"
 #include "families/frame/FormTitle.h"
 #include "core/UMyUtils.h"
 #include <QLabel>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -222,6 +227,96 @@ private slots:
             QCOMPARE(signs(), QStringList{sign});
         }
         QCOMPARE(signs(), QStringList{});
+    }
+
+    // What the program queued and what the clerk gave while long work runs waits for its end,
+    // whatever runs events meanwhile: the loop of a question's box, or the paint that puts a
+    // window just opened on the screen. One row per road. A call queued with ui::later, a
+    // program timer, a click and a close posted to the windows: none runs inside the work, all
+    // run after it, the call before the clerk's click.
+    void whatWaitsForTheWork_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("a question's loop") << "question";
+        QTest::newRow("a window put on the screen") << "unexposed";
+    }
+    void whatWaitsForTheWork()
+    {
+        QFETCH(QString, road);
+        QWidget window;
+        window.resize(300, 200);
+        auto* button = new QPushButton(QStringLiteral("增加"), &window);
+        button->setGeometry(10, 10, 80, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget other;
+        other.resize(100, 80);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+        QStringList ran;
+        bool working = false;
+        const auto note = [&](const QString& what) { ran << what + (working ? ":during" : ":after"); };
+        connect(button, &QPushButton::clicked, this, [&] { note("click"); });
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [&] { note("timer"); });
+        qrtest::LoopingAnswerer answers;
+        ui::fault::busyAtOnce(true);
+        const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
+        std::unique_ptr<QWidget> fresh;
+        {
+            ui::BusyWork busy(&window, QStringLiteral("正在审核…"));
+            working = true;
+            ui::later(&window, [&] { note("queued"); });
+            timer.start(0);
+            const QPointF at(20, 15);
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(&other, new QCloseEvent);
+            if (road == "question") {
+                ui::info(QStringLiteral("库存不足，是否继续？"), QStringLiteral("提示框"));
+                QCOMPARE(answers.texts(), QStringList{QStringLiteral("库存不足，是否继续？")});
+            } else {
+                fresh = std::make_unique<QWidget>();
+                fresh->resize(100, 80);
+                fresh->show();
+                QVERIFY(fresh->windowHandle() && !fresh->windowHandle()->isExposed());
+                db::workTick();
+                QVERIFY(fresh->windowHandle()->isExposed());
+            }
+            QVERIFY(other.isVisible());
+            working = false;
+        }
+        QTRY_VERIFY(ran.size() == 3 && !other.isVisible());
+        QCOMPARE(ran.first(), QStringLiteral("queued:after"));
+        QCOMPARE(ran.indexOf("click:after") > ran.indexOf("queued:after"), true);
+        QVERIFY(ran.contains("timer:after"));
+    }
+
+    // A call queued while a transaction is open runs once it has ended, though a question's box
+    // ran the events meanwhile.
+    void queuedCallWaitsForTheTransaction()
+    {
+        QStringList ran;
+        QObject context;
+        qrtest::LoopingAnswerer answers;
+        {
+            db::Transaction t;
+            ui::later(&context, [&] { ran << (db::inTransaction() ? "inside" : "after"); });
+            ui::info(QStringLiteral("是否继续？"), QStringLiteral("提示框"));
+            QCOMPARE(ran, QStringList{});
+            t.commit();
+        }
+        QTRY_COMPARE(ran, QStringList{"after"});
+        // Nor does a call whose context is gone run at all.
+        auto gone = std::make_unique<QObject>();
+        ui::later(gone.get(), [&] { ran << "gone"; });
+        gone.reset();
+        QTest::qWait(30);
+        QCOMPARE(ran, QStringList{"after"});
     }
 
     void titleStripFollowsTheHeights()

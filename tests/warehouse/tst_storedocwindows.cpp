@@ -10,6 +10,7 @@
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxTemplate.h"
 #include "platform/ui/BusyPanel.h"
+#include "platform/ui/Later.h"
 #include "platform/ui/Layout.h"
 #include "warehouse/StockMoves.h"
 #include "warehouse/StoreDocWindow.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlRecord>
 #include <QToolButton>
 
@@ -828,14 +830,25 @@ private slots:
         QCOMPARE(db::scalar("select isprint from " + x.k.head).toInt(), 1);
     }
 
-    // A queued call and a zero timer the program posted just before an audit wait for its end:
-    // the busy sign's paints run nothing but paints, so neither runs inside the audit's
-    // transaction; both run once it has committed.
+    // A queued call and a timer made just before an audit wait for its end, and none runs inside
+    // the audit's transaction. Qt's own (a queued call, a zero timer): the busy sign's paints run
+    // nothing but paints, so they run once it has committed. The program's own (ui::later, a
+    // QTimer): they wait for the whole work, though the message boxes it shows run an event loop
+    // of their own (the answer to "该单据审核成功" is awaited while the work still reads the
+    // document back).
+    void postedCallsWaitForTheAudit_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::newRow("Qt's, the boxes answered at once") << false;
+        QTest::newRow("the program's, the boxes running their loops") << true;
+    }
     void postedCallsWaitForTheAudit()
     {
+        QFETCH(bool, program);
         constexpr int kLines = 400;
         manyGoods(kLines);
-        qrtest::ScriptedAnswerer a;
+        qrtest::LoopingAnswerer a;
+        a.loops = program ? 5 : 0;
         Window x(StoreDocKind::Requisition);
         const QString lsh = x.saveOne("1.5");
         QVERIFY(!lsh.isEmpty());
@@ -844,22 +857,35 @@ private slots:
         a.clear();
         QStringList ran;
         const auto look = [&](const QString& who) {
-            ran << who + ":" + (db::inTransaction() ? QStringLiteral("in the audit") : x.flag(lsh));
+            ran << who + ":" + (db::inTransaction() ? QStringLiteral("in the audit") : x.flag(lsh))
+                       + (ui::workRunning() ? ":during the work" : "");
         };
         ui::fault::busyAtOnce(true);
         const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
-        QMetaObject::invokeMethod(qApp, [&] { look("queued"); }, Qt::QueuedConnection);
-        QTimer::singleShot(0, qApp, [&] { look("timer"); });
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [&] { look("timer"); });
+        if (program) {
+            // Made as the confirmation is answered: just before the work starts.
+            a.answered = [&] {
+                ui::later(x.w.get(), [&] { look("queued"); });
+                timer.start(0);
+            };
+        } else {
+            QMetaObject::invokeMethod(qApp, [&] { look("queued"); }, Qt::QueuedConnection);
+            QTimer::singleShot(0, qApp, [&] { look("timer"); });
+        }
         x.click("SpeedButtonCheck");
         QCOMPARE(a.texts(), (QStringList{QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功")}));
-        qrtest::settle();
+        QTRY_COMPARE(ran.size(), 2);
         ran.sort();
         QCOMPARE(ran, (QStringList{"queued:1", "timer:1"}));
     }
 
     // An audit and an un-audit of a document of many lines show the busy sign, keep the window
     // painted while they run and take no click meanwhile: a click on 增加 and a close sent while
-    // the work runs are dropped, not done during it nor after it.
+    // the work runs wait for its end and are taken after it, in order, as the clerk's own keys
+    // and clicks wait in the window system's queue.
     void longAuditShowsItsWork_data()
     {
         QTest::addColumn<StoreDocKind>("kind");
@@ -881,27 +907,39 @@ private slots:
         QCOMPARE(x.w->document().lines.size(), kLines + 1);
 
         // What happens while the sign is up: the grid asked to paint again, a click on 增加 and a
-        // close sent, every paint of the window counted.
+        // close event posted (the audit), the window closed outright (the un-audit), every paint of
+        // the window counted, the window's mode and whether it is open seen at every event.
         struct Watch : QObject {
             QWidget* window = nullptr;
+            std::function<QString()> mode;
             QString signText;
+            QSet<QString> modes;
+            bool closedDuring = false;
+            bool closeRefused = false;
             int paints = 0;
             bool sent = false;
+            bool click = true;
             bool eventFilter(QObject* o, QEvent* e) override
             {
                 QLabel* sign = ui::busySign();
                 if (!sign) return false;
                 if (signText.isEmpty()) signText = sign->text();
+                modes << mode();
+                closedDuring = closedDuring || !window->isVisible();
                 if (!sent) {
                     sent = true;
                     auto* add = window->findChild<QToolButton*>("SpeedButtonAdd");
                     const QPointF at = QRectF(add->rect()).center();
                     const QPointF global = add->mapToGlobal(at);
-                    QCoreApplication::postEvent(add, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                                     Qt::LeftButton, Qt::NoModifier));
-                    QCoreApplication::postEvent(add, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-                    QCoreApplication::postEvent(window, new QCloseEvent);
+                    if (click) {
+                        QCoreApplication::postEvent(add, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                        QCoreApplication::postEvent(add, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                    }
+                    // A close event posted with the click; a close asked for outright without it.
+                    if (click) QCoreApplication::postEvent(window, new QCloseEvent);
+                    else closeRefused = !window->close();
                     window->findChild<LineGrid*>()->viewport()->update();
                 }
                 auto* w = qobject_cast<QWidget*>(o);
@@ -910,6 +948,7 @@ private slots:
             }
         } watch;
         watch.window = x.w.get();
+        watch.mode = [&] { return x.w->EditMode; };
         ui::fault::busyAtOnce(true);
         const auto off = qScopeGuard([] { ui::fault::busyAtOnce(false); });
         qApp->installEventFilter(&watch);
@@ -917,28 +956,43 @@ private slots:
 
         const QStringList steps{"SpeedButtonCheck", "SpeedButtonUnCheck"};
         const QStringList signs{QStringLiteral("正在审核…"), QStringLiteral("正在反审核…")};
-        const QList<QStringList> told{{QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功")},
+        // After the audit, 增加 is taken, and the close then finds a document being entered.
+        const QList<QStringList> told{{QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功"),
+                                       QStringLiteral("您还没保存，不能退出！")},
                                       {QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功")}};
         const QStringList flags{"1", "0"};
         const QStringList stocks{afterAudit, "10"};
         for (int i = 0; i < steps.size(); ++i) {
             a.clear();
             watch.signText.clear();
+            watch.modes.clear();
             watch.paints = 0;
             watch.sent = false;
+            watch.click = i == 0;
             x.click(qPrintable(steps[i]));
             QCOMPARE(watch.signText, signs[i]);
             QVERIFY2(watch.paints > 0, qPrintable(steps[i]));
             QVERIFY(!ui::busySign());
-            qrtest::settle();
-            QCOMPARE(a.texts(), told[i]);
+            // Nothing was taken while the work ran: browsing this document, open.
+            QCOMPARE(watch.modes, QSet<QString>{QStringLiteral("浏览")});
+            QVERIFY(!watch.closedDuring);
             QCOMPARE(x.flag(lsh), flags[i]);
             QCOMPARE(stock("B1000"), Fixed::fromString(stocks[i]));
-            // Neither the click nor the close was taken: still browsing this document, open.
-            QCOMPARE(x.w->EditMode, QStringLiteral("浏览"));
-            QCOMPARE(x.w->document().head.lsh, lsh);
-            QVERIFY(x.w->isVisible());
+            QTRY_COMPARE(a.texts(), told[i]);
             QCOMPARE(db::scalar("select count(*) from " + x.k.head).toInt(), 1);
+            if (i == 0) {
+                // Taken after it: a new document being entered, the close refused for it.
+                QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
+                QVERIFY(x.w->isVisible());
+                a.clear();
+                x.click("SpeedButtonCancel");
+                if (x.w->document().head.lsh != lsh) x.click("SpeedButtonFirst");
+                QCOMPARE(x.w->document().head.lsh, lsh);
+            } else {
+                // The close, refused while the un-audit ran and taken after it.
+                QVERIFY(watch.closeRefused);
+                QTRY_VERIFY(!x.w->isVisible());
+            }
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
