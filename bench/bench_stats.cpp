@@ -360,7 +360,7 @@ int main(int argc, char** argv)
 
     // Each member's window searched once, then its bare rows prepared once and held against what
     // the window shows: a hand that gives other rows stops the bench.
-    bench::BareSql bare;
+    auto bare = std::make_unique<bench::BareSql>();
     std::vector<Member> members;
     for (const BareGrouping& b : kBare) {
         if (!g_only.isEmpty() && g_only != QLatin1String(b.cls)) continue;
@@ -368,7 +368,7 @@ int main(int argc, char** argv)
         if (!w) qFatal("%s is not a statistics window", b.cls);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         members.push_back({b.cls, QString::fromLatin1(b.cls) + " " + w->windowTitle(), std::unique_ptr<TStatForm>(w)});
-        bare.prepare(b.cls, QString::fromUtf8(b.sql));
+        bare->prepare(b.cls, QString::fromUtf8(b.sql));
         if (g_print) {
             const db::HeldStmt h = stats::search(w->report(), w->state());
             std::printf("%s\n  window: %s\n  bare:   %s\n", qPrintable(members.back().name), qPrintable(h.stmt.sql), b.sql);
@@ -377,7 +377,7 @@ int main(int argc, char** argv)
         }
         w->BtnQueryClick();
         const QString shown = gridDigest(w->grid());
-        const QString hand = bareDigest(bare.exec(b.cls, {}), w->grid(), b.cls);
+        const QString hand = bareDigest(bare->exec(b.cls, {}), w->grid(), b.cls);
         if (w->grid()->rowCount() == 0) qFatal("%s: no rows", b.cls);
         if (shown != hand) qFatal("%s: the window shows %s, the bare rows are %s", b.cls, qPrintable(shown), qPrintable(hand));
         if (g_digest) std::printf("%s %s\n", b.cls, qPrintable(shown));
@@ -394,7 +394,7 @@ int main(int argc, char** argv)
         std::vector<double> window, program, hand;
         int rows = 0;
         for (int r = 0; r < g_reps; ++r) {
-            hand.push_back(bench::timed([&] { rows = readBare(bare, m.cls.toStdString()); }));
+            hand.push_back(bench::timed([&] { rows = readBare(*bare, m.cls.toStdString()); }));
             window.push_back(bench::timed([&] { m.window->BtnQueryClick(); }));
             program.push_back(bench::timed([&] { readProgram(m.window.get()); }));
         }
@@ -404,6 +404,7 @@ int main(int argc, char** argv)
     }
     std::printf("load at the end %s\n", qPrintable(load()));
     members.clear();
+    bare.reset();   // its statements go before the connection does
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
     // A fresh, empty database in its place: the server does not keep the millions of rows.
     if (!g_reuse.isEmpty()) qrtest::dropFreshDatabase();   // the empty one the session started on
