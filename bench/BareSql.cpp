@@ -47,6 +47,7 @@ bool BareSql::onPostgres() const { return m_c.driverName() == QLatin1String("QPS
 void BareSql::prepare(const std::string& name, const QString& sql)
 {
     QSqlQuery q(m_c);
+    q.setForwardOnly(true);   // every answer is read once, in order
     if (!q.prepare(sql)) fail(q.lastError().text() + " " + sql);
     m_q.insert_or_assign(name, q);
     m_text[name] = {sql, int(sql.count(QLatin1Char('?')))};

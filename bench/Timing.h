@@ -1,6 +1,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -15,6 +16,17 @@ inline double percentile(std::vector<double> v, double p)
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+inline double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
+
+// Seconds a call takes by the clock.
+template <class F>
+double timed(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One repetition is one call; the report gives the median and the 95th percentile.

@@ -1,19 +1,25 @@
 // Every statistics window's search with its start criteria over many audited lines: 查询 in
-// the window (the statement the frame builds, run and shown in the result grid with its
-// footer; on SQLite its lines pre-grouped in memory where the statement allows) against an
-// anchor running the same grouped statement bare, as SQLite groups it, and reading every row. The
-// lines are spread over ten days, five warehouses, suppliers and sites and 200 goods items, ten
-// lines to a document; a tenth more lines are held (not audited) and must not count. On the
+// the window (its statement run and shown in the result grid with its footer) against the bare
+// rows a careful hand asks for the same report, written here (kBare): one grouping of the
+// audited lines or headers, joined to the names shown, ordered as the window orders, prepared
+// once, run with the engine's default settings and every row read. Beside them, the window's own
+// statement read without the grid: what the window adds over the bare rows is its statement's
+// design (its settings, on SQLite its lines pre-grouped in memory) and the grid. Before any
+// timing each member's bare rows are held against what its window shows (numbers to four
+// places): a difference stops the bench. The three runs alternate in every repetition.
+//
+// The lines are spread over ten days, five warehouses, suppliers and sites and 200 goods items,
+// ten lines to a document; a tenth more lines are held (not audited) and must not count. On the
 // engine the tests use (SQLite; PostgreSQL when QR_TEST_PG names a server).
 //
-//   bench_stats [--lines=N] [--reps=N] [--print] [--digest] [--keep=FILE] [--reuse=DB] [--untuned]
-//               [google benchmark options]
+//   bench_stats [--lines=N] [--reps=N] [--only=CLASS] [--print] [--digest] [--keep=FILE] [--reuse=DB]
 //
 // --keep leaves the seeded shop behind: on SQLite a copy in FILE, on PostgreSQL the database
 // itself (its name is printed). --reuse=DB times a shop kept so instead of seeding one (the
 // file on SQLite, the database's name on PostgreSQL; --lines must match the seeded one).
-// --digest prints, after the timings, each window's rows as a digest (numbers to four places),
-// to compare what a change to a statement shows.
+// --print shows each member's statement as the window runs it and the bare one; --digest each
+// window's rows as a digest, to compare what a change to a statement shows.
+#include "bench/BareSql.h"
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
 #include "core/Session.h"
@@ -27,12 +33,11 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -40,9 +45,9 @@ int g_lines = 1000000;
 int g_reps = 5;
 QString g_keep;      // a copy of the seeded SQLite database; on PostgreSQL: keep the database
 QString g_reuse;     // a kept shop to time instead of seeding one
-bool g_print = false;   // each member's statement and its values
+QString g_only;      // one member alone, by its class
+bool g_print = false;   // each member's statements and their values
 bool g_digest = false;  // each window's rows as a digest
-bool g_untuned = false; // a third run of each statement, without the statistics' settings
 
 QString numbers(int count)
 {
@@ -148,79 +153,193 @@ void seed()
             db::execute(QStringLiteral("ANALYZE ") + table);
 }
 
-QString rowsDigest(const ResultGrid* g)
+// Each member's rows written by hand: the lines or headers it sums, audited only, joined to the
+// names it shows, grouped on what it shows and ordered as it orders. The window's start criteria
+// hold no value, so nothing else filters. One text serves both engines.
+struct BareGrouping {
+    const char* cls;
+    const char* sql;
+};
+
+const BareGrouping kBare[] = {
+    {"TfrmMat_CGQ",
+     "select a.Sup_No, a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, sum(b.num) as num, "
+     "sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney from Mat_CGmt a join Mat_CGdt b on b.lsh = a.lsh "
+     "where a.flag = '1' group by a.Sup_No, a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit "
+     "order by a.Sup_Name, b.MatNo"},
+    {"TfrmMat_RTSQ",
+     "select a.StoreNo, a.StoreName, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, b.price, b.discount, "
+     "sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
+     "from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreNo, a.StoreName, b.MatNo, "
+     "b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, b.price, b.discount order by a.StoreNo, b.MatNo"},
+    {"TfrmMat_RKQ",
+     "select a.StoreNo, a.StoreName, a.Sup_No, a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, "
+     "b.price, b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
+     "from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreNo, a.StoreName, a.Sup_No, "
+     "a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, b.price, b.discount "
+     "order by a.Sup_Name, b.MatNo"},
+    {"TfrmMat_sqQ",
+     "select b.MatNo, b.MatName, a.Dept_Name, b.gg, b.ColorID, b.Unit, a.sgh, a.hh, a.SqName, sum(b.num) as num "
+     "from Mat_Sqmt a join Mat_Sqdt b on b.lsh = a.lsh where a.flag = '1' group by b.MatNo, b.MatName, a.Dept_Name, "
+     "b.gg, b.ColorID, b.Unit, a.sgh, a.hh, a.SqName order by b.MatNo"},
+    {"TfrmSup_inmoneyQ",
+     "select a.sup_no, n.SupplierName as sup_name, case a.stype when '0' then '付款' when '1' then '预付款' "
+     "when '2' then '订金' else '' end as stype, case a.mark when '0' then '付款单' when '1' then '物料入库单' "
+     "when '2' then '物料退货单' when '21' then '生产入库单' else '' end as mark, "
+     "sum(a.inmoney) as inmoney, sum(a.fymoney) as fymoney, sum(a.yhmoney) as yhmoney, sum(a.salemoney) as salemoney, "
+     "sum(a.salemoney + a.fymoney - a.inmoney - a.yhmoney) as almoney from sup_imoney a join BaseSupplier n "
+     "on n.SupplierNo = a.sup_no where a.flag = '1' group by a.sup_no, n.SupplierName, a.stype, a.mark "
+     "order by a.sup_no, a.stype, a.mark"},
+    {"TfrmMat_PDQ",
+     "select a.StoreNo, a.StoreName, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, b.price, b.discount, "
+     "sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
+     "from Mat_PDmt a join Mat_PDdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreNo, a.StoreName, b.MatNo, "
+     "b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, b.price, b.discount order by a.StoreNo, b.MatNo"},
+    {"TfrmMat_TLQ",
+     "select a.orderdate, a.StoreName, a.Dept_Name, a.LLName, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, "
+     "b.hsl, b.price, b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, "
+     "sum(b.alMoney) as alMoney from Mat_LLmt a join Mat_LLdt b on b.lsh = a.lsh where a.flag = '1' "
+     "group by a.orderdate, a.StoreName, a.Dept_Name, a.LLName, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, "
+     "b.hsl, b.price, b.discount order by a.orderdate, a.StoreName, a.Dept_Name, a.LLName, b.MatNo"},
+    {"TfrmMat_YkQ",
+     "select a.StoreRName, a.StoreName, b.Matno, b.MatName, b.gg, b.ColorID, b.Unit, b.ZUnit, b.hsl, b.price, b.discount, "
+     "sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
+     "from Mat_YKmt a join Mat_YKdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreRName, a.StoreName, b.Matno, "
+     "b.MatName, b.gg, b.ColorID, b.Unit, b.ZUnit, b.hsl, b.price, b.discount "
+     "order by a.StoreRName, a.StoreName, b.Matno, b.ColorID"},
+    {"TfrmCust_inmoneyQ",
+     "select a.cust_no, n.countername as Cust_name, case a.stype when '0' then '付款' when '1' then '预付款' "
+     "when '2' then '订金' else '' end as stype, case a.mark when '0' then '付款单' when '1' then '销售出库单' "
+     "when '2' then '客户退货单' else '' end as mark, "
+     "sum(a.inmoney) as inmoney, sum(a.fymoney) as fymoney, sum(a.yhmoney) as yhmoney, sum(a.salemoney) as salemoney, "
+     "sum(a.salemoney + a.fymoney - a.inmoney - a.yhmoney) as almoney from cust_imoney a join BaseCounter n "
+     "on n.counterno = a.cust_no where a.flag = '1' group by a.cust_no, n.countername, a.stype, a.mark "
+     "order by a.cust_no, a.stype, a.mark"},
+    {"TfrmCust_inmoneyQ_Gz",
+     "select a.cust_no, n.countername as Cust_name, case a.stype when '0' then '付款' when '1' then '预付款' "
+     "when '2' then '订金' else '' end as stype, case a.mark when '0' then '付款单' when '1' then 'Pos收银挂单' else '' end as mark, "
+     "sum(a.inmoney) as inmoney, sum(a.fymoney) as fymoney, sum(a.yhmoney) as yhmoney, sum(a.salemoney) as salemoney, "
+     "sum(a.salemoney + a.fymoney - a.inmoney - a.yhmoney) as almoney from cust_imoney_Gz a join baseCounter_gz n "
+     "on n.counterno = a.cust_no where a.flag = '1' group by a.cust_no, n.countername, a.stype, a.mark "
+     "order by a.cust_no, a.stype, a.mark"},
+    {"TfrmMat_XsQ",
+     "select a.orderdate, a.StoreName, a.custname, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, b.price, "
+     "b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney, "
+     "sum(coalesce(b.cbmoney, coalesce(b.cbprice, b.price) * b.hsnum)) as cbMoney, "
+     "sum(b.alMoney - coalesce(b.cbmoney, coalesce(b.cbprice, b.price) * b.hsnum)) as value "
+     "from mat_xchumt a join mat_xchudt b on b.lsh = a.lsh where a.flag = '1' and a.mark = '0' "
+     "group by a.orderdate, a.StoreName, a.custname, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, "
+     "b.price, b.discount order by a.orderdate, a.StoreName, a.custname, b.MatNo"},
+    // The lines of goods still on file, by day, site and card.
+    {"TfrmMat_xchuPosQ",
+     "select b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, a.matno, a.matname, a.gg, a.zunit, "
+     "a.unit, a.hsl, sum(a.num) as num, sum(a.hsnum) as hsnum, sum(a.zkMoney) as zkMoney, sum(a.alMoney) as alMoney, "
+     "sum(coalesce(a.cbmoney, coalesce(a.cbprice, case when a.hsl = 0 then 0 else a.price / a.hsl end) * a.hsnum)) "
+     "as cbMoney, sum(a.alMoney - coalesce(a.cbmoney, coalesce(a.cbprice, case when a.hsl = 0 then 0 "
+     "else a.price / a.hsl end) * a.hsnum)) as value from mat_xchumt b join mat_xchudt a on a.lsh = b.lsh "
+     "join BaseCounter c on c.counterno = b.custno join BaseMats e on e.matno = a.matno "
+     "left join Vip_Cardinfo d on d.card_id = b.Card_id where b.flag = '1' and b.mark = '3' "
+     "group by b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, a.matno, a.matname, a.gg, "
+     "a.zunit, a.unit, a.hsl order by b.orderdate, c.counterno, d.Card_id, a.matno"},
+    {"TfrmVip_JzQ",
+     "select b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, e.xm_no, e.xm_name, e.gg, e.unit, "
+     "e.dj, sum(a.num) as num, sum(a.alMoney) as alMoney from vip_jzmt b join vip_jzdt a on a.lsh = b.lsh "
+     "join BaseCounter c on c.counterno = b.counterno join xm_info e on e.xm_no = a.xm_no "
+     "left join Vip_Cardinfo d on d.card_id = b.Card_id where b.flag = '1' "
+     "group by b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, e.xm_no, e.xm_name, e.gg, e.unit, "
+     "e.dj order by b.orderdate, c.counterno, d.Card_id, e.xm_no"},
+    // The bills of both desks, a site's on file, by day.
+    {"TfrmVip_JzQday",
+     "select h.orderdate, sum(h.RenCi) as RenCi, sum(h.totalM) as totalM, sum(h.paidM) as PaidM, sum(h.hyCardM) as HyCardM, "
+     "sum(h.wyCardM) as WyCardM, sum(h.CardM) as CardM, sum(h.DiYongM) as DiYongM, sum(h.MolingM) as MolingM, "
+     "sum(h.jffhje) as JfFhJe, sum(h.gzM) as gzM, sum(coalesce(h.totalM, 0) - coalesce(h.MolingM, 0)) as shishou "
+     "from (select a.orderdate, a.RenCi, a.totalM, a.paidM, a.hyCardM, a.wyCardM, a.CardM, a.DiYongM, a.MolingM, "
+     "a.jffhje, a.gzM from vip_jzmt a join BaseCounter c on c.counterno = a.counterno where a.flag = '1' "
+     "union all select a.orderdate, a.RenCi, a.totalM, a.paidM, a.hyCardM, a.wyCardM, a.CardM, a.DiYongM, a.MolingM, "
+     "a.jffhje, a.gzM from mat_xchumt a join BaseCounter c on c.counterno = a.custno where a.flag = '1' "
+     "and a.mark = '3') h group by h.orderdate order by h.orderdate"},
+    {"TfrmVip_CzTJ",
+     "select card_id, OperCounterno, OperCountername, OperTime, Pay_na, Add_je, ZSje, man_na, mandate from Vip_Cz "
+     "order by OperTime, ord"},
+};
+
+// A value as the digests write it: numbers to four places.
+QByteArray cell(const QVariant& v)
+{
+    bool number = false;
+    v.toString().toDouble(&number);
+    return (number ? Fixed::fromVariant(v).toString(4) : db::text(v)).toUtf8() + '|';
+}
+
+// The rows the window shows, its shown columns in their order.
+QString gridDigest(const ResultGrid* g)
 {
     QCryptographicHash h(QCryptographicHash::Md5);
     for (int r = 0; r < g->rowCount(); ++r)
-        for (int c = 0; c < g->columnCount(); ++c) {
-            const QVariant v = g->valueAt(r, c);
-            bool number = false;
-            v.toString().toDouble(&number);
-            h.addData((number ? Fixed::fromVariant(v).toString(4) : db::text(v)).toUtf8() + '|');
-        }
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->isColumnVisible(c)) h.addData(cell(g->valueAt(r, c)));
     return QString::number(g->rowCount()) + " rows " + QString::fromLatin1(h.result().toHex());
 }
 
+// The bare rows with the window's shown columns taken by name: a column the window shows and the
+// hand does not give fails at once.
+QString bareDigest(QSqlQuery& q, const ResultGrid* g, const QString& cls)
+{
+    QList<int> at;
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (g->isColumnVisible(c)) {
+            at << q.record().indexOf(g->column(c).field);
+            if (at.last() < 0) qFatal("%s: the bare rows lack %s", qPrintable(cls), qPrintable(g->column(c).field));
+        }
+    QCryptographicHash h(QCryptographicHash::Md5);
+    int rows = 0;
+    while (q.next()) {
+        for (int i : at) h.addData(cell(q.value(i)));
+        ++rows;
+    }
+    q.finish();
+    return QString::number(rows) + " rows " + QString::fromLatin1(h.result().toHex());
+}
+
 struct Member {
-    QString cls;
+    QString cls, name;
     std::unique_ptr<TStatForm> window;
 };
 
-std::vector<Member> g_members;
-
-void BM_Window(benchmark::State& state, TStatForm* w)
+// Every row read and kept, as the grid keeps them.
+int readBare(bench::BareSql& bare, const std::string& cls)
 {
-    for (auto _ : state) {
-        w->BtnQueryClick();
-        if (w->grid()->rowCount() == 0) throw std::runtime_error("no rows");
-    }
+    QSqlQuery& q = bare.exec(cls, {});
+    const int rows = bench::readPositional(q);
+    q.finish();
+    return rows;
 }
 
-void BM_Anchor(benchmark::State& state, db::Stmt s, bool tune)
+// The window's own statement as it runs it (its settings, on SQLite its pre-grouping), read as
+// the grid reads it, without the grid.
+int readProgram(const TStatForm* w)
 {
-    for (auto _ : state) {
-        // With the settings the window runs it with.
-        std::optional<stats::Tuned> tuned;
-        if (tune) tuned.emplace();
-        db::Rows q = db::exec(s.sql, s.params);
-        int rows = 0;
-        const int cols = q.record().count();
-        while (q.next()) {
-            for (int c = 0; c < cols; ++c) benchmark::DoNotOptimize(q.value(c));
-            ++rows;
-        }
-        if (rows == 0) throw std::runtime_error("no rows");
-    }
-}
-
-// The same statement read as the driver gives it: no figure passes the program's conversion.
-void BM_DriverReading(benchmark::State& state, db::Stmt s)
-{
-    for (auto _ : state) {
-        const stats::Tuned tuned;
-        if (bench::readAsDriverGives(s) == 0) throw std::runtime_error("no rows");
-    }
+    const db::HeldStmt h = stats::search(w->report(), w->state());
+    db::Rows q = db::exec(h.stmt.sql, h.stmt.params);
+    return bench::readPositional(q);
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(1000, std::atoi(argv[i] + 8));
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
         else if (std::strncmp(argv[i], "--keep=", 7) == 0) g_keep = QString::fromLocal8Bit(argv[i] + 7);
         else if (std::strncmp(argv[i], "--reuse=", 8) == 0) g_reuse = QString::fromLocal8Bit(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--only=", 7) == 0) g_only = QString::fromLocal8Bit(argv[i] + 7);
         else if (std::strcmp(argv[i], "--print") == 0) g_print = true;
         else if (std::strcmp(argv[i], "--digest") == 0) g_digest = true;
-        else if (std::strcmp(argv[i], "--untuned") == 0) g_untuned = true;
-        else args.push_back(argv[i]);
+        else qFatal("unknown option %s", argv[i]);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int n = int(args.size());
-    QApplication app(n, args.data());
-    benchmark::Initialize(&n, args.data());
+    QApplication app(argc, argv);
 
     qrtest::freshDatabaseAsAdmin();
     qrtest::ScriptedAnswerer answers;
@@ -239,43 +358,53 @@ int main(int argc, char** argv)
         else db::execute("VACUUM INTO :f", {{"f", g_keep}});
     }
 
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const char* cls : {"TfrmMat_CGQ", "TfrmMat_RTSQ", "TfrmMat_RKQ", "TfrmMat_sqQ", "TfrmSup_inmoneyQ", "TfrmMat_PDQ",
-                            "TfrmMat_TLQ", "TfrmMat_YkQ", "TfrmCust_inmoneyQ", "TfrmCust_inmoneyQ_Gz", "TfrmMat_XsQ",
-                            "TfrmMat_xchuPosQ", "TfrmVip_JzQ", "TfrmVip_JzQday", "TfrmVip_CzTJ"}) {
-        auto* w = qobject_cast<TStatForm*>(core::createWindow(cls));
-        if (!w) qFatal("%s is not a statistics window", cls);
+    // Each member's window searched once, then its bare rows prepared once and held against what
+    // the window shows: a hand that gives other rows stops the bench.
+    auto bare = std::make_unique<bench::BareSql>();
+    std::vector<Member> members;
+    for (const BareGrouping& b : kBare) {
+        if (!g_only.isEmpty() && g_only != QLatin1String(b.cls)) continue;
+        auto* w = qobject_cast<TStatForm*>(core::createWindow(b.cls));
+        if (!w) qFatal("%s is not a statistics window", b.cls);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
-        const std::string name = std::string(cls) + " " + w->windowTitle().toStdString();
-        const db::Stmt bare = stats::statement(w->report(), w->state());
+        members.push_back({b.cls, QString::fromLatin1(b.cls) + " " + w->windowTitle(), std::unique_ptr<TStatForm>(w)});
+        bare->prepare(b.cls, QString::fromUtf8(b.sql));
         if (g_print) {
-            std::printf("%s\n%s\n", name.c_str(), qPrintable(bare.sql));
-            for (auto it = bare.params.cbegin(); it != bare.params.cend(); ++it)
+            const db::HeldStmt h = stats::search(w->report(), w->state());
+            std::printf("%s\n  window: %s\n  bare:   %s\n", qPrintable(members.back().name), qPrintable(h.stmt.sql), b.sql);
+            for (auto it = h.stmt.params.cbegin(); it != h.stmt.params.cend(); ++it)
                 std::printf("  :%s = %s\n", qPrintable(it.key()), qPrintable(it.value().toString()));
         }
-        bench::timedCalls(benchmark::RegisterBenchmark((name + " (window)").c_str(), BM_Window, w), g_reps);
-        bench::timedCalls(benchmark::RegisterBenchmark((name + " (bare SQL)").c_str(), BM_Anchor, bare, true), g_reps);
-        if (g_untuned)
-            bench::timedCalls(benchmark::RegisterBenchmark((name + " (bare SQL, untuned)").c_str(), BM_Anchor, bare, false),
-                              g_reps);
-        pairs.emplace_back(name + " (window)", name + " (bare SQL)");
-        if (qrtest::onPostgres()) {
-            bench::timedCalls(
-                benchmark::RegisterBenchmark((name + " (bare SQL, driver's reading)").c_str(), BM_DriverReading, bare),
-                g_reps);
-            pairs.emplace_back(name + " (window)", name + " (bare SQL, driver's reading)");
-        }
-        g_members.push_back({cls, std::unique_ptr<TStatForm>(w)});
+        w->BtnQueryClick();
+        const QString shown = gridDigest(w->grid());
+        const QString hand = bareDigest(bare->exec(b.cls, {}), w->grid(), b.cls);
+        if (w->grid()->rowCount() == 0) qFatal("%s: no rows", b.cls);
+        if (shown != hand) qFatal("%s: the window shows %s, the bare rows are %s", b.cls, qPrintable(shown), qPrintable(hand));
+        if (g_digest) std::printf("%s %s\n", b.cls, qPrintable(shown));
     }
-    bench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_digest)
-        for (const Member& m : g_members) {
-            m.window->BtnQueryClick();
-            std::printf("%s %s\n", qPrintable(m.cls), qPrintable(rowsDigest(m.window->grid())));
+
+    // The three runs side by side in each repetition, so that all see the machine alike.
+    const auto load = [] {
+        QFile f("/proc/loadavg");
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString();
+    };
+    std::printf("%s, %d lines a member, %d repetitions, load %s; medians:\n", qrtest::onPostgres() ? "PostgreSQL" : "SQLite",
+                g_lines, g_reps, qPrintable(load()));
+    for (const Member& m : members) {
+        std::vector<double> window, program, hand;
+        int rows = 0;
+        for (int r = 0; r < g_reps; ++r) {
+            hand.push_back(bench::timed([&] { rows = readBare(*bare, m.cls.toStdString()); }));
+            window.push_back(bench::timed([&] { m.window->BtnQueryClick(); }));
+            program.push_back(bench::timed([&] { readProgram(m.window.get()); }));
         }
-    g_members.clear();
+        const double w = bench::median(window), p = bench::median(program), h = bench::median(hand);
+        std::printf("%-40s window %9.1f ms, bare %9.1f ms, ratio %5.2f; its statement %9.1f ms (%5.2f x bare), %d rows\n",
+                    qPrintable(m.name), w * 1e3, h * 1e3, h > 0 ? w / h : 0.0, p * 1e3, h > 0 ? p / h : 0.0, rows);
+    }
+    std::printf("load at the end %s\n", qPrintable(load()));
+    members.clear();
+    bare.reset();   // its statements go before the connection does
     if (!answers.shown.isEmpty()) qWarning("message shown: %s", qPrintable(answers.lastText()));
     // A fresh, empty database in its place: the server does not keep the millions of rows.
     if (!g_reuse.isEmpty()) qrtest::dropFreshDatabase();   // the empty one the session started on

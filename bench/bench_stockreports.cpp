@@ -32,6 +32,7 @@
 // monthly report, the history and the analysis by warehouse with their values written in.
 // Otherwise the bench's PostgreSQL database is dropped at the end.
 #include "bench/GoodsData.h"
+#include "bench/Timing.h"
 #include "core/Session.h"
 #include "tests/common/TestHarness.h"
 #include "warehouse/StockReports.h"
@@ -368,20 +369,6 @@ QString totalsDigest(const warehouse::HistoryTotals& t)
     return out.trimmed();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timed(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -564,8 +551,8 @@ int main(int argc, char** argv)
                 const auto anchor = std::find_if(timings.begin(), timings.end(), [&](const Timing& a) {
                     return QLatin1String(a.name) == QLatin1String(t.anchor);
                 });
-                if (&*anchor != &t) anchors.push_back(timed([&] { run(*anchor); }));
-                times.push_back(timed([&] { got = run(t); }));
+                if (&*anchor != &t) anchors.push_back(bench::timed([&] { run(*anchor); }));
+                times.push_back(bench::timed([&] { got = run(t); }));
             }
             if (g_digest) {
                 if (t.rows) {
@@ -575,7 +562,7 @@ int main(int argc, char** argv)
                     got = t.other();
                 }
             }
-            const double m = median(times), a = median(anchors.empty() ? times : anchors);
+            const double m = bench::median(times), a = bench::median(anchors.empty() ? times : anchors);
             qInfo("%10lld  %-22s %10.3f %10.3f %6.2f  %s", written, t.name, m, a, a > 0 ? m / a : 0.0, qPrintable(got));
         }
     }
