@@ -315,6 +315,20 @@ int readBare(bench::BareSql& bare, const std::string& cls)
     return rows;
 }
 
+// The engine's settings a hand would give a large grouping, written here: a bigger sort memory and
+// parallel workers on PostgreSQL; sorting on helper threads through temporary files on SQLite.
+// On for the tuned bare run, then back to the defaults.
+void handTuned(bool on)
+{
+    if (qrtest::onPostgres()) {
+        db::execute(on ? "SET work_mem = '64MB'" : "RESET work_mem");
+        db::execute(on ? "SET max_parallel_workers_per_gather = 4" : "RESET max_parallel_workers_per_gather");
+    } else {
+        db::execute(on ? "PRAGMA temp_store = FILE" : "PRAGMA temp_store = DEFAULT");
+        db::execute(on ? "PRAGMA threads = 4" : "PRAGMA threads = 0");
+    }
+}
+
 // The window's own statement as it runs it (its settings, on SQLite its pre-grouping), read as
 // the grid reads it, without the grid.
 int readProgram(const TStatForm* w)
@@ -391,16 +405,22 @@ int main(int argc, char** argv)
     std::printf("%s, %d lines a member, %d repetitions, load %s; medians:\n", qrtest::onPostgres() ? "PostgreSQL" : "SQLite",
                 g_lines, g_reps, qPrintable(load()));
     for (const Member& m : members) {
-        std::vector<double> window, program, hand;
+        std::vector<double> window, program, hand, tuned;
         int rows = 0;
         for (int r = 0; r < g_reps; ++r) {
             hand.push_back(bench::timed([&] { rows = readBare(*bare, m.cls.toStdString()); }));
             window.push_back(bench::timed([&] { m.window->BtnQueryClick(); }));
+            handTuned(true);
+            tuned.push_back(bench::timed([&] { readBare(*bare, m.cls.toStdString()); }));
+            handTuned(false);
             program.push_back(bench::timed([&] { readProgram(m.window.get()); }));
         }
-        const double w = bench::median(window), p = bench::median(program), h = bench::median(hand);
-        std::printf("%-40s window %9.1f ms, bare %9.1f ms, ratio %5.2f; its statement %9.1f ms (%5.2f x bare), %d rows\n",
-                    qPrintable(m.name), w * 1e3, h * 1e3, h > 0 ? w / h : 0.0, p * 1e3, h > 0 ? p / h : 0.0, rows);
+        const double w = bench::median(window), p = bench::median(program), h = bench::median(hand),
+                     t = bench::median(tuned);
+        std::printf("%-40s window %9.1f ms, bare %9.1f ms, ratio %5.2f; bare tuned %9.1f ms, ratio %5.2f; "
+                    "its statement %9.1f ms (%5.2f x bare), %d rows\n",
+                    qPrintable(m.name), w * 1e3, h * 1e3, h > 0 ? w / h : 0.0, t * 1e3, t > 0 ? w / t : 0.0, p * 1e3,
+                    h > 0 ? p / h : 0.0, rows);
     }
     std::printf("load at the end %s\n", qPrintable(load()));
     members.clear();
