@@ -26,7 +26,6 @@ std::function<void(bool)> g_aroundCommit;
 QList<int> g_holderLevels;
 QString g_txAttempt;
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
-qint64 g_commits = 0;
 // A transaction-level advisory lock on an attempt's key, taken with the BEGIN: whoever asks for
 // the key waits until no transaction that could still store it is open. Apart from
 // lockDatabase's keys (the two-number form is a lock space of its own).
@@ -141,7 +140,6 @@ void Transaction::commit()
         }
         if (around) around(false);
         commitStatement();
-        ++g_commits;
         if (!g_txAttempt.isEmpty()) g_committedAttempt = std::exchange(g_txAttempt, {});
         stopIfKeptLeftOpen("COMMIT");
         busyWaitOver();
@@ -172,7 +170,6 @@ void Transaction::commit()
 
 bool inTransaction() { return g_txDepth > 0; }
 
-qint64 commitsMade() { return g_commits; }
 
 void onRollback(std::function<void()> f)
 {

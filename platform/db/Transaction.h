@@ -60,8 +60,6 @@ private:
     QString m_before;
     std::function<void()> m_beforeCommit;
 };
-// Outermost transactions of the shared connection committed so far, in this program.
-qint64 commitsMade();
 // Test-only switches that break the shared connection at a transaction's COMMIT, or watch it;
 // off in the program.
 namespace fault {
