@@ -291,8 +291,12 @@ void eachFilerSide(F f)
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys, Moving& known)
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& moved, Moving& known)
 {
+    // A row another audited document is known to move keeps its records: it is not looked at.
+    QList<Key> keys;
+    for (const Key& k : moved)
+        if (!known.found.contains(k.folded)) keys << k;
     if (keys.isEmpty()) return;
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
