@@ -26,7 +26,7 @@ void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign,
 {
     if (sign == t.audit) stampAudit(run, t, lsh);
     recordAdjustments(run, t, lsh, sign, adj);
-    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys());
+    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), adj.moving);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
@@ -41,8 +41,8 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
     Adjustments adj;
-    CarriedOver carriedOver{.keys = moves.keys()};
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
+    CarriedOver carriedOver;
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     loadTakenBack(run, t, lsh, sign, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
@@ -67,11 +67,26 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     const QString out = storeno.trimmed(), in = storeRno.trimmed();
     // Per goods item: its net quantity from storeno to storeRno and its lines.
     QMap<Key, Move> lines;
+    // SQLite's writer holds the whole database from its BEGIN IMMEDIATE, no row is locked: the
+    // lines come with the stock rows of both warehouses in one read. The server locks the rows
+    // below, in order.
+    const bool joined = db::engine() == db::Engine::SQLite;
+    QMap<Key, Row> rows;
     {
-        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        db::Rows q = joined ? run.exec("select d.Matno, d.hsnum, d.ord, d.cbmoney, a.matno, a.num, a.price, a.alMoney, a.ord, "
+                                       "b.matno, b.num, b.price, b.alMoney, b.ord from Mat_YKdt d left join mat_kc a on a.storeno = :s and "
+                                       "a.matno = d.Matno left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno "
+                                       "where d.lsh = :lsh",
+                                       {{"s", out}, {"s2", in}, {"lsh", lsh.trimmed()}})
+                            : run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
         while (q.next()) {
             const QString matno = q.value(0).toString().trimmed();
-            Move& m = entryOf(lines, keyOf(out, matno));
+            const Key k = keyOf(out, matno);
+            if (joined) {
+                if (!q.isNull(4)) rows.insert(k, rowOf(q, 5));
+                if (!q.isNull(9)) rows.insert(keyOf(in, matno), rowOf(q, 10));
+            }
+            Move& m = entryOf(lines, k);
             const Fixed h = Fixed::fromVariant(q.value(1));
             m.qty += h;
             const std::optional<Fixed> taken = q.value(3).isNull() ? std::nullopt
@@ -117,11 +132,10 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     QStringList stores{storeno, storeRno};
     std::sort(stores.begin(), stores.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    QMap<Key, Row> rows;
-    lockRows(run, t, lsh, stores, rows);
+    if (!joined) lockRows(run, t, lsh, stores, rows);
     Adjustments adj;
-    CarriedOver carriedOver{.keys = moves.keys()};
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver); };
+    CarriedOver carriedOver;
+    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     loadTakenBack(run, t, lsh, sign, adj);
     const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
         if (!audit) return;

@@ -154,6 +154,19 @@ QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QStrin
     return out;
 }
 
+const QSet<QString>& movingKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
+                                Moving& known)
+{
+    QList<Key> ask;
+    for (const Key& k : keys)
+        if (!known.asked.contains(k.folded)) {
+            known.asked << k.folded;
+            ask << k;
+        }
+    if (!ask.isEmpty()) known.found += carriedKeys(run, self, lsh, ask, {});
+    return known.found;
+}
+
 // A header number of the document's records not yet taken: records filed under it for other
 // documents go one by one.
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx)
@@ -202,7 +215,7 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
     if (adj.reverse)
         for (auto it = adj.prior.cbegin(); it != adj.prior.cend(); ++it)
             if (!adj.made.value(it.key()).isZero()) toFile << it.key();
-    const QSet<QString> moving = carriedKeys(run, t, lsh, toFile, {});
+    const QSet<QString> moving = movingKeys(run, t, lsh, toFile, adj.moving);
     // Filed under the audited document that moves the row; false when there is none.
     const auto fileUnderCarrier = [&](const Key& k, Fixed amount, Fixed price) {
         if (!moving.contains(k.folded)) return false;
@@ -278,8 +291,12 @@ void eachFilerSide(F f)
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys)
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& moved, Moving& known)
 {
+    // A row another audited document is known to move keeps its records: it is not looked at.
+    QList<Key> keys;
+    for (const Key& k : moved)
+        if (!known.found.contains(k.folded)) keys << k;
     if (keys.isEmpty()) return;
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
@@ -362,7 +379,7 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     }
     if (!plans.isEmpty()) run.scalar("select set_config('plan_cache_mode', :m, true)", {{"m", plans}});
     if (rest.isEmpty()) return;
-    const QSet<QString> carried = carriedKeys(run, t, lsh, rest, {});
+    const QSet<QString>& carried = movingKeys(run, t, lsh, rest, known);
     QList<Key> drop;
     for (const Key& key : rest)
         if (!carried.contains(key.folded)) drop << key;

@@ -194,11 +194,18 @@ std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, c
 // emptied it at (its move and the adjustments filed under it, this un-audit's remainder too);
 // else nothing, and the row takes the price it had before this document filled it.
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending, CarriedOver& known)
+                                    Fixed pending, CarriedOver& known, const Adjustments& adj)
 {
     if (const std::optional<Fixed> p = carriedOverPrice(run, self, lsh, row, known)) return p;
-    if (!known.others) known.others = carriedKeys(run, self, lsh, known.keys, {});
-    if (!known.others->contains(row.folded)) return std::nullopt;
+    // Asked once for every row the un-audit empties and every row its audit filled from empty,
+    // whose filing asks the same next.
+    if (!adj.moving.asked.contains(row.folded)) {
+        QList<Key> ask = adj.emptied;
+        ask << row;
+        for (auto it = adj.base.keyBegin(); it != adj.base.keyEnd(); ++it) ask << *it;
+        movingKeys(run, self, lsh, ask, adj.moving);
+    }
+    if (!adj.moving.found.contains(row.folded)) return std::nullopt;
     return emptiedRowPrice(run, self, lsh, row, pending);
 }
 

@@ -77,7 +77,8 @@ Row rowOf(const db::Rows& q, int first)
     return Row{.num = Fixed::fromVariant(q.value(first)),
                .price = Fixed::fromVariant(q.value(first + 1)),
                .alMoney = Fixed::fromVariant(q.value(first + 2)),
-               .exists = true};
+               .exists = true,
+               .id = q.value(first + 3).toLongLong()};
 }
 
 QVariant keyList(const QList<Key>& keys)
@@ -142,7 +143,7 @@ QMap<Key, Row> rowsOf(const Runner& run, const QList<Key>& keys)
     if (keys.isEmpty()) return out;
     db::Params p;
     const KeysMatch k = keysMatch(keys, "k.storeno", "k.matno", "rows", p);
-    db::Rows q = run.exec("select k.storeno, k.matno, k.num, k.price, k.alMoney from mat_kc k" + k.join + " where " + orTrue(k.where), p);
+    db::Rows q = run.exec("select k.storeno, k.matno, k.num, k.price, k.alMoney, k.ord from mat_kc k" + k.join + " where " + orTrue(k.where), p);
     while (q.next()) out.insert(keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()), rowOf(q, 2));
     q.finish();
     return out;
@@ -157,9 +158,9 @@ QString lockedRowsSql(const LineTable& table, bool twoStores)
     const QString goods = db::engine() == db::Engine::PostgreSQL ? QStringLiteral("matno = any(array(select Matno from %1 where lsh = :lsh))")
                                                                  : QStringLiteral("matno in (select Matno from %1 where lsh = :lsh)");
     if (twoStores)
-        return "select storeno, matno, num, price, alMoney from mat_kc where storeno in (:s, :s2) and " + goods.arg(table.name)
+        return "select storeno, matno, num, price, alMoney, ord from mat_kc where storeno in (:s, :s2) and " + goods.arg(table.name)
             + " order by storeno, matno" + db::dialect::forUpdate();
-    return "select matno, num, price, alMoney from mat_kc where storeno = :s and " + goods.arg(table.name)
+    return "select matno, num, price, alMoney, ord from mat_kc where storeno = :s and " + goods.arg(table.name)
         + " order by matno" + db::dialect::forUpdate();
 }
 
@@ -181,27 +182,37 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
 }
 
 // The document's moves in one warehouse and their stock rows, locked as lockRows locks them, by
-// one statement: the lines (first column 0) and the rows (1), matched here.
+// one statement: the lines (first column 0) and the rows (1), matched here. SQLite's writer
+// holds the whole database from its BEGIN IMMEDIATE and locks no row: there each line comes
+// with its row.
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows)
 {
-    // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney.
+    const bool joined = db::engine() == db::Engine::SQLite;
+    // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney, ord.
     const QString sql = madeOnce("linesLocked " + QLatin1String(table.name) + db::dialect::forUpdate(), [&] {
-        return "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, "
-               + (table.keepsMoved ? "cbmoney" : "NULL") + " from " + QLatin1String(table.name)
-               + " where lsh = :lines union all select 1, matno, num, price, alMoney, NULL from k"
+        const QString taken = table.keepsMoved ? "cbmoney" : "NULL";
+        if (joined)
+            return QStringLiteral("select 0, d.Matno, d.hsnum, d.almoney, d.ord, ") + (table.keepsMoved ? "d.cbmoney" : "NULL") + ", k.matno, k.num, k.price, k.alMoney, k.ord from "
+                   + QLatin1String(table.name) + " d left join mat_kc k on k.storeno = :s and k.matno = d.Matno "
+                   "where d.lsh = :lines order by d.ord";
+        return "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, " + taken + " from "
+               + QLatin1String(table.name) + " where lsh = :lines union all select 1, matno, num, price, alMoney, ord from k"
                // A line's share of what moved depends on its place among its goods item's lines.
                + (table.keepsMoved ? " order by 1, 5" : "");
     });
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    db::Rows q = run.exec(sql, {{"s", s}, {"lsh", lsh.trimmed()}, {"lines", lsh.trimmed()}});
+    db::Params p{{"s", s}, {"lines", lsh.trimmed()}};
+    if (!joined) p.insert("lsh", lsh.trimmed());
+    db::Rows q = run.exec(sql, p);
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
         if (q.value(0).toInt() != 0) {
             rows.insert(rows.cend(), key, rowOf(q, 2));
             continue;
         }
+        if (joined && !q.isNull(6)) rows.insert(key, rowOf(q, 7));
         const Fixed hsnum = Fixed::fromVariant(q.value(2)), almoney = Fixed::fromVariant(q.value(3));
         const qint64 ord = q.value(4).toLongLong();
         std::optional<Fixed> taken;
@@ -264,16 +275,19 @@ bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
 
 // The existing rows of a posting as one statement: a row is written once everything of the
 // document has been decided, and held from then on only for the commit. The rows go as one list,
-// matched by the table's key, so the statement costs what its rows cost.
+// matched by their ord as read (they are locked since), so the statement costs what its rows cost.
 void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
 {
     if (rows.isEmpty()) return;
-    db::RowListText list(rows.size(), 5);
-    for (const auto& [k, r] : rows) list.row().text(k.store).text(k.matno).figure(r.num).figure(r.price).figure(r.alMoney);
+    db::RowListText list(rows.size(), 4);
+    for (const auto& [k, r] : rows) {
+        if (r.id <= 0) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
+        list.row().text(QString::number(r.id)).figure(r.num).figure(r.price).figure(r.alMoney);
+    }
     const QString sql = madeOnce("writeRows", [] {
-        return "update mat_kc set num = cast(v.c2 as numeric), price = cast(v.c3 as numeric), "
-               "alMoney = cast(v.c4 as numeric) from " + db::rowListTable(":rows", 5)
-            + " v where mat_kc.storeno = " + db::listCode("v.c0") + " and mat_kc.matno = " + db::listCode("v.c1");
+        return "update mat_kc set num = cast(v.c1 as numeric), price = cast(v.c2 as numeric), "
+               "alMoney = cast(v.c3 as numeric) from " + db::rowListTable(":rows", 4)
+            + " v where mat_kc.ord = cast(v.c0 as bigint)";
     });
     run.exec(sql, {{"rows", list.value()}}).finish();
 }
@@ -348,6 +362,11 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     for (const bool out : {true, false})
         for (qsizetype i = 0; i < n; ++i)
             if (move[i]->qty.isNegative() == out && !applyTo(rows, *at[i], *keys[i], *move[i])) return -1;
+    // The rows an un-audit empties, all known before the first asks its price: they are asked
+    // about together.
+    if (adj.reverse && adj.emptiedPrice)
+        for (qsizetype i = 0; i < n; ++i)
+            if (at[i]->num.isZero() && was[i].num > Fixed()) adj.emptied << *keys[i];
     for (qsizetype i = 0; i < n; ++i) {
         const Key& k = *keys[i];
         Row& r = *at[i];
@@ -400,7 +419,7 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
     for (qsizetype i = 0; i < n; ++i) {
         const Key& k = *keys[i];
         if (at[i]->exists || made.contains(k.folded)) continue;
-        db::Rows q = run.exec("select num, price, alMoney from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
+        db::Rows q = run.exec("select num, price, alMoney, ord from mat_kc where storeno = :s and matno = :m" + db::dialect::forUpdate(),
                           {{"s", k.store}, {"m", k.matno}});
         if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
         Row fresh = rowOf(q, 0);

@@ -99,6 +99,15 @@ struct Row {
     Fixed num, price, alMoney;
     Fixed moved;   // the amount the last move of this row posted, without its sign
     bool exists = false;
+    qint64 id = 0; // its ord, by which it is written back
+};
+
+// The rows (folded keys) some audited document other than the posting's own moves, at any date
+// (carriedKeys() without a bound): a posting asks once for all the rows it needs, and each row is
+// asked at most once whoever needs it (an emptied row's price, the filing of its adjustment, the
+// records dropped after an un-audit). The posting changes nothing the answer reads.
+struct Moving {
+    QSet<QString> asked, found;
 };
 
 // The stock value adjustments of one posting, per row: those the opposite posting of the same
@@ -118,6 +127,9 @@ struct Adjustments {
     // An un-audit's: the price a row it empties holds as the documents still audited leave it
     // (nothing when that cannot be told).
     std::function<std::optional<Fixed>(const Key&, Fixed pending)> emptiedPrice;
+    // The rows this un-audit empties, known before the first of them asks its price.
+    QList<Key> emptied;
+    mutable Moving moving;
 };
 
 // The audited document a remainder of this un-audit is filed under: the last audited one whose
@@ -137,6 +149,7 @@ Key keyOf(const QString& store, const QString& matno);
 QString madeOnce(const QString& key, const std::function<QString()>& make);
 void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, Fixed hsnum, Fixed amount, qint64 ord,
              const std::optional<Fixed>& taken);
+// A stock row read as num, price, alMoney, ord from column first.
 Row rowOf(const db::Rows& q, int first);
 // Rows (store, matno) as one bound list, for db::rowListTable(..., 2).
 QVariant keyList(const QList<Key>& keys);
@@ -212,17 +225,13 @@ struct CarriedOver {
     QSet<QString> read;              // warehouses (folded)
     QMap<QString, Fixed> price;      // folded keys
     QSet<QString> carried;           // moved since by another audited document
-    // The posting's rows and those of them another audited document moves, read at the first
-    // row emptied.
-    QList<Key> keys;
-    std::optional<QSet<QString>> others;
 };
 std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                       CarriedOver& known);
 std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                      Fixed pending);
 std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending, CarriedOver& known);
+                                    Fixed pending, CarriedOver& known, const Adjustments& adj);
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
@@ -237,9 +246,12 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
 void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
 // After an un-audit, the records of the rows no audited document moves any more go.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys);
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys, Moving& known);
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after);
+// carriedKeys() without a date bound, asking only the rows not asked yet.
+const QSet<QString>& movingKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
+                                Moving& known);
 // Headers of stock value adjustments left without lines go.
 void dropEmptyHeads(const Runner& run, const QStringList& heads);
 
