@@ -47,7 +47,9 @@ bool BareSql::onPostgres() const { return m_c.driverName() == QLatin1String("QPS
 void BareSql::prepare(const std::string& name, const QString& sql)
 {
     QSqlQuery q(m_c);
-    q.setForwardOnly(true);   // every answer is read once, in order
+    // Every answer is read once, in order. Not on PostgreSQL: there the driver reads a forward-only
+    // statement row by row, and a statement left so takes the rows of the lines' pipeline.
+    q.setForwardOnly(!onPostgres());
     if (!q.prepare(sql)) fail(q.lastError().text() + " " + sql);
     m_q.insert_or_assign(name, q);
     m_text[name] = {sql, int(sql.count(QLatin1Char('?')))};
