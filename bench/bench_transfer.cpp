@@ -52,6 +52,9 @@ void seed()
                     {{"m", m}});
         db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('02', :m, 0, 0, 0)", {{"m", m}});
     }
+    // The planner's figures with the rows of "02" in them, as a shop in use has them: without, it
+    // takes the warehouse for empty and joins its rows to the lines one by one on PostgreSQL.
+    db::execute("ANALYZE mat_kc");
     for (int i = 0; i < kLines; ++i) {
         std::optional<goodsdoc::GoodsLine> l = warehouse::transferLine(bench::goodsCode(item(i)), "01");
         if (!l) qFatal("goods %d not found", item(i));
