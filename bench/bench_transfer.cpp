@@ -7,7 +7,9 @@
 // medians, the 95th percentile and the ratios of the medians.
 //
 //   bench_transfer [--doc=transfer|receipt|stocktake] [--lines=N] [--goods=N] [--reps=N]
-//                  [google benchmark options]
+//                  [--history=N] [google benchmark options]
+// --history=N: N documents of the run's kind saved, audited and un-audited first, as a shop's
+// past, so that a step whose cost grows with the documents ever written shows it.
 #include "bench/BareSql.h"
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
@@ -34,6 +36,7 @@ namespace {
 
 int g_goods = 20000;
 int g_reps = 30;
+int g_history = 0;
 int kLines = 200;
 enum class DocKind { Transfer, Receipt, Stocktake } g_kind = DocKind::Transfer;
 
@@ -499,6 +502,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--doc=stocktake") == 0) g_kind = DocKind::Stocktake;
         else if (std::strcmp(argv[i], "--doc=transfer") == 0) g_kind = DocKind::Transfer;
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strncmp(argv[i], "--history=", 10) == 0) g_history = std::max(0, std::atoi(argv[i] + 10));
         else args.push_back(argv[i]);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -517,8 +521,12 @@ int main(int argc, char** argv)
     fill.start();
     bench::generateGoods(g_goods);
     seed();
-    qInfo("%s: %d goods written in %.1f s; a %s of %d lines", qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods,
-          double(fill.elapsed()) / 1000.0,
+    for (int i = 0; i < g_history; ++i) {
+        const QString lsh = savedDoc();
+        if (!engineStep(lsh, true).ok() || !engineStep(lsh, false).ok()) qFatal("history refused");
+    }
+    qInfo("%s: %d goods and %d earlier documents written in %.1f s; a %s of %d lines",
+          qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods, g_history, double(fill.elapsed()) / 1000.0,
           g_kind == DocKind::Transfer ? "transfer" : g_kind == DocKind::Receipt ? "receipt" : "stocktake", kLines);
     auto bare = std::make_unique<Bare>();
     g_bare = bare.get();

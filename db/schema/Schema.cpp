@@ -87,6 +87,16 @@ QStringList stockByWarehouseIndexes(const QString& head)
     return out;
 }
 
+QStringList auditedByWarehouseIndexes(const QString& head)
+{
+    const QString h = head.toLower();
+    if (h == "mat_pdmt" || !kStockHeads.contains(head, Qt::CaseInsensitive)) return {};
+    QStringList out{"CREATE INDEX IF NOT EXISTS ix_" + h + "_audited ON " + head + "(storeno, orderdate) WHERE flag = '1'"};
+    if (h == "mat_ykmt")
+        out << "CREATE INDEX IF NOT EXISTS ix_mat_ykmt_audited_r ON Mat_YKmt(storeRno, orderdate) WHERE flag = '1'";
+    return out;
+}
+
 QString auditOrderIndex(const QString& head)
 {
     return "CREATE INDEX IF NOT EXISTS ix_" + head.toLower() + "_auditno ON " + head + "(auditno)";
@@ -115,6 +125,16 @@ QStringList allPostedLineIndexes()
     for (const QString& l : kPostedLines) out << postedLineIndexes(l);
     return out;
 }
+QStringList allAuditedHeadIndexes()
+{
+    QStringList out;
+    for (const QString& h : kStockHeads) out << auditedByWarehouseIndexes(h);
+    return out;
+}
+// The indexes the server builds after an upgrade's commit, beside the desks' writes.
+QStringList builtAfterCommit() { return allPostedLineIndexes() + allAuditedHeadIndexes(); }
+// An index statement's name (CREATE INDEX IF NOT EXISTS name ON ...).
+QString indexName(const QString& statement) { return statement.section(' ', 5, 5); }
 }
 
 namespace {
@@ -411,11 +431,14 @@ QString installLocked(int before)
             for (const db::Stmt& s : tb.seed) db::execute(expand(s.sql, e), s.params);
         }
     }
-    // The posted lines by goods and document, for a database of any earlier version: before the
-    // migrations, whose updates would leave trigger events pending on those tables. On the
-    // server they are built once the upgrade has committed, without holding the desks' writes.
+    // The posted lines by goods and document and the audited headers by warehouse, for a
+    // database of any earlier version: before the migrations, whose updates would leave trigger
+    // events pending on those tables. On the server they are built once the upgrade has
+    // committed, without holding the desks' writes.
     if (before > 0 && before < 17 && e == db::Engine::SQLite)
         for (const QString& s : allPostedLineIndexes()) run(s, e);
+    if (before > 0 && before < 22 && e == db::Engine::SQLite)
+        for (const QString& s : allAuditedHeadIndexes()) run(s, e);
     // A migration may change a column a figure trigger names: they are made again below.
     if (e == db::Engine::SQLite)
         for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'trigger' "
@@ -465,12 +488,13 @@ namespace {
 void afterCommit(int before)
 {
     if (db::engine() != db::Engine::PostgreSQL || db::inTransaction()) return;
-    // The posted lines' indexes a database lacks (or a build cut off left invalid), built while
-    // the desks go on writing those lines; looked for at every start, so that a build cut off
-    // with the program is done at the next. A role that may not build them leaves them to the
-    // owner's next start.
+    // The posted lines' and the audited headers' indexes a database lacks (or a build cut off
+    // left invalid), built while the desks go on writing those tables; looked for at every start,
+    // so that a build cut off with the program is done at the next. A role that may not build
+    // them leaves them to the owner's next start.
+    const QStringList built = builtAfterCommit();
     QStringList names;
-    for (const QString& l : kPostedLines) names << "ix_" + l.toLower() + "_matno_lsh";
+    for (const QString& s : built) names << indexName(s);
     QSet<QString> valid;
     for (const QSqlRecord& r : db::records("select c.relname from pg_class c join pg_index i on i.indexrelid = c.oid "
                                            "join pg_namespace n on n.oid = c.relnamespace "
@@ -480,7 +504,7 @@ void afterCommit(int before)
         if (valid.contains(names[i])) continue;
         try {
             db::execute("DROP INDEX CONCURRENTLY IF EXISTS " + names[i]);
-            db::execute(postedLineIndexes(kPostedLines[i]).value(0).replace("CREATE INDEX", "CREATE INDEX CONCURRENTLY"));
+            db::execute(QString(built[i]).replace("CREATE INDEX", "CREATE INDEX CONCURRENTLY"));
         } catch (const db::DbError& err) {
             qWarning("%s", qPrintable(err.message()));
             break;
@@ -679,6 +703,7 @@ QList<Migration> migrations()
                         "DELETE FROM Mat_KCTZmt WHERE flag = '0'"}},
         {.number = 20, .statements = {wideIdentities()}},   // PostgreSQL: numbers no desk can use up
         {.number = 21, .statements = {}},   // PostgreSQL: that room on the pages of the rows already there
+        {.number = 22, .statements = {}},   // the audited headers by warehouse (made before the migrations)
     };
 }
 

@@ -84,6 +84,10 @@ QString roomForRewrites(const QString& table);
 // moves a goods item is found among that item's lines of that document alone. Empty for other
 // line tables.
 QStringList postedLineIndexes(const QString& lines);
+// The audited headers of the documents that move stock, by warehouse (both of a transfer) and
+// date: which audited documents of a warehouse move a row is asked among those alone, so that the
+// documents audited and taken back again cost it nothing. Empty for other headers.
+QStringList auditedByWarehouseIndexes(const QString& head);
 // The columns of a party row after its key, with their rules (defaults, NOT NULL) or without
 // (the change logs): BaseCounter and the tables that copy its rows share them.
 QString partyColumns(bool withRules);

@@ -65,7 +65,7 @@ void document(Part& p, const QString& head, const QString& lines, const QString&
     QStringList hix{"CREATE UNIQUE INDEX ux_" + h + "_lsh ON " + head + "(lsh)",
                     "CREATE INDEX ix_" + h + "_date ON " + head + "(orderdate)",
                     "CREATE UNIQUE INDEX ux_" + h + "_attempt ON " + head + "(AttemptKey)", headKeyStatistics(head)};
-    p.tables << Table{head, kHeadCommon + headExtra, hix + warehouse + headIndexes, {}};
+    p.tables << Table{head, kHeadCommon + headExtra, hix + warehouse + auditedByWarehouseIndexes(head) + headIndexes, {}};
     p.tables << Table{lines, kLineCommon + lineExtra,
                       QStringList{"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
                                   "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)", lineKeyStatistics(lines)}

@@ -246,6 +246,34 @@ private slots:
         QCOMPARE(built(), 8);
     }
 
+    // The audited headers by warehouse (both of a transfer) reach a database of an earlier version:
+    // at the upgrade on SQLite, on the server once the upgrade has committed, and a start builds
+    // one missing again. An un-audit asks among them which other audited documents move its rows.
+    void auditedHeadersIndexedOnUpgrade()
+    {
+        const auto indexes = [] {
+            return qrtest::onPostgres()
+                ? db::scalar("select count(*) from pg_class c join pg_index i on i.indexrelid = c.oid "
+                             "where c.relname like 'ix\\_%\\_audited%' and i.indisvalid and i.indpred is not null").toInt()
+                : db::scalar("select count(*) from sqlite_master where type = 'index' and name like 'ix\\_%\\_audited%' "
+                             "escape '\\' and sql like '%WHERE flag = ''1''%'").toInt();
+        };
+        QCOMPARE(indexes(), 9);
+        for (const QString& h : {"mat_xchumt", "mat_xthmt", "mat_rkmt", "mat_thmt", "mat_ykmt", "mat_symt", "mat_llmt", "mat_tlmt"})
+            db::execute(QStringLiteral("DROP INDEX ix_%1_audited").arg(h));
+        db::execute("DROP INDEX ix_mat_ykmt_audited_r");
+        QCOMPARE(indexes(), 0);
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(21)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(indexes(), 9);
+        db::execute("DROP INDEX ix_mat_ykmt_audited_r");
+        if (qrtest::onPostgres()) {
+            QVERIFY(!schema::upgradeIfOlder());
+            QCOMPARE(indexes(), 9);
+        }
+    }
+
     // The server refuses a line written under an audited header of a carried-over month, asked of
     // the header the line leaves and the one it goes to; a held header's lines and a later month's
     // stay free. One row per locked header; a transfer is closed by either of its warehouses.
