@@ -9,6 +9,7 @@
 #include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 #include "platform/ui/Later.h"
-#include "platform/db/Db.h"
+#include "platform/db/Transaction.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QList>
