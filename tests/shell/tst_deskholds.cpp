@@ -177,39 +177,44 @@ private slots:
         QTest::addColumn<QStringList>("setUp");       // the owner's, before
         QTest::addColumn<QStringList>("hold");        // the desk's, after BEGIN
         QTest::addColumn<QString>("refusedWith");     // the SQLSTATE of the hold's last statement; empty: it ran
-        QTest::addColumn<bool>("allPass");
+        // The owner's and the other desk's actions that wait for the hold, and are told so in words
+        // within the lock time-out; every other action passes.
+        QTest::addColumn<QStringList>("waits");
         const QString hourOld = "insert into qr_pwd_try(pid, began, asker, kind, who, secret, nonce, made, made_by) "
                                 "values (1, gen_random_uuid(), 'elsewhere', 'E', 'Admin', '\\x00', '\\x01', "
                                 "clock_timestamp() - interval '2 hours', pg_current_xact_id())";
         const QString endedSession = "insert into qr_pwd_setkey(pid, port, asker, began, setkey) "
                                      "values (2147483000, 1, 'elsewhere', gen_random_uuid(), '\\x00')";
         QTest::newRow("a challenge beside an hour-old try")
-            << QStringList{hourOld} << QStringList{"select * from qr_pwd_challenge('Admin', 'x')"} << "" << true;
+            << QStringList{hourOld} << QStringList{"select * from qr_pwd_challenge('Admin', 'x')"} << "" << QStringList{};
         QTest::newRow("a challenge for a code without a password")
-            << QStringList{hourOld} << QStringList{"select * from qr_pwd_challenge('nobody', 'x')"} << "" << true;
+            << QStringList{hourOld} << QStringList{"select * from qr_pwd_challenge('nobody', 'x')"} << "" << QStringList{};
         QTest::newRow("a card challenge beside an hour-old try")
-            << QStringList{hourOld} << QStringList{"select * from qr_card_challenge('nocard', 'x')"} << "" << true;
+            << QStringList{hourOld} << QStringList{"select * from qr_card_challenge('nocard', 'x')"} << "" << QStringList{};
         QTest::newRow("a set key beside an ended session's")
-            << QStringList{endedSession} << QStringList{"select qr_pwd_set_key()"} << "" << true;
+            << QStringList{endedSession} << QStringList{"select qr_pwd_set_key()"} << "" << QStringList{};
         QTest::newRow("the operators' rows for update")
-            << QStringList{} << QStringList{"select emp_code from dict_employee for update"} << "42501" << true;
+            << QStringList{} << QStringList{"select emp_code from dict_employee for update"} << "42501" << QStringList{};
         QTest::newRow("the operators' rows for share")
-            << QStringList{} << QStringList{"select emp_code from dict_employee for share"} << "42501" << true;
+            << QStringList{} << QStringList{"select emp_code from dict_employee for share"} << "42501" << QStringList{};
         QTest::newRow("the operators' name column written")
-            << QStringList{} << QStringList{"update dict_employee set emp_name = emp_name"} << "42501" << true;
+            << QStringList{} << QStringList{"update dict_employee set emp_name = emp_name"} << "42501" << QStringList{};
         QTest::newRow("a read of the carry-overs")
-            << QStringList{} << QStringList{"select count(*) from mat_jzmt", "select count(*) from mat_jzdt"} << "" << true;
+            << QStringList{} << QStringList{"select count(*) from mat_jzmt", "select count(*) from mat_jzdt"} << "" << QStringList{};
         QTest::newRow("the carry-overs locked")
-            << QStringList{} << QStringList{"lock table mat_jzmt in share mode"} << "42501" << true;
+            << QStringList{} << QStringList{"lock table mat_jzmt in share mode"} << "42501" << QStringList{};
         QTest::newRow("the month lock asked")
-            << QStringList{} << QStringList{"select qr_month_closed(current_date, array['01']::citext[])"} << "" << false;
+            << QStringList{} << QStringList{"select qr_month_closed(current_date, array['01']::citext[])"} << "" << QStringList{"carries over"};
         QTest::newRow("an operator renamed to the same name")
-            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '系统管理员')"} << "" << true;
+            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '系统管理员')"} << "" << QStringList{};
         QTest::newRow("an operator renamed")
-            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '别名')"} << "" << false;
-        for (const char* t : {"vip_cardinfo", "sys_codeno", "mat_xchumt"})
+            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '别名')"} << "" << QStringList{"sets a password"};
+        // A sale without a card reads no card; the carry-over numbers its slips and reads the bills.
+        const QList<std::pair<const char*, QStringList>> wholeTables{
+            {"vip_cardinfo", {}}, {"sys_codeno", {"carries over", "sells"}}, {"mat_xchumt", {"carries over", "sells"}}};
+        for (const auto& [t, waits] : wholeTables)
             QTest::newRow(qPrintable(QString("%1 locked whole").arg(t)))
-                << QStringList{} << QStringList{QString("lock table %1 in access exclusive mode").arg(t)} << "" << false;
+                << QStringList{} << QStringList{QString("lock table %1 in access exclusive mode").arg(t)} << "" << waits;
     }
 
     void oneDeskHoldsNoneOfTheOthers()
@@ -218,12 +223,14 @@ private slots:
         QFETCH(QStringList, setUp);
         QFETCH(QStringList, hold);
         QFETCH(QString, refusedWith);
-        QFETCH(bool, allPass);
+        QFETCH(QStringList, waits);
+        const bool allPass = waits.isEmpty();
         qrtest::seedDeskShop();
         for (const QString& s : setUp) db::execute(s);
         const bool prepares = db::scalar("select current_setting('max_prepared_transactions')::int").toInt() > 0;
         for (const bool prepared : {false, true}) {
-            if (prepared && !prepares) break;
+            // The server the suite starts takes prepared transactions; one that takes none is said.
+            if (prepared && !prepares) QSKIP("the server takes no prepared transactions (max_prepared_transactions = 0)");
             // A fresh shop for each way: the first left a carry-over and a sale.
             if (prepared) {
                 init();
@@ -232,6 +239,11 @@ private slots:
             }
             const QString adminPwd = qrtest::adminPassword();
             const QString gid = m_tag + "_held";
+            // What the desk prepared goes whatever the row ends in: it would hold the shop's next tests.
+            bool preparedLeft = false;
+            const auto dropPrepared = qScopeGuard([&] {
+                if (preparedLeft) db::execute("ROLLBACK PREPARED '" + gid + "'");
+            });
             {
                 Psql desk("hold_desk", m_owner, m_roles[0]);
                 QVERIFY(desk.row("BEGIN").isEmpty() && desk.state.isEmpty());
@@ -252,15 +264,16 @@ private slots:
                     }
                     QCOMPARE(desk.state, QString());
                     desk.close();   // the desk is gone; what it prepared stays
+                    preparedLeft = true;
                 }
                 const QList<std::pair<QString, std::function<QString()>>> actions{
-                    {"the owner logs in", [&] { return loginOf("Admin", adminPwd); }},
-                    {"the owner sets a password", [&] {
+                    {"logs in", [&] { return loginOf("Admin", adminPwd); }},
+                    {"sets a password", [&] {
                          admin::operators::resetPasswordOf("Admin");
                          return loginOf("Admin", admin::operators::resetPassword());
                      }},
-                    {"the owner carries over", [&] { return carryOverLastMonth(); }},
-                    {"a second desk sells", [&] {
+                    {"carries over", [&] { return carryOverLastMonth(); }},
+                    {"sells", [&] {
                          openAs(m_roles[1]);
                          const auto back = qScopeGuard([&] { openAs(); });
                          return qrtest::sellOneAndAHalf();
@@ -270,12 +283,15 @@ private slots:
                     const Outcome o = attempt(action);
                     const QString said = QString("%1%2: %3 after %4 ms").arg(prepared ? "prepared, " : "", what, o.refusal).arg(o.ms);
                     QVERIFY2(o.ms < (kLockTimeout + 3) * 1000, qPrintable(said));
-                    if (allPass) QVERIFY2(o.refusal.isEmpty(), qPrintable(said));
-                    else QVERIFY2(o.refusal.isEmpty() || o.refusal.contains(QStringLiteral("仍未放开")), qPrintable(said));
+                    if (waits.contains(what)) QVERIFY2(o.refusal.contains(QStringLiteral("仍未放开")), qPrintable(said));
+                    else QVERIFY2(o.refusal.isEmpty(), qPrintable(said));
                 }
                 if (!prepared) desk.row("ROLLBACK");
             }
-            if (prepared) db::execute("ROLLBACK PREPARED '" + gid + "'");
+            if (prepared) {
+                preparedLeft = false;
+                db::execute("ROLLBACK PREPARED '" + gid + "'");
+            }
             if (allPass)
                 QCOMPARE(qrtest::rowsText("select num from mat_kc where storeno = '01' and matno = 'G1'"), QStringList{"8.50"});
         }
