@@ -1,4 +1,5 @@
 #include "admin/Backup.h"
+#include "db/schema/Schema.h"
 #include "platform/db/Db.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
@@ -232,6 +233,8 @@ bool backupTo(const QString& file, QString* error)
     } else if (ok) {
         // pg_dump and pg_restore are programs of their own: the folder by its path.
         const QString tmp = w.temporary(true);
+        // A copy carries no try's answer past its time, even when no challenge came since.
+        for (const QString& s : schema::passwordTriesSweep()) db::execute(s);
         ok = runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
              && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
     }

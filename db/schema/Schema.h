@@ -113,6 +113,9 @@ QString passwordSequence();
 QStringList passwordFunctions();
 QStringList passwordHelpers();
 QStringList passwordStatements();
+// What a try keeps past its time goes: tries over an hour old, and the answer and nonce of every
+// try past its two minutes (a challenge runs it; so does anything that copies the database).
+QStringList passwordTriesSweep();
 
 // Installs or upgrades the open database under the database-wide lock: creates missing
 // tables, runs the migrations above the installed version, rebuilds the views. Returns the

@@ -45,6 +45,16 @@ QStringList passwordHelpers()
             "qr_pwd_settle(text)", "qr_pwd_settle_row()"};
 }
 
+QStringList passwordTriesSweep()
+{
+    // Clean-ups pass over what another session holds: one left open stops no one.
+    return {"DELETE FROM qr_pwd_try t WHERE t.id IN (SELECT o.id FROM qr_pwd_try o"
+            " WHERE o.made < clock_timestamp() - interval '1 hour' FOR NO KEY UPDATE SKIP LOCKED)",
+            "UPDATE qr_pwd_try t SET nonce = NULL, answer = NULL WHERE t.id IN (SELECT o.id FROM qr_pwd_try o"
+            " WHERE o.made < clock_timestamp() - interval '2 minutes' AND (o.nonce IS NOT NULL OR o.answer IS NOT NULL)"
+            " FOR NO KEY UPDATE SKIP LOCKED)"};
+}
+
 QStringList passwordStatements()
 {
     QStringList out;
@@ -134,12 +144,7 @@ QStringList passwordStatements()
                "  RAISE EXCEPTION 'a password is proven in a read committed transaction' USING ERRCODE = '25001'; END IF;"
                " INSERT INTO qr_pwd_asker(asker) VALUES (me) ON CONFLICT DO NOTHING;"
                " PERFORM 1 FROM qr_pwd_asker a WHERE a.asker = me FOR NO KEY UPDATE;"
-               // Clean-ups pass over what another session holds: one left open stops no one.
-               " DELETE FROM qr_pwd_try t WHERE t.id IN (SELECT o.id FROM qr_pwd_try o"
-               "  WHERE o.made < clock_timestamp() - interval '1 hour' FOR NO KEY UPDATE SKIP LOCKED);"
-               " UPDATE qr_pwd_try t SET nonce = NULL, answer = NULL WHERE t.id IN (SELECT o.id FROM qr_pwd_try o"
-               "  WHERE o.made < clock_timestamp() - interval '2 minutes' AND (o.nonce IS NOT NULL OR o.answer IS NOT NULL)"
-               "  FOR NO KEY UPDATE SKIP LOCKED);"
+               + " " + passwordTriesSweep().join("; ") + ";" +
                " h := qr_pwd_stored(k, code);"
                " IF k = 'E' THEN SELECT CAST(e.Emp_Name AS text) INTO who_name FROM dict_employee e WHERE e.Emp_Code = code;"
                " ELSE SELECT CAST(c.cd_name AS text) INTO who_name FROM vip_cardinfo c WHERE c.card_id = code; END IF;"

@@ -1,6 +1,7 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/Shop.h"
 #include "tests/common/DeskSale.h"
+#include "admin/Backup.h"
 #include "admin/Operators.h"
 #include "db/procedures/Numbering.h"
 #include "db/procedures/OperatorPasswords.h"
@@ -16,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <functional>
 
 // What one cash desk's role can do to the others on a shared server, tried as a cashier with the
@@ -364,9 +366,19 @@ private slots:
     // its two minutes), no value of any table the owner reads is, or with the others gives, the
     // key any stored string checks. While the unasked one was young, the same reading did give it:
     // the test can tell.
+    // What clears a try past its two minutes: any later challenge, or a copy of the database
+    // taken before any came.
+    void nothingKeptAnswersAChallenge_data()
+    {
+        QTest::addColumn<bool>("byBackup");
+        QTest::newRow("a later challenge") << false;
+        QTest::newRow("a backup") << true;
+    }
+
     void nothingKeptAnswersAChallenge()
     {
         if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        QFETCH(bool, byBackup);
         const QString adminPwd = qrtest::adminPassword();
         QCOMPARE(loginOf("Admin", adminPwd), QString());
         QVERIFY(!loginOf("Admin", "wrong").isEmpty());
@@ -424,10 +436,16 @@ private slots:
         };
         QVERIFY2(keysFound() > 0, "the answer kept while its challenge is young gives the key");
         db::execute("update qr_pwd_try set made = made - interval '3 minutes', made_by = made_by");
-        // Any later challenge, of any role, clears what is past its two minutes.
-        Psql other("hold_other", m_owner, m_roles[0]);
-        other.row("select * from qr_pwd_challenge('nobody', 'x')");
-        QCOMPARE(other.state, QString());
+        if (byBackup) {
+            QTemporaryDir dir;
+            QString why;
+            QVERIFY2(backup::backupTo(dir.filePath("shop.bak"), &why), qPrintable(why));
+        } else {
+            // Any later challenge, of any role, clears what is past its two minutes.
+            Psql other("hold_other", m_owner, m_roles[0]);
+            other.row("select * from qr_pwd_challenge('nobody', 'x')");
+            QCOMPARE(other.state, QString());
+        }
         QCOMPARE(keysFound(), 0);
         QCOMPARE(db::scalar("select count(*) from qr_pwd_try where nonce is not null or answer is not null").toInt(), 0);
         // What was counted stays counted.
