@@ -94,9 +94,9 @@ Part stockSchema()
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson + kAuditNo, {}, {auditOrderIndex("Mat_TLmt")});   // material returns
     // Stock value adjustments, written by the stock procedures: what an emptied row or a row below
     // nothing held beyond its documents, taken out (a line per goods item, no quantity), with the
-    // document, line table and direction that left it. unlsh/untable: the document whose un-audit
-    // left it on the audited document it is filed under; it goes with that document's un-audit, and
-    // the un-audited document's next audit takes it back.
+    // document, line table and direction that left it. unlsh/untable, for the reader: the document
+    // whose un-audit left it on the audited document it is filed under; it goes with that
+    // document's un-audit, and nothing else takes it back.
     p.tables << Table{"Mat_KCTZmt",
                       kHeadCommon + ", srclsh {TEXT} DEFAULT '', srctable {TEXT} DEFAULT '', sllx {INT} NOT NULL DEFAULT 0"
                           ", unlsh {TEXT} DEFAULT '', untable {TEXT} DEFAULT ''",

@@ -1132,9 +1132,9 @@ private slots:
         QVERIFY2(compared > 25, qPrintable(QStringLiteral("seed %1: %2 steps held against a fresh shop").arg(seed).arg(compared)));
     }
 
-    // A posting kept for its opposite holds only for the document as it was: a sale saved again
-    // after its un-audit (the save clears what its audit moved) is audited afresh, every line
-    // recording what it moved, and the reports agree with mat_kc.
+    // A sale saved again after its un-audit (the save clears what its audit moved) is audited
+    // afresh from its lines as they now stand, every line recording what it moved, and the reports
+    // agree with mat_kc.
     void savedAfterItsUnAuditIsPostedAfresh()
     {
         carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "3", "10.00", "3.3333"}});
@@ -1188,10 +1188,10 @@ private slots:
         QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
     }
 
-    // A document deleted leaves no record naming it, also where a posting kept before the deletion
-    // is undone after it: the un-audit of R, the last audited document moving 02, dropped the
-    // transfer Y's remainder held under Z; R audited again after Y is deleted does not bring it back.
-    void keptPostingBringsBackNoDeletedDocument()
+    // A document deleted leaves no record naming it, also where a document it moved rows with is
+    // audited again after the deletion: R, the transfer Y (01 to 02) and Z (02 to 01) audited and
+    // taken back in turn, Y deleted; R audited again files nothing under Y nor names it.
+    void reauditAfterADeletionNamesNoDeletedDocument()
     {
         carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00", "3.00"}});
         carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
