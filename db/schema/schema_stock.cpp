@@ -108,14 +108,6 @@ Part stockSchema()
     p.tables << Table{"Mat_KCTZdt", kLineCommon,
                       {"CREATE INDEX ix_mat_kctzdt_lsh ON Mat_KCTZdt(lsh)", "CREATE INDEX ix_mat_kctzdt_matno ON Mat_KCTZdt(Matno)"},
                       {}};
-    // What earlier versions kept of a document's posting for its opposite; no longer written (an
-    // upgrade empties it).
-    p.tables << Table{"Mat_KCundo",
-                      "ord {ID}, lsh {TEXT} NOT NULL, srctable {TEXT} NOT NULL, sllx {INT} NOT NULL, "
-                      "storeno {TEXT} NOT NULL, matno {TEXT} NOT NULL, body {TEXT}",
-                      {"CREATE INDEX ix_mat_kcundo_lsh ON Mat_KCundo(lsh, srctable)",
-                       "CREATE INDEX ix_mat_kcundo_row ON Mat_KCundo(storeno, matno)", keptPostingsRoom()},
-                      {}};
     // No stock moves on these two; an order line whose flag is '2' is closed.
     document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests
     // RKnum: the base quantity of the order line that audited receipts took.
