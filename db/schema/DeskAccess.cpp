@@ -91,7 +91,6 @@ const QList<DeskAccess>& deskAccess()
     {"mat_kc", Desk::Rows},
     {"mat_kctzdt", Desk::Rows},
     {"mat_kctzmt", Desk::Rows},
-    {"mat_kcundo", Desk::Rows},
     {"mat_lldt", Desk::Rows},
     {"mat_llmt", Desk::Rows},
     {"mat_pddt", Desk::Rows},

@@ -103,8 +103,6 @@ QString auditOrderIndex(const QString& head)
 }
 QString auditOrderSequence() { return kPgOnly + "CREATE SEQUENCE IF NOT EXISTS mat_auditno AS bigint"; }
 
-QString keptPostingsRoom() { return kPgOnly + "ALTER TABLE Mat_KCundo SET (fillfactor = 50)"; }
-
 QString roomForRewrites(const QString& table) { return kPgOnly + "ALTER TABLE " + table + " SET (fillfactor = 80)"; }
 
 namespace {
@@ -468,8 +466,6 @@ QString installLocked(int before)
         for (const QString& s : figureTriggers()) db::execute(s);
     if (e == db::Engine::PostgreSQL) {
         for (const QString& s : serverTriggers()) db::execute(s);
-        // A database made before it: its next pages.
-        run(keptPostingsRoom(), e);
         // New tables and the re-created views have no desk rights until the list gives them.
         grantDesks();
     }
@@ -696,14 +692,16 @@ QList<Migration> migrations()
         {.number = 18,   // PostgreSQL: room on the pages of the stock rows and the member cards
          .statements = {roomForRewrites("mat_kc"), roomForRewrites("Vip_Cardinfo")}},
         {.number = 19,   // a posting follows from the rows, the documents and the counted adjustments
-                         // alone: what earlier postings kept for their opposite, and adjustments held
-                         // aside uncounted, go
-         .statements = {"DELETE FROM Mat_KCundo",
-                        "DELETE FROM Mat_KCTZdt WHERE lsh IN (SELECT lsh FROM Mat_KCTZmt WHERE flag = '0')",
+                         // alone: adjustments held aside uncounted go (what earlier postings kept for
+                         // their opposite goes with 23)
+         .statements = {"DELETE FROM Mat_KCTZdt WHERE lsh IN (SELECT lsh FROM Mat_KCTZmt WHERE flag = '0')",
                         "DELETE FROM Mat_KCTZmt WHERE flag = '0'"}},
         {.number = 20, .statements = {wideIdentities()}},   // PostgreSQL: numbers no desk can use up
         {.number = 21, .statements = {}},   // PostgreSQL: that room on the pages of the rows already there
         {.number = 22, .statements = {}},   // the audited headers by warehouse (made before the migrations)
+        // What earlier postings kept for their opposite, read by nothing since 19, with its
+        // indexes; a database from before 9 never had it.
+        {.number = 23, .statements = {"DROP TABLE IF EXISTS Mat_KCundo"}},
     };
 }
 

@@ -72,10 +72,6 @@ QStringList stockByWarehouseIndexes(const QString& head);
 // time, counts on from the largest).
 QString auditOrderIndex(const QString& head);
 QString auditOrderSequence();
-// PostgreSQL: the kept postings' pages are filled only half, so that an un-audit that turns a
-// kept posting round (a new version of each of its lines) writes each version beside the old one
-// and leaves the indexes as they are, instead of writing a line and two index entries anew.
-QString keptPostingsRoom();
 // PostgreSQL: a table whose rows the postings rewrite in place (stock rows, member cards' money
 // and points) keeps a fifth of each page free, so that a row's new version stays on its page and
 // no index takes an entry for it (from a full page it would go elsewhere, through every index).

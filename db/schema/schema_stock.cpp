@@ -94,9 +94,9 @@ Part stockSchema()
     document(p, "Mat_TLmt", "Mat_TLdt", kDeptPerson + kAuditNo, {}, {auditOrderIndex("Mat_TLmt")});   // material returns
     // Stock value adjustments, written by the stock procedures: what an emptied row or a row below
     // nothing held beyond its documents, taken out (a line per goods item, no quantity), with the
-    // document, line table and direction that left it. unlsh/untable: the document whose un-audit
-    // left it on the audited document it is filed under; it goes with that document's un-audit, and
-    // the un-audited document's next audit takes it back.
+    // document, line table and direction that left it. unlsh/untable, for the reader: the document
+    // whose un-audit left it on the audited document it is filed under; it goes with that
+    // document's un-audit, and nothing else takes it back.
     p.tables << Table{"Mat_KCTZmt",
                       kHeadCommon + ", srclsh {TEXT} DEFAULT '', srctable {TEXT} DEFAULT '', sllx {INT} NOT NULL DEFAULT 0"
                           ", unlsh {TEXT} DEFAULT '', untable {TEXT} DEFAULT ''",
@@ -107,14 +107,6 @@ Part stockSchema()
                       {}};
     p.tables << Table{"Mat_KCTZdt", kLineCommon,
                       {"CREATE INDEX ix_mat_kctzdt_lsh ON Mat_KCTZdt(lsh)", "CREATE INDEX ix_mat_kctzdt_matno ON Mat_KCTZdt(Matno)"},
-                      {}};
-    // What earlier versions kept of a document's posting for its opposite; no longer written (an
-    // upgrade empties it).
-    p.tables << Table{"Mat_KCundo",
-                      "ord {ID}, lsh {TEXT} NOT NULL, srctable {TEXT} NOT NULL, sllx {INT} NOT NULL, "
-                      "storeno {TEXT} NOT NULL, matno {TEXT} NOT NULL, body {TEXT}",
-                      {"CREATE INDEX ix_mat_kcundo_lsh ON Mat_KCundo(lsh, srctable)",
-                       "CREATE INDEX ix_mat_kcundo_row ON Mat_KCundo(storeno, matno)", keptPostingsRoom()},
                       {}};
     // No stock moves on these two; an order line whose flag is '2' is closed.
     document(p, "Mat_Sqmt", "Mat_Sqdt", kRequester + kPayment, {});                // purchase requests

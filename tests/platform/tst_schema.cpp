@@ -274,6 +274,41 @@ private slots:
         }
     }
 
+    // A database of version 18 loses, with its upgrade, the table of what its postings kept for
+    // their opposite (with its indexes) and the stock value adjustments held aside uncounted
+    // (header and lines); the counted ones and the stock rows stay as they were.
+    void upgradeDropsKeptPostingsAndUncountedAdjustments()
+    {
+        const auto keptPostings = [] {
+            return qrtest::onPostgres()
+                ? db::scalar("select count(*) from pg_class where relname like 'mat\\_kcundo%' or relname like 'ix\\_mat\\_kcundo%'").toInt()
+                : db::scalar("select count(*) from sqlite_master where lower(name) like '%kcundo%'").toInt();
+        };
+        QCOMPARE(keptPostings(), 0);
+        // The table as earlier versions made it.
+        db::execute("CREATE TABLE Mat_KCundo (ord INTEGER, lsh VARCHAR(40) NOT NULL, srctable VARCHAR(40) NOT NULL, "
+                    "sllx INTEGER NOT NULL, storeno VARCHAR(40) NOT NULL, matno VARCHAR(40) NOT NULL, body TEXT)");
+        db::execute("CREATE INDEX ix_mat_kcundo_lsh ON Mat_KCundo(lsh, srctable)");
+        db::execute("CREATE INDEX ix_mat_kcundo_row ON Mat_KCundo(storeno, matno)");
+        if (qrtest::onPostgres()) db::execute("ALTER TABLE Mat_KCundo SET (fillfactor = 50)");
+        QCOMPARE(keptPostings(), 3);
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G1',2,3,6),('02','G1',1,4.5,4.5)");
+        db::execute("insert into Mat_KCundo(lsh, srctable, sllx, storeno, matno, body) "
+                    "values('R1','Mat_RKdt',1,'01','G1','2|6.00'),('S1','mat_xchudt',-1,'02','G1','1|4.50')");
+        db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) values"
+                    "('R1-01-A1','2026-02-02','01','0','R1','Mat_RKdt',1),('S1-02-A1','2026-02-03','02','1','S1','mat_xchudt',-1)");
+        db::execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) values"
+                    "('R1-01-A1','G1',0,0,3,2.5,'0'),('S1-02-A1','G1',0,0,4.5,-1.25,'1')");
+        const QStringList stock = qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno");
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(18)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(keptPostings(), 0);
+        QCOMPARE(qrtest::rowsText("select lsh from Mat_KCTZmt"), QStringList{"S1-02-A1"});
+        QCOMPARE(qrtest::rowsText("select lsh, almoney from Mat_KCTZdt"), QStringList{"S1-02-A1|-1.25"});
+        QCOMPARE(qrtest::rowsText("select storeno, matno, num, price, alMoney from mat_kc order by storeno"), stock);
+    }
+
     // The server refuses a line written under an audited header of a carried-over month, asked of
     // the header the line leaves and the one it goes to; a held header's lines and a later month's
     // stay free. One row per locked header; a transfer is closed by either of its warehouses.

@@ -363,10 +363,7 @@ struct Walk {
             }
         }
 
-        // (c) nothing kept of a posting beside the documents and the counted records.
-        if (const int kept = db::scalar("select count(*) from Mat_KCundo").toInt()) out << QString::number(kept) + " undo rows";
-
-        // (d) a row no audited document moves: as it started, nothing adjusting it.
+        // (c) a row no audited document moves: as it started, nothing adjusting it.
         for (const QString& s : stores) {
             if (!moversOf(s).isEmpty()) continue;
             if (rows.value(s + "|G1").text() != start.value(s).text())
@@ -375,7 +372,7 @@ struct Walk {
                 if (r.store == s) out << s + " moved by nothing audited, adjusted by " + r.lsh;
         }
 
-        // (e) a document audited when nothing else audited moved its rows, and still alone on them.
+        // (d) a document audited when nothing else audited moved its rows, and still alone on them.
         for (const QString& lsh : clean) {
             const Typed d = docs.value(lsh);
             const QStringList mine = rowsOf(d);

@@ -804,9 +804,9 @@ private slots:
     // whenever the shop holds what a fresh shop holds that audited the same documents in the same
     // order (worked out here from the documents alone), its next audit, or the un-audit of the last
     // audit on its rows, gives what that fresh shop gives. Whatever happened before, no counted
-    // adjustment names a document that is not audited, none is held aside, nothing else is kept,
-    // and with nothing audited every row is as it started and no adjustment is left. Two sequences
-    // (receipts at 1.25 and 2.00 and a sale; two receipts, a sale, a third receipt, a retail bill)
+    // adjustment names a document that is not audited, none is held aside, and with nothing
+    // audited every row is as it started and no adjustment is left. Two sequences (receipts at
+    // 1.25 and 2.00 and a sale; two receipts, a sale, a third receipt, a retail bill)
     // with the figures a clerk reads, and a random walk over both warehouses (seed printed).
     void auditedDocumentsDecideTheStock_data()
     {
@@ -969,7 +969,7 @@ private slots:
             return text(h);
         };
         // What no history may leave: a number no audited document explains, a record naming a
-        // document not audited or gone, a record held aside, a kept posting.
+        // document not audited or gone, a record held aside.
         const auto sound = [&]() -> QString {
             QStringList out;
             for (const QString& s : QStringList{"01", "02"}) {
@@ -987,7 +987,6 @@ private slots:
                     out << lsh + " filed under " + src + ", which does not move its row audited";
                 if (!un.isEmpty() && !docs.contains(un)) out << lsh + " left by " + un + ", deleted";
             }
-            if (db::scalar("select count(*) from Mat_KCundo").toInt() > 0) out << "postings kept";
             if (db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0 or (num = 0 and alMoney <> 0)").toInt() > 0)
                 out << "a row below nothing";
             const QString report = invariantBroken();
@@ -1132,9 +1131,9 @@ private slots:
         QVERIFY2(compared > 25, qPrintable(QStringLiteral("seed %1: %2 steps held against a fresh shop").arg(seed).arg(compared)));
     }
 
-    // A posting kept for its opposite holds only for the document as it was: a sale saved again
-    // after its un-audit (the save clears what its audit moved) is audited afresh, every line
-    // recording what it moved, and the reports agree with mat_kc.
+    // A sale saved again after its un-audit (the save clears what its audit moved) is audited
+    // afresh from its lines as they now stand, every line recording what it moved, and the reports
+    // agree with mat_kc.
     void savedAfterItsUnAuditIsPostedAfresh()
     {
         carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "3", "10.00", "3.3333"}});
@@ -1188,10 +1187,10 @@ private slots:
         QVERIFY2(invariantBroken().isEmpty(), qPrintable(invariantBroken()));
     }
 
-    // A document deleted leaves no record naming it, also where a posting kept before the deletion
-    // is undone after it: the un-audit of R, the last audited document moving 02, dropped the
-    // transfer Y's remainder held under Z; R audited again after Y is deleted does not bring it back.
-    void keptPostingBringsBackNoDeletedDocument()
+    // A document deleted leaves no record naming it, also where a document it moved rows with is
+    // audited again after the deletion: R, the transfer Y (01 to 02) and Z (02 to 01) audited and
+    // taken back in turn, Y deleted; R audited again files nothing under Y nor names it.
+    void reauditAfterADeletionNamesNoDeletedDocument()
     {
         carriedOver("J01", "01", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "2", "6.00", "3.00"}});
         carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
@@ -1297,7 +1296,7 @@ private slots:
         QVERIFY2(said.contains(named) && said.contains(QStringLiteral("超出范围")), qPrintable(said));
         QCOMPARE(stockState(), before);
         QCOMPARE(db::text(db::scalar("select flag from " + headTable(Doc(kind)) + " where lsh = 'D1'")), QString("0"));
-        QCOMPARE(db::scalar("select count(*) from Mat_KCTZmt").toInt() + db::scalar("select count(*) from Mat_KCundo").toInt(), 0);
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZmt").toInt(), 0);
         if (sale) QVERIFY(db::scalar("select cbmoney from " + lineTable(Doc(kind)) + " where lsh = 'D1'").isNull());
     }
 
