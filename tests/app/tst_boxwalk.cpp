@@ -15,6 +15,7 @@
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
+#include "shell/UFrmMain.h"
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAbstractButton>
@@ -24,7 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <optional>
 #include <QClipboard>
 #include <QComboBox>
@@ -1268,6 +1271,152 @@ void noKeysTaken(const QString& where, QWidget* w, qrtest::ScriptedAnswerer& a, 
     }
 }
 
+// The families whose 修改 keeps the record's code: the walk's shop holds a record for each member.
+const char* const kEditFamilies[] = {"TCardRecordForm", "TCategoryRecordForm", "TPartyRecordForm", "TTemplateForm",
+                                     "TCodeTableForm"};
+
+bool inEditFamily(const QString& cls)
+{
+    const QString f = familyOf(cls);
+    return std::any_of(std::begin(kEditFamilies), std::end(kEditFamilies),
+                       [&](const char* e) { return f == QLatin1String(e); });
+}
+
+// The least a window lists: one record for each window 修改 opens on, under a category or area
+// of its tree where the window lists by one.
+void seedRecords()
+{
+    qrtest::Shop().goods({.matno = "G1", .name = QStringLiteral("可乐"), .unit = QStringLiteral("个"),
+                          .units = {{.unit = QStringLiteral("个"), .barcode = "6901", .xsprice = Fixed(3)}}});
+    for (const char* sql : {
+             "insert into basestoreLb(Lb, Lbname, ParentId) values('L1','门店','')",
+             "insert into basestore(StoreNo, StoreName, Lb) values('01','总仓','L1')",
+             "insert into baseSupplierLb(Lb, Lbname, Parentid) values('S1','食品','')",
+             "insert into baseSupplier(SupplierNo, SupplierName, Lb, static) values('0001','甲食品','S1','0')",
+             "insert into LP_lb(LB, Lbname, Parentid) values('01','礼品','')",
+             "insert into lp_info(lp_no, lp_name, lb) values('001','水杯','01')",
+             "insert into XM_Lb(Lb, Lbname, ParentID) values('01','洗浴','')",
+             "insert into xm_info(xm_no, xm_name, lb) values('001','搓背','01')",
+             "insert into basequyu(CodeNo, CodeName, ParentID) values('Q1','东区','')",
+             "insert into basecounterlb(lb, lbname, ParentID) values('C1','普通','')",
+             "insert into baseCounterLevel(lev, levName) values('A','一级')",
+             "insert into BaseCounter(CounterNo, CounterName, Stype, Quyu, Lb, D_level, mark) values"
+             "('M1','王五','4','Q1','C1','A',0),('F1','结算一','5','Q1','C1','A',0),('S1','一店','1','Q1','C1','A',1)",
+             "insert into baseCounter_gz(CounterNo, CounterName, Stype, Quyu, Lb, D_level) "
+             "values('K1','挂账甲','5','Q1','C1','A')",
+             "insert into basefy(FyNo, FyName) values('F1','运费')",
+             "insert into baseJies(CodeNo, CodeName) values('J1','现金')",
+             "insert into baseRemark(CodeNo, CodeName) values('R1','加急')",
+             "insert into BaseSupplierLevel(lev, levName) values('A','一级')",
+             "insert into Vip_Lb(Lb, LbName) values('V1','金卡')",
+             "insert into basecode(code, codename, remark, mark, flag) values('01','一','','0','0'),"
+             "('02','二','','0','1'),('03','三','','0','2'),('04','四','','0','4'),('05','五','','0','5'),"
+             "('06','六','','0','6')",
+             "insert into BaseUnit(codeno, codename, status) values('001','个','0')",
+             "insert into BaseDelivery(codeno, codename) values('D1','自提')",
+             "insert into BasePayMent(codeno, codename) values('P1','月结')",
+             "insert into BaseUnitMb(Mbno, Mbname, status, unit, hsl, isBase) values('01','标准','0','个',1,1)",
+             "insert into BaseSetMealMb(mbno, mbname, matno) values('01','套餐一','G1')"})
+        db::execute(QString::fromUtf8(sql));
+}
+
+// The clerk clicks the first category (or area) of the window's tree, where it lists by one.
+void chooseFirstNode(QWidget* w)
+{
+    auto* tree = w->findChild<QTreeWidget*>("TreeView1");
+    if (!tree || !tree->isVisibleTo(w) || tree->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QTreeWidgetItem* node = root->childCount() > 0 ? root->child(0) : root;
+    tree->scrollToItem(node);
+    // On the part of the node the tree shows, however narrow the tree.
+    const QRect shown = tree->visualItemRect(node).intersected(tree->viewport()->rect());
+    if (shown.isEmpty()) return;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, shown.center());
+    qrtest::settle();
+}
+
+// A window of the class, shown and active.
+std::unique_ptr<QWidget> opened(const QString& cls)
+{
+    std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+    if (!w) return w;
+    w->show();
+    w->activateWindow();
+    qrtest::settle();
+    return w;
+}
+
+// Presses the window's tool button when a clerk could; false when it is not there.
+bool pressed(QWidget* w, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        auto* b = w->findChild<QToolButton*>(name);
+        if (!b || !b->isVisibleTo(w) || !b->isEnabled()) continue;
+        QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+        return true;
+    }
+    return false;
+}
+
+// Whether the window is out of browsing, as the clerk sees it: 保存 can be pressed.
+bool saving(QWidget* window)
+{
+    for (const char* name : {"SpeedButtonSave", "speedbuttonSave"})
+        if (auto* b = window->findChild<QToolButton*>(name); b && b->isVisibleTo(window) && b->isEnabled()) return true;
+    return false;
+}
+
+// A dialog no window list opens, reached from its window as the clerk reaches it; box is a box
+// of it that takes no keys, so the walk is seen to reach it.
+struct DialogWay {
+    const char* dialog;
+    const char* window;   // empty: the main window
+    std::function<void(QWidget*)> open;
+    const char* box;
+};
+
+const DialogWay kDialogs[] = {
+    {"TFrmSys_gxPwd", "", [](QWidget* w) { QTest::mouseClick(w->findChild<QToolButton*>("spbtn_pwd"), Qt::LeftButton); },
+     "Edt_name"},
+    // The batch recharge drops down from 导出.
+    {"SheetImportDialog", "TfrmVip_CZ", [](QWidget* w) { w->findChild<QAction*>("N_ExcelImport")->trigger(); },
+     "Edt_FilePath"},
+    {"TPartyFindDialog", "TfrmBaseCustomer",
+     [](QWidget* w) { QTest::mouseClick(w->findChild<QToolButton*>("SpeedButtonSearch"), Qt::LeftButton); },
+     "Edt_psDate"},
+};
+
+// The delivery days are picked in the week chooser (a double-click), never typed: a key is
+// refused in the find's own words, Backspace empties them.
+void deliveryDaysPickedOnly(QDialog* d, qrtest::ScriptedAnswerer& a, QStringList& faults)
+{
+    auto* days = d->findChild<QLineEdit*>("Edt_psDate");
+    a.dialogs << [](QDialog* week) {
+        week->show();
+        qrtest::settle();
+        auto* grid = week->findChild<QTableWidget*>("StringGrid2");
+        qrtest::doubleClick(grid, grid->model()->index(1, 1));
+        QTest::mouseClick(week->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        return week->result();
+    };
+    QTest::mouseDClick(days, Qt::LeftButton);
+    qrtest::settle();
+    const QString picked = days->text();
+    if (picked.isEmpty()) faults << "Edt_psDate: the week chooser filled nothing";
+    a.clear();
+    QTest::keyClick(days, Qt::Key_3);
+    qrtest::settle();
+    if (a.texts() != QStringList{QStringLiteral("配送日期只能双击选择,不能输入！")})
+        faults << "Edt_psDate [digit]: said \"" + a.texts().join(" | ") + "\"";
+    if (days->text() != picked) faults << "Edt_psDate [digit]: holds \"" + days->text() + "\"";
+    a.clear();
+    QTest::keyClick(days, Qt::Key_Backspace);
+    qrtest::settle();
+    if (!a.shown.isEmpty() || !days->text().isEmpty())
+        faults << "Edt_psDate [erase]: holds \"" + days->text() + "\", said \"" + a.texts().join(" | ") + "\"";
+}
+
 // A fresh database with Admin logged in and the settings the program sets at start-up.
 void freshShop()
 {
@@ -1275,6 +1424,43 @@ void freshShop()
     ResetUnitStart();
     qrtest::loginAs("Admin");
     core::applyStartupSettings();
+}
+
+// Opens the dialog from its window as the clerk does and walks its boxes that take no keys.
+void walkDialog(const QString& name, qrtest::ScriptedAnswerer& a, int& boxes, QStringList& faults)
+{
+    const DialogWay* way = nullptr;
+    for (const DialogWay& d : kDialogs)
+        if (name == QLatin1String(d.dialog)) way = &d;
+    std::unique_ptr<QWidget> w;
+    if (*way->window) w = opened(QString::fromLatin1(way->window));
+    else {
+        w = std::make_unique<TFrmMain>();
+        w->show();
+        qrtest::settle();
+    }
+    if (!w) return void(faults << name + ": its window did not open");
+    bool reached = false;
+    a.clear();
+    a.dialogs << [&](QDialog* d) {
+        if (!d->inherits(way->dialog)) {
+            faults << name + ": opened " + d->metaObject()->className();
+            return int(QDialog::Rejected);
+        }
+        d->show();
+        d->activateWindow();
+        qrtest::settle();
+        for (const QPointer<QWidget>& box : takingNoneOf(d))
+            if (box && box->objectName() == QLatin1String(way->box)) reached = true;
+        a.clear();
+        noKeysTaken(name, d, a, boxes, faults);
+        if (name == QLatin1String("TPartyFindDialog")) deliveryDaysPickedOnly(d, a, faults);
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    way->open(w.get());
+    qrtest::settle();
+    if (!reached) faults << name + ": " + way->box + " not met as a box that takes no keys";
 }
 
 } // namespace
@@ -1298,13 +1484,7 @@ private slots:
             w->show();
             w->activateWindow();
             qrtest::settle();
-            for (const char* add : {"SpeedButtonAdd", "speedbuttonAdd"}) {
-                auto* b = w->findChild<QToolButton*>(add);
-                if (!b || !b->isVisibleTo(w.get()) || !b->isEnabled()) continue;
-                QTest::mouseClick(b, Qt::LeftButton);
-                qrtest::settle();
-                break;
-            }
+            pressed(w.get(), {"SpeedButtonAdd", "speedbuttonAdd"});
             answers.clear();
             walk.walkWindow(cls, w.get());
             w->hide();
@@ -1316,10 +1496,12 @@ private slots:
     }
 
     // One row per family (every member of it walked) and per window that stands alone: each box
-    // that takes no keys where a clerk meets it, as the window opens and after 增加.
+    // that takes no keys where a clerk meets it, as the window opens, after 增加 and after 修改 on
+    // the record the shop holds; one row per dialog no window list opens, reached from its window.
     void boxesThatTakeNoKeys_data()
     {
         QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QString>("dialog");
         freshShop();
         qrtest::ScriptedAnswerer a;
         QMap<QString, QStringList> families;
@@ -1330,31 +1512,46 @@ private slots:
             else families[f] << cls;
         }
         for (auto it = families.cbegin(); it != families.cend(); ++it)
-            QTest::newRow(qPrintable(it.key())) << it.value();
-        for (const QString& cls : std::as_const(alone)) QTest::newRow(qPrintable(cls)) << QStringList{cls};
+            QTest::newRow(qPrintable(it.key())) << it.value() << QString();
+        for (const QString& cls : std::as_const(alone)) QTest::newRow(qPrintable(cls)) << QStringList{cls} << QString();
+        for (const DialogWay& d : kDialogs)
+            QTest::newRow(qPrintable(QString::fromLatin1(d.dialog) + " dialog"))
+                << QStringList{QString::fromLatin1(d.window)} << QString::fromLatin1(d.dialog);
     }
     void boxesThatTakeNoKeys()
     {
         QFETCH(QStringList, windows);
+        QFETCH(QString, dialog);
+        seedRecords();
         qrtest::ScriptedAnswerer a;
         QStringList faults;
         int boxes = 0;
+        if (!dialog.isEmpty()) {
+            walkDialog(dialog, a, boxes, faults);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+            return;
+        }
         for (const QString& cls : windows) {
-            std::unique_ptr<QWidget> w(core::createWindow(cls, nullptr));
+            std::unique_ptr<QWidget> w = opened(cls);
             QVERIFY2(w, qPrintable(cls));
-            w->show();
-            w->activateWindow();
-            qrtest::settle();
             a.clear();
             noKeysTaken(cls, w.get(), a, boxes, faults);
-            for (const char* add : {"SpeedButtonAdd", "speedbuttonAdd"}) {
-                auto* b = w->findChild<QToolButton*>(add);
-                if (!b || !b->isVisibleTo(w.get()) || !b->isEnabled()) continue;
-                QTest::mouseClick(b, Qt::LeftButton);
-                qrtest::settle();
+            a.clear();
+            if (pressed(w.get(), {"SpeedButtonAdd", "speedbuttonAdd"})) {
                 a.clear();
                 noKeysTaken(cls + " 增加", w.get(), a, boxes, faults);
-                break;
+            }
+            w->hide();
+            // 修改 in a window opened afresh, on the record it shows.
+            w = opened(cls);
+            a.clear();
+            chooseFirstNode(w.get());
+            const bool edits = pressed(w.get(), {"SpeedButtonEdit", "speedbuttonEdit"});
+            if (inEditFamily(cls) && (!edits || !a.shown.isEmpty() || !saving(w.get())))
+                faults << cls + ": 修改 reached no record (\"" + a.texts().join(" | ") + "\")";
+            else if (edits && a.shown.isEmpty() && a.dialogTitles.isEmpty()) {
+                a.clear();
+                noKeysTaken(cls + " 修改", w.get(), a, boxes, faults);
             }
             w->hide();
         }
@@ -1375,12 +1572,7 @@ private slots:
             w->resize(1100, 650);
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-            for (const char* add : {"SpeedButtonAdd", "speedbuttonAdd"})
-                if (auto* b = w->findChild<QToolButton*>(add); b && b->isVisibleTo(w.get()) && b->isEnabled()) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    qrtest::settle();
-                    break;
-                }
+            pressed(w.get(), {"SpeedButtonAdd", "speedbuttonAdd"});
             QVERIFY(w->grab().save(dir + "/" + cls + ".png"));
         }
     }
