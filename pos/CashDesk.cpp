@@ -16,6 +16,7 @@
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/UfrmVip_Jz_Gz.h"
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -339,6 +340,11 @@ bool CashDesk::editsAnInput(QWidget* w, QEvent* e) const
         // The desk's own keys answer for themselves (F5 begins the next bill, Esc closes).
         if (std::any_of(m_keys.begin(), m_keys.end(), [&](const DeskKey& d) { return d.key == k->key() && d.mods == mods; }))
             return false;
+        // A date box steps its date with the arrow and page keys.
+        const bool stepper = qobject_cast<QAbstractSpinBox*>(w) || (w && qobject_cast<QAbstractSpinBox*>(w->parentWidget()));
+        if (stepper && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp
+                        || k->key() == Qt::Key_PageDown))
+            return true;
         const QString t = k->text();
         return (!t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127) || k->key() == Qt::Key_Backspace
             || k->key() == Qt::Key_Delete || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
@@ -368,6 +374,11 @@ bool CashDesk::changeRefused(QObject* o, QEvent* e)
     QLineEdit* site = siteBox();
     const bool resited = !saved && within(site) && !site->isReadOnly() && hasItemLines();
     if ((!saved && !resited) || !editsAnInput(w, e)) return false;
+    // The site follows its box as it is typed: Enter there changes nothing and goes by unremarked.
+    if (within(site) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return false;
+    }
     if (saved) refusedSaved();
     else ui::message(QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。"), kBox, ui::Icon::Warning);
     return true;

@@ -186,7 +186,8 @@ std::optional<Problem> check(const Redemption& r)
             return Problem{.message = at + QStringLiteral("该礼品已存在,请输入下一条数据"), .field = "lp_no", .row = i};
         seen.insert(l.lpNo.trimmed().toCaseFolded());
         if (!gift(l.lpNo)) return Problem{.message = at + refusedGift(l.lpNo), .field = "lp_no", .row = i};
-        if (!whole(l.num) || l.num.isNegative() || l.num.isZero())
+        // A count of 0 is left to the family's own rule, worded as every goods document words it.
+        if (!whole(l.num) || l.num.isNegative())
             return Problem{.message = at + QStringLiteral("数量必须是大于0的整数!"), .field = "num", .row = i};
         // Points are kept to the hundredth like money: a gift of 150.5 points is redeemed exactly.
         if (l.jf.isNegative()) return Problem{.message = at + QStringLiteral("积分不能为负数!"), .field = "jf", .row = i};

@@ -1,4 +1,5 @@
 #include "tests/common/GoodsDocShop.h"
+#include "tests/common/Shop.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "core/Session.h"
@@ -297,6 +298,10 @@ void seedGifts()
     db::execute("insert into lp_info(lp_no,lp_name,lb,dj,JF,TFnum,synum,Remark,Static,flag) values"
                 "('G1','保温杯','01',9.99,10.5,0,0,'','0','0')");
     db::execute("insert into BaseCounter(CounterNo,CounterName,Stype,Static) values('S1','一店','1','0')");
+    // V1, an issued VIP card of S1 with points for a few gifts.
+    qrtest::Shop()
+        .cardCategory({.lb = "L1", .name = "金卡"})
+        .card({.cardId = "V1", .cdNo = "101", .cdName = QStringLiteral("张三"), .points = Fixed(500), .site = "S1"});
 }
 
 // A member of the goods-document family as a count is typed into it: what a save stores for a
@@ -319,21 +324,42 @@ const QList<CountDoc>& countDocs()
                                     {"礼品损益单", "TfrmLP_SY", {}, "LP_SYdT"},
                                     {"礼品发放单", "TfrmLP_FF", {{"EdtDept_no", "S1"}}, "LP_FFDT"},
                                     {"礼品回收单", "TfrmLP_HS", {{"EdtDept_no", "S1"}}, "LP_HSDT"},
-                                    {"门店礼品损益单", "TfrmLP_ZGSY", {{"EdtDept_no", "S1"}}, "Lp_zgsydt"}};
+                                    {"门店礼品损益单", "TfrmLP_ZGSY", {{"EdtDept_no", "S1"}}, "Lp_zgsydt"},
+                                    {"积分换购单", "TfrmVIP_JFHGmt", {{"EdtCard_id", "V1"}}, "Vip_JFHGDT"}};
         for (const GoodsDoc& d : gifts) out << CountDoc{d, QStringLiteral("1")};
         return out;
     }();
     return docs;
 }
 
+// A member's window over the goods and gift shops, its header filled and the first code cell
+// clicked; null when the window did not open.
+std::unique_ptr<QWidget> openAtFirstCode(const GoodsDoc& doc)
+{
+    seedGoodsDocs();
+    seedGifts();
+    auto w = qrtest::openWindow(doc.cls);
+    if (!w) return w;
+    for (const auto& [code, text] : doc.codes) fill(w.get(), code, text);
+    clickCell(gridOf(w.get()), 0, "Matno");
+    return w;
+}
+
 // The goods chooser as the clerk meets it: modal, in its own event loop, closed one way (Esc; a
 // Return in its search box, then Esc; its close box; a pick of the first goods listed). listed:
-// how many goods it listed when it came up; stuck: the way left it open.
+// how many goods it listed when it came up, or as the pick was made; stuck: the way left it open.
 struct ChooserRun {
     QString way;
     int listed = -1;
     bool stuck = false;
 };
+
+// The search box of the goods chooser or of the gift chooser.
+QLineEdit* searchBox(QDialog* d)
+{
+    if (auto* goods = d->findChild<QLineEdit*>("Edt_Matno")) return goods;
+    return d->findChild<QLineEdit*>("Edt_Stypeno");
+}
 
 std::function<int(QDialog*)> modalChooser(ChooserRun& run)
 {
@@ -349,12 +375,25 @@ std::function<int(QDialog*)> modalChooser(ChooserRun& run)
             if (run.way == QLatin1String("close box")) {
                 d->close();
             } else if (run.way == QLatin1String("Return, Esc")) {
-                auto* search = d->findChild<QLineEdit*>("Edt_Matno");
+                auto* search = searchBox(d);
                 QTest::mouseClick(search, Qt::LeftButton);
                 QTest::keyClick(search, Qt::Key_Return);
                 qrtest::settle();
                 if (d->isVisible()) escape();
-            } else if (run.way == QLatin1String("pick") && list && list->rowCount() > 0) {
+            } else if (run.way == QLatin1String("pick") && list) {
+                // The goods the customer bought before are listed first: the clerk unticks that.
+                if (auto* bought = d->findChild<QCheckBox*>("ckb1"); bought && bought->isVisible() && bought->isChecked()) {
+                    QTest::mouseClick(bought, Qt::LeftButton);
+                    qrtest::settle();
+                }
+                // A chooser that opens empty lists on a part of the code typed.
+                if (list->rowCount() == 0) {
+                    QLineEdit* search = searchBox(d);
+                    QTest::mouseClick(search, Qt::LeftButton);
+                    qrtest::typeKeys(search, "G");
+                    qrtest::settle();
+                }
+                run.listed = list->rowCount();
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
                 QTest::keyClick(list, Qt::Key_Return);
             } else {
@@ -480,14 +519,10 @@ private slots:
         QFETCH(CountDoc, row);
         QFETCH(QString, ender);
         QFETCH(bool, countTyped);
-        seedGoodsDocs();
-        seedGifts();
         qrtest::ScriptedAnswerer a;
-        auto w = qrtest::openWindow(row.doc.cls);
+        auto w = openAtFirstCode(row.doc);
         QVERIFY(w);
-        for (const auto& [code, text] : row.doc.codes) fill(w.get(), code, text);
         LineGrid* g = gridOf(w.get());
-        clickCell(g, 0, "Matno");
         qrtest::typeAhead(w.get(), "G1" + ender + (countTyped ? "4\r" : ""));
         qrtest::settle();
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
@@ -509,6 +544,33 @@ private slots:
         click(w.get(), "SpeedButtonSave");
         QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
         QCOMPARE(db::scalar("select count(*) from " + row.doc.lines + " where num = 3").toInt(), 1);
+    }
+
+    // A count of 0 typed is refused at the save in the one wording of the family, the gift
+    // documents and the points redemption as the goods documents; nothing is stored.
+    void aCountOfNoneIsRefusedAlike_data()
+    {
+        QTest::addColumn<CountDoc>("row");
+        for (const CountDoc& d : countDocs())
+            if (QLatin1String(d.doc.cls) == QLatin1String("TfrmMat_RK") || QLatin1String(d.doc.cls) == QLatin1String("TfrmLP_RK")
+                || QLatin1String(d.doc.cls) == QLatin1String("TfrmVIP_JFHGmt"))
+                QTest::newRow(d.doc.name) << d;
+    }
+    void aCountOfNoneIsRefusedAlike()
+    {
+        QFETCH(CountDoc, row);
+        qrtest::ScriptedAnswerer a;
+        auto w = openAtFirstCode(row.doc);
+        QVERIFY(w);
+        LineGrid* g = gridOf(w.get());
+        qrtest::typeAhead(w.get(), "G1\r0\r");
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        click(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("第1行数量为0,不能保存!")});
+        QCOMPARE(db::scalar("select count(*) from " + row.doc.lines).toInt(), 0);
+        QCOMPARE(g->currentLine(), 0);
+        QCOMPARE(g->currentField(), QStringLiteral("num"));
     }
 
     // A character typed at a cell that takes none (the name the goods filled) is refused aloud,
@@ -703,67 +765,151 @@ private slots:
         }
     }
 
-    // 商品入库单, a line G1 × 3 whose code is typed over with a part of it and left open, then 保存,
-    // 取消 or the close box: the goods chooser comes up, modal, and is closed each way a clerk
-    // closes it. A pick lets the action go on with the goods; any other way stops it with the
-    // words of why. The mouse button comes up where the clerk lets it go (over the chooser when
-    // the press brought it up), and 保存 is never left pressed.
+    // The gift chooser of every gift document and of the points redemption, opened by Enter on an
+    // empty code cell, with "G" typed into its search box. The gift documents take any gift record
+    // by its code, the fixed asset G3 and G2, held at no site, as well, and their chooser lists them
+    // all; the redemption takes no fixed asset and its chooser lists the gifts the card's site holds.
+    void giftChooserLists_data()
+    {
+        QTest::addColumn<GoodsDoc>("doc");
+        QTest::addColumn<QStringList>("listed");
+        for (const CountDoc& d : countDocs()) {
+            if (QString(d.doc.lines).startsWith(QLatin1String("Mat_"), Qt::CaseInsensitive)) continue;
+            const bool redemption = QLatin1String(d.doc.cls) == QLatin1String("TfrmVIP_JFHGmt");
+            QTest::newRow(d.doc.name) << d.doc << (redemption ? QStringList{"G1"} : QStringList{"G1", "G2", "G3"});
+        }
+    }
+    void giftChooserLists()
+    {
+        QFETCH(GoodsDoc, doc);
+        QFETCH(QStringList, listed);
+        seedGifts();
+        db::execute("insert into lp_info(lp_no,lp_name,lb,dj,JF,TFnum,synum,Remark,Static,flag) values"
+                    "('G2','雨伞','01',5,4,0,0,'','0','0'),('G3','展架','01',120,10,0,0,'','0','1')");
+        db::execute("insert into LP_counter(flag, Counterno, lp_no, dj, jf, num) values('1','S1','G1',9.99,10.5,5),"
+                    "('1','S1','G3',120,10,1)");
+        const bool assetsTaken = listed.contains("G3");
+        qrtest::ScriptedAnswerer a;
+        auto w = qrtest::openWindow(doc.cls);
+        QVERIFY(w);
+        for (const auto& [code, text] : doc.codes) fill(w.get(), code, text);
+        LineGrid* g = gridOf(w.get());
+        // The fixed asset by its code: taken where the chooser lists it, refused aloud elsewhere.
+        a.clear();
+        qrtest::typeDocCell(g, 0, "Matno", "G3");
+        QCOMPARE(g->text(0, "Matname"), assetsTaken ? QStringLiteral("展架") : QString());
+        QCOMPARE(a.texts().isEmpty(), assetsTaken);
+        const int line = assetsTaken ? 1 : 0;
+        QStringList typed;
+        a.clear();
+        a.dialogs << [&](QDialog* d) {
+            d->show();
+            qrtest::settle();
+            auto* list = d->findChild<ResultGrid*>();
+            QLineEdit* search = searchBox(d);
+            if (!list || !search) return int(QDialog::Rejected);
+            QTest::mouseClick(search, Qt::LeftButton);
+            qrtest::typeKeys(search, "G");
+            qrtest::settle();
+            typed = qrtest::columnTexts(list, "lp_no");
+            return int(QDialog::Rejected);
+        };
+        g->setFocus();
+        g->setCurrent(line, "Matno");
+        QTest::keyClick(g, Qt::Key_Return);
+        qrtest::settle();
+        QCOMPARE(a.dialogTitles, QStringList{QStringLiteral("礼品多选查询")});
+        QCOMPARE(typed, listed);
+    }
+
+    // A line G1 × 3 whose code is typed over with a part of it and left open, then 保存, 取消 or
+    // the close box: the goods chooser comes up, modal, and is closed each way a clerk closes it.
+    // A pick lets the action go on with the goods; any other way stops it with the words of why.
+    // The mouse button comes up where the clerk lets it go (over the chooser when the press
+    // brought it up), and 保存 is never left pressed. One member of each chooser setup: any goods
+    // of the categories, the warehouse's stock, a customer's document; a gift document, whose
+    // chooser comes up on Enter at an empty code (a partial gift code is refused aloud).
     void everyWayTheChooserCloses_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("way");
-        for (const char* act : {"保存", "取消", "关闭"})
-            for (const char* way : {"Esc", "Return, Esc", "close box", "pick"})
-                QTest::newRow(qPrintable(QString::fromUtf8(act) + " / " + way)) << QString::fromUtf8(act) << QString(way);
+        QTest::addColumn<GoodsDoc>("doc");
+        QTest::addColumn<QString>("header");
+        for (const char* cls : {"TfrmMat_RK", "TfrmMat_YK", "TfrmMat_Xchu"})
+            for (const GoodsDoc& d : goodsDocs())
+                if (QLatin1String(d.cls) == QLatin1String(cls))
+                    QTest::newRow(d.name) << d << QString(d.lines).chopped(2) + "mt";
+        QTest::newRow("礼品入库单") << GoodsDoc{"礼品入库单", "TfrmLP_RK", {}, "LP_RKDT"} << QStringLiteral("LP_RKMT");
     }
     void everyWayTheChooserCloses()
     {
-        QFETCH(QString, action);
-        QFETCH(QString, way);
+        QFETCH(GoodsDoc, doc);
+        QFETCH(QString, header);
         seedGoodsDocs();
-        qrtest::ScriptedAnswerer a;
-        ChooserRun run{.way = way};
-        auto w = qrtest::openWindow("TfrmMat_RK");
-        QVERIFY(w);
-        for (const auto& [code, text] : goodsDocs().first().codes) fill(w.get(), code, text);
-        LineGrid* g = gridOf(w.get());
-        qrtest::typeDocCell(g, 0, "Matno", "G1");
-        qrtest::typeDocCell(g, 0, "num", "3");
-        QVERIFY(qrtest::typeOpen(g, 0, "Matno", "G"));
-        a.clear();
-        a.dialogs << modalChooser(run);
-        auto* save = w->findChild<QToolButton*>("SpeedButtonSave");
-        if (action == QStringLiteral("关闭")) {
-            w->close();
-        } else {
-            QWindow* win = w->windowHandle();
-            QWidget* b = action == QStringLiteral("保存") ? save : w->findChild<QToolButton*>("SpeedButtonCancel");
-            QTest::mousePress(win, Qt::LeftButton, {}, inWindow(b));
-            if (a.dialogTitles.isEmpty()) QTest::mouseRelease(win, Qt::LeftButton, {}, inWindow(b));
-        }
-        qrtest::settle();
-        QVERIFY2(!run.stuck, "the chooser stayed open");
-        QCOMPARE(a.dialogTitles, QStringList{QStringLiteral("商品多选查询")});
-        QVERIFY2(!save->isDown(), "保存 left pressed");
-        const bool browse = w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled();
-        const QStringList saved = qrtest::rowsText("select b.Matno, b.num from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh");
-        if (way != QStringLiteral("pick")) {
-            QCOMPARE(a.texts(), QStringList{QStringLiteral("\"G\" 商品编码不存在,请重新输入！")});
-            QVERIFY2(!browse && saved.isEmpty() && w->isVisible(), "went on without the goods");
-            return;
-        }
-        QVERIFY2(run.listed > 0, "the chooser listed no goods");
-        if (action == QStringLiteral("保存")) {
-            QCOMPARE(a.texts(), QStringList());
-            QCOMPARE(saved, QStringList{"G1|3.00"});
-            QVERIFY(browse);
-        } else if (action == QStringLiteral("取消")) {
-            QCOMPARE(a.texts(), QStringList{QStringLiteral("您还未保存，确定放弃吗？")});
-            QVERIFY2(browse && saved.isEmpty(), "取消 was not carried out");
-        } else {
-            QCOMPARE(a.texts(), QStringList{QStringLiteral("您还没保存，不能退出！")});
-            QVERIFY2(!w->isVisible(), "the close box did nothing");
-        }
+        seedGifts();
+        const bool gift = header.startsWith(QLatin1String("LP_"));
+        const QString stored = "select b." + QString(gift ? "lp_no" : "Matno") + ", b.num from " + header + " a join "
+                               + doc.lines + " b on b.lsh = a.lsh";
+        const QStringList actions = gift ? QStringList{"Enter"} : QStringList{"保存", "取消", "关闭"};
+        for (const QString& action : actions)
+            for (const char* way : {"Esc", "Return, Esc", "close box", "pick"}) {
+                const QString at = action + " / " + way;
+                qrtest::ScriptedAnswerer a;
+                ChooserRun run{.way = way};
+                auto w = qrtest::openWindow(doc.cls);
+                QVERIFY(w);
+                for (const auto& [code, text] : doc.codes) fill(w.get(), code, text);
+                LineGrid* g = gridOf(w.get());
+                if (!gift) {
+                    qrtest::typeDocCell(g, 0, "Matno", "G1");
+                    qrtest::typeDocCell(g, 0, "num", "3");
+                    QVERIFY2(qrtest::typeOpen(g, 0, "Matno", "G"), qPrintable(at));
+                }
+                a.clear();
+                a.dialogs << modalChooser(run);
+                auto* save = w->findChild<QToolButton*>("SpeedButtonSave");
+                if (action == QStringLiteral("Enter")) {
+                    g->setFocus();
+                    g->setCurrent(0, "Matno");
+                    QTest::keyClick(g, Qt::Key_Return);
+                } else if (action == QStringLiteral("关闭")) {
+                    w->close();
+                } else {
+                    QWindow* win = w->windowHandle();
+                    QWidget* b = action == QStringLiteral("保存") ? save : w->findChild<QToolButton*>("SpeedButtonCancel");
+                    QTest::mousePress(win, Qt::LeftButton, {}, inWindow(b));
+                    if (a.dialogTitles.isEmpty()) QTest::mouseRelease(win, Qt::LeftButton, {}, inWindow(b));
+                }
+                qrtest::settle();
+                QVERIFY2(!run.stuck, qPrintable(at + ": the chooser stayed open"));
+                QCOMPARE(a.dialogTitles, QStringList{gift ? QStringLiteral("礼品多选查询") : QStringLiteral("商品多选查询")});
+                QVERIFY2(!save->isDown(), qPrintable(at + ": 保存 left pressed"));
+                const bool browse = w->findChild<QToolButton*>("SpeedButtonAdd")->isEnabled();
+                const QStringList saved = qrtest::rowsText(stored);
+                const bool picked = QLatin1String(way) == QLatin1String("pick");
+                if (gift) {
+                    // Enter asks for no action: the pick fills the line, any other way leaves it empty.
+                    QCOMPARE(a.texts(), QStringList());
+                    QCOMPARE(g->text(0, "Matno"), picked ? QStringLiteral("G1") : QString());
+                    QVERIFY2(!browse && w->isVisible(), qPrintable(at));
+                } else if (!picked) {
+                    QCOMPARE(a.texts(), QStringList{QStringLiteral("\"G\" 商品编码不存在,请重新输入！")});
+                    QVERIFY2(!browse && saved.isEmpty() && w->isVisible(), qPrintable(at + ": went on without the goods"));
+                } else if (action == QStringLiteral("保存")) {
+                    QVERIFY2(run.listed > 0, qPrintable(at + ": the chooser listed no goods"));
+                    QCOMPARE(a.texts(), QStringList());
+                    QCOMPARE(saved, QStringList{"G1|3.00"});
+                    QVERIFY(browse);
+                } else if (action == QStringLiteral("取消")) {
+                    QCOMPARE(a.texts(), QStringList{QStringLiteral("您还未保存，确定放弃吗？")});
+                    QVERIFY2(browse && saved.isEmpty(), qPrintable(at + ": 取消 was not carried out"));
+                } else {
+                    QCOMPARE(a.texts(), QStringList{QStringLiteral("您还没保存，不能退出！")});
+                    QVERIFY2(!w->isVisible(), qPrintable(at + ": the close box did nothing"));
+                }
+                // The next way starts from an empty document: one shop serves the member.
+                w.reset();
+                db::execute("delete from " + doc.lines);
+                db::execute("delete from " + header);
+            }
     }
 };
 

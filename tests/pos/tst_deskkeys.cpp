@@ -1516,15 +1516,16 @@ private slots:
         QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), lines);
     }
 
-    // A held bill taken back (Ctrl+Q) with a count typed into it and left open: Esc, F6 and
-    // closing the window each ask before the correction goes, at both desks. No keeps the desk
-    // open with the count as typed; yes closes it; nothing stored changes either way.
+    // A held bill taken back (Ctrl+Q) with a count typed into it and left open: Esc, F6, closing
+    // the window, F5 and calling a held bill again (Ctrl+Q) each ask before the correction goes,
+    // at both desks. No keeps the desk open with the count as typed; yes closes it, starts a new
+    // bill (F5) or shows the held bill as stored (Ctrl+Q); nothing stored changes either way.
     void leavingATakenBackBillAsks_data()
     {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("road");
         for (const Kind k : {Kind::Retail, Kind::Checkout})
-            for (const char* road : {"Esc", "F6", "close"})
+            for (const char* road : {"Esc", "F6", "close", "F5", "Ctrl+Q"})
                 QTest::newRow(qPrintable(QString(k == Kind::Retail ? "retail, " : "checkout, ") + road)) << k << QString(road);
     }
     void leavingATakenBackBillAsks()
@@ -1540,16 +1541,20 @@ private slots:
         QVERIFY(!held.isEmpty());
         d.key(Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(d.lsh(), held);
+        const QStringList stored = d.items();
         d.typeCountOpen(0, "3");
         const QStringList typed = d.isRetail() ? QStringList{"G1×3"} : QStringList{"X01×3"};
+        QVERIFY(stored != typed);
         const QStringList headers = qrtest::rowsText("select * from " + d.header() + " order by lsh");
         const QStringList lines = qrtest::rowsText("select * from " + d.lines() + " order by ord");
         auto leave = [&] {
             if (road == "close") {
                 d.w->close();
                 qrtest::settle();
+            } else if (road == "Ctrl+Q") {
+                d.keyHere(Qt::Key_Q, Qt::ControlModifier);
             } else {
-                d.keyHere(road == "Esc" ? Qt::Key_Escape : Qt::Key_F6);
+                d.keyHere(road == "Esc" ? Qt::Key_Escape : road == "F5" ? Qt::Key_F5 : Qt::Key_F6);
             }
         };
         const QStringList asked{QStringLiteral("当前单据尚未保存,确定放弃吗？")};
@@ -1565,13 +1570,24 @@ private slots:
         a.answers << ui::Answer::Yes;
         leave();
         QCOMPARE(a.texts(), asked);
-        QVERIFY(!d.w->isVisible());
+        if (road == "F5") {
+            QVERIFY(d.w->isVisible());
+            QVERIFY(d.lsh().isEmpty());
+            QCOMPARE(d.items(), QStringList{});
+        } else if (road == "Ctrl+Q") {
+            QVERIFY(d.w->isVisible());
+            QCOMPARE(d.lsh(), held);
+            QCOMPARE(d.items(), stored);
+        } else {
+            QVERIFY(!d.w->isVisible());
+        }
         QCOMPARE(qrtest::rowsText("select * from " + d.header() + " order by lsh"), headers);
         QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), lines);
     }
 
     // A bill is sold at one site: once it holds a line, the site of a cashier allowed at two is
-    // refused aloud and stays, and the bill is stored at the site its lines came from.
+    // refused aloud and stays (Enter on the site as it was passes without a word), and the bill
+    // is stored at the site its lines came from.
     void aBillKeepsToOneSite_data() { eachDesk(); }
     void aBillKeepsToOneSite()
     {
@@ -1593,6 +1609,18 @@ private slots:
         for (const QString& said : a.texts())
             QCOMPARE(said, QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。"));
         QCOMPARE(d.siteEdit()->text(), QStringLiteral("S01"));
+        // Enter in the box, the site as it was, changes nothing: no word, the lines stay.
+        const QStringList sold = d.items();
+        for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+            a.clear();
+            d.siteEdit()->setFocus();
+            QTest::keyClick(d.siteEdit(), enter);
+            qrtest::settle();
+            QCOMPARE(a.texts(), QStringList{});
+            QVERIFY(d.w->isVisible());
+            QCOMPARE(d.siteEdit()->text(), QStringLiteral("S01"));
+            QCOMPARE(d.items(), sold);
+        }
         a.clear();
         a.dialogs << pay(false);
         d.key(Qt::Key_F2);

@@ -19,7 +19,9 @@
 #include "pos/UfrmVip_jzPos.h"
 #include "platform/ui/LineGrid.h"
 #include "vip/UfrmVip_CZ.h"
+#include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
@@ -2088,7 +2090,9 @@ private slots:
 
     // At a bill saved with the next one not set up, every box and grid action that would change
     // it is refused with its number as the keys are: a count typed, the discount box, 打折, the
-    // card box, a double-click on a line. The screen keeps showing the bill as stored.
+    // card box, the remark, the date (retail desk), the site, a paste, the context menu, a
+    // double-click on a line. The screen keeps showing the bill as stored, and the stored bill
+    // stays as it was.
     void boxesAtASavedBillAreRefused_data() { eachDesk(); }
     void boxesAtASavedBillAreRefused()
     {
@@ -2104,7 +2108,18 @@ private slots:
         auto* cashDesk = static_cast<CashDesk*>(desk.w.get());
         QLineEdit* discount = cashDesk->Edt_zdiscount;
         QLineEdit* card = cashDesk->Edt_Card_id;
-        const QString discountBefore = discount->text(), cardBefore = card->text();
+        QLineEdit* remark = cashDesk->Edtremark;
+        QLineEdit* site = desk.retail() ? desk.retailDesk()->Edt_Custno : desk.checkout()->Edt_shopid;
+        const auto boxes = [&] {
+            QStringList out{discount->text(), card->text(), remark->text(), site->text()};
+            if (desk.retail()) out << desk.retailDesk()->DTPOrderDate->text();
+            return out;
+        };
+        const QStringList boxesBefore = boxes();
+        const QString storedSql = "select string_agg(t::text, ';' order by t.lsh) from " + table + " t";
+        const QString storedBefore = line.past(storedSql).toString();
+        QVERIFY(!storedBefore.isEmpty());
+        QApplication::clipboard()->setText("77");
         QList<std::pair<QString, std::function<void()>>> tries{
             // On the cell the cursor stands on: moving it would look the goods' stock up, which
             // the server, away, cannot answer.
@@ -2120,12 +2135,33 @@ private slots:
                  card->setFocus();
                  QTest::keyClick(card, 'V');
              }},
+            {"remark", [&] {
+                 remark->setFocus();
+                 QTest::keyClick(remark, 'x');
+             }},
+            {"site", [&] {
+                 site->setFocus();
+                 QTest::keyClick(site, 'S');
+             }},
+            {"paste", [&] {
+                 remark->setFocus();
+                 QTest::keyClick(remark, Qt::Key_V, Qt::ControlModifier);
+             }},
+            {"context menu", [&] { qrtest::contextMenuAndBack(card); }},
             {"double-click", [&] {
                  LineGrid* g = desk.grid();
                  QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
              }},
         };
         if (!desk.retail()) tries.append({"打折", [&] { QTest::mouseClick(desk.checkout()->ckb_zk, Qt::LeftButton); }});
+        if (desk.retail()) {
+            QDateEdit* date = desk.retailDesk()->DTPOrderDate;
+            tries.append({"date typed", [date] { qrtest::retypeDate(date, "2020"); }});
+            tries.append({"date stepped", [date] {
+                              date->setFocus(Qt::MouseFocusReason);
+                              QTest::keyClick(date, Qt::Key_Up);
+                          }});
+        }
         const bool ticked = desk.retail() ? false : desk.checkout()->ckb_zk->isChecked();
         for (const auto& [what, act] : tries) {
             answers->clear();
@@ -2135,10 +2171,10 @@ private slots:
             for (const QString& said : answers->texts()) QCOMPARE(said, refused);
             QVERIFY2(!qrtest::gridEditor(desk.grid()), qPrintable(what));
             QCOMPARE(desk.items(), desk.sold());
-            QCOMPARE(discount->text(), discountBefore);
-            QCOMPARE(card->text(), cardBefore);
+            QCOMPARE(boxes(), boxesBefore);
             if (!desk.retail()) QCOMPARE(desk.checkout()->ckb_zk->isChecked(), ticked);
         }
+        QCOMPARE(line.past(storedSql).toString(), storedBefore);
         line.relay->refuse(false);
         answers->clear();
         desk.key(Qt::Key_F5);

@@ -141,6 +141,8 @@ private slots:
         QTest::newRow("fixed asset") << "V1" << "asset" << "第1行该编码是固定资产,不能用于积分换购";
         QTest::newRow("no such gift") << "V1" << "unknown" << "第1行该编码不存在,请输入正确的数据";
         QTest::newRow("part of a piece") << "V1" << "half" << "第1行数量必须是大于0的整数!";
+        // Worded as every goods document words a count of 0.
+        QTest::newRow("no count") << "V1" << "none" << "第1行数量为0,不能保存!";
     }
     void saveRefusals()
     {
@@ -152,6 +154,7 @@ private slots:
         if (what == "date") r.orderdate = QDate();
         if (what == "twice") r.lines << r.lines.first();
         if (what == "half") r.lines[0].num = Fixed::fromString("1.5");
+        if (what == "none") r.lines[0].num = Fixed();
         QCOMPARE(rd::save(r).message, message);
         QCOMPARE(db::scalar("select count(*) from vip_JFHGMT").toInt(), 0);
         // Points equal to the card's are allowed.
