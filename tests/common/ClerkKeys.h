@@ -41,6 +41,7 @@ struct Box {
     int places = 4;
     bool placesKnown = true;   // a number of the open kind drops digits past five places, or none
     bool whole = false;
+    bool wholeAtEnd = false;   // a whole-number cell takes a fraction in; the entry's end refuses it
     bool noMinus = false;
     bool percent = false;
     int maxLength = 32767;
@@ -57,6 +58,7 @@ inline Box boxOf(const QLineEdit* e)
     if (base >= 2 && base <= 7) {
         b.cls = Box::Number;
         b.whole = base == 2;
+        b.wholeAtEnd = kind == 22;
         b.places = base == 2 ? 0 : base == 7 ? 5 : base - 2;
         b.placesKnown = base != 7;
         b.noMinus = ui::keyFilterRefusesMinus(e);
@@ -281,10 +283,15 @@ public:
         // Nothing left to paste leaves the box, its selection too, as it was.
         if (!t.isEmpty()) n.insert(t);
         if (m_box.cls == Box::Number) {
-            // A percentage's range and a minus are judged where the entry ends, not at the paste.
+            // A percentage's range, a minus and a whole cell's fraction are judged where the entry ends, not at the paste.
             Box range = m_box;
             range.percent = false;
             range.noMinus = false;
+            if (range.wholeAtEnd) {
+                range.whole = false;
+                range.places = 4;
+                range.placesKnown = false;
+            }
             const Verdict v = verdict(read(n.text), range);
             if (refused) return v == Verdict::Take && !t.isEmpty() && n.text.size() <= m_box.maxLength
                                  ? "a paste of \"" + clip + "\" making \"" + n.text + "\" refused"
