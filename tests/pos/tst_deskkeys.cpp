@@ -22,7 +22,9 @@
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzPos.h"
 #include "tests/pos/DeskDriver.h"
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -704,6 +706,16 @@ private slots:
         QCOMPARE(int(a.dialogTitles.size()), dialogsBefore);
         const QString audited = QStringLiteral("该单据已经审核, 不能修改");
         QCOMPARE(a.texts(), d.isRetail() ? QStringList({audited, audited, audited}) : QStringList({audited}));
+        a.clear();
+        // A paste and an erase there, each a try of its own (the click between), are refused the same.
+        QGuiApplication::clipboard()->setText("V1");
+        QTest::mouseClick(d.cardEdit(), Qt::LeftButton);
+        QTest::keyClick(d.cardEdit(), Qt::Key_V, Qt::ControlModifier);
+        QTest::mouseClick(d.cardEdit(), Qt::LeftButton);
+        QTest::keyClick(d.cardEdit(), Qt::Key_Backspace);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList({audited, audited}));
+        QCOMPARE(d.cardEdit()->text(), lsh == withCard ? QStringLiteral("V1") : QString());
         a.clear();
         QCOMPARE(d.items(), d.isRetail() ? QStringList{"G1×2"} : QStringList{"X01×1"});
         QCOMPARE(d.lsh(), lsh);
