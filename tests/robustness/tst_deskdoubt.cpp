@@ -1084,11 +1084,8 @@ private slots:
         for (const Kind kind : {Kind::Retail, Kind::Checkout})
             for (const auto& [held, h] : helds)
                 for (const auto& [how, t] : tries)
-                    // This shop's checkout pick-list finds no bill of its items: the checkout
-                    // desk's audited bill is called back in tst_deskkeys.
-                    if (kind == Kind::Retail || held != Held::Audited)
-                        QTest::newRow(qPrintable(QString("%1, %2, %3").arg(kind == Kind::Retail ? "retail" : "checkout", h, t)))
-                            << kind << held << how;
+                    QTest::newRow(qPrintable(QString("%1, %2, %3").arg(kind == Kind::Retail ? "retail" : "checkout", h, t)))
+                        << kind << held << how;
     }
     void lockedBillRefusesEntryOnce()
     {
@@ -1104,7 +1101,16 @@ private slots:
             desk.key(Qt::Key_F2);
             QCOMPARE(desk.bills(), 1);
             answers->clear();
-            answers->dialogs << qrtest::pickList(0);
+            // The checkout pick-list lists bills of the items it knows; the operator, with no site
+            // of his own, types the site there.
+            db::execute("insert into xm_info(xm_no, xm_name, dj) values('A', '洗车', 9.99)");
+            answers->dialogs << [](QDialog* d) {
+                if (auto* p = qobject_cast<TPickListForm*>(d); p && p->Edt_shopname->text().isEmpty()) {
+                    p->show();
+                    qrtest::retype(p->Edt_shopid, "S01");
+                }
+                return qrtest::pickList(0)(d);
+            };
             desk.key(Qt::Key_F10);
             QCOMPARE(desk.items(), desk.sold());
             why = QStringLiteral("该单据已经审核, 不能修改");
