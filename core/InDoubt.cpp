@@ -534,10 +534,9 @@ bool foundUnsaved(const QString& desk, const DoubtedBill& b, OnScreen screen)
     return asThatSale;
 }
 
-void sayLocked(const QString& how)
-{
-    ui::message(QStringLiteral("当前单据是否已经保存还不清楚：") + how, kBox, ui::Icon::Warning);
-}
+QString lockedWords(const QString& how) { return QStringLiteral("当前单据是否已经保存还不清楚：") + how; }
+
+void sayLocked(const QString& how) { ui::message(lockedWords(how), kBox, ui::Icon::Warning); }
 
 QString numberIn(const QString& table, const QString& key)
 {

@@ -129,6 +129,8 @@ void askOtherTills();
 // screen is the one in doubt.
 // how: what retries and what asks (the desks: F2, F5 and Esc).
 void sayLocked(const QString& how = QStringLiteral("请按F2再试一次，或按F5、Esc先查明。"));
+// Its words.
+QString lockedWords(const QString& how = QStringLiteral("请按F2再试一次，或按F5、Esc先查明。"));
 
 // The number of the row of that table whose AttemptKey is the key (column lsh), empty when none.
 QString numberIn(const QString& table, const QString& key);

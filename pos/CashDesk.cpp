@@ -8,6 +8,7 @@
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmPosLockS.h"
 #include "pos/CheckoutBill.h"
@@ -115,7 +116,8 @@ bool CashDesk::eventFilter(QObject* o, QEvent* e)
     bool handled = true;   // an action ended by a database error took its key
     pos::widgets::guarded([&] {
         try {
-            handled = changeRefused(o, e) || filterEvent(o, e);
+            // A box taking no keys speaks for itself first: a scan refused there is refused once.
+            handled = ui::readOnlyBoxRule(o, e) || changeRefused(o, e) || filterEvent(o, e);
         } catch (const db::DbError& err) {
             if (!saySavedBillOn(err)) throw;
             handled = true;
@@ -221,6 +223,8 @@ QString CashDesk::siteForNewBill(const QStringList& allowed) const
 
 bool CashDesk::doubtKey(int key, Qt::KeyboardModifiers mods)
 {
+    // Control, Alt or Shift pressed on its own is the start of a key, not an action.
+    if (key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Meta) return false;
     mods = actionMods(mods);
     if (mods == Qt::NoModifier) {
         switch (key) {
@@ -309,6 +313,39 @@ bool CashDesk::refusedInDoubt() const
     return m_doubted;
 }
 
+QString CashDesk::auditedWords() { return QStringLiteral("该单据已经审核, 不能修改"); }
+
+QString CashDesk::lockedWhy() const
+{
+    if (!m_savedNumber.isEmpty()) return m_savedNumber + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。");
+    if (m_doubted) return core::doubt::lockedWords();
+    if (audited()) return auditedWords();
+    return {};
+}
+
+void CashDesk::entryBoxesSayWhy()
+{
+    for (QLineEdit* box : entryBoxes()) ui::readOnlyBox(box, [this] { return lockedWhy(); });
+}
+
+void CashDesk::billSaved(const QString& number)
+{
+    m_savedNumber = number.trimmed();
+    for (QLineEdit* box : entryBoxes())
+        if (!box->isReadOnly() && !m_heldBySave.contains(box)) {
+            box->setReadOnly(true);
+            m_heldBySave.append(box);
+        }
+}
+
+void CashDesk::leaveSavedBill()
+{
+    m_savedNumber.clear();
+    for (const QPointer<QLineEdit>& box : std::as_const(m_heldBySave))
+        if (box) box->setReadOnly(false);
+    m_heldBySave.clear();
+}
+
 bool CashDesk::changesTheBill(int key, Qt::KeyboardModifiers mods)
 {
     if (mods == Qt::ControlModifier) return key == Qt::Key_Q;
@@ -327,7 +364,7 @@ bool CashDesk::changesTheBill(int key, Qt::KeyboardModifiers mods)
 bool CashDesk::refusedSaved() const
 {
     if (m_savedNumber.isEmpty()) return false;
-    ui::message(m_savedNumber + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。"), kBox, ui::Icon::Warning);
+    ui::message(lockedWhy(), kBox, ui::Icon::Warning);
     return true;
 }
 

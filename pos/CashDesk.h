@@ -7,6 +7,7 @@
 #include "pos/Settlement.h"
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <functional>
 
 class QKeyEvent;
@@ -182,6 +183,19 @@ protected:
     // replace the bill is refused at once with its number (F5 begins the next bill).
     static bool changesTheBill(int key, Qt::KeyboardModifiers mods);
     bool refusedSaved() const;
+    // The one account of why the bill takes no change now: the saved bill with its number, the
+    // attempt in doubt, the audit; empty when none of them holds it.
+    QString lockedWhy() const;
+    static QString auditedWords();
+    // The desk's one-line boxes that a lock of the bill makes read-only.
+    virtual QList<QLineEdit*> entryBoxes() const = 0;
+    // Those boxes, read-only, refuse a key, a paste, an erase or a whole scan once, with
+    // lockedWhy(). Called once the desk has its boxes.
+    void entryBoxesSayWhy();
+    // The bill on screen is saved under number and the next one is not set up yet: its entry
+    // boxes take no keys until leaveSavedBill gives back those that took them.
+    void billSaved(const QString& number);
+    void leaveSavedBill();
     // The boxes, check boxes and grid whose edits change the bill on screen: at a saved bill,
     // a key, paste, double-click or click that would change one of them is refused as the keys are.
     virtual QList<QWidget*> billInputs() const = 0;
@@ -265,5 +279,6 @@ protected:
 
 private:
     CashDeskKind m_kind;
+    QList<QPointer<QLineEdit>> m_heldBySave;   // the entry boxes the saved bill made read-only
     QString m_chosenSite;
 };

@@ -141,6 +141,7 @@ void TfrmMat_XchuPos::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!EditMode.isEmpty()) return;   // shown once
     qApp->installEventFilter(this);
+    entryBoxesSayWhy();
     windowLayout(0);
     GridColWidths(AdvstGrid1, 3, AdvstGrid1->widthKey());
     const core::Session& s = core::session();

@@ -116,6 +116,7 @@ protected:
     QString billContent() const override;
     bool hasItemLines() const override;
     QList<QWidget*> billInputs() const override;
+    QList<QLineEdit*> entryBoxes() const override { return {EdtBarcode, Edtremark, Edt_zdiscount, Edt_Card_id, Edt_Custno}; }
     QLineEdit* siteBox() const override { return Edt_Custno; }
 
 private:

@@ -88,6 +88,7 @@ void TfrmMat_XchuPos::NewBill()
 
     // An attempt in doubt stays for the next save, which asks for it first.
     if (!m_attempt.inDoubt()) m_attempt.renew();
+    leaveSavedBill();
     EditMode = kAdd;
     SetEditState();
     clearScreen();
@@ -108,7 +109,6 @@ void TfrmMat_XchuPos::NewBill()
     showHeader();
     if (!sites.isEmpty()) TopStrip->setWelcome(QStringLiteral("欢迎光临 ") + m_bill.custName);
     m_dirty = false;
-    m_savedNumber.clear();
     EdtBarcode->setFocus();
 }
 
@@ -131,7 +131,7 @@ bool TfrmMat_XchuPos::EditBill()
     if (lsh.isEmpty()) return false;
     const auto flag = entry::billFlag(lsh);
     if (!flag || *flag == QLatin1String("1")) {
-        ui::message(!flag ? QStringLiteral("该单据不存在, 不能修改") : QStringLiteral("该单据已经审核, 不能修改"),
+        ui::message(!flag ? QStringLiteral("该单据不存在, 不能修改") : auditedWords(),
                     QStringLiteral("提示框"), ui::Icon::Warning);
         NewBill();
         return false;
@@ -230,7 +230,7 @@ bool TfrmMat_XchuPos::SaveBill(pos::Result* audited)
         return false;
     }
     m_bill = b;
-    m_savedNumber = b.lsh.trimmed();
+    billSaved(b.lsh);
     AdvstGrid1->linesChanged();
     showHeader();
     EditMode = kEdit;

@@ -228,7 +228,7 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
     } else {
         LoadBill(lsh);
     }
-    m_savedNumber.clear();
+    leaveSavedBill();
 }
 
 QString TfrmMat_XchuPos::billContent() const

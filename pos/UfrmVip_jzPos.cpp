@@ -79,6 +79,7 @@ TfrmVip_jzPos::TfrmVip_jzPos(QWidget* parent) : CashDesk(descriptor(), parent)
     bindKeys();
     // The desk sees every key before the focused widget does.
     qApp->installEventFilter(this);
+    entryBoxesSayWhy();
     EditMode = kBrowse;
 }
 

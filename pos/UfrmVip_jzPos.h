@@ -84,6 +84,7 @@ protected:
     bool discountPending() const override;
     bool hasItemLines() const override;
     QList<QWidget*> billInputs() const override;
+    QList<QLineEdit*> entryBoxes() const override { return {Edt_Card_id, Edtremark, Edt_zdiscount, Edt_shopid}; }
     QLineEdit* siteBox() const override { return Edt_shopid; }
 
 private:

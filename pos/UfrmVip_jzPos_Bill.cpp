@@ -78,6 +78,7 @@ void TfrmVip_jzPos::NewBill()
     const QStringList sites = operatorSites(s.CurrUser.Emp_Code);
     const QString site = siteForNewBill(sites);
     const QStringList held = heldBills(QString());
+    leaveSavedBill();
     EditMode = kAdd;
     setBrowse(false);
     clearScreen(held);
@@ -94,7 +95,6 @@ void TfrmVip_jzPos::NewBill()
         Edt_shopid->setReadOnly(sites.size() == 1);
     }
     m_dirty = false;
-    m_savedNumber.clear();
 }
 
 void TfrmVip_jzPos::siteChanged()
@@ -165,7 +165,7 @@ void TfrmVip_jzPos::ResumeBill(const QString& lsh)
         return;
     }
     if (m_bill.audited) {
-        ui::message(QStringLiteral("该单据已经审核, 不能修改"), kBox, ui::Icon::Info);
+        ui::message(auditedWords(), kBox, ui::Icon::Info);
         NewBill();
         return;
     }

@@ -142,7 +142,7 @@ bool TfrmVip_jzPos::settle()
     showLines();
     showBill();
     const QString lsh = m_bill.lsh;
-    m_savedNumber = lsh.trimmed();
+    billSaved(lsh);
     if (run([&] { return both.audited; })) {
         // The receipt shows the bill as audited: its day, checker and time.
         if (const std::optional<Bill> b = loadBill(lsh)) {
@@ -152,8 +152,8 @@ bool TfrmVip_jzPos::settle()
         return true;
     }
     // The bill stays saved and held; the desk goes on editing it.
+    leaveSavedBill();
     LoadBill(lsh);
-    m_savedNumber.clear();
     EditMode = kEdit;
     setBrowse(false);
     Edt_shopid->setReadOnly(true);

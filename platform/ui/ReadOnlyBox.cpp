@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -95,18 +96,60 @@ Words* wordsOf(const QWidget* box)
     return dynamic_cast<Words*>(box->findChild<QObject*>(kWords, Qt::FindDirectChildrenOnly));
 }
 
-void refuse(QWidget* box, const QKeyEvent* k)
+// False when the box was emptied instead (a box its chooser fills).
+bool refuse(QWidget* box, const QKeyEvent* k)
 {
     const Words* w = wordsOf(box);
     auto* line = qobject_cast<QLineEdit*>(box);
     if (line && w && w->mayEmpty && k->key() == Qt::Key_Backspace && !(k->modifiers() & ~Qt::KeypadModifier)
         && w->mayEmpty()) {
         line->clear();
-        return;
+        return false;
     }
     QString why = w && w->why ? w->why() : QString();
     if (why.isEmpty()) why = noKeysHere();
     ui::message(why, QStringLiteral("提示"), ui::Icon::Warning);
+    return true;
+}
+
+// A scan refused is refused whole: the keys that follow the refusal at the same box at a
+// scanner's pace, its Enter last, are the same scan and are taken without another word. A key
+// after a pause, a click or Enter starts anew.
+class RefusedScan {
+public:
+    bool follows(QObject* o, const QKeyEvent* k)
+    {
+        const QWidget* box = boxOf(o);
+        if (!m_box || m_box.data() != box || !m_since.isValid() || m_since.elapsed() > kGapMs || !isReadOnly(box)) return false;
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (!enter && !changesText(k)) return false;
+        if (enter) end();
+        else m_since.restart();
+        return true;
+    }
+    void begin(QWidget* box)
+    {
+        m_box = box;
+        m_since.restart();
+    }
+    void end() { m_box = nullptr; }
+
+private:
+    static constexpr qint64 kGapMs = 250;   // a scanner's keys come far closer; a person's rarely
+    QPointer<QWidget> m_box;
+    QElapsedTimer m_since;
+};
+
+RefusedScan& refusedScan()
+{
+    static RefusedScan s;
+    return s;
+}
+
+QWidget* refusing(QObject* o)
+{
+    QWidget* box = boxOf(o);
+    return box && isReadOnly(box) && box->isEnabled() ? box : nullptr;
 }
 
 // Sees every box of the program change its read-only state, and every key that reaches a box
@@ -115,36 +158,7 @@ class Watch : public QObject {
 public:
     using QObject::QObject;
 
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        switch (e->type()) {
-        case QEvent::ReadOnlyChange:
-            if (QWidget* box = boxOf(o)) showState(box);
-            return false;
-        case QEvent::ShortcutOverride: {
-            // A paste or cut is the box's key, refused there, not a command of its window.
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (!refusing(o) || !(k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut))) return false;
-            k->accept();
-            return true;
-        }
-        case QEvent::KeyPress: {
-            QWidget* box = refusing(o);
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (!box || !changesText(k)) return false;
-            refuse(box, k);
-            return true;
-        }
-        default: return false;
-        }
-    }
-
-private:
-    static QWidget* refusing(QObject* o)
-    {
-        QWidget* box = boxOf(o);
-        return box && isReadOnly(box) && box->isEnabled() ? box : nullptr;
-    }
+    bool eventFilter(QObject* o, QEvent* e) override { return readOnlyBoxRule(o, e); }
 };
 
 void give(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty)
@@ -164,6 +178,35 @@ void watchReadOnlyBoxes()
     if (watch || !qApp) return;
     watch = new Watch(qApp);
     qApp->installEventFilter(watch);
+}
+
+bool readOnlyBoxRule(QObject* o, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ReadOnlyChange:
+        if (QWidget* box = boxOf(o)) showState(box);
+        return false;
+    case QEvent::MouseButtonPress:
+        refusedScan().end();
+        return false;
+    case QEvent::ShortcutOverride: {
+        // A paste or cut is the box's key, refused there, not a command of its window.
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!refusing(o) || !(k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut))) return false;
+        k->accept();
+        return true;
+    }
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (refusedScan().follows(o, k)) return true;
+        QWidget* box = refusing(o);
+        if (!box || !changesText(k)) return false;
+        // The pause is counted from the word's end: the time it was read is no gap of the scan.
+        if (refuse(box, k)) refusedScan().begin(box);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 QString noKeysHere() { return QStringLiteral("此栏不能输入！"); }

@@ -7,7 +7,8 @@ class QWidget;
 
 // A box that takes no keys while it is read-only looks so (the window's colour behind its text),
 // is still the box a click gives the keys to, and refuses aloud what is typed, pasted or erased
-// there: never dropped, never put into the box that had the keys before the click.
+// there: never dropped, never put into the box that had the keys before the click. A scan (keys
+// at a scanner's pace, Enter last) is refused once, as a whole.
 //
 // Every box is under this rule from the moment anything makes it read-only (a line, date,
 // number or text box, in any window or dialog), once the program watches for it; no window has
@@ -16,6 +17,11 @@ namespace ui {
 
 // From now on, every box made read-only is under the rule (the program's start-up calls it).
 void watchReadOnlyBoxes();
+
+// What the rule does with e at o; true when it took e. A window that filters the program's events
+// before the rule runs it first, so that none of its own keys speaks for a box taking none (the
+// Enter of a scan already refused there among them).
+bool readOnlyBoxRule(QObject* o, QEvent* e);
 
 // The words said when the box has nothing to say of its own.
 QString noKeysHere();

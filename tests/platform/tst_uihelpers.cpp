@@ -6,9 +6,11 @@
 #include "platform/ui/Later.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ReadOnlyBox.h"
 #include "platform/ui/TitleStrip.h"
 #include "families/frame/FormTitle.h"
 #include "core/UMyUtils.h"
+#include <QDialog>
 #include <QLabel>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -68,6 +70,59 @@ private slots:
     {
         qrtest::freshDatabase();
         ResetUnitStart();
+    }
+
+    // A scan at a box that takes no keys is refused once, its Enter with it (the window's default
+    // button stays unpressed); a pause or a click between two tries makes them two.
+    void scanAtAReadOnlyBoxIsRefusedOnce_data()
+    {
+        QTest::addColumn<int>("between");   // -1: one scan alone; 0: a second scan at once; 1: a pause; 2: a click
+        QTest::addColumn<int>("said");
+        QTest::newRow("one scan") << -1 << 1;
+        QTest::newRow("two scans at once") << 0 << 2;
+        QTest::newRow("a key, a pause, a key") << 1 << 2;
+        QTest::newRow("a key, a click, a key") << 2 << 2;
+    }
+    void scanAtAReadOnlyBoxIsRefusedOnce()
+    {
+        QFETCH(int, between);
+        QFETCH(int, said);
+        qrtest::ScriptedAnswerer answers;
+        QDialog w;
+        auto* box = new QLineEdit(&w);
+        auto* ok = new QPushButton("OK", &w);
+        ok->setDefault(true);
+        int pressed = 0;
+        QObject::connect(ok, &QPushButton::clicked, [&] { ++pressed; });
+        auto* l = new QVBoxLayout(&w);
+        l->addWidget(box);
+        l->addWidget(ok);
+        box->setText("kept");
+        box->setReadOnly(true);
+        ui::readOnlyBox(box, [] { return QStringLiteral("已审核"); });
+        w.show();
+        box->setFocus();
+        const auto scan = [&] {
+            QTest::keyClicks(box, "6901234567890");
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        switch (between) {
+        case -1: scan(); break;
+        case 0: scan(); scan(); break;
+        case 1:
+            QTest::keyClick(box, Qt::Key_5);
+            QTest::qWait(400);
+            QTest::keyClick(box, Qt::Key_6);
+            break;
+        case 2:
+            QTest::keyClick(box, Qt::Key_5);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_6);
+            break;
+        }
+        QCOMPARE(answers.texts(), QStringList(said, QStringLiteral("已审核")));
+        QCOMPARE(box->text(), QString("kept"));
+        QCOMPARE(pressed, 0);
     }
 
     void inputThroughTheAnswerer()

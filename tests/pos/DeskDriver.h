@@ -2,12 +2,14 @@
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
 #include "tests/common/Shop.h"
+#include "families/picklist/PickListForm.h"
 #include "pos/PosWidgets.h"
 #include "pos/UFrmVip_JZ_Zfjs.h"
 #include "pos/CheckoutTiles.h"
 #include "pos/UfrmMat_XchuPos.h"
 #include "pos/UfrmVip_jzPos.h"
 #include <QListWidget>
+#include <QTreeWidget>
 #include <memory>
 
 // The cash desks as a cashier drives them: typed text and Enter, the F-keys, the lines on
@@ -70,6 +72,28 @@ inline void clickTile(TfrmVip_jzPos* w, const QString& code)
                 return;
             }
     QFAIL(qPrintable("no tile " + code));
+}
+
+// The F10 pick-list answered as a cashier: F2 lists the bills, F3 steps `steps` times, Esc
+// closes. listed receives the numbers of the tree.
+inline std::function<int(QDialog*)> pickList(int steps, QStringList* listed = nullptr, QString* caption = nullptr)
+{
+    return [=](QDialog* d) {
+        auto* p = qobject_cast<TPickListForm*>(d);
+        if (!p) return int(QDialog::Rejected);
+        p->show();
+        qrtest::settle();
+        if (caption) *caption = p->windowTitle();
+        QTest::keyClick(p->Edt_Card_id, Qt::Key_F2);
+        if (listed) {
+            listed->clear();
+            if (QTreeWidgetItem* root = p->TreeView1->topLevelItem(0))
+                for (int i = 0; i < root->childCount(); ++i) *listed << root->child(i)->text(0);
+        }
+        for (int i = 0; i < steps; ++i) QTest::keyClick(p->TreeView1, Qt::Key_F3);
+        QTest::keyClick(p->TreeView1, Qt::Key_Escape);
+        return p->result();
+    };
 }
 
 // The payment dialog confirmed with cash for the amount due, without a receipt.

@@ -21,7 +21,10 @@
 #include "pos/UfrmMat_XchuPos.h"
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzPos.h"
+#include "tests/pos/DeskDriver.h"
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -113,28 +116,6 @@ std::function<int(QDialog*)> onAccount()
         g->Edt_gzno->setText("K1");
         g->BBtn_printNOClick();
         return g->Picked ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
-}
-
-// The F10 pick-list answered as a cashier: F2 lists the bills, F3 steps `steps` times, Esc
-// closes. listed receives the numbers of the tree.
-std::function<int(QDialog*)> pickList(int steps, QStringList* listed = nullptr, QString* caption = nullptr)
-{
-    return [=](QDialog* d) {
-        auto* p = qobject_cast<TPickListForm*>(d);
-        if (!p) return int(QDialog::Rejected);
-        p->show();
-        qrtest::settle();
-        if (caption) *caption = p->windowTitle();
-        QTest::keyClick(p->Edt_Card_id, Qt::Key_F2);
-        if (listed) {
-            listed->clear();
-            if (QTreeWidgetItem* root = p->TreeView1->topLevelItem(0))
-                for (int i = 0; i < root->childCount(); ++i) *listed << root->child(i)->text(0);
-        }
-        for (int i = 0; i < steps; ++i) QTest::keyClick(p->TreeView1, Qt::Key_F3);
-        QTest::keyClick(p->TreeView1, Qt::Key_Escape);
-        return p->result();
     };
 }
 
@@ -689,7 +670,7 @@ private slots:
         QStringList listed;
         QString caption;
         a.clear();
-        a.dialogs << pickList(steps, &listed, &caption);
+        a.dialogs << qrtest::pickList(steps, &listed, &caption);
         d.key(Qt::Key_F10);
         QCOMPARE(caption, d.isRetail() ? QStringLiteral("Pos零售查询") : QStringLiteral("Vip结账查询"));
         QCOMPARE(listed, today);
@@ -718,12 +699,23 @@ private slots:
         const int dialogsBefore = int(a.dialogTitles.size());
         for (int k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F8}) d.key(k);
         QCOMPARE(a.texts(), QStringList());
-        // The barcode and card boxes take no keys at an audited bill, and say so for each.
+        // The barcode and card boxes take no keys at an audited bill, and say why once for each
+        // scan or number typed (the retail desk's sale is two scans; a tile says nothing).
         d.enterSale();
         d.card("V1");
         QCOMPARE(int(a.dialogTitles.size()), dialogsBefore);
-        QVERIFY(!a.texts().isEmpty());
-        for (const QString& said : a.texts()) QCOMPARE(said, ui::noKeysHere());
+        const QString audited = QStringLiteral("该单据已经审核, 不能修改");
+        QCOMPARE(a.texts(), d.isRetail() ? QStringList({audited, audited, audited}) : QStringList({audited}));
+        a.clear();
+        // A paste and an erase there, each a try of its own (the click between), are refused the same.
+        QGuiApplication::clipboard()->setText("V1");
+        QTest::mouseClick(d.cardEdit(), Qt::LeftButton);
+        QTest::keyClick(d.cardEdit(), Qt::Key_V, Qt::ControlModifier);
+        QTest::mouseClick(d.cardEdit(), Qt::LeftButton);
+        QTest::keyClick(d.cardEdit(), Qt::Key_Backspace);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList({audited, audited}));
+        QCOMPARE(d.cardEdit()->text(), lsh == withCard ? QStringLiteral("V1") : QString());
         a.clear();
         QCOMPARE(d.items(), d.isRetail() ? QStringList{"G1×2"} : QStringList{"X01×1"});
         QCOMPARE(d.lsh(), lsh);
@@ -774,7 +766,7 @@ private slots:
         QFile::remove(pdf);
 
         a.clear();
-        a.dialogs << pickList(0);
+        a.dialogs << qrtest::pickList(0);
         d.key(Qt::Key_F10);
         QCOMPARE(d.lsh(), lsh);
         QCOMPARE(d.printCount(), 1);
@@ -842,7 +834,7 @@ private slots:
         QCOMPARE(count(ledgers, both), ledgers1);
 
         a.clear();
-        a.dialogs << pickList(0);
+        a.dialogs << qrtest::pickList(0);
         d.key(Qt::Key_F10);
         QCOMPARE(d.lsh(), lsh);
 
@@ -908,7 +900,7 @@ private slots:
         const QString lsh = d.sell(a, false);
         QVERIFY(!lsh.isEmpty());
         const QStringList stock1 = stockRows();
-        a.dialogs << pickList(0);
+        a.dialogs << qrtest::pickList(0);
         d.key(Qt::Key_F10);
         d.key(Qt::Key_U, Qt::AltModifier);
         QCOMPARE(d.mode(), QStringLiteral("浏览"));
@@ -938,7 +930,7 @@ private slots:
         const QString lsh = d.sell(a, true);
         QVERIFY(!lsh.isEmpty());
         a.clear();
-        a.dialogs << pickList(0);
+        a.dialogs << qrtest::pickList(0);
         d.key(Qt::Key_F10);
         QCOMPARE(d.lsh(), lsh);
         const QStringList card1 = cardRow();
@@ -1488,7 +1480,7 @@ private slots:
             else if (road == "Ctrl+Q") d.keyHere(Qt::Key_Q, Qt::ControlModifier);
             else if (road == "held list") d.clickHeld(held);
             else {
-                a.dialogs << pickList(0);
+                a.dialogs << qrtest::pickList(0);
                 d.keyHere(Qt::Key_F10);
             }
         };

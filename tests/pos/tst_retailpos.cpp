@@ -881,9 +881,8 @@ private slots:
         QVERIFY(w->audited());
         answers->clear();
         scan("6901");
-        // The barcode box takes no keys at an audited bill, and says so for each.
-        QVERIFY(!answers->shown.isEmpty());
-        for (const QString& said : answers->texts()) QCOMPARE(said, ui::noKeysHere());
+        // The barcode box takes no keys at an audited bill, and says why once for the scan.
+        QCOMPARE(answers->texts(), QStringList{QStringLiteral("该单据已经审核, 不能修改")});
         answers->clear();
         key(Qt::Key_F3);
         key(Qt::Key_F2);

@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
@@ -503,6 +504,10 @@ public:
 // How a bill ends after its statements went out.
 enum class End { Committed, Refused, AnswerLost };
 
+// What holds the bill on screen from change, and what the cashier tries at its boxes.
+enum class Held { Audited, InDoubt, Saved };
+enum class Try { Scan, Paste, Erase };
+
 // The next flush of the desk's note held on its worker until statements have gone out since it
 // was handed over and gone quiet (300 ms without one; 5 s at most, or a COMMIT seen): what stood
 // meanwhile. fails: the flush then fails, as a disk refusing it.
@@ -555,6 +560,8 @@ Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Leave)
 Q_DECLARE_METATYPE(Road)
 Q_DECLARE_METATYPE(End)
+Q_DECLARE_METATYPE(Held)
+Q_DECLARE_METATYPE(Try)
 
 class TestDeskDoubt : public QObject {
     Q_OBJECT
@@ -573,6 +580,19 @@ class TestDeskDoubt : public QObject {
     }
 
     // The desk's sale settled with cash 20 while faults are on: the outcome is said unknown.
+    // The line drops right after the bill's COMMIT went through: the desk's sale settled (F2)
+    // with pay is saved and the next bill not set up; the server stays away until the test
+    // brings it back.
+    void settledAsTheLineDrops(const AnyDesk& desk, const std::function<int(QDialog*)>& pay)
+    {
+        atTheBillsCommit(desk.table(), true, [] {
+            db::fault::setServerAway(true);
+            db::connection().close();
+        });
+        answers->dialogs << pay;
+        desk.key(Qt::Key_F2);
+    }
+
     void settleInDoubt(const AnyDesk& desk)
     {
         answers->dialogs << payCash("20");
@@ -1041,11 +1061,8 @@ private slots:
         faults.back();
         if (desk.retail()) desk.scan("6903");
         else qrtest::clickTile(desk.checkout(), "A");
-        // The scan's digits in the barcode box that takes no keys are refused there, then Enter
-        // in the desk's words.
-        QStringList said = answers->texts();
-        QCOMPARE(said.takeLast(), kLocked);
-        for (const QString& s : std::as_const(said)) QCOMPARE(s, ui::noKeysHere());
+        // The scan is refused once, in the desk's words: the barcode box says why it takes no keys.
+        QCOMPARE(answers->texts(), QStringList{kLocked});
         answers->clear();
         desk.grid()->setFocus();
         desk.grid()->setCurrent(0, desk.retail() ? "matno" : "XM_name");
@@ -1053,6 +1070,107 @@ private slots:
         qrtest::settle();
         QCOMPARE(answers->texts(), QStringList{kLocked});
         QCOMPARE(desk.items(), desk.sold());
+    }
+
+    // At a bill that takes no change (audited and called back, in doubt, saved with the next one
+    // not set up) the box a cashier scans into says the desk's own reason once for a whole scan
+    // (its Enter included), a paste or an erase; nothing lands and nothing stored changes.
+    void lockedBillRefusesEntryOnce_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Held>("held");
+        QTest::addColumn<Try>("how");
+        const std::pair<Held, const char*> helds[]{{Held::Audited, "audited"}, {Held::InDoubt, "in doubt"}, {Held::Saved, "saved"}};
+        const std::pair<Try, const char*> tries[]{{Try::Scan, "scan"}, {Try::Paste, "paste"}, {Try::Erase, "erase"}};
+        for (const Kind kind : {Kind::Retail, Kind::Checkout})
+            for (const auto& [held, h] : helds)
+                for (const auto& [how, t] : tries)
+                    QTest::newRow(qPrintable(QString("%1, %2, %3").arg(kind == Kind::Retail ? "retail" : "checkout", h, t)))
+                        << kind << held << how;
+    }
+    void lockedBillRefusesEntryOnce()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(Held, held);
+        QFETCH(Try, how);
+        AnyDesk desk(kind);
+        desk.sale();
+        QString why;
+        switch (held) {
+        case Held::Audited: {
+            answers->dialogs << payCash("20");
+            desk.key(Qt::Key_F2);
+            QCOMPARE(desk.bills(), 1);
+            answers->clear();
+            // The checkout pick-list lists bills of the items it knows; the operator, with no site
+            // of his own, types the site there.
+            db::execute("insert into xm_info(xm_no, xm_name, dj) values('A', '洗车', 9.99)");
+            answers->dialogs << [](QDialog* d) {
+                if (auto* p = qobject_cast<TPickListForm*>(d); p && p->Edt_shopname->text().isEmpty()) {
+                    p->show();
+                    qrtest::retype(p->Edt_shopid, "S01");
+                }
+                return qrtest::pickList(0)(d);
+            };
+            desk.key(Qt::Key_F10);
+            QCOMPARE(desk.items(), desk.sold());
+            why = QStringLiteral("该单据已经审核, 不能修改");
+            break;
+        }
+        case Held::InDoubt: {
+            const Faults faults(true);
+            settleInDoubt(desk);
+            faults.back();
+            why = kLocked;
+            break;
+        }
+        case Held::Saved: {
+            const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
+            settledAsTheLineDrops(desk, payCash("20"));
+            db::fault::setServerAway(false);
+            const QString first = text("select lsh from " + desk.table());
+            QCOMPARE(answers->texts(), QStringList{first + kSavedAway});
+            why = first + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。");
+            break;
+        }
+        }
+        answers->clear();
+        answers->dialogs.clear();
+        const QString header = desk.table();
+        const QString lines = desk.retail() ? "mat_xchudt" : "Vip_JZDt";
+        const QStringList headsBefore = qrtest::rowsText("select * from " + header + " order by lsh");
+        const QStringList linesBefore = qrtest::rowsText("select * from " + lines + " order by lsh");
+        // The box a scan goes to: the barcode box, the checkout desk's card box.
+        QLineEdit* box = desk.retail() ? desk.retailDesk()->EdtBarcode : desk.checkout()->Edt_Card_id;
+        QVERIFY(box->isReadOnly());
+        box->setFocus();
+        const QString shown = box->text();
+        const auto tryOnce = [&] {
+            switch (how) {
+            case Try::Scan:
+                QTest::keyClicks(box, "6901234567890");
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case Try::Paste:
+                QGuiApplication::clipboard()->setText("6901234567890");
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case Try::Erase: QTest::keyClick(box, Qt::Key_Backspace); break;
+            }
+            qrtest::settle();
+        };
+        tryOnce();
+        QCOMPARE(answers->texts(), QStringList{why});
+        QCOMPARE(answers->dialogs.size(), 0);
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(desk.items(), desk.sold());
+        QCOMPARE(qrtest::rowsText("select * from " + header + " order by lsh"), headsBefore);
+        QCOMPARE(qrtest::rowsText("select * from " + lines + " order by lsh"), linesBefore);
+        // The scan ended with its Enter: the next one is refused again, once.
+        if (how == Try::Scan) {
+            tryOnce();
+            QCOMPARE(answers->texts(), QStringList({why, why}));
+        }
     }
 
     // The program is killed while it waits for the server after the answer to the bill's COMMIT
@@ -1321,12 +1439,7 @@ private slots:
         AnyDesk desk(kind);
         desk.sale();
         const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
-        atTheBillsCommit(desk.table(), true, [] {
-            db::fault::setServerAway(true);
-            db::connection().close();
-        });
-        answers->dialogs << payCash("20");
-        desk.key(Qt::Key_F2);
+        settledAsTheLineDrops(desk, payCash("20"));
         const QStringList atSave = answers->texts();
         answers->clear();
         desk.key(key);
@@ -2210,16 +2323,11 @@ private slots:
         desk.sale();
         const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
         const QString table = desk.table();
-        atTheBillsCommit(table, true, [] {
-            db::fault::setServerAway(true);
-            db::connection().close();
-        });
-        answers->dialogs << [](QDialog* d) {
+        settledAsTheLineDrops(desk, [](QDialog* d) {
             const int r = payCash("20")(d);
             if (auto* pay = qobject_cast<TFrmVip_JZ_Zfjs*>(d)) pay->PrintMark = "F8";
             return r;
-        };
-        desk.key(Qt::Key_F2);
+        });
         db::fault::setServerAway(false);
         QCOMPARE(desk.bills(), 1);
         const QString first = text("select lsh from " + table);
