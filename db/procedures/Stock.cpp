@@ -83,8 +83,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             const QString matno = q.value(0).toString().trimmed();
             const Key k = keyOf(out, matno);
             if (joined) {
-                if (!q.isNull(7)) rows.insert(k, rowOf(q, 4));
-                if (!q.isNull(11)) rows.insert(keyOf(in, matno), rowOf(q, 8));
+                if (!q.isNull(7)) entryOf(rows, k) = rowOf(q, 4);
+                if (!q.isNull(11)) entryOf(rows, keyOf(in, matno)) = rowOf(q, 8);
             }
             Move& m = entryOf(lines, k);
             const Fixed h = Fixed::fromVariant(q.value(1));

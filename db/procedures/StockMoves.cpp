@@ -232,7 +232,8 @@ QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const
     db::Rows q = run.exec(sql, {{"s", s}, {"lines", lsh.trimmed()}});
     while (q.next()) {
         const Key key = keyOf(s, q.value(0).toString().trimmed());
-        if (!q.isNull(6)) rows.insert(key, rowOf(q, 3));
+        // Lines mostly come in their goods' order: each row is then taken behind the last.
+        if (!q.isNull(6)) entryOf(rows, key) = rowOf(q, 3);
         qint64 ord = 0;
         std::optional<Fixed> taken;
         if (table.keepsMoved) {
