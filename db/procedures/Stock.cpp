@@ -73,8 +73,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     const bool joined = db::engine() == db::Engine::SQLite;
     QMap<Key, Row> rows;
     {
-        db::Rows q = joined ? run.exec("select d.Matno, d.hsnum, d.ord, d.cbmoney, a.matno, a.num, a.price, a.alMoney, a.ord, "
-                                       "b.matno, b.num, b.price, b.alMoney, b.ord from Mat_YKdt d left join mat_kc a on a.storeno = :s and "
+        db::Rows q = joined ? run.exec("select d.Matno, d.hsnum, d.ord, d.cbmoney, a.num, a.price, a.alMoney, a.ord, "
+                                       "b.num, b.price, b.alMoney, b.ord from Mat_YKdt d left join mat_kc a on a.storeno = :s and "
                                        "a.matno = d.Matno left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno "
                                        "where d.lsh = :lsh",
                                        {{"s", out}, {"s2", in}, {"lsh", lsh.trimmed()}})
@@ -83,8 +83,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             const QString matno = q.value(0).toString().trimmed();
             const Key k = keyOf(out, matno);
             if (joined) {
-                if (!q.isNull(4)) rows.insert(k, rowOf(q, 5));
-                if (!q.isNull(9)) rows.insert(keyOf(in, matno), rowOf(q, 10));
+                if (!q.isNull(7)) entryOf(rows, k) = rowOf(q, 4);
+                if (!q.isNull(11)) entryOf(rows, keyOf(in, matno)) = rowOf(q, 8);
             }
             Move& m = entryOf(lines, k);
             const Fixed h = Fixed::fromVariant(q.value(1));

@@ -288,6 +288,20 @@ void eachFilerSide(F f)
 }
 }
 
+namespace {
+// Whether any warehouse of the keys holds a record at all: most never had one, and then nothing
+// is looked up per row.
+bool holdsRecords(const Runner& run, const QList<Key>& keys)
+{
+    QStringList stores;
+    for (const Key& k : keys)
+        if (!stores.contains(k.store, Qt::CaseInsensitive)) stores << k.store;
+    if (stores.size() > 2) return true;
+    const QString sql = QStringLiteral("select count(*) from (select 1 from Mat_KCTZmt where storeno in (:a, :b) limit 1) x");
+    return run.scalar(sql, {{"a", stores.first()}, {"b", stores.last()}}).toInt() > 0;
+}
+}
+
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
@@ -297,7 +311,7 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     QList<Key> keys;
     for (const Key& k : moved)
         if (!known.found.contains(k.folded)) keys << k;
-    if (keys.isEmpty()) return;
+    if (keys.isEmpty() || !holdsRecords(run, keys)) return;
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
     // statement: most rows have no record at all, or records their filer still moves, and no
@@ -368,9 +382,11 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     db::Rows q = run.exec(cleared, p);
     QList<Key> rest;
     {
+        // Most un-audits find no row: the keys are indexed only once one comes back.
         QHash<QString, const Key*> asked;
-        for (const Key& key : keys) asked.insert(key.folded, &key);
         while (q.next()) {
+            if (asked.isEmpty())
+                for (const Key& key : keys) asked.insert(key.folded, &key);
             const Key found = keyOf(q.value(1).toString().trimmed(), q.value(2).toString().trimmed());
             const Key* key = asked.value(found.folded);
             rest << (key ? *key : found);

@@ -188,14 +188,10 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows)
 {
-    const bool joined = db::engine() == db::Engine::SQLite;
+    if (db::engine() == db::Engine::SQLite) return readLinesJoined(run, table, lsh, store, rows);
     // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney, ord.
     const QString sql = madeOnce("linesLocked " + QLatin1String(table.name) + db::dialect::forUpdate(), [&] {
         const QString taken = table.keepsMoved ? "cbmoney" : "NULL";
-        if (joined)
-            return QStringLiteral("select 0, d.Matno, d.hsnum, d.almoney, d.ord, ") + (table.keepsMoved ? "d.cbmoney" : "NULL") + ", k.matno, k.num, k.price, k.alMoney, k.ord from "
-                   + QLatin1String(table.name) + " d left join mat_kc k on k.storeno = :s and k.matno = d.Matno "
-                   "where d.lsh = :lines order by d.ord";
         return "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, " + taken + " from "
                + QLatin1String(table.name) + " where lsh = :lines union all select 1, matno, num, price, alMoney, ord from k"
                // A line's share of what moved depends on its place among its goods item's lines.
@@ -203,22 +199,48 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
     });
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    db::Params p{{"s", s}, {"lines", lsh.trimmed()}};
-    if (!joined) p.insert("lsh", lsh.trimmed());
-    db::Rows q = run.exec(sql, p);
+    db::Rows q = run.exec(sql, {{"s", s}, {"lines", lsh.trimmed()}, {"lsh", lsh.trimmed()}});
     while (q.next()) {
         const Key key = keyOf(s, q.value(1).toString().trimmed());
         if (q.value(0).toInt() != 0) {
             rows.insert(rows.cend(), key, rowOf(q, 2));
             continue;
         }
-        if (joined && !q.isNull(6)) rows.insert(key, rowOf(q, 7));
-        const Fixed hsnum = Fixed::fromVariant(q.value(2)), almoney = Fixed::fromVariant(q.value(3));
-        const qint64 ord = q.value(4).toLongLong();
         std::optional<Fixed> taken;
         if (table.keepsMoved)
             if (const QVariant v = q.value(5); !v.isNull()) taken = Fixed::fromVariant(v);
-        addLine(out, table, key, hsnum, almoney, ord, taken);
+        addLine(out, table, key, Fixed::fromVariant(q.value(2)), Fixed::fromVariant(q.value(3)), q.value(4).toLongLong(),
+                taken);
+    }
+    q.finish();
+    return out;
+}
+
+// SQLite's writer holds the whole database from its BEGIN IMMEDIATE and locks no row: each line
+// comes with its row, and with nothing the posting does not use (every value read costs a
+// conversion): a line's ord and recorded amount only where the lines keep what moved.
+QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
+                                QMap<Key, Row>& rows)
+{
+    const QString sql = madeOnce("linesJoined " + QLatin1String(table.name), [&] {
+        return QStringLiteral("select d.Matno, d.hsnum, d.almoney, k.num, k.price, k.alMoney, k.ord")
+            + (table.keepsMoved ? ", d.ord, d.cbmoney" : "") + " from " + QLatin1String(table.name)
+            + " d left join mat_kc k on k.storeno = :s and k.matno = d.Matno where d.lsh = :lines order by d.ord";
+    });
+    QMap<Key, Move> out;
+    const QString s = store.trimmed();
+    db::Rows q = run.exec(sql, {{"s", s}, {"lines", lsh.trimmed()}});
+    while (q.next()) {
+        const Key key = keyOf(s, q.value(0).toString().trimmed());
+        // Lines mostly come in their goods' order: each row is then taken behind the last.
+        if (!q.isNull(6)) entryOf(rows, key) = rowOf(q, 3);
+        qint64 ord = 0;
+        std::optional<Fixed> taken;
+        if (table.keepsMoved) {
+            ord = q.value(7).toLongLong();
+            if (const QVariant v = q.value(8); !v.isNull()) taken = Fixed::fromVariant(v);
+        }
+        addLine(out, table, key, Fixed::fromVariant(q.value(1)), Fixed::fromVariant(q.value(2)), ord, taken);
     }
     q.finish();
     return out;

@@ -170,6 +170,8 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
               QMap<Key, Row>& rows);
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows);
+QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
+                                QMap<Key, Row>& rows);
 // A map keyed like a posting's moves walked beside them: from r, the first entry not before k
 // (k's own where the map holds it). Each row is found by a step or two, not a look-up.
 template <class It>
