@@ -325,7 +325,7 @@ QString CashDesk::lockedWhy() const
 
 void CashDesk::entryBoxesSayWhy()
 {
-    for (QLineEdit* box : entryBoxes()) ui::readOnlyBox(box, [this] { return lockedWhy(); });
+    for (QLineEdit* box : entryBoxes()) ui::scanBox(box, [this] { return lockedWhy(); });
 }
 
 void CashDesk::billSaved(const QString& number)

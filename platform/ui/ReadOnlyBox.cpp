@@ -89,6 +89,7 @@ public:
     }
     std::function<QString()> why;
     std::function<bool()> mayEmpty;   // empty: Backspace is refused as any other key
+    bool scans = false;               // a scanner types here: a refused scan is refused whole
 };
 
 Words* wordsOf(const QWidget* box)
@@ -112,9 +113,9 @@ bool refuse(QWidget* box, const QKeyEvent* k)
     return true;
 }
 
-// A scan refused is refused whole: the keys that follow the refusal at the same box at a
-// scanner's pace, its Enter last, are the same scan and are taken without another word. A key
-// after a pause, a click or Enter starts anew.
+// A scan refused at a box a scanner types into is refused whole: the characters that follow the
+// refusal there at a scanner's pace, its Enter last, are the same scan and are taken without
+// another word. A key after a pause, a click or Enter starts anew; any other box says each key.
 class RefusedScan {
 public:
     bool follows(QObject* o, const QKeyEvent* k)
@@ -122,13 +123,15 @@ public:
         const QWidget* box = boxOf(o);
         if (!m_box || m_box.data() != box || !m_since.isValid() || m_since.elapsed() > kGapMs || !isReadOnly(box)) return false;
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (!enter && !changesText(k)) return false;
+        if (!enter && (k->text().isEmpty() || !k->text().at(0).isPrint())) return false;
         if (enter) end();
         else m_since.restart();
         return true;
     }
     void begin(QWidget* box)
     {
+        const Words* w = wordsOf(box);
+        if (!w || !w->scans) return end();
         m_box = box;
         m_since.restart();
     }
@@ -161,12 +164,12 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override { return readOnlyBoxRule(o, e); }
 };
 
-void give(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty)
+void give(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty, bool scans = false)
 {
     if (!box) return;
     watchReadOnlyBoxes();
     delete wordsOf(box);
-    new Words(box, std::move(why), std::move(mayEmpty));
+    (new Words(box, std::move(why), std::move(mayEmpty)))->scans = scans;
     showState(box);
 }
 
@@ -212,6 +215,8 @@ bool readOnlyBoxRule(QObject* o, QEvent* e)
 QString noKeysHere() { return QStringLiteral("此栏不能输入！"); }
 
 void readOnlyBox(QLineEdit* box, std::function<QString()> why) { give(box, std::move(why), {}); }
+
+void scanBox(QLineEdit* box, std::function<QString()> why) { give(box, std::move(why), {}, true); }
 
 void neverTypedBox(QLineEdit* box, const QString& why)
 {

@@ -28,6 +28,8 @@ QString noKeysHere();
 // Gives the box its own words: why() (noKeysHere() when it is empty or gives nothing). The look
 // follows every change of the box's read-only state.
 void readOnlyBox(QLineEdit* box, std::function<QString()> why = {});
+// readOnlyBox() for a box a scanner types into: a scan refused there is refused once, whole.
+void scanBox(QLineEdit* box, std::function<QString()> why = {});
 // A box the clerk never types in (a name that follows its code, a department that follows its
 // employee): read-only for good, passed by Tab, reached by a click, and under the rule.
 void neverTypedBox(QLineEdit* box, const QString& why = {});

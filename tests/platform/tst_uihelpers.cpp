@@ -72,20 +72,25 @@ private slots:
         ResetUnitStart();
     }
 
-    // A scan at a box that takes no keys is refused once, its Enter with it (the window's default
-    // button stays unpressed); a pause or a click between two tries makes them two.
+    // A scan at a box a scanner types into, taking no keys, is refused once, its Enter with it (the
+    // window's default button stays unpressed); a pause, a click or an erase between two tries makes
+    // them two. Any other box says each key, however fast.
     void scanAtAReadOnlyBoxIsRefusedOnce_data()
     {
         QTest::addColumn<int>("between");   // -1: one scan alone; 0: a second scan at once; 1: a pause; 2: a click
+        QTest::addColumn<bool>("scans");
         QTest::addColumn<int>("said");
-        QTest::newRow("one scan") << -1 << 1;
-        QTest::newRow("two scans at once") << 0 << 2;
-        QTest::newRow("a key, a pause, a key") << 1 << 2;
-        QTest::newRow("a key, a click, a key") << 2 << 2;
+        QTest::newRow("one scan") << -1 << true << 1;
+        QTest::newRow("two scans at once") << 0 << true << 2;
+        QTest::newRow("a key, a pause, a key") << 1 << true << 2;
+        QTest::newRow("a key, a click, a key") << 2 << true << 2;
+        QTest::newRow("a key, an erase at once") << 3 << true << 2;
+        QTest::newRow("a box no scanner types into, two keys at once") << 4 << false << 2;
     }
     void scanAtAReadOnlyBoxIsRefusedOnce()
     {
         QFETCH(int, between);
+        QFETCH(bool, scans);
         QFETCH(int, said);
         qrtest::ScriptedAnswerer answers;
         QDialog w;
@@ -99,7 +104,8 @@ private slots:
         l->addWidget(ok);
         box->setText("kept");
         box->setReadOnly(true);
-        ui::readOnlyBox(box, [] { return QStringLiteral("已审核"); });
+        if (scans) ui::scanBox(box, [] { return QStringLiteral("已审核"); });
+        else ui::readOnlyBox(box, [] { return QStringLiteral("已审核"); });
         w.show();
         box->setFocus();
         const auto scan = [&] {
@@ -119,6 +125,11 @@ private slots:
             QTest::mouseClick(box, Qt::LeftButton);
             QTest::keyClick(box, Qt::Key_6);
             break;
+        case 3:
+            QTest::keyClick(box, Qt::Key_5);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            break;
+        case 4: QTest::keyClicks(box, "56"); break;
         }
         QCOMPARE(answers.texts(), QStringList(said, QStringLiteral("已审核")));
         QCOMPARE(box->text(), QString("kept"));
