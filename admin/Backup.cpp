@@ -234,8 +234,13 @@ bool backupTo(const QString& file, QString* error)
         // pg_dump and pg_restore are programs of their own: the folder by its path.
         const QString tmp = w.temporary(true);
         // A copy carries no try's answer past its time, even when no challenge came since.
-        for (const QString& s : schema::passwordTriesSweep()) db::execute(s);
-        ok = runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
+        try {
+            for (const QString& s : schema::passwordTriesSweep()) db::execute(s);
+        } catch (const db::DbError& e) {
+            if (error) *error = e.message();
+            ok = false;
+        }
+        ok = ok && runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
              && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
     }
     if (ok && w.commit()) return true;

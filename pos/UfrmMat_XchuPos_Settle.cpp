@@ -221,6 +221,8 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
         return;
     }
     if (!r.message.isEmpty()) ui::message(r.message, QStringLiteral("提示框"), ui::Icon::Warning);
+    // Before the bill is shown again: the state it is shown in decides its boxes.
+    leaveSavedBill();
     if (wasNew) {
         // The bill is held now under its number; the window stays on it.
         LoadHeldBills();
@@ -228,7 +230,6 @@ void TfrmMat_XchuPos::afterSettlement(bool printWanted)
     } else {
         LoadBill(lsh);
     }
-    leaveSavedBill();
 }
 
 QString TfrmMat_XchuPos::billContent() const
