@@ -72,27 +72,28 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     // below, in order.
     const bool joined = db::engine() == db::Engine::SQLite;
     QMap<Key, Row> rows;
-    {
-        db::Rows q = joined ? run.exec("select d.Matno, d.hsnum, d.ord, d.cbmoney, a.num, a.price, a.alMoney, a.ord, "
-                                       "b.num, b.price, b.alMoney, b.ord from Mat_YKdt d left join mat_kc a on a.storeno = :s and "
-                                       "a.matno = d.Matno left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno "
-                                       "where d.lsh = :lsh",
-                                       {{"s", out}, {"s2", in}, {"lsh", lsh.trimmed()}})
-                            : run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+    // Each line: its goods, hsnum, ord and recorded amount.
+    const auto addLine = [&](const QString& matno, Fixed h, qint64 ord, std::optional<Fixed> taken) {
+        Move& m = entryOf(lines, keyOf(out, matno));
+        m.qty += h;
+        m.lines << Move::Line{.ord = ord, .hsnum = h, .taken = taken};
+    };
+    if (joined) {
+        db::Stepped q(run, "select d.Matno, d.hsnum, d.ord, d.cbmoney, a.num, a.price, a.alMoney, a.ord, b.num, b.price, "
+                           "b.alMoney, b.ord from Mat_YKdt d left join mat_kc a on a.storeno = :s and a.matno = d.Matno "
+                           "left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno where d.lsh = :lsh");
+        q.bind(":s", out).bind(":s2", in).bind(":lsh", lsh.trimmed());
         while (q.next()) {
-            const QString matno = q.value(0).toString().trimmed();
-            const Key k = keyOf(out, matno);
-            if (joined) {
-                if (!q.isNull(7)) entryOf(rows, k) = rowOf(q, 4);
-                if (!q.isNull(11)) entryOf(rows, keyOf(in, matno)) = rowOf(q, 8);
-            }
-            Move& m = entryOf(lines, k);
-            const Fixed h = Fixed::fromVariant(q.value(1));
-            m.qty += h;
-            const std::optional<Fixed> taken = q.value(3).isNull() ? std::nullopt
-                                                                   : std::optional<Fixed>(Fixed::fromVariant(q.value(3)));
-            m.lines << Move::Line{.ord = q.value(2).toLongLong(), .hsnum = h, .taken = taken};
+            const QString matno = q.text(0).trimmed();
+            if (!q.isNull(7)) entryOf(rows, keyOf(out, matno)) = rowOf(q, 4);
+            if (!q.isNull(11)) entryOf(rows, keyOf(in, matno)) = rowOf(q, 8);
+            addLine(matno, q.figure(1), q.integer(2), q.isNull(3) ? std::nullopt : std::optional<Fixed>(q.figure(3)));
         }
+    } else {
+        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        while (q.next())
+            addLine(q.value(0).toString().trimmed(), Fixed::fromVariant(q.value(1)), q.value(2).toLongLong(),
+                    q.value(3).isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(q.value(3))));
         q.finish();
     }
     // Each goods item's way, in the lines' order (sign 0: its lines net to nothing).

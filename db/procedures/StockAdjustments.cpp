@@ -27,19 +27,29 @@ void takeBack(QMap<Key, Row>& rows, const Adjustments& adj)
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj)
 {
     adj.reverse = sign != t.audit;
-    db::Rows q = run.exec("select m.storeno, d.Matno, d.almoney, d.price, m.flag, coalesce(m.unlsh, '') "
-                          "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
-                          "where m.srclsh = :l and m.srctable = :t and m.sllx = :d",
-                          {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
-    while (q.next()) {
-        const Key k = keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
-        const Fixed amount = Fixed::fromVariant(q.value(2)), price = Fixed::fromVariant(q.value(3));
+    const QString sql = QStringLiteral("select m.storeno, d.Matno, d.almoney, d.price, m.flag, coalesce(m.unlsh, '') "
+                                       "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                                       "where m.srclsh = :l and m.srctable = :t and m.sllx = :d");
+    const auto take = [&](const QString& store, const QString& matno, Fixed amount, Fixed price, const QString& flag,
+                          const QString& unlsh) {
+        const Key k = keyOf(store.trimmed(), matno.trimmed());
         adj.takenBack = true;
         if (amount.isZero()) adj.base[k] = price;
-        if (q.value(4).toString().trimmed() != QLatin1String("1")) continue;
+        if (flag.trimmed() != QLatin1String("1")) return;
         adj.undone[k] += amount;
-        if (q.value(5).toString().trimmed().isEmpty()) adj.undonePrice[k] = price;
+        if (unlsh.trimmed().isEmpty()) adj.undonePrice[k] = price;
+    };
+    // An audit that filled rows from empty left a record for each: read without a value each.
+    if (db::Stepped::on(run)) {
+        db::Stepped q(run, sql);
+        q.bind(":l", lsh.trimmed()).bind(":t", QString::fromLatin1(t.name)).bind(":d", qint64(-sign));
+        while (q.next()) take(q.text(0), q.text(1), q.figure(2), q.figure(3), q.text(4), q.text(5));
+        return;
     }
+    db::Rows q = run.exec(sql, {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
+    while (q.next())
+        take(q.value(0).toString(), q.value(1).toString(), Fixed::fromVariant(q.value(2)), Fixed::fromVariant(q.value(3)),
+             q.value(4).toString(), q.value(5).toString());
     q.finish();
 }
 

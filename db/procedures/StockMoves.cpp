@@ -72,6 +72,12 @@ void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, Fixed
     if (table.keepsMoved) m.lines << Move::Line{.ord = ord, .hsnum = hsnum, .taken = taken};
 }
 
+Row rowOf(const db::Stepped& q, int first)
+{
+    return Row{.num = q.figure(first), .price = q.figure(first + 1), .alMoney = q.figure(first + 2), .exists = true,
+               .id = q.integer(first + 3)};
+}
+
 Row rowOf(const db::Rows& q, int first)
 {
     return Row{.num = Fixed::fromVariant(q.value(first)),
@@ -229,20 +235,20 @@ QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const
     });
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    db::Rows q = run.exec(sql, {{"s", s}, {"lines", lsh.trimmed()}});
+    db::Stepped q(run, sql);
+    q.bind(":s", s).bind(":lines", lsh.trimmed());
     while (q.next()) {
-        const Key key = keyOf(s, q.value(0).toString().trimmed());
+        const Key key = keyOf(s, q.text(0).trimmed());
         // Lines mostly come in their goods' order: each row is then taken behind the last.
         if (!q.isNull(6)) entryOf(rows, key) = rowOf(q, 3);
         qint64 ord = 0;
         std::optional<Fixed> taken;
         if (table.keepsMoved) {
-            ord = q.value(7).toLongLong();
-            if (const QVariant v = q.value(8); !v.isNull()) taken = Fixed::fromVariant(v);
+            ord = q.integer(7);
+            if (!q.isNull(8)) taken = q.figure(8);
         }
-        addLine(out, table, key, Fixed::fromVariant(q.value(1)), Fixed::fromVariant(q.value(2)), ord, taken);
+        addLine(out, table, key, q.figure(1), q.figure(2), ord, taken);
     }
-    q.finish();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
+#include "platform/db/Stepped.h"
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -151,6 +152,7 @@ void addLine(QMap<Key, Move>& out, const LineTable& table, const Key& key, Fixed
              const std::optional<Fixed>& taken);
 // A stock row read as num, price, alMoney, ord from column first.
 Row rowOf(const db::Rows& q, int first);
+Row rowOf(const db::Stepped& q, int first);
 // Rows (store, matno) as one bound list, for db::rowListTable(..., 2).
 QVariant keyList(const QList<Key>& keys);
 // Statement text that matches a store column and a goods column with the keys, its values bound

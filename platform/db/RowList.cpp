@@ -96,8 +96,11 @@ QString rowListTable(const QString& param, int columns)
         return "(select " + cols.join(", ") + ", i - 1 n from json_array_elements(cast(" + param
             + " as json)) with ordinality x(e, i))";
     }
-    for (int i = 0; i < columns; ++i) cols << QStringLiteral("json_extract(value, '$[%1]') c%1").arg(i);
-    return "(select " + cols.join(", ") + ", key n from json_each(" + param + "))";
+    if (columns > 16) throw DbError(DbError::Other, QStringLiteral("一个列表最多16列"));
+    // Read once into a table of our own (registerRowList): json_extract parses a row's text again
+    // for every column it takes.
+    for (int i = 0; i < columns; ++i) cols << QStringLiteral("c%1").arg(i);
+    return "(select " + cols.join(", ") + (columns ? ", " : "") + "n from qr_rows(" + param + "))";
 }
 
 QString listCode(const QString& expr) { return dialect::asCaseless(expr); }

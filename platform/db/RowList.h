@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+struct sqlite3;
+
 // Many rows handed to one statement as one bound value, so that a document's lines are written,
 // read or matched by a statement for the document rather than one per line.
 namespace db {
@@ -32,6 +34,8 @@ QVariant valueList(const QStringList& values);
 // A table of the bound list `param` (":name"), for a FROM clause: columns c0 … c{columns-1} as
 // text and n, the row's place from 0; the caller casts a figure where it uses it.
 QString rowListTable(const QString& param, int columns);
+// The table behind rowListTable on every SQLite connection.
+void registerRowList(sqlite3* h);
 // A text of the list compared with a code column as that column compares (without letter case).
 QString listCode(const QString& expr);
 // A list's date text (empty: NULL) as a date column takes it.

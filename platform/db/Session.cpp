@@ -1,4 +1,5 @@
 #include "platform/db/Session.h"
+#include "platform/db/RowList.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Digest.h"
@@ -158,6 +159,7 @@ void setUp(QSqlDatabase& d)
             registerPreGroup(handle);
             registerFigureSums(handle);
             registerDigest(handle);
+            registerRowList(handle);
         }
         rawExecOn(d, "PRAGMA journal_mode=WAL");
         rawExecOn(d, "PRAGMA foreign_keys=ON");

@@ -4,6 +4,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/NumberText.h"
 #include "platform/db/RowList.h"
+#include "platform/db/Stepped.h"
 #include "db/schema/Schema.h"
 #include <malloc.h>
 #include <QFile>
@@ -1002,6 +1003,94 @@ private slots:
         q.finish();
         QCOMPARE(back, (QStringList{rows[0].join('|') + "|0", rows[1].join('|') + "|1", rows[2].join('|') + "|2"}));
         QCOMPARE(db::scalar("select count(*) from " + db::rowListTable(":rows", 1) + " v", {{"rows", db::rowList({})}}).toInt(), 0);
+    }
+
+    // The embedded database reads a bound list through a table of its own: each list, ours or
+    // written by hand, must read as json_each and json_extract read it, value and kind, or be
+    // refused where they refuse it.
+    void rowListReadsAsJsonDoes_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("texts") << "[[\"a\",\"b\\\"c\",\"back\\\\slash\"],[\"\\u0001ctl\",\"\\ud840\\udc00\",\"商品\\n二\"]]";
+        QTest::newRow("escapes") << "[[\"\\/\\b\\f\\r\\t\",\"\\u00e9\\u4e8c\",\"\"]]";
+        QTest::newRow("short rows") << "[[\"x\"],[],[\"y\",\"z\"]]";
+        QTest::newRow("numbers, null, truth") << "[[1,-2.5,null],[true,false,\"1e3\"],[3e2,0.1,-0]]";
+        QTest::newRow("empty") << "[]";
+        QTest::newRow("spaces") << " [ [ \"a\" , \"b\" ] ,\n[\"c\"] ] ";
+        QTest::newRow("cut short") << "[[\"a\",\"b\"";
+        QTest::newRow("not rows") << "[\"a\",\"b\"]";
+        QTest::newRow("bad escape") << "[[\"a\\qb\"]]";
+    }
+    void rowListReadsAsJsonDoes()
+    {
+        if (qrtest::onPostgres()) QSKIP("the server reads the list with its own json functions");
+        QFETCH(QString, list);
+        const auto read = [&](const QString& table) -> QString {
+            QStringList out;
+            try {
+                db::Rows q = db::exec("select quote(c0) || typeof(c0), quote(c1) || typeof(c1), quote(c2) || typeof(c2), n from "
+                                          + table + " v order by n",
+                                      {{"rows", list}});
+                while (q.next())
+                    out << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString() + "|"
+                               + q.value(3).toString();
+                q.finish();
+            } catch (const db::DbError&) {
+                return QStringLiteral("refused");
+            }
+            return out.join('\n');
+        };
+        const QString byJson = read("(select json_extract(value, '$[0]') c0, json_extract(value, '$[1]') c1, "
+                                    "json_extract(value, '$[2]') c2, key n from json_each(:rows))");
+        QCOMPARE(read(db::rowListTable(":rows", 3)), byJson);
+    }
+
+    // A statement stepped on the embedded database's own handle reads a figure as the driver's
+    // value read through Fixed does, binds one as every figure is bound, and is refused in the
+    // words and kind of every statement.
+    void steppedReadsAndRefusesAsEveryStatement()
+    {
+        if (qrtest::onPostgres()) QSKIP("stepped statements are the embedded database's");
+        db::execute("create temp table fig(k integer primary key, v numeric)");
+        db::execute("insert into fig(k, v) values(1, 3), (2, 2.5), (3, '7.0000'), (4, null), (5, 9.99), (6, -1.5), "
+                    "(7, 100000000000000), (8, 0.0001), (9, 'abc')");
+        QStringList byDriver, stepped;
+        db::Rows q = db::exec("select v from fig order by k");
+        while (q.next()) byDriver << Fixed::fromVariant(q.value(0)).toString(4);
+        q.finish();
+        {
+            db::Stepped s(db::On(), "select v from fig order by k");
+            while (s.next()) stepped << s.figure(0).toString(4);
+        }
+        QCOMPARE(stepped, byDriver);
+        {
+            // Written by position, run twice: each run its own values.
+            db::Stepped w(db::On(), "update fig set v = ?1 where k = ?2");
+            w.bind(1, Fixed::fromString("1.5")).bind(2, qint64(1)).run();
+            w.bind(1, Fixed::fromString("9.99")).bind(2, qint64(2)).run();
+        }
+        QCOMPARE(db::scalar("select group_concat(quote(v), ' ') from (select v from fig where k in (1, 2) order by k)").toString(),
+                 QString("1.5 9.99"));
+        try {
+            db::Stepped w(db::On(), "insert into fig(k, v) values(?1, 0)");
+            w.bind(1, qint64(1)).run();
+            QFAIL("a taken key was written");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.kind(), db::DbError::Unique);
+        }
+        try {
+            db::Stepped w(db::On(), "update fig set v = ?1 where k = 1");
+            w.bind(1, Fixed::fromRaw(Fixed::ColumnLimit));
+            QFAIL("a figure beyond its column was bound");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.kind(), db::DbError::Figure);
+        }
+        try {
+            db::Stepped w(db::On(), "select v from nowhere");
+            QFAIL("a statement on no table was prepared");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message().contains("nowhere"), qPrintable(e.message()));
+        }
     }
 };
 

@@ -1,0 +1,109 @@
+#include "platform/db/Stepped.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Session.h"
+#include "platform/db/Values.h"
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace db {
+
+bool Stepped::on(const On& run) { return engine() == Engine::SQLite && sqliteHandle(run.connection()); }
+
+Stepped::Stepped(const On& run, const QString& sql) : m_sql(sql), m_conn(run.connection()), m_shared(run.shared())
+{
+    if (!m_conn.isOpen()) notOpen();
+    m_db = sqliteHandle(m_conn);
+    if (!m_db) throw DbError(DbError::Other, QStringLiteral("这一步只在内嵌数据库上运行: ") + sql);
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &m_stmt, nullptr) != SQLITE_OK)
+        fail(sqlite3_extended_errcode(m_db));
+    ++g_statements;
+}
+
+Stepped::~Stepped() { sqlite3_finalize(m_stmt); }
+
+void Stepped::fail(int code) const
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    raise(QSqlError(text, text, QSqlError::StatementError, QString::number(code)), m_sql, m_shared ? nullptr : &m_conn);
+}
+
+int Stepped::index(const char* name) const
+{
+    const int i = sqlite3_bind_parameter_index(m_stmt, name);
+    if (i == 0) throw DbError(DbError::Other, QStringLiteral("语句没有参数 %1: %2").arg(QLatin1String(name), m_sql));
+    return i;
+}
+
+Stepped& Stepped::bind(int i, const QString& v)
+{
+    // SQLITE_TRANSIENT: the text is copied, the caller's may go.
+    if (sqlite3_bind_text16(m_stmt, i, v.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(v.utf16()), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        fail(sqlite3_extended_errcode(m_db));
+    return *this;
+}
+
+Stepped& Stepped::bind(int i, qint64 v)
+{
+    if (sqlite3_bind_int64(m_stmt, i, v) != SQLITE_OK) fail(sqlite3_extended_errcode(m_db));
+    return *this;
+}
+
+Stepped& Stepped::bind(int i, Fixed v)
+{
+    const QVariant b = bindFixed(v);
+    const int rc = b.typeId() == QMetaType::Double ? sqlite3_bind_double(m_stmt, i, b.toDouble())
+                                                   : (bind(i, b.toString()), SQLITE_OK);
+    if (rc != SQLITE_OK) fail(sqlite3_extended_errcode(m_db));
+    return *this;
+}
+
+
+bool Stepped::next()
+{
+    if (m_done) return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(m_stmt);
+        fail(rc);
+    }
+    m_done = true;
+    return false;
+}
+
+void Stepped::run()
+{
+    while (next()) {
+    }
+    sqlite3_reset(m_stmt);
+    m_done = false;
+}
+
+bool Stepped::isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+
+Fixed Stepped::figure(int c) const
+{
+    switch (sqlite3_column_type(m_stmt, c)) {
+    case SQLITE_NULL: return Fixed();
+    case SQLITE_INTEGER: {
+        int64_t raw = 0;
+        if (__builtin_mul_overflow(int64_t(sqlite3_column_int64(m_stmt, c)), Fixed::Scale, &raw))
+            return Fixed::fromVariant(QVariant::fromValue(qint64(sqlite3_column_int64(m_stmt, c))));
+        return Fixed::fromRaw(raw);
+    }
+    case SQLITE_FLOAT: return Fixed::fromDouble(sqlite3_column_double(m_stmt, c));
+    default: return Fixed::fromVariant(text(c));
+    }
+}
+
+QString Stepped::text(int c) const
+{
+    const void* p = sqlite3_column_text16(m_stmt, c);
+    if (!p) return {};
+    return QString(static_cast<const QChar*>(p), sqlite3_column_bytes16(m_stmt, c) / qsizetype(sizeof(QChar)));
+}
+
+qint64 Stepped::integer(int c) const { return sqlite3_column_int64(m_stmt, c); }
+
+} // namespace db
