@@ -1,4 +1,5 @@
 #include "db/procedures/StockPosting.h"
+#include "db/schema/Schema.h"
 #include "platform/db/RowList.h"
 #include <QHash>
 #include <algorithm>
@@ -299,15 +300,18 @@ void eachFilerSide(F f)
 }
 
 namespace {
-// Whether any warehouse of the keys holds a record at all: most never had one, and then nothing
-// is looked up per row.
-bool holdsRecords(const Runner& run, const QList<Key>& keys)
+// Whether any warehouse of the keys holds a record that may outlast every document moving its
+// row (schema::looseAdjustment): the others go with their filer's un-audit, which moves the row,
+// so a row holding none of these is moved by an audited document or holds nothing. Most
+// warehouses hold none, and then nothing is looked up per row.
+bool holdsLooseRecords(const Runner& run, const QList<Key>& keys)
 {
     QStringList stores;
     for (const Key& k : keys)
         if (!stores.contains(k.store, Qt::CaseInsensitive)) stores << k.store;
     if (stores.size() > 2) return true;
-    const QString sql = QStringLiteral("select count(*) from (select 1 from Mat_KCTZmt where storeno in (:a, :b) limit 1) x");
+    static const QString sql = "select count(*) from (select 1 from Mat_KCTZmt where storeno in (:a, :b) and "
+        + schema::looseAdjustment() + " limit 1) x";
     return run.scalar(sql, {{"a", stores.first()}, {"b", stores.last()}}).toInt() > 0;
 }
 }
@@ -321,7 +325,7 @@ void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, cons
     QList<Key> keys;
     for (const Key& k : moved)
         if (!known.found.contains(k.folded)) keys << k;
-    if (keys.isEmpty() || !holdsRecords(run, keys)) return;
+    if (keys.isEmpty() || !holdsLooseRecords(run, keys)) return;
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
     // statement: most rows have no record at all, or records their filer still moves, and no

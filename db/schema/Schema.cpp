@@ -97,6 +97,19 @@ QStringList auditedByWarehouseIndexes(const QString& head)
     return out;
 }
 
+QString looseAdjustment()
+{
+    // The stock documents' line tables by the direction of their audit.
+    return QStringLiteral("(coalesce(srclsh, '') = '' OR NOT ((lower(coalesce(srctable, '')) IN ('mat_rkdt', 'mat_sydt', "
+                          "'mat_tldt', 'mat_xthdt') AND sllx = 1) OR (lower(coalesce(srctable, '')) IN ('mat_thdt', 'mat_lldt', "
+                          "'mat_xchudt', 'mat_ykdt') AND sllx = -1)))");
+}
+
+QString looseAdjustmentsIndex()
+{
+    return "CREATE INDEX IF NOT EXISTS ix_mat_kctzmt_loose ON Mat_KCTZmt(storeno) WHERE " + looseAdjustment();
+}
+
 QString auditOrderIndex(const QString& head)
 {
     return "CREATE INDEX IF NOT EXISTS ix_" + head.toLower() + "_auditno ON " + head + "(auditno)";
@@ -130,7 +143,7 @@ QStringList allAuditedHeadIndexes()
     return out;
 }
 // The indexes the server builds after an upgrade's commit, beside the desks' writes.
-QStringList builtAfterCommit() { return allPostedLineIndexes() + allAuditedHeadIndexes(); }
+QStringList builtAfterCommit() { return allPostedLineIndexes() + allAuditedHeadIndexes() + QStringList{looseAdjustmentsIndex()}; }
 // An index statement's name (CREATE INDEX IF NOT EXISTS name ON ...).
 QString indexName(const QString& statement) { return statement.section(' ', 5, 5); }
 }
@@ -429,14 +442,15 @@ QString installLocked(int before)
             for (const db::Stmt& s : tb.seed) db::execute(expand(s.sql, e), s.params);
         }
     }
-    // The posted lines by goods and document and the audited headers by warehouse, for a
-    // database of any earlier version: before the migrations, whose updates would leave trigger
-    // events pending on those tables. On the server they are built once the upgrade has
-    // committed, without holding the desks' writes.
+    // The posted lines by goods and document, the audited headers and the loose adjustments by
+    // warehouse, for a database of any earlier version: before the migrations, whose updates
+    // would leave trigger events pending on those tables. On the server they are built once the
+    // upgrade has committed, without holding the desks' writes.
     if (before > 0 && before < 17 && e == db::Engine::SQLite)
         for (const QString& s : allPostedLineIndexes()) run(s, e);
     if (before > 0 && before < 22 && e == db::Engine::SQLite)
         for (const QString& s : allAuditedHeadIndexes()) run(s, e);
+    if (before > 0 && before < 24 && e == db::Engine::SQLite) run(looseAdjustmentsIndex(), e);
     // A migration may change a column a figure trigger names: they are made again below.
     if (e == db::Engine::SQLite)
         for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'trigger' "
@@ -484,7 +498,7 @@ namespace {
 void afterCommit(int before)
 {
     if (db::engine() != db::Engine::PostgreSQL || db::inTransaction()) return;
-    // The posted lines' and the audited headers' indexes a database lacks (or a build cut off
+    // The posted lines', the audited headers' and the loose adjustments' indexes a database lacks (or a build cut off
     // left invalid), built while the desks go on writing those tables; looked for at every start,
     // so that a build cut off with the program is done at the next. A role that may not build
     // them leaves them to the owner's next start.
@@ -702,6 +716,7 @@ QList<Migration> migrations()
         // What earlier postings kept for their opposite, read by nothing since 19, with its
         // indexes; a database from before 9 never had it.
         {.number = 23, .statements = {"DROP TABLE IF EXISTS Mat_KCundo"}},
+        {.number = 24, .statements = {}},   // the records a row may hold unmoved, by warehouse (made before the migrations)
     };
 }
 

@@ -84,6 +84,12 @@ QStringList postedLineIndexes(const QString& lines);
 // date: which audited documents of a warehouse move a row is asked among those alone, so that the
 // documents audited and taken back again cost it nothing. Empty for other headers.
 QStringList auditedByWarehouseIndexes(const QString& head);
+// A stock value adjustment's header that may outlast every document moving its rows: filed under
+// no document, or in its filer's un-audit direction. One filed in the audit direction goes with
+// its filer's un-audit and is made only for rows its filer moves. The condition on Mat_KCTZmt's
+// own columns, and its index by warehouse (a row's records are looked at only where it finds one).
+QString looseAdjustment();
+QString looseAdjustmentsIndex();
 // The columns of a party row after its key, with their rules (defaults, NOT NULL) or without
 // (the change logs): BaseCounter and the tables that copy its rows share them.
 QString partyColumns(bool withRules);

@@ -103,7 +103,7 @@ Part stockSchema()
                       {"CREATE UNIQUE INDEX ux_mat_kctzmt_lsh ON Mat_KCTZmt(lsh)",
                        "CREATE INDEX ix_mat_kctzmt_src ON Mat_KCTZmt(srclsh)",
                        "CREATE INDEX ix_mat_kctzmt_un ON Mat_KCTZmt(unlsh)",
-                       "CREATE INDEX ix_mat_kctzmt_store ON Mat_KCTZmt(storeno, orderdate)"},
+                       "CREATE INDEX ix_mat_kctzmt_store ON Mat_KCTZmt(storeno, orderdate)", looseAdjustmentsIndex()},
                       {}};
     p.tables << Table{"Mat_KCTZdt", kLineCommon,
                       {"CREATE INDEX ix_mat_kctzdt_lsh ON Mat_KCTZdt(lsh)", "CREATE INDEX ix_mat_kctzdt_matno ON Mat_KCTZdt(Matno)"},

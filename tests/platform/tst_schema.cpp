@@ -274,6 +274,46 @@ private slots:
         }
     }
 
+    // The records a row may hold once no audited document moves it are found by warehouse
+    // through an index of their own, made on upgrade (the server's after the commit): filed under
+    // no document or in the filer's un-audit direction, whatever the table name's letter case.
+    void looseAdjustmentsIndexedOnUpgrade()
+    {
+        const QList<std::tuple<QString, QString, int, bool>> heads{
+            {"R1", "Mat_RKdt", 1, false},  {"R2", "Mat_RKdt", -1, true},   {"", "Mat_RKdt", 1, true},
+            {"S1", "mat_xchudt", -1, false}, {"S2", "Mat_Xchudt", 1, true}, {"Y1", "MAT_YKDT", -1, false},
+            {"L1", "Mat_LLdt", -1, false}, {"P1", "Mat_PDdt", 1, true},    {"T1", "Mat_TLdt", 1, false}};
+        QStringList loose;
+        int n = 0;
+        for (const auto& [src, table, sllx, isLoose] : heads) {
+            const QString lsh = QStringLiteral("H%1").arg(++n);
+            db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
+                        "values(:l, '2026-02-02', '01', '1', :s, :t, :d)",
+                        {{"l", lsh}, {"s", src}, {"t", table}, {"d", sllx}});
+            if (isLoose) loose << lsh;
+        }
+        db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
+                    "values('H0', '2026-02-02', '01', '1', null, 'Mat_RKdt', 1)");
+        loose.prepend("H0");
+        const QString found = "select lsh from Mat_KCTZmt where storeno = '01' and " + schema::looseAdjustment() + " order by lsh";
+        QCOMPARE(qrtest::rowsText(found), loose);
+        const auto indexed = [] {
+            return qrtest::onPostgres()
+                ? db::scalar("select count(*) from pg_class c join pg_index i on i.indexrelid = c.oid "
+                             "where c.relname = 'ix_mat_kctzmt_loose' and i.indisvalid and i.indpred is not null").toInt()
+                : db::scalar("select count(*) from sqlite_master where type = 'index' and name = 'ix_mat_kctzmt_loose'").toInt();
+        };
+        QCOMPARE(indexed(), 1);
+        if (!qrtest::onPostgres())
+            QVERIFY(qrtest::rowsText("explain query plan " + found).join(' ').contains("ix_mat_kctzmt_loose"));
+        db::execute("DROP INDEX ix_mat_kctzmt_loose");
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(23)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(indexed(), 1);
+        QCOMPARE(qrtest::rowsText(found), loose);
+    }
+
     // A database of version 18 loses, with its upgrade, the table of what its postings kept for
     // their opposite (with its indexes) and the stock value adjustments held aside uncounted
     // (header and lines); the counted ones and the stock rows stay as they were.
