@@ -133,10 +133,48 @@ std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const
 // this one moves, dated after `after`. Each row stops at the first such document, found through
 // the lines of its goods (their sum within one document through the index of goods and
 // document): the cost follows the rows asked, not the documents that ever moved them.
-QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
+namespace {
+// Of the keys, those whose warehouse some audited document other than this one, dated after
+// `after`, moves stock in at all: asked per warehouse through the audited headers' index, so
+// that a warehouse no other audited document names asks nothing per row.
+QList<Key> inBusyStores(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
+                        const QDate& after)
+{
+    QStringList stores;
+    for (const Key& k : keys)
+        if (!stores.contains(k.store, Qt::CaseInsensitive)) stores << k.store;
+    const QString sql = madeOnce("busyStores", [] {
+        QStringList arms;
+        eachLineTable([&](const LineTable& t, bool transfer) {
+            for (const QString& side : transfer ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"})
+                arms << QStringLiteral("exists (select 1 from %1 h where h.flag = '1' and h.%2 = s.c0 and h.orderdate > :after")
+                                .arg(QLatin1String(t.head), side)
+                        + (transfer ? " and h.storeno <> h.storeRno" : "")
+                        + QStringLiteral(" and not (h.lsh = :x and '%1' = :xt))").arg(QLatin1String(t.name));
+        });
+        return "select s.c0 from " + db::rowListTable(":stores", 1) + " s where " + arms.join(" or ");
+    });
+    QList<QStringList> list;
+    for (const QString& st : stores) list << QStringList{st};
+    QStringList busy;
+    db::Rows q = run.exec(sql, {{"stores", db::rowList(list)}, {"x", lsh.trimmed()}, {"xt", QString::fromLatin1(self.name)},
+                                {"after", db::dateText(after.isValid() ? after : QDate(1900, 1, 1))}});
+    while (q.next()) busy << q.value(0).toString();
+    q.finish();
+    if (busy.size() == stores.size()) return keys;
+    QList<Key> out;
+    for (const Key& k : keys)
+        if (busy.contains(k.store, Qt::CaseInsensitive)) out << k;
+    return out;
+}
+}
+
+QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& given,
                           const QDate& after)
 {
     QSet<QString> out;
+    if (given.isEmpty()) return out;
+    const QList<Key> keys = inBusyStores(run, self, lsh, given, after);
     if (keys.isEmpty()) return out;
     const QString sql = madeOnce("carriedKeys", [] {
         QStringList moved;

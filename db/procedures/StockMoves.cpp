@@ -310,7 +310,7 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
     db::RowListText list(rows.size(), 4);
     for (const auto& [k, r] : rows) {
         if (r.id <= 0) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
-        list.row().text(QString::number(r.id)).figure(r.num).figure(r.price).figure(r.alMoney);
+        list.row().integer(r.id).figure(r.num).figure(r.price).figure(r.alMoney);
     }
     const QString sql = madeOnce("writeRows", [] {
         return "update mat_kc set num = cast(v.c1 as numeric), price = cast(v.c2 as numeric), "
@@ -473,7 +473,7 @@ void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPa
     if (amounts.isEmpty()) return;
     checkLineAmounts(amounts);
     db::RowListText list(amounts.size(), 2);
-    for (const auto& [ord, v] : amounts) list.row().text(QString::number(ord)).figure(v);
+    for (const auto& [ord, v] : amounts) list.row().integer(ord).figure(v);
     const QString sql = madeOnce("lineAmounts " + QLatin1String(table.name), [&] {
         return QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
             .arg(QLatin1String(table.name), db::rowListTable(":rows", 2));

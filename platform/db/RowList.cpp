@@ -61,11 +61,18 @@ RowListText& RowListText::text(const QString& value)
 
 RowListText& RowListText::figure(Fixed value)
 {
+    // A number, not a text: the list's reader takes it as one without parsing a text again.
     if (m_valueAfter) m_out += u',';
     m_valueAfter = true;
-    m_out += u'"';
     appendFixed(m_out, value);
-    m_out += u'"';
+    return *this;
+}
+
+RowListText& RowListText::integer(qint64 value)
+{
+    if (m_valueAfter) m_out += u',';
+    m_valueAfter = true;
+    m_out += QString::number(value);
     return *this;
 }
 

@@ -21,8 +21,10 @@ public:
     explicit RowListText(qsizetype rows = 0, int columns = 0);
     RowListText& row();
     RowListText& text(const QString& value);
-    // Its exact text with four places, as Fixed::toString() gives it.
+    // Its exact text with four places, as Fixed::toString() gives it, as a number of the list:
+    // c<i> holds a number on SQLite, the same text on PostgreSQL.
     RowListText& figure(Fixed value);
+    RowListText& integer(qint64 value);
     QVariant value();
 
 private:

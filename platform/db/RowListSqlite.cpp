@@ -1,5 +1,6 @@
 #include "platform/db/RowList.h"
 #include <sqlite3.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,17 +16,22 @@ namespace {
 
 constexpr int kColumns = 16;   // c0 … c15; then n, then the hidden list
 
-// One value of a row: its kind and, for a text or number, where its bytes lie in the cursor's buffer.
+// One value of a row: its kind, a number as read, a text as where its bytes lie in the cursor's
+// buffer.
 struct Value {
     enum Kind : unsigned char { Null, Text, Integer, Real } kind = Null;
     size_t at = 0, size = 0;
+    sqlite3_int64 integer = 0;
+    double real = 0;
 };
 
 struct RowsCursor {
     sqlite3_vtab_cursor base{};
-    std::string bytes;                     // every text, unescaped, end to end
-    std::vector<std::vector<Value>> rows;
+    std::string bytes;              // every text, unescaped, end to end
+    std::vector<Value> values;      // every row's values, end to end
+    std::vector<size_t> rows;       // where each row's values begin
     size_t row = 0;
+    size_t width(size_t r) const { return (r + 1 < rows.size() ? rows[r + 1] : values.size()) - rows[r]; }
 };
 
 // Our own lists hold strings alone; numbers, null and booleans are read as json_each reads them.
@@ -68,14 +74,14 @@ private:
     {
         skip();
         if (!take('[')) return false;
-        m_c.rows.emplace_back();
+        m_c.rows.push_back(m_c.values.size());
         skip();
         if (take(']')) return true;
         for (;;) {
             skip();
             Value v;
             if (!value(v)) return false;
-            m_c.rows.back().push_back(v);
+            m_c.values.push_back(v);
             skip();
             if (take(']')) return true;
             if (!take(',')) return false;
@@ -85,31 +91,71 @@ private:
     {
         if (m_p >= m_end) return false;
         if (*m_p == '"') return text(v);
-        for (const auto& [word, kind, digit] : {std::tuple{"null", Value::Null, '\0'}, std::tuple{"true", Value::Integer, '1'},
-                                                std::tuple{"false", Value::Integer, '0'}}) {
+        for (const auto& [word, kind, truth] : {std::tuple{"null", Value::Null, 0}, std::tuple{"true", Value::Integer, 1},
+                                                std::tuple{"false", Value::Integer, 0}}) {
             const size_t n = std::strlen(word);
             if (size_t(m_end - m_p) >= n && std::memcmp(m_p, word, n) == 0) {
                 m_p += n;
                 v.kind = kind;
-                if (kind != Value::Null) {
-                    v.at = m_c.bytes.size();
-                    v.size = 1;
-                    m_c.bytes += digit;
-                }
+                v.integer = truth;
                 return true;
             }
         }
         const char* from = m_p;
         bool real = false;
-        while (m_p < m_end && (std::strchr("0123456789-+", *m_p) || *m_p == '.' || *m_p == 'e' || *m_p == 'E')) {
+        while (m_p < m_end && ((*m_p >= '0' && *m_p <= '9') || *m_p == '-' || *m_p == '+' || *m_p == '.' || *m_p == 'e'
+                               || *m_p == 'E')) {
             real = real || *m_p == '.' || *m_p == 'e' || *m_p == 'E';
             ++m_p;
         }
-        if (m_p == from) return false;
-        v.kind = real ? Value::Real : Value::Integer;
-        v.at = m_c.bytes.size();
-        v.size = size_t(m_p - from);
-        m_c.bytes.append(from, v.size);
+        const size_t n = size_t(m_p - from);
+        if (n == 0 || n >= 64) return false;
+        char text[64];
+        std::memcpy(text, from, n);
+        text[n] = 0;
+        char* end = nullptr;
+        if (real && decimal(from, n, v.real)) {
+            v.kind = Value::Real;
+            return true;
+        }
+        if (real) {
+            v.kind = Value::Real;
+            v.real = std::strtod(text, &end);
+        } else {
+            v.kind = Value::Integer;
+            errno = 0;
+            v.integer = std::strtoll(text, &end, 10);
+            // Beyond 64 bits a whole number is read as json_each reads it, as a real.
+            if (errno == ERANGE) {
+                v.kind = Value::Real;
+                v.real = std::strtod(text, &end);
+            }
+        }
+        return end == text + n;
+    }
+    // A figure as the lists write them (digits, a point, at most four places): its digits over a
+    // power of ten, both exact doubles, so the quotient is the nearest double as strtod gives it.
+    static bool decimal(const char* p, size_t n, double& out)
+    {
+        const char* end = p + n;
+        const bool negative = p < end && *p == '-';
+        if (negative) ++p;
+        int64_t digits = 0;
+        int places = -1, count = 0;
+        for (; p < end; ++p) {
+            if (*p == '.') {
+                if (places >= 0) return false;
+                places = 0;
+                continue;
+            }
+            if (*p < '0' || *p > '9' || ++count > 15) return false;
+            digits = digits * 10 + (*p - '0');
+            if (places >= 0) ++places;
+        }
+        if (places < 1 || places > 4 || count == 0) return false;
+        static constexpr double kTen[] = {1, 10, 100, 1000, 10000};
+        out = double(digits) / kTen[places];
+        if (negative) out = -out;
         return true;
     }
     static int hex(char c)
@@ -243,6 +289,7 @@ int vtFilter(sqlite3_vtab_cursor* base, int, const char*, int argc, sqlite3_valu
 {
     auto* c = reinterpret_cast<RowsCursor*>(base);
     c->bytes.clear();
+    c->values.clear();
     c->rows.clear();
     c->row = 0;
     if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return SQLITE_OK;
@@ -281,18 +328,16 @@ int vtColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i)
         sqlite3_result_int64(ctx, sqlite3_int64(c->row));
         return SQLITE_OK;
     }
-    const std::vector<Value>& r = c->rows[c->row];
-    if (i > kColumns || size_t(i) >= r.size()) {
+    if (i > kColumns || size_t(i) >= c->width(c->row)) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const Value& v = r[size_t(i)];
-    const char* at = c->bytes.data() + v.at;
+    const Value& v = c->values[c->rows[c->row] + size_t(i)];
     switch (v.kind) {
     case Value::Null: sqlite3_result_null(ctx); break;
-    case Value::Text: sqlite3_result_text(ctx, at, int(v.size), SQLITE_TRANSIENT); break;
-    case Value::Integer: sqlite3_result_int64(ctx, std::strtoll(std::string(at, v.size).c_str(), nullptr, 10)); break;
-    case Value::Real: sqlite3_result_double(ctx, std::strtod(std::string(at, v.size).c_str(), nullptr)); break;
+    case Value::Text: sqlite3_result_text(ctx, c->bytes.data() + v.at, int(v.size), SQLITE_TRANSIENT); break;
+    case Value::Integer: sqlite3_result_int64(ctx, v.integer); break;
+    case Value::Real: sqlite3_result_double(ctx, v.real); break;
     }
     return SQLITE_OK;
 }

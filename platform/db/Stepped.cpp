@@ -99,9 +99,10 @@ Fixed Stepped::figure(int c) const
 
 QString Stepped::text(int c) const
 {
-    const void* p = sqlite3_column_text16(m_stmt, c);
+    // The database keeps UTF-8: read as it is, not turned into UTF-16 inside SQLite first.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
     if (!p) return {};
-    return QString(static_cast<const QChar*>(p), sqlite3_column_bytes16(m_stmt, c) / qsizetype(sizeof(QChar)));
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, c));
 }
 
 qint64 Stepped::integer(int c) const { return sqlite3_column_int64(m_stmt, c); }

@@ -1015,6 +1015,8 @@ private slots:
         QTest::newRow("escapes") << "[[\"\\/\\b\\f\\r\\t\",\"\\u00e9\\u4e8c\",\"\"]]";
         QTest::newRow("short rows") << "[[\"x\"],[],[\"y\",\"z\"]]";
         QTest::newRow("numbers, null, truth") << "[[1,-2.5,null],[true,false,\"1e3\"],[3e2,0.1,-0]]";
+        QTest::newRow("figures and keys") << "[[12,-0.5000,9.9900],[12345678901234567890,1e-3,100000000000000.1234],"
+                                             "[0.1000,1234567.8901,-99999999999.9999],[0.0003,3.3333,-2857.1428]]";
         QTest::newRow("empty") << "[]";
         QTest::newRow("spaces") << " [ [ \"a\" , \"b\" ] ,\n[\"c\"] ] ";
         QTest::newRow("cut short") << "[[\"a\",\"b\"";
