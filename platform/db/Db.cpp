@@ -68,6 +68,7 @@ void close()
     g_opened = false;
     ++g_sessionsEnded;
     for (PreparedStmt* p : preparedStatements()) p->reset();
+    finalizeStepped();
     g_txDepth = 0;
     g_txDoomed = false;
     g_onRollback.clear();

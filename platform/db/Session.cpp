@@ -200,6 +200,7 @@ void dropShared()
 {
     ++g_sessionsEnded;
     for (PreparedStmt* p : preparedStatements()) p->reset();
+    finalizeStepped();
     if (g_sessionPid) g_lostPid = g_sessionPid;
     g_sessionPid = 0;
     QSqlDatabase d = connection();

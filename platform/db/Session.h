@@ -58,6 +58,8 @@ void configure(QSqlDatabase& d, const ConnSettings& s);
 void rawExec(const QString& sql);
 void rawExecOn(QSqlDatabase& d, const QString& sql);
 [[noreturn]] void notOpen();
+// The statements Stepped keeps on the shared connection, finalized before it closes.
+void finalizeStepped();
 void rememberSession();
 // The shared connection as a broken link leaves it: closed, with what lived on it.
 void dropShared();

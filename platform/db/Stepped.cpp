@@ -2,10 +2,29 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/Values.h"
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <sqlite3.h>
 
 namespace db {
+
+namespace {
+// The shared connection's statements, prepared once and kept until it closes: a posting runs the
+// same few for every document. A statement in use is not handed out twice.
+struct Kept {
+    sqlite3* db = nullptr;
+    QHash<QString, sqlite3_stmt*> statements;
+    QSet<sqlite3_stmt*> inUse;
+};
+thread_local Kept t_kept;
+}
+
+void finalizeStepped()
+{
+    for (sqlite3_stmt* s : std::as_const(t_kept.statements)) sqlite3_finalize(s);
+    t_kept = {};
+}
 
 bool Stepped::on(const On& run) { return engine() == Engine::SQLite && sqliteHandle(run.connection()); }
 
@@ -14,12 +33,40 @@ Stepped::Stepped(const On& run, const QString& sql) : m_sql(sql), m_conn(run.con
     if (!m_conn.isOpen()) notOpen();
     m_db = sqliteHandle(m_conn);
     if (!m_db) throw DbError(DbError::Other, QStringLiteral("这一步只在内嵌数据库上运行: ") + sql);
+    ++g_statements;
+    if (m_shared) {
+        // Another handle: the connection was closed past the layer, which left the old one open
+        // for these statements' sake. They go now.
+        if (t_kept.db != m_db) {
+            finalizeStepped();
+            t_kept.db = m_db;
+        }
+        if (sqlite3_stmt* s = t_kept.statements.value(sql); s && !t_kept.inUse.contains(s)) {
+            m_stmt = s;
+            m_kept = true;
+            t_kept.inUse.insert(s);
+            return;
+        }
+    }
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &m_stmt, nullptr) != SQLITE_OK)
         fail(sqlite3_extended_errcode(m_db));
-    ++g_statements;
+    if (m_shared && !t_kept.statements.contains(sql)) {
+        t_kept.statements.insert(sql, m_stmt);
+        t_kept.inUse.insert(m_stmt);
+        m_kept = true;
+    }
 }
 
-Stepped::~Stepped() { sqlite3_finalize(m_stmt); }
+Stepped::~Stepped()
+{
+    if (!m_kept) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    t_kept.inUse.remove(m_stmt);
+}
 
 void Stepped::fail(int code) const
 {

@@ -49,6 +49,7 @@ private:
     QSqlDatabase m_conn;
     bool m_shared = true;
     bool m_done = false;
+    bool m_kept = false;   // the shared connection's, kept for the next
 };
 
 } // namespace db

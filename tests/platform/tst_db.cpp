@@ -1094,6 +1094,40 @@ private slots:
             QVERIFY2(e.message().contains("nowhere"), qPrintable(e.message()));
         }
     }
+
+    // The shared connection keeps its stepped statements for the next posting: one in use is not
+    // handed out twice, and none outlives the connection, however it was closed.
+    void steppedStatementsKeepToTheirConnection()
+    {
+        if (qrtest::onPostgres()) QSKIP("stepped statements are the embedded database's");
+        db::execute("create table fig2(k integer primary key, v numeric)");
+        db::execute("insert into fig2(k, v) values(1, 1.5), (2, 2.5)");
+        const QString read = "select v from fig2 where k = :k";
+        const auto value = [&](qint64 k) {
+            db::Stepped s(db::On(), read);
+            s.bind(":k", k);
+            return s.next() ? s.figure(0).toString(4) : QStringLiteral("none");
+        };
+        {
+            // The same text twice at once: the second is a statement of its own.
+            db::Stepped outer(db::On(), read);
+            outer.bind(":k", qint64(1));
+            QVERIFY(outer.next());
+            QCOMPARE(value(2), QString("2.5000"));
+            QCOMPARE(outer.figure(0).toString(4), QString("1.5000"));
+        }
+        QCOMPARE(value(1), QString("1.5000"));
+        const db::ConnSettings settings = db::settings();
+        for (const bool pastTheLayer : {false, true}) {
+            if (pastTheLayer) db::connection().close();
+            else db::close();
+            QVERIFY(db::open(settings));
+            QCOMPARE(value(2), QString("2.5000"));
+            db::execute("update fig2 set v = 9.99 where k = 2");
+            QCOMPARE(value(2), QString("9.9900"));
+            db::execute("update fig2 set v = 2.5 where k = 2");
+        }
+    }
 };
 
 QR_TEST_MAIN(TestDb)
