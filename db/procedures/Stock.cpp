@@ -45,7 +45,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     loadTakenBack(run, t, lsh, sign, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
-    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
+    const int done = post(run, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
         if (t.keepsMoved && !undo) recordMoved(run, t, moves, written);
     });
     if (done == 1) posted(run, t, lsh, sign, moves, adj);
@@ -138,7 +138,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     CarriedOver carriedOver;
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     loadTakenBack(run, t, lsh, sign, adj);
-    const int done = post(run, moves, rows, adj, [&](const QMap<Key, Row>& written) {
+    const int done = post(run, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;

@@ -301,6 +301,17 @@ bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
     return true;
 }
 
+// A statement that writes the bound row list :rows. The embedded database takes the list as
+// it stands, without turning it into another encoding first.
+void writeList(const Runner& run, const QString& sql, const QVariant& rows)
+{
+    if (db::Stepped::on(run)) {
+        db::Stepped(run, sql).bind(":rows", rows.toString()).run();
+        return;
+    }
+    run.exec(sql, {{"rows", rows}}).finish();
+}
+
 // The existing rows of a posting as one statement: a row is written once everything of the
 // document has been decided, and held from then on only for the commit. The rows go as one list,
 // matched by their ord as read (they are locked since), so the statement costs what its rows cost.
@@ -317,7 +328,7 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
                "alMoney = cast(v.c3 as numeric) from " + db::rowListTable(":rows", 4)
             + " v where mat_kc.ord = cast(v.c0 as bigint)";
     });
-    run.exec(sql, {{"rows", list.value()}}).finish();
+    writeList(run, sql, list.value());
 }
 
 // Locks the rows of the warehouses in their order, checks every move, and writes only when all
@@ -478,7 +489,7 @@ void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPa
         return QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
             .arg(QLatin1String(table.name), db::rowListTable(":rows", 2));
     });
-    run.exec(sql, {{"rows", list.value()}}).finish();
+    writeList(run, sql, list.value());
 }
 
 void checkLineAmounts(const QList<QPair<qint64, Fixed>>& amounts)

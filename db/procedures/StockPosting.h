@@ -192,6 +192,7 @@ T& entryOf(QMap<Key, T>& map, const Key& k)
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
 bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
 void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows);
+void writeList(const Runner& run, const QString& sql, const QVariant& rows);
 int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
          const std::function<void(const QMap<Key, Row>&)>& beforeWrite = {});
 void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts);

@@ -83,9 +83,10 @@ int Stepped::index(const char* name) const
 
 Stepped& Stepped::bind(int i, const QString& v)
 {
-    // SQLITE_TRANSIENT: the text is copied, the caller's may go.
-    if (sqlite3_bind_text16(m_stmt, i, v.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(v.utf16()), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT)
-        != SQLITE_OK)
+    // In the database's own encoding: SQLite would otherwise turn it into UTF-8 where the
+    // statement reads it, a character at a time.
+    const QByteArray utf8 = v.toUtf8();
+    if (sqlite3_bind_text(m_stmt, i, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail(sqlite3_extended_errcode(m_db));
     return *this;
 }
