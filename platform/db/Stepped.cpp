@@ -22,7 +22,12 @@ thread_local Kept t_kept;
 
 void finalizeStepped()
 {
+    if (!t_kept.inUse.isEmpty()) return;
+    // Closed past the layer while these statements lived, the handle stayed open and the driver
+    // let it go: it closes once they are gone.
+    const bool orphaned = !t_kept.statements.isEmpty() && sqliteHandle(connection()) != t_kept.db;
     for (sqlite3_stmt* s : std::as_const(t_kept.statements)) sqlite3_finalize(s);
+    if (orphaned) sqlite3_close(t_kept.db);
     t_kept = {};
 }
 
@@ -35,10 +40,10 @@ Stepped::Stepped(const On& run, const QString& sql) : m_sql(sql), m_conn(run.con
     if (!m_db) throw DbError(DbError::Other, QStringLiteral("这一步只在内嵌数据库上运行: ") + sql);
     ++g_statements;
     if (m_shared) {
-        // Another handle: the connection was closed past the layer, which left the old one open
-        // for these statements' sake. They go now.
+        // Another handle: the connection was closed past the layer.
         if (t_kept.db != m_db) {
             finalizeStepped();
+            t_kept = {};
             t_kept.db = m_db;
         }
         if (sqlite3_stmt* s = t_kept.statements.value(sql); s && !t_kept.inUse.contains(s)) {

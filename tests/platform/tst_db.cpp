@@ -7,7 +7,9 @@
 #include "platform/db/Stepped.h"
 #include "db/schema/Schema.h"
 #include <malloc.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cmath>
 #include <QTimeZone>
@@ -1118,11 +1120,22 @@ private slots:
         }
         QCOMPARE(value(1), QString("1.5000"));
         const db::ConnSettings settings = db::settings();
+        // The files this process holds open on the database: a handle left behind holds its own.
+        const auto held = [&] {
+            int n = 0;
+            const QString file = QFileInfo(settings.database).canonicalFilePath();
+            const QDir fds("/proc/self/fd");
+            for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (QFileInfo(fds.filePath(fd)).canonicalFilePath() == file) ++n;
+            return n;
+        };
+        const int before = held();
         for (const bool pastTheLayer : {false, true}) {
             if (pastTheLayer) db::connection().close();
             else db::close();
             QVERIFY(db::open(settings));
             QCOMPARE(value(2), QString("2.5000"));
+            QCOMPARE(held(), before);
             db::execute("update fig2 set v = 9.99 where k = 2");
             QCOMPARE(value(2), QString("9.9900"));
             db::execute("update fig2 set v = 2.5 where k = 2");
