@@ -498,10 +498,10 @@ namespace {
 void afterCommit(int before)
 {
     if (db::engine() != db::Engine::PostgreSQL || db::inTransaction()) return;
-    // The posted lines', the audited headers' and the loose adjustments' indexes a database lacks (or a build cut off
-    // left invalid), built while the desks go on writing those tables; looked for at every start,
-    // so that a build cut off with the program is done at the next. A role that may not build
-    // them leaves them to the owner's next start.
+    // The posted lines', the audited headers' and the loose adjustments' indexes a database lacks
+    // (or a build cut off left invalid), built while the desks go on writing those tables; looked
+    // for at every start, so that a build cut off with the program is done at the next. A role
+    // that may not build them leaves them to the owner's next start.
     const QStringList built = builtAfterCommit();
     QStringList names;
     for (const QString& s : built) names << indexName(s);

@@ -34,7 +34,9 @@ private:
 // Texts as one bound value, a flat list: on SQLite json_each(param) gives each as its value.
 QVariant valueList(const QStringList& values);
 // A table of the bound list `param` (":name"), for a FROM clause: columns c0 … c{columns-1} as
-// text and n, the row's place from 0; the caller casts a figure where it uses it.
+// the list holds them (texts; figures and integers as numbers on SQLite, as text on PostgreSQL)
+// and n, the row's place from 0; the caller casts a figure or key where it uses it. 16 columns
+// at most.
 QString rowListTable(const QString& param, int columns);
 // The table behind rowListTable on every SQLite connection.
 void registerRowList(sqlite3* h);

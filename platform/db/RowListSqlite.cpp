@@ -110,9 +110,9 @@ private:
         }
         const size_t n = size_t(m_p - from);
         if (n == 0 || n >= 64) return false;
-        char text[64];
-        std::memcpy(text, from, n);
-        text[n] = 0;
+        char digits[64];
+        std::memcpy(digits, from, n);
+        digits[n] = 0;
         char* end = nullptr;
         if (real && decimal(from, n, v.real)) {
             v.kind = Value::Real;
@@ -120,18 +120,18 @@ private:
         }
         if (real) {
             v.kind = Value::Real;
-            v.real = std::strtod(text, &end);
+            v.real = std::strtod(digits, &end);
         } else {
             v.kind = Value::Integer;
             errno = 0;
-            v.integer = std::strtoll(text, &end, 10);
+            v.integer = std::strtoll(digits, &end, 10);
             // Beyond 64 bits a whole number is read as json_each reads it, as a real.
             if (errno == ERANGE) {
                 v.kind = Value::Real;
-                v.real = std::strtod(text, &end);
+                v.real = std::strtod(digits, &end);
             }
         }
-        return end == text + n;
+        return end == digits + n;
     }
     // A figure as the lists write them (digits, a point, at most four places): its digits over a
     // power of ten, both exact doubles, so the quotient is the nearest double as strtod gives it.

@@ -1,5 +1,6 @@
 #include "tests/common/TestHarness.h"
 #include "db/schema/Schema.h"
+#include "db/procedures/StockPosting.h"
 #include "platform/db/Password.h"
 #include <QSqlRecord>
 
@@ -295,6 +296,17 @@ private slots:
         db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
                     "values('H0', '2026-02-02', '01', '1', null, 'Mat_RKdt', 1)");
         loose.prepend("H0");
+        // Every line table the postings write, in the direction of its audit and against it: the
+        // condition names its tables apart from the postings' own list and must keep to it.
+        for (const proc::posting::LineTable& t : proc::posting::kLineTables)
+            for (const int sllx : {t.audit, -t.audit}) {
+                const QString lsh = QStringLiteral("K%1").arg(++n);
+                db::execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
+                            "values(:l, '2026-02-02', '01', '1', 'D1', :t, :d)",
+                            {{"l", lsh}, {"t", QString::fromLatin1(t.name)}, {"d", sllx}});
+                if (sllx != t.audit) loose << lsh;
+            }
+        std::sort(loose.begin(), loose.end());
         const QString found = "select lsh from Mat_KCTZmt where storeno = '01' and " + schema::looseAdjustment() + " order by lsh";
         QCOMPARE(qrtest::rowsText(found), loose);
         const auto indexed = [] {
