@@ -47,16 +47,18 @@ Result adjustStocktake(const StocktakeAdjustment& a, QString* lsh)
         return goodsdoc::refused(QStringLiteral("仓库不能为空,请输入数据"));
     db::Transaction t;
     db::lockDatabase(kAdjustmentLock);
-    if (db::exists("select lsh from Mat_SYmt where StoreNo = :s and orderdate = :d and state = '1'",
-                   {{"s", a.store.trimmed()}, {"d", a.day}}))
-        return goodsdoc::refused(QStringLiteral("该盘点时间已差错调整保存,无法再保存！"));
+    db::Rows adjusted = db::kept(QStringLiteral("select lsh from Mat_SYmt where StoreNo = :s and orderdate = :d and state = '1'"))
+                            .exec({{"s", a.store.trimmed()}, {"d", a.day}});
+    const bool already = adjusted.next();
+    adjusted.finish();
+    if (already) return goodsdoc::refused(QStringLiteral("该盘点时间已差错调整保存,无法再保存！"));
     StoreDoc d{.orderdate = a.day, .storeno = a.store.trimmed(), .storename = a.storeName.trimmed(),
                .supNo = "pdtz", .supName = QStringLiteral("盘点调整"), .yslsh = a.stocktakeLsh.trimmed(),
                .state = "1", .man = a.man, .manName = a.manName, .remarks = a.remarks, .zdiscount = a.zdiscount,
                .lines = a.lines, .anyCategory = true};
     const Result r = saveStoreDoc(StoreDocKind::ProfitLoss, d);
     if (!r.ok()) return r;
-    db::execute("update Mat_SYmt set state = '1' where lsh = :l", {{"l", d.lsh}});
+    db::kept(QStringLiteral("update Mat_SYmt set state = '1' where lsh = :l")).exec({{"l", d.lsh}}).finish();
     t.commit();
     if (lsh) *lsh = d.lsh;
     return r;

@@ -91,22 +91,23 @@ QList<Column> goodsLineColumns()
 
 db::Params goodsLineParams(const QString& lsh, const GoodsLine& l)
 {
+    // Literal keys: a document of many lines would otherwise make each name's text once a line.
     auto fx = [](Fixed f) { return QVariant::fromValue(f); };
-    return {{"lsh", lsh},
-            {"matno", l.matno.trimmed()},
-            {"matname", l.matname.trimmed()},
-            {"gg", l.gg.trimmed()},
-            {"color", l.colorid.trimmed()},
-            {"zunit", l.zunit.trimmed()},
-            {"unit", l.unit.trimmed()},
-            {"hsl", fx(l.hsl)},
-            {"price", fx(l.price)},
-            {"disc", fx(l.discount)},
-            {"num", fx(l.num)},
-            {"hsnum", fx(l.hsnum())},
-            {"zk", fx(l.zkMoney())},
-            {"almoney", fx(l.almoney())},
-            {"remark", l.remark.trimmed()}};
+    return {{QStringLiteral("lsh"), lsh},
+            {QStringLiteral("matno"), l.matno.trimmed()},
+            {QStringLiteral("matname"), l.matname.trimmed()},
+            {QStringLiteral("gg"), l.gg.trimmed()},
+            {QStringLiteral("color"), l.colorid.trimmed()},
+            {QStringLiteral("zunit"), l.zunit.trimmed()},
+            {QStringLiteral("unit"), l.unit.trimmed()},
+            {QStringLiteral("hsl"), fx(l.hsl)},
+            {QStringLiteral("price"), fx(l.price)},
+            {QStringLiteral("disc"), fx(l.discount)},
+            {QStringLiteral("num"), fx(l.num)},
+            {QStringLiteral("hsnum"), fx(l.hsnum())},
+            {QStringLiteral("zk"), fx(l.zkMoney())},
+            {QStringLiteral("almoney"), fx(l.almoney())},
+            {QStringLiteral("remark"), l.remark.trimmed()}};
 }
 
 GoodsLine goodsLineOf(const QSqlRecord& r)

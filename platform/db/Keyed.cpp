@@ -78,13 +78,38 @@ QList<qint64> insertKeyedAll(const QString& insertSql, const QString& keyColumn,
     Piped& st = it->second;
     const QStringList& names = st.statement.names;
     const int n = int(names.size());
-    // Every value is made (and every figure checked) before anything is sent.
-    std::vector<std::optional<QByteArray>> values(size_t(rows.size()) * size_t(n));
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        for (int i = 0; i < n; ++i)
-            if (!pgText(rows[r].value(names[i]), values[size_t(r) * size_t(n) + size_t(i)])) return oneByOne();
-    std::vector<const char*> pointers(values.size());
-    for (size_t i = 0; i < values.size(); ++i) pointers[i] = values[i] ? values[i]->constData() : nullptr;
+    // Every value is made (and every figure checked) before anything is sent, all into one
+    // buffer. The rows of a document name the same keys: each row's are matched to the
+    // statement's names only where they differ from the row before.
+    QByteArray arena;
+    arena.reserve(rows.size() * n * 12);
+    std::vector<qsizetype> at(size_t(rows.size()) * size_t(n), -1);
+    std::vector<int> column(size_t(n), -1);   // a name's place among the row's keys, -1 if absent
+    std::vector<Params::const_iterator> cells;
+    const Params* layout = nullptr;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const Params& row = rows[r];
+        bool same = layout && layout->size() == row.size();
+        for (auto a = row.begin(), b = same ? layout->begin() : row.begin(); same && a != row.end(); ++a, ++b)
+            same = a.key().constData() == b.key().constData() || a.key() == b.key();
+        if (!same) {
+            QStringList keys = row.keys();
+            for (int i = 0; i < n; ++i) column[size_t(i)] = int(keys.indexOf(names[i]));
+            layout = &row;
+        }
+        cells.assign(1, row.begin());
+        for (qsizetype k = 1; k < row.size(); ++k) cells.push_back(std::next(cells.back()));
+        for (int i = 0; i < n; ++i) {
+            const int c = column[size_t(i)];
+            if (c < 0) continue;
+            const qsizetype from = arena.size();
+            bool null = false;
+            if (!appendPgText(cells[size_t(c)].value(), arena, null)) return oneByOne();
+            if (!null) at[size_t(r) * size_t(n) + size_t(i)] = from;
+        }
+    }
+    std::vector<const char*> pointers(at.size());
+    for (size_t i = 0; i < at.size(); ++i) pointers[i] = at[i] < 0 ? nullptr : arena.constData() + at[i];
 
     // The busy sign is painted before the pipeline, never inside it: what a paint runs (a timer's
     // statement) must not reach the connection while it is in a pipeline.

@@ -1,5 +1,6 @@
 #include "platform/db/Params.h"
 #include "platform/db/Db.h"
+#include "platform/db/FixedText.h"
 #include <QHash>
 #include <QLocale>
 #include <cmath>
@@ -27,16 +28,24 @@ QVariant prepareValue(const QVariant& v)
 
 void bindKept(QSqlQuery& q, const Params& params, Placeholders& known)
 {
+    // A name the last call bound and this one does not is bound NULL, as a fresh statement
+    // would have it: the query keeps its values from one call to the next.
+    Placeholders left;
     size_t i = 0;
     for (auto it = params.begin(); it != params.end(); ++it, ++i) {
         if (i == known.size()) known.emplace_back();
         auto& [name, placeholder] = known[i];
         if (name != it.key()) {
+            if (!name.isEmpty()) left.emplace_back(name, placeholder);
             name = it.key();
             placeholder = ':' + name;
         }
         q.bindValue(placeholder, prepareValue(it.value()));
     }
+    for (size_t j = i; j < known.size(); ++j) left.push_back(std::move(known[j]));
+    known.resize(i);
+    for (const auto& [name, placeholder] : left)
+        if (!params.contains(name)) q.bindValue(placeholder, QVariant());
 }
 
 // Per kept statement, for the life of the statement; never destroyed, as kept statements may
@@ -117,6 +126,48 @@ bool pgText(const QVariant& raw, std::optional<QByteArray>& out)
     default:
         return false;
     }
+}
+
+bool appendPgText(const QVariant& raw, QByteArray& arena, bool& null)
+{
+    null = false;
+    // A document's figures and texts without a converted copy of each: the two kinds of nearly
+    // every value its lines send.
+    if (raw.typeId() == qMetaTypeId<Fixed>()) {
+        const Fixed f = raw.value<Fixed>();
+        checkFigure(f);
+        appendFixed(arena, f);
+        arena.append('\0');
+        return true;
+    }
+    if (raw.typeId() == QMetaType::QString) {
+        const QString& t = *static_cast<const QString*>(raw.constData());
+        const qsizetype from = arena.size();
+        arena.resize(from + t.size() + 1);
+        char* out = arena.data() + from;
+        for (const QChar c : t) {
+            if (c.unicode() == 0) return false;
+            if (c.unicode() >= 0x80) {
+                arena.truncate(from);
+                if (t.contains(QChar(0))) return false;
+                arena.append(t.toUtf8());
+                arena.append('\0');
+                return true;
+            }
+            *out++ = char(c.unicode());
+        }
+        *out = '\0';
+        return true;
+    }
+    std::optional<QByteArray> one;
+    if (!pgText(raw, one)) return false;
+    if (!one) {
+        null = true;
+        return true;
+    }
+    arena.append(*one);
+    arena.append('\0');
+    return true;
 }
 
 } // namespace db

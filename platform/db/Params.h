@@ -35,5 +35,8 @@ Numbered numbered(const QString& sql);
 // A bound value as PostgreSQL reads it as text for the parameter's type (checked and converted
 // as for the driver); false for a kind of value sent only through the driver.
 bool pgText(const QVariant& raw, std::optional<QByteArray>& out);
+// The same text added to the end of arena with its closing NUL, many values in one buffer;
+// null tells a NULL value, for which nothing is added.
+bool appendPgText(const QVariant& raw, QByteArray& arena, bool& null);
 
 } // namespace db

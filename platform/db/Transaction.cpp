@@ -179,7 +179,8 @@ void onRollback(std::function<void()> f)
 void lockDatabase(qint64 key)
 {
     if (!inTransaction()) throw DbError(DbError::Other, QStringLiteral("lockDatabase outside a transaction"));
-    if (engine() == Engine::PostgreSQL) exec("select pg_advisory_xact_lock(:k)", {{"k", key}});
+    // Kept: one round trip, where a statement prepared for the call takes three.
+    if (engine() == Engine::PostgreSQL) kept(QStringLiteral("select pg_advisory_xact_lock(:k)")).exec({{"k", key}}).finish();
 }
 
 Stmt affectingRow(Stmt s)

@@ -620,6 +620,37 @@ private slots:
         }
     }
 
+    // Rows need not name the same keys: each row's values go to the statement's names, whatever
+    // the row before named (a key missing binds NULL, a key the statement lacks is left out), and
+    // a text is stored whole wherever its first non-ASCII letter stands.
+    void insertKeyedAllTakesEachRowsOwnNames()
+    {
+        db::execute(schema::expand("create temp table tmix(ord {ID}, n {INT}, v {NUM}, t {TEXT})", db::engine()));
+        const QString insert = QStringLiteral("insert into tmix(n, v, t) values(:n, :v, :t)");
+        const QStringList texts{"G1 规格", "Ab", "规格", "x\u00e9y"};
+        QList<db::Params> params;
+        for (int i = 0; i < 130; ++i) {
+            db::Params p{{"n", i}, {"v", QVariant::fromValue(Fixed::fromString(i % 2 ? "9.99" : "1.5"))}};
+            if (i % 5 != 3) p.insert("t", texts[i % 4]);
+            if (i % 7 == 5) p.insert("unused", "x");
+            if (i % 11 == 4) p.remove("v");
+            params << p;
+        }
+        {
+            db::Transaction t;
+            QCOMPARE(db::insertKeyedAll(insert, "ord", params).size(), 130);
+            t.commit();
+        }
+        for (int i = 0; i < 130; ++i) {
+            db::Rows q = db::exec("select v, t from tmix where n = :n", {{"n", i}});
+            QVERIFY(q.next());
+            QCOMPARE(q.isNull(0), i % 11 == 4);
+            if (i % 11 != 4) QCOMPARE(Fixed::fromVariant(q.value(0)), Fixed::fromString(i % 2 ? "9.99" : "1.5"));
+            QCOMPARE(q.isNull(1), i % 5 == 3);
+            if (i % 5 != 3) QCOMPARE(q.value(1).toString(), texts[i % 4]);
+        }
+    }
+
     // One row refused fails them all and leaves none, whether its figure is refused as it is bound
     // or the server refuses the row in a later round trip than the first; the connection goes on.
     void insertKeyedAllFailsWhole_data()
