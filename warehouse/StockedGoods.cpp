@@ -7,6 +7,11 @@ namespace warehouse {
 
 SqlFragment goodsScope() { return GetDataPower("matlb", "a.xiaolb"); }
 
+namespace {
+// A refused line as the window numbers it (row from 0).
+QString nthLine(int row) { return "第" + QString::number(row + 1) + "行"; }
+}
+
 // The goods' base unit for a warehouse: in the operator's scope and stocked there.
 std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, const SqlFragment& scope)
 {
@@ -44,9 +49,25 @@ std::optional<goodsdoc::Problem> firstRefusedLine(const QList<goodsdoc::GoodsLin
     return std::nullopt;
 }
 
+std::optional<goodsdoc::Problem> firstUnknownGoods(const QList<goodsdoc::GoodsLine>& lines)
+{
+    QStringList codes;
+    for (const goodsdoc::GoodsLine& l : lines)
+        if (l.hasCode()) codes << l.matno.trimmed();
+    codes.removeDuplicates();
+    const QSet<QString> known =
+        db::codesWhere(codes, "EXISTS (SELECT 1 FROM baseMats a WHERE a.Matno = " + db::listCode("v.c0") + ")", {}, true);
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].hasCode() && !known.contains(lines[i].matno.trimmed()))
+            return goodsdoc::Problem{.message = nthLine(i) + QStringLiteral("商品编码不存在,不能保存!"),
+                                     .field = "Matno",
+                                     .row = i};
+    return std::nullopt;
+}
+
 QString lineRefusal(int row, const QString& code, const QString& storeno, const SqlFragment& scope)
 {
-    const QString n = "第" + QString::number(row + 1) + "行";
+    const QString n = nthLine(row);
     db::Params p = scope.params;
     p.insert("code", code.trimmed());
     if (!db::exists("SELECT 1 FROM baseMats a JOIN baseMats_Unit c ON c.matno = a.matno WHERE a.Matno = :code "

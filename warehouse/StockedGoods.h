@@ -18,6 +18,8 @@ QString lineRefusal(int row, const QString& code, const QString& storeno, const 
 // one look-up for all the lines, so that a long document saves as fast as a short one.
 std::optional<goodsdoc::Problem> firstRefusedLine(const QList<goodsdoc::GoodsLine>& lines, const QString& storeno,
                                                   const SqlFragment& scope);
+// The first line (row from 0) whose goods no longer exists, refused as a save refuses it.
+std::optional<goodsdoc::Problem> firstUnknownGoods(const QList<goodsdoc::GoodsLine>& lines);
 // The cost of one base unit in the warehouse's latest stock row.
 std::optional<Fixed> stockCost(const QString& code, const QString& storeno);
 }

@@ -55,7 +55,7 @@ Result adjustStocktake(const StocktakeAdjustment& a, QString* lsh)
     StoreDoc d{.orderdate = a.day, .storeno = a.store.trimmed(), .storename = a.storeName.trimmed(),
                .supNo = "pdtz", .supName = QStringLiteral("盘点调整"), .yslsh = a.stocktakeLsh.trimmed(),
                .state = "1", .man = a.man, .manName = a.manName, .remarks = a.remarks, .zdiscount = a.zdiscount,
-               .lines = a.lines, .anyCategory = true};
+               .lines = a.lines, .fromBooks = true};
     const Result r = saveStoreDoc(StoreDocKind::ProfitLoss, d);
     if (!r.ok()) return r;
     db::kept(QStringLiteral("update Mat_SYmt set state = '1' where lsh = :l")).exec({{"l", d.lsh}}).finish();

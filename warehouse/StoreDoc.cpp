@@ -188,11 +188,12 @@ StockPosting stockOf(StoreDocKind kind)
 }
 
 // A saved line must still be one the warehouse can give or take: pasted and edited lines alike.
-// The lines of a stocktake's adjustment come from the books: the operator's categories do not
-// limit them.
+// The lines of a stocktake's adjustment come from the books, which only documents and counts
+// of existing goods fill: what may have changed since they were read is the goods itself.
 std::optional<Problem> linesStillValid(const StoreDoc& d)
 {
-    return firstRefusedLine(d.lines, d.storeno, d.anyCategory ? SqlFragment() : goodsScope());
+    if (d.fromBooks) return firstUnknownGoods(d.lines);
+    return firstRefusedLine(d.lines, d.storeno, goodsScope());
 }
 
 Engine<StoreDoc> makeEngine(StoreDocKind kind)

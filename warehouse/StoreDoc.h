@@ -38,7 +38,9 @@ struct StoreDoc {
     QDateTime checkdate;
     QList<GoodsLine> lines;
     QList<qint64> removedOrds;      // saved lines removed while editing
-    bool anyCategory = false;       // not stored: a save not limited to the operator's goods categories
+    // Not stored: lines the books gave (a stocktake's adjustment), held only to goods that still
+    // exist; neither the operator's categories nor a stock row in the warehouse limit them.
+    bool fromBooks = false;
 };
 
 // What distinguishes the four.

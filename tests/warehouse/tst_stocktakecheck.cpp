@@ -223,6 +223,34 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from Mat_SYmt").toInt(), 0);
     }
 
+    // Between 差错 and 调整 the books' lines may meet goods changed by others. G2 is only
+    // counted (no audited document names it, so nothing keeps it from being deleted): deleted
+    // since, its line is refused and nothing is written; its stock row gone since is not asked
+    // for, as the count, not the row, gave the line.
+    void adjustmentHoldsItsLinesToGoodsThatStillExist()
+    {
+        workedExampleBooks();
+        doc(Doc::Stocktake, "PD2", QDate(2012, 2, 28), "01", {{"G2", "4", "0"}});
+        db::execute("update Mat_PDmt set mark = '1' where lsh = 'PD2'");
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) values('01','G2',0,2.5,0)");
+        const auto diff = warehouse::stocktakeDifferences("01", QDate(2012, 2, 28), false);
+        QCOMPARE(linesText(diff), (QStringList{"G1 -1.0000 2.3333 -2.3300", "G2 4.0000 2.5000 10.0000"}));
+        const QList<QSqlRecord> goods = db::records("select MatName, xiaolb, unit from BaseMats where Matno = 'G2'");
+        QCOMPARE(goods.size(), 1);
+
+        db::execute("delete from BaseMats where Matno = 'G2'");
+        QCOMPARE(warehouse::adjustStocktake(adjustment(diff)).message, QStringLiteral("第2行商品编码不存在,不能保存!"));
+        QCOMPARE(db::scalar("select count(*) from Mat_SYmt").toInt() + db::scalar("select count(*) from Mat_SYdt").toInt(), 0);
+
+        db::execute("insert into BaseMats(Matno, MatName, xiaolb, unit) values('g2', :n, :c, :u)",
+                    {{"n", goods.first().value(0)}, {"c", goods.first().value(1)}, {"u", goods.first().value(2)}});
+        db::execute("delete from mat_kc where storeno = '01' and matno = 'G2'");
+        const goodsdoc::Result r = warehouse::adjustStocktake(adjustment(diff));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(qrtest::rowsText("select Matno, num, almoney from Mat_SYdt order by Matno"),
+                 (QStringList{"G1|-1.00|-2.33", "G2|4.00|10.00"}));
+    }
+
     // A clerk limited to category A adjusts a warehouse that also holds B's goods: the
     // differences come from the books and are written whole. His own saves still keep to his
     // categories and to the goods the warehouse stocks, and say which it is.
