@@ -1,6 +1,7 @@
 #include "purchasing/PurchaseLookups.h"
 #include "core/Session.h"
 #include "core/powerCK.h"
+#include "families/goodsdoc/DocLookups.h"
 #include "platform/db/RowList.h"
 #include <QSet>
 #include <QSqlRecord>
@@ -171,7 +172,7 @@ std::optional<LineRefusal> firstRefusedLine(Kind k, const PurchaseDoc& d)
     codes.removeDuplicates();
     if (codes.isEmpty()) return std::nullopt;
     const QString code = db::listCode("v.c0");
-    const QSet<QString> known = db::codesWhere(codes, "EXISTS (SELECT 1 FROM baseMats WHERE Matno = " + code + ")", {}, true);
+    const QSet<QString> known = goodsdoc::existingGoods(codes);
     const SqlFragment scope = GetDataPower("matlb", "a.xiaolb");
     QSet<QString> allowed;
     if (!scope.isEmpty()) {

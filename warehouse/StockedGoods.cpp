@@ -1,5 +1,6 @@
 #include "warehouse/StockedGoods.h"
 #include "core/powerCK.h"
+#include "families/goodsdoc/DocLookups.h"
 #include "platform/db/Db.h"
 #include "platform/db/RowList.h"
 
@@ -10,6 +11,15 @@ SqlFragment goodsScope() { return GetDataPower("matlb", "a.xiaolb"); }
 namespace {
 // A refused line as the window numbers it (row from 0).
 QString nthLine(int row) { return "第" + QString::number(row + 1) + "行"; }
+// The lines' goods codes, each once.
+QStringList codesOf(const QList<goodsdoc::GoodsLine>& lines)
+{
+    QStringList codes;
+    for (const goodsdoc::GoodsLine& l : lines)
+        if (l.hasCode()) codes << l.matno.trimmed();
+    codes.removeDuplicates();
+    return codes;
+}
 }
 
 // The goods' base unit for a warehouse: in the operator's scope and stocked there.
@@ -31,10 +41,7 @@ std::optional<QSqlRecord> goodsFor(const QString& code, const QString& storeno, 
 std::optional<goodsdoc::Problem> firstRefusedLine(const QList<goodsdoc::GoodsLine>& lines, const QString& storeno,
                                                   const SqlFragment& scope)
 {
-    QStringList codes;
-    for (const goodsdoc::GoodsLine& l : lines)
-        if (l.hasCode()) codes << l.matno.trimmed();
-    codes.removeDuplicates();
+    const QStringList codes = codesOf(lines);
     db::Params p = scope.params;
     p.insert("store", storeno.trimmed());
     const QSet<QString> found = db::codesWhere(
@@ -51,12 +58,7 @@ std::optional<goodsdoc::Problem> firstRefusedLine(const QList<goodsdoc::GoodsLin
 
 std::optional<goodsdoc::Problem> firstUnknownGoods(const QList<goodsdoc::GoodsLine>& lines)
 {
-    QStringList codes;
-    for (const goodsdoc::GoodsLine& l : lines)
-        if (l.hasCode()) codes << l.matno.trimmed();
-    codes.removeDuplicates();
-    const QSet<QString> known =
-        db::codesWhere(codes, "EXISTS (SELECT 1 FROM baseMats a WHERE a.Matno = " + db::listCode("v.c0") + ")", {}, true);
+    const QSet<QString> known = goodsdoc::existingGoods(codesOf(lines));
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].hasCode() && !known.contains(lines[i].matno.trimmed()))
             return goodsdoc::Problem{.message = nthLine(i) + QStringLiteral("商品编码不存在,不能保存!"),

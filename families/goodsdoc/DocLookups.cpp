@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "core/powerCK.h"
 #include "platform/db/Like.h"
+#include "platform/db/RowList.h"
 #include <QSqlRecord>
 
 namespace goodsdoc {
@@ -56,6 +57,11 @@ QList<GoodsLine> summaryLines(const QString& lineTable, const QString& lsh)
         {{"lsh", lsh.trimmed()}});
     for (const QSqlRecord& r : rows) out << goodsLineOf(r);
     return out;
+}
+
+QSet<QString> existingGoods(const QStringList& codes)
+{
+    return db::codesWhere(codes, "EXISTS (SELECT 1 FROM baseMats WHERE Matno = " + db::listCode("v.c0") + ")", {}, true);
 }
 
 qint64 headOrd(const QString& headTable, const QString& lsh)

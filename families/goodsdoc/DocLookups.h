@@ -1,5 +1,7 @@
 #pragma once
 #include "families/goodsdoc/GoodsLine.h"
+#include <QSet>
+#include <QStringList>
 #include "core/SqlFragment.h"
 
 // What a goods-document window reads besides its document: a scanned text turned into goods,
@@ -25,6 +27,9 @@ SqlFragment makerScope(const QString& frmId);
 // 汇总: lines of the same goods, units, rate, price, discount and remark as one, quantities and
 // amounts summed, without keys; the base quantity is the summed quantity × rate.
 QList<GoodsLine> summaryLines(const QString& lineTable, const QString& lsh);
+
+// Of the codes, those whose goods exist, as given: one statement for all of a document's lines.
+QSet<QString> existingGoods(const QStringList& codes);
 
 // The header's ord of a number, 0 when there is none.
 qint64 headOrd(const QString& headTable, const QString& lsh);
