@@ -143,7 +143,7 @@ QString payableMark(Kind k) { return k == Kind::Receipt ? QStringLiteral("1") : 
 
 QString writePayable(Kind k, const Desk& d, const QString& lsh, const PurchaseDoc& h, const Auditor& a)
 {
-    d.execute("INSERT INTO sup_imoney(lsh, Ys_lsh, sup_no, sup_name, inmoney, yhmoney, salemoney, fyMoney, QK, "
+    d.later("INSERT INTO sup_imoney(lsh, Ys_lsh, sup_no, sup_name, inmoney, yhmoney, salemoney, fyMoney, QK, "
               "pay_no, pay_name, orderdate, man, man_na, mandate, checkman, checkman_na, checkdate, bank, bankcard, "
               "remarks, flag, mark, stype) VALUES (:lsh, :lsh2, :sup, :supna, 0, 0, :sale, 0, 0, '', '', :od, :man, "
               ":manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', :mark, '0')",

@@ -1,6 +1,7 @@
 #include "db/procedures/Stock.h"
 #include "db/procedures/StockPosting.h"
 #include <algorithm>
+#include <optional>
 
 namespace proc::posting {
 namespace {
@@ -21,34 +22,38 @@ int refusingOverflow(F f)
 
 // What follows a posting that passed: its place in the order of audits and its adjustments; after
 // an un-audit, the records of rows no audited document moves any more go.
-void posted(const Runner& run, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
+// The posting's writes held so far go with its audit number, in one round trip on the server.
+void posted(db::Writes& w, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
             const Adjustments& adj)
 {
-    if (sign == t.audit) stampAudit(run, t, lsh);
+    if (sign == t.audit) stampAudit(w, t, lsh);
+    w.send();
+    const Runner& run = w.runner();
     recordAdjustments(run, t, lsh, sign, adj);
     if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), adj.moving);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
-                const QString& table, const QVariant& sllx)
+                const QString& table, const QVariant& sllx, db::Writes* held = nullptr)
 {
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
     const bool undo = t.keepsMoved && sign != t.keepsMoved;
     QMap<Key, Row> rows;
-    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows), sign);
+    Adjustments adj;
+    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj), sign);
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
-    Adjustments adj;
     CarriedOver carriedOver;
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
-    loadTakenBack(run, t, lsh, sign, adj);
     // The lines' record first: the stock rows are the last writes before the commit.
-    const int done = post(run, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
-        if (t.keepsMoved && !undo) recordMoved(run, t, moves, written);
+    std::optional<db::Writes> own;
+    db::Writes& w = held ? *held : own.emplace(run);
+    const int done = post(w, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
+        if (t.keepsMoved && !undo) recordMoved(w, t, moves, written);
     });
-    if (done == 1) posted(run, t, lsh, sign, moves, adj);
+    if (done == 1) posted(w, t, lsh, sign, moves, adj);
     return done;
 }
 
@@ -57,7 +62,8 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
 // exactly that, so the two hold together what they held before. The audit records on each line
 // its share of what moved, signed from the out warehouse to the in warehouse; the un-audit gives
 // back exactly that. Lines audited before amounts were recorded go back at the giver's cost.
-int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)
+int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,
+             db::Writes* held = nullptr)
 {
     const LineTable& t = lineTable("p_matYK_updatekc", "Mat_YKdt");
     const int sign = direction(sllx);
@@ -138,7 +144,9 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     CarriedOver carriedOver;
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     loadTakenBack(run, t, lsh, sign, adj);
-    const int done = post(run, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
+    std::optional<db::Writes> own;
+    db::Writes& writes = held ? *held : own.emplace(run);
+    const int done = post(writes, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
         if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;
@@ -147,9 +155,9 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             const Fixed moved = w->sign.isZero() ? Fixed() : written.value(w->give).moved * w->sign;
             shareOver(it->lines, moved, it->qty, amounts);
         }
-        writeLineAmounts(run, t, amounts);
+        writeLineAmounts(writes, t, amounts);
     });
-    if (done == 1) posted(run, t, lsh, sign, moves, adj);
+    if (done == 1) posted(writes, t, lsh, sign, moves, adj);
     return done;
 }
 
@@ -191,19 +199,22 @@ bool linesRecordMoved(const QString& lineTable)
     return false;
 }
 
-int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
+int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
+                   db::Writes* held)
 {
-    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx); }); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx, held); }); });
 }
 
-int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx)
+int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
+                   db::Writes* held)
 {
-    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx); }); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx, held); }); });
 }
 
-int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx)
+int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,
+                     db::Writes* held)
 {
-    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return transfer(r, lsh, storeno, storeRno, sllx); }); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return transfer(r, lsh, storeno, storeRno, sllx, held); }); });
 }
 
 int p_matKC_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/Writes.h"
 #include "platform/db/Db.h"
 #include <QSqlDatabase>
 #include <QString>
@@ -48,9 +49,14 @@ QStringList stockLineTables(const QString& procedure);
 // un-audit moves back: a save of the lines clears it, so that the next audit records anew.
 bool linesRecordMoved(const QString& lineTable);
 
-int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx);
-int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx);
-int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx);
+// held: the caller's writes still held (db::Writes), sent with the posting's own once it has
+// passed; on a refusal they are left to the caller.
+int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
+                   db::Writes* held = nullptr);
+int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
+                   db::Writes* held = nullptr);
+int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,
+                     db::Writes* held = nullptr);
 
 // The same on a connection of the caller's own, inside the transaction the caller began there.
 int p_matKC_update(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& table,

@@ -25,32 +25,40 @@ void takeBack(QMap<Key, Row>& rows, const Adjustments& adj)
 // (unlsh/untable name the un-audited one, for the reader), whose recorded cost it corrects, and
 // goes with that document's un-audit. Nothing else takes it back: a record's fate is its filer's,
 // so that an audit does what a shop that audited the same documents in the same order would.
+QString takenBackFrom(const QString& lsh, const QString& table, const QString& direction)
+{
+    return QStringLiteral("from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
+                          "where m.srclsh = %1 and m.srctable = %2 and m.sllx = %3")
+        .arg(lsh, table, direction);
+}
+
+void takeBackRecord(Adjustments& adj, const QString& store, const QString& matno, Fixed amount, Fixed price,
+                    const QString& flag, const QString& unlsh)
+{
+    const Key k = keyOf(store.trimmed(), matno.trimmed());
+    adj.takenBack = true;
+    if (amount.isZero()) adj.base[k] = price;
+    if (flag.trimmed() != QLatin1String("1")) return;
+    adj.undone[k] += amount;
+    if (unlsh.trimmed().isEmpty()) adj.undonePrice[k] = price;
+}
+
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj)
 {
     adj.reverse = sign != t.audit;
-    const QString sql = QStringLiteral("select m.storeno, d.Matno, d.almoney, d.price, m.flag, coalesce(m.unlsh, '') "
-                                       "from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh "
-                                       "where m.srclsh = :l and m.srctable = :t and m.sllx = :d");
-    const auto take = [&](const QString& store, const QString& matno, Fixed amount, Fixed price, const QString& flag,
-                          const QString& unlsh) {
-        const Key k = keyOf(store.trimmed(), matno.trimmed());
-        adj.takenBack = true;
-        if (amount.isZero()) adj.base[k] = price;
-        if (flag.trimmed() != QLatin1String("1")) return;
-        adj.undone[k] += amount;
-        if (unlsh.trimmed().isEmpty()) adj.undonePrice[k] = price;
-    };
+    static const QString sql = "select m.storeno, d.Matno, d.almoney, d.price, m.flag, coalesce(m.unlsh, '') "
+        + takenBackFrom(":l", ":t", ":d");
     // An audit that filled rows from empty left a record for each: read without a value each.
     if (db::Stepped::on(run)) {
         db::Stepped q(run, sql);
         q.bind(":l", lsh.trimmed()).bind(":t", QString::fromLatin1(t.name)).bind(":d", qint64(-sign));
-        while (q.next()) take(q.text(0), q.text(1), q.figure(2), q.figure(3), q.text(4), q.text(5));
+        while (q.next()) takeBackRecord(adj, q.text(0), q.text(1), q.figure(2), q.figure(3), q.text(4), q.text(5));
         return;
     }
     db::Rows q = run.exec(sql, {{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}});
     while (q.next())
-        take(q.value(0).toString(), q.value(1).toString(), Fixed::fromVariant(q.value(2)), Fixed::fromVariant(q.value(3)),
-             q.value(4).toString(), q.value(5).toString());
+        takeBackRecord(adj, q.value(0).toString(), q.value(1).toString(), Fixed::fromVariant(q.value(2)),
+                       Fixed::fromVariant(q.value(3)), q.value(4).toString(), q.value(5).toString());
     q.finish();
 }
 
@@ -66,9 +74,9 @@ QString nextAuditNo()
     return sql;
 }
 
-void stampAudit(const Runner& run, const LineTable& t, const QString& lsh)
+void stampAudit(db::Writes& w, const LineTable& t, const QString& lsh)
 {
-    run.execute(madeOnce("stampAudit " + QLatin1String(t.head),
+    w.add(madeOnce("stampAudit " + QLatin1String(t.head),
                          [&] { return QStringLiteral("update %1 set auditno = %2 where lsh = :l").arg(QLatin1String(t.head), nextAuditNo()); }),
                 {{"l", lsh.trimmed()}});
 }

@@ -187,28 +187,45 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
     q.finish();
 }
 
-// The document's moves in one warehouse and their stock rows, locked as lockRows locks them, by
-// one statement: the lines (first column 0) and the rows (1), matched here. SQLite's writer
-// holds the whole database from its BEGIN IMMEDIATE and locks no row: there each line comes
-// with its row.
+// The document's moves in one warehouse and their stock rows, locked as lockRows locks them, and
+// the records its opposite posting filed (loadTakenBack, taken into adj), by one statement: the
+// lines (first column 0), the rows (1) and the records (2), matched here. SQLite's writer holds
+// the whole database from its BEGIN IMMEDIATE and locks no row: there each line comes with its
+// row.
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows)
+                                QMap<Key, Row>& rows, int sign, Adjustments& adj)
 {
-    if (db::engine() == db::Engine::SQLite) return readLinesJoined(run, table, lsh, store, rows);
-    // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney, ord.
+    if (db::engine() == db::Engine::SQLite) {
+        QMap<Key, Move> out = readLinesJoined(run, table, lsh, store, rows);
+        loadTakenBack(run, table, lsh, sign, adj);
+        return out;
+    }
+    adj.reverse = sign != table.audit;
+    // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney,
+    // ord; a record: its goods, amount and price, then its warehouse, flag and unlsh.
     const QString sql = madeOnce("linesLocked " + QLatin1String(table.name) + db::dialect::forUpdate(), [&] {
         const QString taken = table.keepsMoved ? "cbmoney" : "NULL";
-        return "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, " + taken + " from "
-               + QLatin1String(table.name) + " where lsh = :lines union all select 1, matno, num, price, alMoney, ord from k"
+        return "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, " + taken
+               + ", NULL, NULL, NULL from " + QLatin1String(table.name)
+               + " where lsh = :lines union all select 1, matno, num, price, alMoney, ord, NULL, NULL, NULL from k"
+                 " union all select 2, d.Matno, d.almoney, d.price, NULL, NULL, m.storeno, m.flag, coalesce(m.unlsh, '') "
+               + takenBackFrom(":tb", ":tt", ":td")
                // A line's share of what moved depends on its place among its goods item's lines.
                + (table.keepsMoved ? " order by 1, 5" : "");
     });
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    db::Rows q = run.exec(sql, {{"s", s}, {"lines", lsh.trimmed()}, {"lsh", lsh.trimmed()}});
+    db::Rows q = run.exec(sql, {{"s", s}, {"lines", lsh.trimmed()}, {"lsh", lsh.trimmed()}, {"tb", lsh.trimmed()},
+                                {"tt", QString::fromLatin1(table.name)}, {"td", -sign}});
     while (q.next()) {
+        const int kind = q.value(0).toInt();
+        if (kind == 2) {
+            takeBackRecord(adj, q.value(6).toString(), q.value(1).toString(), Fixed::fromVariant(q.value(2)),
+                           Fixed::fromVariant(q.value(3)), q.value(7).toString(), q.value(8).toString());
+            continue;
+        }
         const Key key = keyOf(s, q.value(1).toString().trimmed());
-        if (q.value(0).toInt() != 0) {
+        if (kind == 1) {
             rows.insert(rows.cend(), key, rowOf(q, 2));
             continue;
         }
@@ -303,19 +320,19 @@ bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
 
 // A statement that writes the bound row list :rows. The embedded database takes the list as
 // it stands, without turning it into another encoding first.
-void writeList(const Runner& run, const QString& sql, const QVariant& rows)
+void writeList(db::Writes& w, const QString& sql, const QVariant& rows)
 {
-    if (db::Stepped::on(run)) {
-        db::Stepped(run, sql).bind(":rows", rows.toString()).run();
+    if (db::Stepped::on(w.runner())) {
+        db::Stepped(w.runner(), sql).bind(":rows", rows.toString()).run();
         return;
     }
-    run.exec(sql, {{"rows", rows}}).finish();
+    w.add(sql, {{"rows", rows}});
 }
 
 // The existing rows of a posting as one statement: a row is written once everything of the
 // document has been decided, and held from then on only for the commit. The rows go as one list,
 // matched by their ord as read (they are locked since), so the statement costs what its rows cost.
-void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
+void writeRows(db::Writes& w, const QList<std::pair<Key, Row>>& rows)
 {
     if (rows.isEmpty()) return;
     db::RowListText list(rows.size(), 4);
@@ -328,7 +345,7 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
                "alMoney = cast(v.c3 as numeric) from " + db::rowListTable(":rows", 4)
             + " v where mat_kc.ord = cast(v.c0 as bigint)";
     });
-    writeList(run, sql, list.value());
+    writeList(w, sql, list.value());
 }
 
 // Locks the rows of the warehouses in their order, checks every move, and writes only when all
@@ -339,9 +356,10 @@ void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows)
 // server ends one transaction with an error instead of moving stock twice.
 // rows: the existing rows of the moves, locked. beforeWrite is handed the rows as they will be
 // once every move has passed, before any is written (the lines' record of what moved).
-int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
+int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
          const std::function<void(const QMap<Key, Row>&)>& beforeWrite)
 {
+    const Runner& run = w.runner();
     {
         // Both maps are in the keys' order: the moves without a row are found by walking them.
         QList<const Key*> missing;
@@ -443,11 +461,12 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         if (r.exists) existing << std::pair(*keys[i], r);
         else missing << QStringList{keys[i]->store, keys[i]->matno, r.num.toString(4), r.price.toString(4), r.alMoney.toString(4)};
     }
-    writeRows(run, existing);
+    writeRows(w, existing);
     // The missing rows made by one statement; those another desk made meanwhile come back
-    // unmade and are taken one by one.
+    // unmade and are taken one by one. What is held goes first, in its order.
     QSet<QString> made;
     if (!missing.isEmpty()) {
+        w.send();
         const QString sql = "insert into mat_kc(storeno, matno, num, price, alMoney) select v.c0, v.c1, "
                             "cast(v.c2 as numeric), cast(v.c3 as numeric), cast(v.c4 as numeric) from "
             + db::rowListTable(":rows", 5) + " v where true on conflict (storeno, matno) do nothing returning storeno, matno";
@@ -472,14 +491,14 @@ int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, A
         if (!adj.made[k].isZero() || (!adj.reverse && was.num.isZero() && !fresh.num.isZero())) adj.prior[k] = was.price;
         checkRow(k, fresh);
         checkFigure(k, "库存调整金额", adj.made.value(k), 2);
-        writeRows(run, {std::pair(k, fresh)});
+        writeRows(w, {std::pair(k, fresh)});
     }
     return 1;
 }
 
 // Writes the amounts of lines (by ord) into cbmoney. One statement for the document: this runs
 // on every sale.
-void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts)
+void writeLineAmounts(db::Writes& w, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts)
 {
     if (amounts.isEmpty()) return;
     checkLineAmounts(amounts);
@@ -489,7 +508,7 @@ void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPa
         return QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
             .arg(QLatin1String(table.name), db::rowListTable(":rows", 2));
     });
-    writeList(run, sql, list.value());
+    writeList(w, sql, list.value());
 }
 
 void checkLineAmounts(const QList<QPair<qint64, Fixed>>& amounts)
@@ -514,7 +533,7 @@ void shareOver(const QList<Move::Line>& lines, Fixed amount, Fixed total, QList<
 }
 
 // Records on the lines what the audit moved for their goods item, signed as the lines' sum.
-void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows)
+void recordMoved(db::Writes& w, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows)
 {
     QList<QPair<qint64, Fixed>> amounts;
     for (auto it = moves.begin(); it != moves.end(); ++it) {
@@ -523,7 +542,7 @@ void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move
         const Fixed moved = rows.value(it.key()).moved;
         shareOver(it->lines, total.isNegative() ? -moved : moved, total, amounts);
     }
-    writeLineAmounts(run, table, amounts);
+    writeLineAmounts(w, table, amounts);
 }
 
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)

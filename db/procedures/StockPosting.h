@@ -2,6 +2,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/Stepped.h"
+#include "platform/db/Writes.h"
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -171,7 +172,7 @@ QString lockedRowsSql(const LineTable& table, bool twoStores = false);
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QStringList& stores,
               QMap<Key, Row>& rows);
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows);
+                                QMap<Key, Row>& rows, int sign, Adjustments& adj);
 QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows);
 // A map keyed like a posting's moves walked beside them: from r, the first entry not before k
@@ -191,15 +192,16 @@ T& entryOf(QMap<Key, T>& map, const Key& k)
 }
 bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
 bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
-void writeRows(const Runner& run, const QList<std::pair<Key, Row>>& rows);
-void writeList(const Runner& run, const QString& sql, const QVariant& rows);
-int post(const Runner& run, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
+// The writes go through w: on the server they are sent together once the caller sends w.
+void writeRows(db::Writes& w, const QList<std::pair<Key, Row>>& rows);
+void writeList(db::Writes& w, const QString& sql, const QVariant& rows);
+int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
          const std::function<void(const QMap<Key, Row>&)>& beforeWrite = {});
-void writeLineAmounts(const Runner& run, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts);
+void writeLineAmounts(db::Writes& w, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts);
 // Refuses a line amount its column does not hold, naming it.
 void checkLineAmounts(const QList<QPair<qint64, Fixed>>& amounts);
 void shareOver(const QList<Move::Line>& lines, Fixed amount, Fixed total, QList<QPair<qint64, Fixed>>& out);
-void recordMoved(const Runner& run, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows);
+void recordMoved(db::Writes& w, const LineTable& table, const QMap<Key, Move>& moves, const QMap<Key, Row>& rows);
 QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign);
 
 // Costs: what a move is worth, what a row is worth after it, the price an emptied row keeps.
@@ -241,11 +243,17 @@ std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, co
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj);
+// Where the records a posting takes back are: the FROM of Mat_KCTZdt d and Mat_KCTZmt m, the
+// document, its line table and the opposite direction given as SQL (placeholders).
+QString takenBackFrom(const QString& lsh, const QString& table, const QString& direction);
+// One record read: taken into adj as loadTakenBack takes it.
+void takeBackRecord(Adjustments& adj, const QString& store, const QString& matno, Fixed amount, Fixed price,
+                    const QString& flag, const QString& unlsh);
 // The order of audits: an audit takes the next number on its header (auditno) once all its rows
 // are locked (made ones too), so that of two documents moving a row the later audit holds the
 // larger number. An un-audit leaves it until the next audit takes a new one.
 QString nextAuditNo();
-void stampAudit(const Runner& run, const LineTable& t, const QString& lsh);
+void stampAudit(db::Writes& w, const LineTable& t, const QString& lsh);
 std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                  const QDate& after = {});
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);

@@ -415,11 +415,21 @@ private:
             if (!timed) stamped.at = db::toDateTime(q.value(n + 3));
             q.finish();
             if (closed) return refused(t.lock.refusedAudit.isEmpty() ? lockRefusal(t.lock.kind, false) : t.lock.refusedAudit);
+            // The ledger rows the posting writes are held and go with the stock's writes: a
+            // refusal of either drops them with the rest.
+            db::Writes held(d.on());
+            const Desk dh = d.holding(held);
             if (t.post)
-                if (const QString why = t.post(d, lsh, h, stamped); !why.isEmpty()) return refused(why);
+                if (const QString why = t.post(dh, lsh, h, stamped); !why.isEmpty()) {
+                    held.discard();
+                    return refused(why);
+                }
             if (!t.stock.procedure.isEmpty()
-                && d.stock(t.stock.procedure, t.lineTable, lsh, store, t.stock.auditSign, inStore) != 1)
+                && dh.stock(t.stock.procedure, t.lineTable, lsh, store, t.stock.auditSign, inStore) != 1) {
+                held.discard();
                 return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnAudit};
+            }
+            held.send();
             return {};
         });
     }

@@ -18,14 +18,17 @@ int Desk::stock(const QString& procedure, const QString& lineTable, const QStrin
                 int sllx, const QString& inStoreNo) const
 {
     // The gift documents: storeNo is the site a site document names, '' the central gift store.
-    if (proc::giftStockProcedures().contains(procedure, Qt::CaseInsensitive))
+    if (proc::giftStockProcedures().contains(procedure, Qt::CaseInsensitive)) {
+        if (m_held) m_held->send();
         return proc::giftStock(procedure, {.lsh = lsh, .dept_no = storeNo, .sllx = sllx}, m_on);
+    }
     if (procedure == QLatin1String("p_matYK_updatekc"))
-        return m_on.shared() ? proc::p_matYK_updatekc(lsh, storeNo, inStoreNo, sllx)
+        return m_on.shared() ? proc::p_matYK_updatekc(lsh, storeNo, inStoreNo, sllx, m_held)
                              : proc::p_matYK_updatekc(m_on.connection(), lsh, storeNo, inStoreNo, sllx);
     const bool xs = procedure == QLatin1String("p_matXS_update");
     if (m_on.shared())
-        return xs ? proc::p_matXS_update(lsh, storeNo, lineTable, sllx) : proc::p_matKC_update(lsh, storeNo, lineTable, sllx);
+        return xs ? proc::p_matXS_update(lsh, storeNo, lineTable, sllx, m_held)
+                  : proc::p_matKC_update(lsh, storeNo, lineTable, sllx, m_held);
     const QSqlDatabase c = m_on.connection();
     return xs ? proc::p_matXS_update(c, lsh, storeNo, lineTable, sllx)
               : proc::p_matKC_update(c, lsh, storeNo, lineTable, sllx);
@@ -127,7 +130,7 @@ void writeLedgerSale(const Desk& d, const QString& table, const LedgerSale& r, c
               ":od, :man, :manna, :md, :cm, :cmna, :cd, '', '', :rem, '1', '1', '0', 0)";
     };
     static const QString intoSales = insert("cust_imoney"), intoOnAccount = insert("cust_imoney_Gz");
-    d.execute(table.compare("cust_imoney_Gz", Qt::CaseInsensitive) == 0 ? intoOnAccount : intoSales,
+    d.later(table.compare("cust_imoney_Gz", Qt::CaseInsensitive) == 0 ? intoOnAccount : intoSales,
               {{"lsh", r.lsh},
                {"yslsh", r.lsh},
                {"cust", r.custNo},

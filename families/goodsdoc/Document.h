@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/Writes.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/Once.h"
@@ -94,6 +95,19 @@ public:
     db::Rows exec(const QString& sql, const db::Params& params = {}) const { return m_on.exec(sql, params); }
     int execute(const QString& sql, const db::Params& params = {}) const { return m_on.execute(sql, params); }
     void run(const db::Stmt& s) const { m_on.exec(s.sql, s.params); }
+    // A write whose answer is not read: held in the writes this desk was given (holding()) and
+    // sent with the stock posting's, else run now.
+    void later(const QString& sql, const db::Params& params) const
+    {
+        if (m_held) m_held->add(sql, params);
+        else m_on.execute(sql, params);
+    }
+    Desk holding(db::Writes& w) const
+    {
+        Desk d = *this;
+        d.m_held = &w;
+        return d;
+    }
 
     // The stock procedure over the document's lines (1 in, -1 out; a transfer: -1 from storeNo
     // into inStoreNo, 1 back): 1 when every line moved, -1 when a quantity would fall below zero.
@@ -108,6 +122,7 @@ private:
     static Result underSavepoint(const std::function<Result()>& f);
     db::On m_on;
     bool m_join = false;
+    db::Writes* m_held = nullptr;
 };
 
 // Before a save: a new document (lsh empty) draws its number under numberKey; a stored one must

@@ -5,6 +5,7 @@
 #include "platform/db/NumberText.h"
 #include "platform/db/RowList.h"
 #include "platform/db/Stepped.h"
+#include "platform/db/Writes.h"
 #include "db/schema/Schema.h"
 #include <malloc.h>
 #include <QDir>
@@ -689,6 +690,60 @@ private slots:
         QCOMPARE(db::insertKeyedAll(insert, "ord", params).size(), 150);
         t.commit();
         QCOMPARE(Fixed::fromVariant(db::scalar("select sum(v) from tbad")), Fixed::fromString("1490.01"));
+    }
+
+    // Writes held in a transaction go in their order, each seeing the ones before (an insert, an
+    // update of it, an insert that reads it); on the server nothing of them is there before the
+    // send. One refused (by the server, or a figure refused as it is bound) fails them all and
+    // none stays; the same texts then go through, those prepared before the refusal and those not.
+    void writesGoInTheirOrderAndFailWhole_data()
+    {
+        QTest::addColumn<int>("bad");
+        QTest::addColumn<bool>("figure");
+        QTest::newRow("all sound") << -1 << false;
+        QTest::newRow("the first refused by the server") << 0 << false;
+        QTest::newRow("the last refused by the server") << 2 << false;
+        QTest::newRow("a figure beyond its column") << 0 << true;
+    }
+    void writesGoInTheirOrderAndFailWhole()
+    {
+        QFETCH(int, bad);
+        QFETCH(bool, figure);
+        db::execute(schema::expand("create temp table tw(n {INT} NOT NULL, v {NUM})", db::engine()));
+        const QStringList sql{"insert into tw(n, v) values(:n, :v)", "update tw set v = v + :d where n = :n",
+                              "insert into tw(n, v) select :m, v from tw where n = :n"};
+        const auto params = [&](bool spoiled) {
+            QList<db::Params> p{{{"n", 1}, {"v", QVariant::fromValue(Fixed::fromString("9.99"))}},
+                                {{"n", 1}, {"d", QVariant::fromValue(Fixed::fromString("1.5"))}},
+                                {{"m", 11}, {"n", 1}}};
+            if (spoiled && figure) p[bad]["v"] = QVariant::fromValue(Fixed::fromVariant("100000000000000"));
+            else if (spoiled) p[bad][bad == 0 ? "n" : "m"] = QVariant();
+            return p;
+        };
+        const auto send = [&](bool spoiled) {
+            db::Transaction t;
+            db::Writes w{db::On()};
+            QCOMPARE(w.held(), qrtest::onPostgres());
+            const QList<db::Params> p = params(spoiled);
+            for (int i = 0; i < 3; ++i) w.add(sql[i], p[i]);
+            if (w.held()) QCOMPARE(db::scalar("select count(*) from tw").toInt(), 0);
+            w.send();
+            t.commit();
+        };
+        if (bad >= 0) {
+            std::optional<db::DbError> caught;
+            try {
+                send(true);
+            } catch (const db::DbError& e) {
+                caught = e;
+            }
+            QVERIFY(caught);
+            QCOMPARE(caught->kind() == db::DbError::Figure, figure);
+            QCOMPARE(db::scalar("select count(*) from tw").toInt(), 0);
+        }
+        send(false);
+        QCOMPARE(qrtest::rowsText("select v from tw order by n"), (QStringList{"11.49", "11.49"}));
+        QCOMPARE(db::scalar("select count(*) from tw where n = 11").toInt(), 1);
     }
 
     // The server ended the desk's session: between two transactions, the next one begins on a new
