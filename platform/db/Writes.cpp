@@ -4,6 +4,7 @@
 #include "platform/db/Pipeline.h"
 #include "platform/db/Session.h"
 #include <QHash>
+#include <QSet>
 #include <exception>
 #include <libpq-fe.h>
 #include <vector>
@@ -80,10 +81,12 @@ void Writes::send()
     // The answer of each prepare among the batch's: a prepare that went through is marked even
     // when a statement after it failed (a prepared statement outlives the transaction).
     QHash<qsizetype, Named*> preparing;
+    QSet<const Named*> inBatch;
     std::vector<const char*> values;
     for (qsizetype s = 0; sent && s < batch.size(); ++s) {
         Named& n = *named[s];
-        if (n.preparedIn != g_sessionsEnded && !preparing.values().contains(&n)) {
+        if (n.preparedIn != g_sessionsEnded && !inBatch.contains(&n)) {
+            inBatch.insert(&n);
             sent = PQsendPrepare(conn, n.name.constData(), n.statement.text.constData(), int(n.statement.names.size()), nullptr);
             preparing.insert(answers, &n);
             ++answers;
