@@ -342,8 +342,7 @@ void writeRows(db::Writes& w, const QList<std::pair<Key, Row>>& rows)
     }
     const QString sql = madeOnce("writeRows", [] {
         return "update mat_kc set num = cast(v.c1 as numeric), price = cast(v.c2 as numeric), "
-               "alMoney = cast(v.c3 as numeric) from " + db::rowListTable(":rows", 4)
-            + " v where mat_kc.ord = cast(v.c0 as bigint)";
+               "alMoney = cast(v.c3 as numeric) from " + db::rowListByKey(":rows", 4, "mat_kc.ord");
     });
     writeList(w, sql, list.value());
 }
@@ -505,8 +504,8 @@ void writeLineAmounts(db::Writes& w, const LineTable& table, const QList<QPair<q
     db::RowListText list(amounts.size(), 2);
     for (const auto& [ord, v] : amounts) list.row().integer(ord).figure(v);
     const QString sql = madeOnce("lineAmounts " + QLatin1String(table.name), [&] {
-        return QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from %2 v where %1.ord = cast(v.c0 as bigint)")
-            .arg(QLatin1String(table.name), db::rowListTable(":rows", 2));
+        return QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from ").arg(QLatin1String(table.name))
+            + db::rowListByKey(":rows", 2, QLatin1String(table.name) + ".ord");
     });
     writeList(w, sql, list.value());
 }

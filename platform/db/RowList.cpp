@@ -110,6 +110,15 @@ QString rowListTable(const QString& param, int columns)
     return "(select " + cols.join(", ") + (columns ? ", " : "") + "n from qr_rows(" + param + "))";
 }
 
+QString rowListByKey(const QString& param, int columns, const QString& key)
+{
+    QString sql = rowListTable(param, columns) + " v where " + key + " = cast(v.c0 as bigint)";
+    if (engine() == Engine::PostgreSQL)
+        sql += " and " + key + " = any(array(select cast(e ->> 0 as bigint) from json_array_elements(cast(" + param
+            + " as json)) e))";
+    return sql;
+}
+
 QString listCode(const QString& expr) { return dialect::asCaseless(expr); }
 
 QSet<QString> codesWhere(const QStringList& codes, const QString& condition, QVariantMap params, bool keep)

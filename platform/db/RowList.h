@@ -38,6 +38,12 @@ QVariant valueList(const QStringList& values);
 // and n, the row's place from 0; the caller casts a figure or key where it uses it. 16 columns
 // at most.
 QString rowListTable(const QString& param, int columns);
+// The list's rows each with the row of a table whose whole-number key (a column named with its
+// table, "mat_kc.ord") is the row's first column, for "update … from <this>": the list as table v
+// and the condition. On PostgreSQL the key's index is named outright: a join on the list alone is
+// planned as if the list held a hundred rows, and below some forty thousand rows the table (a
+// shop's stock rows, its sales lines) is then read whole at every call.
+QString rowListByKey(const QString& param, int columns, const QString& key);
 // The table behind rowListTable on every SQLite connection.
 void registerRowList(sqlite3* h);
 // A text of the list compared with a code column as that column compares (without letter case).

@@ -618,6 +618,55 @@ private slots:
         QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
     }
 
+    // A posting finds the rows it writes by their keys, however many rows their tables hold:
+    // 3 000 stock rows and 3 000 lines of other documents beside the two it moves, and no
+    // statement of the posting reads either table whole (the server counts what its scans read
+    // within the transaction). Each posting runs eight times first, so that the server keeps one
+    // plan for its statements, as a desk's session does; the server's counts of the tables are
+    // then brought up to date, as a shop's server keeps them.
+    void postingReadsNoTableWhole_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("sale") << "Mat_Xchudt";
+        QTest::newRow("receipt") << "Mat_RKdt";
+        QTest::newRow("transfer") << "Mat_YKdt";
+    }
+    void postingReadsNoTableWhole()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the server's plans: PostgreSQL round");
+        QFETCH(QString, lines);
+        const bool transfer = lines == "Mat_YKdt";
+        const auto both = [&](const QString& lsh, int sign) {
+            if (transfer) return proc::p_matYK_updatekc(lsh, "01", "02", -sign);
+            return post(lines, lsh, "01", lines == "Mat_RKdt" ? sign : -sign);
+        };
+        setStock("01", "G1", 1000, 2.5);
+        setStock("01", "G2", 1000, 3.3333);
+        for (int i = 0; i < 8; ++i) {
+            const QString lsh = QString("W%1").arg(i);
+            addLines(lines, lsh, {{.matno = "G1", .hsnum = 1.5, .almoney = 9.99}, {.matno = "G2", .hsnum = 1, .almoney = 1}});
+            QCOMPARE(both(lsh, 1), 1);
+            QCOMPARE(both(lsh, -1), 1);
+        }
+        db::execute("insert into mat_kc(storeno, matno, num, price, alMoney) select '01', 'X' || g, 1, 1, 1 "
+                    "from generate_series(1, 3000) g");
+        db::execute("insert into " + lines + "(lsh, Matno, hsnum, num, almoney) select 'OTHER', 'X' || g, 1, 1, 1 "
+                    "from generate_series(1, 3000) g");
+        // Counted as a shop's server counts its tables: the plans are made again from the counts.
+        db::execute("analyze mat_kc, " + lines);
+        addLines(lines, "Y1", {{.matno = "G1", .hsnum = 1.5, .almoney = 9.99}, {.matno = "G2", .hsnum = 1, .almoney = 1}});
+        for (const int sign : {1, -1}) {
+            db::Transaction t;
+            QCOMPARE(both("Y1", sign), 1);
+            for (const QString& table : {QStringLiteral("mat_kc"), lines})
+                QVERIFY2(db::scalar("select pg_stat_get_xact_tuples_returned(cast(:t as regclass))", {{"t", table.toLower()}})
+                                 .toInt()
+                             < 100,
+                         qPrintable(table));
+            t.commit();
+        }
+    }
+
     // Cash desks on one server: sales of the same goods from several connections at once, with
     // receipts of a new item coming in meanwhile. Stock never goes below zero, every applied
     // document is in the final quantities, and no desk fails on a lock.
