@@ -292,7 +292,9 @@ public:
                 range.places = 4;
                 range.placesKnown = false;
             }
-            const Verdict v = verdict(read(n.text), range);
+            Verdict v = verdict(read(n.text), range);
+            // A box that takes no minus may refuse one at the paste already, "-0" too.
+            if (m_box.noMinus && t.contains(u'-') && v == Verdict::Take) v = Verdict::Either;
             if (refused) return v == Verdict::Take && !t.isEmpty() && n.text.size() <= m_box.maxLength
                                  ? "a paste of \"" + clip + "\" making \"" + n.text + "\" refused"
                                  : QString();
