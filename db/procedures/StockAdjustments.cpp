@@ -37,17 +37,18 @@ void takeBackRecord(Adjustments& adj, const QString& store, const QString& matno
 {
     const Key k = keyOf(store.trimmed(), matno.trimmed());
     adj.takenBack = true;
-    if (amount.isZero()) adj.base[k] = price;
+    if (amount.isZero()) entryOf(adj.base, k) = price;
     if (flag.trimmed() != QLatin1String("1")) return;
-    adj.undone[k] += amount;
-    if (unlsh.trimmed().isEmpty()) adj.undonePrice[k] = price;
+    entryOf(adj.undone, k) += amount;
+    if (unlsh.trimmed().isEmpty()) entryOf(adj.undonePrice, k) = price;
 }
 
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj)
 {
     adj.reverse = sign != t.audit;
+    // In the rows' order, so that each is taken behind the last.
     static const QString sql = "select m.storeno, d.Matno, d.almoney, d.price, m.flag, coalesce(m.unlsh, '') "
-        + takenBackFrom(":l", ":t", ":d");
+        + takenBackFrom(":l", ":t", ":d") + " order by m.storeno, d.Matno";
     // An audit that filled rows from empty left a record for each: read without a value each.
     if (db::Stepped::on(run)) {
         db::Stepped q(run, sql);

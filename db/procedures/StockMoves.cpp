@@ -318,15 +318,20 @@ bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
     return true;
 }
 
-// A statement that writes the bound row list :rows. The embedded database takes the list as
-// it stands, without turning it into another encoding first.
-void writeList(db::Writes& w, const QString& sql, const QVariant& rows)
+// A statement that writes the bound row list :rows, its rows put into the list by fill: the
+// embedded database takes them as values, with no text written and read again between.
+template <class Fill>
+void writeList(db::Writes& w, const QString& sql, qsizetype rows, int columns, Fill fill)
 {
     if (db::Stepped::on(w.runner())) {
-        db::Stepped(w.runner(), sql).bind(":rows", rows.toString()).run();
+        db::RowListValues list(rows, columns);
+        fill(list);
+        db::Stepped(w.runner(), sql).bind(":rows", list).run();
         return;
     }
-    w.add(sql, {{"rows", rows}});
+    db::RowListText list(rows, columns);
+    fill(list);
+    w.add(sql, {{"rows", list.value()}});
 }
 
 // The existing rows of a posting as one statement: a row is written once everything of the
@@ -335,16 +340,15 @@ void writeList(db::Writes& w, const QString& sql, const QVariant& rows)
 void writeRows(db::Writes& w, const QList<std::pair<Key, Row>>& rows)
 {
     if (rows.isEmpty()) return;
-    db::RowListText list(rows.size(), 4);
-    for (const auto& [k, r] : rows) {
+    for (const auto& [k, r] : rows)
         if (r.id <= 0) throw db::DbError(db::DbError::Other, QStringLiteral("库存行丢失: ") + k.matno);
-        list.row().integer(r.id).figure(r.num).figure(r.price).figure(r.alMoney);
-    }
     const QString sql = madeOnce("writeRows", [] {
         return "update mat_kc set num = cast(v.c1 as numeric), price = cast(v.c2 as numeric), "
                "alMoney = cast(v.c3 as numeric) from " + db::rowListByKey(":rows", 4, "mat_kc.ord");
     });
-    writeList(w, sql, list.value());
+    writeList(w, sql, rows.size(), 4, [&](auto& list) {
+        for (const auto& [k, r] : rows) list.row().integer(r.id).figure(r.num).figure(r.price).figure(r.alMoney);
+    });
 }
 
 // Locks the rows of the warehouses in their order, checks every move, and writes only when all
@@ -501,13 +505,13 @@ void writeLineAmounts(db::Writes& w, const LineTable& table, const QList<QPair<q
 {
     if (amounts.isEmpty()) return;
     checkLineAmounts(amounts);
-    db::RowListText list(amounts.size(), 2);
-    for (const auto& [ord, v] : amounts) list.row().integer(ord).figure(v);
     const QString sql = madeOnce("lineAmounts " + QLatin1String(table.name), [&] {
         return QStringLiteral("update %1 set cbmoney = cast(v.c1 as numeric) from ").arg(QLatin1String(table.name))
             + db::rowListByKey(":rows", 2, QLatin1String(table.name) + ".ord");
     });
-    writeList(w, sql, list.value());
+    writeList(w, sql, amounts.size(), 2, [&](auto& list) {
+        for (const auto& [ord, v] : amounts) list.row().integer(ord).figure(v);
+    });
 }
 
 void checkLineAmounts(const QList<QPair<qint64, Fixed>>& amounts)

@@ -194,7 +194,6 @@ bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
 bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
 // The writes go through w: on the server they are sent together once the caller sends w.
 void writeRows(db::Writes& w, const QList<std::pair<Key, Row>>& rows);
-void writeList(db::Writes& w, const QString& sql, const QVariant& rows);
 int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
          const std::function<void(const QMap<Key, Row>&)>& beforeWrite = {});
 void writeLineAmounts(db::Writes& w, const LineTable& table, const QList<QPair<qint64, Fixed>>& amounts);

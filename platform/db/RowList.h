@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Many rows handed to one statement as one bound value, so that a document's lines are written,
 // read or matched by a statement for the document rather than one per line.
@@ -30,6 +32,25 @@ public:
 private:
     QString m_out;
     bool m_rowOpen = false, m_valueAfter = false;
+};
+// The same rows as values SQLite reads as they are, for a statement a Stepped runs (bound by
+// Stepped::bind): no text written and read again between. A figure is its nearest double, as
+// the text list's figure reads; held by the caller until the statement has run.
+struct RowListData;
+class RowListValues {
+public:
+    explicit RowListValues(qsizetype rows = 0, int columns = 0);
+    ~RowListValues();
+    RowListValues(const RowListValues&) = delete;
+    RowListValues& operator=(const RowListValues&) = delete;
+    RowListValues& row();
+    RowListValues& figure(Fixed value);
+    RowListValues& integer(qint64 value);
+    // Bound to parameter i of the statement, as qr_rows takes it.
+    int bindTo(sqlite3_stmt* statement, int i) const;
+
+private:
+    std::unique_ptr<RowListData> m_d;
 };
 // Texts as one bound value, a flat list: on SQLite json_each(param) gives each as its value.
 QVariant valueList(const QStringList& values);

@@ -12,11 +12,11 @@
 // json_extract per column reads each row's text again for every column it takes: for a posting's
 // rows of four figures that was a third of the statement.
 namespace db {
-namespace {
+namespace rowlist {
 
 constexpr int kColumns = 16;   // c0 … c15; then n, then the hidden list
 
-// One value of a row: its kind, a number as read, a text as where its bytes lie in the cursor's
+// One value of a row: its kind, a number as read, a text as where its bytes lie in the list's
 // buffer.
 struct Value {
     enum Kind : unsigned char { Null, Text, Integer, Real } kind = Null;
@@ -25,19 +25,34 @@ struct Value {
     double real = 0;
 };
 
-struct RowsCursor {
-    sqlite3_vtab_cursor base{};
+}
+using rowlist::kColumns;
+using rowlist::Value;
+
+// The rows of a list: read from its text, or made by RowListValues.
+struct RowListData {
     std::string bytes;              // every text, unescaped, end to end
     std::vector<Value> values;      // every row's values, end to end
     std::vector<size_t> rows;       // where each row's values begin
-    size_t row = 0;
     size_t width(size_t r) const { return (r + 1 < rows.size() ? rows[r + 1] : values.size()) - rows[r]; }
+};
+
+namespace {
+
+// What a list of values is bound as: a pointer of this kind, never a text.
+constexpr const char* kValuesPointer = "qr_rows values";
+
+struct RowsCursor {
+    sqlite3_vtab_cursor base{};
+    RowListData own;                // the rows of a text list, read by this cursor
+    const RowListData* data = &own;
+    size_t row = 0;
 };
 
 // Our own lists hold strings alone; numbers, null and booleans are read as json_each reads them.
 class RowsParser {
 public:
-    RowsParser(const char* p, const char* end, RowsCursor& c) : m_p(p), m_end(end), m_c(c) {}
+    RowsParser(const char* p, const char* end, RowListData& c) : m_p(p), m_end(end), m_c(c) {}
     bool list()
     {
         skip();
@@ -230,7 +245,7 @@ private:
 
     const char* m_p;
     const char* m_end;
-    RowsCursor& m_c;
+    RowListData& m_c;
 };
 
 int vtConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**)
@@ -288,17 +303,23 @@ int vtClose(sqlite3_vtab_cursor* base)
 int vtFilter(sqlite3_vtab_cursor* base, int, const char*, int argc, sqlite3_value** argv)
 {
     auto* c = reinterpret_cast<RowsCursor*>(base);
-    c->bytes.clear();
-    c->values.clear();
-    c->rows.clear();
+    c->own.bytes.clear();
+    c->own.values.clear();
+    c->own.rows.clear();
+    c->data = &c->own;
     c->row = 0;
-    if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return SQLITE_OK;
+    if (argc < 1) return SQLITE_OK;
+    if (const void* given = sqlite3_value_pointer(argv[0], kValuesPointer)) {
+        c->data = static_cast<const RowListData*>(given);
+        return SQLITE_OK;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return SQLITE_OK;
     try {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         const int n = sqlite3_value_bytes(argv[0]);
         if (!p) return SQLITE_NOMEM;
-        c->bytes.reserve(size_t(n));
-        if (!RowsParser(p, p + n, *c).list()) {
+        c->own.bytes.reserve(size_t(n));
+        if (!RowsParser(p, p + n, c->own).list()) {
             sqlite3_free(base->pVtab->zErrMsg);
             base->pVtab->zErrMsg = sqlite3_mprintf("qr_rows: not a list of rows");
             return SQLITE_ERROR;
@@ -318,7 +339,7 @@ int vtNext(sqlite3_vtab_cursor* base)
 int vtEof(sqlite3_vtab_cursor* base)
 {
     const auto* c = reinterpret_cast<RowsCursor*>(base);
-    return c->row >= c->rows.size();
+    return c->row >= c->data->rows.size();
 }
 
 int vtColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i)
@@ -328,14 +349,15 @@ int vtColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i)
         sqlite3_result_int64(ctx, sqlite3_int64(c->row));
         return SQLITE_OK;
     }
-    if (i > kColumns || size_t(i) >= c->width(c->row)) {
+    const RowListData& d = *c->data;
+    if (i > kColumns || size_t(i) >= d.width(c->row)) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const Value& v = c->values[c->rows[c->row] + size_t(i)];
+    const Value& v = d.values[d.rows[c->row] + size_t(i)];
     switch (v.kind) {
     case Value::Null: sqlite3_result_null(ctx); break;
-    case Value::Text: sqlite3_result_text(ctx, c->bytes.data() + v.at, int(v.size), SQLITE_TRANSIENT); break;
+    case Value::Text: sqlite3_result_text(ctx, d.bytes.data() + v.at, int(v.size), SQLITE_TRANSIENT); break;
     case Value::Integer: sqlite3_result_int64(ctx, v.integer); break;
     case Value::Real: sqlite3_result_double(ctx, v.real); break;
     }
@@ -367,5 +389,36 @@ const sqlite3_module kModule = {
 } // namespace
 
 void registerRowList(sqlite3* h) { sqlite3_create_module_v2(h, "qr_rows", &kModule, nullptr, nullptr); }
+
+RowListValues::RowListValues(qsizetype rows, int columns) : m_d(std::make_unique<RowListData>())
+{
+    m_d->rows.reserve(size_t(rows));
+    m_d->values.reserve(size_t(rows) * size_t(columns));
+}
+
+RowListValues::~RowListValues() = default;
+
+RowListValues& RowListValues::row()
+{
+    m_d->rows.push_back(m_d->values.size());
+    return *this;
+}
+
+RowListValues& RowListValues::figure(Fixed value)
+{
+    m_d->values.push_back(Value{.kind = Value::Real, .real = nearestDouble(value)});
+    return *this;
+}
+
+RowListValues& RowListValues::integer(qint64 value)
+{
+    m_d->values.push_back(Value{.kind = Value::Integer, .integer = value});
+    return *this;
+}
+
+int RowListValues::bindTo(sqlite3_stmt* statement, int i) const
+{
+    return sqlite3_bind_pointer(statement, i, m_d.get(), kValuesPointer, nullptr);
+}
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "platform/db/Stepped.h"
 #include "platform/db/Errors.h"
+#include "platform/db/RowList.h"
 #include "platform/db/Session.h"
 #include "platform/db/Values.h"
 #include <QHash>
@@ -99,6 +100,12 @@ Stepped& Stepped::bind(int i, const QString& v)
 Stepped& Stepped::bind(int i, qint64 v)
 {
     if (sqlite3_bind_int64(m_stmt, i, v) != SQLITE_OK) fail(sqlite3_extended_errcode(m_db));
+    return *this;
+}
+
+Stepped& Stepped::bind(const char* name, const RowListValues& rows)
+{
+    if (rows.bindTo(m_stmt, index(name)) != SQLITE_OK) fail(sqlite3_extended_errcode(m_db));
     return *this;
 }
 

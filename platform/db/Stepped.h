@@ -9,6 +9,8 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class RowListValues;
+
 // A statement stepped on SQLite's own handle of a connection, its values bound and read by
 // position (or bound by name) without a QVariant and a cached row each: for the postings, which
 // read and write hundreds of rows a document. SQLite only: on(run) says whether it is. Errors
@@ -28,6 +30,8 @@ public:
     Stepped& bind(int i, Fixed v);
     Stepped& bind(const char* name, const QString& v) { return bind(index(name), v); }
     Stepped& bind(const char* name, qint64 v) { return bind(index(name), v); }
+    // A list of rows for qr_rows, held by the caller until the statement has run.
+    Stepped& bind(const char* name, const RowListValues& rows);
     // One step: true with a row to read.
     bool next();
     // Steps to the end and makes the statement ready for the next values. The statement counts

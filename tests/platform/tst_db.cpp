@@ -1135,6 +1135,45 @@ private slots:
         QCOMPARE(read(db::rowListTable(":rows", 3)), byJson);
     }
 
+    // A list of values bound to a stepped statement reads as the same list written as text:
+    // each key and each figure as a statement takes it (cast as a number), in its row and place,
+    // through a subquery as the postings' writes read it.
+    void rowListValuesReadAsTheirText()
+    {
+        if (qrtest::onPostgres()) QSKIP("bound as values on the embedded database alone");
+        const QList<std::pair<qint64, QList<Fixed>>> rows{
+            {1, {Fixed::fromString("9.99"), Fixed::fromString("-0.5")}},
+            {12345678901, {Fixed::fromString("3.3333"), Fixed()}},
+            {-5, {Fixed(12), Fixed::fromString("-2857.1428")}},
+            {7, {Fixed::fromString("99999999999.9999"), Fixed::fromString("0.0003")}},
+            {8, {Fixed::fromString("-0.01"), Fixed::fromString("1234567.8901")}}};
+        db::RowListText text(rows.size(), 3);
+        db::RowListValues values(rows.size(), 3);
+        for (const auto& [key, figures] : rows) {
+            text.row().integer(key);
+            values.row().integer(key);
+            for (const Fixed f : figures) {
+                text.figure(f);
+                values.figure(f);
+            }
+        }
+        const QString sql = "select quote(cast(c0 as numeric)), quote(cast(c1 as numeric)), quote(cast(c2 as numeric)), "
+                            "n from " + db::rowListTable(":rows", 3) + " v order by n";
+        const auto read = [&](db::Stepped& q) {
+            QStringList out;
+            while (q.next()) out << q.text(0) + "|" + q.text(1) + "|" + q.text(2) + "|" + q.text(3);
+            return out;
+        };
+        const QString written = text.value().toString();
+        db::Stepped byText(db::On(), sql);
+        byText.bind(":rows", written);
+        const QStringList expected = read(byText);
+        QCOMPARE(expected.size(), rows.size());
+        db::Stepped byValues(db::On(), sql);
+        byValues.bind(":rows", values);
+        QCOMPARE(read(byValues), expected);
+    }
+
     // A statement stepped on the embedded database's own handle reads a figure as the driver's
     // value read through Fixed does, binds one as every figure is bound, and is refused in the
     // words and kind of every statement.
