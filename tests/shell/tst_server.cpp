@@ -2143,6 +2143,37 @@ private slots:
         }
     }
 
+    // --server-cert names the certificate the logins check the server against: the server's
+    // own is taken and noted; another is refused before any password goes, and nothing is
+    // written.
+    void namedCertificateIsTheOneChecked()
+    {
+        if (!qrtest::onPostgres() || !qEnvironmentVariableIsSet("QR_PG_CTL")) QSKIP("needs a PostgreSQL it can start");
+        if (QStandardPaths::findExecutable("openssl").isEmpty()) QSKIP("needs openssl to make certificates");
+        TlsServer server(freePort());
+        QVERIFY2(server.start().isEmpty(), "cannot start a server with TLS");
+        const QString at = "127.0.0.1:" + QString::number(server.port());
+        const QString other = newDesk();
+        const Run refused = run(other, {"--join-server", "--server-cert", server.certificate("b"), at, "postgres", "postgres"},
+                                childEnvironment("any"));
+        QVERIFY(refused.finished);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("出示的证书与本机 " + other + "/server.pem 中记下的不符"), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(other + "/data.dat"));
+        QVERIFY(!QFile::exists(other + "/server.pem"));
+
+        const QString desk = newDesk();
+        const Run taken = run(desk, {"--init-server", "--server-cert", server.certificate("a"), at, "qr_named", "postgres"},
+                              childEnvironment("any"));
+        QVERIFY2(taken.finished && taken.exitCode == 0, qPrintable(taken.err + taken.out));
+        QVERIFY2(taken.out.contains("用文件 " + server.certificate("a") + " 中的证书核对的登录成功"), qPrintable(taken.out));
+        db::ConnSettings s;
+        QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.sslMode, QString("verify-ca"));
+        const Run started = run(desk, {"--check-start"}, childEnvironment());
+        QVERIFY2(started.finished && started.exitCode == 0, qPrintable(started.err));
+    }
+
     // A machine in the server's place that answers the request for TLS with 'S', shows a
     // certificate of its own and asks for the password in clear gets no password: not from
     // either set-up command, which says the certificate's fingerprint before any login, nor from
