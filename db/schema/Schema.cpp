@@ -745,7 +745,10 @@ QList<Migration> migrations()
         // indexes; a database from before 9 never had it.
         {.number = 23, .statements = {"DROP TABLE IF EXISTS Mat_KCundo"}},
         {.number = 24, .statements = {}},   // the records a row may hold unmoved, by warehouse (made before the migrations)
-        {.number = 25, .statements = {}},   // PostgreSQL: an answer judged as it comes, the operator a session proved
+        {.number = 25,   // a settlement method is cash by its mark, no longer by its spelling
+         .statements = {"update baseJies set IsCash = '1' where trim(CodeName) = '现金'"},
+         .columns = {{.table = "baseJies", .column = "IsCash", .type = "{TEXT} NOT NULL DEFAULT '0'"}}},
+        {.number = 26, .statements = {}},   // PostgreSQL: an answer judged as it comes, the operator a session proved
     };
 }
 
