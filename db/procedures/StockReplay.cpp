@@ -30,13 +30,16 @@ QString count(Fixed f)
 bool isTransfer(const LineTable& t) { return QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc"); }
 
 // The line tables once each (the sales notes' serves two documents).
-QList<const LineTable*> postingTables()
+const QList<const LineTable*>& postingTables()
 {
-    QList<const LineTable*> out;
-    for (const LineTable& t : kLineTables)
-        if (std::none_of(out.cbegin(), out.cend(), [&](const LineTable* o) { return QLatin1String(o->name) == QLatin1String(t.name); }))
-            out << &t;
-    return out;
+    static const QList<const LineTable*> tables = [] {
+        QList<const LineTable*> out;
+        for (const LineTable& t : kLineTables)
+            if (std::none_of(out.cbegin(), out.cend(), [&](const LineTable* o) { return QLatin1String(o->name) == QLatin1String(t.name); }))
+                out << &t;
+        return out;
+    }();
+    return tables;
 }
 
 // One audited document's lines of one goods item.
@@ -135,11 +138,15 @@ void readPostings(const Runner& run, const QList<Key>& rows, const QString& numb
         const bool transfer = isTransfer(*t);
         for (const QString& side : transfer && !everyRow ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"}) {
             const KeysMatch k = everyRow ? KeysMatch{} : keysMatch(rows, side, "d.Matno", QStringLiteral("rk%1").arg(n++), p);
+            // The headers audited in the span first, through their audit number's index, then their
+            // lines: a row's lines of every earlier document are never read. SQLite takes the tables
+            // in the order written only when told.
             arms << QStringLiteral("select '%1' t, h.lsh, coalesce(h.auditno, 0), h.orderdate, h.storeno, %2, d.Matno, "
-                                   "d.ord, d.hsnum, d.almoney, %3 from %4 d join %5 h on h.lsh = d.lsh")
+                                   "d.ord, d.hsnum, d.almoney, %3 from %5 h %6 %4 d on h.lsh = d.lsh")
                             .arg(QLatin1String(t->name), transfer ? QStringLiteral("h.storeRno") : QStringLiteral("''"),
                                  t->keepsMoved ? QStringLiteral("d.cbmoney") : QStringLiteral("cast(NULL as numeric)"),
-                                 QLatin1String(t->name), QLatin1String(t->head))
+                                 QLatin1String(t->name), QLatin1String(t->head),
+                                 db::engine() == db::Engine::SQLite ? QStringLiteral("cross join") : QStringLiteral("join"))
                         + k.join + " where h.flag = '1' and " + numbered + (after.isValid() ? " and h.orderdate > :after" : "")
                         + (k.where.isEmpty() ? QString() : " and " + k.where);
         }
@@ -147,12 +154,20 @@ void readPostings(const Runner& run, const QList<Key>& rows, const QString& numb
     if (after.isValid()) p.insert("after", db::dateText(after));
     db::Rows q = run.exec(arms.join(" union all "), p);
     // A transfer's line comes once per side asked, and again when the other side is asked later.
+    QSet<QString> known;   // the lines read already, by table and key
+    for (const Posting& ps : std::as_const(out))
+        for (const Move::Line& l : ps.lines) known << QLatin1String(ps.table->name) + QString::number(l.ord);
     while (q.next()) {
         const QString table = q.value(0).toString();
         const qint64 ord = q.value(7).toLongLong();
+        if (known.contains(table + QString::number(ord))) continue;
+        known << table + QString::number(ord);
         const LineTable* t = nullptr;
         for (const LineTable* each : postingTables())
-            if (table == QLatin1String(each->name)) t = each;
+            if (table == QLatin1String(each->name)) {
+                t = each;
+                break;
+            }
         const QString lsh = q.value(1).toString().trimmed(), matno = q.value(6).toString().trimmed();
         Posting& ps = out[table + u'\x1f' + lsh + u'\x1f' + matno.toCaseFolded()];
         if (!ps.table) {
@@ -164,7 +179,6 @@ void readPostings(const Runner& run, const QList<Key>& rows, const QString& numb
             ps.storeR = q.value(5).toString().trimmed();
             ps.matno = matno;
         }
-        if (std::any_of(ps.lines.cbegin(), ps.lines.cend(), [&](const Move::Line& l) { return l.ord == ord; })) continue;
         const QVariant cb = q.value(10);
         ps.lines << Move::Line{.ord = ord, .hsnum = Fixed::fromVariant(q.value(8)),
                                .taken = cb.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(cb))};
@@ -366,24 +380,36 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     // The rows to post again: the document's, and those a later transfer takes from them.
     QMap<Key, Row> rows = lockRowsOf(run, mine.keys());
     QList<Key> touched = mine.keys();
+    QSet<QString> isTouched;   // folded keys
+    for (const Key& k : touched) isTouched << k.folded;
     QMap<QString, Posting> later;
+    // Each later posting's steps, made once (a posting stays where the map put it).
+    QHash<const Posting*, QList<Step>> stepsOfLater;
+    const auto laterSteps = [&](const Posting& p) -> const QList<Step>& {
+        auto it = stepsOfLater.find(&p);
+        if (it == stepsOfLater.end()) it = stepsOfLater.insert(&p, stepsOf(p));
+        return *it;
+    };
     const db::Params after{{"no", no}};
     QList<Key> ask = touched;
     while (!ask.isEmpty()) {
         readPostings(run, ask, "h.auditno > :no", after, {}, later);
         ask.clear();
+        QSet<QString> asked;
         for (const Posting& p : later)
-            for (const Step& s : stepsOf(p))
-                if (s.giver && std::none_of(touched.cbegin(), touched.cend(), [&](const Key& k) { return k.folded == s.row.folded; })
-                    && std::any_of(touched.cbegin(), touched.cend(), [&](const Key& k) { return k.folded == s.giver->folded; })
-                    && std::none_of(ask.cbegin(), ask.cend(), [&](const Key& k) { return k.folded == s.row.folded; }))
+            for (const Step& s : laterSteps(p))
+                if (s.giver && !isTouched.contains(s.row.folded) && isTouched.contains(s.giver->folded)
+                    && !asked.contains(s.row.folded)) {
+                    asked << s.row.folded;
                     ask << s.row;
+                }
         if (!ask.isEmpty()) {
             rows.insert(lockRowsOf(run, ask));
             touched << ask;
+            isTouched += asked;
         }
     }
-    const auto inTouched = [&](const Key& k) { return std::any_of(touched.cbegin(), touched.cend(), [&](const Key& o) { return o.folded == k.folded; }); };
+    const auto inTouched = [&](const Key& k) { return isTouched.contains(k.folded); };
     QList<const Posting*> order;
     for (const Posting& p : later)
         if (!(p.table == &t && p.lsh == lsh)) order << &p;
@@ -392,7 +418,7 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     QHash<QString, QList<Step>> laterOn;
     QList<Step> replay;
     for (const Posting* p : order)
-        for (const Step& s : stepsOf(*p))
+        for (const Step& s : laterSteps(*p))
             if (inTouched(s.row)) {
                 laterOn[s.row.folded] << s;
                 replay << s;
