@@ -126,18 +126,26 @@ QList<Step> stepsOf(const Posting& p)
 
 // Every audited document's lines on the rows, of documents whose audit number passes `numbered`
 // (a condition on h), dated after `after` when it is valid. Keyed by document and goods.
-// Without rows, every row's.
+// Without rows, every row's. The rows of one document's lines in its warehouses (ofLines: its
+// line table; the warehouses :os and :os2, the document :ol) are matched through those lines
+// rather than a list of keys.
 void readPostings(const Runner& run, const QList<Key>& rows, const QString& numbered, const db::Params& given,
-                  const QDate& after, QMap<QString, Posting>& out, bool everyRow = false)
+                  const QDate& after, QMap<QString, Posting>& out, bool everyRow = false, const QString& ofLines = {})
 {
     if (rows.isEmpty() && !everyRow) return;
     db::Params p = given;
     QStringList arms;
     int n = 0;
+    const bool server = db::engine() == db::Engine::PostgreSQL;
     for (const LineTable* t : postingTables()) {
         const bool transfer = isTransfer(*t);
         for (const QString& side : transfer && !everyRow ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"}) {
-            const KeysMatch k = everyRow ? KeysMatch{} : keysMatch(rows, side, "d.Matno", QStringLiteral("rk%1").arg(n++), p);
+            KeysMatch k;
+            if (!ofLines.isEmpty())
+                k.where = side + " in (:os, :os2) and d.Matno " + (server ? "= any(array(" : "in (") + "select Matno from "
+                    + ofLines + " where lsh = :ol" + (server ? "))" : ")");
+            else if (!everyRow)
+                k = keysMatch(rows, side, "d.Matno", QStringLiteral("rk%1").arg(n++), p);
             // The headers audited in the span first, through their audit number's index, then their
             // lines: a row's lines of every earlier document are never read. SQLite takes the tables
             // in the order written only when told.
@@ -378,7 +386,16 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     if (mine.isEmpty()) return 1;
 
     // The rows to post again: the document's, and those a later transfer takes from them.
-    QMap<Key, Row> rows = lockRowsOf(run, mine.keys());
+    // The server locks the document's rows by one statement, through its lines, as its audit does.
+    QMap<Key, Row> rows;
+    if (db::engine() == db::Engine::PostgreSQL) {
+        QStringList stores{store};
+        if (!storeR.isEmpty() && storeR.compare(store, Qt::CaseInsensitive) != 0) stores << storeR;
+        std::sort(stores.begin(), stores.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        lockRows(run, t, lsh, stores, rows);
+    } else {
+        rows = lockRowsOf(run, mine.keys());
+    }
     QList<Key> touched = mine.keys();
     QSet<QString> isTouched;   // folded keys
     for (const Key& k : touched) isTouched << k.folded;
@@ -390,10 +407,13 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
         if (it == stepsOfLater.end()) it = stepsOfLater.insert(&p, stepsOf(p));
         return *it;
     };
-    const db::Params after{{"no", no}};
     QList<Key> ask = touched;
-    while (!ask.isEmpty()) {
-        readPostings(run, ask, "h.auditno > :no", after, {}, later);
+    for (bool first = true; !ask.isEmpty(); first = false) {
+        if (first)
+            readPostings(run, ask, "h.auditno > :no", {{"no", no}, {"os", store}, {"os2", storeR.isEmpty() ? store : storeR}, {"ol", lsh}},
+                         {}, later, false, QLatin1String(t.name));
+        else
+            readPostings(run, ask, "h.auditno > :no", {{"no", no}}, {}, later);
         ask.clear();
         QSet<QString> asked;
         for (const Posting& p : later)
@@ -462,8 +482,8 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
         // The earlier history of those rows, from each warehouse's latest carry-over.
         QList<Key> deeper = emptyStart + untold;
         QMap<QString, Posting> earlier;
-        readPostings(run, deeper, "(h.auditno is null or h.auditno < :no or (h.auditno = :no and h.lsh <> :self))",
-                     {{"no", no}, {"self", lsh}}, {}, earlier);
+        // Every audited document has its number (the upgrade gave the older ones theirs).
+        readPostings(run, deeper, "h.auditno < :no", {{"no", no}}, {}, earlier);
         QList<const Posting*> past;
         for (const Posting& p : earlier)
             if (!(p.table == &t && p.lsh == lsh)) past << &p;
