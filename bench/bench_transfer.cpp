@@ -373,7 +373,7 @@ private:
         QStringList arms;
         for (const auto& [lines, head, transfer, cost] : tables)
             arms << "SELECT h.auditno, '" + lines + "', d.ord, d.matno, h.storeno, " + (transfer ? "h.storeRno" : "''")
-                        + ", d.hsnum, d.almoney, " + (cost ? "d.cbmoney" : "NULL") + " FROM " + lines + " d JOIN " + head
+                        + ", d.hsnum, d.almoney, " + (cost ? "d.cbmoney" : "CAST(NULL AS numeric)") + " FROM " + lines + " d JOIN " + head
                         + " h ON h.lsh = d.lsh WHERE h.flag = '1' AND h.auditno > ? AND d.matno IN (SELECT matno FROM Mat_RKdt WHERE lsh = ?)";
         m_laterArms = int(arms.size());
         m_s.prepare("later", arms.join(" UNION ALL ") + " ORDER BY 1, 3");
