@@ -28,14 +28,15 @@ QString takenBackFrom(const QString& lsh, const QString& table, const QString& d
         .arg(lsh, table, direction);
 }
 
-void takeBackRecord(Adjustments& adj, const QString& store, const QString& matno, Fixed amount, Fixed price,
-                    const QString& flag, const QString& unlsh)
+// An older version's record: what it counted goes back out; its price and the un-audit that
+// left it decide nothing.
+void takeBackRecord(Adjustments& adj, const QString& store, const QString& matno, Fixed amount, Fixed,
+                    const QString& flag, const QString&)
 {
     const Key k = keyOf(store.trimmed(), matno.trimmed());
     adj.takenBack = true;
     if (flag.trimmed() != QLatin1String("1")) return;
     entryOf(adj.undone, k) += amount;
-    if (unlsh.trimmed().isEmpty()) entryOf(adj.undonePrice, k) = price;
 }
 
 void loadTakenBack(const Runner& run, const LineTable& t, const QString& lsh, int sign, Adjustments& adj)

@@ -107,7 +107,7 @@ struct Row {
 struct Adjustments {
     bool reverse = false;   // the un-audit direction
     bool takenBack = false; // the opposite posting left records to delete
-    QMap<Key, Fixed> undone, undonePrice;
+    QMap<Key, Fixed> undone;
     QMap<Key, Fixed> made, prior;
 };
 

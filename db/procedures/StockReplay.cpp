@@ -386,15 +386,14 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     if (mine.isEmpty()) return 1;
 
     // The rows to post again: the document's, and those a later transfer takes from them.
-    // The server locks the document's rows by one statement, through its lines, as its audit does.
+    // The document's rows by one statement, through its lines, as its audit reads them (locked on
+    // the server).
     QMap<Key, Row> rows;
-    if (db::engine() == db::Engine::PostgreSQL) {
+    {
         QStringList stores{store};
         if (!storeR.isEmpty() && storeR.compare(store, Qt::CaseInsensitive) != 0) stores << storeR;
         std::sort(stores.begin(), stores.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         lockRows(run, t, lsh, stores, rows);
-    } else {
-        rows = lockRowsOf(run, mine.keys());
     }
     QList<Key> touched = mine.keys();
     QSet<QString> isTouched;   // folded keys
