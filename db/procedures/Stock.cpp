@@ -20,17 +20,13 @@ int refusingOverflow(F f)
     }
 }
 
-// What follows a posting that passed: its place in the order of audits and its adjustments; after
-// an un-audit, the records of rows no audited document moves any more go.
+// What follows an audit that passed: its place in the order of audits and its adjustments.
 // The posting's writes held so far go with its audit number, in one round trip on the server.
-void posted(db::Writes& w, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-            const Adjustments& adj)
+void posted(db::Writes& w, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
 {
-    if (sign == t.audit) stampAudit(w, t, lsh);
+    stampAudit(w, t, lsh);
     w.send();
-    const Runner& run = w.runner();
-    recordAdjustments(run, t, lsh, sign, adj);
-    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), adj.moving);
+    recordAdjustments(w.runner(), t, lsh, sign, adj);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
@@ -38,30 +34,24 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
 {
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
-    const bool undo = t.keepsMoved && sign != t.keepsMoved;
+    if (sign != t.audit) return unpost(run, t, lsh, storeno, {}, held);
     QMap<Key, Row> rows;
     Adjustments adj;
-    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj), sign);
-    if (undo)
-        for (Move& m : moves)
-            if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
-    CarriedOver carriedOver;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
+    const QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj), sign);
     // The lines' record first: the stock rows are the last writes before the commit.
     std::optional<db::Writes> own;
     db::Writes& w = held ? *held : own.emplace(run);
     const int done = post(w, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
-        if (t.keepsMoved && !undo) recordMoved(w, t, moves, written);
+        if (t.keepsMoved) recordMoved(w, t, moves, written);
     });
-    if (done == 1) posted(w, t, lsh, sign, moves, adj);
+    if (done == 1) posted(w, t, lsh, sign, adj);
     return done;
 }
 
 // A transfer moves each goods item's net quantity of its lines; whichever warehouse gives (the
 // out warehouse, or on a negative net the in warehouse) gives at its cost and the other takes
 // exactly that, so the two hold together what they held before. The audit records on each line
-// its share of what moved, signed from the out warehouse to the in warehouse; the un-audit gives
-// back exactly that. Lines audited before amounts were recorded go back at the giver's cost.
+// its share of what moved, signed from the out warehouse to the in warehouse.
 int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,
              db::Writes* held = nullptr)
 {
@@ -69,7 +59,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     const int sign = direction(sllx);
     // Within one warehouse a transfer moves nothing.
     if (storeno.trimmed().compare(storeRno.trimmed(), Qt::CaseInsensitive) == 0) return 1;
-    const bool audit = sign < 0;
+    if (sign != t.audit) return unpost(run, t, lsh, storeno, storeRno, held);
     const QString out = storeno.trimmed(), in = storeRno.trimmed();
     // Per goods item: its net quantity from storeno to storeRno and its lines, in their order:
     // the last line of an item takes the rounding cent of its share.
@@ -119,14 +109,12 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             ways << Way{};
             continue;
         }
-        const bool outGives = audit == !it->qty.isNegative();
+        const bool outGives = !it->qty.isNegative();
         const Key& a = it.key();
         const Key b = keyOf(in, a.matno);
         const Key& give = outGives ? a : b;
         const Fixed qty = it->qty.isNegative() ? -it->qty : it->qty;
         Move gives{.qty = -qty, .atCost = true};
-        if (!audit)
-            if (const std::optional<Fixed> r = it->recorded()) gives.back = it->qty.isNegative() ? -*r : *r;
         Move takes{.qty = qty, .fromKey = give};
         outSide << std::pair(a, outGives ? std::move(gives) : std::move(takes));
         inSide << std::pair(b, outGives ? std::move(takes) : std::move(gives));
@@ -142,13 +130,10 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     if (!joined) lockRows(run, t, lsh, stores, rows);
     Adjustments adj;
-    CarriedOver carriedOver;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     loadTakenBack(run, t, lsh, sign, adj);
     std::optional<db::Writes> own;
     db::Writes& writes = held ? *held : own.emplace(run);
     const int done = post(writes, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
-        if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;
         auto w = ways.cbegin();
@@ -158,7 +143,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         }
         writeLineAmounts(writes, t, amounts);
     });
-    if (done == 1) posted(writes, t, lsh, sign, moves, adj);
+    if (done == 1) posted(writes, t, lsh, sign, adj);
     return done;
 }
 

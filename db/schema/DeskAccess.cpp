@@ -91,6 +91,7 @@ const QList<DeskAccess>& deskAccess()
     {"mat_kc", Desk::Rows},
     {"mat_kctzdt", Desk::Rows},
     {"mat_kctzmt", Desk::Rows},
+    {"mat_kcreposted", Desk::Read},
     {"mat_lldt", Desk::Rows},
     {"mat_llmt", Desk::Rows},
     {"mat_pddt", Desk::Rows},

@@ -1,4 +1,5 @@
 #include "db/schema/Schema.h"
+#include "db/schema/StockRepost.h"
 #include "db/schema/DeskAccess.h"
 #include "platform/db/Password.h"
 #include <QMap>
@@ -215,6 +216,14 @@ QString createAdmin()
     return password;
 }
 }
+
+namespace {
+void (*stockRepost)() = nullptr;
+// The version from which the stock rows are the audited documents replayed.
+constexpr int kStockReposted = 27;
+}
+
+void stockRepostBy(void (*repost)()) { stockRepost = repost; }
 
 int currentVersion()
 {
@@ -492,6 +501,9 @@ QString installLocked(int before)
                 db::execute(expand("ALTER TABLE " + c.table + " ADD COLUMN " + c.column + " " + c.type, e));
         for (const QString& s : m.statements) run(s, e);
     }
+    // The stock is the audited documents posted in the order of their audits: what older versions
+    // kept beside them (remainders, prices without an amount) gives way to that, once.
+    if (before > 0 && before < kStockReposted && stockRepost) stockRepost();
     // Views are rebuilt, in reverse first so that dependent views go first. Dropping a view
     // waits for every transaction that read it: this is why a desk of the current version never
     // comes here.
@@ -749,6 +761,7 @@ QList<Migration> migrations()
          .statements = {"update baseJies set IsCash = '1' where trim(CodeName) = '现金'"},
          .columns = {{.table = "baseJies", .column = "IsCash", .type = "{TEXT} NOT NULL DEFAULT '0'"}}},
         {.number = 26, .statements = {}},   // PostgreSQL: an answer judged as it comes, the operator a session proved
+        {.number = kStockReposted, .statements = {}},   // the stock posted again from the documents (installLocked)
     };
 }
 

@@ -455,9 +455,14 @@ private:
                 return refused(t.lock.refusedUnAudit.isEmpty() ? lockRefusal(t.lock.kind, true) : t.lock.refusedUnAudit);
             if (t.unpost)
                 if (const QString why = t.unpost(d, lsh, before); !why.isEmpty()) return refused(why);
-            if (!t.stock.procedure.isEmpty()
-                && d.stock(t.stock.procedure, t.lineTable, lsh, store, -t.stock.auditSign, inStore) != 1)
-                return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnUnAudit};
+            if (!t.stock.procedure.isEmpty()) {
+                proc::takeUnAuditRefusal();
+                if (d.stock(t.stock.procedure, t.lineTable, lsh, store, -t.stock.auditSign, inStore) != 1) {
+                    // The goods, warehouse, later document and counts, where the posting again told them.
+                    const QString why = proc::takeUnAuditRefusal();
+                    return Result{.outcome = Outcome::StockShort, .message = why.isEmpty() ? t.stock.shortOnUnAudit : why};
+                }
+            }
             if (t.unAuditLogged) d.run(t.logRow("反审核", form, lsh, before));
             return {};
         });
