@@ -14,8 +14,8 @@ enum class EventPlace {
     Message,     // keys typed ahead of a message on the screen
     Work,        // input held while long work runs
     Dates,       // a date being typed into its box
+    Scans,       // a scan into a box that holds no barcode, said as a scan before any other word
     EntryEnds,   // a number box's entry judged where it ends
-    Scans,       // a scan into a box that holds no barcode
     Boxes,       // boxes that take no keys, one-line boxes as they are made
     Window,      // a window's own keys and clicks (a desk, the main window)
 };
