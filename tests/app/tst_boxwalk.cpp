@@ -203,6 +203,9 @@ private:
         m_a.clear();
         // An entry before may have closed the dialog, or changed the box.
         if (!box || !box->isVisible() || !box->isEnabled() || !box->isReadOnly()) return;
+        // The clerk works in the window in front (an X server without a window manager leaves
+        // a window it shows in the back).
+        QApplication::setActiveWindow(box->window());
         if (box->focusPolicy() & Qt::ClickFocus) QTest::mouseClick(box, Qt::LeftButton);
         else box->setFocus(Qt::TabFocusReason);
         qrtest::settle();
