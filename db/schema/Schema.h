@@ -115,9 +115,14 @@ QString passwordSequence();
 QStringList passwordFunctions();
 QStringList passwordHelpers();
 QStringList passwordStatements();
-// What a try keeps past its time goes: tries over an hour old, and the answer and nonce of every
-// try past its two minutes (a challenge runs it; so does anything that copies the database).
+// What a try keeps past its time goes: tries over an hour old, and the nonce of every try past
+// its two minutes (a challenge runs it; so does anything that copies the database).
 QStringList passwordTriesSweep();
+
+// The widest name an employee, and so an operator's account, takes.
+constexpr int kEmployeeNameWidth = 50;
+// The advisory locks a desk's session may hold at once through the schema's functions.
+constexpr int kDeskAdvisoryLocks = 32;
 
 // Installs or upgrades the open database under the database-wide lock: creates missing
 // tables, runs the migrations above the installed version, rebuilds the views. Returns the
