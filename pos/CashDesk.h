@@ -78,8 +78,9 @@ protected:
     bool event(QEvent* e) override;
 
     // ---- keys ----
-    // Every event of the application passes here first while the desk filters them; an action
-    // ended by a database error takes its key and shows its message.
+    // Every event of the application passes here while the desk filters them, after the rules of
+    // the boxes (EventOrder.h); an action ended by a database error takes its key and shows its
+    // message.
     bool eventFilter(QObject* o, QEvent* e) final;
     virtual bool filterEvent(QObject* o, QEvent* e) = 0;
     struct DeskKey {
@@ -183,6 +184,10 @@ protected:
     // replace the bill is refused at once with its number (F5 begins the next bill).
     static bool changesTheBill(int key, Qt::KeyboardModifiers mods);
     bool refusedSaved() const;
+    // An action that would change the lines or their prices, refused while locked(): aloud in
+    // lockedWhy()'s words where it gives some (browsing a bill that is none of those, it goes
+    // without a word). True when refused.
+    bool refusedLocked() const;
     // The one account of why the bill takes no change now: the saved bill with its number, the
     // attempt in doubt, the audit; empty when none of them holds it.
     QString lockedWhy() const;

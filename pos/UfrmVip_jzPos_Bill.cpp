@@ -211,7 +211,7 @@ void TfrmVip_jzPos::quantityChanged()
 
 void TfrmVip_jzPos::TileClick(const Tile& tile)
 {
-    if (refusedInDoubt() || locked() || tile.xmNo.isEmpty()) return;
+    if (refusedInDoubt() || tile.xmNo.isEmpty() || refusedLocked()) return;
     if (!linesMayChange()) return;
     const int found = findLine(m_bill.lines, tile.xmNo);
     if (found >= 0 && ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question,

@@ -1,4 +1,5 @@
 #include "shell/UFrmMain.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/Later.h"
 #include "admin/Backup.h"
 #include "shell/MainHotKey.h"
@@ -37,7 +38,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("启睿超市收银系统"));
     buildUi();
     // Key preview: the maintenance keys work whichever child has the focus.
-    qApp->installEventFilter(this);
+    ui::filterEvents(ui::EventPlace::Window, this);
     m_sysTimer.setInterval(1000);
     connect(&m_sysTimer, &QTimer::timeout, this, &TFrmMain::SysTimerTimer);
 }

@@ -4,6 +4,7 @@
 #include "tests/common/GoodsDocShop.h"
 #include "tests/common/DateKeys.h"
 #include "tests/common/ClerkKeys.h"
+#include "tests/common/MouseRoads.h"
 #include "tests/pos/DeskDriver.h"
 #include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/ui/GridKeys.h"
@@ -176,6 +177,24 @@ private:
         }
     }
 
+    // clip pasted into the box by one of the roads a clerk has: Ctrl+V, the middle button's paste
+    // of the selection (where the platform keeps one) or a drop, each at the cursor. The road.
+    QString pasteBy(QLineEdit* box, const QString& clip)
+    {
+        const int road = m_rng.bounded(qrtest::hasSelection() ? 3 : 2);
+        if (road == 1) {
+            qrtest::dropText(box, clip);
+            return QStringLiteral("drop");
+        }
+        if (road == 2) {
+            qrtest::middlePaste(box, clip);
+            return QStringLiteral("middle button");
+        }
+        QGuiApplication::clipboard()->setText(clip);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        return QStringLiteral("paste");
+    }
+
     // Keys at a box that takes none, after a click on it: the click gives it the keys; a character,
     // a paste or an erase is refused aloud and the box keeps what it held; Backspace may instead
     // empty a box a chooser fills, without a word.
@@ -184,6 +203,9 @@ private:
         m_a.clear();
         // An entry before may have closed the dialog, or changed the box.
         if (!box || !box->isVisible() || !box->isEnabled() || !box->isReadOnly()) return;
+        // The clerk works in the window in front (an X server without a window manager leaves
+        // a window it shows in the back).
+        QApplication::setActiveWindow(box->window());
         if (box->focusPolicy() & Qt::ClickFocus) QTest::mouseClick(box, Qt::LeftButton);
         else box->setFocus(Qt::TabFocusReason);
         qrtest::settle();
@@ -202,11 +224,13 @@ private:
         clerk::Keys keys(box, true);
         QString did;
         switch (m_rng.bounded(4)) {
-        case 0:
-            QGuiApplication::clipboard()->setText(kPieces.at(m_rng.bounded(int(kPieces.size()))));
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-            did = "paste";
+        case 0: {
+            const QString clip = kPieces.at(m_rng.bounded(int(kPieces.size())));
+            did = pasteBy(box, clip);
+            // The words of a drop wait for the drag to end.
+            qrtest::settle();
             break;
+        }
         case 1:
             QTest::keyClick(box, Qt::Key_Backspace);
             keys.backspace();
@@ -302,10 +326,12 @@ private:
             } else {
                 QString clip;
                 for (int p = 1 + m_rng.bounded(4); p > 0; --p) clip += kPieces.at(m_rng.bounded(int(kPieces.size())));
-                QGuiApplication::clipboard()->setText(clip);
                 prePaste = box->text();
-                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-                did << "paste[" + clip + "]";
+                const QString road = pasteBy(box, clip);
+                // The mouse points at the cursor: the selection goes, and the text is pasted there.
+                if (road != QLatin1String("paste")) keys.pointed();
+                qrtest::settle();
+                did << "paste[" + clip + "]" + (road == QLatin1String("paste") ? QString() : " by " + road);
                 // A refused paste ends the entry.
                 if (!m_a.shown.isEmpty()) {
                     if (box) keyFault = keys.pasted(clip, true, box);

@@ -2,6 +2,8 @@
 #include "tests/common/Shop.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/MouseRoads.h"
+#include "tests/common/TypedAtPace.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
@@ -464,6 +466,69 @@ private slots:
         QStringList stored = qrtest::rowsText(row.stored);
         for (QString& s : stored) s = s.section(u'|', 0, 0).left(10) + (s.contains(u'|') ? "|" + s.section(u'|', 1) : "");
         QCOMPARE(stored, QStringList{row.expected(had)});
+    }
+
+    // A refusal at a box that takes no keys stays to be read: the key it refuses counts as typed,
+    // so a scan's other digits and its Enter, or a second key at a hand's pace, are named in it
+    // and never close it. The box keeps what it held. The mouse's paste and a drop there are
+    // refused aloud as well.
+    void refusalAtABoxStaysToBeRead_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("gap");
+        const QList<std::tuple<const char*, const char*, const char*>> boxes{
+            {"商品入库单 流水号", "TfrmMat_RK", "Edt_lsh"},
+            {"商品领料单 流水号", "TfrmMat_LL", "Edt_lsh"},
+            {"供应商付款单 流水号", "TfrmSup_inmoney", "Edt_lsh"},
+            {"VIP充值 结算方式名称", "TfrmVip_CZ", "Edt_payna"}};
+        for (const auto& [row, cls, name] : boxes) {
+            QTest::newRow(qPrintable(QString::fromUtf8(row) + ", a scan and its Enter")) << cls << name << "69012345\r" << 5;
+            QTest::newRow(qPrintable(QString::fromUtf8(row) + ", two keys at a hand's pace")) << cls << name << "45" << 60;
+        }
+    }
+    void refusalAtABoxStaysToBeRead()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, name);
+        QFETCH(QString, keys);
+        QFETCH(int, gap);
+        seedGoodsDocs();
+        seedParties();
+        qrtest::ScriptedAnswerer a;
+        auto w = qrtest::openWindow(qPrintable(cls));
+        QVERIFY(w);
+        QLineEdit* b = box(w.get(), name);
+        QVERIFY(b && b->isVisible() && b->isReadOnly());
+        QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(QApplication::focusWidget(), b);
+        const QString before = b->text();
+        // The words the box says for one key.
+        QTest::keyClick(b, Qt::Key_4);
+        QCOMPARE(a.shown.size(), 1);
+        const QString words = a.lastText();
+        a.clear();
+        ui::setAnswerer(nullptr);
+        const qrtest::Seen seen = qrtest::typeAtPace(b, qrtest::pacedKeys(keys), gap);
+        ui::setAnswerer(&a);
+        QVERIFY2(seen.up, "a key typed after the refusal closed it unread");
+        QCOMPARE(seen.text, words);
+        QCOMPARE(seen.named, qrtest::namedAfter(keys));
+        QCOMPARE(b->text(), before);
+        QCOMPARE(a.texts(), QStringList{});
+        // The mouse's roads are keys too.
+        if (qrtest::hasSelection()) {
+            qrtest::middlePaste(b, "6901");
+            qrtest::settle();
+            QCOMPARE(a.texts(), QStringList{words});
+            a.clear();
+        }
+        QCOMPARE(qrtest::dropText(b, "6901"), Qt::IgnoreAction);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{words});
+        QCOMPARE(b->text(), before);
     }
 
     // Goods found by their code: Enter leads to the count, and a count typed at once is the

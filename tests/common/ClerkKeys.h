@@ -271,6 +271,12 @@ public:
     }
     // A click: the cursor goes where the box's layout puts it (a place, not a key); the text stays.
     void clicked() { m_sync = true; }
+    // The mouse's paste or a drop pointed at the cursor: the selection goes, the cursor stays, and
+    // what arrives is a paste there.
+    void pointed()
+    {
+        for (State& s : m_states) s.selStart = s.selLength = 0;
+    }
 
     // A paste of clip: refused (said aloud), the box is back to what it held; taken, it shows what
     // the clip made of the text, a number written plainly. Empty when the box did as the table says.

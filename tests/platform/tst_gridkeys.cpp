@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/MouseRoads.h"
 #include "tests/common/WindowDriver.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
@@ -131,8 +132,8 @@ private slots:
         QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
     }
 
-    // Text that arrives at once (a paste by keys or by the context menu, an input method's commit
-    // of several characters) is taken whole or refused aloud, the box unchanged: a character
+    // Text that arrives at once (a paste by keys, the context menu, the middle button or a drop, an
+    // input method's commit of several characters) is taken whole or refused aloud, the box unchanged: a character
     // dropped from it would join its neighbours. Full-width characters are read as what they
     // stand for, commas as the shop writes them, a tab or line break in free text as a space. A
     // commit of one character is a typed key (a digit beyond the places is not typed).
@@ -242,8 +243,22 @@ private slots:
         menu->close();
         QCOMPARE(edit->text(), pasted);
 
-        QVERIFY(!edit->acceptDrops());
-        QCOMPARE(a.shown.size(), (refused ? 3 : 0) + (imRefused ? 1 : 0));
+        // The mouse's roads are a paste too, at the cursor: a drop, and the middle button's paste
+        // of the selection where the platform keeps one.
+        int mouseRoads = 0;
+        if (selLength == 0) {
+            prepare();
+            QVERIFY(qrtest::dropText(edit, arriving) != Qt::MoveAction);
+            QCOMPARE(edit->text(), pasted);
+            ++mouseRoads;
+            if (qrtest::hasSelection()) {
+                prepare();
+                qrtest::middlePaste(edit, arriving);
+                QCOMPARE(edit->text(), pasted);
+                ++mouseRoads;
+            }
+        }
+        QCOMPARE(a.shown.size(), (refused ? 3 + mouseRoads : 0) + (imRefused ? 1 : 0));
         for (const QString& t : a.texts()) QVERIFY2(t.contains(message), qPrintable(t));
     }
 

@@ -1,6 +1,8 @@
 #include "../common/TestHarness.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "../common/MouseRoads.h"
+#include "../common/TypedAtPace.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "families/picklist/PickListForm.h"
@@ -22,6 +24,7 @@
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzPos.h"
 #include "tests/pos/DeskDriver.h"
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -700,12 +703,12 @@ private slots:
         for (int k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F8}) d.key(k);
         QCOMPARE(a.texts(), QStringList());
         // The barcode and card boxes take no keys at an audited bill, and say why once for each
-        // scan or number typed (the retail desk's sale is two scans; a tile says nothing).
+        // scan or number typed (the retail desk's sale is two scans); a tile says why as well.
         d.enterSale();
         d.card("V1");
         QCOMPARE(int(a.dialogTitles.size()), dialogsBefore);
         const QString audited = QStringLiteral("该单据已经审核, 不能修改");
-        QCOMPARE(a.texts(), d.isRetail() ? QStringList({audited, audited, audited}) : QStringList({audited}));
+        QCOMPARE(a.texts(), d.isRetail() ? QStringList({audited, audited, audited}) : QStringList({audited, audited}));
         a.clear();
         // A paste and an erase there, each a try of its own (the click between), are refused the same.
         QGuiApplication::clipboard()->setText("V1");
@@ -1724,6 +1727,158 @@ private slots:
     // A member's name of any length never widens the desk or the payment dialog: it is cut with
     // "…" where it is shown, and the dialog's buttons stay inside it.
     void longNameKeepsTheSize_data() { eachDesk(); }
+    // A desk's question is read before it is answered: the desk key that asks counts as typed, so
+    // an Enter pressed just after it is named in the question and never answers it. F5 and Esc
+    // keep the unsaved bill on the screen, F4 keeps the held bill stored.
+    void questionStaysToBeRead_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("key");
+        for (Kind k : {Kind::Retail, Kind::Checkout})
+            for (const auto& [key, name] :
+                 QList<std::pair<int, const char*>>{{Qt::Key_F5, "F5"}, {Qt::Key_Escape, "Esc"}, {Qt::Key_F4, "F4"}})
+                QTest::newRow(qPrintable(QString(k == Kind::Retail ? "retail, " : "checkout, ") + name)) << k << key;
+    }
+    void questionStaysToBeRead()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, key);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        QString held;
+        if (key == Qt::Key_F4) {
+            a.answers << ui::Answer::Ok;
+            d.key(Qt::Key_F3);
+            held = text("select lsh from " + d.header() + " where flag = '0'");
+            QVERIFY(!held.isEmpty());
+            d.key(Qt::Key_Q, Qt::ControlModifier);
+            QCOMPARE(d.lsh(), held);
+        }
+        const QStringList items = d.items();
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY(at && at->window() == d.w.get());
+        a.clear();
+        ui::setAnswerer(nullptr);
+        const qrtest::Seen seen = qrtest::typeAtPace(at, {Qt::Key(key), Qt::Key_Return}, 150);
+        ui::setAnswerer(&a);
+        QVERIFY2(seen.up, "the Enter after the desk's key answered its question");
+        QCOMPARE(seen.text, key == Qt::Key_F4 ? QStringLiteral("是否确认删除？") : QStringLiteral("当前单据尚未保存,确定放弃吗？"));
+        QCOMPARE(seen.named, QStringLiteral("随后键入的 回车 未被接受，请看清提示后再按键。"));
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(d.items(), items);
+        if (!held.isEmpty()) {
+            QCOMPARE(d.lsh(), held);
+            QCOMPARE(count("select count(*) from " + d.header() + " where lsh = :l", {{"l", held}}), 1);
+        }
+        QCOMPARE(a.texts(), QStringList{});
+    }
+
+    // The mouse's roads into the site box of a bill with lines are refused aloud as typing is:
+    // the middle button's paste and a drop leave the site, its warehouse and the lines as they
+    // were, and the bill is stored at its lines' site.
+    void siteRefusesTheMouseRoads_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("middle");
+        for (Kind k : {Kind::Retail, Kind::Checkout})
+            for (const bool middle : {true, false})
+                QTest::newRow(qPrintable(QString(k == Kind::Retail ? "retail, " : "checkout, ") + (middle ? "middle button" : "drop")))
+                    << k << middle;
+    }
+    void siteRefusesTheMouseRoads()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, middle);
+        if (middle && !qrtest::hasSelection()) QSKIP("no selection on this platform: the X server's run has the row");
+        secondSiteForC1();
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList items = d.items();
+        QLineEdit* site = d.siteEdit();
+        QVERIFY(!site->isReadOnly());
+        QCOMPARE(site->text(), QStringLiteral("S01"));
+        a.clear();
+        if (middle) qrtest::middlePaste(site, "02");
+        else QCOMPARE(qrtest::dropText(site, "02"), Qt::IgnoreAction);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。")});
+        QCOMPARE(site->text(), QStringLiteral("S01"));
+        QCOMPARE(d.items(), items);
+        a.clear();
+        a.dialogs << pay(false);
+        d.key(Qt::Key_F2);
+        const QString column = d.isRetail() ? "custno" : "counterno";
+        QCOMPARE(qrtest::rowsText("select " + column + " from " + d.header()), QStringList{"S01"});
+    }
+
+    // At an audited bill called back to the checkout desk, every action that would change it
+    // says why in the desk's words, once: a tile, Delete, a double-click on a line, 打折, the
+    // mouse's paste and a drop on the card box, a scan there (its refusal stays to be read). The
+    // bill on screen and stored stays as it was.
+    void calledBackBillSaysWhy_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"tile", "Delete", "double-click", "打折", "middle button", "drop", "scan"})
+            QTest::newRow(action) << QString::fromUtf8(action);
+    }
+    void calledBackBillSaysWhy()
+    {
+        QFETCH(QString, action);
+        if (action == "middle button" && !qrtest::hasSelection()) QSKIP("no selection on this platform: the X server's run has the row");
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Checkout);
+        const QString lsh = d.sell(a, false);
+        QVERIFY(!lsh.isEmpty());
+        a.clear();
+        a.dialogs << qrtest::pickList(0);
+        d.key(Qt::Key_F10);
+        QCOMPARE(d.lsh(), lsh);
+        QVERIFY(d.audited());
+        const QStringList items{"X01×1"};
+        QCOMPARE(d.items(), items);
+        const QStringList rowsBefore = qrtest::rowsText("select * from " + d.header() + " order by lsh");
+        const QStringList linesBefore = qrtest::rowsText("select * from " + d.lines() + " order by ord");
+        QCheckBox* discount = d.checkout()->ckb_zk;
+        const bool discounted = discount->isChecked();
+        LineGrid* g = d.grid();
+        a.clear();
+        if (action == "tile") {
+            d.clickTile("X01");
+        } else if (action == "Delete") {
+            g->setFocus();
+            g->setCurrent(0, "XM_name");
+            QTest::keyClick(g, Qt::Key_Delete);
+        } else if (action == "double-click") {
+            const QModelIndex at = g->model()->index(0, g->columnOf("XM_name"));
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+        } else if (action == QStringLiteral("打折")) {
+            QTest::mouseClick(discount, Qt::LeftButton);
+        } else if (action == "middle button") {
+            qrtest::middlePaste(d.cardEdit(), "V1");
+        } else if (action == "drop") {
+            QCOMPARE(qrtest::dropText(d.cardEdit(), "V1"), Qt::IgnoreAction);
+        } else {
+            // A scan at a scanner's pace into the card box, the real box up: it stays to be read,
+            // the rest of the scan and its Enter named in it.
+            const QString scan = "6901234567890\r";
+            ui::setAnswerer(nullptr);
+            const qrtest::Seen seen = qrtest::typeAtPace(d.cardEdit(), qrtest::pacedKeys(scan), 5);
+            ui::setAnswerer(&a);
+            QVERIFY2(seen.up, "the scan's own Enter closed the refusal unread");
+            QCOMPARE(seen.named, qrtest::namedAfter(scan));
+            a.shown.append(ui::Shown{.text = seen.text});
+        }
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("该单据已经审核, 不能修改")});
+        QCOMPARE(d.items(), items);
+        QCOMPARE(discount->isChecked(), discounted);
+        QCOMPARE(d.cardEdit()->text(), QString());
+        QCOMPARE(qrtest::rowsText("select * from " + d.header() + " order by lsh"), rowsBefore);
+        QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), linesBefore);
+    }
+
     void longNameKeepsTheSize()
     {
         QFETCH(Kind, kind);
