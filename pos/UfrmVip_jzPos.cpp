@@ -80,6 +80,7 @@ TfrmVip_jzPos::TfrmVip_jzPos(QWidget* parent) : CashDesk(descriptor(), parent)
     // The desk sees every key before the focused widget does.
     qApp->installEventFilter(this);
     entryBoxesSayWhy();
+    editsMarkTheBill();
     EditMode = kBrowse;
 }
 

@@ -157,19 +157,38 @@ private:
                 if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
                 g->setFocus();
                 g->setCurrent(0, field);
-                g->edit(g->currentIndex());
-                QLineEdit* editor = qrtest::gridEditor(g);
-                if (!editor) break;
+                const QString name = where + "/" + g->objectName() + "." + field;
                 const Fixed before = g->number(0, field);
                 m_a.clear();
-                entry(where + "/" + g->objectName() + "." + field, w, editor, tool,
+                // Now and then the current cell clicked and a key typed at once, sooner than a
+                // double-click could follow: that key opens the editor over what the cell shows,
+                // and goes in.
+                QChar first;
+                QString opened;
+                if (m_rng.bounded(3) == 0 && (g->currentIndex().flags() & Qt::ItemIsEditable)) {
+                    opened = g->currentIndex().data(Qt::EditRole).toString();
+                    first = kPieces.at(m_rng.bounded(int(kPieces.size()))).at(0);
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+                    QWidget* to = QApplication::focusWidget();
+                    qrtest::typeKeys(to && to->window() == g->window() ? to : g, QString(first));
+                    if (!qrtest::gridEditor(g)) {
+                        faults << name + ": \"" + first + "\" typed at once after a click on the cell opened no editor (said: "
+                                      + m_a.texts().join(" | ") + ")";
+                        break;
+                    }
+                } else {
+                    g->edit(g->currentIndex());
+                }
+                QLineEdit* editor = qrtest::gridEditor(g);
+                if (!editor) break;
+                entry(name, w, editor, tool,
                       [g, field] {
                           // A window's own key or tool button takes an editor left open first, as
                           // the documents and the desks do.
                           g->commitOpenEditor();
                           return g->number(0, field);
                       },
-                      before);
+                      before, first, opened);
                 if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
                 m_a.clear();
             }
@@ -242,17 +261,22 @@ private:
     }
 
     // One entry into the box; cell: what the line behind a grid cell holds (the editor closes as
-    // the entry ends), with its value before.
+    // the entry ends), with its value before. first: the key that opened the cell's editor over
+    // the text it showed (opened), typed before the entry's other keys.
     void entry(const QString& name, QWidget* w, QPointer<QLineEdit> box, QToolButton* tool,
-               const std::function<Fixed()>& cell, Fixed cellBefore)
+               const std::function<Fixed()>& cell, Fixed cellBefore, QChar first = {}, const QString& opened = {})
     {
         ++entries;
-        const QString before = box->text();
+        const QString before = first.isNull() ? box->text() : opened;
         QStringList did;
         QString prePaste;
         // The walk's own account of what the keys make of the box's text; the box must show it
         // after every key.
-        clerk::Keys keys(box);
+        clerk::Keys keys = first.isNull() ? clerk::Keys(box) : clerk::Keys(box, opened);
+        if (!first.isNull()) {
+            keys.type(first);
+            did << "click, " + QString(first) + " at once";
+        }
         QString keyFault;
         // A word said while typing (a window's own, or a paste refused) ends the entry's keys:
         // what the box holds then is judged with what was said.
