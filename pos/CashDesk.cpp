@@ -375,6 +375,15 @@ bool CashDesk::refusedLocked() const
     return true;
 }
 
+void CashDesk::editsMarkTheBill()
+{
+    for (QWidget* w : billInputs()) {
+        if (auto* box = qobject_cast<QLineEdit*>(w)) connect(box, &QLineEdit::textEdited, this, [this] { markChanged(); });
+        else if (auto* check = qobject_cast<QAbstractButton*>(w))
+            connect(check, &QAbstractButton::clicked, this, [this] { markChanged(); });
+    }
+}
+
 bool CashDesk::editsAnInput(QWidget* w, QEvent* e) const
 {
     switch (e->type()) {

@@ -137,6 +137,7 @@ protected:
     QString siteForNewBill(const QStringList& allowed) const;
     // The cashier typed or picked this site for the bill on screen.
     void siteChosen(const QString& code) { m_chosenSite = code.trimmed(); }
+    const QString& chosenSite() const { return m_chosenSite; }
     // A row of the bottom strip: a button named as the system names it, doing what its key does.
     struct StripButton {
         const char* name;
@@ -206,6 +207,15 @@ protected:
     virtual QList<QWidget*> billInputs() const = 0;
     // The site the bill is sold at: while the bill holds lines, an edit of it is refused.
     virtual QLineEdit* siteBox() const = 0;
+    // Whatever the cashier changes in those inputs (a box typed, pasted or erased, a check box
+    // clicked) is a change of the bill: leaving it then asks, as for its lines. Called once the
+    // desk has its inputs; a desk marks what comes by other roads (a date, a chooser) itself.
+    void editsMarkTheBill();
+    // The cashier changed the bill on screen by a road of the desk's own.
+    void markChanged()
+    {
+        if (editable()) m_dirty = true;
+    }
     bool editsAnInput(QWidget* w, QEvent* e) const;
     bool changeRefused(QObject* o, QEvent* e);
     // Throw of a write: an outcome lost with the attempt in doubt puts the desk in doubt, and

@@ -143,6 +143,7 @@ void TfrmMat_XchuPos::showEvent(QShowEvent* e)
     if (!EditMode.isEmpty()) return;   // shown once
     ui::filterEvents(ui::EventPlace::Window, this);
     entryBoxesSayWhy();
+    editsMarkTheBill();
     windowLayout(0);
     GridColWidths(AdvstGrid1, 3, AdvstGrid1->widthKey());
     const core::Session& s = core::session();

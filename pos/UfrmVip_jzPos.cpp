@@ -81,6 +81,7 @@ TfrmVip_jzPos::TfrmVip_jzPos(QWidget* parent) : CashDesk(descriptor(), parent)
     // The desk sees every key before the focused widget does.
     ui::filterEvents(ui::EventPlace::Window, this);
     entryBoxesSayWhy();
+    editsMarkTheBill();
     EditMode = kBrowse;
 }
 

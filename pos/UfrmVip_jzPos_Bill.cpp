@@ -76,7 +76,12 @@ void TfrmVip_jzPos::NewBill()
     const core::Session& s = core::session();
     const QDate today = db::serverNow().date();
     const QStringList sites = operatorSites(s.CurrUser.Emp_Code);
-    const QString site = siteForNewBill(sites);
+    // The operator of every site has none of his own: the one he chose for the bills before stays
+    // while it is a site he may sell at.
+    const bool everySite = sites.isEmpty() && isAdmin();
+    const QString site = !everySite ? siteForNewBill(sites)
+                         : chosenSite().isEmpty() || siteName(chosenSite()).isEmpty() ? QString()
+                                                                                       : chosenSite();
     const QStringList held = heldBills(QString());
     leaveSavedBill();
     EditMode = kAdd;

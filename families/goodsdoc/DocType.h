@@ -84,7 +84,8 @@ struct DocType {
     // saved edit: the day as saved), and keeps the time and flag the first save's insert filled
     // in. A logRow, editLog or afterInsert the member gives stays its own.
     bool madeHeader = false;
-    // A line of count 0 moves nothing and is refused at the save, unless 0 is what was counted.
+    // A line of count 0 moves nothing and is refused at the save, unless 0 is what was counted:
+    // then a line whose count was never given is refused in the same words.
     bool zeroIsACount = false;
 
     // The member's part.
@@ -373,9 +374,14 @@ private:
     Result zeroCountRefused(const QList<Line>& lines) const
     {
         if constexpr (requires(const Line& l) { l.num.isZero(); }) {
-            if (t.zeroIsACount) return {};
+            // Where 0 is a count, a line is refused only while its count was never given.
+            const auto uncounted = [&](const Line& l) {
+                if constexpr (requires { l.countAwaited; })
+                    if (t.zeroIsACount) return l.countAwaited;
+                return !t.zeroIsACount && l.num.isZero();
+            };
             for (qsizetype i = 0; i < lines.size(); ++i)
-                if (t.isLine(lines[i]) && lines[i].num.isZero())
+                if (t.isLine(lines[i]) && uncounted(lines[i]))
                     return Result{.outcome = Outcome::Refused,
                                   .message = "第" + QString::number(i + 1) + "行数量为0,不能保存!",
                                   .row = int(i),

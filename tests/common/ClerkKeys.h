@@ -181,6 +181,13 @@ public:
         m_states << s;
     }
 
+    // A box opened on a key over what it shows, all of it selected (a grid cell's editor opened
+    // by the first key typed at the cell): the keys start from that text, that key first.
+    Keys(const QLineEdit* box, const QString& opened) : m_box(boxOf(box))
+    {
+        m_states << State{opened, int(opened.size()), 0, int(opened.size())};
+    }
+
     const Box& box() const { return m_box; }
     // What the keys made (the first outcome still open).
     QString text() const { return m_states.first().text; }

@@ -542,21 +542,31 @@ private slots:
         QTest::addColumn<QString>("typed");      // "^V" + text: pasted
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("digits") << "25" << "25" << "2";
-        QTest::newRow("full width") << QStringLiteral("１２．５") << "12.5" << "2";
-        QTest::newRow("a point first") << ".5" << "0.5" << "2";
-        QTest::newRow("pasted") << "^V7.25" << "7.25" << "2";
+        // A grid where a double-click does something else than editing (the checkout desk's
+        // deletes the line) opens its editors on a click and a key alone.
+        QTest::addColumn<bool>("noDoubleClickEdit");
+        QTest::newRow("digits") << "25" << "25" << "2" << false;
+        QTest::newRow("full width") << QStringLiteral("１２．５") << "12.5" << "2" << false;
+        QTest::newRow("a point first") << ".5" << "0.5" << "2" << false;
+        QTest::newRow("pasted") << "^V7.25" << "7.25" << "2" << false;
+        QTest::newRow("digits, no double-click editing") << "3" << "3" << "2" << true;
+        QTest::newRow("a point first, no double-click editing") << ".5" << "0.5" << "2" << true;
+        QTest::newRow("pasted, no double-click editing") << "^V7.25" << "7.25" << "2" << true;
     }
     void keysJustAfterAClickGoIntoTheCell()
     {
         QFETCH(QString, typed);
         QFETCH(QString, first);
         QFETCH(QString, second);
+        QFETCH(bool, noDoubleClickEdit);
         qrtest::ScriptedAnswerer a;
         LineGrid g;
         g.setColumns({GridColumn{.field = "remark", .title = QStringLiteral("备注")},
                       GridColumn{.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Number,
                                  .decimals = 2}});
+        if (noDoubleClickEdit)
+            g.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                              | QAbstractItemView::SelectedClicked);
         g.setLineCount(2);
         g.setText(0, "num", "1");
         g.setText(1, "num", "2");

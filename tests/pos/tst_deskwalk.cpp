@@ -179,10 +179,11 @@ public:
     // Types text into a cell's open editor key by key, the walk's own account of what the keys
     // make kept beside it: after every key the editor shows that, or the walk fails. What the keys
     // made, with the editor's rules as the walk knows them.
-    clerk::Keys typeCounted(QLineEdit* editor, const QString& text)
+    clerk::Keys typeCounted(QLineEdit* editor, const QString& text) { return typeCounted(editor, text, clerk::Keys(editor)); }
+    // The same from keys already under way (the key that opened the editor).
+    clerk::Keys typeCounted(QLineEdit* editor, const QString& text, clerk::Keys keys)
     {
         QPointer<QLineEdit> e = editor;
-        clerk::Keys keys(editor);
         for (QChar c : text) {
             if (!e) break;
             qrtest::typeKeys(e, QString(c));
@@ -217,8 +218,6 @@ public:
         qrtest::settle();
     }
 
-    // A figure typed into a cell, its editor opened on the cell, ended by Enter, Tab, a click on
-    // another cell of the line, or not at all (what follows ends it).
     // The editor of the line's cell, opened as the cursor moves there (an editor left open before
     // commits then: Escape would close the desk); nullptr when there is none.
     QLineEdit* openCell(int row, const QString& field)
@@ -234,14 +233,47 @@ public:
         return e && row < m_grid->lineCount() ? e : nullptr;
     }
 
+    // A figure typed into a cell, its editor opened on the cell, ended by Enter, Tab, a click on
+    // another cell of the line, or not at all (what follows ends it). Now and then the cell is
+    // clicked and the figure typed at once, sooner than a double-click could follow: its first key
+    // opens the editor over what the cell showed, and goes in.
     void typeIntoCell(int row, const QString& field, const QString& text)
     {
+        if (row < 0 || row >= m_grid->lineCount()) return;
+        const bool atOnce = !open && !text.isEmpty() && !qrtest::gridEditor(m_grid) && chance(35);
+        if (atOnce) {
+            m_grid->setFocus();
+            m_grid->setCurrent(row, field);
+            if (!(m_grid->currentIndex().flags() & Qt::ItemIsEditable)) return;
+            const QString opened = m_grid->currentIndex().data(Qt::EditRole).toString();
+            const int said = int(answers.shown.size());
+            QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->currentIndex()).center());
+            QWidget* to = QApplication::focusWidget();
+            qrtest::typeKeys(to && to->window() == m_desk ? to : m_grid, text.left(1));
+            QLineEdit* e = qrtest::gridEditor(m_grid);
+            expect(e != nullptr, "'" + text.left(1) + "' typed at once after a click on cell " + field
+                                     + " opened no editor (said: " + saidSince(said).join(" | ") + ")");
+            if (!e) return;
+            clerk::Keys first(e, opened);
+            first.type(text.at(0));
+            const QString f = first.check(e);
+            expect(f.isEmpty(), "the key typed at once after a click on cell " + field + ": " + f);
+            if (!f.isEmpty()) return;
+            endCell(row, field, text, e, typeCounted(e, text.mid(1), first), true);
+            return;
+        }
         QLineEdit* e = openCell(row, field);
         if (!e) return;
         e->selectAll();
-        const clerk::Keys keys = typeCounted(e, text);
+        endCell(row, field, text, e, typeCounted(e, text), false);
+    }
+    // The figure typed into the open editor e of the cell ended as the walk picks.
+    void endCell(int row, const QString& field, const QString& text, QLineEdit* e, const clerk::Keys& keys, bool atOnce)
+    {
         const int ending = below(4);
-        log << QString("cell %1 %2 '%3' %4").arg(row).arg(field, text, QStringList{"Enter", "Tab", "open", "click"}[ending]);
+        log << QString("cell %1 %2 '%3'%4 %5")
+                   .arg(row)
+                   .arg(field, text, atOnce ? " clicked, typed at once," : "", QStringList{"Enter", "Tab", "open", "click"}[ending]);
         const int from = int(answers.shown.size());
         open = Open{m_grid->text(row, codeField), field, keys.text()};
         if (ending == 2) return;   // the next step ends it
