@@ -301,6 +301,10 @@ void createFunctions()
     // of its installation.
     if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
         for (const QString& s : passwordStatements()) db::execute(s);
+    if (tableExists("sys_codeno") && tableExists("sys_keyid") && tableExists("sys_serialno"))
+        for (const QString& s : numberStatements()) db::execute(s);
+    if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
+        for (const QString& s : cardStatements()) db::execute(s);
 }
 
 namespace {
@@ -378,7 +382,7 @@ QStringList serverTriggers()
                     "DO $d$ BEGIN IF (SELECT a.atttypid FROM pg_attribute a WHERE a.attrelid = 't_operlog'::regclass"
                     " AND a.attname = 'ord') = 'integer'::regtype THEN"
                     " ALTER TABLE t_operlog ALTER COLUMN ord TYPE bigint; END IF; END $d$"};
-    out << guardStatements();
+    out << guardStatements() << adjustmentStatements();
     for (const auto& [head, free] : periodLocked()) {
         const QString lines = head.left(head.size() - 2) + "dt";
         for (const auto& [table, function] : {std::pair{head, "qr_period_lock_head('{" + free.join(',') + "}')"},
@@ -717,6 +721,9 @@ QList<Migration> migrations()
         // indexes; a database from before 9 never had it.
         {.number = 23, .statements = {"DROP TABLE IF EXISTS Mat_KCundo"}},
         {.number = 24, .statements = {}},   // the records a row may hold unmoved, by warehouse (made before the migrations)
+        // the cards' ledger; PostgreSQL: counters, card money and PINs moved only by the server's
+        // functions, stock value adjustments kept where their posting filed them
+        {.number = 25, .statements = {}},
     };
 }
 

@@ -119,6 +119,17 @@ QStringList passwordStatements();
 // try past its two minutes (a challenge runs it; so does anything that copies the database).
 QStringList passwordTriesSweep();
 
+// PostgreSQL: the counters a desk draws numbers from and never writes (ServerNumbers.cpp): the
+// functions the desks are granted, and the statements that make them.
+QStringList numberFunctions();
+QStringList numberStatements();
+// PostgreSQL: a card's money, points, PIN and replacement, moved only with their ledger row
+// (ServerCards.cpp): the functions the desks are granted, and the statements that make them.
+QStringList cardFunctions();
+QStringList cardStatements();
+// PostgreSQL: the trigger that keeps a stock value adjustment filed where its posting filed it.
+QStringList adjustmentStatements();
+
 // Installs or upgrades the open database under the database-wide lock: creates missing
 // tables, runs the migrations above the installed version, rebuilds the views. Returns the
 // password given to a newly created "Admin" (empty when the operator existed already).
