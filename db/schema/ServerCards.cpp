@@ -69,15 +69,15 @@ QStringList cardStatements()
                " IF who IS NULL THEN RAISE EXCEPTION '本机还没有操作员在服务器上登录,不能改动会员卡的余额、积分或密码: "
                "请重新登录后再做一次！' USING ERRCODE = 'P0001'; END IF;"
                " RAISE EXCEPTION '操作员 % 没有这项会员卡操作的权限,没有保存任何内容！', who USING ERRCODE = 'P0001'; END $f$";
-    // Stored value and points: a sale (and its un-audit), a recharge, a redemption. guard 0: the
-    // card as it is (taking back); 1: issued, nothing below zero; 2: the same, of a member kind.
-    // A document gives back to a card no more than it took from it.
+    // Stored value and points: a sale or return (and its un-audit), a recharge, a redemption.
+    // guard 0: the card as it is (taking back); 1: issued, nothing below zero; 2: the same, of a
+    // member kind. Taking a bill back gives the card no more than the bill took from it.
     out << "CREATE OR REPLACE FUNCTION qr_card_move(card citext, dv numeric, dp numeric, de numeric, dr numeric,"
            " spent numeric, guard integer, kind text, doc text) RETURNS boolean" + kCardDefiner +
                "$f$ DECLARE who text; BEGIN"
                " IF kind NOT IN ('sale', 'recharge', 'redeem') THEN RAISE EXCEPTION '会员卡操作 % 不存在', kind USING ERRCODE = 'P0001'; END IF;"
                " who := qr_card_right(kind, card);"
-               " IF kind = 'sale' AND dv > 0 AND who IS NOT NULL AND NOT (session_user = (SELECT pg_get_userbyid(c.relowner)"
+               " IF kind = 'sale' AND guard = 0 AND dv > 0 AND NOT (session_user = (SELECT pg_get_userbyid(c.relowner)"
                "  FROM pg_class c WHERE c.oid = 'public.vip_cardinfo'::regclass) OR (SELECT r.rolsuper FROM pg_roles r WHERE r.rolname = session_user))"
                "  AND (SELECT coalesce(sum(l.value), 0) FROM Vip_CardLedger l WHERE l.card_id = card AND l.lsh = coalesce(doc, '')"
                "   AND l.kind = 'sale') + dv > 0.00005 THEN"

@@ -588,6 +588,9 @@ private slots:
         desk.row("select qr_card_move('N2', 100, 0, 0, 0, 0, 0, 'sale', '" + b.lsh + "')");
         QCOMPARE(desk.state, QString("P0001"));
         QVERIFY2(desk.words.contains(QStringLiteral("多于")), qPrintable(desk.words));
+        // A return paid back to the card at its audit is the clerk's to make.
+        QVERIFY(desk.one("select qr_card_move('N2', 5, 0, 0, 0, 0, 1, 'sale', 'XSRETURN')").toBool());
+        QCOMPARE(balance("N2"), QString("255.01"));
         // A cashier without the recharge right, the only one logged in at another desk.
         openAs(m_roles[1]);
         QCOMPARE(loginOf("0001", cashierPwd), QString());
@@ -601,7 +604,7 @@ private slots:
         } catch (const db::DbError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("没有这项会员卡操作的权限")), qPrintable(e.message()));
         }
-        QCOMPARE(balance("N2"), QString("250.01"));
+        QCOMPARE(balance("N2"), QString("255.01"));
         openAs();
     }
 
