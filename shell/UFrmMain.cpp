@@ -9,6 +9,7 @@
 #include "platform/db/Paths.h"
 #include "shell/FrmMainLogic.h"
 #include "shell/ServerSetup.h"
+#include <cstdio>
 #include "db/schema/MenuTable.h"
 #include "admin/UFrmSys_gxPwd.h"
 #include "shell/UfrmLock.h"
@@ -61,6 +62,13 @@ bool TFrmMain::FormCreate()
     QString why;
     if (!db::claimProgramFolder(paths::programDir(), &why)) {
         ui::message(why, QStringLiteral("错误"), ui::Icon::Error);
+        return false;
+    }
+    // A data.dat that takes the server unchecked is brought up to the checked link, or refused,
+    // before any password goes.
+    if (const QString weak = shell::bringLinkUp(); !weak.isEmpty()) {
+        fprintf(stderr, "%s\n", weak.toUtf8().constData());
+        ui::message(weak, QStringLiteral("提示"), ui::Icon::Error);
         return false;
     }
     bool connected = false;

@@ -206,8 +206,10 @@ bool anyDayClosed(const QString& day)
 
 std::optional<PayMethod> batchPayMethod()
 {
-    QList<QSqlRecord> r = db::records("select CodeNo, CodeName from baseJies where CodeName = :n order by CodeNo",
-                                      {{"n", core::cashMethodName()}});
+    QList<QSqlRecord> r = db::records("select CodeNo, CodeName from baseJies where IsCash = '1' order by CodeNo limit 1");
+    if (r.isEmpty())
+        r = db::records("select CodeNo, CodeName from baseJies where CodeName = :n order by CodeNo",
+                        {{"n", core::cashMethodName()}});
     if (r.isEmpty()) r = db::records("select CodeNo, CodeName from baseJies order by CodeNo limit 1");
     if (r.isEmpty()) return std::nullopt;
     return PayMethod{.code = db::text(r[0].value(0)), .name = db::text(r[0].value(1))};

@@ -456,6 +456,22 @@ StockAction reverseCarryOver(const QString& store, const Period& period)
         const db::Params p{{"b", period.from}, {"e", period.to}};
         if (on.scalar("select count(*) from Mat_jzmt where BeginDate = :b and EndDate = :e", p).toInt() == 0)
             return refused(none);
+        // The period goes for every warehouse carried over for it; a warehouse whose next period
+        // was carried over from this one's closing would keep a month built on one that is gone.
+        db::Rows later = on.exec("select l.StoreNo, s.StoreName, l.BeginDate, l.EndDate from Mat_jzmt j "
+                                 "join Mat_jzmt l on l.StoreNo = j.StoreNo and l.EndDate > j.EndDate "
+                                 "left join BaseStore s on s.StoreNo = l.StoreNo "
+                                 "where j.BeginDate = :b and j.EndDate = :e order by l.StoreNo, l.EndDate desc limit 1",
+                                 p);
+        if (later.next()) {
+            const QString store = db::text(later.value(0)).trimmed(), name = db::text(later.value(1)).trimmed();
+            const QString from = db::toDate(later.value(2)).toString("yyyy-MM-dd"),
+                          to = db::toDate(later.value(3)).toString("yyyy-MM-dd");
+            later.finish();
+            return refused(QStringLiteral("  仓库 %1%2 还有 %3 至 %4 的结转,请先反结转该期！ ")
+                               .arg(store, name.isEmpty() ? QString() : "(" + name + ")", from, to));
+        }
+        later.finish();
         on.execute("delete from Mat_JZDT where lsh in (select lsh from Mat_jzmt where BeginDate = :b and EndDate = :e)", p);
         on.execute("delete from Mat_jzmt where BeginDate = :b and EndDate = :e", p);
         return StockAction{.done = true, .message = QStringLiteral("反审成功！ ")};

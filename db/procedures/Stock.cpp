@@ -71,7 +71,8 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     if (storeno.trimmed().compare(storeRno.trimmed(), Qt::CaseInsensitive) == 0) return 1;
     const bool audit = sign < 0;
     const QString out = storeno.trimmed(), in = storeRno.trimmed();
-    // Per goods item: its net quantity from storeno to storeRno and its lines.
+    // Per goods item: its net quantity from storeno to storeRno and its lines, in their order:
+    // the last line of an item takes the rounding cent of its share.
     QMap<Key, Move> lines;
     // SQLite's writer holds the whole database from its BEGIN IMMEDIATE, no row is locked: the
     // lines come with the stock rows of both warehouses in one read. The server locks the rows
@@ -87,7 +88,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     if (joined) {
         db::Stepped q(run, "select d.Matno, d.hsnum, d.ord, d.cbmoney, a.num, a.price, a.alMoney, a.ord, b.num, b.price, "
                            "b.alMoney, b.ord from Mat_YKdt d left join mat_kc a on a.storeno = :s and a.matno = d.Matno "
-                           "left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno where d.lsh = :lsh");
+                           "left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno where d.lsh = :lsh order by d.ord");
         q.bind(":s", out).bind(":s2", in).bind(":lsh", lsh.trimmed());
         while (q.next()) {
             const QString matno = q.text(0).trimmed();
@@ -96,7 +97,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             addLine(matno, q.figure(1), q.integer(2), q.isNull(3) ? std::nullopt : std::optional<Fixed>(q.figure(3)));
         }
     } else {
-        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh order by ord", {{"lsh", lsh.trimmed()}});
         while (q.next())
             addLine(q.value(0).toString().trimmed(), Fixed::fromVariant(q.value(1)), q.value(2).toLongLong(),
                     q.value(3).isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(q.value(3))));

@@ -179,6 +179,8 @@ const QList<DeskAccess>& deskAccess()
         {"qr_pwd_count", Desk::Owner},
         {"qr_pwd_asker", Desk::Owner},
         {"qr_pwd_setkey", Desk::Owner},
+        {"qr_pwd_login", Desk::Owner},        // the operator a session proved, for what it does in his name
+        {"qr_pwd_operator", Desk::Owner},
         {"qr_pwd_try_id_seq", Desk::Owner},   // sequences: no numbers for a desk
         {"t_operlog_ord_seq", Desk::Owner},   // the log's numbers, drawn by its column's own default
         {"qr_operlog_stamp", Desk::Owner},    // triggers: the log row's time and role, the closed months
@@ -198,9 +200,12 @@ const QList<DeskAccess>& deskAccess()
         {"qr_card_issue", Desk::Call},
         {"qr_card_replace", Desk::Call},
         {"qr_card_right", Desk::Owner},
-        {"qr_card_clerk", Desk::Owner},       // the operator each role last proved
+        {"qr_card_clerk", Desk::Owner},       // the operators each role proved
         {"qr_card_clerk_seen", Desk::Owner},
         {"qr_adjustment_kept", Desk::Owner},  // trigger: a stock value adjustment stays where it was filed
+        {"qr_xact_lock", Desk::Call},         // advisory locks, a bounded number per session
+        {"qr_try_xact_lock", Desk::Call},
+        {"qr_lock_room", Desk::Owner},
     };
     return list;
 }
@@ -342,9 +347,25 @@ QStringList deskRoles()
     return out;
 }
 
+QString withholdCatalog()
+{
+    // Granted to everyone by the server, and revocable only by a superuser (per database): the
+    // owner keeps the locks for his own sessions and the schema's functions.
+    return "DO $d$ DECLARE f regprocedure; o name; BEGIN"
+           " IF NOT (SELECT r.rolsuper FROM pg_roles r WHERE r.rolname = current_user) THEN RETURN; END IF;"
+           " SELECT pg_get_userbyid(c.relowner) INTO o FROM pg_class c WHERE c.oid = to_regclass('" + kSchema + ".qr_schema');"
+           " FOR f IN SELECT p.oid::regprocedure FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace"
+           "  AND (p.proname ~ '^pg_(try_)?advisory_(xact_)?lock(_shared)?$'"
+           "   OR p.proname IN ('lo_creat', 'lo_create', 'lo_from_bytea', 'lo_import')) LOOP"
+           "  EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', f);"
+           "  IF o IS NOT NULL AND CAST(f AS text) LIKE 'pg_%' THEN EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, o); END IF;"
+           " END LOOP; END $d$";
+}
+
 void grantDesks()
 {
     if (db::engine() != db::Engine::PostgreSQL) return;
+    db::execute(withholdCatalog());
     for (const QString& role : deskRoles())
         for (const QString& grant : deskGrants(role)) db::execute(grant);
 }

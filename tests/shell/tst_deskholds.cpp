@@ -12,9 +12,15 @@
 #include "db/schema/DeskAccess.h"
 #include "db/schema/Schema.h"
 #include "platform/db/Password.h"
+#include "platform/db/DataDat.h"
+#include "platform/db/InstanceLock.h"
+#include "platform/db/Paths.h"
+#include "shell/UFrmMain.h"
+#include <QSettings>
 #include "warehouse/StockReports.h"
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -224,8 +230,9 @@ private slots:
             << QStringList{} << QStringList{"select qr_month_closed(current_date, array['01']::citext[])"} << "" << QStringList{"carries over"};
         QTest::newRow("an operator renamed to the same name")
             << QStringList{} << QStringList{"select qr_emp_rename('Admin', '系统管理员')"} << "" << QStringList{};
+        // Without an operator's login at the session the server renames nothing, so holds no account.
         QTest::newRow("an operator renamed")
-            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '别名')"} << "" << QStringList{"sets a password"};
+            << QStringList{} << QStringList{"select qr_emp_rename('Admin', '别名')"} << "" << QStringList{};
         // A sale without a card reads no card; the carry-over numbers its slips and reads the bills.
         const QList<std::pair<const char*, QStringList>> wholeTables{
             {"vip_cardinfo", {}}, {"mat_xchumt", {"carries over", "sells"}}};
@@ -385,12 +392,95 @@ private slots:
         openAs();
     }
 
+    // A desk that starts while another holds the settings table whole waits no longer than the
+    // lock time-out and says, in its box, that another computer holds it; once freed it starts.
+    void startWaitsForTheSettingsInWords()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        QTemporaryDir folder;
+        db::ConnSettings s = m_owner;
+        s.user = m_roles[1];
+        s.password.clear();
+        s.sslMode = "disable";
+        QVERIFY(datadat::write(folder.filePath("data.dat"), s));
+        {
+            QSettings ini(folder.filePath("data.dat"), QSettings::IniFormat);
+            ini.setValue("Data/LockTimeout", kLockTimeout);
+        }
+        const QString before = paths::programDir();
+        const auto back = qScopeGuard([&] {
+            db::close();
+            db::releaseProgramFolder();
+            paths::setProgramDir(before);
+            openAs();
+        });
+        Psql desk("hold_settings", m_owner, m_roles[0]);
+        desk.one("begin");
+        desk.one("lock table base_sdset in access exclusive mode");
+        QCOMPARE(desk.state, QString());
+        paths::setProgramDir(folder.path());
+        {
+            qrtest::ScriptedAnswerer a;
+            QElapsedTimer waited;
+            waited.start();
+            {
+                TFrmMain main;
+                QVERIFY(!main.FormCreate());
+            }
+            QVERIFY2(waited.elapsed() < (kLockTimeout + 3) * 1000, qPrintable(QString::number(waited.elapsed())));
+            QVERIFY2(a.texts().join('|').contains(QStringLiteral("另一台电脑正在使用")), qPrintable(a.texts().join('|')));
+        }
+        db::close();
+        db::releaseProgramFolder();
+        desk.one("rollback");
+        qrtest::ScriptedAnswerer a;
+        TFrmMain main;
+        QVERIFY2(main.FormCreate(), qPrintable(a.texts().join('|')));
+    }
+
+    // Where the owner set the shop up as a superuser, a desk's role takes advisory locks only
+    // through the schema's functions, a bounded number per session, and makes no large object;
+    // a flood of locks is refused in words, and the program's desks sell through the functions.
+    void aDeskFloodsNoLocks()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        db::execute(schema::withholdCatalog());
+        qrtest::seedDeskShop();
+        {
+            Psql desk("hold_flood", m_owner, m_roles[0]);
+            for (const QString& sql : {"select pg_advisory_lock(1)", "select pg_try_advisory_lock(1)",
+                                       "select pg_advisory_xact_lock(1, 2)", "select pg_advisory_lock_shared(3)",
+                                       "select pg_try_advisory_xact_lock_shared(4)", "select lo_create(0)", "select lo_creat(-1)",
+                                       "select lo_from_bytea(0, 'x')"}) {
+                desk.row(sql);
+                QVERIFY2(desk.state == "42501", qPrintable(sql + ": " + desk.state));
+            }
+            desk.one("begin");
+            desk.row("select count(*) from (select qr_xact_lock(i) from generate_series(1, 14000) i) x");
+            QCOMPARE(desk.state, QString("53200"));
+            QVERIFY2(desk.words.contains("本机同时持有的锁太多"), qPrintable(desk.words));
+            desk.one("rollback");
+            desk.one("begin");
+            const QString bound = QString::number(schema::kDeskAdvisoryLocks);
+            QCOMPARE(desk.one("select count(*) from (select qr_xact_lock(i) from generate_series(1, " + bound + ") i) x").toInt(),
+                     schema::kDeskAdvisoryLocks);
+            QCOMPARE(desk.one("select qr_try_xact_lock(1, 1)").toBool(), false);
+            QCOMPARE(desk.state, QString("53200"));
+            desk.one("rollback");
+            QCOMPARE(desk.one("select qr_try_xact_lock(1, 1)").toBool(), true);
+        }
+        openAs(m_roles[1]);
+        QCOMPARE(qrtest::sellOneAndAHalf(), QString());
+        openAs();
+        QCOMPARE(db::scalar("select count(*) from pg_largeobject_metadata").toInt(), 0);
+    }
+
     // Nothing the server keeps opens a login: after logins at the owner's computer and a desk, a
-    // wrong try, a password set, and a challenge answered but never asked for its verdict (past
-    // its two minutes), no value of any table the owner reads is, or with the others gives, the
-    // key any stored string checks. While the unasked one was young, the same reading did give it:
-    // the test can tell.
-    // What clears a try past its two minutes: any later challenge, or a copy of the database
+    // wrong try, a password set, and a challenge answered right whose try row the desk then holds
+    // in a transaction it leaves open (so that the clean-ups pass it over), no value of any table
+    // the owner reads, nor of a backup, is, or with the others gives, the key any stored string
+    // checks. The same reading of what the desk sent does give it: the test can tell.
+    // What would clear a try past its two minutes: any later challenge, or a copy of the database
     // taken before any came.
     void nothingKeptAnswersAChallenge_data()
     {
@@ -414,64 +504,96 @@ private slots:
         admin::operators::resetPasswordOf("0001");
         QCOMPARE(loginOf("0001", admin::operators::resetPassword()), QString());
 
-        // A desk's answer whose verdict it never asks.
+        // A desk's right answer whose verdict it never asks, its try row then held.
         Psql desk("hold_answer", m_owner, m_roles[1]);
         const QSqlRecord c = desk.row("select * from qr_pwd_challenge('Admin', 'x')");
         QVERIFY2(desk.state.isEmpty() && !c.value("nonce").toString().isEmpty(), qPrintable(desk.words));
+        const QByteArray sentNonce = QByteArray::fromHex(c.value("nonce").toString().toLatin1());
         QByteArray key = pwd::derivedKey(c.value("salt").toString(), adminPwd);
-        const QString answer = pwd::proof(key, QByteArray::fromHex(c.value("nonce").toString().toLatin1()));
+        const QString answer = pwd::proof(key, sentNonce);
         pwd::forget(key);
         QVERIFY(desk.one("select qr_pwd_answer('Admin', '" + answer + "')").toBool());
+        desk.one("begin");
+        QCOMPARE(desk.one("select qr_pwd_answer('Admin', '" + answer + "')").toBool(), false);
+        QCOMPARE(desk.state, QString());
 
-        // Every value of every table, and the keys the tries' answers and nonces give with each
-        // stored string.
-        const auto keysFound = [&] {
-            QList<QByteArray> hashes, candidates;
-            for (const QSqlRecord& r : db::records("select emp_pwd from dict_employee union all select card_pwd from vip_cardinfo"))
-                if (const QByteArray h = checkedHash(db::text(r.value(0))); !h.isEmpty()) hashes << h;
+        // Every 32-byte value read, taken as a key itself, or as an answer to any nonce read in
+        // the same row or sent to the desk, with each stored string.
+        QList<QByteArray> hashes;
+        for (const QSqlRecord& r : db::records("select emp_pwd from dict_employee union all select card_pwd from vip_cardinfo"))
+            if (const QByteArray h = checkedHash(db::text(r.value(0))); !h.isEmpty()) hashes << h;
+        const auto bytesOf = [](const QVariant& v) {
+            if (v.typeId() == QMetaType::QByteArray) {
+                const QByteArray b = v.toByteArray();
+                return b.startsWith("\\x") ? QByteArray::fromHex(b.mid(2)) : b;
+            }
+            static const QRegularExpression hex(QStringLiteral("^(?:\\\\x)?([0-9a-fA-F]{32,})$"));
+            const auto m = hex.match(v.toString().trimmed());
+            return m.hasMatch() ? QByteArray::fromHex(m.captured(1).toLatin1()) : QByteArray();
+        };
+        const auto proving = [&](const QList<QList<QByteArray>>& rows) {
+            int found = 0;
+            for (const QList<QByteArray>& row : rows) {
+                QList<QByteArray> nonces{sentNonce};
+                for (const QByteArray& b : row)
+                    if (b.size() == 32) nonces << b;
+                for (const QByteArray& b : row) {
+                    if (b.size() != 32) continue;
+                    QList<QByteArray> keys{b};
+                    for (const QByteArray& n : nonces)
+                        for (const QByteArray& s : hashes) {
+                            QByteArray k = QMessageAuthenticationCode::hash(n + "proof", s, QCryptographicHash::Sha256);
+                            for (int i = 0; i < k.size(); ++i) k[i] = char(k[i] ^ b[i]);
+                            keys << k;
+                        }
+                    for (const QByteArray& k : keys)
+                        if (hashes.contains(QCryptographicHash::hash(k, QCryptographicHash::Sha256))) ++found;
+                }
+            }
+            return found;
+        };
+        const auto tablesRead = [&] {
+            QList<QList<QByteArray>> rows;
             for (const QSqlRecord& t : db::records("select tablename from pg_tables where schemaname = 'public'"))
                 for (const QSqlRecord& r : db::records("select * from " + db::text(t.value(0)))) {
-                    QByteArray answer, nonce;
-                    for (int i = 0; i < r.count(); ++i) {
-                        const QVariant v = r.value(i);
-                        QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
-                        if (bytes.isEmpty()) {
-                            const QString s = v.toString().trimmed();
-                            static const QRegularExpression hex64(QStringLiteral("^(?:\\\\x)?([0-9a-fA-F]{64})$"));
-                            if (const auto m = hex64.match(s); m.hasMatch()) bytes = QByteArray::fromHex(m.captured(1).toLatin1());
-                        }
-                        if (bytes.size() == 32) candidates << bytes;
-                        if (r.fieldName(i) == "answer") answer = bytes;
-                        if (r.fieldName(i) == "nonce") nonce = v.toByteArray().startsWith("\\x")
-                                                                   ? QByteArray::fromHex(v.toByteArray().mid(2))
-                                                                   : v.toByteArray();
-                    }
-                    if (answer.size() != 32 || nonce.isEmpty()) continue;
-                    for (const QByteArray& s : hashes) {
-                        QByteArray k = QMessageAuthenticationCode::hash(nonce + "proof", s, QCryptographicHash::Sha256);
-                        for (int i = 0; i < k.size(); ++i) k[i] = char(k[i] ^ answer[i]);
-                        candidates << k;
-                    }
+                    QList<QByteArray> row;
+                    for (int i = 0; i < r.count(); ++i) row << bytesOf(r.value(i));
+                    rows << row;
                 }
-            int proving = 0;
-            for (const QByteArray& k : candidates)
-                if (hashes.contains(QCryptographicHash::hash(k, QCryptographicHash::Sha256))) ++proving;
-            return proving;
+            return rows;
         };
-        QVERIFY2(keysFound() > 0, "the answer kept while its challenge is young gives the key");
-        db::execute("update qr_pwd_try set made = made - interval '3 minutes', made_by = made_by");
+        QVERIFY2(proving({{bytesOf(answer)}}) > 0, "what the desk sent gives the key");
+        QCOMPARE(proving(tablesRead()), 0);
+        // Every try aged past its two minutes but the one the desk holds.
+        db::execute("update qr_pwd_try set made = made - interval '3 minutes', made_by = made_by "
+                    "where id in (select id from qr_pwd_try for update skip locked)");
         if (byBackup) {
             QTemporaryDir dir;
             QString why;
             QVERIFY2(backup::backupTo(dir.filePath("shop.bak"), &why), qPrintable(why));
+            // The backup as text: every run of hex digits in it, a row per line.
+            QProcess restore;
+            restore.start(backup::pgTool("pg_restore"), {"-f", "-", dir.filePath("shop.bak")});
+            QVERIFY(restore.waitForFinished(60000));
+            QList<QList<QByteArray>> rows;
+            static const QRegularExpression hexRun(QStringLiteral("[0-9a-fA-F]{64}"));
+            for (const QString& line : QString::fromUtf8(restore.readAllStandardOutput()).split('\n')) {
+                QList<QByteArray> row;
+                for (auto it = hexRun.globalMatch(line); it.hasNext();) row << QByteArray::fromHex(it.next().captured(0).toLatin1());
+                if (!row.isEmpty()) rows << row;
+            }
+            QVERIFY(!rows.isEmpty());
+            QCOMPARE(proving(rows), 0);
         } else {
             // Any later challenge, of any role, clears what is past its two minutes.
             Psql other("hold_other", m_owner, m_roles[0]);
             other.row("select * from qr_pwd_challenge('nobody', 'x')");
             QCOMPARE(other.state, QString());
         }
-        QCOMPARE(keysFound(), 0);
-        QCOMPARE(db::scalar("select count(*) from qr_pwd_try where nonce is not null or answer is not null").toInt(), 0);
+        QCOMPARE(proving(tablesRead()), 0);
+        QCOMPARE(db::scalar("select count(*) from information_schema.columns where table_name = 'qr_pwd_try' "
+                            "and column_name = 'answer'").toInt(), 0);
+        desk.one("rollback");
         // What was counted stays counted.
         QVERIFY(db::scalar("select count(*) from qr_pwd_try where not proven").toInt() >= 2);
     }
