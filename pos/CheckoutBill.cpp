@@ -240,7 +240,7 @@ const goodsdoc::Engine<Bill>& checkout()
         .afterInsert = [](Bill& b, const std::function<Bill()>& stored) { b.mandate = stored().mandate; },
         .post = [](const Desk& d, const QString& lsh, const Bill& h, const Auditor& a) -> QString {
             if (!h.cardId.isEmpty()) {
-                const QString why = postToCard(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
+                const QString why = postToCard(d, h.cardId, lsh, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
                 if (!why.isEmpty()) return why;
             }
             if (!h.gzNo.isEmpty())
@@ -256,7 +256,7 @@ const goodsdoc::Engine<Bill>& checkout()
                 // Points spent since the audit cannot be taken back below zero.
                 const Fixed net = h.xfjf - h.tenders.pointsReturned;
                 if (const QString why = unAuditPointsRefusal(d, h.cardId, net); !why.isEmpty()) return why;
-                moveCardValues(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf, 1);
+                moveCardValues(d, h.cardId, lsh, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf, 1);
             }
             d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
             return {};

@@ -44,20 +44,21 @@ static proc::CardMoney billOnCard(Fixed cardM, Fixed fhjf, Fixed xfjf)
     return proc::CardMoney{.value = -cardM, .points = xfjf - fhjf, .earned = xfjf, .returned = fhjf, .spent = fhjf};
 }
 
-QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)
+QString postToCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf)
 {
     // Checked and moved by one statement on the locked row; only a refusal reads the card again
     // to say why.
-    if (proc::moveCardMoney(d.on(), cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued)) return {};
+    if (proc::moveCardMoney(d.on(), cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued, {.kind = "sale", .lsh = lsh}))
+        return {};
     const QString why = cardRefusal(d, cardId, cardM, fhjf, xfjf);
     return why.isEmpty() ? QStringLiteral("卡号 不存在！或已失效！") : why;
 }
 
-void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
+void moveCardValues(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
 {
     proc::CardMoney m = billOnCard(cardM, fhjf, xfjf);
     if (sign > 0) m = proc::CardMoney{.value = -m.value, .points = -m.points, .earned = -m.earned, .returned = -m.returned};
-    proc::moveCardMoney(d.on(), cardId, m, proc::CardGuard::None);
+    proc::moveCardMoney(d.on(), cardId, m, proc::CardGuard::None, {.kind = "sale", .lsh = lsh});
 }
 
 }

@@ -32,7 +32,7 @@ QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhj
 // Posts a bill to its card (stored value out, points earned and used) when the card is issued,
 // its balance and points cover the bill and its points stay at zero or above; else nothing
 // changes and the reason is returned.
-QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf);
+QString postToCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf);
 
 // Why an un-audit cannot take back the net points (earned − returned) the bill gave the card:
 // they have been spent since. Empty when it can (or the card no longer exists).
@@ -40,6 +40,7 @@ QString unAuditPointsRefusal(const Desk& d, const QString& cardId, Fixed netPoin
 
 // A bill's effect on its card: sign -1 posts it (stored value out, points earned and used),
 // 1 takes it back. No row changes for a card that no longer exists.
-void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign);
+void moveCardValues(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf,
+                    int sign);
 
 }

@@ -315,7 +315,7 @@ const goodsdoc::Engine<Bill, Head>& retail()
         },
         .post = [](const Desk& d, const QString& lsh, const Head& h, const Auditor& a) -> QString {
             if (!h.cardId.isEmpty())
-                if (const QString why = postToCard(d, h.cardId, h.cardM, h.fhjf, h.xfjf); !why.isEmpty()) return why;
+                if (const QString why = postToCard(d, h.cardId, lsh, h.cardM, h.fhjf, h.xfjf); !why.isEmpty()) return why;
             writeLedgerSale(d, "cust_imoney", ledgerSale(lsh, h, false), a);
             if (!h.gzNo.isEmpty()) writeLedgerSale(d, "cust_imoney_Gz", ledgerSale(lsh, h, true), a);
             return {};
@@ -325,7 +325,7 @@ const goodsdoc::Engine<Bill, Head>& retail()
                 // Points spent since the audit cannot be taken back below zero.
                 if (const QString why = unAuditPointsRefusal(d, h.cardId, h.xfjf - h.fhjf); !why.isEmpty())
                     return why;
-                moveCardValues(d, h.cardId, h.cardM, h.fhjf, h.xfjf, 1);
+                moveCardValues(d, h.cardId, lsh, h.cardM, h.fhjf, h.xfjf, 1);
             }
             d.execute("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
             d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});

@@ -298,12 +298,13 @@ QString createDatabase(const db::ConnSettings& s)
 }
 
 // The tables of a class of the allow-list, as an array; columnwise: only those with hidden
-// columns, whose rights a desk holds column by column.
+// (or unread or unwritten) columns, whose rights a desk holds column by column.
 QString tablesOf(schema::Desk kind, bool columnwise = false)
 {
     QStringList out;
     for (const schema::DeskAccess& a : schema::deskAccess())
-        if (a.access == kind && (!columnwise || !a.hidden.isEmpty() || !a.unread.isEmpty())) out << a.name;
+        if (a.access == kind && (!columnwise || !a.hidden.isEmpty() || !a.unread.isEmpty() || !a.unwritten.isEmpty()))
+            out << a.name;
     return "{" + out.join(',') + "}";
 }
 

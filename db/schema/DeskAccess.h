@@ -23,6 +23,7 @@ struct DeskAccess {
     QStringList hidden = {};      // columns a desk neither reads nor writes
     QStringList updated = {};     // columns of a Read table a desk may still change
     QStringList unread = {};      // columns a desk writes (a new hash) but never reads
+    QStringList unwritten = {};   // columns a desk reads but changes only through the owner's functions
 };
 
 const QList<DeskAccess>& deskAccess();

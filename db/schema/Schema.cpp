@@ -220,7 +220,7 @@ QString createAdmin()
 namespace {
 void (*stockRepost)() = nullptr;
 // The version from which the stock rows are the audited documents replayed.
-constexpr int kStockReposted = 27;
+constexpr int kStockReposted = 28;
 }
 
 void stockRepostBy(void (*repost)()) { stockRepost = repost; }
@@ -310,6 +310,10 @@ void createFunctions()
     // of its installation.
     if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
         for (const QString& s : passwordStatements()) db::execute(s);
+    if (tableExists("sys_codeno") && tableExists("sys_keyid") && tableExists("sys_serialno"))
+        for (const QString& s : numberStatements()) db::execute(s);
+    if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
+        for (const QString& s : cardStatements()) db::execute(s);
 }
 
 namespace {
@@ -415,7 +419,7 @@ QStringList serverTriggers()
                     "DO $d$ BEGIN IF (SELECT a.atttypid FROM pg_attribute a WHERE a.attrelid = 't_operlog'::regclass"
                     " AND a.attname = 'ord') = 'integer'::regtype THEN"
                     " ALTER TABLE t_operlog ALTER COLUMN ord TYPE bigint; END IF; END $d$"};
-    out << guardStatements();
+    out << guardStatements() << adjustmentStatements();
     for (const auto& [head, free] : periodLocked()) {
         const QString lines = head.left(head.size() - 2) + "dt";
         for (const auto& [table, function] : {std::pair{head, "qr_period_lock_head('{" + free.join(',') + "}')"},
@@ -761,6 +765,9 @@ QList<Migration> migrations()
          .statements = {"update baseJies set IsCash = '1' where trim(CodeName) = '现金'"},
          .columns = {{.table = "baseJies", .column = "IsCash", .type = "{TEXT} NOT NULL DEFAULT '0'"}}},
         {.number = 26, .statements = {}},   // PostgreSQL: an answer judged as it comes, the operator a session proved
+        // the cards' ledger; PostgreSQL: counters, card money and PINs moved only by the server's
+        // functions, stock value adjustments kept where their posting filed them
+        {.number = 27, .statements = {}},
         {.number = kStockReposted, .statements = {}},   // the stock posted again from the documents (installLocked)
     };
 }

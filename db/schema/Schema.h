@@ -119,6 +119,16 @@ QStringList passwordStatements();
 // its two minutes (a challenge runs it; so does anything that copies the database).
 QStringList passwordTriesSweep();
 
+// PostgreSQL: the counters a desk draws numbers from and never writes (ServerNumbers.cpp): the
+// functions the desks are granted, and the statements that make them.
+QStringList numberFunctions();
+QStringList numberStatements();
+// PostgreSQL: a card's money, points, PIN and replacement, moved only with their ledger row
+// (ServerCards.cpp): the functions the desks are granted, and the statements that make them.
+QStringList cardFunctions();
+QStringList cardStatements();
+// PostgreSQL: the trigger that keeps a stock value adjustment filed where its posting filed it.
+QStringList adjustmentStatements();
 // The widest name an employee, and so an operator's account, takes.
 constexpr int kEmployeeNameWidth = 50;
 // The advisory locks a desk's session may hold at once through the schema's functions.

@@ -184,7 +184,7 @@ public:
             doc = r.first;
             return r.second;
         }
-        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey);
+        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey, t.headTable);
         const Done r = db::once<Done>(attempt, write, [&] { return keyStored(attempt.key()); });
         doc = r.first;
         return r.second;
@@ -210,7 +210,7 @@ public:
     }
     SavedAndAudited saveAndAudit(Doc& doc, const QString& form, const Auditor& a, db::Attempt& attempt) const
     {
-        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey);
+        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey, t.headTable);
         return saveThenAudit(
             doc, attempt, [&](Doc& d) { return saveOnce(d, form, attempt.key()); },
             [&](const QString& lsh) { return auditOn(Desk::joiningOwner(), lsh.trimmed(), a, attempt.key()); },
@@ -306,7 +306,7 @@ private:
         QString lsh = doc.lsh;
         // The number is drawn in the document's transaction: a document not written gives it back.
         db::Transaction tx;
-        const QString why = saveRefusal(lsh, t.numberKey, [&] { return state(Desk(), lsh); });
+        const QString why = saveRefusal(lsh, t.numberKey, t.headTable, [&] { return state(Desk(), lsh); });
         if (!why.isEmpty()) return refused(why);
 
         Doc saved = doc;

@@ -28,6 +28,7 @@
 #include "warehouse/StockReports.h"
 #include "warehouse/StockMoves.h"
 #include "db/procedures/Stock.h"
+#include "db/procedures/VipCards.h"
 #include "hr/Employee.h"
 #include <QSqlQuery>
 #include "tests/common/Shop.h"
@@ -576,7 +577,7 @@ class TestServer : public QObject {
             }
             QStringList wanted;
             for (const QString& right : granted[it->access])
-                if (right == "DELETE" || (it->hidden.isEmpty() && it->unread.isEmpty())) wanted << right;
+                if (right == "DELETE" || (it->hidden.isEmpty() && it->unread.isEmpty() && it->unwritten.isEmpty())) wanted << right;
             if (held != wanted) faults << "table " + name + ": " + held.join(',') + " instead of " + wanted.join(',');
         }
         for (const QStringList& r : adminRows(database,
@@ -590,7 +591,8 @@ class TestServer : public QObject {
             for (int i = 0; i < columnRights.size(); ++i) {
                 const bool wanted = it != listed.constEnd()
                     && ((rights.contains(columnRights[i]) && !it->hidden.contains(r[1])
-                         && !(columnRights[i] == "SELECT" && it->unread.contains(r[1])))
+                         && !(columnRights[i] == "SELECT" && it->unread.contains(r[1]))
+                         && !(columnRights[i] != "SELECT" && it->unwritten.contains(r[1])))
                         || (columnRights[i] == "UPDATE" && it->updated.contains(r[1])));
                 if ((r[2 + i] == "true") != wanted)
                     faults << "column " + r[0] + "." + r[1] + ": " + columnRights[i] + (wanted ? " missing" : " held");
@@ -1171,6 +1173,7 @@ private slots:
                 refused << std::pair{"SELECT " + h + " FROM " + name, QString("42501")}
                         << std::pair{"UPDATE " + name + " SET " + h + " = " + h, QString("42501")};
             for (const QString& u : a.unread) refused << std::pair{"SELECT " + u + " FROM " + name, QString("42501")};
+            for (const QString& u : a.unwritten) refused << std::pair{"UPDATE " + name + " SET " + u + " = " + u, QString("42501")};
         }
         refused << std::pair{QString("UPDATE dict_employee SET dept_no = 'X' WHERE Emp_Code = 'Admin'"), QString("42501")}
                 << std::pair{QString("SELECT qr_period_closed('{}')"), QString("42501")};
@@ -1344,10 +1347,12 @@ private slots:
             {"a held one counted", {"UPDATE mat_kctzmt SET flag = '1' WHERE lsh = 'THELD'"}},
             {"a later one moved in", {"UPDATE mat_kctzmt SET orderdate = '2020-01-31' WHERE lsh = 'TFEB'"}},
             {"a later line moved in", {"UPDATE mat_kctzdt SET lsh = 'TOLD' WHERE lsh = 'TFEB'"}},
+            // an adjustment is filed where its posting filed it and holds what it held, whatever month
+            {"filed under another document", {"UPDATE mat_kctzmt SET unlsh = 'X', untable = 'Mat_RKdt', srclsh = 'Y' WHERE lsh = 'TOLD'"}},
+            {"a later amount rewritten", {"UPDATE mat_kctzdt SET almoney = almoney + 1 WHERE lsh = 'TFEB'"}},
         };
-        const QStringList allowed{"UPDATE mat_kctzmt SET unlsh = 'X', untable = 'Mat_RKdt', srclsh = 'Y' WHERE lsh = 'TOLD'",
-                                  "UPDATE mat_kctzmt SET remarks = 'x', flag = '0' WHERE lsh = 'THELD'",
-                                  "UPDATE mat_kctzdt SET almoney = almoney + 1 WHERE lsh = 'TFEB'"};
+        const QStringList allowed{"UPDATE mat_kctzmt SET unlsh = '', untable = '', srclsh = '', srctable = '' WHERE lsh = 'TOLD'",
+                                  "UPDATE mat_kctzmt SET remarks = 'x', flag = '0' WHERE lsh = 'THELD'"};
         for (const QString& role : m_ways.roles) {
             const QString password = "Pw_" + role;
             for (const auto& [what, sql] : refused)
@@ -1359,7 +1364,7 @@ private slots:
         }
         QCOMPARE(adminRows(database, "select m.lsh, m.orderdate, m.storeno, m.flag, d.almoney from Mat_KCTZmt m "
                                      "join Mat_KCTZdt d on d.lsh = m.lsh where d.Matno = 'GK' order by m.lsh"),
-                 (QList<QStringList>{{"TFEB", "2020-02-03", "K1", "1", "7"},
+                 (QList<QStringList>{{"TFEB", "2020-02-03", "K1", "1", "5"},
                                      {"TMAR0", "2020-02-15", "K1", "1", "1000"},
                                      {"TMAR1", "2020-02-15", "K1", "1", "1000"},
                                      {"TOLD", "2020-01-15", "K1", "1", "50"}}));
@@ -1710,10 +1715,13 @@ private slots:
         QVERIFY2(!pinSet.join('\n').contains(v9Hash.section('$', -1)), qPrintable(pinSet.join('\n')));
         fault = provesNothing(quoted(pinSet), "C1", "V9");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        // the masked string written again by another session of the role is refused
+        // the masked string written again by another session of the role is refused: no desk writes
+        // the column, and the server's function takes it from the session it was masked for alone
         for (const QString& v : quoted(pinSet))
-            if (v.startsWith("$qrset$"))
-                QCOMPARE(onSpy("update Vip_Cardinfo set Card_pwd = '" + v + "' where card_id = 'V9'").toString(), QString("22023"));
+            if (v.startsWith("$qrset$")) {
+                QCOMPARE(onSpy("update Vip_Cardinfo set Card_pwd = '" + v + "' where card_id = 'V9'").toString(), QString("42501"));
+                QCOMPARE(onSpy("select qr_card_pwd_set('V9', '" + v + "')").toString(), QString("22023"));
+            }
         QCOMPARE(admin("select Card_pwd from Vip_Cardinfo where card_id = 'V9'", database).toString(), v9Hash);
         QVERIFY(core::cardpwd::check("V9", "2468"));
 
@@ -1774,7 +1782,7 @@ private slots:
                      .toInt(),
                  3);
         QVERIFY(core::cardpwd::isSet("V9"));
-        db::execute("update Vip_Cardinfo set Card_pwd = :p where card_id = 'V9'", {{"p", core::cardpwd::store("5678")}});
+        QVERIFY(proc::setCardPassword(db::On(), "V9", core::cardpwd::store("5678")));
         QVERIFY(core::cardpwd::check("V9", "5678"));
 
         // Forty wrong guesses in a row: six are tried, the others refused; each one logged
@@ -1894,16 +1902,23 @@ private slots:
         };
         QCOMPARE(cardTry(a, "C0001", "0000"), QString("wrong"));
         QCOMPARE(cardTry(a, "C0001", "0001"), QString("wrong"));
+        // No desk copies a card to take its PIN: no card it makes names a replaced card, and the
+        // PIN moves only with a replacement (here the owner's).
         a.one("insert into vip_cardinfo(card_id, stype, static, cd_name, Pwdflag, lsCard_id) "
               "values('C9001', '1', '2', '复制', '1', 'C0001')");
-        QVERIFY2(a.state.isEmpty(), qPrintable(a.state));
-        QCOMPARE(a.one("select qr_card_pwd_move('C0001', 'C9001')").toBool(), true);
+        QCOMPARE(a.state, QString("42501"));
+        a.one("select qr_card_pwd_move('C0001', 'C9001')");
+        QCOMPARE(a.state, QString("42501"));
+        const auto replaced = [&](const QString& old, const QString& fresh) {
+            admin("update vip_cardinfo set static = '3' where card_id = :v", database, old);
+            admin("insert into vip_cardinfo(card_id, stype, static, cd_name) values(:v, '1', '0', '复制')", database, fresh);
+            return admin("select qr_card_replace('" + old + "', '" + fresh + "')", database).toBool();
+        };
+        QVERIFY(replaced("C0001", "C9001"));
         QCOMPARE(cardTry(a, "C0001", "401"), QString("no password"));
         QCOMPARE(cardTry(a, "C9001", "0002"), QString("wrong"));
         QCOMPARE(cardTry(a, "C9001", "401"), QString("wait -1"));
-        a.one("insert into vip_cardinfo(card_id, stype, static, cd_name, Pwdflag, lsCard_id) "
-              "values('C9002', '1', '2', '复制', '1', 'C9001')");
-        QCOMPARE(a.one("select qr_card_pwd_move('C9001', 'C9002')").toBool(), true);
+        QVERIFY(replaced("C9001", "C9002"));
         QCOMPARE(cardTry(a, "C9002", "401"), QString("wait -1"));
         QCOMPARE(cardTry(other, "C9002", "401"), QString("right"));
 
