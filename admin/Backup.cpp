@@ -1,10 +1,14 @@
 #include "admin/Backup.h"
 #include "db/schema/Schema.h"
 #include "platform/db/Db.h"
+#include "platform/db/LockWait.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -163,7 +167,14 @@ QStringList pgConnArgs()
     return a;
 }
 
-bool runPgTool(const QString& tool, const QStringList& args, QString* error, QByteArray* output = nullptr)
+// What a tool that stalled is told as (failureWords names it).
+const QString kStalled = QStringLiteral("stalled: no answer from the server");
+
+// growing: the file the tool writes as it goes; when it stays as it is past the bound of a
+// silent line (four keep-alive periods past the lock time-out, for the tool's own lock wait),
+// the line is taken as dead and the tool ended.
+bool runPgTool(const QString& tool, const QStringList& args, QString* error, QByteArray* output = nullptr,
+               const QString& growing = {})
 {
     const QString program = pgTool(tool);
     if (program.isEmpty()) {
@@ -178,7 +189,26 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
         return false;
     }
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    // A program of its own: the window is painted and shows the work while it runs.
+    const db::ConnSettings& c = db::settings();
+    const qint64 bound = (qint64(c.lockTimeout) + 4 * qint64(std::max(1, c.keepAlive))) * 1000;
+    QElapsedTimer still;
+    still.start();
+    qint64 size = -1;
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
+        db::workTick();
+        if (growing.isEmpty()) continue;
+        const qint64 now = QFileInfo(growing).size();
+        if (now != size) {
+            size = now;
+            still.restart();
+        } else if (still.elapsed() > bound) {
+            p.kill();
+            p.waitForFinished();
+            if (error) *error = kStalled;
+            return false;
+        }
+    }
     if (output) *output = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error) *error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
@@ -240,7 +270,11 @@ bool backupTo(const QString& file, QString* error)
             if (error) *error = e.message();
             ok = false;
         }
-        ok = ok && runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
+        // A desk holding a table whole (a lock taken by hand, an upgrade) holds the dump no
+        // longer than any other action waits for another desk.
+        const QString lockWait = QStringLiteral("--lock-wait-timeout=%1s").arg(db::settings().lockTimeout);
+        ok = ok && runPgTool("pg_dump", pgConnArgs() << lockWait << "-F" << "c" << "-f" << tmp << db::settings().database, error,
+                             nullptr, tmp)
              && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
     }
     if (ok && w.commit()) return true;
@@ -271,6 +305,33 @@ bool isUsableBackup(const QString& file, QString* error, QString* source)
     }
     if (source) *source = m.captured(1).trimmed();
     return true;
+}
+
+QString failureWords(const QString& error)
+{
+    const QString head = QStringLiteral("备份数据失败：");
+    const QString nothing = QStringLiteral("没有写出备份文件，数据库没有改变。");
+    // pg_dump names the table it could not lock ("LOCK TABLE public.mat_kc IN ACCESS SHARE MODE").
+    static const QRegularExpression locked(QStringLiteral("LOCK TABLE (?:\\S+\\.)?(\\S+) IN"));
+    // pg_dump bounds its wait for a table with a statement time-out around its LOCK TABLE.
+    const bool lockWait = error.contains(QLatin1String("lock timeout"))
+                          || (error.contains(QLatin1String("statement timeout")) && error.contains(QLatin1String("LOCK TABLE")));
+    if (lockWait) {
+        const QString table = locked.match(error).captured(1);
+        return head + QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开，").arg(table.isEmpty() ? QStringLiteral("数据库的表") : QStringLiteral("表 ") + table).arg(db::settings().lockTimeout) + nothing + QStringLiteral("请稍后再备份。");
+    }
+    if (error == kStalled)
+        return head + QStringLiteral("数据库服务器%1秒没有回答（网络中断或服务器停止响应），").arg(db::settings().lockTimeout + 4 * std::max(1, db::settings().keepAlive)) + nothing + QStringLiteral("请检查网络后再备份。");
+    if (error.contains(QLatin1String("could not connect")) || error.contains(QLatin1String("connection to server"))
+        || error.contains(QLatin1String("server closed the connection")))
+        return head + QStringLiteral("无法连接数据库服务器，或连接中途断开，") + nothing + QStringLiteral("请检查网络后再备份。");
+    if (error.contains(QLatin1String("未安装")) || error.contains(QLatin1String("No such file")))
+        return head + QStringLiteral("本机没有找到备份程序 pg_dump（PostgreSQL 的客户端程序），") + nothing;
+    if (error.contains(QLatin1String("No space left")))
+        return head + QStringLiteral("磁盘空间不足，") + nothing;
+    if (error.contains(QLatin1String("permission denied")) || error.contains(QLatin1String("Permission denied")))
+        return head + QStringLiteral("没有权限（读取数据库或写入文件），") + nothing;
+    return QStringLiteral("备份数据失败");
 }
 
 QString databaseName()
@@ -349,10 +410,15 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
                            ui::Buttons::OkCancel) != ui::Answer::Ok)
             return false;
         QString err;
-        if (!backup::backupTo(file, &err)) {
+        bool done = false;
+        {
+            const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在备份…"));
+            done = backup::backupTo(file, &err);
+        }
+        if (!done) {
             qWarning("backup failed: %s", qPrintable(err));
             const QString refused = nolink::refusal(file);
-            ui::message(refused.isEmpty() ? QStringLiteral("备份数据失败") : QStringLiteral("备份数据失败: ") + refused,
+            ui::message(refused.isEmpty() ? backup::failureWords(err) : QStringLiteral("备份数据失败: ") + refused,
                         QStringLiteral("提示"), ui::Icon::Error);
             return false;
         }
@@ -380,7 +446,12 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
     if (ui::message(QStringLiteral("确认恢复数据库?"), QStringLiteral("提示："), ui::Icon::Question, ui::Buttons::OkCancel)
         != ui::Answer::Ok)
         return false;
-    if (!backup::restoreFrom(file, &err)) {
+    bool restored = false;
+    {
+        const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在恢复数据…"));
+        restored = backup::restoreFrom(file, &err);
+    }
+    if (!restored) {
         qWarning("restore failed: %s", qPrintable(err));
         ui::message(QStringLiteral("恢复数据失败,请关闭其它所有的有关程序再试!\n数据库保持原样，没有被改变。"),
                     QStringLiteral("提示"), ui::Icon::Error);

@@ -254,6 +254,7 @@ bool reopen()
     dropShared();
     if (g_serverAway) return false;
     QSqlDatabase d = connection();
+    const Opening opening;
     if (!d.open()) return false;
     try {
         startSession();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <arpa/inet.h>
 #include <atomic>
@@ -59,6 +60,20 @@ public:
         std::lock_guard<std::mutex> l(m_mutex);
         for (Pair& p : m_pairs)
             if (p.number >= from) p.held = true;
+    }
+    // The line goes silent at a statement: the first packet of the program's that holds text
+    // (a statement's words, as the program sends them in the clear) is held with everything
+    // after it on that connection, as hold() does. Once, for the next such packet.
+    void holdAt(const QByteArray& text)
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_holdAt = text;
+    }
+    // Whether the packet holdAt() waits for has come.
+    bool heldAtText()
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_holdAt.isEmpty();
     }
     // What was held goes on to the server.
     void letGo()
@@ -199,6 +214,11 @@ private:
                                 if (n == 0) continue;
                             }
                         }
+                        if (n > 0 && !p.held && !m_holdAt.isEmpty()
+                            && QByteArray::fromRawData(from, n).contains(m_holdAt)) {
+                            p.held = true;
+                            m_holdAt.clear();
+                        }
                         if (n <= 0) {
                             // The program closed: what it had sent still goes, unless held.
                             if (!p.held && !p.pending.empty()) forward(p.server, p.pending.data(), p.pending.size());
@@ -242,6 +262,7 @@ private:
     std::atomic<bool> m_refuseTls{false};
     std::atomic<size_t> m_forwarded{0};
     std::vector<int> m_mute;
+    QByteArray m_holdAt;
     std::atomic<int> m_accepted{0};
     std::mutex m_mutex;
     std::vector<Pair> m_pairs;
