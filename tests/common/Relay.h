@@ -1,8 +1,10 @@
 #pragma once
+#include "platform/db/Db.h"
 #include <QByteArray>
 #include <QString>
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,6 +53,15 @@ public:
     Relay& operator=(const Relay&) = delete;
 
     int port() const { return m_ownPort; }
+    // The settings of direct, reaching its server through the relay, with the keep-alive given
+    // (a silent line is given up after four of its periods).
+    db::ConnSettings via(db::ConnSettings direct, int keepAlive = 1) const
+    {
+        direct.host = QStringLiteral("127.0.0.1");
+        direct.port = m_ownPort;
+        direct.keepAlive = keepAlive;
+        return direct;
+    }
     // Connections taken so far: the next one is numbered this.
     int accepted() const { return m_accepted; }
     // The program's bytes stay in the relay from now on, on the connections open now that were
@@ -267,6 +278,27 @@ private:
     std::mutex m_mutex;
     std::vector<Pair> m_pairs;
     std::thread m_thread;
+};
+
+// The shared connection opened through a relay of its own while it lives (keep-alive 1 s; adjust
+// changes the settings further), and straight to the server again afterwards.
+struct ThroughRelay {
+    db::ConnSettings direct = db::settings();
+    Relay relay{direct.host, direct.port};
+    bool opened = false;
+    explicit ThroughRelay(const std::function<void(db::ConnSettings&)>& adjust = {})
+    {
+        db::ConnSettings via = relay.via(direct);
+        if (adjust) adjust(via);
+        opened = db::open(via);
+    }
+    ~ThroughRelay()
+    {
+        relay.letGo();
+        db::open(direct);
+    }
+    ThroughRelay(const ThroughRelay&) = delete;
+    ThroughRelay& operator=(const ThroughRelay&) = delete;
 };
 
 }

@@ -210,18 +210,9 @@ private slots:
     {
         QFETCH(bool, silent);
         if (!qrtest::onPostgres()) QSKIP("pg_dump: PostgreSQL");
-        const db::ConnSettings direct = db::settings();
-        qrtest::Relay relay(direct.host, direct.port);
-        db::ConnSettings via = direct;
-        via.host = QStringLiteral("127.0.0.1");
-        via.port = relay.port();
-        via.lockTimeout = 2;
-        via.keepAlive = 1;
-        QVERIFY(db::open(via));
-        const auto restore = qScopeGuard([&] {
-            relay.letGo();
-            db::open(direct);
-        });
+        qrtest::ThroughRelay line([](db::ConnSettings& s) { s.lockTimeout = 2; });
+        QVERIFY(line.opened);
+        qrtest::Relay& relay = line.relay;
         QSqlDatabase other = qrtest::ownConnection("holder");
         QVERIFY(other.isOpen());
         QSqlQuery hold(other);
