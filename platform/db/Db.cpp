@@ -68,6 +68,7 @@ QString identity() { return g_identity; }
 void close()
 {
     g_opened = false;
+    watchSharedSocket(-1);
     ++g_sessionsEnded;
     for (PreparedStmt* p : preparedStatements()) p->reset();
     finalizeStepped();

@@ -184,8 +184,12 @@ bool onOwnThread()
 
 thread_local bool g_inWatch = false;
 std::atomic<bool> g_opening{false};
+// The shared connection's socket as last opened: the one poll worth a second look.
+std::atomic<int> g_sharedSocket{-1};
 bool g_lineGivenUp = false;
 }
+
+void watchSharedSocket(int fd) { g_sharedSocket = fd; }
 
 bool lineGivenUp() { return g_lineGivenUp; }
 void clearLineGivenUp() { g_lineGivenUp = false; }
@@ -211,7 +215,8 @@ int watchedPoll(pollfd* fds, unsigned long count, int timeout)
     // came: the event loop, the helpers' threads, a second connection's own bounded wait.
     if (count != 1 || fds[0].fd < 0 || g_inWatch) return realPoll(fds, count, timeout);
     const bool opening = g_opening.load(std::memory_order_relaxed);
-    if (timeout >= 0 && !opening) return realPoll(fds, count, timeout);
+    if (!opening && (timeout >= 0 || fds[0].fd != g_sharedSocket.load(std::memory_order_relaxed)))
+        return realPoll(fds, count, timeout);
     if (!onOwnThread()) return realPoll(fds, count, timeout);
     if (!opening) {
         PGconn* shared = QSqlDatabase::contains(ConnName) ? pgConnOf(connection()) : nullptr;

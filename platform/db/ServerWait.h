@@ -23,6 +23,10 @@ void awaitAnswer(PGconn* conn, AtWork what);
 // so. Any other wait passes unchanged.
 int watchedPoll(pollfd* fds, unsigned long count, int timeout);
 
+// The shared connection's socket once it is opened (-1 when closed): the waits watchedPoll
+// looks at.
+void watchSharedSocket(int fd);
+
 // The last statement of the shared connection was given up on a silent line (it may have reached
 // the server): it is not run again on a new connection. Cleared by clearLineGivenUp().
 bool lineGivenUp();

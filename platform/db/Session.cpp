@@ -191,6 +191,7 @@ void rememberSession()
 {
     g_sessionPid = 0;
     if (engine() != Engine::PostgreSQL) return;
+    if (PGconn* c = pgConnOf(connection())) watchSharedSocket(PQsocket(c));
     QSqlQuery q(connection());
     if (q.exec("select pg_backend_pid()") && q.next()) g_sessionPid = q.value(0).toLongLong();
 }
@@ -203,6 +204,7 @@ void dropShared()
     finalizeStepped();
     if (g_sessionPid) g_lostPid = g_sessionPid;
     g_sessionPid = 0;
+    watchSharedSocket(-1);
     QSqlDatabase d = connection();
     d.close();
 }
