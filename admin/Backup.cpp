@@ -2,10 +2,14 @@
 #include "db/schema/Schema.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Db.h"
+#include "platform/db/LockWait.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -172,7 +176,14 @@ QStringList pgConnArgs()
     return a;
 }
 
-bool runPgTool(const QString& tool, const QStringList& args, QString* error, QByteArray* output = nullptr)
+// What a tool that stalled is told as (failureWords names it).
+const QString kStalled = QStringLiteral("stalled: no answer from the server");
+
+// growing: the file the tool writes as it goes; when it stays as it is past the bound of a
+// silent line (four keep-alive periods past the lock time-out, for the tool's own lock wait),
+// the line is taken as dead and the tool ended.
+bool runPgTool(const QString& tool, const QStringList& args, QString* error, QByteArray* output = nullptr,
+               const QString& growing = {})
 {
     const QString program = pgTool(tool);
     if (program.isEmpty()) {
@@ -187,7 +198,26 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
         return false;
     }
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    // A program of its own: the window is painted and shows the work while it runs.
+    const db::ConnSettings& c = db::settings();
+    const qint64 bound = (qint64(c.lockTimeout) + 4 * qint64(std::max(1, c.keepAlive))) * 1000;
+    QElapsedTimer still;
+    still.start();
+    qint64 size = -1;
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
+        db::workTick();
+        if (growing.isEmpty()) continue;
+        const qint64 now = QFileInfo(growing).size();
+        if (now != size) {
+            size = now;
+            still.restart();
+        } else if (still.elapsed() > bound) {
+            p.kill();
+            p.waitForFinished();
+            if (error) *error = kStalled;
+            return false;
+        }
+    }
     if (output) *output = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error) *error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
@@ -200,6 +230,9 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
 // The tables of this database another session holds whole (what a copy must wait for), in
 // words naming each holder: its login role, its computer's address and its process, which the
 // owner may end. Empty when none.
+// Who holds a table whole: a line of its own in a failed dump's error, which failureWords names.
+const QString kHeldBy = QStringLiteral("另一台电脑仍未放开: ");
+
 QString tablesHeldWhole()
 {
     QStringList held;
@@ -216,8 +249,7 @@ QString tablesHeldWhole()
         return {};
     }
     if (held.isEmpty()) return {};
-    return QStringLiteral("另一台电脑仍未放开: ") + held.join(QStringLiteral("；"))
-           + QStringLiteral("。没有做备份。请等它结束后再备份,或在服务器上结束那个进程(pg_terminate_backend)。");
+    return kHeldBy + held.join(QStringLiteral("；")) + QStringLiteral("。");
 }
 
 } // namespace
@@ -272,18 +304,16 @@ bool backupTo(const QString& file, QString* error)
             if (error) *error = e.message();
             ok = false;
         }
-        // It waits for a table another session holds whole no longer than an action does, and
-        // then names the holder. No large object: the schema has none, and one a desk made,
-        // which the owner may not read, would fail every backup.
+        // A desk holding a table whole (a lock taken by hand, an upgrade) holds the dump no
+        // longer than any other action waits for another desk; then the holder is named. No large
+        // object: the schema has none, and one a desk made, which the owner may not read, would
+        // fail every backup.
+        const QString lockWait = QStringLiteral("--lock-wait-timeout=%1s").arg(db::settings().lockTimeout);
         const bool dumped = ok
-            && runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-B"
-                                                 << "--lock-wait-timeout=" + QString::number(qint64(db::settings().lockTimeout) * 1000)
-                                                 << "-f" << tmp << db::settings().database,
-                         error);
-        if (ok && !dumped) {
-            if (const QString held = tablesHeldWhole(); !held.isEmpty() && error)
-                *error = QStringLiteral("等了%1秒,").arg(db::settings().lockTimeout) + held;
-        }
+            && runPgTool("pg_dump", pgConnArgs() << lockWait << "-F" << "c" << "-B" << "-f" << tmp << db::settings().database,
+                         error, nullptr, tmp);
+        if (ok && !dumped && error)
+            if (const QString held = tablesHeldWhole(); !held.isEmpty()) *error += "\n" + held;
         ok = ok && dumped && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
     }
     if (ok && w.commit()) return true;
@@ -314,6 +344,38 @@ bool isUsableBackup(const QString& file, QString* error, QString* source)
     }
     if (source) *source = m.captured(1).trimmed();
     return true;
+}
+
+QString failureWords(const QString& error)
+{
+    const QString head = QStringLiteral("备份数据失败：");
+    const QString nothing = QStringLiteral("没有写出备份文件，数据库没有改变。");
+    // pg_dump names the table it could not lock ("LOCK TABLE public.mat_kc IN ACCESS SHARE MODE").
+    static const QRegularExpression locked(QStringLiteral("LOCK TABLE (?:\\S+\\.)?(\\S+) IN"));
+    // pg_dump bounds its wait for a table with a statement time-out around its LOCK TABLE.
+    const bool lockWait = error.contains(QLatin1String("lock timeout"))
+                          || (error.contains(QLatin1String("statement timeout")) && error.contains(QLatin1String("LOCK TABLE")));
+    if (lockWait) {
+        const QString table = locked.match(error).captured(1);
+        QString words = head + QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开，").arg(table.isEmpty() ? QStringLiteral("数据库的表") : QStringLiteral("表 ") + table).arg(db::settings().lockTimeout) + nothing + QStringLiteral("请稍后再备份。");
+        // The holder, where the server named it: the owner may end that session.
+        if (const qsizetype at = error.indexOf(kHeldBy); at >= 0)
+            words += error.mid(at + kHeldBy.size()).section(u'\n', 0, 0)
+                   + QStringLiteral("可在服务器上结束那个进程(pg_terminate_backend)。");
+        return words;
+    }
+    if (error == kStalled)
+        return head + QStringLiteral("数据库服务器%1秒没有回答（网络中断或服务器停止响应），").arg(db::settings().lockTimeout + 4 * std::max(1, db::settings().keepAlive)) + nothing + QStringLiteral("请检查网络后再备份。");
+    if (error.contains(QLatin1String("could not connect")) || error.contains(QLatin1String("connection to server"))
+        || error.contains(QLatin1String("server closed the connection")))
+        return head + QStringLiteral("无法连接数据库服务器，或连接中途断开，") + nothing + QStringLiteral("请检查网络后再备份。");
+    if (error.contains(QLatin1String("未安装")) || error.contains(QLatin1String("No such file")))
+        return head + QStringLiteral("本机没有找到备份程序 pg_dump（PostgreSQL 的客户端程序），") + nothing;
+    if (error.contains(QLatin1String("No space left")))
+        return head + QStringLiteral("磁盘空间不足，") + nothing;
+    if (error.contains(QLatin1String("permission denied")) || error.contains(QLatin1String("Permission denied")))
+        return head + QStringLiteral("没有权限（读取数据库或写入文件），") + nothing;
+    return QStringLiteral("备份数据失败");
 }
 
 QString databaseName()
@@ -392,12 +454,15 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
                            ui::Buttons::OkCancel) != ui::Answer::Ok)
             return false;
         QString err;
-        if (!backup::backupTo(file, &err)) {
+        bool done = false;
+        {
+            const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在备份…"));
+            done = backup::backupTo(file, &err);
+        }
+        if (!done) {
             qWarning("backup failed: %s", qPrintable(err));
-            QString refused = nolink::refusal(file);
-            // A table held elsewhere is named, with its holder.
-            if (refused.isEmpty() && err.contains(QStringLiteral("另一台电脑"))) refused = err;
-            ui::message(refused.isEmpty() ? QStringLiteral("备份数据失败") : QStringLiteral("备份数据失败: ") + refused,
+            const QString refused = nolink::refusal(file);
+            ui::message(refused.isEmpty() ? backup::failureWords(err) : QStringLiteral("备份数据失败: ") + refused,
                         QStringLiteral("提示"), ui::Icon::Error);
             return false;
         }
@@ -425,7 +490,12 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
     if (ui::message(QStringLiteral("确认恢复数据库?"), QStringLiteral("提示："), ui::Icon::Question, ui::Buttons::OkCancel)
         != ui::Answer::Ok)
         return false;
-    if (!backup::restoreFrom(file, &err)) {
+    bool restored = false;
+    {
+        const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在恢复数据…"));
+        restored = backup::restoreFrom(file, &err);
+    }
+    if (!restored) {
         qWarning("restore failed: %s", qPrintable(err));
         ui::message(QStringLiteral("恢复数据失败,请关闭其它所有的有关程序再试!\n数据库保持原样，没有被改变。"),
                     QStringLiteral("提示"), ui::Icon::Error);

@@ -31,6 +31,9 @@ QString databaseName();
 QString otherDatabaseRefusal(const QString& source);
 // The folder "Backup" beside the program (created when missing).
 QString backupFolder();
+// The failure of a backup in the operator's words, its cause named (a table another desk holds
+// past the lock time-out, the server out of reach, …) from the error backupTo gave.
+QString failureWords(const QString& error);
 // pg_dump / pg_restore: from PATH, else the newest PostgreSQL installation under /usr/lib.
 QString pgTool(const QString& name);
 }

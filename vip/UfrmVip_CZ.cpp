@@ -230,7 +230,12 @@ void TfrmVip_CZ::recharge(const vip::recharge::Recharge& r)
     const bool retried = m_doubted.has_value();
     Saved saved;
     try {
-        if (attempt.inDoubt() && !retried && !core::doubt::beforeWritingAnother(attempt, rechargeNumber)) return;
+        if (attempt.inDoubt() && !retried) {
+            const bool another = core::doubt::beforeWritingAnother(attempt, rechargeNumber);
+            // Its outcome is known now: the till's note of it goes.
+            core::doubt::forgetDoubted(kDoubtNote);
+            if (!another) return;
+        }
         saved = save(r, attempt);
     } catch (const db::DbError& e) {
         if (e.kind() == db::DbError::OutcomeUnknown && attempt.inDoubt() && !retried) setDoubted(r);
@@ -241,6 +246,8 @@ void TfrmVip_CZ::recharge(const vip::recharge::Recharge& r)
         setDoubted(std::nullopt);
         if (saved.outcome == Outcome::Done) ui::info(saved.lsh + QStringLiteral(" 已经保存"), kBox);
     }
+    // Said where it was found: nothing more to say or print.
+    if (saved.outcome == Outcome::SavedBefore) return;
     if (saved.outcome != Outcome::Done) {
         const core::Refusal why = refusal(saved.outcome);
         ui::warn(why.message, why.caption);

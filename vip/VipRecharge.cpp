@@ -1,4 +1,5 @@
 #include "vip/VipRecharge.h"
+#include "core/InDoubt.h"
 #include "platform/db/LockWait.h"
 #include "vip/VipCards.h"
 #include "core/PayMethods.h"
@@ -149,8 +150,21 @@ std::optional<core::Refusal> check(const Form& f)
 
 bool dayClosed(const QString& site, const QString& day) { return dayClosedOn(db::On(), site, day); }
 
+QString contentOf(const Recharge& r)
+{
+    return r.cardId.trimmed().toUpper() + QStringLiteral(" 充值 ") + r.amount.format("0.00") + QStringLiteral(" 赠送 ") +
+           r.gift.format("0.00") + ' ' + r.payNo.trimmed() + QStringLiteral(" = ") + r.amount.format("0.00");
+}
+
 Saved save(const Recharge& r, db::Attempt& attempt)
 {
+    // Money taken at this till: written down beside data.dat before its COMMIT, as a desk's bill
+    // is, so that a kill or a lost answer is asked for before the next recharge of this till, in
+    // this run or the next.
+    const QString content = contentOf(r);
+    attempt.setLog(core::doubt::deskLog(
+        kDoubtNote, [] { return QString(); }, [content] { return content; }, [site = r.site] { return site; }));
+    if (!attempt.inDoubt() && !core::doubt::beforeNextBill(kDoubtNote, content)) return {.outcome = Outcome::SavedBefore};
     return db::once<Saved>(
         attempt,
         [&](Saved& s) {
@@ -245,6 +259,7 @@ core::Refusal refusal(Outcome o)
         return {.message = proc::numberHeld(), .caption = QStringLiteral("提示")};
     case Outcome::BelowZero: return {.message = QStringLiteral("充值后卡余额不能小于0，未做任何操作！")};
     case Outcome::CardChanged:
+    case Outcome::SavedBefore:
     case Outcome::Done: break;
     }
     return {.message = QStringLiteral("该卡状态已被改变，未做任何操作，请重新读卡！")};

@@ -56,7 +56,9 @@ enum class Outcome {
     DayClosed,      // the site's day is carried over: nothing written, no number drawn
     CardChanged,    // the card is no longer issued: nothing written
     BelowZero,      // amount and gift would take the balance below zero: nothing written
-    NumberTaken     // the drawn number exists already: nothing written
+    NumberTaken,    // the drawn number exists already: nothing written
+    SavedBefore     // the till's earlier recharge, in doubt, was found saved and is the same as
+                    // this one: said, and nothing written until it is tried again
 };
 struct Saved {
     Outcome outcome = Outcome::Done;
@@ -69,8 +71,14 @@ bool dayClosed(const QString& site, const QString& day);
 // On the shared connection, in one transaction that stores the attempt's key: an answer lost at
 // the commit is settled by asking for it (db::once). The plain form keeps one attempt for the
 // same recharge tried again after an outcome that could not be learned.
+// Each try is written down in the till's note of money in doubt (core::doubt, under kDoubtNote)
+// before its COMMIT, and crossed out once its outcome is known; a recharge left there (a kill, a
+// lost answer) is asked for before the next one is written.
 Saved save(const Recharge& r);
 Saved save(const Recharge& r, db::Attempt& attempt);
+inline const QString kDoubtNote = QStringLiteral("Vip_Cz");
+// A recharge in the note's terms: card, amount, gift and pay method, "= amount".
+QString contentOf(const Recharge& r);
 // On a connection of the caller's own (another desk): the number is drawn there first, then the
 // recharge runs in a transaction of its own there. Throws db::DbError.
 Saved save(QSqlDatabase connection, const Recharge& r);

@@ -6,6 +6,7 @@
 #include "platform/db/Prepared.h"
 #include "platform/db/RowLock.h"
 #include "platform/db/Session.h"
+#include "platform/db/ServerWait.h"
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -29,6 +30,7 @@ bool open(const ConnSettings& s, QString* error)
         const int fd = nolink::open(s.database, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) ::close(fd);
     }
+    const Opening opening;
     if (!d.open()) {
         if (error) *error = d.lastError().text();
         return false;
@@ -66,6 +68,7 @@ QString identity() { return g_identity; }
 void close()
 {
     g_opened = false;
+    watchSharedSocket(-1);
     ++g_sessionsEnded;
     for (PreparedStmt* p : preparedStatements()) p->reset();
     finalizeStepped();

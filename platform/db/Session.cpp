@@ -203,6 +203,7 @@ void rememberSession()
     g_sessionPid = 0;
     g_boundedLocks = false;
     if (engine() != Engine::PostgreSQL) return;
+    if (PGconn* c = pgConnOf(connection())) watchSharedSocket(PQsocket(c));
     QSqlQuery q(connection());
     if (q.exec("select pg_backend_pid(), to_regprocedure('qr_xact_lock(bigint)') is not null"
                " and not has_function_privilege('pg_catalog.pg_advisory_xact_lock(bigint)', 'EXECUTE')")
@@ -220,6 +221,7 @@ void dropShared()
     finalizeStepped();
     if (g_sessionPid) g_lostPid = g_sessionPid;
     g_sessionPid = 0;
+    watchSharedSocket(-1);
     QSqlDatabase d = connection();
     d.close();
 }
@@ -284,6 +286,7 @@ bool reopen()
     dropShared();
     if (g_serverAway) return false;
     QSqlDatabase d = connection();
+    const Opening opening;
     if (!d.open()) return false;
     try {
         startSession();

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/Db.h"
 #include "platform/db/LockWait.h"
+#include "platform/db/ServerWait.h"
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -78,7 +79,7 @@ bool reconnectAfterLossWithin(qint64 withinMs);
 
 // A statement outside a transaction meets a lost connection: the connection is opened again
 // and the statement runs once more. It never reached the server that answers now, so it runs
-// once. Inside a transaction the server has dropped the transaction with the connection: the
+// once; one given up on a silent line is not run again. Inside a transaction the server has dropped the transaction with the connection: the
 // error goes to the owner of the transaction, which rolls back and tells the user.
 template <class F>
 auto onceMoreAfterReconnect(F&& f) -> decltype(f())
@@ -86,10 +87,13 @@ auto onceMoreAfterReconnect(F&& f) -> decltype(f())
     workTick();
     const bool retryable = g_txDepth == 0 && QSqlDatabase::contains(ConnName);
     if (retryable && !connection().isOpen()) reopen();
+    clearLineGivenUp();
     try {
         return f();
     } catch (const DbError& e) {
-        if (!retryable || e.kind() != DbError::Connection || !reopen()) throw;
+        // A statement given up on a silent line may have reached the server: it is said, not run
+        // again (the next one opens the connection anew).
+        if (!retryable || e.kind() != DbError::Connection || lineGivenUp() || !reopen()) throw;
     }
     return f();
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include "platform/db/Db.h"
+#include <QByteArray>
 #include <QString>
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -50,6 +53,15 @@ public:
     Relay& operator=(const Relay&) = delete;
 
     int port() const { return m_ownPort; }
+    // The settings of direct, reaching its server through the relay, with the keep-alive given
+    // (a silent line is given up after four of its periods).
+    db::ConnSettings via(db::ConnSettings direct, int keepAlive = 1) const
+    {
+        direct.host = QStringLiteral("127.0.0.1");
+        direct.port = m_ownPort;
+        direct.keepAlive = keepAlive;
+        return direct;
+    }
     // Connections taken so far: the next one is numbered this.
     int accepted() const { return m_accepted; }
     // The program's bytes stay in the relay from now on, on the connections open now that were
@@ -59,6 +71,20 @@ public:
         std::lock_guard<std::mutex> l(m_mutex);
         for (Pair& p : m_pairs)
             if (p.number >= from) p.held = true;
+    }
+    // The line goes silent at a statement: the first packet of the program's that holds text
+    // (a statement's words, as the program sends them in the clear) is held with everything
+    // after it on that connection, as hold() does. Once, for the next such packet.
+    void holdAt(const QByteArray& text)
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_holdAt = text;
+    }
+    // Whether the packet holdAt() waits for has come.
+    bool heldAtText()
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_holdAt.isEmpty();
     }
     // What was held goes on to the server.
     void letGo()
@@ -199,6 +225,11 @@ private:
                                 if (n == 0) continue;
                             }
                         }
+                        if (n > 0 && !p.held && !m_holdAt.isEmpty()
+                            && QByteArray::fromRawData(from, n).contains(m_holdAt)) {
+                            p.held = true;
+                            m_holdAt.clear();
+                        }
                         if (n <= 0) {
                             // The program closed: what it had sent still goes, unless held.
                             if (!p.held && !p.pending.empty()) forward(p.server, p.pending.data(), p.pending.size());
@@ -242,10 +273,32 @@ private:
     std::atomic<bool> m_refuseTls{false};
     std::atomic<size_t> m_forwarded{0};
     std::vector<int> m_mute;
+    QByteArray m_holdAt;
     std::atomic<int> m_accepted{0};
     std::mutex m_mutex;
     std::vector<Pair> m_pairs;
     std::thread m_thread;
+};
+
+// The shared connection opened through a relay of its own while it lives (keep-alive 1 s; adjust
+// changes the settings further), and straight to the server again afterwards.
+struct ThroughRelay {
+    db::ConnSettings direct = db::settings();
+    Relay relay{direct.host, direct.port};
+    bool opened = false;
+    explicit ThroughRelay(const std::function<void(db::ConnSettings&)>& adjust = {})
+    {
+        db::ConnSettings via = relay.via(direct);
+        if (adjust) adjust(via);
+        opened = db::open(via);
+    }
+    ~ThroughRelay()
+    {
+        relay.letGo();
+        db::open(direct);
+    }
+    ThroughRelay(const ThroughRelay&) = delete;
+    ThroughRelay& operator=(const ThroughRelay&) = delete;
 };
 
 }

@@ -1,10 +1,12 @@
 #include "../common/Kills.h"
+#include "../common/Relay.h"
 #include "../common/TestHarness.h"
 #include "core/Session.h"
 #include "purchasing/PurchaseDoc.h"
 #include "warehouse/Transfer.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 // A clerk's computer that loses power: a clerk process saves, audits and un-audits goods
@@ -122,6 +124,48 @@ private slots:
         db::execute("update Mat_RKmt set flag = '1' where flag = '0'");
         db::execute("insert into Mat_RKmt(lsh, orderdate, flag) values('BAD1', '2026-01-01', '1')");
         QVERIFY(failures().size() >= 2);
+    }
+
+    // A receipt's audit whose line goes silent once its stock rows are locked (the relay keeps
+    // the clerk's bytes from the posting's writes on): the audit gives up within the bound (four
+    // keep-alive periods), in the program's words, and nothing of it stays; once the line is back
+    // it audits once.
+    void auditOnASilentLineEndsInWords()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the server's line");
+        purchasing::PurchaseDoc d{.orderdate = QDate::currentDate(), .supNo = "P1", .supName = "甲商行", .storeno = "01",
+                                  .storename = "总仓", .man = "Admin", .manName = "管理员"};
+        d.lines = {goodsdoc::GoodsLine{.matno = "G1", .matname = "G1", .zunit = "个", .unit = "个", .hsl = Fixed(1),
+                                       .price = Fixed::fromString("9.99"), .num = Fixed::fromString("1.5")}};
+        QVERIFY(purchasing::saveDoc(purchasing::Kind::Receipt, d).ok());
+        qrtest::ThroughRelay line;
+        QVERIFY(line.opened);
+        qrtest::Relay& relay = line.relay;
+        const db::ConnSettings& direct = line.direct;
+        relay.holdAt("qr_writes_");
+        QElapsedTimer took;
+        took.start();
+        QString said;
+        try {
+            const goodsdoc::Result r = purchasing::auditDoc(purchasing::Kind::Receipt, d.lsh);
+            said = r.ok() ? QStringLiteral("audited") : r.message;
+        } catch (const db::DbError& e) {
+            said = e.message();
+        }
+        const qint64 ms = took.elapsed();
+        QVERIFY(relay.heldAtText());
+        QVERIFY2(ms >= 3500 && ms < 6000, qPrintable(QString::number(ms)));
+        QCOMPARE(said, QStringLiteral("与数据库的连接已断开，本次操作没有完成，请再做一次。"));
+
+        relay.cut();
+        relay.letGo();
+        QVERIFY(db::open(direct));
+        QCOMPARE(db::text(db::scalar("select flag from Mat_RKmt where lsh = :l", {{"l", d.lsh}})), QString("0"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where storeno = '01' and matno = 'G1'")), kStart);
+        QVERIFY(purchasing::auditDoc(purchasing::Kind::Receipt, d.lsh).ok());
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_kc where storeno = '01' and matno = 'G1'")),
+                 kStart + Fixed::fromString("1.5"));
+        QCOMPARE(failures(), QStringList{});
     }
 
     void killedClerkLeavesNoHalfPostedDocument()

@@ -310,6 +310,31 @@ namespace {
 const QString kNotElsewhere = QStringLiteral("查明之前，请不要在另一台收银机上为这位顾客再收一次。");
 const QString kWaitServer = QStringLiteral("正在等待数据库服务器的回答…");
 const QString kWaitEarlier = QStringLiteral("正在等待上一张单据写完…");
+const QString kLost = QStringLiteral("与数据库的连接已断开，本次操作没有完成，请再做一次。");
+// The settlement's statements as they go out, by the names its kept statements go by (their text
+// went with the first use on the connection): a bill's lines (after its header) and a posting's
+// writes (after the stock rows were locked).
+const char* const kLines = "qr_rows_";
+const char* const kWrites = "qr_writes_";
+
+// The recharge window as the menu opens it, its receipt printed to a file, with a recharge of
+// card V1 typed: amount, pay method 01 现金, site S01.
+std::unique_ptr<TfrmVip_CZ> rechargeTyped(const QString& amount)
+{
+    ini::PlainIni d(paths::inBin(core::session().UserPath.SysDataIni));
+    d.write("INPUTPORT", "TicketPdf", QDir(qrtest::programDir()).filePath("ticket.pdf"));
+    d.save();
+    std::unique_ptr<TfrmVip_CZ> w(qobject_cast<TfrmVip_CZ*>(core::createWindow("TfrmVip_CZ")));
+    if (!w) return w;
+    w->show();
+    qrtest::settle();
+    qrtest::retype(w->Edt_kah, "V1");
+    QTest::keyClick(w->Edt_kah, Qt::Key_Return);
+    w->DBlcPayno->setCurrentIndex(w->DBlcPayno->findData("01"));
+    qrtest::retype(w->Edt_addje, amount);
+    qrtest::retype(w->EdtDept_no, "S01");
+    return w;
+}
 
 // The desk's connection runs through the test relay, with the short time-outs the test writes
 // into data.dat as a shop would: the lock 2 s, an idle transaction 8 s, the keep-alive 1 s (a
@@ -377,6 +402,29 @@ struct RelayedLine {
         return false;
     }
 };
+
+// A second program (args) through the line that makes QR_GOING_FILE as its COMMIT is about to go
+// out and waits for QR_GO_FILE: the relay holds its line, the COMMIT goes into it and the program
+// is killed. Empty when it went so, else what did not.
+QString killedWithItsCommitHeld(RelayedLine& line, const QStringList& args)
+{
+    const QString going = QDir(qrtest::programDir()).filePath("commit-going");
+    const QString go = QDir(qrtest::programDir()).filePath("commit-go");
+    const int before = line.relay->accepted();
+    QProcess child;
+    startChild(child, args, {{"QR_GOING_FILE", going}, {"QR_GO_FILE", go}});
+    for (int i = 0; i < 1200 && !QFile::exists(going) && child.state() != QProcess::NotRunning; ++i) QThread::msleep(50);
+    if (!QFile::exists(going)) return QStringLiteral("the COMMIT never came");
+    line.relay->hold(before);
+    {
+        QFile f(go);
+        if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("no file to let it go on");
+    }
+    for (int i = 0; i < 200 && line.relay->heldBytes() == 0; ++i) QThread::msleep(25);
+    if (line.relay->heldBytes() == 0) return QStringLiteral("nothing held");
+    child.kill();
+    return child.waitForFinished(10000) ? QString() : QStringLiteral("not killed");
+}
 
 // The desk's sale settled with 20 cash, and the line dropped right after the bill's COMMIT went
 // through: the bill is saved and the next one not set up. The number the server holds.
@@ -2129,6 +2177,158 @@ private slots:
         QCOMPARE(desk.items(), QStringList{});
     }
 
+    // The line goes silent at one statement of the settlement (the relay keeps the desk's bytes
+    // from the packet that names it on; new connections pass, so the desk can ask): however far
+    // the bill had come, the desk gives up within the bound (four keep-alive periods, 4 s here),
+    // saying meanwhile that it waits for the server. Silent before the COMMIT went out, or with
+    // the COMMIT itself held, the bill is not saved, said so, and stays on the desk; silent after
+    // the COMMIT was answered, the bill is stored once and named as saved.
+    void silentLineAtEachStatement_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QByteArray>("at");   // a statement's words; "@commit": the bill's COMMIT, "@after": after its answer
+        QTest::addColumn<bool>("saved");
+        const struct {
+            Kind kind;
+            const char *name, *at;
+            bool saved;
+        } rows[] = {
+            {Kind::Retail, "before BEGIN", "BEGIN", false},
+            {Kind::Retail, "after the header", kLines, false},
+            {Kind::Retail, "after the lock", kWrites, false},
+            {Kind::Retail, "the COMMIT", "@commit", false},
+            {Kind::Retail, "after the COMMIT", "@after", true},
+            {Kind::Checkout, "after the header", kLines, false},
+            {Kind::Checkout, "after the COMMIT", "@after", true},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(r.kind == Kind::Retail ? "retail" : "checkout", r.name)))
+                << r.kind << QByteArray(r.at) << r.saved;
+    }
+    void silentLineAtEachStatement()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QByteArray, at);
+        QFETCH(bool, saved);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        AnyDesk desk(kind);
+        desk.sale();
+        qrtest::Relay* relay = line.relay.get();
+        if (at == "@commit" || at == "@after") atTheBillsCommit(desk.table(), at == "@after", [relay] { relay->hold(); });
+        else relay->holdAt(at);
+        answers->dialogs << payCash("20");
+        QElapsedTimer waited;
+        QString shown;
+        {
+            WaitWatch watch(desk.grid()->viewport());
+            waited.start();
+            desk.key(Qt::Key_F2);
+            shown = watch.seen();
+        }
+        const qint64 ms = waited.elapsed();
+        if (at != "@commit" && at != "@after") QVERIFY2(relay->heldAtText(), "the statement never went out");
+        QCOMPARE(shown, kWaitServer);
+        QVERIFY2(ms >= 3500 && ms < 6000, qPrintable(QString::number(ms)));
+        QVERIFY(!ui::lockWaitNotice());
+        QCOMPARE(line.seen("select count(*) from " + desk.table()), saved ? 1 : 0);
+        if (saved) {
+            const QString number = line.past("select lsh from " + desk.table()).toString().trimmed();
+            QCOMPARE(answers->texts(), QStringList{number + kSavedAway});
+            QCOMPARE(journalEntries(), QStringList{});
+        } else {
+            QCOMPARE(answers->texts(), QStringList{kLost});
+            QCOMPARE(desk.items(), desk.sold());
+        }
+        if (kind == Kind::Retail) QCOMPARE(line.past("select num from mat_kc where matno = 'G1'").toInt(), saved ? 99 : 100);
+
+        // The line back: an unsaved bill is settled once, a saved one is left for the next.
+        relay->cut();
+        relay->letGo();
+        answers->clear();
+        answers->dialogs << payCash("20");
+        desk.key(saved ? Qt::Key_F5 : Qt::Key_F2);
+        QCOMPARE(desk.bills(), 1);
+        QCOMPARE(desk.items(), QStringList{});
+    }
+
+    // A recharge whose line goes silent at its row, or at its COMMIT: the window gives up within
+    // the bound, says nothing was done, and the card is as it was; the note of it is crossed out.
+    // The same recharge made again is stored once.
+    void silentLineUnderARecharge_data()
+    {
+        QTest::addColumn<QByteArray>("at");
+        QTest::newRow("at its row") << QByteArray("insert into Vip_Cz");
+        QTest::newRow("its COMMIT") << QByteArray("@commit");
+    }
+    void silentLineUnderARecharge()
+    {
+        QFETCH(QByteArray, at);
+        if (!qrtest::onPostgres()) QSKIP("the line to a server: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        const std::unique_ptr<TfrmVip_CZ> w = rechargeTyped("100");
+        QVERIFY(w);
+        qrtest::Relay* relay = line.relay.get();
+        if (at == "@commit") atTheBillsCommit("Vip_Cz", false, [relay] { relay->hold(); });
+        else relay->holdAt(at);
+        QElapsedTimer waited;
+        waited.start();
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        const qint64 ms = waited.elapsed();
+        QVERIFY2(ms >= 3500 && ms < 6000, qPrintable(QString::number(ms)));
+        QCOMPARE(answers->texts(), QStringList{kLost});
+        QCOMPARE(line.seen("select count(*) from Vip_Cz"), 0);
+        QCOMPARE(Fixed::fromVariant(line.past("select Cardvalue from Vip_Cardinfo where card_id = 'V1'")), Fixed(200));
+        QCOMPARE(journalEntries(), QStringList{});
+
+        relay->cut();
+        relay->letGo();
+        answers->clear();
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QVERIFY2(answers->texts().contains("充值成功！"), qPrintable(answers->texts().join('|')));
+        QCOMPARE(count("select count(*) from Vip_Cz"), 1);
+        QCOMPARE(number("select Cardvalue from Vip_Cardinfo where card_id = 'V1'"), Fixed(300));
+    }
+
+    // A till killed while its recharge's COMMIT is on its way, which the server then commits: the
+    // recharge was written down beside data.dat before its COMMIT, so after the restart the same
+    // recharge typed again is named as saved and not stored a second time unasked; made once
+    // more on purpose, it is a second recharge.
+    void rechargeKilledAtItsCommitIsNotStoredTwice()
+    {
+        if (!qrtest::onPostgres()) QSKIP("a COMMIT outliving its program: PostgreSQL");
+        RelayedLine line;
+        QVERIFY(line.opened);
+        const QString why = killedWithItsCommitHeld(line, {"--relayed-recharge", "100"});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(journalEntries().size(), 1);
+        QVERIFY(journalEntries().value(0).startsWith("Vip_Cz|"));
+        // The server commits what was on its way.
+        line.relay->letGo();
+        QVERIFY(line.landed("Vip_Cz", 1));
+        qrtest::waitForKilledSessions();
+
+        restartProgram();
+        const std::unique_ptr<TfrmVip_CZ> w = rechargeTyped("100");
+        QVERIFY(w);
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        const QString first = text("select lsh from Vip_Cz");
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(first + kSavedBefore), qPrintable(answers->lastText()));
+        QCOMPARE(count("select count(*) from Vip_Cz"), 1);
+        QCOMPARE(number("select Cardvalue from Vip_Cardinfo where card_id = 'V1'"), Fixed(300));
+        QCOMPARE(journalEntries(), QStringList{});
+
+        // Made again on purpose: a second recharge.
+        answers->clear();
+        qrtest::clickTool(w.get(), "SpeedButtonAdd");
+        QVERIFY2(answers->texts().contains("充值成功！"), qPrintable(answers->texts().join('|')));
+        QCOMPARE(count("select count(*) from Vip_Cz"), 2);
+        QCOMPARE(number("select Cardvalue from Vip_Cardinfo where card_id = 'V1'"), Fixed(400));
+    }
+
     // A desk killed while its COMMIT is still in the line: the restarted desk's sale waits for
     // it, shown as a wait, and past the lock time-out says the true cause (an unended connection
     // of this desk may still write the last bill, at most IdleTimeout) and when to try again,
@@ -2141,23 +2341,8 @@ private slots:
         RelayedLine line;
         QVERIFY(line.opened);
         const QString table = kind == Kind::Retail ? "mat_xchumt" : "Vip_JZMt";
-        const QString going = QDir(qrtest::programDir()).filePath("commit-going");
-        const QString go = QDir(qrtest::programDir()).filePath("commit-go");
-        const int before = line.relay->accepted();
-        QProcess child;
-        startChild(child, {"--relayed-commit-desk", kind == Kind::Retail ? "retail" : "checkout"},
-                   {{"QR_GOING_FILE", going}, {"QR_GO_FILE", go}});
-        for (int i = 0; i < 1200 && !QFile::exists(going) && child.state() != QProcess::NotRunning; ++i) QThread::msleep(50);
-        QVERIFY(QFile::exists(going));
-        line.relay->hold(before);
-        {
-            QFile f(go);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
-        for (int i = 0; i < 200 && line.relay->heldBytes() == 0; ++i) QThread::msleep(25);
-        QVERIFY(line.relay->heldBytes() > 0);
-        child.kill();
-        QVERIFY(child.waitForFinished(10000));
+        const QString why = killedWithItsCommitHeld(line, {"--relayed-commit-desk", kind == Kind::Retail ? "retail" : "checkout"});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         QCOMPARE(count("select count(*) from " + table), 0);
         QCOMPARE(journalEntries().size(), 1);
 
@@ -2494,6 +2679,31 @@ int relayedCommitDesk(const QString& which)
     return 4;   // not killed while its COMMIT was held
 }
 
+// Run as "--relayed-recharge AMOUNT": a second program on the test's folder that reaches the
+// database through the test's relay (QR_CHILD_DB) and recharges card V1 in the recharge window.
+// As the recharge's COMMIT is about to go out it makes QR_GOING_FILE and waits for QR_GO_FILE
+// (the relay holds its line by then): the COMMIT goes into the relay, and the test kills it.
+int relayedRecharge(const QString& amount)
+{
+    qrtest::ScriptedAnswerer answers;
+    core::resetSession();
+    paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
+    QString err;
+    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return 3;
+    core::applyStartupSettings();
+    qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+    const std::unique_ptr<TfrmVip_CZ> w = rechargeTyped(amount);
+    if (!w) return 3;
+    atTheBillsCommit("Vip_Cz", false, [] {
+        QFile going(qEnvironmentVariable("QR_GOING_FILE"));
+        (void)going.open(QIODevice::WriteOnly);
+        going.close();
+        for (int i = 0; i < 1200 && !QFile::exists(qEnvironmentVariable("QR_GO_FILE")); ++i) ::usleep(10000);
+    });
+    qrtest::clickTool(w.get(), "SpeedButtonAdd");
+    return 4;   // not killed while its COMMIT was held
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -2502,6 +2712,7 @@ int main(int argc, char** argv)
     if (argc == 3 && QByteArray(argv[1]) == "--killed-desk") return killedDesk(QString::fromLatin1(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--held-commit-desk") return heldCommitDesk(QString::fromLatin1(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--relayed-commit-desk") return relayedCommitDesk(QString::fromLatin1(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--relayed-recharge") return relayedRecharge(QString::fromLatin1(argv[2]));
     TestDeskDoubt tc;
     return qrtest::runTests(argc, argv, &tc);
 }

@@ -130,17 +130,10 @@ private slots:
     void silentLineUnderTheLinesIsGivenUp()
     {
         if (!qrtest::onPostgres()) QSKIP("the server's line");
-        const db::ConnSettings direct = db::settings();
-        qrtest::Relay relay(direct.host, direct.port);
-        db::ConnSettings via = direct;
-        via.host = QStringLiteral("127.0.0.1");
-        via.port = relay.port();
-        via.keepAlive = 1;
-        QVERIFY(db::open(via));
-        const auto restore = qScopeGuard([&] {
-            relay.letGo();
-            db::open(direct);
-        });
+        qrtest::ThroughRelay line;
+        QVERIFY(line.opened);
+        qrtest::Relay& relay = line.relay;
+        const db::ConnSettings& direct = line.direct;
         db::execute("create table silent_lines (ord serial primary key, n integer, v numeric(18,4))");
         QList<db::Params> lines;
         for (int i = 0; i < 2000; ++i) lines << db::Params{{"n", i}, {"v", db::bindFixed(Fixed::fromString("9.99"))}};
@@ -195,6 +188,35 @@ private slots:
         relay.letGo();
         QVERIFY(db::open(direct));
         QCOMPARE(db::scalar("select count(*) from silent_lines").toInt(), 0);
+    }
+
+    // The connection opened again (重新连接, a start) over a line that takes the packets and
+    // never answers: the desk says that it waits for the server while the driver tries, and the
+    // open fails within the driver's connect time-out, not later.
+    void openOverASilentLineIsToldAndBounded()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the server's line");
+        const db::ConnSettings direct = db::settings();
+        qrtest::Relay relay(direct.host, direct.port);
+        relay.silent(true);
+        db::ConnSettings via = relay.via(direct);
+        const auto restore = qScopeGuard([&] { db::open(direct); });
+        QString told;
+        db::setLockWaitHook([&](bool waiting, db::WaitFor what) {
+            ui::showLockWait(waiting, what);
+            if (waiting && ui::lockWaitNotice()) told = ui::lockWaitNotice()->text();
+        });
+        const auto rehook = qScopeGuard([] { db::setLockWaitHook(ui::showLockWait); });
+        QWidget window;
+        window.show();
+        QElapsedTimer took;
+        took.start();
+        QString why;
+        QVERIFY(!db::open(via, &why));
+        const qint64 ms = took.elapsed();
+        QVERIFY2(ms < 6500, qPrintable(QString::number(ms)));
+        QCOMPARE(told, QStringLiteral("正在等待数据库服务器的回答…"));
+        QVERIFY(!ui::lockWaitNotice());
     }
 
     // Another desk holds the goods' stock row (SQLite: the file) past the lock time-out: the

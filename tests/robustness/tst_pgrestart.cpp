@@ -1,6 +1,7 @@
 #include "tests/pos/DeskDriver.h"
 #include "tests/common/Shop.h"
 #include "core/Session.h"
+#include "core/WindowRegistry.h"
 #include "pos/UfrmBaseCounter_JzDay.h"
 #include <QLineEdit>
 #include <QProcess>
@@ -265,6 +266,30 @@ private slots:
         QCOMPARE(a.texts().size(), 1);
         QVERIFY2(a.lastText().contains(QStringLiteral("与数据库的连接已断开")), qPrintable(a.lastText()));
         QVERIFY2(!a.lastText().contains(QRegularExpression("[A-Za-z]")), qPrintable(a.lastText()));
+    }
+
+    // A window opened after the restart (the day carry-over, a recharge, a retail desk): its first
+    // statements run on a new connection and nothing is said; whatever is said is in the program's
+    // words, never the driver's.
+    void windowOpenedAfterRestart_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("日结账") << QStringLiteral("TfrmBaseCounter_JzDay");
+        QTest::newRow("VIP充值") << QStringLiteral("TfrmVip_CZ");
+        QTest::newRow("Pos零售") << QStringLiteral("TfrmMat_XchuPos");
+    }
+    void windowOpenedAfterRestart()
+    {
+        QFETCH(QString, window);
+        seedRetail();
+        qrtest::ScriptedAnswerer a;
+        QVERIFY(restartServer(QStringLiteral("restart"), QStringLiteral("immediate")));
+        forgetHarnessConnection();
+        std::unique_ptr<QWidget> w(core::createWindow(window));
+        QVERIFY(w);
+        w->show();
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{});
     }
 
     // Below the windows: a read after the restart runs on a new connection; a statement inside

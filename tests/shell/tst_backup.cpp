@@ -1,10 +1,14 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/Relay.h"
 #include "admin/Backup.h"
 #include "core/UMyUtils.h"
 #include "db/schema/Schema.h"
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlQuery>
 
 class TestBackup : public QObject {
     Q_OBJECT
@@ -191,6 +195,57 @@ private slots:
         QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 1, 0));
         QCOMPARE(a.texts(), QStringList{"确认恢复数据库?"});
         QVERIFY(rows().isEmpty());
+    }
+
+    // The backup on a server where a desk holds a table whole, or over a line that goes silent
+    // while pg_dump reads the tables: the backup ends within the lock time-out (or, silent, the
+    // bound of a silent line past it), writes no file and names the cause.
+    void backupThatWaitsEndsInWords_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("a table held by another desk") << false;
+        QTest::newRow("a silent line") << true;
+    }
+    void backupThatWaitsEndsInWords()
+    {
+        QFETCH(bool, silent);
+        if (!qrtest::onPostgres()) QSKIP("pg_dump: PostgreSQL");
+        qrtest::ThroughRelay line([](db::ConnSettings& s) { s.lockTimeout = 2; });
+        QVERIFY(line.opened);
+        qrtest::Relay& relay = line.relay;
+        QSqlDatabase other = qrtest::ownConnection("holder");
+        QVERIFY(other.isOpen());
+        QSqlQuery hold(other);
+        if (silent) relay.holdAt("synchronize_seqscans");
+        else QVERIFY(hold.exec("BEGIN") && hold.exec("LOCK TABLE mat_kc IN ACCESS EXCLUSIVE MODE"));
+
+        qrtest::ScriptedAnswerer a;
+        const QString file = dir() + "/held.Dat";
+        a.files << file;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 0, 0));
+        const qint64 ms = took.elapsed();
+        hold.exec("ROLLBACK");
+        hold.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        QVERIFY(!QFileInfo::exists(file));
+        if (silent) {
+            QVERIFY(relay.heldAtText());
+            QVERIFY2(ms >= 5500 && ms < 9000, qPrintable(QString::number(ms)));
+            QCOMPARE(a.lastText(), QStringLiteral("备份数据失败：数据库服务器6秒没有回答（网络中断或服务器停止响应），"
+                                                  "没有写出备份文件，数据库没有改变。请检查网络后再备份。"));
+        } else {
+            QVERIFY2(ms >= 1500 && ms < 5000, qPrintable(QString::number(ms)));
+            // The words, then the holder the server names, whom the owner may end.
+            const QString said = a.lastText();
+            QVERIFY2(said.startsWith(QStringLiteral("备份数据失败：另一台电脑正在使用表 mat_kc，等了2秒仍未放开，"
+                                                    "没有写出备份文件，数据库没有改变。请稍后再备份。表 mat_kc 被数据库用户 ")),
+                     qPrintable(said));
+            QVERIFY2(said.endsWith(QStringLiteral("独占。可在服务器上结束那个进程(pg_terminate_backend)。")), qPrintable(said));
+        }
     }
 
     void startupMakesFolder()
