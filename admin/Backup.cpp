@@ -3,7 +3,10 @@
 #include "platform/db/Db.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
+#include "platform/ui/BusyPanel.h"
 #include "platform/ui/Msg.h"
+#include "platform/db/LockWait.h"
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,7 +181,8 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
         return false;
     }
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    // The program is painted while it waits (pg_dump may wait for a table another desk holds).
+    while (!p.waitForFinished(40)) db::workTick();
     if (output) *output = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error) *error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
@@ -349,7 +353,12 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
                            ui::Buttons::OkCancel) != ui::Answer::Ok)
             return false;
         QString err;
-        if (!backup::backupTo(file, &err)) {
+        bool done = false;
+        {
+            const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在备份数据…"));
+            done = backup::backupTo(file, &err);
+        }
+        if (!done) {
             qWarning("backup failed: %s", qPrintable(err));
             const QString refused = nolink::refusal(file);
             ui::message(refused.isEmpty() ? QStringLiteral("备份数据失败") : QStringLiteral("备份数据失败: ") + refused,
@@ -380,7 +389,12 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
     if (ui::message(QStringLiteral("确认恢复数据库?"), QStringLiteral("提示："), ui::Icon::Question, ui::Buttons::OkCancel)
         != ui::Answer::Ok)
         return false;
-    if (!backup::restoreFrom(file, &err)) {
+    bool done = false;
+    {
+        const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在恢复数据…"));
+        done = backup::restoreFrom(file, &err);
+    }
+    if (!done) {
         qWarning("restore failed: %s", qPrintable(err));
         ui::message(QStringLiteral("恢复数据失败,请关闭其它所有的有关程序再试!\n数据库保持原样，没有被改变。"),
                     QStringLiteral("提示"), ui::Icon::Error);

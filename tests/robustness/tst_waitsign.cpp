@@ -277,8 +277,9 @@ private slots:
         // server the action's COMMIT held on the line, or a table another desk locked.
         QSqlDatabase other = qrtest::ownConnection("holder");
         QVERIFY(other.isOpen());
+        bool held = true;
         const auto dropOther = qScopeGuard([&] {
-            QSqlQuery(other).exec("ROLLBACK");
+            if (held) QSqlQuery(other).exec("ROLLBACK");
             other.close();
             other = QSqlDatabase();
             QSqlDatabase::removeDatabase("holder");
@@ -288,13 +289,20 @@ private slots:
             QSqlQuery hold(other);
             QVERIFY(hold.exec("BEGIN IMMEDIATE"));
             QVERIFY2(hold.exec("update mat_kc set num = num where matno = 'G3'"), qPrintable(hold.lastError().text()));
-            letGo = [&other] { QSqlQuery(other).exec("ROLLBACK"); };
+            letGo = [&] {
+                QSqlQuery(other).exec("ROLLBACK");
+                held = false;
+            };
         } else if (scene == Scene::Backup) {
             QSqlQuery hold(other);
             QVERIFY(hold.exec("BEGIN"));
             QVERIFY2(hold.exec("LOCK TABLE mat_kc IN ACCESS EXCLUSIVE MODE"), qPrintable(hold.lastError().text()));
-            letGo = [&other] { QSqlQuery(other).exec("ROLLBACK"); };
+            letGo = [&] {
+                QSqlQuery(other).exec("ROLLBACK");
+                held = false;
+            };
         } else {
+            held = false;
             qrtest::Relay* r = relay.get();
             // Every COMMIT of the action waits at the line until the watch lets it go.
             static std::function<void(bool)> holdEach;
@@ -367,5 +375,14 @@ private slots:
     }
 };
 
-QR_TEST_MAIN(TestWaitSign)
+int main(int argc, char** argv)
+{
+    // QR_TEST_X=1 runs it under the X server the environment names (xvfb-run): what the screen
+    // shows is then the X server's, and keys typed into a frozen window wait in its queue.
+    if (!qEnvironmentVariableIsSet("QR_TEST_X")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QR_FAST_PWHASH", "1");
+    QApplication app(argc, argv);
+    TestWaitSign tc;
+    return qrtest::runTests(argc, argv, &tc);
+}
 #include "tst_waitsign.moc"
