@@ -340,6 +340,7 @@ private slots:
             QCOMPARE(count("select count(*) from mat_xchudt"), 1);
             auto* d = qobject_cast<TfrmMat_XchuPos*>(window.get());
             QCOMPARE(d->AdvstGrid1->text(0, "matno"), QString());
+            QCOMPARE(d->EdtBarcode->text(), QString());
             QCOMPARE(answers.dialogTitles.size(), 1);
             break;
         }
