@@ -456,7 +456,7 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
         QString err;
         bool done = false;
         {
-            const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在备份…"));
+            const ui::BusyWork busy(QApplication::activeWindow(), QStringLiteral("正在备份数据…"));
             done = backup::backupTo(file, &err);
         }
         if (!done) {

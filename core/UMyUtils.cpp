@@ -122,6 +122,15 @@ void ServerClock::tick()
     core::session().ServerTime = core::session().ServerTime.addSecs(step);
 }
 
+void ServerClock::catchUp()
+{
+    if (!m_since.isValid()) return;
+    const qint64 step = m_since.elapsed() / 1000 - m_ticked;
+    if (step <= 0) return;
+    m_ticked += step;
+    core::session().ServerTime = core::session().ServerTime.addSecs(step);
+}
+
 void SyncServerTime() { ServerClock::instance().sync(); }
 
 bool GetDisplayFormat(int decimals, QString& fmt, QChar digitChar, bool thousands)

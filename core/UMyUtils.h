@@ -28,6 +28,8 @@ public:
     QTimer* timer() { return &m_timer; }
     void sync();        // SyncServerTime
     void tick();        // ServerClockTimer
+    // The seconds gone since the last tick, added while the ticks wait (a wait for the server).
+    void catchUp();
 private:
     ServerClock();
     QTimer m_timer;

@@ -1,6 +1,7 @@
 #include "shell/UFrmMain.h"
 #include "platform/ui/EventOrder.h"
 #include "platform/ui/Later.h"
+#include "platform/ui/WaitInput.h"
 #include "admin/Backup.h"
 #include "shell/MainHotKey.h"
 #include "admin/UFrmSysSet_tp.h"
@@ -41,6 +42,14 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     ui::filterEvents(ui::EventPlace::Window, this);
     m_sysTimer.setInterval(1000);
     connect(&m_sysTimer, &QTimer::timeout, this, &TFrmMain::SysTimerTimer);
+    // The clock goes on while the program waits for the server or another desk: its timer waits.
+    ui::duringWaits(this, [this] {
+        if (!m_sysTimer.isActive()) return;
+        ServerClock::instance().catchUp();
+        Label2->setText(shell::statusText(core::session().LoginUser.Emp_Code, core::session().LoginUser.Emp_Name,
+                                          core::session().ServerTime));
+        Label3->setText(Label2->text());
+    });
 }
 
 

@@ -2,6 +2,7 @@
 #include "platform/ui/EventOrder.h"
 #include "platform/ui/Later.h"
 #include "platform/ui/LockWait.h"
+#include "platform/ui/WaitInput.h"
 #include "platform/db/LockWait.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,79 +30,22 @@ QLabel* makeBusyPanel(QWidget* over)
     return panel;
 }
 
-// What the clerk gave while the work ran, in order: each event as it came, or a close.
-struct HeldInput {
-    QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;   // null: a close
-};
-
 namespace {
 
+// A window that takes no keys or clicks while it lives (InputPaused).
 class InputSwallower : public QObject {
 public:
-    // window: nullptr for every window. held: where the work keeps what it takes after its end;
-    // null for a window that takes nothing meanwhile.
-    InputSwallower(QWidget* window, QObject* parent, std::vector<HeldInput>* held = nullptr)
-        : QObject(parent), m_window(window), m_all(!window), m_held(held)
-    {
-    }
-    // While the work asks the clerk, the question's box (and its popups) takes keys and clicks.
-    void setPaused(bool paused) { m_paused = paused; }
+    InputSwallower(QWidget* window, QObject* parent) : QObject(parent), m_window(window) {}
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (m_paused && answering(o, e)) return false;
-        switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::InputMethod: {
-            auto* w = qobject_cast<QWidget*>(o);
-            if (!w) return false;
-            if (m_all) return hold(o, e);   // every window of the program
-            if (!m_window) return false;
-            return w == m_window || m_window->isAncestorOf(w);
-        }
-        case QEvent::Shortcut:
-            // A window's shortcut reached through a key sent meanwhile: its action waits too.
-            return m_all && hold(o, e);
-        case QEvent::Close:
-            // A window closed under the work would pull its rows away: it closes after the work.
-            if (m_all && qobject_cast<QWidget*>(o)) {
-                e->ignore();
-                if (m_held) m_held->push_back({o, nullptr});
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
+        if (!detail::keyOrClick(e->type())) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !m_window) return false;
+        return w == m_window || m_window->isAncestorOf(w);
     }
 private:
-    static bool answering(QObject* o, QEvent* e)
-    {
-        if (e->type() == QEvent::Shortcut) return true;   // only the question's window is active
-        auto* w = qobject_cast<QWidget*>(o);
-        if (!w) return false;
-        const QWidget* win = w->window();
-        const QWidget* modal = QApplication::activeModalWidget();
-        return win->windowType() == Qt::Popup || (modal && (win == modal || modal->isAncestorOf(win)));
-    }
-
-    bool hold(QObject* o, QEvent* e)
-    {
-        if (m_held) m_held->push_back({o, std::unique_ptr<QEvent>(e->clone())});
-        return true;
-    }
-
     QPointer<QWidget> m_window;
-    bool m_all;
-    std::vector<HeldInput>* m_held;
-    bool m_paused = false;
 };
 
 // The program's timers wait for the work's end: what they run would run inside it (a question's
@@ -139,10 +83,8 @@ struct BusyWork::Sign {
     QString text;           // the panel's own text, or the line of the work
     QElapsedTimer since;
     qint64 paintedAt = -1;
-    QObject* swallower = nullptr;
     QObject* timers = nullptr;
     bool paused = false;      // a question of the work is being answered
-    std::vector<HeldInput> held;   // keys, clicks and closes given meanwhile
     QString shownProgress;
 };
 
@@ -163,8 +105,7 @@ void busyTick();
 
 void startWork(BusyWork::Sign* s)
 {
-    s->swallower = new InputSwallower(nullptr, qApp, &s->held);
-    filterEvents(EventPlace::Work, s->swallower);
+    refuseInputBegin();
     s->timers = new TimerHold(qApp);
     filterEvents(EventPlace::Work, s->timers);
     detail::setWorkRunning(true);
@@ -215,7 +156,7 @@ BusyWork::BusyWork(QLabel* panel)
     startWork(m_sign);
     // The panel is painted before the long work starts.
     m_sign->paintedAt = 0;
-    paintNow();
+    paintWindowsWhole();
 }
 
 BusyWork::~BusyWork()
@@ -224,7 +165,6 @@ BusyWork::~BusyWork()
     db::setWorkTickHook(nullptr);
     g_sign = nullptr;
     delete m_sign->timers;
-    delete m_sign->swallower;
     if (!m_sign->paused) QApplication::restoreOverrideCursor();
     if (m_sign->label) {
         if (m_sign->own) delete m_sign->label;
@@ -233,30 +173,20 @@ BusyWork::~BusyWork()
             m_sign->label->hide();
         }
     }
-    // What the program queued before and during the work runs now, then what the clerk gave
-    // meanwhile, in order: as keys and clicks that wait in the window system's queue are taken.
+    // What the program queued before and during the work runs now; what the clerk gave
+    // meanwhile was refused, and the next message names it.
+    refuseInputEnd();
     detail::workEnded();
-    for (HeldInput& h : m_sign->held) {
-        if (!h.receiver) continue;
-        if (!h.event) {
-            QPointer<QWidget> w = qobject_cast<QWidget*>(h.receiver.data());
-            later(w, [w] {
-                if (w) w->close();
-            });
-        } else {
-            QCoreApplication::postEvent(h.receiver, h.event.release());
-        }
-    }
     delete m_sign;
 }
 
 BusyPaused::BusyPaused()
 {
     BusyWork::Sign* s = g_sign;
-    if (!s || !s->swallower || s->paused) return;
+    if (!s || s->paused) return;
     m_paused = true;
     s->paused = true;
-    static_cast<InputSwallower*>(s->swallower)->setPaused(true);
+    refuseInputAnswering(true);
     QApplication::restoreOverrideCursor();
     // The question shows over the work's line and the window's own panel alike.
     if (s->label) s->label->hide();
@@ -271,7 +201,7 @@ BusyPaused::~BusyPaused()
     s->paintedAt = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     s->paused = false;
-    static_cast<InputSwallower*>(s->swallower)->setPaused(false);
+    refuseInputAnswering(false);
     // A window's own panel is its sign from the start, as when the work began.
     if (s->label && !s->own) {
         s->label->show();
@@ -309,6 +239,9 @@ void busyTick()
         if (!l->isVisible()) {
             l->show();
             l->raise();
+            // What a box closed just before the work left drawn goes with the sign's first paint.
+            paintWindowsWhole();
+            return;
         }
     }
     paintNow();

@@ -13,10 +13,11 @@ QLabel* makeBusyPanel(QWidget* over);
 // While it lives, long work runs on the program's own thread and the program shows it: the wait
 // cursor at once; once the work has taken a moment, a small line over the window ("正在审核…",
 // objectName BusySign), with the rows done where the work counts them (db::workDone); every
-// window painted between the work's statements. Keys, clicks and closes that reach a window
-// meanwhile, the program's calls queued with ui::later and its timers wait for the work's end and
-// are taken after it, in order: the action that runs is still on the stack. Nested ones join the
-// outer one.
+// window painted between the work's statements. The program's calls queued with ui::later and its
+// timers wait for the work's end and run after it, in order: the action that runs is still on the
+// stack. Keys, clicks and closes given meanwhile are refused, never taken after it, and the next
+// message names them (WaitInput.h): they were given at what the work has since changed. Nested
+// ones join the outer one.
 class BusyWork {
 public:
     BusyWork(QWidget* over, const QString& what);
@@ -35,7 +36,7 @@ QLabel* busySign();
 
 // A question or dialog the work itself puts to the clerk: while it lives the busy sign (the work's
 // line, or the window's own panel) is down and the question's box takes the clerk's keys and
-// clicks (the other windows' still wait for the work's end); once
+// clicks (the other windows' are still refused); once
 // answered, the panel is up again at once, the line when the rest of the work has taken a moment.
 class BusyPaused {
 public:

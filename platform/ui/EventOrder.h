@@ -10,6 +10,7 @@ class QObject;
 namespace ui {
 
 enum class EventPlace {
+    Waiting,     // input given while the program waits or works: refused before anything sees it
     Typing,      // the last key typed, before anything can take it or bring up a message for it
     Message,     // keys typed ahead of a message on the screen
     Work,        // input held while long work runs

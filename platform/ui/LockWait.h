@@ -4,8 +4,9 @@
 class QLabel;
 
 // The sign of life of a desk that waits for another desk's lock: a wait cursor and the line
-// "正在等待另一台电脑…" over the active window, the windows painted meanwhile (paintWindows: no
-// typed key or click is taken, nothing queued runs). It is the database's lock-wait hook of every program that
+// "正在等待另一台电脑…" over the window the clerk looks at, the windows painted meanwhile
+// (paintWindows: nothing queued runs), inside a transaction too; keys, clicks and closes given
+// meanwhile are refused and named (WaitInput.h). It is the database's lock-wait hook of every program that
 // links the message boxes.
 namespace ui {
 
@@ -18,5 +19,8 @@ QLabel* lockWaitNotice();
 // do the clerk's keys and clicks. A window not on the screen yet is put there only by the window
 // system's own events, which come with the posted ones: taken only outside a transaction.
 void paintWindows();
+// As paintWindows, every window painted whole: what the window system lost under a box closed
+// just before (it waits for the window to be exposed again, which is not taken meanwhile).
+void paintWindowsWhole();
 
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Paths.h"
 #include <QAbstractFileIconProvider>
 #include "platform/ui/LockWait.h"
+#include "platform/ui/WaitInput.h"
 #include "platform/db/LockWait.h"
 #include <QApplication>
 #include <QDialog>
@@ -114,15 +115,7 @@ public:
 private:
     static QString keyName(const QKeyEvent* k)
     {
-        switch (k->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return QStringLiteral("回车");
-        case Qt::Key_Escape: return QStringLiteral("Esc");
-        case Qt::Key_Space: return QStringLiteral("空格");
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: return QStringLiteral("Tab");
-        default: break;
-        }
+        if (const QString w = detail::keyWord(k->key()); !w.isEmpty()) return w;
         const QString t = k->text();
         if (t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127) return {};
         return "\"" + t + "\"";
@@ -152,6 +145,8 @@ Answer message(const QString& given, const QString& caption, Icon icon, Buttons 
         qWarning("a message box without text was asked for (caption \"%s\")", qPrintable(caption));
         text = QStringLiteral("操作没有成功，系统没有得到具体原因。请再试一次；仍然不行时请联系系统管理员。");
     }
+    // What the clerk gave while the program waited was not taken: this message says so.
+    if (const QString refused = refusedInputWords(); !refused.isEmpty()) text += "\n\n" + refused;
     // Long work waits for the answer with its sign down, whoever answers.
     const BusyPaused answered;
     if (g_answerer) return g_answerer->message({caption, text, icon, buttons});

@@ -394,11 +394,12 @@ private slots:
         QCOMPARE(signs(), QStringList{});
     }
 
-    // What the program queued and what the clerk gave while long work runs waits for its end,
-    // whatever runs events meanwhile: the loop of a question's box, or the paint that puts a
-    // window just opened on the screen. One row per road. A call queued with ui::later, a
-    // program timer, a click and a close posted to the windows: none runs inside the work, all
-    // run after it, the call before the clerk's click.
+    // What the program queued while long work runs waits for its end, whatever runs events
+    // meanwhile: the loop of a question's box, or the paint that puts a window just opened on the
+    // screen. What the clerk gave meanwhile is refused, never taken after it, and a message names
+    // it. One row per road. A call queued with ui::later and a program timer run after the work; a
+    // click and a close posted to the windows are refused: the button is not clicked, the window
+    // stays open.
     void whatWaitsForTheWork_data()
     {
         QTest::addColumn<QString>("road");
@@ -443,7 +444,8 @@ private slots:
             QCoreApplication::postEvent(&other, new QCloseEvent);
             if (road == "question") {
                 ui::info(QStringLiteral("库存不足，是否继续？"), QStringLiteral("提示框"));
-                QCOMPARE(answers.texts(), QStringList{QStringLiteral("库存不足，是否继续？")});
+                // The question names what was refused before it.
+                QCOMPARE(answers.texts(), QStringList{QStringLiteral("库存不足，是否继续？\n\n等待期间的按键未被接受：鼠标点击 关闭窗口。")});
             } else {
                 fresh = std::make_unique<QWidget>();
                 fresh->resize(100, 80);
@@ -455,10 +457,17 @@ private slots:
             QVERIFY(other.isVisible());
             working = false;
         }
-        QTRY_VERIFY(ran.size() == 3 && !other.isVisible());
+        // Else a message of its own does.
+        if (road != "question")
+            QTRY_COMPARE(answers.texts(),
+                         QStringList{QStringLiteral("等待期间的按键未被接受：鼠标点击 关闭窗口。请看清窗口上的内容后再按键。")});
+        QTRY_COMPARE(ran.size(), 2);
         QCOMPARE(ran.first(), QStringLiteral("queued:after"));
-        QCOMPARE(ran.indexOf("click:after") > ran.indexOf("queued:after"), true);
         QVERIFY(ran.contains("timer:after"));
+        QVERIFY(other.isVisible());
+        // Asked again after the work, the close is taken.
+        other.close();
+        QVERIFY(!other.isVisible());
     }
 
     // A call queued while a transaction is open runs once it has ended, though a question's box

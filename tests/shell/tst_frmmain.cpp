@@ -9,6 +9,9 @@
 #include "shell/UfrmLock.h"
 #include "core/WindowRegistry.h"
 #include "platform/ui/LineGrid.h"
+#include "platform/db/LockWait.h"
+#include "platform/db/Transaction.h"
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -537,6 +540,29 @@ private slots:
         // On time, a tick is a second.
         clock.tick();
         QCOMPARE(synced.secsTo(core::session().ServerTime), gone + 1);
+    }
+
+    // While the program waits for the server or another desk inside a transaction, its timers
+    // wait and nothing but paints runs: the status bar's clock goes on all the same.
+    void clockGoesOnDuringAWait()
+    {
+        ServerClock::instance().sync();
+        main->SysTimer()->start();
+        const QTime before = core::session().ServerTime.time();
+        {
+            db::Transaction t;
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 2300) {
+                db::lockWaiting(true, db::WaitFor::ServerAnswer);
+                QThread::msleep(20);
+            }
+        }
+        const QTime shown = QTime::fromString(main->Label2->text().right(8), "hh:mm:ss");
+        db::lockWaiting(false, db::WaitFor::ServerAnswer);
+        QVERIFY2(shown.isValid(), qPrintable(main->Label2->text()));
+        const int gone = before.secsTo(shown);
+        QVERIFY2(gone >= 2 && gone <= 3, qPrintable(QString::number(gone)));
     }
 
     void dividerFoldsTheMenuPanelInTheSplitter()

@@ -884,8 +884,8 @@ private slots:
 
     // An audit and an un-audit of a document of many lines show the busy sign, keep the window
     // painted while they run and take no click meanwhile: a click on 增加 and a close sent while
-    // the work runs wait for its end and are taken after it, in order, as the clerk's own keys
-    // and clicks wait in the window system's queue.
+    // the work runs are refused, never taken after it (增加 was not to be clicked when the clerk
+    // clicked it), and the message that follows names them.
     void longAuditShowsItsWork_data()
     {
         QTest::addColumn<StoreDocKind>("kind");
@@ -956,10 +956,11 @@ private slots:
 
         const QStringList steps{"SpeedButtonCheck", "SpeedButtonUnCheck"};
         const QStringList signs{QStringLiteral("正在审核…"), QStringLiteral("正在反审核…")};
-        // After the audit, 增加 is taken, and the close then finds a document being entered.
-        const QList<QStringList> told{{QStringLiteral("是否确认要审核该单据"), QStringLiteral("该单据审核成功"),
-                                       QStringLiteral("您还没保存，不能退出！")},
-                                      {QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功")}};
+        // Neither 增加 nor the close is taken after the work; the outcome names them.
+        const QList<QStringList> told{
+            {QStringLiteral("是否确认要审核该单据"),
+             QStringLiteral("该单据审核成功\n\n等待期间的按键未被接受：鼠标点击 关闭窗口。")},
+            {QStringLiteral("是否确认要反审核该单据"), QStringLiteral("该单据反审核成功\n\n等待期间的按键未被接受：关闭窗口。")}};
         const QStringList flags{"1", "0"};
         const QStringList stocks{afterAudit, "10"};
         for (int i = 0; i < steps.size(); ++i) {
@@ -980,18 +981,15 @@ private slots:
             QCOMPARE(stock("B1000"), Fixed::fromString(stocks[i]));
             QTRY_COMPARE(a.texts(), told[i]);
             QCOMPARE(db::scalar("select count(*) from " + x.k.head).toInt(), 1);
-            if (i == 0) {
-                // Taken after it: a new document being entered, the close refused for it.
-                QCOMPARE(x.w->EditMode, QStringLiteral("增加"));
-                QVERIFY(x.w->isVisible());
-                a.clear();
-                x.click("SpeedButtonCancel");
-                if (x.w->document().head.lsh != lsh) x.click("SpeedButtonFirst");
-                QCOMPARE(x.w->document().head.lsh, lsh);
-            } else {
-                // The close, refused while the un-audit ran and taken after it.
+            // Still this document, browsed, in its open window.
+            qrtest::settle();
+            QCOMPARE(x.w->EditMode, QStringLiteral("浏览"));
+            QCOMPARE(x.w->document().head.lsh, lsh);
+            QVERIFY(x.w->isVisible());
+            // The close, refused while the un-audit ran, is taken when asked again.
+            if (i == 1) {
                 QVERIFY(watch.closeRefused);
-                QTRY_VERIFY(!x.w->isVisible());
+                QVERIFY(x.w->close());
             }
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
