@@ -22,26 +22,32 @@ int refusingOverflow(F f)
 
 // What follows a posting that passed: its place in the order of audits and its adjustments; after
 // an un-audit, the records of rows no audited document moves any more go.
-// The posting's writes held so far go with its audit number, in one round trip on the server.
+// The posting's writes stay held with its audit number: they go with the caller's, at its COMMIT
+// (a posting's own are sent by it). Nothing below reads what they write.
 void posted(db::Writes& w, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
             const Adjustments& adj)
 {
     if (sign == t.audit) stampAudit(w, t, lsh);
-    w.send();
     const Runner& run = w.runner();
-    recordAdjustments(run, t, lsh, sign, adj);
-    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), adj.moving);
+    // Records the un-audit files under itself are loose ones too.
+    const bool own = recordAdjustments(run, t, lsh, sign, adj);
+    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), adj.moving, adj.loose || own);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
-                const QString& table, const QVariant& sllx, db::Writes* held = nullptr)
+                const QString& table, const QVariant& sllx, db::Writes* held = nullptr, LockedAlong* along = nullptr)
 {
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
     const bool undo = t.keepsMoved && sign != t.keepsMoved;
     QMap<Key, Row> rows;
     Adjustments adj;
-    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj), sign);
+    // Asked before the rows are locked.
+    if (sign != t.audit) adj.loose = holdsLooseRecords(run, {storeno.trimmed()});
+    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj, along), sign);
+    // The row locked along is judged first: its refusal is the action's, whatever the stock.
+    if (along && along->wanted()) judgeAlong(run, *along);
+    if (along && !along->refusal.isEmpty()) return 0;
     if (undo)
         for (Move& m : moves)
             if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
@@ -54,6 +60,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         if (t.keepsMoved && !undo) recordMoved(w, t, moves, written);
     });
     if (done == 1) posted(w, t, lsh, sign, moves, adj);
+    if (own) own->send();
     return done;
 }
 
@@ -139,11 +146,14 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     QStringList stores{storeno, storeRno};
     std::sort(stores.begin(), stores.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    if (!joined) lockRows(run, t, lsh, stores, rows);
+    // The records to take back are read before the rows are locked: nothing but this document's
+    // own postings changes them.
     Adjustments adj;
+    loadTakenBack(run, t, lsh, sign, adj);
+    if (adj.reverse) adj.loose = holdsLooseRecords(run, {out, in});
+    if (!joined) lockRows(run, t, lsh, stores, rows);
     CarriedOver carriedOver;
     adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
-    loadTakenBack(run, t, lsh, sign, adj);
     std::optional<db::Writes> own;
     db::Writes& writes = held ? *held : own.emplace(run);
     const int done = post(writes, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
@@ -158,6 +168,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         writeLineAmounts(writes, t, amounts);
     });
     if (done == 1) posted(writes, t, lsh, sign, moves, adj);
+    if (own) own->send();
     return done;
 }
 
@@ -200,15 +211,15 @@ bool linesRecordMoved(const QString& lineTable)
 }
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
-                   db::Writes* held)
+                   db::Writes* held, LockedAlong* along)
 {
-    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx, held); }); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx, held, along); }); });
 }
 
 int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
-                   db::Writes* held)
+                   db::Writes* held, LockedAlong* along)
 {
-    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx, held); }); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx, held, along); }); });
 }
 
 int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,

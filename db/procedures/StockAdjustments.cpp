@@ -238,7 +238,7 @@ QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, co
     return stem + QString::number(n + 1);
 }
 
-void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
+bool recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
 {
     const db::Params src{{"l", lsh.trimmed()}, {"t", QString::fromLatin1(t.name)}, {"d", -sign}};
     if (adj.takenBack) {
@@ -266,7 +266,7 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
                     {{"o", own}, {"m", r.matno}, {"p", r.price.toVariant()}, {"a", r.amount.toVariant()}});
     };
     const QString self = lsh.trimmed();
-    if (adj.prior.isEmpty() && adj.carried.isEmpty()) return;
+    if (adj.prior.isEmpty() && adj.carried.isEmpty()) return false;
     const QVariant day = run.scalar(QStringLiteral("select orderdate from %1 where lsh = :l").arg(t.head), {{"l", self}});
     // The rows some audited document still moves, found at once: only those are looked at one by one.
     QList<Key> toFile = adj.carried.keys();
@@ -321,6 +321,7 @@ void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh
                     "cast(v.c1 as numeric), cast(v.c2 as numeric), '1' from " + db::rowListTable(":rows", 3) + " v",
                     {{"o", own}, {"rows", db::rowList(list)}});
     }
+    return !byStore.isEmpty();
 }
 
 namespace {
@@ -346,33 +347,31 @@ void eachFilerSide(F f)
 }
 }
 
-namespace {
-// Whether any warehouse of the keys holds a record that may outlast every document moving its
-// row (schema::looseAdjustment): the others go with their filer's un-audit, which moves the row,
-// so a row holding none of these is moved by an audited document or holds nothing. Most
-// warehouses hold none, and then nothing is looked up per row.
-bool holdsLooseRecords(const Runner& run, const QList<Key>& keys)
+// Whether any of the warehouses holds a record that may outlast every document moving its row
+// (schema::looseAdjustment): the others go with their filer's un-audit, which moves the row, so a
+// row holding none of these is moved by an audited document or holds nothing. Most warehouses
+// hold none, and then nothing is looked up per row. No row lock orders what makes such a record
+// (a held document's delete): asked before the rows are locked, the answer is as sound as after.
+bool holdsLooseRecords(const Runner& run, QStringList stores)
 {
-    QStringList stores;
-    for (const Key& k : keys)
-        if (!stores.contains(k.store, Qt::CaseInsensitive)) stores << k.store;
+    stores.removeDuplicates();
     if (stores.size() > 2) return true;
     static const QString sql = "select count(*) from (select 1 from Mat_KCTZmt where storeno in (:a, :b) and "
         + schema::looseAdjustment() + " limit 1) x";
     return run.scalar(sql, {{"a", stores.first()}, {"b", stores.last()}}).toInt() > 0;
 }
-}
 
 // After an un-audit that leaves no audited document moving a row, nothing adjusts the row: its
 // records go (those counted add up to nothing then; held ones wait for no audit), so that a
 // document audited alone later gives what its lines give.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& moved, Moving& known)
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& moved, Moving& known,
+                 bool loose)
 {
     // A row another audited document is known to move keeps its records: it is not looked at.
     QList<Key> keys;
     for (const Key& k : moved)
         if (!known.found.contains(k.folded)) keys << k;
-    if (keys.isEmpty() || !holdsLooseRecords(run, keys)) return;
+    if (keys.isEmpty() || !loose) return;
     // Rows with records whose counted ones add up to nothing and none of whose records is filed
     // under an audited document (this one aside) that still moves the row, found by one
     // statement: most rows have no record at all, or records their filer still moves, and no

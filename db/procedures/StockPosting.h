@@ -3,6 +3,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/Stepped.h"
 #include "platform/db/Writes.h"
+#include "db/procedures/Stock.h"
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -131,6 +132,8 @@ struct Adjustments {
     std::function<std::optional<Fixed>(const Key&, Fixed pending)> emptiedPrice;
     // The rows this un-audit empties, known before the first of them asks its price.
     QList<Key> emptied;
+    // An un-audit's: whether its warehouses hold a loose record (holdsLooseRecords).
+    bool loose = false;
     mutable Moving moving;
 };
 
@@ -172,7 +175,7 @@ QString lockedRowsSql(const LineTable& table, bool twoStores = false);
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QStringList& stores,
               QMap<Key, Row>& rows);
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows, int sign, Adjustments& adj);
+                                QMap<Key, Row>& rows, int sign, Adjustments& adj, LockedAlong* along = nullptr);
 QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows);
 // A map keyed like a posting's moves walked beside them: from r, the first entry not before k
@@ -256,9 +259,14 @@ void stampAudit(db::Writes& w, const LineTable& t, const QString& lsh);
 std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
                                  const QDate& after = {});
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
-void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
+// True when it filed records under the document itself (an un-audit's are loose: holdsLooseRecords).
+bool recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
 // After an un-audit, the records of the rows no audited document moves any more go.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys, Moving& known);
+// loose: whether the posting's warehouses hold a record that may outlast the documents moving
+// its row (holdsLooseRecords), asked before its rows were locked.
+void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys, Moving& known,
+                 bool loose);
+bool holdsLooseRecords(const Runner& run, QStringList stores);
 QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
                           const QDate& after);
 // carriedKeys() without a date bound, asking only the rows not asked yet.

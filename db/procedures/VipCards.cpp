@@ -201,6 +201,12 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
 
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
 {
+    const db::Stmt s = cardMoneyStatement(cardId, m, guard);
+    return on.execute(s.sql, s.params) == 1;
+}
+
+db::Stmt cardMoneyStatement(const QString& cardId, const CardMoney& m, CardGuard guard)
+{
     using db::dialect::figureSum;
     // The money columns are never NULL. The sums are exact to four places (SQLite would store
     // binary fractions, and past about a trillion a neighbouring figure), in the open engine's form.
@@ -221,7 +227,7 @@ bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, 
         p.insert("spent", m.spent.toVariant());
         p.insert("pleft", m.points.toVariant());
     }
-    return on.execute(sql, p) == 1;
+    return db::Stmt{.sql = sql, .params = p};
 }
 
 }

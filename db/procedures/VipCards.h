@@ -99,6 +99,9 @@ enum class CardGuard {
 };
 // True when the card moved; false when it is missing, fails the guard, or would fall short.
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard);
+// Its statement, for a caller that has judged the locked card already and holds the write with
+// its others.
+db::Stmt cardMoneyStatement(const QString& cardId, const CardMoney& m, CardGuard guard);
 
 // The tables whose rows name a card by its number, moved by a replacement.
 QStringList cardDocumentTables();
